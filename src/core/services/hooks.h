@@ -1,0 +1,54 @@
+#pragma once
+// Calls from the core (and other lower libraries) into the windows above them. The program fills
+// each member at start-up; a test fills those it needs. Calling a member that nobody filled fails
+// loudly with its name.
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace qx {
+
+template <class Sig> class Hook;
+
+template <class R, class... A> class Hook<R(A...)> {
+public:
+    explicit Hook(const char* name) : name_(name) {}
+    Hook& operator=(std::function<R(A...)> f) {
+        f_ = std::move(f);
+        return *this;
+    }
+    R operator()(A... args) const {
+        if (!f_) throw std::logic_error(std::string("The hook ") + name_ + " is not connected.");
+        return f_(std::forward<A>(args)...);
+    }
+    explicit operator bool() const { return static_cast<bool>(f_); }
+    void reset() { f_ = nullptr; }
+    const char* name() const { return name_; }
+
+private:
+    const char* name_;
+    std::function<R(A...)> f_;
+};
+
+struct Hooks {
+    // Menu items of the main window, addressed by their control names ("mnuTervanRun").
+    Hook<void(const std::string&, const std::string&)> set_menu_caption{"set_menu_caption"};
+    Hook<bool(const std::string&)> menu_checked{"menu_checked"};
+    Hook<void(const std::string&, bool)> set_menu_checked{"set_menu_checked"};
+    Hook<void(const std::string&, bool)> set_menu_enabled{"set_menu_enabled"};
+    Hook<void(const std::string&, bool)> set_menu_visible{"set_menu_visible"};
+    // The main window's caption and mode.
+    Hook<void(const std::string&)> set_caption{"set_caption"};
+    Hook<void(int)> Set_Main_Mode{"Set_Main_Mode"};
+    // Help for a context number.
+    Hook<void(int)> Call_Help{"Call_Help"};
+};
+
+// The process's one set of hooks.
+Hooks& hooks();
+// Empties every member (tests).
+void reset_hooks();
+
+} // namespace qx

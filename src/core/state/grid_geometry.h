@@ -1,0 +1,34 @@
+#pragma once
+// Grid geometry of the open model and the grid refinement's factors.
+
+#include <cstdint>
+
+#include "platform/vb_array.h"
+
+namespace qx::core {
+
+// The arrays are dimensioned (and cleared) whenever the grid counts change; undimensioned before.
+struct GridGeometry {
+    VbArray<float, 1> DELR;            // 0 To NCOL: column widths in 1 To NCOL
+    VbArray<float, 1> DELC;            // 0 To NROW: row widths in 1 To NROW
+    VbArray<float, 1> Column_Edge_X;   // 0 To NCOL: cumulative column edges
+    VbArray<float, 1> Row_Edge_Y;      // 0 To NROW: cumulative row edges
+    VbArray<float, 1> Column_Center_X; // 0 To NCOL + 1
+    VbArray<float, 1> Row_Center_Y;    // 0 To NROW + 1
+    VbArray<float, 2> Cell_World_X;    // (0 To NCOL, 0 To NROW): world coordinates of cell centres
+    VbArray<float, 2> Cell_World_Y;
+    float Grid_Left = 0, Grid_Top = 0; // grid origin, world units
+    float Grid_Angle = 0;              // grid rotation, degrees
+    float Grid_Rad = 0;                // grid rotation, radians
+    float Grid_Sin = 0, Grid_Cos = 0;  // of Grid_Rad
+    std::int16_t Grid_Moved = 0;       // flag: the grid was placed away from its default position
+};
+
+// Grid refinement state that the dataset files and the status line read.
+struct GridRefinement {
+    std::int16_t Refine_IO_Flag = 0;     // flag: dataset files are read and written one layer a block
+    VbArray<std::int16_t, 1> Refine_Col; // 0 To NCOL: refinement factor of each column
+    VbArray<std::int16_t, 1> Refine_Row; // 0 To NROW: refinement factor of each row
+};
+
+} // namespace qx::core

@@ -1,0 +1,75 @@
+#include "core/state/state.h"
+
+#include "platform/runtime_error.h"
+
+namespace qx::core {
+
+namespace {
+
+bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// `text` without its last `count` characters (UTF-8); raises 5 when it has fewer.
+std::string drop_last_chars(const std::string& text, int count) {
+    std::size_t end = text.size();
+    for (int n = 0; n < count; ++n) {
+        if (end == 0) qx::raise(5);
+        do {
+            --end;
+        } while (end > 0 && is_continuation(text[end]));
+    }
+    return text.substr(0, end);
+}
+
+bool ends_with_nocase(std::string_view text, std::string_view tail) {
+    if (text.size() < tail.size()) return false;
+    text.remove_prefix(text.size() - tail.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char a = text[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != tail[i]) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+void reset_state() {
+    state() = State{};
+}
+
+void Set_Program_Start_Values() {
+    State& s = state();
+    s.Max_Zones = 15;
+    s.Max_Wells = 100;
+    s.NWELAR.redim({0, s.Max_Wells});
+    s.Feature_Flag = 0;
+}
+
+std::string Model_Stem() {
+    return drop_last_chars(state().Model_Path_Name, 4);
+}
+
+std::string Companion_File(std::string_view extension) {
+    return Model_Stem().append(extension);
+}
+
+void Set_Model_Paths(const std::string& path) {
+    const std::string stem = drop_last_chars(path, 4);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+
+    State& s = state();
+    s.Model_Path_Name = path;
+    s.Model_Name = path.substr(name_at);
+    s.Model_Directory = path.substr(0, name_at);
+    s.Model_File = ends_with_nocase(path, ".kd5") ? path : stem + ".qx1";
+}
+
+} // namespace qx::core

@@ -1,0 +1,44 @@
+#pragma once
+// File services: existence, lookup without regard to case, whole-file reads, atomic replace.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+namespace fs = std::filesystem;
+
+// True when `p` names an existing regular file (exact spelling).
+bool file_exists(const fs::path& p);
+
+// The existing regular file that `p` names, its file-name part matched without regard to case:
+// the exact spelling first, then the first match in name order. Empty when there is none.
+std::optional<fs::path> find_nocase(const fs::path& p);
+
+// The name a reader opens and a writer rewrites: an existing file found without regard to case,
+// or `p` itself (the spelling its owner gives) when no such file exists in any case.
+fs::path resolve_nocase(const fs::path& p);
+
+// The whole file as bytes (looked up without regard to case). Raises 53 when it is missing and the
+// mapped run-time error when it cannot be read.
+std::string read_whole_file(const fs::path& p);
+
+// The whole file as bytes, or nothing when it is missing or unreadable.
+std::optional<std::string> try_read_whole_file(const fs::path& p);
+
+// Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
+// over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,
+// the old file stays as it was and a run-time error goes to the caller (76 for a missing folder,
+// 61 for a full disk, 75 otherwise). `p` is used as given; callers resolve the case first.
+void atomic_write(const fs::path& p, std::string_view bytes);
+
+// Appends `bytes` to `p`, creating it when missing. Raises the mapped run-time error on failure.
+void append_to_file(const fs::path& p, std::string_view bytes);
+
+// ASCII case folding used for every comparison of names that ignores case.
+std::string fold_case(std::string_view s);
+bool equal_nocase(std::string_view a, std::string_view b);
+
+} // namespace qx

@@ -1,0 +1,275 @@
+#include "platform/numbers.h"
+
+#include "platform/runtime_error.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace qx {
+
+namespace {
+
+char* copy_text(char* out, std::string_view s) {
+    std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+}
+
+// The short form with `Digits` significant digits, fixed notation for exponents
+// -4 .. MaxFixedExponent.
+template <int Digits, int MaxFixedExponent, class F> char* write_short(char* out, F v) {
+    if (std::isnan(v)) return copy_text(out, "1.#QNAN");
+    if (std::isinf(v)) return copy_text(out, v < 0 ? "-1.#INF" : "1.#INF");
+    if (v == 0) {
+        *out = '0';
+        return out + 1;
+    }
+
+    // to_chars rounds the exact binary value to the significant digits: [-]d.ddd...e±xx[x].
+    char buf[48];
+    const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, Digits - 1).ptr;
+    const char* p = buf;
+    if (*p == '-') {
+        *out++ = '-';
+        ++p;
+    }
+    char digits[Digits];
+    int n = 0;
+    digits[n++] = *p++;
+    if (*p == '.')
+        for (++p; *p != 'e';)
+            digits[n++] = *p++;
+    ++p; // 'e'
+    const bool negative_exponent = *p++ == '-';
+    int e = 0;
+    while (p < end)
+        e = e * 10 + (*p++ - '0');
+    if (negative_exponent) e = -e;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+
+    if (e >= -4 && e <= MaxFixedExponent) {
+        if (e >= 0) {
+            for (int i = 0; i <= e; ++i)
+                *out++ = i < n ? digits[i] : '0';
+            if (n > e + 1) {
+                *out++ = '.';
+                for (int i = e + 1; i < n; ++i)
+                    *out++ = digits[i];
+            }
+        } else {
+            *out++ = '.';
+            for (int i = 0; i < -e - 1; ++i)
+                *out++ = '0';
+            for (int i = 0; i < n; ++i)
+                *out++ = digits[i];
+        }
+        return out;
+    }
+
+    *out++ = digits[0];
+    if (n > 1) {
+        *out++ = '.';
+        for (int i = 1; i < n; ++i)
+            *out++ = digits[i];
+    }
+    *out++ = 'E';
+    *out++ = negative_exponent ? '-' : '+';
+    if (e < 0) e = -e;
+    if (e >= 100) *out++ = static_cast<char>('0' + e / 100);
+    *out++ = static_cast<char>('0' + e / 10 % 10);
+    *out++ = static_cast<char>('0' + e % 10);
+    return out;
+}
+
+template <class T> std::string short_string(T v) {
+    char buf[kNumberTextMax];
+    return std::string(buf, write_short_text(buf, v));
+}
+
+template <class T> std::string sign_blank_string(T v) {
+    char buf[kNumberTextMax + 1];
+    buf[0] = ' ';
+    char* end = write_short_text(buf + 1, v);
+    return buf[1] == '-' ? std::string(buf + 1, end) : std::string(buf, end);
+}
+
+template <class T> std::string plain_string(T v) {
+    char buf[kNumberTextMax + 1];
+    char* end = write_short_text(buf + 1, v);
+    char* start = buf + 1;
+    if (*start == '.') {
+        *--start = '0';
+    } else if (start[0] == '-' && start[1] == '.') {
+        buf[0] = '-';
+        buf[1] = '0';
+        start = buf;
+    }
+    return std::string(start, end);
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Reads the number at the start of `text` into T (double or float); see read_number.
+template <class T> T parse_number(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && is_blank(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+
+    const char* const first = p;
+    while (p < end && is_digit(*p))
+        ++p;
+    const char* const int_end = p;
+    const char* frac_end = p;
+    if (p < end && *p == '.') {
+        frac_end = p + 1;
+        while (frac_end < end && is_digit(*frac_end))
+            ++frac_end;
+    }
+    const bool has_fraction = frac_end - int_end > 1;
+    if (int_end == first && !has_fraction) return 0;
+    p = frac_end; // a point after digits belongs to the number even without fraction digits
+
+    const char* mantissa_end = p;
+    long long exponent = 0; // saturated; only its rough size matters
+    if (p < end && (*p == 'E' || *p == 'e')) {
+        const char* q = p + 1;
+        bool negative_exponent = false;
+        if (q < end && (*q == '+' || *q == '-')) negative_exponent = *q++ == '-';
+        if (q < end && is_digit(*q)) {
+            while (q < end && is_digit(*q)) {
+                if (exponent < 1'000'000) exponent = exponent * 10 + (*q - '0');
+                ++q;
+            }
+            if (negative_exponent) exponent = -exponent;
+            p = q;
+        }
+    }
+
+    T value{};
+    if (std::from_chars(first, p, value, std::chars_format::general).ec == std::errc::result_out_of_range) {
+        // Too large or too small: tell them apart by the decimal exponent of the first significant
+        // digit (overflow needs it far above zero, underflow far below).
+        long long magnitude = 0;
+        const char* d = first;
+        while (d < int_end && *d == '0')
+            ++d;
+        if (d < int_end) {
+            magnitude = int_end - d - 1;
+        } else {
+            d = int_end + 1;
+            while (d < mantissa_end && *d == '0')
+                ++d;
+            magnitude = -(d - int_end);
+        }
+        if (magnitude + exponent >= 0) raise(6);
+        return 0;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+char* write_short_text(char* out, float v) {
+    return write_short<7, 6>(out, v);
+}
+char* write_short_text(char* out, double v) {
+    return write_short<15, 14>(out, v);
+}
+char* write_short_text(char* out, std::int64_t v) {
+    return std::to_chars(out, out + kNumberTextMax, v).ptr;
+}
+
+std::string short_text(float v) {
+    return short_string(v);
+}
+std::string short_text(double v) {
+    return short_string(v);
+}
+std::string short_text(std::int64_t v) {
+    return short_string(v);
+}
+
+std::string sign_blank(float v) {
+    return sign_blank_string(v);
+}
+std::string sign_blank(double v) {
+    return sign_blank_string(v);
+}
+std::string sign_blank(std::int64_t v) {
+    return sign_blank_string(v);
+}
+
+std::string plain_text(float v) {
+    return plain_string(v);
+}
+std::string plain_text(double v) {
+    return plain_string(v);
+}
+
+std::string integer_item(std::int64_t v) {
+    return sign_blank(v) + ' ';
+}
+
+double read_number(std::string_view text) {
+    return parse_number<double>(text);
+}
+float read_single(std::string_view text) {
+    return parse_number<float>(text);
+}
+
+double round_half_even(double v) {
+    return std::nearbyint(v);
+}
+
+std::int16_t to_int16(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= -32768.0 && r <= 32767.0)) raise(6);
+    return static_cast<std::int16_t>(r);
+}
+
+std::int32_t to_int32(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) raise(6);
+    return static_cast<std::int32_t>(r);
+}
+
+std::optional<double> FreeFormatCursor::next_number() {
+    const std::size_t size = text_.size();
+    while (pos_ < size && (is_blank(text_[pos_]) || text_[pos_] == '\r' || text_[pos_] == '\n'))
+        ++pos_;
+    if (pos_ >= size) return std::nullopt;
+    if (text_[pos_] == ',') {
+        ++pos_;
+        return 0.0;
+    }
+    const std::size_t start = pos_;
+    while (pos_ < size) {
+        const char c = text_[pos_];
+        if (is_blank(c) || c == ',' || c == '\r' || c == '\n') break;
+        ++pos_;
+    }
+    const double value = read_number(text_.substr(start, pos_ - start));
+    while (pos_ < size && is_blank(text_[pos_]))
+        ++pos_;
+    if (pos_ < size) {
+        if (text_[pos_] == ',' || text_[pos_] == '\n') {
+            ++pos_;
+        } else if (text_[pos_] == '\r') {
+            ++pos_;
+            if (pos_ < size && text_[pos_] == '\n') ++pos_;
+        }
+    }
+    return value;
+}
+
+} // namespace qx

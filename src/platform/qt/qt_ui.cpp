@@ -1,0 +1,240 @@
+#include "platform/qt/qt_ui.h"
+
+#include "platform/qt/modal.h"
+#include "platform/runtime_error.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace qx {
+
+namespace {
+
+QString title_or_app(const std::string& title) {
+    return title.empty() ? QStringLiteral("Quorvex") : QString::fromStdString(title);
+}
+
+QString case_blind(const QString& pattern) {
+    QString out;
+    for (QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper());
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString message_text(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+QStringList qt_name_filters(const std::string& filter) {
+    QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList pats = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList blind;
+        for (const QString& p : pats)
+            blind << case_blind(p.trimmed());
+        // The description's own "(*.ext)" gives way to the patterns Qt matches.
+        QString desc = parts[i];
+        if (int open = desc.lastIndexOf(QLatin1Char('(')); open > 0 && desc.endsWith(QLatin1Char(')')))
+            desc = desc.left(open).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(desc, blind.join(QLatin1Char(' ')));
+    }
+    return out;
+}
+
+QWidget* QtUi::parent() const {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return parent_.data();
+}
+
+void QtUi::beep() {
+    QApplication::beep();
+}
+
+MsgAnswer QtUi::message_box(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                            const std::string& title, int default_button) {
+    QMessageBox box(parent());
+    box.setWindowTitle(title_or_app(title));
+    box.setText(message_text(text));
+    switch (icon) {
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::None:
+        break;
+    }
+    struct B {
+        QMessageBox::StandardButton qt;
+        MsgAnswer answer;
+    };
+    std::vector<B> set;
+    switch (buttons) {
+    case MsgButtons::OK:
+        set = {{QMessageBox::Ok, MsgAnswer::OK}};
+        break;
+    case MsgButtons::OKCancel:
+        set = {{QMessageBox::Ok, MsgAnswer::OK}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
+        break;
+    case MsgButtons::AbortRetryIgnore:
+        set = {{QMessageBox::Abort, MsgAnswer::Abort},
+               {QMessageBox::Retry, MsgAnswer::Retry},
+               {QMessageBox::Ignore, MsgAnswer::Ignore}};
+        break;
+    case MsgButtons::YesNoCancel:
+        set = {{QMessageBox::Yes, MsgAnswer::Yes},
+               {QMessageBox::No, MsgAnswer::No},
+               {QMessageBox::Cancel, MsgAnswer::Cancel}};
+        break;
+    case MsgButtons::YesNo:
+        set = {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}};
+        break;
+    case MsgButtons::RetryCancel:
+        set = {{QMessageBox::Retry, MsgAnswer::Retry}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
+        break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const B& b : set)
+        all |= b.qt;
+    box.setStandardButtons(all);
+    size_t def = static_cast<size_t>(std::clamp(default_button, 1, static_cast<int>(set.size())) - 1);
+    box.setDefaultButton(set[def].qt);
+    // Closing the box with Escape or the title bar gives Cancel where there is one, else the default.
+    int r = exec_modal(box);
+    for (const B& b : set)
+        if (r == b.qt) return b.answer;
+    for (const B& b : set)
+        if (b.answer == MsgAnswer::Cancel) return b.answer;
+    return set[def].answer;
+}
+
+std::string QtUi::input_box(const std::string& prompt, const std::string& title,
+                            const std::string& default_text) {
+    QInputDialog d(parent());
+    d.setWindowTitle(title_or_app(title));
+    d.setLabelText(message_text(prompt));
+    d.setTextValue(QString::fromStdString(default_text));
+    if (exec_modal(d) != QDialog::Accepted) return {};
+    return d.textValue().toStdString();
+}
+
+int QtUi::error_answer(const std::string& module, const std::string& procedure, const RuntimeError& error) {
+    // The plain form of the error dialog, until the full one is installed as the reporter.
+    QMessageBox box(parent());
+    box.setWindowTitle(QStringLiteral("Quorvex"));
+    box.setIcon(QMessageBox::Critical);
+    box.setText(QStringLiteral("[%1] %2\n\nError %3: %4")
+                    .arg(QString::fromStdString(module), QString::fromStdString(procedure))
+                    .arg(error.number())
+                    .arg(QString::fromStdString(error.text())));
+    auto* retry = box.addButton(QStringLiteral("&Retry"), QMessageBox::ActionRole);
+    auto* next = box.addButton(QStringLiteral("&Next"), QMessageBox::ActionRole);
+    auto* leave = box.addButton(QStringLiteral("&Leave"), QMessageBox::RejectRole);
+    auto* end = box.addButton(QStringLiteral("&End"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(leave);
+    exec_modal(box);
+    auto* c = box.clickedButton();
+    if (c == retry) return 0;
+    if (c == next) return 1;
+    if (c == end) return 3;
+    return 2;
+}
+
+std::optional<std::string> QtUi::open_file(const FileDialogRequest& r) {
+    QFileDialog d(parent(), QString::fromStdString(r.title), QString::fromStdString(r.initial_folder));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList filters = qt_name_filters(r.filter);
+    if (!filters.isEmpty()) {
+        d.setNameFilters(filters);
+        d.selectNameFilter(filters.value(std::max(r.filter_index, 1) - 1, filters.first()));
+    }
+    if (!r.file_name.empty()) d.selectFile(QString::fromStdString(r.file_name));
+    if (exec_modal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    return d.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> QtUi::save_file(const FileDialogRequest& r) {
+    QFileDialog d(parent(), QString::fromStdString(r.title), QString::fromStdString(r.initial_folder));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList filters = qt_name_filters(r.filter);
+    if (!filters.isEmpty()) {
+        d.setNameFilters(filters);
+        d.selectNameFilter(filters.value(std::max(r.filter_index, 1) - 1, filters.first()));
+    }
+    if (!r.file_name.empty()) d.selectFile(QString::fromStdString(r.file_name));
+    if (exec_modal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    return d.selectedFiles().first().toStdString();
+}
+
+std::optional<int32_t> QtUi::choose_color(int32_t initial) {
+    QColorDialog d(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF), parent());
+    if (exec_modal(d) != QDialog::Accepted) return std::nullopt;
+    QColor c = d.selectedColor();
+    return c.red() + 256 * c.green() + 65536 * c.blue();
+}
+
+bool QtUi::choose_printer() {
+    QPrinter printer;
+    QPrintDialog d(&printer, parent());
+    return exec_modal(d) == QDialog::Accepted;
+}
+
+void QtUi::set_clipboard_text(const std::string& text) {
+    if (auto* cb = QGuiApplication::clipboard()) cb->setText(QString::fromStdString(text));
+}
+
+void QtUi::set_busy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtUi::progress(int value) {
+    if (!bar_) return;
+    if (value < 0) {
+        bar_->setVisible(false);
+        return;
+    }
+    bar_->setVisible(true);
+    bar_->setValue(std::clamp(value, 0, 100));
+}
+
+} // namespace qx

@@ -1,0 +1,162 @@
+#include "platform/text_file.h"
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/runtime_error.h"
+
+namespace qx {
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_line_end(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Length of the line end at `pos` (CR LF 2, CR or LF 1, otherwise 0).
+std::size_t line_end_length(std::string_view s, std::size_t pos) {
+    if (pos >= s.size()) return 0;
+    if (s[pos] == '\n') return 1;
+    if (s[pos] == '\r') return pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
+    return 0;
+}
+
+std::size_t find_line_end(std::string_view s, std::size_t from) {
+    std::size_t i = s.find_first_of("\r\n", from);
+    return i == std::string_view::npos ? s.size() : i;
+}
+
+} // namespace
+
+// ---- TextIn ----------------------------------------------------------------------------------
+
+TextIn::TextIn(const std::filesystem::path& p) : bytes_(read_whole_file(p)) {}
+
+TextIn TextIn::from_bytes(std::string bytes) {
+    return TextIn(FromBytes{}, std::move(bytes));
+}
+
+void TextIn::check_not_at_end() const {
+    if (eof()) raise(62);
+}
+
+std::string TextIn::line_input() {
+    check_not_at_end();
+    const std::string_view s = bytes_;
+    const std::size_t end = find_line_end(s, pos_);
+    std::string line = cp1252_to_utf8(s.substr(pos_, end - pos_));
+    pos_ = end + line_end_length(s, end);
+    return line;
+}
+
+double TextIn::input_number() {
+    FreeFormatCursor cursor(bytes_, pos_);
+    const std::optional<double> value = cursor.next_number();
+    pos_ = cursor.position();
+    if (!value) raise(62);
+    return *value;
+}
+
+std::string TextIn::input_text() {
+    check_not_at_end();
+    const std::string_view s = bytes_;
+    std::size_t i = pos_;
+    while (i < s.size() && is_blank(s[i]))
+        ++i;
+
+    std::string_view field;
+    if (i < s.size() && s[i] == '"') {
+        std::size_t close = s.find('"', i + 1);
+        if (close == std::string_view::npos) close = s.size();
+        field = s.substr(i + 1, close - i - 1);
+        i = close < s.size() ? close + 1 : close;
+    } else {
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ',' && !is_line_end(s[i]))
+            ++i;
+        std::size_t stop = i;
+        while (stop > start && is_blank(s[stop - 1]))
+            --stop;
+        field = s.substr(start, stop - start);
+    }
+
+    while (i < s.size() && is_blank(s[i]))
+        ++i;
+    if (i < s.size() && s[i] == ',')
+        ++i;
+    else
+        i += line_end_length(s, i);
+    pos_ = i;
+    return cp1252_to_utf8(field);
+}
+
+std::vector<std::string> read_lines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t end = find_line_end(bytes, pos);
+        lines.push_back(cp1252_to_utf8(bytes.substr(pos, end - pos)));
+        pos = end + line_end_length(bytes, end);
+    }
+    return lines;
+}
+
+// ---- TextOut ---------------------------------------------------------------------------------
+
+TextOut::TextOut(std::filesystem::path p, Mode mode) : path_(std::move(p)), mode_(mode) {}
+
+void TextOut::check_open() const {
+    if (closed_) raise(52);
+}
+
+void TextOut::print(std::string_view utf8) {
+    check_open();
+    const std::string bytes = utf8_to_cp1252(utf8);
+    buffer_ += bytes;
+    const std::size_t last_end = bytes.find_last_of("\r\n");
+    if (last_end == std::string::npos)
+        column_ += static_cast<int>(bytes.size());
+    else
+        column_ = static_cast<int>(bytes.size() - last_end);
+}
+
+void TextOut::line() {
+    check_open();
+    buffer_ += "\r\n";
+    column_ = 1;
+}
+
+void TextOut::pad_to(int column) {
+    if (column > column_) {
+        buffer_.append(static_cast<std::size_t>(column - column_), ' ');
+        column_ = column;
+    }
+}
+
+void TextOut::zone() {
+    check_open();
+    constexpr int kZoneWidth = 14;
+    pad_to(((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1);
+}
+
+void TextOut::tab(int n) {
+    check_open();
+    if (n < 1) n = 1;
+    if (column_ > n) line();
+    pad_to(n);
+}
+
+void TextOut::close() {
+    if (closed_) return;
+    const std::filesystem::path target = resolve_nocase(path_);
+    if (mode_ == Mode::Output)
+        atomic_write(target, buffer_);
+    else
+        append_to_file(target, buffer_);
+    closed_ = true;
+}
+
+} // namespace qx

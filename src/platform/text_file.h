@@ -1,0 +1,112 @@
+#pragma once
+// Sequential text files: Windows-1252 on disk, UTF-8 in memory.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx {
+
+// A text file read from start to end. The whole file is held in memory and read through one byte
+// position shared by line reads and field reads, so a line read after some field reads returns the
+// rest of that line.
+class TextIn {
+public:
+    // Opens the file, found without regard to case. A missing file raises 53.
+    explicit TextIn(const std::filesystem::path& p);
+
+    // Reads bytes the caller already holds (Windows-1252, as they would be on disk).
+    static TextIn from_bytes(std::string bytes);
+
+    // True when no byte is left.
+    bool eof() const { return pos_ >= bytes_.size(); }
+
+    // The rest of the current line, without its line end. CR LF, LF and a lone CR each end a line;
+    // a last line without a line end is returned as it is. Raises 62 at end of file.
+    std::string line_input();
+
+    // One numeric field by the free-format rule of FreeFormatCursor (numbers.h): separated by
+    // blanks, tabs, commas or line ends; an empty field between commas reads 0. Raises 62 when no
+    // field is left and 6 for a magnitude beyond the double range.
+    double input_number();
+
+    // One text field: leading blanks and tabs are skipped; a field starting with a double quote
+    // runs to the closing quote (or the end of the file) and keeps everything between the quotes,
+    // otherwise it runs up to the next comma or line end with trailing blanks and tabs removed.
+    // Then blanks and tabs are skipped and one separator (a comma or a line end) is consumed.
+    // Raises 62 at end of file.
+    std::string input_text();
+
+    // Byte position from the start of the file; seek beyond the end goes to the end.
+    std::size_t position() const { return pos_; }
+    void seek(std::size_t position) { pos_ = position < bytes_.size() ? position : bytes_.size(); }
+    std::size_t size() const { return bytes_.size(); }
+
+private:
+    struct FromBytes {};
+    TextIn(FromBytes, std::string bytes) : bytes_(std::move(bytes)) {}
+
+    void check_not_at_end() const;
+
+    std::string bytes_;
+    std::size_t pos_ = 0;
+};
+
+// The lines of Windows-1252 text, converted to UTF-8. CR LF, LF and a lone CR each end a line; a
+// last line without a line end counts, an empty text has no lines.
+std::vector<std::string> read_lines(std::string_view bytes);
+
+// A text file written in full and stored by close(). Output replaces the whole file atomically;
+// Append adds to its end (creating it when missing). A TextOut destroyed without close() stores
+// nothing, so a writer that fails half way leaves the old file as it was.
+class TextOut {
+public:
+    enum class Mode { Output, Append };
+
+    TextOut(std::filesystem::path p, Mode mode);
+    ~TextOut() = default;
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+    TextOut(TextOut&&) = default;
+    TextOut& operator=(TextOut&&) = default;
+
+    // Writes UTF-8 text as Windows-1252; a character without a Windows-1252 byte raises 5 and
+    // writes nothing.
+    void print(std::string_view utf8);
+    // Ends the line (CR LF).
+    void line();
+    void print_line(std::string_view utf8) {
+        print(utf8);
+        line();
+    }
+    // Moves to the start of the next print zone (zones are 14 columns wide and start at columns
+    // 1, 15, 29, 43, ...); from a zone start it moves on to the following zone.
+    void zone();
+    // Moves to column n (counted from 1; below 1 is taken as 1). When already past it, the line is
+    // ended first.
+    void tab(int n);
+    // The 1-based column the next byte goes to (bytes since the last line end, plus one; a file
+    // opened for Append starts at column 1).
+    int column() const { return column_; }
+
+    // Stores the file (the target is found without regard to case). The last line is stored as
+    // written; no line end is added. Writing after close raises 52; closing again does nothing.
+    void close();
+
+    // The bytes written so far.
+    const std::string& bytes() const { return buffer_; }
+
+private:
+    void check_open() const;
+    void pad_to(int column);
+
+    std::filesystem::path path_;
+    Mode mode_;
+    std::string buffer_;
+    int column_ = 1;
+    bool closed_ = false;
+};
+
+} // namespace qx

@@ -1,0 +1,74 @@
+#include "common/test_support.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace qx;
+using qx::test::read_bytes;
+using qx::test::TempDir;
+using qx::test::write_bytes;
+
+namespace {
+
+int error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(Files, LookupWithoutRegardToCaseExactSpellingFirst) {
+    TempDir dir;
+    write_bytes(dir / "Model.TRN", "upper");
+    EXPECT_EQ(find_nocase(dir / "model.trn"), dir / "Model.TRN");
+    EXPECT_EQ(resolve_nocase(dir / "model.trn"), dir / "Model.TRN"); // a writer rewrites the found file
+    EXPECT_EQ(resolve_nocase(dir / "model.typ"), dir / "model.typ"); // a new file takes the given spelling
+    write_bytes(dir / "model.trn", "lower");
+    EXPECT_EQ(find_nocase(dir / "model.trn"), dir / "model.trn");
+    EXPECT_EQ(read_whole_file(dir / "MODEL.trn"), "upper"); // first in name order when none is exact
+    EXPECT_EQ(error_of([&] { read_whole_file(dir / "none.xy"); }), 53);
+    std::filesystem::create_directory(dir / "folder.xy");
+    EXPECT_FALSE(find_nocase(dir / "FOLDER.XY")); // folders are not files
+}
+
+TEST(Files, AtomicReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    write_bytes(dir / "m.typ", "old");
+    chmod((dir / "m.typ").c_str(), 0640);
+    atomic_write(dir / "m.typ", "new");
+    EXPECT_EQ(read_bytes(dir / "m.typ"), "new");
+    struct stat st {};
+    stat((dir / "m.typ").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Files, AFailedReplaceKeepsTheOldFile) {
+    TempDir dir;
+    EXPECT_EQ(error_of([&] { atomic_write(dir / "missing" / "m.typ", "x"); }), 76);
+    std::filesystem::create_directory(dir / "m.mco");
+    EXPECT_EQ(error_of([&] { atomic_write(dir / "m.mco", "x"); }), 75);
+    if (geteuid() == 0) return; // root writes into read-only folders
+    auto ro = dir / "ro";
+    std::filesystem::create_directory(ro);
+    write_bytes(ro / "m.typ", "old");
+    chmod(ro.c_str(), 0555);
+    EXPECT_EQ(error_of([&] { atomic_write(ro / "m.typ", "new"); }), 75);
+    chmod(ro.c_str(), 0755);
+    EXPECT_EQ(read_bytes(ro / "m.typ"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ro), {}), 1);
+}
+
+TEST(Files, AppendCreatesThenAppends) {
+    TempDir dir;
+    append_to_file(dir / "error.log", "a\r\n");
+    append_to_file(dir / "error.log", "b\r\n");
+    EXPECT_EQ(read_bytes(dir / "error.log"), "a\r\nb\r\n");
+    EXPECT_EQ(error_of([&] { append_to_file(dir / "no" / "error.log", "x"); }), 76);
+}
+
+} // namespace
