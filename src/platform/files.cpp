@@ -120,7 +120,7 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-[[noreturn]] void raise_write_error(int err) {
+[[noreturn]] void raise_append_error(int err) {
     if (err == ENOENT || err == ENOTDIR) raise(76);
     if (err == ENOSPC || err == EDQUOT) raise(61);
     raise(75);
@@ -129,16 +129,19 @@ bool write_all(int fd, std::string_view bytes) {
 } // namespace
 
 void atomic_write(const fs::path& p, std::string_view bytes) {
+    // Every failure is error 75, as a failed write of the file itself was.
+    if (p.filename().empty()) raise(75);
     fs::path dir = p.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) raise(76);
+    if (!fs::is_directory(dir, ec)) raise(75);
 
     // Permission bits: those of the file being replaced, else the usual bits less the umask.
+    // A file we may not write is not replaced behind its back.
     mode_t mode;
     struct stat st {};
     if (::stat(p.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) raise(75);
+        if (S_ISDIR(st.st_mode) || ::access(p.c_str(), W_OK) != 0) raise(75);
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -154,7 +157,7 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) raise_write_error(errno);
+    if (fd < 0) raise(75);
 
     int err = 0;
     if (!write_all(fd, bytes)) err = errno;
@@ -164,17 +167,17 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
     if (!err && ::rename(tmp.c_str(), p.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(tmp.c_str());
-        raise_write_error(err);
+        raise(75);
     }
 }
 
 void append_to_file(const fs::path& p, std::string_view bytes) {
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) raise_write_error(errno);
+    if (fd < 0) raise_append_error(errno);
     int err = 0;
     if (!write_all(fd, bytes)) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
-    if (err) raise_write_error(err);
+    if (err) raise_append_error(err);
 }
 
 } // namespace qx

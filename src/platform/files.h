@@ -30,8 +30,8 @@ std::optional<std::string> try_read_whole_file(const fs::path& p);
 
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
 // over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,
-// the old file stays as it was and a run-time error goes to the caller (76 for a missing folder,
-// 61 for a full disk, 75 otherwise). `p` is used as given; callers resolve the case first.
+// the old file stays as it was and run-time error 75 goes to the caller; a file we may not write
+// (read-only) is refused the same way. `p` is used as given; callers resolve the case first.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
 // Appends `bytes` to `p`, creating it when missing. Raises the mapped run-time error on failure.

@@ -49,10 +49,14 @@ TEST(Files, AtomicReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
 
 TEST(Files, AFailedReplaceKeepsTheOldFile) {
     TempDir dir;
-    EXPECT_EQ(error_of([&] { atomic_write(dir / "missing" / "m.typ", "x"); }), 76);
+    EXPECT_EQ(error_of([&] { atomic_write(dir / "missing" / "m.typ", "x"); }), 75);
     std::filesystem::create_directory(dir / "m.mco");
     EXPECT_EQ(error_of([&] { atomic_write(dir / "m.mco", "x"); }), 75);
-    if (geteuid() == 0) return; // root writes into read-only folders
+    if (geteuid() == 0) return; // root writes into read-only folders and files
+    write_bytes(dir / "locked.typ", "old");
+    chmod((dir / "locked.typ").c_str(), 0444);
+    EXPECT_EQ(error_of([&] { atomic_write(dir / "locked.typ", "new"); }), 75);
+    EXPECT_EQ(read_bytes(dir / "locked.typ"), "old");
     auto ro = dir / "ro";
     std::filesystem::create_directory(ro);
     write_bytes(ro / "m.typ", "old");

@@ -42,6 +42,8 @@ struct Hooks {
     // The main window's caption and mode.
     Hook<void(const std::string&)> set_caption{"set_caption"};
     Hook<void(int)> Set_Main_Mode{"Set_Main_Mode"};
+    // Pressed state of a toolbar button of the main window, by its index from 1.
+    Hook<void(int, bool)> set_toolbar_button_pressed{"set_toolbar_button_pressed"};
     // Help for a context number.
     Hook<void(int)> Call_Help{"Call_Help"};
 };

@@ -60,8 +60,13 @@ std::string Companion_File(std::string_view extension) {
     return Model_Stem().append(extension);
 }
 
+std::string Model_File_For(const std::string& model_path) {
+    const std::string stem = drop_last_chars(model_path, 4);
+    return ends_with_nocase(model_path, ".kd5") ? model_path : stem + ".qx1";
+}
+
 void Set_Model_Paths(const std::string& path) {
-    const std::string stem = drop_last_chars(path, 4);
+    const std::string file = Model_File_For(path);
     const std::size_t slash = path.rfind('/');
     const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
 
@@ -69,7 +74,7 @@ void Set_Model_Paths(const std::string& path) {
     s.Model_Path_Name = path;
     s.Model_Name = path.substr(name_at);
     s.Model_Directory = path.substr(0, name_at);
-    s.Model_File = ends_with_nocase(path, ".kd5") ? path : stem + ".qx1";
+    s.Model_File = file;
 }
 
 } // namespace qx::core

@@ -13,6 +13,7 @@
 //   grid_geometry.h     GridGeometry, GridRefinement
 //   editor_state.h      EditorState, SharedModes (shared dialogs, modes and digitized points)
 //   display_state.h     DisplayState (colours, switches, view, clip, maps, palette, plot output)
+//   display_file_settings.h  DisplayFileSettings (spectrum colours, contour labels, base map)
 //   companion_tables.h  LayerTable, StressPeriodTable, ObservationTables, RecordFileTables,
 //                       ZoneCounters
 //   run_settings.h      RunSettings, SolverSettings, CouplingCoefficients, ChemistryTables,
@@ -27,6 +28,7 @@
 #include <string_view>
 
 #include "core/state/companion_tables.h"
+#include "core/state/display_file_settings.h"
 #include "core/state/display_state.h"
 #include "core/state/editor_state.h"
 #include "core/state/grid_geometry.h"
@@ -45,6 +47,7 @@ struct State : ModelOptions,
                EditorState,
                SharedModes,
                DisplayState,
+               DisplayFileSettings,
                LayerTable,
                StressPeriodTable,
                ObservationTables,
@@ -76,6 +79,10 @@ std::string Model_Stem();
 
 // The companion file with the given extension (dot included, case kept): stem + extension.
 std::string Companion_File(std::string_view extension);
+
+// The model file a model path names: stem + ".qx1", or the path itself for a ".kd5" model (any
+// case). Raises 5 for a path shorter than its extension.
+std::string Model_File_For(const std::string& model_path);
 
 // Sets Model_Path_Name (as given), Model_Name (its file-name part), Model_Directory (the folder,
 // ending in "/") and Model_File (stem + ".qx1", or the path itself for a ".kd5" model).
