@@ -44,6 +44,8 @@ struct Hooks {
     Hook<void(int)> Set_Main_Mode{"Set_Main_Mode"};
     // Pressed state of a toolbar button of the main window, by its index from 1.
     Hook<void(int, bool)> set_toolbar_button_pressed{"set_toolbar_button_pressed"};
+    // Writes the initial permeability (".per") or porosity (".por") array from the zone map.
+    Hook<void(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
     // Help for a context number.
     Hook<void(int)> Call_Help{"Call_Help"};
 };
