@@ -44,6 +44,12 @@ struct Hooks {
     Hook<void(int)> Set_Main_Mode{"Set_Main_Mode"};
     // Pressed state of a toolbar button of the main window, by its index from 1.
     Hook<void(int, bool)> set_toolbar_button_pressed{"set_toolbar_button_pressed"};
+    // Pressed state of a toolbar button, by its index from 1.
+    Hook<bool(int)> toolbar_button_pressed{"toolbar_button_pressed"};
+    // A label of the status line's value row (0 to 10): caption and alignment (1 right, 2 centre).
+    Hook<void(int, const std::string&, int)> set_value_display{"set_value_display"};
+    // Value k (1 to 16) of a polygon zone of the cell editor's zone table.
+    Hook<float(int, int)> zone_value{"zone_value"};
     // Writes the initial permeability (".per") or porosity (".por") array from the zone map.
     Hook<void(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
     // Help for a context number.
