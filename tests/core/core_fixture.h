@@ -5,6 +5,7 @@
 #include "common/test_support.h"
 #include "core/errors/call_stack.h"
 #include "core/errors/error_report.h"
+#include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -33,6 +34,7 @@ struct CoreFixture : ::testing::Test {
         core::Clear_Call_Stack();
         core::Set_Error_Dialog_Shown(false);
         core::SetProgInfo("");
+        core::Reset_File_Dialog();
         std::filesystem::create_directories(program);
         set_program_folder(program);
         std::error_code ec;
