@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qx::core {
 
 namespace {
@@ -40,7 +42,7 @@ std::function<void(QPrinter&)>& printer_setup() {
 QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption, int height) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    b->setFixedSize(kButtonWidth, height);
+    b->setFixedSize(std::max(kButtonWidth, b->sizeHint().width()), height);
     b->setAutoDefault(false);
     QSizePolicy sp = b->sizePolicy();
     sp.setRetainSizeWhenHidden(true); // a hidden button leaves its gap
@@ -139,6 +141,14 @@ ErrPtnr::ErrPtnr() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt:
         cmdContinue_[static_cast<size_t>(i)] = c;
         connect(p, &QPushButton::clicked, this, [this, i] { guard_event([&] { cmdProtocol_Click(i); }); });
         connect(c, &QPushButton::clicked, this, [this, i] { guard_event([&] { cmdContinue_Click(i); }); });
+    }
+    // All eight buttons as wide as the widest caption needs.
+    int width = kButtonWidth;
+    for (size_t i = 0; i < 4; ++i)
+        width = std::max({width, cmdProtocol_[i]->width(), cmdContinue_[i]->width()});
+    for (size_t i = 0; i < 4; ++i) {
+        cmdProtocol_[i]->setFixedWidth(width);
+        cmdContinue_[i]->setFixedWidth(width);
     }
 
     for (QGroupBox* f : {framComment_, framFehler_, framProtocol_, framCallStack_, framContinue_})
