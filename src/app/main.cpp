@@ -1,6 +1,7 @@
 // Quorvex: starts the Qt services, fills the hooks and shows the main window.
 
 #include "core/services/hooks.h"
+#include "core/services/qt/core_services.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "platform/guard.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     qx::mainwin::kdwin window;
     ui.set_parent_window(&window);
     ui.set_progress_bar(window.Meter());
+    qx::core::Install_Core_Services(&window);
     qx::hooks().set_caption = [&window](const std::string& text) {
         window.setWindowTitle(QString::fromStdString(text));
     };

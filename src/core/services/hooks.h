@@ -54,6 +54,11 @@ struct Hooks {
     Hook<void(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
     // Help for a context number.
     Hook<void(int)> Call_Help{"Call_Help"};
+    // The preferences dialog, shown modally.
+    Hook<void()> Show_Browse{"Show_Browse"};
+    // Takes the key presses waiting for the main window while long work runs: 27 when Escape was
+    // among them, another positive code for any other key, 0 for none. Unfilled: no key.
+    Hook<int()> Poll_Keyboard{"Poll_Keyboard"};
 };
 
 // The process's one set of hooks.
