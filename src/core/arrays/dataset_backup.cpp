@@ -3,6 +3,7 @@
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/services/busy_pointer.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -22,7 +23,7 @@ std::string backup_name(std::int16_t n) {
 } // namespace
 
 void Copy_T_Files(std::int16_t n, float fill_value) {
-    dataset::BusyPointer busy(true);
+    BusyPointer busy(true);
     const auto file = dataset_file_required(n);
     if (is_data_number(n)) {
         std::int16_t created = 0;

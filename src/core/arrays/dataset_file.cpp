@@ -2,6 +2,7 @@
 
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/services/busy_pointer.h"
 #include "core/state/state.h"
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"

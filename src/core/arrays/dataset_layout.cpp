@@ -4,7 +4,6 @@
 #include "core/state/state.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
-#include "platform/ui.h"
 
 #include <cstring>
 #include <limits>
@@ -75,14 +74,6 @@ void copy_replace(const std::filesystem::path& from, const std::filesystem::path
         fs::remove(tmp, ignored);
         qx::raise(error_number_for(ec, 75));
     }
-}
-
-BusyPointer::BusyPointer(bool on) : on_(on) {
-    if (on_) ui().set_busy(true);
-}
-
-BusyPointer::~BusyPointer() {
-    if (on_) ui().set_busy(false);
 }
 
 } // namespace qx::core::dataset

@@ -61,16 +61,4 @@ inline bool holds_tables(const std::filesystem::path& p) {
 // `to` as it was. Raises 53 when `from` is missing and the mapped run-time error otherwise.
 void copy_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The main window's hourglass while a file operation runs, when `on`.
-class BusyPointer {
-public:
-    explicit BusyPointer(bool on);
-    ~BusyPointer();
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    bool on_;
-};
-
 } // namespace qx::core::dataset
