@@ -36,8 +36,8 @@ void Update_Zoom_Window() {
         s.Clip_X2 = s.View_X2;
         s.Clip_Y2 = s.View_Y2;
     };
-    if (hooks().toolbar_button_pressed(Button_Model_Grid)) copy_view();
-    if (hooks().toolbar_button_pressed(Button_Full_Extent)) {
+    if (hooks().toolbar_button_value(Button_Model_Grid) == 1) copy_view();
+    if (hooks().toolbar_button_value(Button_Full_Extent) == 1) {
         copy_view();
         if (s.Clip_X1 > s.Clip_X2) std::swap(s.Clip_X1, s.Clip_X2);
         if (s.Clip_Y1 > s.Clip_Y2) std::swap(s.Clip_Y1, s.Clip_Y2);

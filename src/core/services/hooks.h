@@ -3,6 +3,7 @@
 // each member at start-up; a test fills those it needs. Calling a member that nobody filled fails
 // loudly with its name.
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -44,8 +45,6 @@ struct Hooks {
     Hook<void(int)> Set_Main_Mode{"Set_Main_Mode"};
     // Pressed state of a toolbar button of the main window, by its index from 1.
     Hook<void(int, bool)> set_toolbar_button_pressed{"set_toolbar_button_pressed"};
-    // Pressed state of a toolbar button, by its index from 1.
-    Hook<bool(int)> toolbar_button_pressed{"toolbar_button_pressed"};
     // A label of the status line's value row (0 to 10): caption and alignment (1 right, 2 centre).
     Hook<void(int, const std::string&, int)> set_value_display{"set_value_display"};
     // Value k (1 to 16) of a polygon zone of the cell editor's zone table.
@@ -59,6 +58,18 @@ struct Hooks {
     // Takes the key presses waiting for the main window while long work runs: 27 when Escape was
     // among them, another positive code for any other key, 0 for none. Unfilled: no key.
     Hook<int()> Poll_Keyboard{"Poll_Keyboard"};
+    // Dataset array store: toolbar buttons and the cell editor's polygon-zone files.
+    // Value of toolbar button 1 to 18: 1 while it is down, 0 while it is up.
+    Hook<int(int)> toolbar_button_value{"toolbar_button_value"};
+    // Creates the empty zone file of a dataset number (a data number means its zone file).
+    Hook<void(std::int16_t)> Create_Zone_File{"Create_Zone_File"};
+    // Brings a zone file and its working copy (paths) to the current zone-file layout.
+    Hook<void(const std::string&, const std::string&)> Convert_Zone_File{"Convert_Zone_File"};
+    // Loads the zones of (period, layer) of a zone file (0 = the working copy) into the zone table,
+    // emptying it first when `clear`; true when zones were found.
+    Hook<bool(std::int16_t, std::int16_t, std::int16_t, bool)> Load_Zones{"Load_Zones"};
+    // Stores the zone table as (period, layer) of a zone file (0 = the working copy).
+    Hook<void(std::int16_t, std::int16_t, std::int16_t)> Save_Zones{"Save_Zones"};
 };
 
 // The process's one set of hooks.

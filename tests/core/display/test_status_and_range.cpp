@@ -136,7 +136,7 @@ TEST(ZoomWindow, ClipFollowsTheDisplayMode) {
     reset_hooks();
     auto& s = state();
     int pressed = 0;
-    hooks().toolbar_button_pressed = [&](int b) { return b == pressed; };
+    hooks().toolbar_button_value = [&](int b) { return b == pressed ? 1 : 0; };
     s.View_X1 = 0;
     s.View_X2 = 50;
     s.View_Y1 = 500;
