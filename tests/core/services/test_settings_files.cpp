@@ -120,7 +120,7 @@ TEST_F(SettingsFilesTest, AFailedOptionFileWriteIsReported) {
     open_model(dir / "gone" / "a.qx1");
     Save_IZV_Data("PICARD", "MAXIT", "25");
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0], "module: GLO\r\nfunction: Save_IZV_Data\r\n\r\n76: Path not found");
+    EXPECT_EQ(ui.messages()[0], "module: GLO\r\nfunction: Save_IZV_Data\r\n\r\n75: Path/File access error");
 }
 
 } // namespace
