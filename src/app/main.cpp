@@ -6,6 +6,8 @@
 #include "mainwin/kdwin.h"
 #include "platform/guard.h"
 #include "platform/qt/qt_ui.h"
+#include "properties/perm_por.h"
+#include "writer/kd2qx.h"
 
 #include <QApplication>
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
     qx::hooks().set_caption = [&window](const std::string& text) {
         window.setWindowTitle(QString::fromStdString(text));
     };
+    qx::hooks().KD2QX = [] { qx::writer::KD2QX(); };
+    qx::hooks().Write_Perm_Por = [](const std::string& arg) { qx::properties::Write_Perm_Por(arg); };
 
     window.show();
     int rc = app.exec();

@@ -99,11 +99,11 @@ Mco_File Fresh_Mco_File(int zones) {
     return f;
 }
 
-void Write_Mco_File(const std::string& path, const Mco_File& f) {
+void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_end) {
     std::string bytes;
     for (int n = 1; n <= Mco_Line_Count; ++n) {
         bytes += f.line(n);
-        if (n < Mco_Line_Count) bytes += "\r\n";
+        if (n < Mco_Line_Count || final_line_end) bytes += "\r\n";
     }
     atomic_write(resolve_nocase(path), bytes);
 }

@@ -41,9 +41,9 @@ std::string Mco_Zone_Line(int line_no, std::string_view keyword, const std::vect
 // The fresh file for `zones` zones with the default values of every zone and empty mineral rows.
 Mco_File Fresh_Mco_File(int zones);
 
-// Writes lines 1 to 35 with CR LF between them and none after the last, replacing the file
-// atomically.
-void Write_Mco_File(const std::string& path, const Mco_File& f);
+// Writes lines 1 to 35 with CR LF between them, and after the last one too when `final_line_end`
+// (the fresh file of the main window has none there), replacing the file atomically.
+void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_end = false);
 
 enum class Mco_Extension {
     Complete, // the "Por" line already holds every zone: nothing to do

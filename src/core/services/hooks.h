@@ -49,6 +49,8 @@ struct Hooks {
     Hook<void(int, const std::string&, int)> set_value_display{"set_value_display"};
     // Value k (1 to 16) of a polygon zone of the cell editor's zone table.
     Hook<float(int, int)> zone_value{"zone_value"};
+    // Converts an opened KD model's vertical conductivity into permeability and property zones.
+    Hook<void()> KD2QX{"KD2QX"};
     // Writes the initial permeability (".per") or porosity (".por") array from the zone map.
     Hook<void(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
     // Help for a context number.

@@ -1,0 +1,117 @@
+#include "writer/kd2qx.h"
+
+#include "core/arrays/dataset_layout.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/formats/mco_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/state/state.h"
+#include "platform/binary_file.h"
+#include "platform/codepage.h"
+#include "platform/error_scope.h"
+#include "platform/numbers.h"
+#include "platform/runtime_error.h"
+#include "platform/text_file.h"
+#include "platform/ui.h"
+
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qx::writer {
+
+namespace {
+
+using core::Data_Status;
+using core::state;
+
+constexpr std::int16_t Dataset_Vertical_Conductivity = 9;
+constexpr std::int16_t Dataset_Permeability = 1401;
+constexpr std::int16_t Dataset_Zone_Map = 1403;
+
+// Permeability [m²] of water at 10 °C from a hydraulic conductivity [m/s].
+float permeability(float conductivity) {
+    constexpr double viscosity = 0.001291, density = 999.699, gravity = 9.81;
+    return static_cast<float>(static_cast<double>(conductivity) * viscosity / (density * gravity));
+}
+
+void read_first_block(std::span<float> field) {
+    const auto file = core::existing_dataset_file(Dataset_Vertical_Conductivity);
+    if (!file) return; // a missing file reads as zeros
+    BinaryFile in(*file, BinaryFile::Mode::Read);
+    in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(field));
+}
+
+// The dataset's file as a copy of the conductivity file with its first block replaced.
+void write_copy(std::int16_t dataset, std::span<const float> block, ErrorScope& err) {
+    const auto target = core::dataset_file_required(dataset);
+    err.step([&] {
+        const auto source = core::existing_dataset_file(Dataset_Vertical_Conductivity);
+        if (!source) raise(53);
+        core::dataset::copy_replace(*source, target);
+    });
+    err.step([&] {
+        BinaryFile out(target, BinaryFile::Mode::Update);
+        out.write_at(core::dataset::kHeadBytes, std::as_bytes(block));
+        out.close();
+    });
+}
+
+} // namespace
+
+void KD2QX() {
+    auto& s = state();
+    ErrorScope err{"Tervan", "KD2QX", Trap::Next};
+    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW, nlay = s.Model_Header.NLAY;
+    const int max_zones = s.Max_Zones;
+
+    err.step([&] { s.Work_Array.redim({1, ncol}, {1, nrow}, {1, nlay}); });
+    std::span<float> field = s.Work_Array.dimensioned() ? s.Work_Array.all() : std::span<float>();
+    err.step([&] { read_first_block(field); });
+    for (float& v : field)
+        v = permeability(v);
+
+    write_copy(Dataset_Permeability, field, err);
+    Data_Status(3, 2) = 2;
+
+    // Zones in the order their values first appear, layer by layer, row by row, column by column.
+    std::vector<float> zones;
+    std::vector<float> zone_map(field.size());
+    for (std::size_t c = 0; c < field.size(); ++c) {
+        std::size_t z = 0;
+        while (z < zones.size() && zones[z] != field[c])
+            ++z;
+        if (z == zones.size()) {
+            if (static_cast<int>(zones.size()) == max_zones) {
+                ui().beep();
+                ui().message_box("Error occured -> More than 15 potential Geological Zones.", MsgButtons::OK,
+                                 MsgIcon::Exclamation, "Built Property Zones from KD-Model");
+                return;
+            }
+            zones.push_back(field[c]);
+        }
+        zone_map[c] = static_cast<float>(z + 1);
+    }
+
+    write_copy(Dataset_Zone_Map, zone_map, err);
+    Data_Status(3, 12) = 2;
+
+    // The zones' permeabilities on the "Perm" line; every other line stays as it was.
+    const std::string mco = core::Companion_File(".mco");
+    core::Mco_File f;
+    std::optional<TextIn> in;
+    err.step([&] { in.emplace(mco); });
+    for (int n = 1; n <= core::Mco_Line_Count; ++n)
+        err.step([&] {
+            if (!in) raise(52);
+            f.line(n) = utf8_to_cp1252(in->line_input());
+        });
+    std::vector<std::string> values;
+    for (int z = 1; z <= max_zones; ++z)
+        values.push_back(
+            z <= static_cast<int>(zones.size()) ? short_text(zones[static_cast<std::size_t>(z - 1)]) : "0");
+    err.step([&] { f.line(core::Mco_Perm_Line) = core::Mco_Zone_Line(core::Mco_Perm_Line, "Perm", values); });
+    err.step([&] { core::Write_Mco_File(mco, f, true); });
+}
+
+} // namespace qx::writer

@@ -1,0 +1,14 @@
+#pragma once
+// Property zones from an imported KD model: the vertical hydraulic conductivity becomes a
+// permeability field for water at 10 °C, and up to Max_Zones property zones are derived from its
+// distinct values.
+
+namespace qx::writer {
+
+// Writes the permeability dataset (".per") and the zone map (".mds"), both copies of the vertical
+// conductivity dataset (".lea") with their first block replaced, and the zones' permeabilities on the
+// "Perm" line of the property-zone file; sets Data_Status (3, 2) and (3, 12). More distinct values
+// than zones stops after the permeability dataset with a message.
+void KD2QX();
+
+} // namespace qx::writer
