@@ -216,6 +216,17 @@ QAction* kdwin::item(const std::string& name) const {
     return it->second;
 }
 
+bool kdwin::enabled(const std::string& name) const {
+    item(name);
+    const auto it = disabled_.find(name);
+    return it == disabled_.end() || !it->second;
+}
+
+void kdwin::set_enabled(const std::string& name, bool on) {
+    item(name)->setEnabled(on);
+    disabled_[name] = !on;
+}
+
 bool kdwin::ticked(const std::string& name) const {
     item(name);
     const auto it = ticks_.find(name);

@@ -34,6 +34,9 @@ public:
     bool has_item(const std::string& name) const;
     // The item; an unknown name raises 5.
     QAction* item(const std::string& name) const;
+    // The item's own enabled state (Qt reports a hidden item as disabled; this does not).
+    bool enabled(const std::string& name) const;
+    void set_enabled(const std::string& name, bool on);
     bool ticked(const std::string& name) const;
     void set_ticked(const std::string& name, bool on);
     // The click procedure of an item (replaces an earlier one). Items without one do nothing.
@@ -106,6 +109,7 @@ private:
 
     std::unordered_map<std::string, QAction*> items_;
     std::unordered_map<std::string, bool> ticks_;
+    std::unordered_map<std::string, bool> disabled_;
     std::unordered_map<std::string, std::function<void()>> clicks_;
 
     QToolBar* toolbar_ = nullptr;

@@ -44,8 +44,8 @@ void Connect_Main_Window_Hooks() {
     h.menu_caption = [](const std::string& n) { return item(n)->text().toStdString(); };
     h.menu_checked = [](const std::string& n) { return main_window().ticked(n); };
     h.set_menu_checked = [](const std::string& n, bool on) { main_window().set_ticked(n, on); };
-    h.set_menu_enabled = [](const std::string& n, bool on) { item(n)->setEnabled(on); };
-    h.menu_enabled = [](const std::string& n) { return item(n)->isEnabled(); };
+    h.set_menu_enabled = [](const std::string& n, bool on) { main_window().set_enabled(n, on); };
+    h.menu_enabled = [](const std::string& n) { return main_window().enabled(n); };
     h.set_menu_visible = [](const std::string& n, bool on) { item(n)->setVisible(on); };
     h.menu_visible = [](const std::string& n) { return item(n)->isVisible(); };
     h.menu_tag = [](const std::string& n) { return item(n)->data().toString().toStdString(); };

@@ -45,7 +45,7 @@ void kdwin::Set_Main_Mode(std::int16_t Mode) {
     auto& s = core::state();
 
     auto visible = [this](const char* name, bool on) { item(name)->setVisible(on); };
-    auto enabled = [this](const char* name, bool on) { item(name)->setEnabled(on); };
+    auto enabled = [this](const char* name, bool on) { set_enabled(name, on); };
     auto menus = [&](bool model_menus) {
         for (const char* m : kModelMenus)
             visible(m, model_menus);
