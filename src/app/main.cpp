@@ -1,5 +1,7 @@
 // Quorvex: installs the Qt services, connects the core's hooks to the main window and starts.
 
+#include "core/errors/qt/error_reporting.h"
+#include "core/services/qt/core_services.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/main_window_hooks.h"
 #include "mainwin/start_up.h"
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
 
     qx::QtUi ui;
     qx::set_ui(&ui);
+    qx::core::Install_Error_Reporters();
     qx::mainwin::Connect_Main_Window_Hooks();
 
     qx::mainwin::Start_Up_Options options;
@@ -27,6 +30,7 @@ int main(int argc, char** argv) {
     if (auto* w = qx::mainwin::loaded_main_window()) {
         ui.set_parent_window(w);
         ui.set_progress_bar(w->Meter());
+        qx::core::Install_Core_Services(w);
     }
 
     const int rc = app.exec();

@@ -1,6 +1,7 @@
 // Events of the main window itself: load, resize and its one-shot redraw, the hot corner, close
 // and Exit, About, the option switches and the steps around its modal dialogs.
 
+#include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
@@ -189,7 +190,7 @@ void kdwin::After_Modal_Dialog() {
 
 void kdwin::help_about_Click() {
     Before_Modal_Dialog();
-    // TODO: show the About box About_KDWIN modally once the common services land.
+    core::Show_About();
     After_Modal_Dialog();
 }
 

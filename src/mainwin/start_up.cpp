@@ -3,6 +3,7 @@
 #include "core/display/color_palette.h"
 #include "core/display/default_settings.h"
 #include "core/services/hooks.h"
+#include "core/services/qt/center_window.h"
 #include "core/startup/command_line.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
@@ -74,7 +75,7 @@ void Main(const Start_Up_Options& options) {
             auto splash = std::make_unique<logo>();
             const auto picture = std::filesystem::path(options.program_folder) / "QXWINTRO.BMP";
             if (!splash->load_picture(QString::fromStdString(picture.string()))) return;
-            // TODO: Center_Window(splash) once the common services land.
+            core::Center_Window(splash.get());
             splash->show();
             p.splash = std::move(splash);
             shown = true;

@@ -1,6 +1,7 @@
 // What a click on a toolbar button does. The toolbar has already applied the button's style
 // (group release, check toggle) when the procedure runs.
 
+#include "core/display/status_line.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/toolbar_table.h"
@@ -67,7 +68,7 @@ void kdwin::Toolbar1_ButtonClick(int index) {
         s.Editor_State = 1;
         if (std::abs(s.Show_Zones) != 1) Clear_Worksheet_Transient();
         Move_Cell_Cursor(s.Current_Column, s.Current_Row);
-        Status_Cell_Value_Text();
+        core::Status_Cell_Value_Text();
     } else if (key == "zone") {
         if (!s.Edit_Integer_Values) {
             ui().beep();
@@ -87,7 +88,7 @@ void kdwin::Toolbar1_ButtonClick(int index) {
         s.Editor_State = 2;
         Draw_Zones();
         worksheet_->setFocus();
-        Status_Cell_Value_Text();
+        core::Status_Cell_Value_Text();
     } else if (key == "rotate grid" || key == "shift grid") {
         release({4, 5, 6});
         set_button_value(key == "rotate grid" ? 11 : 12, 1);

@@ -10,6 +10,5 @@ void Draw_Model_Grid(std::int16_t, std::int16_t, std::int16_t) {}
 void Draw_Zones() {}
 void Update_Status_Bar() {}
 void Show_Cell_Values() {}
-void Status_Cell_Value_Text() {}
 
 } // namespace qx::mainwin

@@ -14,6 +14,5 @@ void Draw_Model_Grid(std::int16_t Layer, std::int16_t EndTrace, std::int16_t Cle
 void Draw_Zones();
 void Update_Status_Bar();
 void Show_Cell_Values();
-void Status_Cell_Value_Text();
 
 } // namespace qx::mainwin

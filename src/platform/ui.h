@@ -27,6 +27,8 @@ struct FileDialogRequest {
     std::string initial_folder;
     std::string file_name;
     std::string default_extension; // without the dot
+    // When set, receives the filter left selected (from 1) after a file was chosen.
+    int* selected_filter_index = nullptr;
 };
 
 class Ui {

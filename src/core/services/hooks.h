@@ -44,8 +44,21 @@ struct Hooks {
     Hook<void(int)> Set_Main_Mode{"Set_Main_Mode"};
     // Pressed state of a toolbar button of the main window, by its index from 1.
     Hook<void(int, bool)> set_toolbar_button_pressed{"set_toolbar_button_pressed"};
+    // Pressed state of a toolbar button, by its index from 1.
+    Hook<bool(int)> toolbar_button_pressed{"toolbar_button_pressed"};
+    // A label of the status line's value row (0 to 10): caption and alignment (1 right, 2 centre).
+    Hook<void(int, const std::string&, int)> set_value_display{"set_value_display"};
+    // Value k (1 to 16) of a polygon zone of the cell editor's zone table.
+    Hook<float(int, int)> zone_value{"zone_value"};
+    // Writes the initial permeability (".per") or porosity (".por") array from the zone map.
+    Hook<void(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
     // Help for a context number.
     Hook<void(int)> Call_Help{"Call_Help"};
+    // The preferences dialog, shown modally.
+    Hook<void()> Show_Browse{"Show_Browse"};
+    // Takes the key presses waiting for the main window while long work runs: 27 when Escape was
+    // among them, another positive code for any other key, 0 for none. Unfilled: no key.
+    Hook<int()> Poll_Keyboard{"Poll_Keyboard"};
 
     // ---- Main window services the core uses ----
     // Menu items by control name: their state and their text tag (a recent entry keeps its path
@@ -67,9 +80,7 @@ struct Hooks {
     // The screens present; screen 0 is the primary one.
     Hook<int()> screen_count{"screen_count"};
     Hook<Window_Rect(int)> screen_rect{"screen_rect"};
-    // Status line: a value label (index 0 to 10, else 9 is raised) with its caption and alignment
-    // (1 right, 2 centred), and the progress bar Meter (0 to 100).
-    Hook<void(int, const std::string&, int)> set_value_display{"set_value_display"};
+    // The status line's progress bar Meter (0 to 100).
     Hook<void(int)> set_meter_value{"set_meter_value"};
     // Text of the current-layer box layer_spin_edit.
     Hook<void(const std::string&)> set_layer_box_text{"set_layer_box_text"};

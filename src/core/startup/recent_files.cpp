@@ -1,9 +1,9 @@
 #include "core/startup/recent_files.h"
 
+#include "core/services/file_services.h"
 #include "core/services/hooks.h"
 #include "core/startup/window_placement.h"
 #include "platform/error_scope.h"
-#include "platform/files.h"
 #include "platform/settings_store.h"
 
 #include <vector>
@@ -113,8 +113,7 @@ void Load_Window_Settings(std::int16_t Recent) {
         err.step([&] {
             const std::string path = trim_blanks(
                 GetSetting(kSettingsApplication, kRecentSection, "File#" + std::to_string(i + 1)));
-            // TODO: File_Exists once the common services land (a file that can be opened).
-            if (path.empty() || !qx::file_exists(path)) return;
+            if (!File_Exists(path)) return;
             const std::string entry = Recent_Item_Name(i);
             h.set_menu_tag(entry, path);
             h.set_menu_visible(entry, true);

@@ -183,6 +183,8 @@ std::optional<std::string> QtUi::open_file(const FileDialogRequest& r) {
     }
     if (!r.file_name.empty()) d.selectFile(QString::fromStdString(r.file_name));
     if (exec_modal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    if (r.selected_filter_index && filters.contains(d.selectedNameFilter()))
+        *r.selected_filter_index = static_cast<int>(filters.indexOf(d.selectedNameFilter())) + 1;
     return d.selectedFiles().first().toStdString();
 }
 
@@ -190,6 +192,7 @@ std::optional<std::string> QtUi::save_file(const FileDialogRequest& r) {
     QFileDialog d(parent(), QString::fromStdString(r.title), QString::fromStdString(r.initial_folder));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
+    d.setDefaultSuffix(QString::fromStdString(r.default_extension));
     d.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filters = qt_name_filters(r.filter);
     if (!filters.isEmpty()) {
@@ -198,6 +201,8 @@ std::optional<std::string> QtUi::save_file(const FileDialogRequest& r) {
     }
     if (!r.file_name.empty()) d.selectFile(QString::fromStdString(r.file_name));
     if (exec_modal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    if (r.selected_filter_index && filters.contains(d.selectedNameFilter()))
+        *r.selected_filter_index = static_cast<int>(filters.indexOf(d.selectedNameFilter())) + 1;
     return d.selectedFiles().first().toStdString();
 }
 

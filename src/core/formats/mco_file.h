@@ -1,0 +1,59 @@
+#pragma once
+// The property-zone file ".mco": 35 fixed-column lines, one line per property and one field per
+// zone. The field of zone z covers the 10 columns 10z+1 to 10z+10; on the "Perm" line (line 3) it
+// covers the 20 columns 20z-9 to 20z+10. Lines 1 to 8 are the flow block, 9 to 14 the heat block,
+// 15 onward the mineral block. Lines are held as their Windows-1252 bytes, so columns are bytes.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::core {
+
+constexpr int Mco_Line_Count = 35;
+constexpr int Mco_Perm_Line = 3;
+
+struct Mco_File {
+    std::array<std::string, Mco_Line_Count> lines; // bytes of lines 1 to 35 (index 0 is line 1)
+
+    std::string& line(int n) { return lines.at(static_cast<std::size_t>(n - 1)); }
+    const std::string& line(int n) const { return lines.at(static_cast<std::size_t>(n - 1)); }
+};
+
+// Width and first column (from 1) of zone z's field on line `line_no`.
+int Mco_Field_Width(int line_no);
+int Mco_Field_Column(int line_no, int zone);
+
+// Reads lines 1 to 35 of the file; lines the file does not have are empty. Raises 53 when it is
+// missing.
+Mco_File Read_Mco_File(const std::string& path);
+
+// The text of zone z's field on line `line_no`, trimmed (empty for a short line).
+std::string Mco_Field(const Mco_File& f, int line_no, int zone);
+
+// Line `line_no` made of its keyword at column 1 and one value per zone (values[0] is zone 1), each
+// trimmed and starting at its field's first column; nothing follows the last value. A value wider
+// than its field is refused with "The value of <keyword> for zone <z> is longer than its field of
+// <10|20> characters." (run-time error 5 with that text).
+std::string Mco_Zone_Line(int line_no, std::string_view keyword, const std::vector<std::string>& values);
+
+// The fresh file for `zones` zones with the default values of every zone and empty mineral rows.
+Mco_File Fresh_Mco_File(int zones);
+
+// Writes lines 1 to 35 with CR LF between them and none after the last, replacing the file
+// atomically.
+void Write_Mco_File(const std::string& path, const Mco_File& f);
+
+enum class Mco_Extension {
+    Complete, // the "Por" line already holds every zone: nothing to do
+    Extended, // default fields were added for the missing zones
+    Refused   // a line's text already reaches a new zone's column: the file is left as it is
+};
+
+// Adds default fields for the zones the file lacks (the zone count is taken from the length of the
+// "Por" line) so that it holds `zones` zones; mineral rows get a "0." field per new zone inserted
+// after the last present zone. `refused_line` names the line that stopped an extension.
+Mco_Extension Extend_Mco_File(Mco_File& f, int zones, int* refused_line = nullptr);
+
+} // namespace qx::core

@@ -1,0 +1,29 @@
+#include "core/services/file_services.h"
+
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qx::core {
+
+bool File_Exists(const std::string& FileName) {
+    if (FileName.empty()) return false;
+    auto found = find_nocase(FileName);
+    if (!found) return false;
+    int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+bool Folder_Writable(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace qx::core

@@ -1,0 +1,163 @@
+#include "core/services/file_dialogs.h"
+#include "core/services/file_services.h"
+#include "core/services/qt/center_window.h"
+
+#include "core/core_fixture.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace qx::core {
+namespace {
+
+using test::write_bytes;
+
+TEST(FileExists, OnlyReadableFiles) {
+    test::TempDir dir;
+    write_bytes(dir / "Model.QX1", "x");
+    struct Case {
+        std::string name;
+        bool exists;
+    } cases[] = {
+        {"", false},
+        {dir.path().string(), false},
+        {(dir / "missing.qx1").string(), false},
+        {(dir / "Model.QX1").string(), true},
+        {(dir / "model.qx1").string(), true}, // companion files are found in any case
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(File_Exists(c.name), c.exists) << c.name;
+}
+
+// A Ui that also keeps the file-dialog requests.
+struct RequestUi : ScriptedUi {
+    std::vector<FileDialogRequest> requests;
+    std::optional<std::string> open_file(const FileDialogRequest& r) override {
+        requests.push_back(r);
+        return ScriptedUi::open_file(r);
+    }
+    std::optional<std::string> save_file(const FileDialogRequest& r) override {
+        requests.push_back(r);
+        if (r.selected_filter_index) *r.selected_filter_index = 2;
+        return ScriptedUi::save_file(r);
+    }
+};
+
+struct FileDialogTest : test::CoreFixture {
+    RequestUi files;
+    ScriptedUi::Install files_installed{files};
+    int browse_shown = 0;
+    const std::string filter = "QX models (*.qx1)|*.qx1|KD models (*.kd5)|*.kd5";
+
+    void SetUp() override {
+        CoreFixture::SetUp();
+        hooks().Show_Browse = [this] { ++browse_shown; };
+    }
+};
+
+TEST_F(FileDialogTest, OpenReturnsThePathAsChosen) {
+    write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=/data/Models\r\n");
+    files.answer(std::string("/data/Models/Big Case/Model.QX1"));
+    std::string name = "keep", title = "keep";
+    bool chosen = false;
+    std::int16_t index = 0;
+    Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(name, "/data/Models/Big Case/Model.QX1");
+    EXPECT_EQ(title, "Model.QX1");
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(browse_shown, 0);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].initial_folder, "/data/Models");
+    EXPECT_EQ(files.requests[0].title, "Open Model");
+    EXPECT_EQ(files.requests[0].filter, filter);
+}
+
+TEST_F(FileDialogTest, WithoutAnyQxIniThePreferencesComeFirst) {
+    files.answer(std::string(""));
+    std::string name = "keep", title = "keep";
+    bool chosen = true;
+    std::int16_t index = 7;
+    Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
+    EXPECT_EQ(browse_shown, 1);
+    EXPECT_EQ(files.requests.size(), 1u);
+    // Cancel keeps the caller's values.
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(name, "keep");
+    EXPECT_EQ(title, "keep");
+    EXPECT_EQ(index, 7);
+
+    // A per-user qx.ini is a qx.ini too.
+    std::filesystem::create_directories(user_config_folder());
+    write_bytes(user_config_folder() / "qx.ini", "[PATH]\r\nMODELPATH=/home/u\r\n");
+    Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
+    EXPECT_EQ(browse_shown, 1);
+    EXPECT_EQ(files.requests.back().initial_folder, "/home/u");
+}
+
+TEST_F(FileDialogTest, SaveEndsInTheDefaultExtension) {
+    write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + dir.path().string() + "\r\n");
+    write_bytes(dir / "taken.v2.qx1", "x");
+    struct Case {
+        std::string typed, returned;
+        bool chosen;
+        MsgAnswer overwrite = MsgAnswer::Yes;
+    } cases[] = {
+        {"/d/model", "/d/model.qx1", true},
+        {"/d/Model.QX1", "/d/Model.QX1", true},
+        {"/d/model.v2", "/d/model.v2.qx1", true},
+        {(dir / "taken.v2").string(), (dir / "taken.v2.qx1").string(), true, MsgAnswer::Yes},
+        {(dir / "taken.v2").string(), "", false, MsgAnswer::No},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        files.calls.clear();
+        files.answer(c.typed);
+        if (c.typed.find("taken") != std::string::npos) files.answer(c.overwrite);
+        std::string name = "old", title = "old";
+        bool chosen = !c.chosen;
+        std::int16_t index = 0;
+        Show_Save_Dialog(name, title, "qx1", "Save Model", filter, chosen, index);
+        EXPECT_EQ(chosen, c.chosen) << c.typed;
+        EXPECT_EQ(name, c.returned) << c.typed;
+        EXPECT_EQ(title, std::filesystem::path(c.returned).filename().string()) << c.typed;
+        EXPECT_EQ(files.messages().size(), c.typed.find("taken") != std::string::npos ? 1u : 0u) << c.typed;
+    }
+}
+
+TEST_F(FileDialogTest, SaveStartsWithTheFirstFilterAndOpenKeepsTheLastChoice) {
+    write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=/d\r\n");
+    files.answer(std::string("/d/m.kd5"));
+    std::string name, title;
+    bool chosen = false;
+    std::int16_t index = 0;
+    Show_Save_Dialog(name, title, "kd5", "Save", filter, chosen, index);
+    EXPECT_EQ(files.requests.back().filter_index, 1);
+    EXPECT_EQ(index, 2);
+    files.answer(std::string("/d/m.kd5"));
+    Show_Open_Dialog(name, title, "kd5", "Open", filter, chosen, index);
+    EXPECT_EQ(files.requests.back().filter_index, 2);
+}
+
+TEST(CenterWindow, OverTheParentOrTheScreen) {
+    QWidget parent;
+    parent.setGeometry(100, 80, 600, 400);
+    parent.show();
+    QDialog child(&parent);
+    child.resize(200, 100);
+    Center_Window(&child);
+    const QRect p = parent.frameGeometry();
+    EXPECT_EQ(child.frameGeometry().center().x() / 2, p.center().x() / 2);
+    EXPECT_EQ(child.frameGeometry().center().y() / 2, p.center().y() / 2);
+
+    QDialog alone;
+    alone.resize(200, 100);
+    Center_Window(&alone);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(alone.frameGeometry().center().x() / 2, screen.center().x() / 2);
+}
+
+} // namespace
+} // namespace qx::core
