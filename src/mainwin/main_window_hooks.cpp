@@ -55,6 +55,7 @@ void Connect_Main_Window_Hooks() {
     h.Set_Main_Mode = [](int mode) { main_window().Set_Main_Mode(static_cast<std::int16_t>(mode)); };
     h.set_toolbar_button_pressed = [](int i, bool on) { main_window().set_button_value(i, on ? 1 : 0); };
     h.toolbar_button_pressed = [](int i) { return main_window().button_value(i) == 1; };
+    h.toolbar_button_value = [](int i) { return main_window().button_value(i); };
 
     h.window_state = [] {
         const kdwin& w = main_window();

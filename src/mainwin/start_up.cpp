@@ -1,5 +1,6 @@
 #include "mainwin/start_up.h"
 
+#include "core/arrays/dataset_numbers.h"
 #include "core/display/color_palette.h"
 #include "core/display/default_settings.h"
 #include "core/services/hooks.h"
@@ -60,7 +61,7 @@ void Main(const Start_Up_Options& options) {
     auto& s = core::state();
 
     s.Help_File = (std::filesystem::path(options.program_folder) / "QX.HLP").generic_string();
-    // TODO: Init_File_Extensions once the dataset numbers land.
+    core::Init_File_Extensions();
     core::Set_Default_Settings();
     core::Init_Color_Palette();
     if (hooks().Load_Vector_Font) hooks().Load_Vector_Font();

@@ -35,6 +35,7 @@ TEST_F(StartUp, WithoutASplashPictureTheMainWindowShowsAtOnce) {
     EXPECT_EQ(s.Feature_Flag, 0);
     EXPECT_EQ(s.Editor_State, -1);
     EXPECT_EQ(s.Color_Palette.ubound(1), 255);
+    EXPECT_FALSE(s.Array_Extension(5).empty()); // the dataset extension table is built
     for (const char* n :
          {"mnuTervanSuite", "mnuToolsConvertFormula", "mnuTimePLU", "mnuExportZones", "mnuToolsArea"})
         EXPECT_FALSE(item(n)->isVisible()) << n;

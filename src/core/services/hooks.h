@@ -91,6 +91,19 @@ struct Hooks {
     Hook<void(int)> set_mouse_pointer{"set_mouse_pointer"};
     // Reads the worksheet's stroke font from the program folder.
     Hook<void()> Load_Vector_Font{"Load_Vector_Font"};
+
+    // Dataset array store: toolbar buttons and the cell editor's polygon-zone files.
+    // Value of toolbar button 1 to 18: 1 while it is down, 0 while it is up.
+    Hook<int(int)> toolbar_button_value{"toolbar_button_value"};
+    // Creates the empty zone file of a dataset number (a data number means its zone file).
+    Hook<void(std::int16_t)> Create_Zone_File{"Create_Zone_File"};
+    // Brings a zone file and its working copy (paths) to the current zone-file layout.
+    Hook<void(const std::string&, const std::string&)> Convert_Zone_File{"Convert_Zone_File"};
+    // Loads the zones of (period, layer) of a zone file (0 = the working copy) into the zone table,
+    // emptying it first when `clear`; true when zones were found.
+    Hook<bool(std::int16_t, std::int16_t, std::int16_t, bool)> Load_Zones{"Load_Zones"};
+    // Stores the zone table as (period, layer) of a zone file (0 = the working copy).
+    Hook<void(std::int16_t, std::int16_t, std::int16_t)> Save_Zones{"Save_Zones"};
 };
 
 // The process's one set of hooks.

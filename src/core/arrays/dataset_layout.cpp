@@ -1,0 +1,79 @@
+#include "core/arrays/dataset_layout.h"
+
+#include "core/arrays/dataset_numbers.h"
+#include "core/state/state.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace qx::core::dataset {
+
+namespace {
+constexpr std::int64_t kLastOffset = std::numeric_limits<std::int32_t>::max();
+}
+
+Shape shape_of(std::int16_t n, bool with_refine_flag) {
+    const State& s = state();
+    const bool single = Is_Transient_Array(n) != 0 || (with_refine_flag && s.Refine_IO_Flag != 0);
+    Shape shape{s.Model_Header.NCOL, s.Model_Header.NROW, single ? 1 : s.Model_Header.NLAY};
+    if (shape.ncol < 0 || shape.nrow < 0 || shape.layers < 0) qx::raise(9);
+    return shape;
+}
+
+std::uint64_t block_offset(const Shape& s, std::int64_t b, std::uint64_t bytes) {
+    return value_offset(s, b, 1, 1, 1, bytes);
+}
+
+std::uint64_t value_offset(const Shape& s, std::int64_t b, std::int64_t k, std::int64_t j, std::int64_t i,
+                           std::uint64_t bytes) {
+    if (b < 1 || k < 1 || j < 1 || i < 1) qx::raise(9);
+    // Every factor comes from a 16-bit value, so the products stay far inside 64 bits.
+    const std::int64_t value =
+        (b - 1) * s.ncol * s.nrow * s.layers + (k - 1) * s.ncol * s.nrow + (j - 1) * s.ncol + (i - 1);
+    const std::int64_t offset = static_cast<std::int64_t>(kHeadBytes) + 4 * value;
+    if (offset + static_cast<std::int64_t>(bytes) > kLastOffset) qx::raise(6);
+    return static_cast<std::uint64_t>(offset);
+}
+
+std::span<float> work_layer(std::int64_t count) {
+    static std::vector<float> buffer;
+    if (count < 0) qx::raise(9);
+    const auto n = static_cast<std::size_t>(count);
+    if (buffer.size() < n) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+        buffer.resize(n);
+    }
+    return {buffer.data(), n};
+}
+
+std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void copy_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    if (!file_exists(from)) qx::raise(53);
+    fs::path dir = to.parent_path();
+    if (dir.empty()) dir = ".";
+    std::random_device rd;
+    const fs::path tmp = dir / ("." + to.filename().string() + ".qx" + std::to_string(rd() % 1000000));
+    std::error_code ec;
+    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(tmp, to, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        qx::raise(error_number_for(ec, 75));
+    }
+}
+
+} // namespace qx::core::dataset

@@ -1,0 +1,40 @@
+#pragma once
+// Numbers of a companion text file read one field after another in free format (separated by
+// blanks, tabs, commas or line ends), stored into the types of the shared tables.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/numbers.h"
+
+namespace qx::core {
+
+class FreeFormatFields {
+public:
+    // The file's bytes; the reader keeps its own copy.
+    explicit FreeFormatFields(std::string bytes) : bytes_(std::move(bytes)), cursor_(bytes_) {}
+
+    // The next field, or nothing at the end of the text.
+    std::optional<double> next() { return cursor_.next_number(); }
+    // The next field; raises 62 at the end of the text.
+    double required();
+
+    // The next field stored in `target` as the original's Input # statement stored it: integers
+    // rounded half to even, a value outside the target's range raising 6 after the field has been
+    // taken. At the end of the text `target` keeps its value and false is returned.
+    bool into(std::int16_t& target);
+    bool into(std::int32_t& target);
+    bool into(float& target);
+
+    bool at_end() const { return cursor_.at_end(); }
+
+private:
+    std::string bytes_;
+    FreeFormatCursor cursor_;
+};
+
+// `v` in single precision; raises 6 beyond the single range.
+float to_single(double v);
+
+} // namespace qx::core

@@ -1,0 +1,95 @@
+#include "core/companion/grid_dimension.h"
+
+#include "core/companion/free_format_fields.h"
+#include "core/display/grid_coordinates.h"
+#include "core/state/state.h"
+#include "platform/files.h"
+#include "platform/number_print.h"
+#include "platform/numbers.h"
+#include "platform/profile.h"
+#include "platform/runtime_error.h"
+#include "platform/text_file.h"
+
+#include <string>
+#include <vector>
+
+namespace qx::core {
+
+namespace {
+
+// A count of ".xy" must be the grid's own.
+void checked_count(double read, std::int16_t expected, const char* what) {
+    if (!(read >= 1 && read <= 32767) || round_half_even(read) != expected)
+        qx::raise(5, std::string("The grid file ") + Companion_File(".xy") + " holds " + short_text(read) +
+                         " " + what + ", the model " + short_text(expected) + ".");
+}
+
+// Widths 1 To count of `widths`, which must have room for them.
+std::vector<float> read_widths(FreeFormatFields& in, std::int16_t count, const VbArray<float, 1>& widths) {
+    if (widths.lbound(1) > 1 || widths.ubound(1) < count) qx::raise(9);
+    std::vector<float> v(static_cast<std::size_t>(count));
+    for (float& w : v)
+        w = to_single(in.required());
+    return v;
+}
+
+} // namespace
+
+void Write_Grid_Dimension() {
+    State& s = state();
+    const auto& h = s.Model_Header;
+    TextOut out(Companion_File(".xy"), TextOut::Mode::Output);
+    out.print(integer_item(h.NCOL));
+    out.zone();
+    out.print(integer_item(h.NROW));
+    out.zone();
+    out.print(integer_item(h.NLAY));
+    out.line();
+    for (int i = 1; i <= h.NCOL; ++i)
+        out.print_line(sign_blank(s.DELR(i)));
+    for (int j = 1; j <= h.NROW; ++j)
+        out.print_line(sign_blank(s.DELC(j)));
+    out.close();
+
+    profile_write_text(s.Model_File, "DIMENSION", "NX", short_text(h.NCOL));
+    profile_write_text(s.Model_File, "DIMENSION", "NY", short_text(h.NROW));
+    profile_write_text(s.Model_File, "DIMENSION", "NZ", short_text(h.NLAY));
+}
+
+void Read_Grid_Position() {
+    State& s = state();
+    auto& h = s.Model_Header;
+    const auto xy = find_nocase(Companion_File(".xy"));
+    if (!xy) return;
+
+    FreeFormatFields in(read_whole_file(*xy));
+    checked_count(in.required(), h.NCOL, "columns");
+    checked_count(in.required(), h.NROW, "rows");
+    checked_count(in.required(), h.NLAY, "layers");
+    const std::vector<float> delr = read_widths(in, h.NCOL, s.DELR);
+    const std::vector<float> delc = read_widths(in, h.NROW, s.DELC);
+    for (int i = 1; i <= h.NCOL; ++i)
+        s.DELR(i) = delr[static_cast<std::size_t>(i - 1)];
+    for (int j = 1; j <= h.NROW; ++j)
+        s.DELC(j) = delc[static_cast<std::size_t>(j - 1)];
+
+    Calc_Cell_Coordinates();
+
+    {
+        const ProfileFile model(s.Model_File);
+        s.Grid_Left = read_single(model.read_text("GRIDPOSITION", "LEFT", "0", 20));
+        s.Grid_Top = read_single(model.read_text("GRIDPOSITION", "TOP", "0", 20));
+        s.Grid_Angle = read_single(model.read_text("GRIDPOSITION", "ANGLE", "0", 20));
+    }
+
+    TextOut grd(Companion_File(".grd"), TextOut::Mode::Output);
+    grd.print_line(sign_blank(h.NROW) + " " + sign_blank(h.NCOL));
+    grd.print_line(sign_blank(s.Grid_Left) + " " + sign_blank(s.Grid_Top) + " " + sign_blank(s.Grid_Angle));
+    std::int16_t start = 1;
+    Print_Wrapped_Array(grd, h.NCOL, s.DELR.all(), s.DELR.lbound(1), start);
+    start = 1;
+    Print_Wrapped_Array(grd, h.NROW, s.DELC.all(), s.DELC.lbound(1), start);
+    grd.close();
+}
+
+} // namespace qx::core

@@ -1,0 +1,19 @@
+#pragma once
+// The grid dimension file ".xy" (counts and cell widths) and the grid export ".grd".
+//
+// ".xy": line 1 NCOL, NROW and NLAY as integer items in print zones; then DELR(1) to DELR(NCOL)
+// and DELC(1) to DELC(NROW), one sign-blank value a line.
+
+namespace qx::core {
+
+// Writes ".xy" from the grid counts and widths, then the keys NX, NY and NZ of section DIMENSION
+// of the model file.
+void Write_Grid_Dimension();
+
+// Reads ".xy" into the widths, recomputes the cell coordinates with the grid position held now,
+// re-reads LEFT, TOP and ANGLE of section GRIDPOSITION of the model file and writes ".grd".
+// Without ".xy" nothing happens. Counts that differ from the grid's, and a file that ends early,
+// raise a run-time error before anything is changed.
+void Read_Grid_Position();
+
+} // namespace qx::core

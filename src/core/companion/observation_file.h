@@ -1,0 +1,29 @@
+#pragma once
+// The observation point file ".pol" (binary, little-endian, no padding):
+//
+//   0      18 bytes   tag "KDWIN5000_OBS_FILE"
+//   18     2          Observation_Option
+//   20     1000 x 26  bore records: name 8, active 2, x 4, y 4, layer 2, spare 2, colour 4
+//   26020  Max_Observations x 42  observation records: name 8, bore number 2, then eight reals
+//
+// The older layout "KDWIN4000_OBS_FILE" has bore records without name (18 bytes) from offset 20 and
+// 6000 observation records without name (34 bytes) from offset 18020; it is read and converted.
+
+#include <cstdint>
+
+namespace qx::core {
+
+// Loads the observation tables from ".pol", cleared to their defaults first. An older-layout file
+// is converted to the current layout at once. A missing or empty file, or one of another kind
+// (which is first renamed to stem + ".pol.bak"), gives the default tables, written as a new file.
+// Read errors are passed over.
+void Read_Observation_File();
+
+// Writes ".pol" in the current layout from the observation tables.
+void Write_Observation_File();
+
+// Trims the names of observation entries 1 to Max_Observations (blank-padded to 8 again) and
+// counts the entries with a name.
+void Count_Named_Records(std::int16_t& Count);
+
+} // namespace qx::core

@@ -1,0 +1,123 @@
+#include "core/arrays/dataset_fixture.h"
+
+#include "core/arrays/dataset_file.h"
+#include "core/arrays/worksheet_arrays.h"
+
+#include <set>
+#include <vector>
+
+namespace {
+
+using namespace qx::core;
+using qx::VbArray;
+
+class WorksheetArrays : public qx::test::DatasetFixture {
+protected:
+    void SetUp() override {
+        DatasetFixture::SetUp();
+        qx::hooks().menu_checked = [this](const std::string& item) { return ticked.count(item) > 0; };
+        state().Current_Layer = 2;
+    }
+
+    // Stores layer k of `period` of dataset n with value base + cell index.
+    static void store(std::int16_t n, std::int16_t period, std::int16_t k, float base) {
+        VbArray<float, 3> a({0, 3}, {0, 2}, {1, 1});
+        for (int j = 1; j <= 2; ++j)
+            for (int i = 1; i <= 3; ++i)
+                a(i, j, 1) = base + static_cast<float>((j - 1) * 3 + i);
+        std::int16_t ok = 0;
+        Copy_Array_Data(n, 1, period, k, a, ok, 0);
+    }
+
+    static float display(const VbArray<float, 2>& a, int i, int j) { return a(i, j); }
+
+    std::set<std::string> ticked;
+};
+
+TEST_F(WorksheetArrays, BoundaryCodesOfTheShownLayer) {
+    auto& s = state();
+    store(5, 1, 2, 100.0f);
+    store(40, 1, 2, 200.0f);
+    store(1405, 1, 2, 300.0f);
+    s.Model_Header.Data_Status(10, 5) = 1;
+    s.Model_Header.Data_Status(10, 6) = 0; // heat not simulated
+    s.Model_Header.Data_Status(10, 7) = 1;
+    ticked = {"grid_ibound", "mnuHeatBoundary"};
+    s.Edit_Dataset = 40; // transport is edited although its menu item has no tick
+    s.Layer_Data.redim({0, 3}, {0, 2}, {1, 1});
+
+    Load_Display_Arrays();
+    EXPECT_EQ(s.Display_Array_1.lbound(1), 0);
+    EXPECT_EQ(s.Display_Array_1.ubound(1), 4);
+    EXPECT_EQ(s.Display_Array_1.ubound(2), 3);
+    EXPECT_EQ(display(s.Display_Array_1, 2, 1), 102.0f);
+    EXPECT_EQ(display(s.Display_Array_1, 0, 0), 0.0f);
+    EXPECT_EQ(display(s.Display_Array_1, 4, 3), 0.0f);
+    EXPECT_EQ(display(s.Display_Array_3, 3, 2), 206.0f);
+    EXPECT_EQ(display(s.Display_Array_2, 3, 2), 1.0f);
+    EXPECT_EQ(s.Layer_Data(3, 2, 1), 206.0f);
+
+    // A dataset without values for period 1 (period entry 0) shows the default 1.0.
+    std::string b = bytes("model.ibd");
+    put_i16(b, 0, 0);
+    qx::test::write_bytes(file("model.ibd"), b);
+    s.Edit_Dataset = 0;
+    Load_Display_Arrays();
+    EXPECT_EQ(display(s.Display_Array_1, 1, 1), 1.0f);
+    EXPECT_EQ(s.Layer_Data(3, 2, 1), 206.0f);
+
+    // Flow not simulated: 1.0 although the file has values.
+    store(5, 1, 2, 100.0f);
+    Load_Display_Arrays();
+    EXPECT_EQ(display(s.Display_Array_1, 1, 1), 101.0f);
+    s.Model_Header.Data_Status(10, 5) = 0;
+    Load_Display_Arrays();
+    EXPECT_EQ(display(s.Display_Array_1, 1, 1), 1.0f);
+}
+
+TEST_F(WorksheetArrays, CopyEveryDatasetAndItsZonesToAnotherPeriod) {
+    auto& s = state();
+    s.First_Parameter_Index = 1;
+    s.Last_Parameter_Index = 2;
+    s.Parameter_Array_No(1) = 11;
+    s.Parameter_Array_No(2) = 299;
+    store(11, 1, 1, 10.0f);
+    store(11, 1, 2, 20.0f);
+    store(299, 1, 2, 40.0f);
+    std::vector<std::string> zone_calls;
+    qx::hooks().Load_Zones = [&](std::int16_t p, std::int16_t k, std::int16_t file, bool clear) {
+        zone_calls.push_back("load " + std::to_string(p) + " " + std::to_string(k) + " " +
+                             std::to_string(file) + (clear ? " clear" : ""));
+        return true;
+    };
+    qx::hooks().Save_Zones = [&](std::int16_t p, std::int16_t k, std::int16_t file) {
+        zone_calls.push_back("save " + std::to_string(p) + " " + std::to_string(k) + " " +
+                             std::to_string(file));
+    };
+
+    Copy_Layer_Arrays(1, 4);
+    float v = 0;
+    std::int16_t ok = 0;
+    struct Case {
+        std::int16_t n, layer;
+        float value;
+    };
+    for (const Case& c : {Case{11, 1, 16.0f}, Case{11, 2, 26.0f}, Case{299, 1, 0.0f}, Case{299, 2, 46.0f}}) {
+        Read_Array_Header(c.n, 4, 3, 2, c.layer, v, -1.0f, ok);
+        EXPECT_EQ(v, c.value) << c.n << " layer " << c.layer;
+    }
+    EXPECT_EQ(zone_calls,
+              (std::vector<std::string>{"load 1 1 0 clear", "save 4 1 0", "load 1 2 0 clear", "save 4 2 0"}));
+
+    // A single-layer parameter copies layer 1 only; a period without values writes zeros.
+    s.Last_Parameter_Index = 1;
+    s.Parameter_Array_No(1) = 23;
+    zone_calls.clear();
+    Copy_Layer_Arrays(3, 5);
+    EXPECT_EQ(bytes("model.rch").size(), 4000u + 2u * 24u);
+    Read_Array_Header(23, 5, 1, 1, 1, v, -1.0f, ok);
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(zone_calls.size(), 2u);
+}
+
+} // namespace
