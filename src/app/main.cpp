@@ -1,15 +1,18 @@
-// Quorvex: starts the Qt services, fills the hooks and shows the main window.
+// Quorvex: installs the Qt services, connects the core's hooks to the main window and starts.
 
+#include "core/errors/qt/error_reporting.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/core_services.h"
-#include "core/state/state.h"
 #include "mainwin/kdwin.h"
+#include "mainwin/main_window_hooks.h"
+#include "mainwin/start_up.h"
 #include "platform/guard.h"
 #include "platform/qt/qt_ui.h"
 #include "properties/perm_por.h"
 #include "writer/kd2qx.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,20 +20,26 @@ int main(int argc, char** argv) {
 
     qx::QtUi ui;
     qx::set_ui(&ui);
-    qx::core::Set_Program_Start_Values();
+    qx::core::Install_Error_Reporters();
+    qx::mainwin::Connect_Main_Window_Hooks();
 
-    qx::mainwin::kdwin window;
-    ui.set_parent_window(&window);
-    ui.set_progress_bar(window.Meter());
-    qx::core::Install_Core_Services(&window);
-    qx::hooks().set_caption = [&window](const std::string& text) {
-        window.setWindowTitle(QString::fromStdString(text));
-    };
+    qx::mainwin::Start_Up_Options options;
+    options.program_folder = QCoreApplication::applicationDirPath().toStdString();
+    options.start_folder = QDir::currentPath().toStdString();
+    for (int i = 1; i < argc; ++i)
+        options.arguments.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
     qx::hooks().KD2QX = [] { qx::writer::KD2QX(); };
     qx::hooks().Write_Perm_Por = [](const std::string& arg) { qx::properties::Write_Perm_Por(arg); };
 
-    window.show();
-    int rc = app.exec();
+    qx::guard_event([&] { qx::mainwin::Main(options); });
+    if (auto* w = qx::mainwin::loaded_main_window()) {
+        ui.set_parent_window(w);
+        ui.set_progress_bar(w->Meter());
+        qx::core::Install_Core_Services(w);
+    }
+
+    const int rc = app.exec();
+    qx::mainwin::unload_main_window();
     qx::set_ui(nullptr);
     return rc;
 }

@@ -60,6 +60,39 @@ struct Hooks {
     // Takes the key presses waiting for the main window while long work runs: 27 when Escape was
     // among them, another positive code for any other key, 0 for none. Unfilled: no key.
     Hook<int()> Poll_Keyboard{"Poll_Keyboard"};
+
+    // ---- Main window services the core uses ----
+    // Menu items by control name: their state and their text tag (a recent entry keeps its path
+    // there). A name that the window does not know raises 5.
+    Hook<std::string(const std::string&)> menu_caption{"menu_caption"};
+    Hook<bool(const std::string&)> menu_visible{"menu_visible"};
+    Hook<bool(const std::string&)> menu_enabled{"menu_enabled"};
+    Hook<std::string(const std::string&)> menu_tag{"menu_tag"};
+    Hook<void(const std::string&, const std::string&)> set_menu_tag{"set_menu_tag"};
+    // Placement of the main window and of the screens, in twips (15 a pixel at 96 dots per inch).
+    struct Window_Rect {
+        double Top = 0, Left = 0, Height = 0, Width = 0;
+    };
+    // Window state: 0 normal, 1 minimized, 2 maximized.
+    Hook<int()> window_state{"window_state"};
+    Hook<void(int)> set_window_state{"set_window_state"};
+    Hook<Window_Rect()> window_rect{"window_rect"};
+    Hook<void(const Window_Rect&)> set_window_rect{"set_window_rect"};
+    // The screens present; screen 0 is the primary one.
+    Hook<int()> screen_count{"screen_count"};
+    Hook<Window_Rect(int)> screen_rect{"screen_rect"};
+    // The status line's progress bar Meter (0 to 100).
+    Hook<void(int)> set_meter_value{"set_meter_value"};
+    // Text of the current-layer box layer_spin_edit.
+    Hook<void(const std::string&)> set_layer_box_text{"set_layer_box_text"};
+    // Worksheet drawing properties: fill style, fill colour, drawing mode, background colour
+    // (colours packed red + 256 * green + 65536 * blue). Creates the main window on first use.
+    Hook<void(int, int, int, int)> set_worksheet_drawing{"set_worksheet_drawing"};
+    // Mouse pointer of the main window: 11 hourglass, 0 default.
+    Hook<void(int)> set_mouse_pointer{"set_mouse_pointer"};
+    // Reads the worksheet's stroke font from the program folder.
+    Hook<void()> Load_Vector_Font{"Load_Vector_Font"};
+
     // Dataset array store: toolbar buttons and the cell editor's polygon-zone files.
     // Value of toolbar button 1 to 18: 1 while it is down, 0 while it is up.
     Hook<int(int)> toolbar_button_value{"toolbar_button_value"};

@@ -122,6 +122,9 @@ struct RecordFileTables {
 struct ZoneCounters {
     std::int16_t Zone_Count = 0; // zones of the current layer and dataset
     std::int16_t Current_Zone = 0;
+    std::int16_t Zone_Digitizing = 0;  // flag: a zone polygon is being entered and not yet closed
+    std::int32_t Zone_Record_Size = 0; // bytes of one zone record in the binary zone file
+    std::int32_t Zone_Block_Size = 0;  // bytes of one layer's block in that file
 };
 
 } // namespace qx::core

@@ -59,6 +59,14 @@ struct DisplayState {
     std::string Plot_Format_Name;      // "DXF", "HPGL" or "BMP"
     std::string Plot_File_Name;
     float Plot_Scale = 0; // model units per plotter unit
+
+    // Worksheet display flags and the angle constants of the display defaults.
+    std::int16_t BaseMap_Shown = 0;         // flag: the raster base map is on the worksheet
+    std::int16_t Contour_Display = 0;       // flag: contours are drawn on the worksheet
+    std::int16_t Maps_Dialog_Cancelled = 0; // flag: the maps dialog was left without OK (Maps_Cancelled)
+    std::int16_t Trace_Shown = 0;           // flag: cells found by search and modify are marked
+    std::int16_t Trace_Ignore_Inactive = 0; // flag: search and modify and contour fills skip inactive cells
+    float Pi_Value = 0, Two_Pi = 0, Deg_To_Rad = 0;
 };
 
 } // namespace qx::core

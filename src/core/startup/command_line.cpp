@@ -1,0 +1,50 @@
+#include "core/startup/command_line.h"
+
+#include "platform/error_scope.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+
+#include <filesystem>
+
+namespace qx::core {
+
+Command_Line_Model Read_Command_Line(const std::vector<std::string>& arguments,
+                                     const std::string& start_folder) {
+    Command_Line_Model m;
+    std::string text;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i) text += ' ';
+        text += arguments[i];
+    }
+    if (text.empty()) return m;
+
+    const std::size_t slash = text.rfind('/');
+    m.title = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (text.size() < 4 || fold_case(text.substr(text.size() - 4)) != ".qx1") {
+        m.action = Command_Line_Model::Action::Beep;
+        return m;
+    }
+    m.action = Command_Line_Model::Action::Open;
+    std::filesystem::path p(text);
+    if (p.is_relative() && !start_folder.empty()) p = std::filesystem::path(start_folder) / p;
+    m.path = p.lexically_normal().generic_string();
+    return m;
+}
+
+void Open_Command_Line_Model(const std::vector<std::string>& arguments, const std::string& start_folder) {
+    ErrorScope err{"Startup", "Command_Line_Model", Trap::Quiet};
+    Command_Line_Model m;
+    err.step([&] { m = Read_Command_Line(arguments, start_folder); });
+    switch (m.action) {
+    case Command_Line_Model::Action::None:
+        break;
+    case Command_Line_Model::Action::Beep:
+        err.step([] { ui().beep(); });
+        break;
+    case Command_Line_Model::Action::Open:
+        // TODO: Open_Model(m.path, m.title, Ok) once model opening lands.
+        break;
+    }
+}
+
+} // namespace qx::core

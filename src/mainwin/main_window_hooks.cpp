@@ -1,0 +1,113 @@
+#include "mainwin/main_window_hooks.h"
+
+#include "core/services/hooks.h"
+#include "mainwin/kdwin.h"
+#include "mainwin/worksheet.h"
+#include "platform/runtime_error.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace qx::mainwin {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QAction* item(const std::string& name) {
+    return main_window().item(name);
+}
+
+double screen_tpp(const QScreen* sc) {
+    const double dpi = sc ? sc->logicalDotsPerInch() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+QList<QScreen*> screens_primary_first() {
+    QList<QScreen*> list = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary && list.removeOne(primary)) list.prepend(primary);
+    return list;
+}
+
+} // namespace
+
+void Connect_Main_Window_Hooks() {
+    Hooks& h = hooks();
+    h.set_menu_caption = [](const std::string& n, const std::string& c) { item(n)->setText(qs(c)); };
+    h.menu_caption = [](const std::string& n) { return item(n)->text().toStdString(); };
+    h.menu_checked = [](const std::string& n) { return main_window().ticked(n); };
+    h.set_menu_checked = [](const std::string& n, bool on) { main_window().set_ticked(n, on); };
+    h.set_menu_enabled = [](const std::string& n, bool on) { main_window().set_enabled(n, on); };
+    h.menu_enabled = [](const std::string& n) { return main_window().enabled(n); };
+    h.set_menu_visible = [](const std::string& n, bool on) { item(n)->setVisible(on); };
+    h.menu_visible = [](const std::string& n) { return item(n)->isVisible(); };
+    h.menu_tag = [](const std::string& n) { return item(n)->data().toString().toStdString(); };
+    h.set_menu_tag = [](const std::string& n, const std::string& t) { item(n)->setData(qs(t)); };
+
+    h.set_caption = [](const std::string& text) { main_window().setWindowTitle(qs(text)); };
+    h.Set_Main_Mode = [](int mode) { main_window().Set_Main_Mode(static_cast<std::int16_t>(mode)); };
+    h.set_toolbar_button_pressed = [](int i, bool on) { main_window().set_button_value(i, on ? 1 : 0); };
+    h.toolbar_button_value = [](int i) { return main_window().button_value(i); };
+
+    h.window_state = [] {
+        const kdwin& w = main_window();
+        if (w.windowState() & Qt::WindowMinimized) return 1;
+        if (w.windowState() & Qt::WindowMaximized) return 2;
+        return 0;
+    };
+    h.set_window_state = [](int state) {
+        kdwin& w = main_window();
+        Qt::WindowStates s = w.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+        if (state == 1) s |= Qt::WindowMinimized;
+        if (state == 2) s |= Qt::WindowMaximized;
+        w.setWindowState(s);
+    };
+    h.window_rect = [] {
+        const kdwin& w = main_window();
+        const double t = w.twips_per_pixel();
+        return Hooks::Window_Rect{w.y() * t, w.x() * t, w.height() * t, w.width() * t};
+    };
+    h.set_window_rect = [](const Hooks::Window_Rect& r) {
+        kdwin& w = main_window();
+        const double t = w.twips_per_pixel();
+        w.move(qRound(r.Left / t), qRound(r.Top / t));
+        w.resize(qMax(1, qRound(r.Width / t)), qMax(1, qRound(r.Height / t)));
+    };
+    h.screen_count = [] { return static_cast<int>(QGuiApplication::screens().size()); };
+    h.screen_rect = [](int i) {
+        const QList<QScreen*> list = screens_primary_first();
+        if (i < 0 || i >= list.size()) raise(9);
+        const QRect g = list[i]->geometry();
+        const double t = screen_tpp(list[i]);
+        return Hooks::Window_Rect{g.y() * t, g.x() * t, g.height() * t, g.width() * t};
+    };
+
+    h.set_value_display = [](int i, const std::string& text, int alignment) {
+        QLabel* l = main_window().Value_Display(i);
+        l->setText(qs(text));
+        l->setAlignment((alignment == 1   ? Qt::AlignRight
+                         : alignment == 2 ? Qt::AlignHCenter
+                                          : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
+    };
+    h.set_meter_value = [](int v) { main_window().Meter()->setValue(qBound(0, v, 100)); };
+    h.set_layer_box_text = [](const std::string& t) { main_window().layer_spin_edit()->setText(qs(t)); };
+    h.set_worksheet_drawing = [](int fill_style, int fill_color, int draw_mode, int back_color) {
+        main_window().model_worksheet()->set_drawing(fill_style, fill_color, draw_mode, back_color);
+    };
+    h.set_mouse_pointer = [](int pointer) {
+        if (pointer == 11)
+            main_window().setCursor(Qt::WaitCursor);
+        else
+            main_window().unsetCursor();
+    };
+}
+
+} // namespace qx::mainwin

@@ -1,0 +1,96 @@
+#include "common/test_support.h"
+#include "main_window_fixture.h"
+#include "mainwin/logo.h"
+#include "mainwin/start_up.h"
+
+#include <QImage>
+
+namespace {
+
+using qx::test::MainWindowTest;
+using StartUp = MainWindowTest;
+using qx::core::state;
+using qx::mainwin::Main;
+using qx::mainwin::Splash_Wait_Tick;
+using qx::mainwin::splash_window;
+
+int busy_calls(const qx::ScriptedUi& u, int value) {
+    int n = 0;
+    for (const auto& c : u.of_kind("busy"))
+        n += c.value == value;
+    return n;
+}
+
+TEST_F(StartUp, WithoutASplashPictureTheMainWindowShowsAtOnce) {
+    qx::test::TempDir program;
+    Main({program.path().string(), {"/m/old.kd5"}, "/"});
+    EXPECT_EQ(splash_window(), nullptr);
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_EQ(busy_calls(ui_, 1), 0);
+    EXPECT_EQ(ui_.beeps(), 1); // the command line named no model of ours
+
+    auto& s = state();
+    EXPECT_EQ(s.Help_File, (program.path() / "QX.HLP").string());
+    EXPECT_EQ(s.Max_Zones, 15);
+    EXPECT_EQ(s.Feature_Flag, 0);
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_EQ(s.Color_Palette.ubound(1), 255);
+    EXPECT_FALSE(s.Array_Extension(5).empty()); // the dataset extension table is built
+    for (const char* n :
+         {"mnuTervanSuite", "mnuToolsConvertFormula", "mnuTimePLU", "mnuExportZones", "mnuToolsArea"})
+        EXPECT_FALSE(item(n)->isVisible()) << n;
+    EXPECT_TRUE(item("menu_grid")->isVisible());
+    EXPECT_EQ(w().windowTitle(), "Quorvex");
+}
+
+TEST_F(StartUp, TheSplashWaitsSixSecondsThenTheMainWindowShows) {
+    qx::test::TempDir program;
+    QImage picture(64, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(QString::fromStdString((program / "QXWINTRO.BMP").string()), "BMP"));
+
+    Main({program.path().string(), {}, "/"});
+    ASSERT_NE(splash_window(), nullptr);
+    EXPECT_TRUE(splash_window()->isVisible());
+    EXPECT_EQ(splash_window()->size(), QSize(64, 40));
+    EXPECT_FALSE(w().isVisible()); // created and loaded, still hidden
+    EXPECT_EQ(busy_calls(ui_, 1), 1);
+
+    EXPECT_FALSE(Splash_Wait_Tick(5999));
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_TRUE(Splash_Wait_Tick(6000));
+    EXPECT_EQ(splash_window(), nullptr);
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_EQ(busy_calls(ui_, 0), 1);
+    EXPECT_EQ(ui_.beeps(), 0);
+}
+
+TEST_F(StartUp, ThePlacementAndRecentFilesOfTheStoreComeBackAndAreStoredAtTheEnd) {
+    qx::test::TempDir program;
+    const std::string model = (program / "basin.qx1").string();
+    qx::test::write_bytes(model, "");
+    const double tpp = 15; // offscreen screens report 96 dots per inch
+    qx::SaveSetting("KD5.0", "Recent Used Files", "File#1", model);
+    qx::SaveSetting("KD5.0", "Startup", "WindowState", "0");
+    qx::SaveSetting("KD5.0", "Startup", "Top", std::to_string(int(40 * tpp)));
+    qx::SaveSetting("KD5.0", "Startup", "Left", std::to_string(int(30 * tpp)));
+    qx::SaveSetting("KD5.0", "Startup", "Height", std::to_string(int(500 * tpp)));
+    qx::SaveSetting("KD5.0", "Startup", "Width", std::to_string(int(700 * tpp)));
+
+    Main({program.path().string(), {}, "/"});
+    ASSERT_DOUBLE_EQ(w().twips_per_pixel(), tpp);
+    EXPECT_EQ(w().size(), QSize(700, 500));
+    EXPECT_EQ(w().pos(), QPoint(30, 40));
+    EXPECT_TRUE(item("RecentUsed_0")->isVisible());
+    EXPECT_TRUE(item("RSS")->isVisible());
+    EXPECT_EQ(item("RecentUsed_0")->data().toString().toStdString(), model);
+
+    w().resize(640, 480);
+    w().move(10, 20);
+    w().close();
+    EXPECT_EQ(qx::GetSetting("KD5.0", "Startup", "Width"), std::to_string(640 * 15));
+    EXPECT_EQ(qx::GetSetting("KD5.0", "Startup", "Top"), std::to_string(20 * 15));
+    EXPECT_EQ(qx::GetSetting("KD5.0", "Recent Used Files", "File#1"), model);
+}
+
+} // namespace
