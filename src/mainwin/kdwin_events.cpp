@@ -5,6 +5,8 @@
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
+
+#include "mainwin/file_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
@@ -60,6 +62,7 @@ void kdwin::connect_clicks() {
     set_click("options_display_mode_local", [this] { options_display_mode_local_Click(); });
     set_click("options_input_method_zones", [this] { options_input_method_zones_Click(); });
     set_click("options_input_method_CBC", [this] { options_input_method_CBC_Click(); });
+    Connect_File_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

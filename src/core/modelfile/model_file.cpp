@@ -154,7 +154,27 @@ void show_display_mode(std::int16_t full_extent) {
     }
 }
 
+// Every value of the file, read and checked, nothing assigned yet.
+struct Model_File_Values {
+    std::string description;
+    std::vector<std::pair<const Model_File_Key*, Key_Value>> keys;
+};
+
+Model_File_Values read_values(const ProfileFile& f) {
+    Model_File_Values values;
+    values.description = f.read_text("INFO", "DESCRIPTION", "", Description_Buffer);
+    std::replace(values.description.begin(), values.description.end(), '\0', ' ');
+    values.keys.reserve(reading_order().size());
+    for (const Model_File_Key* k : reading_order())
+        values.keys.emplace_back(k, read_key(f, *k));
+    return values;
+}
+
 } // namespace
+
+void Verify_Model_File(const std::string& model_file) {
+    read_values(ProfileFile(model_file));
+}
 
 bool Check_Model_Version(const std::string& model_path) {
     return version_accepted(Model_File_For(model_path));
@@ -170,16 +190,9 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
     }
 
     // Everything is read before anything changes.
-    const ProfileFile f(s.Model_File);
-    std::string description = f.read_text("INFO", "DESCRIPTION", "", Description_Buffer);
-    std::replace(description.begin(), description.end(), '\0', ' ');
-    std::vector<std::pair<const Model_File_Key*, Key_Value>> values;
-    values.reserve(reading_order().size());
-    for (const Model_File_Key* k : reading_order())
-        values.emplace_back(k, read_key(f, *k));
-
+    Model_File_Values values = read_values(ProfileFile(s.Model_File));
     auto count = [&](const char* key) {
-        for (auto& [k, v] : values)
+        for (auto& [k, v] : values.keys)
             if (k->section == "DIMENSION" && k->key == key) return std::get<std::int16_t>(v);
         return std::int16_t{0};
     };
@@ -195,8 +208,8 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
     geometry.Cell_World_Y.redim({0, ncol}, {0, nrow});
 
     ensure_map_list(s);
-    s.Model_Header.Model_Description = description;
-    for (auto& [k, v] : values)
+    s.Model_Header.Model_Description = values.description;
+    for (auto& [k, v] : values.keys)
         assign(s, *k, std::move(v));
     s.Grid_Moved = -1;
     s.Model_Header.Data_Status(7, 10) = 2;

@@ -13,6 +13,10 @@ namespace qx::core {
 // (stop icon, OK) and returns false.
 bool Check_Model_Version(const std::string& model_path);
 
+// Reads every key of the model file as Read_Model_File would, changing nothing: raises the error
+// that reading would meet (6 with the section and key for a value out of range).
+void Verify_Model_File(const std::string& model_file);
+
 // Reads every section of `Model_File` into the shared state. `Success` is set true on entry and
 // false only when the version test (asked for by `Check_Version`) fails. The whole file is read
 // before anything is changed: a value that does not fit its variable raises 6 with a text naming

@@ -1,5 +1,7 @@
 #include "core/startup/command_line.h"
 
+#include "core/startup/open_model.h"
+
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/ui.h"
@@ -42,7 +44,10 @@ void Open_Command_Line_Model(const std::vector<std::string>& arguments, const st
         err.step([] { ui().beep(); });
         break;
     case Command_Line_Model::Action::Open:
-        // TODO: Open_Model(m.path, m.title, Ok) once model opening lands.
+        err.step([&] {
+            std::int16_t Ok = 0;
+            Open_Model(m.path, m.title, Ok);
+        });
         break;
     }
 }

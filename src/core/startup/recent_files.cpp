@@ -105,6 +105,24 @@ void Update_Recent_Files(const std::string& FileName) {
     Save_Window_Settings(-1);
 }
 
+void Remove_Recent_Entry(int Index) {
+    Hooks& h = hooks();
+    for (int i = Index; i < kEntries - 1; ++i) {
+        const std::string entry = Recent_Item_Name(i), below = Recent_Item_Name(i + 1);
+        h.set_menu_caption(entry, numbered_caption(i + 1, caption_text(i + 1)));
+        h.set_menu_tag(entry, h.menu_tag(below));
+        h.set_menu_visible(entry, h.menu_visible(below));
+    }
+    const std::string last = Recent_Item_Name(kEntries - 1);
+    h.set_menu_caption(last, "");
+    h.set_menu_tag(last, "");
+    h.set_menu_visible(last, false);
+    bool any = false;
+    for (int i = 0; i < kEntries; ++i)
+        any = any || h.menu_visible(Recent_Item_Name(i));
+    h.set_menu_visible(kRecentSeparator, any);
+}
+
 void Load_Window_Settings(std::int16_t Recent) {
     if (!Recent) return;
     Hooks& h = hooks();

@@ -28,6 +28,10 @@ std::string Recent_Text_For_Stored_Path(const std::string& path);
 // is dropped), shows it and the separator, then stores the list and the window placement.
 void Update_Recent_Files(const std::string& FileName);
 
+// Removes recent entry Index (0 to 3): the entries below move up one place, the last one is emptied
+// and hidden, and the separator stays visible while any entry is.
+void Remove_Recent_Entry(int Index);
+
 // Fills the recent entries whose stored file exists (when Recent is true), then restores the
 // main window's placement.
 void Load_Window_Settings(std::int16_t Recent);

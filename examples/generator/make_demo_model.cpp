@@ -1,0 +1,169 @@
+// Writes the demo model of examples/ with the program's own new-model steps and writers: a
+// 20 x 15 x 3 grid with its mesh, layers, one stress period, flow boundaries with fixed heads on the
+// west side, initial heads and temperatures, and two property zones with their porosity and
+// permeability.
+//
+//   make_demo_model <folder>      (writes <folder>/demo.qx1 and its companion files)
+
+#include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/companion/grid_dimension.h"
+#include "core/companion/layer_file.h"
+#include "core/companion/observation_file.h"
+#include "core/companion/record_files.h"
+#include "core/companion/stress_periods.h"
+#include "core/formats/default_settings_files.h"
+#include "core/formats/mco_file.h"
+#include "core/formats/typ_file.h"
+#include "core/modelfile/dataset_status.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/modelfile/update_menus.h"
+#include "core/services/hooks.h"
+#include "core/startup/delete_model_files.h"
+#include "core/state/state.h"
+#include "mainwin/file_commands.h"
+#include "properties/perm_por.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace qx;
+using namespace qx::core;
+
+namespace {
+
+constexpr int Columns = 20, Rows = 15, Layers = 3;
+
+// The menus of a window that is not there.
+void without_window() {
+    auto& h = hooks();
+    h.set_menu_caption = [](const std::string&, const std::string&) {};
+    h.set_menu_checked = [](const std::string&, bool) {};
+    h.set_menu_enabled = [](const std::string&, bool) {};
+    h.set_menu_visible = [](const std::string&, bool) {};
+    h.set_toolbar_button_pressed = [](int, bool) {};
+    h.menu_enabled = [](const std::string&) { return true; };
+    h.Write_Perm_Por = [](const std::string& arg) { properties::Write_Perm_Por(arg); };
+}
+
+// Stores a dataset from a value per cell (column i, row j, layer k), as leaving the editor with
+// Save does.
+void store_dataset(std::int16_t dataset, const std::function<float(int, int, int)>& value) {
+    VbArray<float, 3> plane({0, Columns}, {0, Rows}, {1, 1});
+    for (std::int16_t k = 1; k <= Layers; ++k) {
+        for (int j = 1; j <= Rows; ++j)
+            for (int i = 1; i <= Columns; ++i)
+                plane(i, j, 1) = value(i, j, k);
+        std::int16_t ok = 0;
+        Copy_Array_Data(dataset, 1, 1, k, plane, ok, 0);
+    }
+    auto& s = state();
+    s.Editor_State = 1;
+    s.Edit_Dataset = dataset;
+    std::int16_t no = 0;
+    Select_Parameter_Files(no);
+    s.Editor_State = -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_model <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+    std::filesystem::create_directories(folder);
+    try {
+        without_window();
+        Set_Program_Start_Values();
+        Init_File_Extensions();
+        auto& s = state();
+
+        // File > New Model.
+        Set_Model_Paths((folder / "demo.qx1").string());
+        SIMULATION_TYPE_PARAMETER();
+        TERVAN_MIRTAL_INI();
+        Delete_Model_Files();
+        std::int16_t success = 0, check = 0;
+        Read_Model_File(success, check);
+        Read_PPL_File();
+        Read_UPL_File();
+        Read_Observation_File();
+        Set_Default_Data_Status();
+        mainwin::Reset_Time_Data();
+        Data_Status(1, 1) = 1;
+        Data_Status(9, 5) = Data_Status(9, 6) = Data_Status(9, 7) = 48;
+        Update_Menus();
+        s.Model_Header.Model_Description = "Demo model: 20 x 15 x 3 grid, two property zones";
+
+        // Grid > Mesh Size: 50 m columns and 40 m rows.
+        s.Model_Header.NCOL = Columns;
+        s.Model_Header.NROW = Rows;
+        s.Model_Header.NLAY = Layers;
+        s.DELR.redim({0, Columns});
+        s.DELC.redim({0, Rows});
+        for (int i = 1; i <= Columns; ++i)
+            s.DELR(i) = 50;
+        for (int j = 1; j <= Rows; ++j)
+            s.DELC(j) = 40;
+        // The worksheet spans the grid, whose top left corner is the origin of the world coordinates.
+        s.Model_Header.Sheet_X2 = Columns * 50;
+        s.Model_Header.Sheet_Y2 = Rows * 40;
+        s.Grid_Top = s.Model_Header.Sheet_Y2;
+        Write_Grid_Dimension();
+        s.Editor_State = 0;
+        std::int16_t no = 0;
+        Select_Parameter_Files(no);
+        s.Editor_State = -1;
+
+        // Grid > Layer Type: three confined layers of 10, 20 and 30 m.
+        for (int k = 1; k <= Layers; ++k)
+            s.Layer_Real_Array(k - 1) = static_cast<float>(10 * k);
+        Write_L_File();
+        Data_Status(2, 7) = 2;
+
+        // Time > Stress Periods: one steady period of a year in days.
+        s.Time_Unit = 4;
+        s.Period_Active(1) = -1;
+        s.Period_Length(1) = 365;
+        s.Period_Time_Steps(1) = 10;
+        s.Period_Monitor_Frequency(1) = 1;
+        s.Period_Multiplier(1) = 1;
+        Write_TRN_File();
+
+        // Flow > Initial Permeability / Porosity by zones: zone 2 is a tighter lens.
+        Mco_File mco = Read_Mco_File(Companion_File(".mco"));
+        std::vector<std::string> porosity(15, "0.25"), permeability(15, "1E-12");
+        porosity[1] = "0.1";
+        permeability[1] = "1E-14";
+        mco.line(2) = Mco_Zone_Line(2, "Por", porosity);
+        mco.line(3) = Mco_Zone_Line(3, "Perm", permeability);
+        Write_Mco_File(Companion_File(".mco"), mco);
+
+        // Datasets: fixed heads on the west side, heads falling to the east, 10 °C, two zones.
+        store_dataset(5, [](int i, int, int) { return i == 1 ? -1.0f : 1.0f; });
+        store_dataset(10, [](int i, int, int) { return 100.0f - 0.1f * static_cast<float>(i - 1); });
+        store_dataset(1402, [](int, int, int) { return 10.0f; });
+        store_dataset(1403, [](int i, int j, int k) { return (k == 2 && i > 5 && j > 3) ? 2.0f : 1.0f; });
+
+        // Type > Settings: groundwater flow and heat transfer (upwind advection).
+        Typ_File typ = Read_Typ_File(Companion_File(".typ"));
+        typ.line(1) = "FU---";
+        Write_Typ_File(Companion_File(".typ"), typ);
+        Data_Status(10, 5) = 1;
+        Data_Status(10, 6) = 1;
+
+        Update_Menus();
+        Write_Model_File();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_demo_model: %s\n", e.what());
+        return 1;
+    }
+    std::printf("%s\n", (folder / "demo.qx1").c_str());
+    return 0;
+}

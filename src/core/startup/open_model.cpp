@@ -1,0 +1,129 @@
+#include "core/startup/open_model.h"
+
+#include "core/companion/grid_dimension.h"
+#include "core/companion/layer_file.h"
+#include "core/companion/observation_file.h"
+#include "core/companion/record_files.h"
+#include "core/companion/stress_periods.h"
+#include "core/display/default_settings.h"
+#include "core/formats/default_settings_files.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/update_menus.h"
+#include "core/services/hooks.h"
+#include "core/startup/recent_files.h"
+#include "core/state/state.h"
+#include "platform/error_scope.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+
+namespace qx::core {
+
+namespace {
+
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool is_kd_model(const std::string& path) {
+    return path.size() >= 3 && equal_nocase(path.substr(path.size() - 3), "kd5");
+}
+
+bool companion_exists(const char* extension) {
+    return find_nocase(Companion_File(extension)).has_value();
+}
+
+const char* const Conversion_Offer = "You are loading a KD5 model.\n\r\rThe vertical hydraulic conductivity "
+                                     "could be converted to a permeability "
+                                     "for a temperature of 10\xC2\xB0"
+                                     "C and from the resulting distribution a Property Zones of the model "
+                                     "could be derived with a maximum of 15 "
+                                     "Zones.\n\r\rDo you want to convert your data?";
+
+} // namespace
+
+bool Model_File_Accepted(const std::string& model_path) {
+    if (!Check_Model_Version(model_path)) return false;
+    ErrorScope err{"Startup", "Open_Model", Trap::Leave};
+    err.step([&] { Verify_Model_File(Model_File_For(model_path)); });
+    return !err.failed();
+}
+
+void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok) {
+    if (blank(FileName)) return;
+    if (!Model_File_Accepted(FileName)) return;
+
+    State& s = state();
+    ErrorScope err{"Startup", "Open_Model", Trap::Quiet};
+    // All paths at once, so that they never name two different models.
+    err.step([&] { Set_Model_Paths(FileName); });
+    (void)FileTitle; // the file title is the name part of FileName
+    err.step([&] {
+        s.IZV_Table(0, 96) = 1;
+        s.IZV_Table(0, 97) = -2;
+        s.IZV_Table(0, 98) = 1;
+        s.IZV_Table(0, 99) = -3;
+        s.IZV_Table(0, 100) = 1;
+    });
+    ui().set_busy(true);
+    err.step([] { Set_Default_Settings(); });
+    std::int16_t success = -1;
+    err.step([&] {
+        std::int16_t check = -1;
+        Read_Model_File(success, check);
+    });
+    if (!success) {
+        ui().set_busy(false);
+        return;
+    }
+    err.step([] { Read_PPL_File(); });
+    err.step([] { Read_UPL_File(); });
+    err.step([] { Read_Observation_File(); });
+    err.step([] { Read_TRN_File(); });
+    err.step([] {
+        std::int16_t ok = 0;
+        Read_L_File(ok);
+    });
+    ui().set_busy(false);
+
+    err.step([&] { hooks().set_caption("Quorvex - [" + upper(s.Model_Name) + "]"); });
+    err.step([&] { Update_Recent_Files(s.Model_Path_Name); });
+    err.step([] { Update_Menus(); });
+    err.step([] {
+        if (hooks().menu_enabled("grid_mesh_size")) Read_Grid_Position();
+    });
+    err.step([&] {
+        if (s.Grid_Moved) return;
+        auto& h = s.Model_Header;
+        s.Grid_Moved = -1;
+        s.Grid_Top = h.Sheet_Y2 / 2;
+        s.Grid_Left = 0;
+        h.Sheet_X1 = 0;
+        h.Sheet_Y1 = 0;
+        h.Sheet_X2 = s.Column_Edge_X(h.NCOL);
+        h.Sheet_Y2 = s.Row_Edge_Y(h.NROW);
+    });
+    err.step([] {
+        if (!companion_exists(".typ")) SIMULATION_TYPE_PARAMETER();
+    });
+    err.step([] {
+        if (!companion_exists(".mco")) TERVAN_MIRTAL_INI();
+    });
+    err.step([&] {
+        if (!is_kd_model(s.Model_Path_Name) || companion_exists(".mds") || companion_exists(".per")) return;
+        ui().beep();
+        if (ui().message_box(Conversion_Offer, MsgButtons::YesNo, MsgIcon::Information,
+                             "Convert KD5 data for QX") == MsgAnswer::Yes) {
+            hooks().KD2QX();
+            Update_Menus();
+        }
+    });
+    Ok = -1;
+}
+
+} // namespace qx::core

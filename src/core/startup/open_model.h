@@ -1,0 +1,21 @@
+#pragma once
+// Opening a model: the paths, the model file, the companion lists, the caption, the recent files,
+// the menus, the default settings files and the conversion offer for a KD model.
+
+#include <cstdint>
+#include <string>
+
+namespace qx::core {
+
+// True when the model file that `model_path` names may be opened: its version is at least 5000
+// (otherwise the reader's message was shown) and every value of it can be read (otherwise the
+// error was reported). Changes nothing.
+bool Model_File_Accepted(const std::string& model_path);
+
+// Makes the model file `FileName` (".qx1" or ".kd5" in any case; `FileTitle` its name) the open
+// model. Every step is guarded: an error ends its step and the opening goes on. A file refused by
+// Model_File_Accepted stops the opening before anything changes, the previous model staying open.
+// `Ok` is set true when the opening ran to its end and is left as it was otherwise.
+void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok);
+
+} // namespace qx::core

@@ -1,0 +1,180 @@
+#include "mainwin/file_commands.h"
+
+#include "core/companion/observation_file.h"
+#include "core/companion/record_files.h"
+#include "core/companion/stress_periods.h"
+#include "core/display/default_settings.h"
+#include "core/errors/error_log.h"
+#include "core/formats/default_settings_files.h"
+#include "core/modelfile/dataset_status.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/modelfile/update_menus.h"
+#include "core/services/file_dialogs.h"
+#include "core/services/file_services.h"
+#include "core/services/hooks.h"
+#include "core/services/qt/browse.h"
+#include "core/startup/delete_model_files.h"
+#include "core/startup/open_model.h"
+#include "core/startup/recent_files.h"
+#include "core/state/state.h"
+#include "mainwin/kdwin.h"
+#include "platform/error_scope.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+
+namespace qx::mainwin {
+
+namespace {
+
+using core::Data_Status;
+using core::state;
+
+bool ends_with_nocase(const std::string& text, const char* tail) {
+    const std::string t(tail);
+    return text.size() >= t.size() && equal_nocase(std::string_view(text).substr(text.size() - t.size()), t);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string file_title(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Brings an existing property-zone file of the model to the current number of zones.
+void complete_property_file(const std::string& path) {
+    if (find_nocase(path.substr(0, path.size() - 4) + ".mco")) core::TERVAN_REWRITE_MCO(path);
+}
+
+} // namespace
+
+void file_new_model_Click() {
+    auto& s = state();
+    std::string path, title;
+    bool chosen = false;
+    std::int16_t filter = 1;
+    core::Show_Save_Dialog(path, title, "qx1", "New Model", "QX models (*.qx1)|*.qx1", chosen, filter);
+    if (!chosen || !ends_with_nocase(path, ".qx1")) return;
+
+    // A sibling model of the same stem is deleted with the rest: ask first.
+    const std::string stem = path.substr(0, path.size() - 4);
+    if (auto kd = find_nocase(stem + ".kd5")) {
+        if (ui().message_box(kd->string() + " already exists. Do you want to replace it?", MsgButtons::YesNo,
+                             MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes)
+            return;
+    }
+
+    core::Set_Model_Paths(path);
+    core::SIMULATION_TYPE_PARAMETER();
+    core::TERVAN_MIRTAL_INI();
+    ui().set_busy(true);
+    ErrorScope err{"qxwin", "file_new_model", Trap::Next};
+    err.step([] { core::Delete_Model_Files(); });
+    err.step([] { core::Set_Default_Settings(); });
+    err.step([] {
+        std::int16_t success = 0, check = 0;
+        core::Read_Model_File(success, check);
+    });
+    err.step([] { core::Read_PPL_File(); });
+    err.step([] { core::Read_UPL_File(); });
+    err.step([] { core::Read_Observation_File(); });
+    core::Set_Default_Data_Status();
+    err.step([] { Reset_Time_Data(); });
+    Data_Status(1, 1) = 1;
+    Data_Status(9, 5) = Data_Status(9, 6) = Data_Status(9, 7) = 48;
+    err.step([&] { core::Log_Model_Opened(s.Model_Path_Name); });
+    err.step([] { core::Update_Menus(); });
+    ui().set_busy(false);
+    hooks().set_caption("Quorvex - [" + upper(s.Model_Name) + "]");
+    err.step([&] { core::Update_Recent_Files(s.Model_Path_Name); });
+}
+
+void file_open_model_Click() {
+    auto& s = state();
+    if (!s.Model_Path_Name.empty() && core::Get_State_Flag()) {
+        ui().beep();
+        return;
+    }
+    const std::string kept_path = s.Model_Path_Name, kept_name = s.Model_Name;
+    s.Model_Header_Backup = s.Model_Header;
+
+    std::string path, title;
+    bool chosen = false;
+    std::int16_t filter = 1;
+    core::Show_Open_Dialog(path, title, "kd5", "Open model",
+                           "QX models (*.qx1)|*.qx1|KD models (*.kd5)|*.kd5", chosen, filter);
+    if (!chosen) {
+        // A cancelled dialog leaves every model and its error log as they were.
+        s.Model_Header = s.Model_Header_Backup;
+        s.Model_Path_Name = kept_path;
+        s.Model_Name = kept_name;
+        return;
+    }
+    if (!ends_with_nocase(path, "kd5") && !ends_with_nocase(path, "qx1")) {
+        ui().message_box(path + " is not a model file of QX 1 or KD 5.", MsgButtons::OK, MsgIcon::Critical);
+        return;
+    }
+    // A refused file changes nothing: no error log, no property-file rewrite, the old model stays.
+    if (!core::Model_File_Accepted(path)) return;
+    core::Log_Model_Opened(path);
+    complete_property_file(path);
+    std::int16_t ok = 0;
+    core::Open_Model(path, title, ok);
+}
+
+void RecentUsed_Click(std::int16_t Index) {
+    const std::string path = hooks().menu_tag(core::Recent_Item_Name(Index));
+    std::int16_t ok = 0;
+    if (core::File_Exists(path)) {
+        if (core::Model_File_Accepted(path)) {
+            complete_property_file(path);
+            core::Log_Model_Opened(path);
+            core::Open_Model(path, file_title(path), ok);
+        }
+    } else {
+        ui().beep();
+        ui().message_box("Could not find " + path, MsgButtons::OK, MsgIcon::Critical);
+    }
+    if (!ok) core::Remove_Recent_Entry(Index);
+}
+
+void file_SetDir_Click() {
+    ErrorScope err{"qxwin", "file_SetDir", Trap::Leave};
+    err.step([] { core::Show_Browse(); });
+}
+
+void Reset_Time_Data() {
+    auto& s = state();
+    core::Read_TRN_File();
+    core::Write_TRN_File();
+    s.Grid_Left = 0;
+    s.Grid_Top = 0;
+    s.Grid_Rad = 0;
+    s.Grid_Moved = 0;
+    static constexpr std::int32_t colours[] = {0, 16711680, 255, 16448, 8454143, 255, 16448, 8454143};
+    if (!s.DXF_Map_List.dimensioned() || s.DXF_Map_List.ubound() < 8) s.DXF_Map_List.redim_preserve({0, 8});
+    for (int n = 1; n <= 8; ++n) {
+        auto& m = s.DXF_Map_List(n);
+        m.File.clear();
+        m.Shift_X = 0;
+        m.Shift_Y = 0;
+        m.Factor = 1.0f;
+        m.Display = 0;
+        m.Color = colours[n - 1];
+    }
+}
+
+void Connect_File_Commands(kdwin& w) {
+    w.set_click("file_new_model", [] { file_new_model_Click(); });
+    w.set_click("file_open_model", [] { file_open_model_Click(); });
+    w.set_click("file_SetDir", [] { file_SetDir_Click(); });
+    for (std::int16_t i = 0; i < 4; ++i)
+        w.set_click(core::Recent_Item_Name(i), [i] { RecentUsed_Click(i); });
+}
+
+} // namespace qx::mainwin

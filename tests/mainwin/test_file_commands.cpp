@@ -1,0 +1,179 @@
+#include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/formats/mco_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/file_dialogs.h"
+#include "core/startup/open_model.h"
+#include "core/startup/recent_files.h"
+#include "main_window_fixture.h"
+#include "mainwin/file_commands.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+
+using namespace qx;
+using namespace qx::core;
+using qx::test::read_bytes;
+using qx::test::write_bytes;
+
+namespace {
+
+class FileCommandsTest : public qx::test::MainWindowTest {
+protected:
+    qx::test::TempDir program, models;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        set_program_folder(program.path());
+        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
+        Reset_File_Dialog();
+        Set_Program_Start_Values();
+        Init_File_Extensions();
+        w();
+    }
+    void TearDown() override {
+        set_program_folder({});
+        MainWindowTest::TearDown();
+    }
+    std::string model(const std::string& name) { return (models / name).string(); }
+    // A model file of this system with a 4 x 3 x 2 grid.
+    void make_model(const std::string& name) {
+        write_bytes(models / name, "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n"
+                                   "[MENUSTATE]\r\nMENU_10_5=1\r\n");
+    }
+    std::string caption() { return w().windowTitle().toStdString(); }
+};
+
+TEST_F(FileCommandsTest, OpenModelNamesItEverywhere) {
+    make_model("Aquifer.qx1");
+    ui_.answer(model("Aquifer.qx1"));
+    w().click("file_open_model");
+    auto& s = state();
+    EXPECT_EQ(caption(), "Quorvex - [AQUIFER.QX1]");
+    EXPECT_EQ(s.Model_Path_Name, model("Aquifer.qx1"));
+    EXPECT_EQ(s.Model_Directory, models.path().string() + "/");
+    EXPECT_EQ(s.Model_Header.NCOL, 4);
+    EXPECT_EQ(hooks().menu_tag(Recent_Item_Name(0)), model("Aquifer.qx1"));
+    EXPECT_TRUE(w().item("RecentUsed_0")->isVisible());
+    const ProfileFile f(model("Aquifer.qx1"));
+    EXPECT_EQ(f.read_int("MENUSTATE", "MENU_15_15", 0), 2); // rewritten by the menu refresh
+    EXPECT_TRUE(std::filesystem::exists(models / "Aquifer.typ"));
+    EXPECT_TRUE(std::filesystem::exists(models / "Aquifer.mco"));
+    EXPECT_TRUE(std::filesystem::exists(models / "error.log"));
+    EXPECT_TRUE(w().enabled("menu_parameters")); // from MENU_10_5
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(FileCommandsTest, ARefusedModelLeavesEverythingAsItWas) {
+    make_model("Good.qx1");
+    ui_.answer(model("Good.qx1"));
+    w().click("file_open_model");
+    const auto header = state().Model_Header;
+
+    std::filesystem::create_directory(models / "old");
+    const std::string old_text = "[VERSION]\r\nNUMBER=4000\r\n[DIMENSION]\r\nNX=9\r\n";
+    write_bytes(models / "old" / "Old.qx1", old_text);
+    write_bytes(models / "old" / "Old.mco", Fresh_Mco_File(6).line(2));
+    const std::string old_mco = read_bytes(models / "old" / "Old.mco");
+    ui_.calls.clear();
+    ui_.answer((models / "old" / "Old.qx1").string());
+    w().click("file_open_model");
+
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0], (models / "old" / "Old.qx1").string() + " is not a model file of KD 5.");
+    EXPECT_EQ(state().Model_Path_Name, model("Good.qx1"));
+    EXPECT_EQ(state().Model_Header, header);
+    EXPECT_EQ(caption(), "Quorvex - [GOOD.QX1]");
+    EXPECT_EQ(read_bytes(models / "old" / "Old.qx1"), old_text);
+    EXPECT_EQ(read_bytes(models / "old" / "Old.mco"), old_mco);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(models / "old"), {}), 2);
+
+    // A value out of range is refused the same way.
+    write_bytes(models / "old" / "Old.qx1", "[DIMENSION]\r\nNX=40000\r\n");
+    ui_.answer((models / "old" / "Old.qx1").string());
+    w().click("file_open_model");
+    EXPECT_EQ(state().Model_Path_Name, model("Good.qx1"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(models / "old"), {}), 2);
+}
+
+TEST_F(FileCommandsTest, OtherFilesAndCancel) {
+    ui_.answer(model("notes.txt"));
+    w().click("file_open_model");
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0], model("notes.txt") + " is not a model file of QX 1 or KD 5.");
+
+    state().Model_Header.NCOL = 7;
+    w().click("file_open_model"); // cancelled: no answer queued
+    EXPECT_EQ(state().Model_Header.NCOL, 7);
+    EXPECT_FALSE(std::filesystem::exists(models / "error.log"));
+}
+
+TEST_F(FileCommandsTest, NewModelStartsFromTheDefaults) {
+    write_bytes(models / "Fresh.l", "old layers");
+    write_bytes(models / "Fresh.TRN", "old periods");
+    ui_.answer(model("Fresh"));
+    w().click("file_new_model");
+    EXPECT_EQ(caption(), "Quorvex - [FRESH.QX1]");
+    EXPECT_EQ(Data_Status(1, 1), 1);
+    EXPECT_EQ(Data_Status(1, 3), 2);
+    EXPECT_EQ(Data_Status(9, 5), 48);
+    EXPECT_EQ(Data_Status(9, 7), 48);
+    EXPECT_EQ(Data_Status(2, 5), 0);
+    const ProfileFile f(model("Fresh.qx1"));
+    EXPECT_EQ(f.read_int("MENUSTATE", "MENU_1_1", 0), 1);
+    EXPECT_EQ(f.read_int("MENUSTATE", "MENU_9_5", 0), 48);
+    EXPECT_EQ(f.read_text("DXF_MAPS", "COLOR2", "", 20), "16711680");
+    EXPECT_FALSE(std::filesystem::exists(models / "Fresh.l"));
+    EXPECT_NE(read_bytes(models / "Fresh.TRN"), "old periods");
+    for (const char* ext : {".typ", ".mco", ".pol", ".ppl", ".upl"})
+        EXPECT_TRUE(std::filesystem::exists(models / ("Fresh" + std::string(ext)))) << ext;
+    EXPECT_EQ(read_bytes(models / "Fresh.typ"),
+              read_bytes(std::string(QX_TEST_DATA) + "/lifecycle/default.typ"));
+    EXPECT_EQ(read_bytes(models / "Fresh.mco"),
+              read_bytes(std::string(QX_TEST_DATA) + "/lifecycle/default.mco"));
+    EXPECT_EQ(hooks().menu_tag(Recent_Item_Name(0)), model("Fresh.qx1"));
+}
+
+TEST_F(FileCommandsTest, AMissingRecentModelLeavesTheList) {
+    make_model("A.qx1");
+    make_model("B.qx1");
+    make_model("C.qx1");
+    std::int16_t ok = 0;
+    for (const char* name : {"A.qx1", "B.qx1", "C.qx1"})
+        Open_Model(model(name), name, ok);
+    // Entries: C, B, A.
+    std::filesystem::remove(models / "B.qx1");
+    w().click("RecentUsed_1");
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0], "Could not find " + model("B.qx1"));
+    EXPECT_EQ(hooks().menu_tag("RecentUsed_1"), model("A.qx1"));
+    EXPECT_EQ(hooks().menu_caption("RecentUsed_1").substr(0, 3), "&2 ");
+    EXPECT_FALSE(hooks().menu_visible("RecentUsed_2"));
+    EXPECT_TRUE(hooks().menu_visible("RSS"));
+
+    w().click("RecentUsed_1");
+    EXPECT_EQ(state().Model_Path_Name, model("A.qx1"));
+    EXPECT_EQ(hooks().menu_tag("RecentUsed_0"), model("A.qx1"));
+}
+
+TEST_F(FileCommandsTest, KdModelOffersTheConversion) {
+    write_bytes(models / "Kd.KD5",
+                "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=2\r\nNY=2\r\nNZ=1\r\n[KD]\r\nX=1\r\n");
+    int converted = 0;
+    hooks().KD2QX = [&] { ++converted; };
+    ui_.answer(MsgAnswer::Yes);
+    std::int16_t ok = 0;
+    Open_Model(model("Kd.KD5"), "Kd.KD5", ok);
+    EXPECT_EQ(ok, -1);
+    EXPECT_EQ(converted, 1);
+    EXPECT_EQ(ui_.of_kind("message").at(0).title, "Convert KD5 data for QX");
+    EXPECT_EQ(state().Model_File, model("Kd.KD5"));
+    EXPECT_NE(read_bytes(models / "Kd.KD5").find("[KD]\r\nX=1\r\n"), std::string::npos);
+
+    write_bytes(models / "Kd.per", "");
+    ui_.calls.clear();
+    Open_Model(model("Kd.KD5"), "Kd.KD5", ok);
+    EXPECT_EQ(converted, 1);
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+} // namespace
