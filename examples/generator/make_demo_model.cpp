@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
 
         Update_Menus();
         Write_Model_File();
+        Read_Grid_Position(); // cell coordinates and the grid export ".grd", as opening the model does
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo_model: %s\n", e.what());
         return 1;
