@@ -171,10 +171,14 @@ int QtUi::error_answer(const std::string& module, const std::string& procedure, 
     return 2;
 }
 
-std::optional<std::string> QtUi::open_file(const FileDialogRequest& r) {
-    QFileDialog d(parent(), QString::fromStdString(r.title), QString::fromStdString(r.initial_folder));
-    d.setAcceptMode(QFileDialog::AcceptOpen);
-    d.setFileMode(QFileDialog::ExistingFile);
+namespace {
+
+// One file dialog, for opening or for saving.
+std::optional<std::string> run_file_dialog(QWidget* parent, const FileDialogRequest& r, bool save) {
+    QFileDialog d(parent, QString::fromStdString(r.title), QString::fromStdString(r.initial_folder));
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) d.setDefaultSuffix(QString::fromStdString(r.default_extension));
     d.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filters = qt_name_filters(r.filter);
     if (!filters.isEmpty()) {
@@ -188,22 +192,14 @@ std::optional<std::string> QtUi::open_file(const FileDialogRequest& r) {
     return d.selectedFiles().first().toStdString();
 }
 
+} // namespace
+
+std::optional<std::string> QtUi::open_file(const FileDialogRequest& r) {
+    return run_file_dialog(parent(), r, false);
+}
+
 std::optional<std::string> QtUi::save_file(const FileDialogRequest& r) {
-    QFileDialog d(parent(), QString::fromStdString(r.title), QString::fromStdString(r.initial_folder));
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setFileMode(QFileDialog::AnyFile);
-    d.setDefaultSuffix(QString::fromStdString(r.default_extension));
-    d.setOption(QFileDialog::DontUseNativeDialog);
-    QStringList filters = qt_name_filters(r.filter);
-    if (!filters.isEmpty()) {
-        d.setNameFilters(filters);
-        d.selectNameFilter(filters.value(std::max(r.filter_index, 1) - 1, filters.first()));
-    }
-    if (!r.file_name.empty()) d.selectFile(QString::fromStdString(r.file_name));
-    if (exec_modal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-    if (r.selected_filter_index && filters.contains(d.selectedNameFilter()))
-        *r.selected_filter_index = static_cast<int>(filters.indexOf(d.selectedNameFilter())) + 1;
-    return d.selectedFiles().first().toStdString();
+    return run_file_dialog(parent(), r, true);
 }
 
 std::optional<int32_t> QtUi::choose_color(int32_t initial) {
