@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
@@ -9,6 +10,7 @@
 #include "mainwin/file_commands.h"
 #include "platform/process.h"
 #include "platform/profile.h"
+#include "writer/kd2qx.h"
 
 using namespace qx;
 using namespace qx::core;
@@ -174,6 +176,34 @@ TEST_F(FileCommandsTest, KdModelOffersTheConversion) {
     Open_Model(model("Kd.KD5"), "Kd.KD5", ok);
     EXPECT_EQ(converted, 1);
     EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(FileCommandsTest, AcceptedConversionLeavesZonesPermeabilityAndPropertyFile) {
+    write_bytes(models / "Basin.kd5", "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=2\r\nNY=1\r\nNZ=1\r\n");
+    // The KD model's vertical conductivity: two values, two zones.
+    Set_Model_Paths(model("Basin.kd5"));
+    state().Model_Header.NCOL = 2;
+    state().Model_Header.NROW = 1;
+    state().Model_Header.NLAY = 1;
+    VbArray<float, 3> k({0, 2}, {0, 1}, {1, 1});
+    k(1, 1, 1) = 1e-4f;
+    k(2, 1, 1) = 1e-6f;
+    std::int16_t ok = 0;
+    Copy_Array_Data(9, 1, 1, 1, k, ok, 0);
+    state().Model_Path_Name.clear();
+
+    hooks().KD2QX = [] { writer::KD2QX(); };
+    ui_.answer(model("Basin.kd5")).answer(MsgAnswer::Yes);
+    w().click("file_open_model");
+    EXPECT_EQ(caption(), "Quorvex - [BASIN.KD5]");
+    EXPECT_TRUE(std::filesystem::exists(models / "Basin.mds"));
+    EXPECT_TRUE(std::filesystem::exists(models / "Basin.per"));
+    const Mco_File f = Read_Mco_File(model("Basin.mco"));
+    EXPECT_EQ(Mco_Field(f, 3, 1), "1.3164E-11");
+    EXPECT_EQ(Mco_Field(f, 3, 3), "0");
+    EXPECT_EQ(Data_Status(3, 12), 2);
+    EXPECT_TRUE(w().ticked("mnuChemistryMineral")); // the zone map's tick after the second refresh
+    EXPECT_EQ(ProfileFile(model("Basin.kd5")).read_int("MENUSTATE", "MENU_3_12", 0), 2);
 }
 
 } // namespace
