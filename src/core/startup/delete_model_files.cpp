@@ -1,0 +1,82 @@
+#include "core/startup/delete_model_files.h"
+
+#include "core/state/state.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qx::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStemExtensions[] = {
+    ".mdl", ".kd5", ".ini", ".grd", ".l",   ".lmk", ".xfd", ".sth", ".wet", ".pcg", ".sip", ".sor",
+    ".ppl", ".pol", ".rcd", ".trn", ".tra", ".prs", ".adv", ".che", ".dps", ".flo", ".spe",
+};
+
+constexpr int kLastDataset = 1500;
+
+// The regular files of one folder by their names folded to lower case, read once, so that some
+// 1500 names are looked up without listing the folder for each.
+class Folder_Files {
+public:
+    explicit Folder_Files(const fs::path& folder) {
+        std::error_code ec;
+        fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code type_ec;
+            if (!it->is_regular_file(type_ec)) continue;
+            const fs::path name = it->path().filename();
+            files_[fold_case(name.string())].push_back(folder / name);
+        }
+    }
+
+    // Deletes every file whose name is `name` in any case.
+    void remove(const std::string& name) {
+        const auto it = files_.find(fold_case(name));
+        if (it == files_.end()) return;
+        std::vector<fs::path>& paths = it->second;
+        while (!paths.empty()) {
+            std::error_code ec;
+            if (!fs::remove(paths.back(), ec) && ec) qx::raise(error_number_for(ec, 75));
+            paths.pop_back();
+        }
+        files_.erase(it);
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<fs::path>> files_;
+};
+
+} // namespace
+
+void Delete_Model_Files() {
+    const State& s = state();
+    const fs::path stem(Model_Stem());
+    const fs::path folder = stem.parent_path();
+    const std::string stem_name = stem.filename().string();
+    std::map<fs::path, Folder_Files> folders;
+    const auto remove = [&](const fs::path& file) {
+        // A name that is the stem itself (an empty extension) is no file of the model.
+        if (file.parent_path() == folder && equal_nocase(file.filename().string(), stem_name)) return;
+        auto it = folders.find(file.parent_path());
+        if (it == folders.end())
+            it = folders.emplace(file.parent_path(), Folder_Files(file.parent_path())).first;
+        it->second.remove(file.filename().string());
+    };
+
+    if (!s.Model_File.empty()) remove(fs::path(s.Model_File));
+    for (const char* extension : kStemExtensions)
+        remove(fs::path(stem.string() + extension));
+    for (int n = 1; n <= kLastDataset; ++n)
+        remove(fs::path(stem.string() + s.Array_Extension(n)));
+}
+
+} // namespace qx::core
