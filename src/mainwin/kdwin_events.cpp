@@ -5,6 +5,7 @@
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
+#include "mainwin/model_check_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
@@ -54,8 +55,11 @@ double kdwin::twips_per_pixel() const {
 }
 
 void kdwin::connect_clicks() {
+    Connect_Model_Check_Commands(*this);
     set_click("file_exit", [this] { file_exit_Click(); });
     set_click("help_about", [this] { help_about_Click(); });
+    set_click("help_contents", [this] { help_contents_Click(); });
+    set_click("help_search_for_help_on", [this] { help_search_for_help_on_Click(); });
     set_click("options_display_mode_global", [this] { options_display_mode_global_Click(); });
     set_click("options_display_mode_local", [this] { options_display_mode_local_Click(); });
     set_click("options_input_method_zones", [this] { options_input_method_zones_Click(); });
