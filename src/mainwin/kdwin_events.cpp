@@ -6,11 +6,11 @@
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/model_check_commands.h"
+#include "mainwin/prerequisite_checks.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
-#include "platform/ui.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -105,12 +105,7 @@ void kdwin::Form_MouseDown(int Button, int Shift, double X, double Y) {
     ErrorScope err{"qxwin", "Form_MouseDown", Trap::Leave};
     err.step([&] {
         if (Button != kRightButton || Shift != kShiftOnly || X < kHotCornerX || Y < kHotCornerY) return;
-        if (core::state().Model_Path_Name.empty()) {
-            ui().beep();
-            ui().message_box("Create or Open a QX-model first.", MsgButtons::OK, MsgIcon::Exclamation,
-                             "Message");
-            return;
-        }
+        if (!Check_Model_Open()) return;
         // TODO: show the chemical module's calculating options (dialog Secret) once it lands.
     });
 }
