@@ -76,6 +76,8 @@ public:
     bool Form_Unload();
     void file_exit_Click();
     void help_about_Click();
+    void help_contents_Click();
+    void help_search_for_help_on_Click();
     void options_display_mode_global_Click();
     void options_display_mode_local_Click();
     void options_input_method_zones_Click();

@@ -5,13 +5,13 @@
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
-
 #include "mainwin/file_commands.h"
+#include "mainwin/model_check_commands.h"
+#include "mainwin/prerequisite_checks.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
-#include "platform/ui.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -56,8 +56,11 @@ double kdwin::twips_per_pixel() const {
 }
 
 void kdwin::connect_clicks() {
+    Connect_Model_Check_Commands(*this);
     set_click("file_exit", [this] { file_exit_Click(); });
     set_click("help_about", [this] { help_about_Click(); });
+    set_click("help_contents", [this] { help_contents_Click(); });
+    set_click("help_search_for_help_on", [this] { help_search_for_help_on_Click(); });
     set_click("options_display_mode_global", [this] { options_display_mode_global_Click(); });
     set_click("options_display_mode_local", [this] { options_display_mode_local_Click(); });
     set_click("options_input_method_zones", [this] { options_input_method_zones_Click(); });
@@ -104,12 +107,7 @@ void kdwin::Form_MouseDown(int Button, int Shift, double X, double Y) {
     ErrorScope err{"qxwin", "Form_MouseDown", Trap::Leave};
     err.step([&] {
         if (Button != kRightButton || Shift != kShiftOnly || X < kHotCornerX || Y < kHotCornerY) return;
-        if (core::state().Model_Path_Name.empty()) {
-            ui().beep();
-            ui().message_box("Create or Open a QX-model first.", MsgButtons::OK, MsgIcon::Exclamation,
-                             "Message");
-            return;
-        }
+        if (!Check_Model_Open()) return;
         // TODO: show the chemical module's calculating options (dialog Secret) once it lands.
     });
 }

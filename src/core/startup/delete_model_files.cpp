@@ -67,7 +67,8 @@ void Delete_Model_Files() {
         // A name that is the stem itself (an empty extension) is no file of the model.
         if (file.parent_path() == folder && equal_nocase(file.filename().string(), stem_name)) return;
         auto it = folders.find(file.parent_path());
-        if (it == folders.end()) it = folders.emplace(file.parent_path(), Folder_Files(file.parent_path())).first;
+        if (it == folders.end())
+            it = folders.emplace(file.parent_path(), Folder_Files(file.parent_path())).first;
         it->second.remove(file.filename().string());
     };
 
