@@ -1,6 +1,7 @@
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/errors/qt/error_reporting.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/file_dialogs.h"
@@ -8,9 +9,13 @@
 #include "core/startup/recent_files.h"
 #include "main_window_fixture.h"
 #include "mainwin/file_commands.h"
+#include "platform/error_scope.h"
 #include "platform/process.h"
 #include "platform/profile.h"
+#include "platform/qt/modal.h"
 #include "writer/kd2qx.h"
+#include <QDialog>
+#include <QPushButton>
 
 using namespace qx;
 using namespace qx::core;
@@ -204,6 +209,26 @@ TEST_F(FileCommandsTest, AcceptedConversionLeavesZonesPermeabilityAndPropertyFil
     EXPECT_EQ(Data_Status(3, 12), 2);
     EXPECT_TRUE(w().ticked("mnuChemistryMineral")); // the zone map's tick after the second refresh
     EXPECT_EQ(ProfileFile(model("Basin.kd5")).read_int("MENUSTATE", "MENU_3_12", 0), 2);
+}
+
+TEST_F(FileCommandsTest, AnErrorOfTheOpenModelGoesToItsErrorLog) {
+    make_model("Logged.qx1");
+    ui_.answer(model("Logged.qx1"));
+    w().click("file_open_model");
+    Install_Error_Reporters();
+    write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + (models / "gone").string() + "\r\n");
+    set_modal_handler([](QDialog& d) {
+        d.findChild<QPushButton*>("Cancel")->click();
+        return d.result();
+    });
+    w().click("file_SetDir");
+    set_modal_handler({});
+    reset_error_reporters();
+    ASSERT_FALSE(ui_.of_kind("message").empty());
+    EXPECT_EQ(ui_.of_kind("message")[0].title, "Application Error");
+    const std::string log = read_bytes(models / "error.log");
+    EXPECT_EQ(log.rfind("Model opened: ", 0), 0u);
+    EXPECT_NE(log.find("\r\n 76       Browse"), std::string::npos) << log;
 }
 
 } // namespace
