@@ -35,12 +35,6 @@ bool ends_with_nocase(const std::string& text, const char* tail) {
     return text.size() >= t.size() && equal_nocase(std::string_view(text).substr(text.size() - t.size()), t);
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::string file_title(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -61,11 +55,14 @@ void file_new_model_Click() {
     core::Show_Save_Dialog(path, title, "qx1", "New Model", "QX models (*.qx1)|*.qx1", chosen, filter);
     if (!chosen || !ends_with_nocase(path, ".qx1")) return;
 
-    // A sibling model of the same stem is deleted with the rest: ask first.
+    // Every model file of the stem is deleted with the rest, whatever its spelling: ask for those
+    // the dialog did not ask for (a sibling model, or the model file in another spelling).
     const std::string stem = path.substr(0, path.size() - 4);
-    if (auto kd = find_nocase(stem + ".kd5")) {
-        if (ui().message_box(kd->string() + " already exists. Do you want to replace it?", MsgButtons::YesNo,
-                             MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes)
+    for (const char* ext : {".qx1", ".kd5"}) {
+        const auto found = find_nocase(stem + ext);
+        if (!found || found->string() == path) continue;
+        if (ui().message_box(found->string() + " already exists. Do you want to replace it?",
+                             MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes)
             return;
     }
 
@@ -90,7 +87,7 @@ void file_new_model_Click() {
     err.step([&] { core::Log_Model_Opened(s.Model_Path_Name); });
     err.step([] { core::Update_Menus(); });
     ui().set_busy(false);
-    hooks().set_caption("Quorvex - [" + upper(s.Model_Name) + "]");
+    hooks().set_caption(core::Model_Caption(s.Model_Name));
     err.step([&] { core::Update_Recent_Files(s.Model_Path_Name); });
 }
 

@@ -44,7 +44,11 @@ Pending_Start& pending() {
 // Steps after the splash: close it, show the main window, open the command line's model.
 void finish_start_up() {
     Pending_Start& p = pending();
-    p.timer.reset();
+    // Called from the timer's own tick: the timer goes once its signal has been delivered.
+    if (p.timer) {
+        p.timer->stop();
+        p.timer.release()->deleteLater();
+    }
     if (p.splash) {
         p.splash->close();
         p.splash.reset();

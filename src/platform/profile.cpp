@@ -81,15 +81,17 @@ int64_t profile_integer(std::string_view value) {
 
 ProfileFile::ProfileFile(std::filesystem::path path, ProfileEncoding encoding)
     : path_(resolve_nocase(path)), encoding_(encoding) {
-    auto bytes = try_read_whole_file(path_);
-    if (!bytes) {
+    // A missing file is an empty one; a file that exists but cannot be read raises its error, so
+    // that it is never taken for an empty one and replaced by what the caller writes.
+    if (!find_nocase(path_)) {
         sections_.push_back(Section{});
         return;
     }
+    const std::string bytes = read_whole_file(path_);
     if (encoding_ == ProfileEncoding::Windows1252)
-        parse(cp1252_to_utf8(*bytes));
+        parse(cp1252_to_utf8(bytes));
     else
-        parse(*bytes);
+        parse(bytes);
 }
 
 void ProfileFile::index_line(Section& s, size_t line_no) {

@@ -22,7 +22,8 @@ enum class ProfileEncoding {
 // A whole profile file held in memory: load once, read or write many keys, save once.
 class ProfileFile {
 public:
-    // Loads `path` (found without regard to case). A missing or unreadable file is an empty one.
+    // Loads `path` (found without regard to case). A missing file is an empty one; one that cannot
+    // be read raises its run-time error.
     explicit ProfileFile(std::filesystem::path path, ProfileEncoding encoding = ProfileEncoding::Windows1252);
 
     // The integer the value begins with (blanks, an optional sign, digits): 0 when it begins with

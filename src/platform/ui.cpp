@@ -34,8 +34,9 @@ public:
     std::string input_box(const std::string&, const std::string&, const std::string&) override { return {}; }
     int error_answer(const std::string& module, const std::string& procedure,
                      const RuntimeError& e) override {
-        std::fprintf(stderr, "[%s] %s: error %d: %s\n", module.c_str(), procedure.c_str(), e.number(),
-                     e.text().c_str());
+        const std::string line = "[" + module + "] " + procedure + ": error " + std::to_string(e.number()) +
+                                 ": " + e.text() + "\n";
+        std::fputs(line.c_str(), stderr);
         return 2;
     }
     std::optional<std::string> open_file(const FileDialogRequest&) override { return std::nullopt; }

@@ -1,16 +1,15 @@
 #include "writer/kd2qx.h"
 
+#include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/binary_file.h"
-#include "platform/codepage.h"
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
-#include "platform/text_file.h"
 #include "platform/ui.h"
 
 #include <cstring>
@@ -42,19 +41,24 @@ void read_first_block(std::span<float> field) {
     in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(field));
 }
 
-// The dataset's file as a copy of the conductivity file with its first block replaced.
-void write_copy(std::int16_t dataset, std::span<const float> block, ErrorScope& err) {
-    const auto target = core::dataset_file_required(dataset);
+// The dataset's file as a copy of the conductivity file with its first block replaced; without a
+// conductivity file, a new dataset file (period 1 in block 1) with the block. True when written.
+bool write_copy(std::int16_t dataset, std::span<const float> block, ErrorScope& err) {
+    bool written = false;
     err.step([&] {
-        const auto source = core::existing_dataset_file(Dataset_Vertical_Conductivity);
-        if (!source) raise(53);
-        core::dataset::copy_replace(*source, target);
-    });
-    err.step([&] {
+        const auto target = core::dataset_file_required(dataset);
+        if (const auto source = core::existing_dataset_file(Dataset_Vertical_Conductivity)) {
+            core::dataset::copy_replace(*source, target);
+        } else {
+            std::int16_t created = 0;
+            core::Write_Array(dataset, created, 0.0f);
+        }
         BinaryFile out(target, BinaryFile::Mode::Update);
         out.write_at(core::dataset::kHeadBytes, std::as_bytes(block));
         out.close();
+        written = true;
     });
+    return written;
 }
 
 } // namespace
@@ -71,8 +75,7 @@ void KD2QX() {
     for (float& v : field)
         v = permeability(v);
 
-    write_copy(Dataset_Permeability, field, err);
-    Data_Status(3, 2) = 2;
+    if (write_copy(Dataset_Permeability, field, err)) Data_Status(3, 2) = 2;
 
     // Zones in the order their values first appear, layer by layer, row by row, column by column.
     std::vector<float> zones;
@@ -93,25 +96,21 @@ void KD2QX() {
         zone_map[c] = static_cast<float>(z + 1);
     }
 
-    write_copy(Dataset_Zone_Map, zone_map, err);
-    Data_Status(3, 12) = 2;
+    if (write_copy(Dataset_Zone_Map, zone_map, err)) Data_Status(3, 12) = 2;
 
-    // The zones' permeabilities on the "Perm" line; every other line stays as it was.
+    // The zones' permeabilities on the "Perm" line; every other line stays as it was. A property
+    // file that cannot be read is left alone.
     const std::string mco = core::Companion_File(".mco");
-    core::Mco_File f;
-    std::optional<TextIn> in;
-    err.step([&] { in.emplace(mco); });
-    for (int n = 1; n <= core::Mco_Line_Count; ++n)
-        err.step([&] {
-            if (!in) raise(52);
-            f.line(n) = utf8_to_cp1252(in->line_input());
-        });
+    std::optional<core::Mco_File> f;
+    err.step([&] { f = core::Read_Mco_File(mco); });
+    if (!f) return;
     std::vector<std::string> values;
     for (int z = 1; z <= max_zones; ++z)
         values.push_back(
             z <= static_cast<int>(zones.size()) ? short_text(zones[static_cast<std::size_t>(z - 1)]) : "0");
-    err.step([&] { f.line(core::Mco_Perm_Line) = core::Mco_Zone_Line(core::Mco_Perm_Line, "Perm", values); });
-    err.step([&] { core::Write_Mco_File(mco, f, true); });
+    err.step(
+        [&] { f->line(core::Mco_Perm_Line) = core::Mco_Zone_Line(core::Mco_Perm_Line, "Perm", values); });
+    err.step([&] { core::Write_Mco_File(mco, *f, true); });
 }
 
 } // namespace qx::writer

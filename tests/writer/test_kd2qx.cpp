@@ -109,3 +109,23 @@ TEST_F(KD2QXTest, LongPropertyFileComesBackWith35Lines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KD2QXTest, WithoutConductivityTheDatasetsStillHaveTheirTables) {
+    writer::KD2QX();                      // no ".lea": every cell reads 0, one zone
+    EXPECT_EQ(cell(1401, 4, 2, 2), 0.0f); // period 1's values, not the default of "no values"
+    EXPECT_EQ(cell(1403, 4, 2, 2), 1.0f);
+    EXPECT_EQ(Data_Status(3, 2), 2);
+    EXPECT_EQ(Data_Status(3, 12), 2);
+}
+
+TEST_F(KD2QXTest, AMissingPropertyFileIsNotMadeUp) {
+    conductivity(std::vector<float>(16, 1e-4f));
+    std::filesystem::remove(Companion_File(".mco"));
+    writer::KD2QX();
+    EXPECT_FALSE(std::filesystem::exists(Companion_File(".mco")));
+    EXPECT_EQ(ui.messages().size(), 1u);
+}
+
+} // namespace

@@ -32,7 +32,7 @@ std::uint64_t block_offset(const Shape& s, std::int64_t b, std::uint64_t bytes) 
 
 std::uint64_t value_offset(const Shape& s, std::int64_t b, std::int64_t k, std::int64_t j, std::int64_t i,
                            std::uint64_t bytes) {
-    if (b < 1 || k < 1 || j < 1 || i < 1) qx::raise(9);
+    if (b < 1 || k < 1 || j < 1 || i < 1 || k > s.layers || j > s.nrow || i > s.ncol) qx::raise(9);
     // Every factor comes from a 16-bit value, so the products stay far inside 64 bits.
     const std::int64_t value =
         (b - 1) * s.ncol * s.nrow * s.layers + (k - 1) * s.ncol * s.nrow + (j - 1) * s.ncol + (i - 1);
@@ -60,20 +60,8 @@ std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
 }
 
 void copy_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    namespace fs = std::filesystem;
     if (!file_exists(from)) qx::raise(53);
-    fs::path dir = to.parent_path();
-    if (dir.empty()) dir = ".";
-    std::random_device rd;
-    const fs::path tmp = dir / ("." + to.filename().string() + ".qx" + std::to_string(rd() % 1000000));
-    std::error_code ec;
-    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(tmp, to, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        qx::raise(error_number_for(ec, 75));
-    }
+    atomic_write(to, read_whole_file(from));
 }
 
 } // namespace qx::core::dataset

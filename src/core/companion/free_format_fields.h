@@ -14,6 +14,9 @@ class FreeFormatFields {
 public:
     // The file's bytes; the reader keeps its own copy.
     explicit FreeFormatFields(std::string bytes) : bytes_(std::move(bytes)), cursor_(bytes_) {}
+    // The cursor points into the reader's own bytes: a copy or move would leave it behind.
+    FreeFormatFields(const FreeFormatFields&) = delete;
+    FreeFormatFields& operator=(const FreeFormatFields&) = delete;
 
     // The next field, or nothing at the end of the text.
     std::optional<double> next() { return cursor_.next_number(); }

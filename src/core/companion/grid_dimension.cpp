@@ -51,9 +51,13 @@ void Write_Grid_Dimension() {
         out.print_line(sign_blank(s.DELC(j)));
     out.close();
 
-    profile_write_text(s.Model_File, "DIMENSION", "NX", short_text(h.NCOL));
-    profile_write_text(s.Model_File, "DIMENSION", "NY", short_text(h.NROW));
-    profile_write_text(s.Model_File, "DIMENSION", "NZ", short_text(h.NLAY));
+    // The counts go with the widths: a model file that keeps other counts is reported, as the next
+    // reading of ".xy" would refuse the pair.
+    ProfileFile model(s.Model_File);
+    model.write_text("DIMENSION", "NX", short_text(h.NCOL));
+    model.write_text("DIMENSION", "NY", short_text(h.NROW));
+    model.write_text("DIMENSION", "NZ", short_text(h.NLAY));
+    model.save();
 }
 
 void Read_Grid_Position() {

@@ -1,6 +1,7 @@
 #include "core/modelfile/model_file.h"
 
 #include "core/modelfile/model_file_keys.h"
+#include "core/services/busy_pointer.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/numbers.h"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr std::int64_t Current_Version = 5000;
 constexpr std::size_t Description_Buffer = 300;
-
-// The hourglass on the main window while a procedure runs.
-struct Busy_Pointer {
-    Busy_Pointer() { ui().set_busy(true); }
-    ~Busy_Pointer() { ui().set_busy(false); }
-};
 
 using Key_Value = std::variant<std::int16_t, std::int32_t, float, std::string>;
 
@@ -165,8 +160,13 @@ Model_File_Values read_values(const ProfileFile& f) {
     values.description = f.read_text("INFO", "DESCRIPTION", "", Description_Buffer);
     std::replace(values.description.begin(), values.description.end(), '\0', ' ');
     values.keys.reserve(reading_order().size());
-    for (const Model_File_Key* k : reading_order())
+    for (const Model_File_Key* k : reading_order()) {
         values.keys.emplace_back(k, read_key(f, *k));
+        // A negative grid count could not size the grid's arrays.
+        if (k->section == "DIMENSION" && k->key.size() == 2 &&
+            std::get<std::int16_t>(values.keys.back().second) < 0)
+            throw RuntimeError(9, std::string(error_text(9)) + " ([DIMENSION] " + k->key + ")");
+    }
     return values;
 }
 
@@ -183,7 +183,7 @@ bool Check_Model_Version(const std::string& model_path) {
 void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
     Success = -1;
     State& s = state();
-    Busy_Pointer busy;
+    BusyPointer busy;
     if (Check_Version && !version_accepted(s.Model_File)) {
         Success = 0;
         return;
@@ -231,7 +231,7 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
 void Write_Model_File() {
     State& s = state();
     if (s.Model_File.empty()) raise(52);
-    Busy_Pointer busy;
+    BusyPointer busy;
     ensure_map_list(s);
     if (s.Water_Budget_PERIOD == 0) s.Water_Budget_PERIOD = 1;
     if (s.Water_Budget_STEP == 0) s.Water_Budget_STEP = 1;

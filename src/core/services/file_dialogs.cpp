@@ -107,8 +107,7 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     if (!ext.empty() && !ends_with_extension(*path, ext)) {
         *path += "." + ext;
         // The dialog confirmed the name as typed; the name with its extension is confirmed here.
-        std::error_code ec;
-        if (fs::exists(*path, ec) &&
+        if (find_nocase(*path) &&
             ui().message_box(*path + " already exists.\r\nDo you want to replace it?", MsgButtons::YesNo,
                              MsgIcon::Exclamation, DialogTitle, 2) != MsgAnswer::Yes) {
             Chosen = false;

@@ -47,6 +47,10 @@ const char* const Conversion_Offer = "You are loading a KD5 model.\n\r\rThe vert
 
 } // namespace
 
+std::string Model_Caption(const std::string& model_name) {
+    return "Quorvex - [" + upper(model_name) + "]";
+}
+
 bool Model_File_Accepted(const std::string& model_path) {
     if (!Check_Model_Version(model_path)) return false;
     ErrorScope err{"Startup", "Open_Model", Trap::Leave};
@@ -91,7 +95,7 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     });
     ui().set_busy(false);
 
-    err.step([&] { hooks().set_caption("Quorvex - [" + upper(s.Model_Name) + "]"); });
+    err.step([&] { hooks().set_caption(Model_Caption(s.Model_Name)); });
     err.step([&] { Update_Recent_Files(s.Model_Path_Name); });
     err.step([] { Update_Menus(); });
     err.step([] {

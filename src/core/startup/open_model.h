@@ -12,6 +12,9 @@ namespace qx::core {
 // error was reported). Changes nothing.
 bool Model_File_Accepted(const std::string& model_path);
 
+// The main window's caption for an open model: "Quorvex - [" + the name in upper case + "]".
+std::string Model_Caption(const std::string& model_name);
+
 // Makes the model file `FileName` (".qx1" or ".kd5" in any case; `FileTitle` its name) the open
 // model. Every step is guarded: an error ends its step and the opening goes on. A file refused by
 // Model_File_Accepted stops the opening before anything changes, the previous model staying open.

@@ -143,6 +143,15 @@ TEST_F(ModelFileTest, AValueOutOfItsRangeLeavesTheStateAlone) {
         EXPECT_FALSE(state().DELR.dimensioned());
     }
     EXPECT_EQ(menu_calls, 0);
+
+    write_bytes(dir / "Model.qx1", "[DIMENSION]\r\nNZ=-2\r\n");
+    try {
+        read();
+        ADD_FAILURE() << "a negative layer count was taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 9);
+        EXPECT_NE(e.text().find("[DIMENSION] NZ"), std::string::npos);
+    }
 }
 
 TEST_F(ModelFileTest, ReadingRules) {

@@ -1,6 +1,5 @@
 #include "core/services/qt/core_services.h"
 
-#include "core/errors/qt/error_reporting.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/browse.h"
 #include "core/services/qt/escape_poll.h"
@@ -11,7 +10,6 @@
 namespace qx::core {
 
 void Install_Core_Services(QWidget* main_window) {
-    Install_Error_Reporters();
     hooks().Show_Browse = [] { Show_Browse(); };
     QPointer<EscapePoll> poll = new EscapePoll(main_window, main_window);
     hooks().Poll_Keyboard = [poll] { return poll ? poll->poll() : 0; };
