@@ -30,11 +30,6 @@ namespace {
 using core::Data_Status;
 using core::state;
 
-bool ends_with_nocase(const std::string& text, const char* tail) {
-    const std::string t(tail);
-    return text.size() >= t.size() && equal_nocase(std::string_view(text).substr(text.size() - t.size()), t);
-}
-
 std::string file_title(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

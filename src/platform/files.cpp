@@ -30,6 +30,10 @@ bool equal_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool ends_with_nocase(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && equal_nocase(text.substr(text.size() - tail.size()), tail);
+}
+
 bool file_exists(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);

@@ -40,5 +40,7 @@ void append_to_file(const fs::path& p, std::string_view bytes);
 // ASCII case folding used for every comparison of names that ignores case.
 std::string fold_case(std::string_view s);
 bool equal_nocase(std::string_view a, std::string_view b);
+// True when `text` ends in `tail`, compared without regard to case.
+bool ends_with_nocase(std::string_view text, std::string_view tail);
 
 } // namespace qx

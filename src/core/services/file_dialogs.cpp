@@ -42,9 +42,7 @@ std::string bare_extension(const std::string& ext) {
 }
 
 bool ends_with_extension(const std::string& path, const std::string& ext) {
-    const std::string tail = "." + ext;
-    return path.size() >= tail.size() &&
-           equal_nocase(std::string_view(path).substr(path.size() - tail.size()), tail);
+    return ends_with_nocase(path, "." + ext);
 }
 
 // Runs the dialog; nothing after Cancel or a failure of the dialog itself.

@@ -31,7 +31,7 @@ std::string upper(std::string s) {
 }
 
 bool is_kd_model(const std::string& path) {
-    return path.size() >= 3 && equal_nocase(path.substr(path.size() - 3), "kd5");
+    return ends_with_nocase(path, "kd5");
 }
 
 bool companion_exists(const char* extension) {

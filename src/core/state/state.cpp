@@ -1,5 +1,6 @@
 #include "core/state/state.h"
 
+#include "platform/files.h"
 #include "platform/runtime_error.h"
 
 namespace qx::core {
@@ -20,17 +21,6 @@ std::string drop_last_chars(const std::string& text, int count) {
         } while (end > 0 && is_continuation(text[end]));
     }
     return text.substr(0, end);
-}
-
-bool ends_with_nocase(std::string_view text, std::string_view tail) {
-    if (text.size() < tail.size()) return false;
-    text.remove_prefix(text.size() - tail.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        char a = text[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != tail[i]) return false;
-    }
-    return true;
 }
 
 } // namespace
