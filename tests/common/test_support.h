@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the tests.
 
+#include "platform/runtime_error.h"
+
 #include <filesystem>
 #include <string>
 
@@ -20,6 +22,16 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The run-time error number `f` raises, 0 when it raises none.
+template <class F> int error_of(F&& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 // Whole file as bytes, and a whole file written from bytes.
 std::string read_bytes(const std::filesystem::path& p);

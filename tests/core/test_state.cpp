@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "core/state/state.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,7 @@ protected:
     void TearDown() override { reset_state(); }
 };
 
-int error_of(void (*f)()) {
-    try {
-        f();
-    } catch (const qx::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using qx::test::error_of;
 
 TEST_F(State, CompanionFilesAndPathsFollowTheModelPath) {
     Set_Model_Paths("/m/Model.qx1");

@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "platform/codepage.h"
 #include "platform/runtime_error.h"
 
@@ -7,6 +8,8 @@
 
 namespace {
 
+using qx::test::error_of;
+
 using namespace qx;
 
 std::string all_bytes() {
@@ -14,15 +17,6 @@ std::string all_bytes() {
     for (int b = 0; b < 256; ++b)
         s.push_back(static_cast<char>(b));
     return s;
-}
-
-int error_of(const auto& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 TEST(Codepage, EveryByteDecodesToOneCharacterAndEncodesBack) {

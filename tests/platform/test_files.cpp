@@ -12,14 +12,7 @@ using qx::test::write_bytes;
 
 namespace {
 
-int error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using qx::test::error_of;
 
 TEST(Files, LookupWithoutRegardToCaseExactSpellingFirst) {
     TempDir dir;

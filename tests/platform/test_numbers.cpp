@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 
@@ -10,16 +11,9 @@
 
 namespace {
 
-using namespace qx;
+using qx::test::error_of;
 
-int error_of(const auto& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using namespace qx;
 
 struct FloatCase {
     float v;

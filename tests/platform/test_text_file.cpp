@@ -11,19 +11,12 @@
 
 namespace {
 
+using qx::test::error_of;
+
 using namespace qx;
 using qx::test::read_bytes;
 using qx::test::TempDir;
 using qx::test::write_bytes;
-
-int error_of(const auto& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 std::vector<std::string> all_lines(TextIn& in) {
     std::vector<std::string> lines;

@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "platform/vb_array.h"
 
 #include <cstdint>
@@ -11,14 +12,7 @@ namespace {
 using qx::VbArray;
 
 // Runs `f` and returns the run-time error number it raised, 0 when none.
-int error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const qx::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using qx::test::error_of;
 
 TEST(VbArray, UndimensionedRaises9OnEveryAccess) {
     VbArray<float, 1> a1;

@@ -198,14 +198,7 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
     };
     const std::int16_t ncol = count("NX"), nrow = count("NY");
     GridGeometry geometry;
-    geometry.DELR.redim({0, ncol});
-    geometry.DELC.redim({0, nrow});
-    geometry.Column_Edge_X.redim({0, ncol});
-    geometry.Row_Edge_Y.redim({0, nrow});
-    geometry.Column_Center_X.redim({0, ncol + 1});
-    geometry.Row_Center_Y.redim({0, nrow + 1});
-    geometry.Cell_World_X.redim({0, ncol}, {0, nrow});
-    geometry.Cell_World_Y.redim({0, ncol}, {0, nrow});
+    geometry.Dimension_Geometry(ncol, nrow);
 
     ensure_map_list(s);
     s.Model_Header.Model_Description = values.description;

@@ -22,6 +22,19 @@ struct GridGeometry {
     float Grid_Rad = 0;                // grid rotation, radians
     float Grid_Sin = 0, Grid_Cos = 0;  // of Grid_Rad
     std::int16_t Grid_Moved = 0;       // flag: the grid was placed away from its default position
+
+    // Dimensions the eight arrays for a grid of ncol x nrow cells, every entry cleared; raises 9 for
+    // a negative count.
+    void Dimension_Geometry(std::int16_t ncol, std::int16_t nrow) {
+        DELR.redim({0, ncol});
+        DELC.redim({0, nrow});
+        Column_Edge_X.redim({0, ncol});
+        Row_Edge_Y.redim({0, nrow});
+        Column_Center_X.redim({0, ncol + 1});
+        Row_Center_Y.redim({0, nrow + 1});
+        Cell_World_X.redim({0, ncol}, {0, nrow});
+        Cell_World_Y.redim({0, ncol}, {0, nrow});
+    }
 };
 
 // Grid refinement state that the dataset files and the status line read.

@@ -8,6 +8,8 @@
 
 namespace {
 
+using qx::test::error_of;
+
 using namespace qx::core;
 using DatasetBackup = qx::test::DatasetFixture;
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+using qx::test::error_of;
+
 using namespace qx::core;
 using qx::VbArray;
 using DatasetFile = qx::test::DatasetFixture;

@@ -4,6 +4,8 @@
 
 namespace {
 
+using qx::test::error_of;
+
 using namespace qx::core;
 using DatasetNumbers = qx::test::DatasetFixture;
 

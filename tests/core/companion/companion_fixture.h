@@ -35,16 +35,6 @@ protected:
         return v;
     }
 
-    // The run-time error number `f` raises, 0 when none.
-    static int error_of(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const RuntimeError& e) {
-            return e.number();
-        }
-        return 0;
-    }
-
     TempDir dir;
 };
 

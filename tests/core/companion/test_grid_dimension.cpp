@@ -6,6 +6,8 @@
 
 namespace {
 
+using qx::test::error_of;
+
 using namespace qx::core;
 
 // `text` right-aligned in a 14-column field.
@@ -21,14 +23,7 @@ protected:
         s.Model_Header.NCOL = ncol;
         s.Model_Header.NROW = nrow;
         s.Model_Header.NLAY = nlay;
-        s.DELR.redim({0, ncol});
-        s.DELC.redim({0, nrow});
-        s.Column_Edge_X.redim({0, ncol});
-        s.Row_Edge_Y.redim({0, nrow});
-        s.Column_Center_X.redim({0, ncol + 1});
-        s.Row_Center_Y.redim({0, nrow + 1});
-        s.Cell_World_X.redim({0, ncol}, {0, nrow});
-        s.Cell_World_Y.redim({0, ncol}, {0, nrow});
+        s.Dimension_Geometry(ncol, nrow);
     }
 };
 

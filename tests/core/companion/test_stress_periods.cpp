@@ -5,6 +5,8 @@
 
 namespace {
 
+using qx::test::error_of;
+
 using namespace qx::core;
 using StressPeriods = qx::test::CompanionFixture;
 

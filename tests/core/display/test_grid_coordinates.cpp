@@ -32,14 +32,7 @@ protected:
                    nrow = static_cast<std::int16_t>(delc.size());
         s.Model_Header.NCOL = ncol;
         s.Model_Header.NROW = nrow;
-        s.DELR.redim({0, ncol});
-        s.DELC.redim({0, nrow});
-        s.Column_Edge_X.redim({0, ncol});
-        s.Row_Edge_Y.redim({0, nrow});
-        s.Column_Center_X.redim({0, ncol + 1});
-        s.Row_Center_Y.redim({0, nrow + 1});
-        s.Cell_World_X.redim({0, ncol}, {0, nrow});
-        s.Cell_World_Y.redim({0, ncol}, {0, nrow});
+        s.Dimension_Geometry(ncol, nrow);
         for (int i = 1; i <= ncol; ++i)
             s.DELR(i) = delr[static_cast<std::size_t>(i - 1)];
         for (int j = 1; j <= nrow; ++j)
