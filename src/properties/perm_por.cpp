@@ -23,9 +23,9 @@ namespace {
 using core::Data_Status;
 using core::state;
 
-constexpr std::int16_t Dataset_Porosity = 6;
-constexpr std::int16_t Dataset_Permeability = 1401;
-constexpr std::int16_t Dataset_Zone_Map = 1403;
+using core::Dataset_Permeability;
+using core::Dataset_Porosity;
+using core::Dataset_Zone_Map;
 
 const char* const Title = "Permeability / Porosity Definition";
 const char* const Ask_Por =

@@ -24,9 +24,9 @@ namespace {
 using core::Data_Status;
 using core::state;
 
-constexpr std::int16_t Dataset_Vertical_Conductivity = 9;
-constexpr std::int16_t Dataset_Permeability = 1401;
-constexpr std::int16_t Dataset_Zone_Map = 1403;
+using core::Dataset_Permeability;
+using core::Dataset_Vertical_Conductivity;
+using core::Dataset_Zone_Map;
 
 // Permeability [m²] of water at 10 °C from a hydraulic conductivity [m/s].
 float permeability(float conductivity) {
