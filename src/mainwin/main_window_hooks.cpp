@@ -87,7 +87,8 @@ void Connect_Main_Window_Hooks() {
     h.screen_rect = [](int i) {
         const QList<QScreen*> list = screens_primary_first();
         if (i < 0 || i >= list.size()) raise(9);
-        const QRect g = list[i]->geometry();
+        // The area windows may take: the screen less the desktop's panels.
+        const QRect g = list[i]->availableGeometry();
         const double t = screen_tpp(list[i]);
         return Hooks::Window_Rect{g.y() * t, g.x() * t, g.height() * t, g.width() * t};
     };
@@ -104,12 +105,6 @@ void Connect_Main_Window_Hooks() {
     h.set_layer_box_text = [](const std::string& t) { main_window().layer_spin_edit()->setText(qs(t)); };
     h.set_worksheet_drawing = [](int fill_style, int fill_color, int draw_mode, int back_color) {
         main_window().model_worksheet()->set_drawing(fill_style, fill_color, draw_mode, back_color);
-    };
-    h.set_mouse_pointer = [](int pointer) {
-        if (pointer == 11)
-            main_window().setCursor(Qt::WaitCursor);
-        else
-            main_window().unsetCursor();
     };
 }
 

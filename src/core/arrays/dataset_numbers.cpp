@@ -45,12 +45,6 @@ constexpr FixedRow kFixedRows[] = {
     {1437, ".qba", ".qbz"},
 };
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 } // namespace
 
 void Init_File_Extensions() {
@@ -79,7 +73,7 @@ void Init_File_Extensions() {
         ext(1540 + i) = ".tz" + std::to_string(i);
     }
     for (int n = 1; n <= 2000; ++n)
-        ext(n) = lower(ext(n));
+        ext(n) = fold_case(ext(n));
 }
 
 std::int16_t Is_Transient_Array(std::int16_t n) {

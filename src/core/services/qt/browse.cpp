@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -116,6 +117,8 @@ Browse::Browse() : QDialog(nullptr) {
                     Dir1_Change();
                 });
             });
+    connect(dirs_, &QFileSystemModel::directoryLoaded, this,
+            [this](const QString& path) { folder_loaded(path); });
     connect(OK_, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
     connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { reject(); }); });
     connect(Help_, &QPushButton::clicked, this, [this] { guard_event([&] { Help_Click(); }); });
@@ -151,10 +154,28 @@ void Browse::Set_Dir1_Path(const std::string& path) {
         setting_dir_ = true;
         const QModelIndex index = dirs_->index(QString::fromStdString(dir_path_));
         Dir1_->setCurrentIndex(index);
-        Dir1_->scrollTo(index);
+        Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
         setting_dir_ = false;
+        // Until the folder holding it has been read, its row may still move.
+        scroll_pending_ = index.parent().isValid() && dirs_->canFetchMore(index.parent());
     }
     Dir1_Change();
+}
+
+void Browse::folder_loaded(const QString& path) {
+    if (!scroll_pending_) return;
+    const std::string loaded = folder_text(path.toStdString());
+    const std::string holder = folder_text(fs::path(dir_path_).parent_path().string());
+    const bool on_path = loaded == "/" || dir_path_ == loaded || dir_path_.rfind(loaded + "/", 0) == 0;
+    if (!on_path) return;
+    if (loaded == holder) scroll_pending_ = false;
+    // After the model has sorted the folder's rows (it does so once the loading event returns).
+    QTimer::singleShot(0, this, [this] {
+        guard_event([&] {
+            const QModelIndex index = dirs_->index(QString::fromStdString(dir_path_));
+            if (index.isValid()) Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        });
+    });
 }
 
 void Browse::Set_File1_Path(const std::string& path) {

@@ -42,6 +42,9 @@ public:
 private:
     void select_drive_of(const std::string& path);
     void fill_drives();
+    // The folder tree fills itself in the background: the chosen folder is scrolled into view
+    // again as each folder on its path is loaded, until the one holding it is.
+    void folder_loaded(const QString& path);
 
     QComboBox* Drive1_;
     QTreeView* Dir1_;
@@ -58,6 +61,7 @@ private:
     std::string dir_path_;
     std::string file_path_;
     bool setting_dir_ = false;
+    bool scroll_pending_ = false;
 };
 
 // The one preferences dialog of the run.
