@@ -11,6 +11,7 @@
 #include "platform/runtime_error.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QTimer>
@@ -117,8 +119,24 @@ Browse::Browse() : QDialog(nullptr) {
                     Dir1_Change();
                 });
             });
+    // Rows still arriving or being sorted in the folder tree move the chosen folder: it is kept in
+    // view (after the change has been laid out) until the tree has read its path.
+    scroll_timer_ = new QTimer(this);
+    scroll_timer_->setSingleShot(true);
+    scroll_timer_->setInterval(50);
+    connect(scroll_timer_, &QTimer::timeout, this,
+            [this] { guard_event([&] { scroll_to_chosen_folder(); }); });
     connect(dirs_, &QFileSystemModel::directoryLoaded, this,
             [this](const QString& path) { folder_loaded(path); });
+    const auto moved = [this] {
+        if (scroll_pending_) scroll_timer_->start();
+    };
+    connect(dirs_, &QAbstractItemModel::layoutChanged, this, moved);
+    connect(dirs_, &QAbstractItemModel::rowsInserted, this, moved);
+    Dir1_->installEventFilter(this);
+    Dir1_->viewport()->installEventFilter(this);
+    connect(Dir1_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { scroll_pending_ = false; });
     connect(OK_, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
     connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { reject(); }); });
     connect(Help_, &QPushButton::clicked, this, [this] { guard_event([&] { Help_Click(); }); });
@@ -156,26 +174,45 @@ void Browse::Set_Dir1_Path(const std::string& path) {
         Dir1_->setCurrentIndex(index);
         Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
         setting_dir_ = false;
-        // Until the folder holding it has been read, its row may still move.
-        scroll_pending_ = index.parent().isValid() && dirs_->canFetchMore(index.parent());
     }
+    follow_chosen_folder();
     Dir1_Change();
+}
+
+void Browse::follow_chosen_folder() {
+    unread_folders_.clear();
+    for (fs::path p = fs::path(dir_path_).parent_path(); !p.empty(); p = p.parent_path()) {
+        unread_folders_.insert(folder_text(p.string()));
+        if (p == p.root_path()) break;
+    }
+    scroll_pending_ = true;
+    scroll_timer_->start();
 }
 
 void Browse::folder_loaded(const QString& path) {
     if (!scroll_pending_) return;
-    const std::string loaded = folder_text(path.toStdString());
-    const std::string holder = folder_text(fs::path(dir_path_).parent_path().string());
-    const bool on_path = loaded == "/" || dir_path_ == loaded || dir_path_.rfind(loaded + "/", 0) == 0;
-    if (!on_path) return;
-    if (loaded == holder) scroll_pending_ = false;
-    // After the model has sorted the folder's rows (it does so once the loading event returns).
-    QTimer::singleShot(0, this, [this] {
-        guard_event([&] {
-            const QModelIndex index = dirs_->index(QString::fromStdString(dir_path_));
-            if (index.isValid()) Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-        });
-    });
+    unread_folders_.erase(folder_text(path.toStdString()));
+    scroll_timer_->start();
+}
+
+void Browse::scroll_to_chosen_folder() {
+    if (!scroll_pending_) return;
+    const QModelIndex index = dirs_->index(QString::fromStdString(dir_path_));
+    if (index.isValid()) Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (unread_folders_.empty() || !isVisible()) scroll_pending_ = false;
+}
+
+bool Browse::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        scroll_pending_ = false;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Browse::Set_File1_Path(const std::string& path) {

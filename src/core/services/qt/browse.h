@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <set>
 #include <string>
 
 class QComboBox;
@@ -14,6 +15,7 @@ class QGroupBox;
 class QListView;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QTreeView;
 
 namespace qx::core {
@@ -42,9 +44,13 @@ public:
 private:
     void select_drive_of(const std::string& path);
     void fill_drives();
-    // The folder tree fills itself in the background: the chosen folder is scrolled into view
-    // again as each folder on its path is loaded, until the one holding it is.
+    // The folder tree fills itself in the background, and rows added or sorted above the chosen
+    // folder move it. It is scrolled into view again after each change until every folder on its
+    // path has been read, or until the user scrolls, clicks or types in the tree.
     void folder_loaded(const QString& path);
+    void follow_chosen_folder();
+    void scroll_to_chosen_folder();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QComboBox* Drive1_;
     QTreeView* Dir1_;
@@ -62,6 +68,8 @@ private:
     std::string file_path_;
     bool setting_dir_ = false;
     bool scroll_pending_ = false;
+    std::set<std::string> unread_folders_; // folders on the chosen folder's path not read yet
+    QTimer* scroll_timer_;
 };
 
 // The one preferences dialog of the run.
