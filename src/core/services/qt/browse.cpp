@@ -119,20 +119,20 @@ Browse::Browse() : QDialog(nullptr) {
                     Dir1_Change();
                 });
             });
-    // Rows still arriving or being sorted in the folder tree move the chosen folder: it is kept in
-    // view (after the change has been laid out) until the tree has read its path.
+    // Rows still arriving, leaving or being sorted in the folder tree move the chosen folder: it is
+    // kept in view until the user scrolls, clicks or types in the tree. The scroll comes a moment
+    // after a change (once it has been laid out), at most every 50 ms however often folders change.
     scroll_timer_ = new QTimer(this);
     scroll_timer_->setSingleShot(true);
     scroll_timer_->setInterval(50);
     connect(scroll_timer_, &QTimer::timeout, this,
             [this] { guard_event([&] { scroll_to_chosen_folder(); }); });
-    connect(dirs_, &QFileSystemModel::directoryLoaded, this,
-            [this](const QString& path) { folder_loaded(path); });
     const auto moved = [this] {
-        if (scroll_pending_) scroll_timer_->start();
+        if (scroll_pending_ && !scroll_timer_->isActive()) scroll_timer_->start();
     };
     connect(dirs_, &QAbstractItemModel::layoutChanged, this, moved);
     connect(dirs_, &QAbstractItemModel::rowsInserted, this, moved);
+    connect(dirs_, &QAbstractItemModel::rowsRemoved, this, moved);
     Dir1_->installEventFilter(this);
     Dir1_->viewport()->installEventFilter(this);
     connect(Dir1_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
@@ -180,26 +180,18 @@ void Browse::Set_Dir1_Path(const std::string& path) {
 }
 
 void Browse::follow_chosen_folder() {
-    unread_folders_.clear();
-    for (fs::path p = fs::path(dir_path_).parent_path(); !p.empty(); p = p.parent_path()) {
-        unread_folders_.insert(folder_text(p.string()));
-        if (p == p.root_path()) break;
-    }
     scroll_pending_ = true;
-    scroll_timer_->start();
-}
-
-void Browse::folder_loaded(const QString& path) {
-    if (!scroll_pending_) return;
-    unread_folders_.erase(folder_text(path.toStdString()));
     scroll_timer_->start();
 }
 
 void Browse::scroll_to_chosen_folder() {
     if (!scroll_pending_) return;
+    if (!isVisible()) {
+        scroll_pending_ = false;
+        return;
+    }
     const QModelIndex index = dirs_->index(QString::fromStdString(dir_path_));
     if (index.isValid()) Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    if (unread_folders_.empty() || !isVisible()) scroll_pending_ = false;
 }
 
 bool Browse::eventFilter(QObject* watched, QEvent* event) {

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include <set>
 #include <string>
 
 class QComboBox;
@@ -45,9 +44,8 @@ private:
     void select_drive_of(const std::string& path);
     void fill_drives();
     // The folder tree fills itself in the background, and rows added or sorted above the chosen
-    // folder move it. It is scrolled into view again after each change until every folder on its
-    // path has been read, or until the user scrolls, clicks or types in the tree.
-    void folder_loaded(const QString& path);
+    // folder move it. It is scrolled into view again after each change until the user scrolls,
+    // clicks or types in the tree, or the dialog closes.
     void follow_chosen_folder();
     void scroll_to_chosen_folder();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,7 +66,6 @@ private:
     std::string file_path_;
     bool setting_dir_ = false;
     bool scroll_pending_ = false;
-    std::set<std::string> unread_folders_; // folders on the chosen folder's path not read yet
     QTimer* scroll_timer_;
 };
 
