@@ -16,7 +16,19 @@ std::vector<std::string>& Not_Written_Reports() {
     return reports;
 }
 
+namespace {
+bool& stand_in_reports() {
+    static bool on = true;
+    return on;
+}
+} // namespace
+
+void Set_Stand_In_Reports(bool on) {
+    stand_in_reports() = on;
+}
+
 void Report_Not_Written(const std::string& key, const std::string& procedure) {
+    if (!stand_in_reports()) return;
     const std::string text = key + " is not written yet";
     Not_Written_Reports().push_back(text);
     core::state().Input_Error = -1;

@@ -51,5 +51,8 @@ private:
 void Report_Not_Written(const std::string& key, const std::string& procedure);
 // The reports of the current run, in order; cleared when a run starts.
 std::vector<std::string>& Not_Written_Reports();
+// Tests only: while off, the stand-ins write their key lines without a report, so that a test
+// reaches the outcome of a complete run. On by default.
+void Set_Stand_In_Reports(bool on);
 
 } // namespace qx::writer
