@@ -42,6 +42,7 @@ void reconcile_coupling(std::string& code) {
     if (Data_Status(10, 6) == 0) {
         std::string t = trim(code);
         if (left(t, 1) == "C") code = "-" + mid(t, 2, 3);
+        t = trim(code);
         if (right(t, 1) == "P") code = left(t, 3) + "-";
     }
     if (Data_Status(10, 5) == 0) code = "---" + right(trim(code), 1);
