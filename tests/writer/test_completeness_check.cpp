@@ -1,5 +1,6 @@
 #include "writer/completeness_check.h"
 
+#include "core/modelfile/model_file.h"
 #include "writer_fixture.h"
 
 #include <functional>
@@ -270,6 +271,25 @@ TEST_F(CompletenessCheck, AnUnreadableDatasetRefusesWithoutAMessageOfItsOwn) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].substr(0, 22), "62 Tervan Distribution");
     EXPECT_EQ(state().Input_Error, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompletenessCheck, TheDemoModelIsComplete) {
+    const std::filesystem::path examples = std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples";
+    for (const auto& e : std::filesystem::directory_iterator(examples))
+        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
+    reset_state();
+    Set_Program_Start_Values();
+    Init_File_Extensions();
+    Set_Model_Paths((dir / "demo.qx1").string());
+    std::int16_t success = 0, version_check = 0;
+    Read_Model_File(success, version_check);
+    ASSERT_TRUE(success);
+    EXPECT_EQ(check(), "");
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace
