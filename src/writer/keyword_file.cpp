@@ -125,6 +125,7 @@ void Nml_Sections::substance_count() {
     }
     // The species of the reaction model (Debye-Hückel or Pitzer database) and the active tracers
     // are counted by the chemistry writers.
+    s.Species_Count = 0;
     s.Active_Tracer_Count = 0;
     s.SCON_Count = static_cast<std::int16_t>(s.Species_Count + s.Active_Tracer_Count);
     step();

@@ -206,6 +206,20 @@ TEST_F(InputCommand, AxesExchangeRowsAndLayers) {
     Data_Status(2, 10) = 3;
     VerticalTervanNml();
     EXPECT_EQ(section(read_bytes(file(".nml")), "KFREE"), "3 4 5 97*0");
+
+    // Temperature-dependent rock properties: the coefficients, and the vertical writer's RHOCM.
+    Typ_File typ = Default_Typ_File();
+    typ.line(1) = "-U---";
+    typ.line(2) = "---P # 700 # 1.5 # -0.002 # 2500";
+    Write_Typ_File(file(".typ").string(), typ);
+    Data_Status(10, 6) = 1;
+    VerticalTervanNml();
+    nml = read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "KOPLNG"), "---P");
+    EXPECT_EQ(section(nml, "CMA2"), "1.5");
+    EXPECT_EQ(section(nml, "RHOCM"), "2500. 149*0.");
+    CreateTervanNml();
+    EXPECT_EQ(section(read_bytes(file(".nml")), "RHOCM"), "# WLFM0"); // written by its section writer
 }
 
 TEST_F(InputCommand, TheDebyeHueckelDatabaseIsCheckedForItsModelsOnly) {
