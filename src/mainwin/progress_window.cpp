@@ -3,17 +3,17 @@
 #include "mainwin/kdwin.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace qx::mainwin {
 
 namespace {
 
-std::unique_ptr<ProgressBar>& instance() {
-    static std::unique_ptr<ProgressBar> w;
+// A guarded pointer: the window is a child of the main window, which may go first.
+QPointer<ProgressBar>& instance() {
+    static QPointer<ProgressBar> w;
     return w;
 }
 
@@ -29,12 +29,12 @@ ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent, Qt::Dialog), bar_(ne
 }
 
 ProgressBar& progress_window() {
-    if (!instance()) instance() = std::make_unique<ProgressBar>(loaded_main_window());
+    if (!instance()) instance() = new ProgressBar(loaded_main_window());
     return *instance();
 }
 
 ProgressBar* loaded_progress_window() {
-    return instance().get();
+    return instance().data();
 }
 
 void Show_Progress_Window(const std::string& caption, int minimum, int maximum) {
@@ -52,7 +52,7 @@ void Show_Progress_Window(const std::string& caption, int minimum, int maximum) 
 void Hide_Progress_Window() {
     if (!instance()) return;
     instance()->hide();
-    instance().reset();
+    delete instance().data();
 }
 
 } // namespace qx::mainwin
