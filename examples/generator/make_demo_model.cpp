@@ -151,12 +151,16 @@ int main(int argc, char** argv) {
         store_dataset(1402, [](int, int, int) { return 10.0f; });
         store_dataset(1403, [](int i, int j, int k) { return (k == 2 && i > 5 && j > 3) ? 2.0f : 1.0f; });
 
-        // Type > Settings: groundwater flow and heat transfer (upwind advection).
+        // Type > Settings: groundwater flow alone; Type > Coupling, Type > Info/Results and Time >
+        // Explicit/Implicit confirmed with their defaults, so the model is complete for the input.
         Typ_File typ = Read_Typ_File(Companion_File(".typ"));
-        typ.line(1) = "FU---";
+        typ.line(1) = "F----";
         Write_Typ_File(Companion_File(".typ"), typ);
+        Data_Status(10, 1) = 2;
+        Data_Status(10, 2) = 2;
+        Data_Status(10, 3) = 2;
+        Data_Status(10, 4) = 2;
         Data_Status(10, 5) = 1;
-        Data_Status(10, 6) = 1;
 
         Update_Menus();
         Write_Model_File();

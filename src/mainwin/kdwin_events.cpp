@@ -4,10 +4,11 @@
 #include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
-#include "mainwin/kdwin.h"
 #include "mainwin/file_commands.h"
+#include "mainwin/kdwin.h"
 #include "mainwin/model_check_commands.h"
 #include "mainwin/prerequisite_checks.h"
+#include "mainwin/tervan_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
@@ -66,6 +67,7 @@ void kdwin::connect_clicks() {
     set_click("options_input_method_zones", [this] { options_input_method_zones_Click(); });
     set_click("options_input_method_CBC", [this] { options_input_method_CBC_Click(); });
     Connect_File_Commands(*this);
+    Connect_Tervan_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

@@ -3,6 +3,8 @@
 #include "core/services/hooks.h"
 #include "mainwin/help_access.h"
 #include "mainwin/kdwin.h"
+#include "mainwin/progress_window.h"
+#include "mainwin/tervan_commands.h"
 #include "mainwin/worksheet.h"
 #include "platform/runtime_error.h"
 
@@ -106,6 +108,17 @@ void Connect_Main_Window_Hooks() {
     h.set_worksheet_drawing = [](int fill_style, int fill_color, int draw_mode, int back_color) {
         main_window().model_worksheet()->set_drawing(fill_style, fill_color, draw_mode, back_color);
     };
+    h.show_progress_window = [](const std::string& caption, int minimum, int maximum) {
+        Show_Progress_Window(caption, minimum, maximum);
+    };
+    h.progress_window_value = [] { return static_cast<double>(progress_window().pbrDataLoad()->value()); };
+    h.set_progress_window_value = [](double v) {
+        QProgressBar* bar = progress_window().pbrDataLoad();
+        if (v < bar->minimum() || v > bar->maximum()) raise(380, "Invalid property value");
+        bar->setValue(static_cast<int>(v));
+    };
+    h.hide_progress_window = [] { Hide_Progress_Window(); };
+    h.mnuTervanRun_Click = [] { mnuTervanRun_Click(); };
 }
 
 } // namespace qx::mainwin

@@ -46,7 +46,9 @@ void set_program_starter(ProgramStarter s) {
 std::filesystem::path find_program(const std::string& program) {
     const auto dir = program_folder();
     if (auto f = find_nocase(dir / program)) return *f;
-    if (program.size() > 4 && equal_nocase(std::string_view(program).substr(program.size() - 4), ".exe")) {
+    const std::string_view tail =
+        program.size() > 4 ? std::string_view(program).substr(program.size() - 4) : "";
+    if (equal_nocase(tail, ".exe") || equal_nocase(tail, ".bat")) {
         if (auto f = find_nocase(dir / program.substr(0, program.size() - 4))) return *f;
     }
     return {};

@@ -14,8 +14,8 @@ void set_program_folder(const std::filesystem::path& folder);
 
 // Starts `program` detached, with `arguments` as a list (never through a shell) and `folder` as its
 // working folder, and never waits for it. The program is looked for in the program folder as named
-// ("tervan.exe"), then without its ".exe" (either case), each without regard to case. Raises 53 when
-// it is not found, 76 when the folder is missing, 70 when it cannot be run.
+// ("tervan.exe"), then without its ".exe" or ".bat" (either case), each without regard to case. Raises 53
+// when it is not found, 76 when the folder is missing, 70 when it cannot be run.
 void start_program(const std::string& program, const std::vector<std::string>& arguments,
                    const std::filesystem::path& folder);
 

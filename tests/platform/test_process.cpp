@@ -54,6 +54,16 @@ TEST_F(ProcessTest, MissingProgramOrFolder) {
     }
 }
 
+TEST_F(ProcessTest, AProgramIsFoundAsNamedThenWithoutItsExtension) {
+    EXPECT_TRUE(find_program("tervan.bat").empty());
+    write_bytes(program / "tervan", "#!/bin/sh\n");
+    EXPECT_EQ(find_program("tervan.bat"), program / "tervan");
+    EXPECT_EQ(find_program("Tervan.EXE"), program / "tervan");
+    write_bytes(program / "TERVAN.BAT", "#!/bin/sh\n");
+    EXPECT_EQ(find_program("tervan.bat"), program / "TERVAN.BAT");
+    EXPECT_TRUE(find_program("tervan.cmd").empty());
+}
+
 TEST_F(ProcessTest, ARecorderTakesThePlaceOfTheStart) {
     std::vector<std::string> seen;
     set_program_starter(

@@ -6,24 +6,38 @@
 
 namespace qx::core {
 
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
 Typ_File Default_Typ_File() {
     return Typ_File{{"-----",   "----",  "1.0",  "2.0", "10.0",    "1234567890121", "1.0",
                      "1.0",     "1.0",   "1.0",  "1.0", "1.0",     "1.0E-18",       "1.0E-18",
-                     "1.0E-10", "20000", "0.08", "0.0", "1.0E-10", "998.0"}};
+                     "1.0E-10", "20000", "0.08", "0.0", "1.0E-10", "998.0"},
+                    true};
 }
 
 Typ_File Read_Typ_File(const std::string& path) {
+    TextIn in(path);
     Typ_File f;
-    const auto lines = read_lines(read_whole_file(path));
-    for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
-        f.lines[i] = lines[i];
+    int read = 0;
+    while (read < Typ_Line_Count && !in.eof())
+        f.lines[static_cast<std::size_t>(read++)] = in.input_text();
+    if (read < Typ_Line_Count) f.line(Typ_Line_Count) = Typ_Default_Density;
+    f.complete = read >= Typ_Line_Count - 1;
     return f;
 }
 
 void Write_Typ_File(const std::string& path, const Typ_File& f) {
     std::string text;
     for (const std::string& line : f.lines)
-        text += line + "\r\n";
+        text += trimmed(line) + "\r\n";
     atomic_write(resolve_nocase(path), utf8_to_cp1252(text));
 }
 

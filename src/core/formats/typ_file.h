@@ -9,8 +9,13 @@ namespace qx::core {
 
 constexpr int Typ_Line_Count = 20;
 
+// Line 20 of a file that ends after line 19: the reference density of a new model.
+inline constexpr const char* Typ_Default_Density = "998.0";
+
 struct Typ_File {
     std::array<std::string, Typ_Line_Count> lines; // index 0 is line 1
+    // True when all 20 items were read (a file that ends after line 19 counts as complete).
+    bool complete = true;
 
     std::string& line(int n) { return lines.at(static_cast<std::size_t>(n - 1)); }
     const std::string& line(int n) const { return lines.at(static_cast<std::size_t>(n - 1)); }
@@ -19,10 +24,14 @@ struct Typ_File {
 // The run settings of a new model.
 Typ_File Default_Typ_File();
 
-// Lines 1 to 20 of the file (missing lines empty). Raises 53 when the file is missing.
+// The 20 items of the file, read as sequential input fields (a field ends at a comma or a line end;
+// one that starts with a double quote runs to the closing quote; blanks around are dropped). Items
+// missing at the end are empty, except line 20, which is then Typ_Default_Density; `complete` is
+// false when any of lines 1 to 19 was missing. Raises 53 when the file is missing.
 Typ_File Read_Typ_File(const std::string& path);
 
-// Writes the 20 lines, each followed by CR LF, replacing the file atomically.
+// Writes the 20 lines, each trimmed of blanks and followed by CR LF, replacing the file atomically
+// (an existing file is found without regard to case).
 void Write_Typ_File(const std::string& path, const Typ_File& f);
 
 } // namespace qx::core

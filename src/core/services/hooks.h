@@ -104,6 +104,16 @@ struct Hooks {
     Hook<bool(std::int16_t, std::int16_t, std::int16_t, bool)> Load_Zones{"Load_Zones"};
     // Stores the zone table as (period, layer) of a zone file (0 = the working copy).
     Hook<void(std::int16_t, std::int16_t, std::int16_t)> Save_Zones{"Save_Zones"};
+
+    // ---- Simulator input writer ----
+    // The progress window ProgressBar: shown modeless with its caption and the range of its bar
+    // pbrDataLoad (value 0); the bar's value; hidden and unloaded.
+    Hook<void(const std::string&, int, int)> show_progress_window{"show_progress_window"};
+    Hook<double()> progress_window_value{"progress_window_value"};
+    Hook<void(double)> set_progress_window_value{"set_progress_window_value"};
+    Hook<void()> hide_progress_window{"hide_progress_window"};
+    // The main window's command Models > Run TERVAN.
+    Hook<void()> mnuTervanRun_Click{"mnuTervanRun_Click"};
 };
 
 // The process's one set of hooks.

@@ -2,21 +2,35 @@
 // Run settings block: set by the simulation control dialogs, read by the simulator input writer.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/vb_array.h"
 
 namespace qx::core {
 
 struct RunSettings {
-    std::int16_t KEY = 0;
-    std::int16_t KOPLNG = 0;
-    std::int16_t IPUTDI = 0;
-    std::int16_t LINFO = 0;
-    std::int16_t Max_Zones = 0;      // 15 from program start on
-    std::int32_t Max_Wells = 0;      // 100 from program start on
-    VbArray<std::int32_t, 1> NWELAR; // 0 To Max_Wells: per-period well counts
-    std::int16_t Feature_Flag = 0;   // flag: hidden features; never set true
-    VbArray<float, 3> Work_Array;    // each input writer dimensions it (1 To NCOL, 1 To NROW, 1 To NLAY)
+    // The run settings file's texts, as the settings reader leaves them.
+    std::string KEY;    // 5 characters: process key
+    std::string KOPLNG; // 4 characters: coupling code
+    std::string IPUTDI; // 12 characters: result-file switches
+    std::string LINFO;  // 1 character: run-time information level
+    std::string OMF, OMT, OMS, APARF, APART, APARS, ERRF, ERRT, ERRS; // normalised copies of Var_*
+    std::string Var_OMF, Var_OMT, Var_OMS, Var_APARF, Var_APART, Var_APARS, Var_ERRF, Var_ERRT, Var_ERRS;
+    std::string MXIT, RHOF, Typ_Extra_Value, HPF;
+    std::string CMA1, CMA2, CMA3, Coupling_Value_4;
+    std::int16_t Input_Error = 0; // flag: the current simulator input run failed
+    // Chemistry counters of the last simulator input run.
+    std::int16_t Species_Count = 0;
+    std::int16_t Active_Tracer_Count = 0;
+    std::int16_t SCON_Count = 0;
+    std::int16_t Active_Mineral_Count = 0;
+    VbArray<std::int16_t, 1> Active_Minerals{{1, 20}}; // mineral numbers of the active minerals
+    VbArray<std::int16_t, 1> Tracer_No{{1, 5}};        // tracer numbers of the active tracers
+    std::int16_t Max_Zones = 0;                        // 15 from program start on
+    std::int32_t Max_Wells = 0;                        // 100 from program start on
+    VbArray<std::int32_t, 1> NWELAR;                   // 0 To Max_Wells: per-period well counts
+    std::int16_t Feature_Flag = 0;                     // flag: hidden features; never set true
+    VbArray<float, 3> Work_Array; // each input writer dimensions it (1 To NCOL, 1 To NROW, 1 To NLAY)
 };
 
 // Solver values; members come with the solver settings dialog.

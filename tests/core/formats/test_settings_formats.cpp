@@ -98,7 +98,9 @@ TEST(TypFile, AShortFileReadsEmptyLines) {
     write_bytes(dir / "short.typ", "F----\nCO-P # 1 # 2\n");
     const Typ_File t = Read_Typ_File((dir / "short.typ").string());
     EXPECT_EQ(t.line(2), "CO-P # 1 # 2");
-    EXPECT_EQ(t.line(20), "");
+    EXPECT_EQ(t.line(3), "");
+    EXPECT_EQ(t.line(20), "998.0");
+    EXPECT_FALSE(t.complete);
 }
 
 } // namespace

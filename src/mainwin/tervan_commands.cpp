@@ -1,0 +1,101 @@
+#include "mainwin/tervan_commands.h"
+
+#include "chemdb/database_stand_ins.h"
+#include "core/errors/error_log.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/busy_pointer.h"
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "mainwin/kdwin.h"
+#include "mainwin/prerequisite_checks.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/process.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+#include "writer/input_command.h"
+#include "writer/run_settings_reader.h"
+#include "writer/solubility_files.h"
+
+#include <filesystem>
+
+namespace qx::mainwin {
+
+namespace {
+
+using core::Data_Status;
+using core::state;
+
+// Starts a program of the program folder in the model folder; a program that cannot be found or
+// started is reported under the command's name, the path looked for as the case text.
+bool start_in_model_folder(const std::string& program) {
+    try {
+        start_program(program, {}, std::filesystem::path(state().Model_Directory));
+        return true;
+    } catch (const RuntimeError& e) {
+        const std::string looked_for = (program_folder() / program).string();
+        core::Show_Error_Message(e.number(), "qxwin", "mnuTervanRun",
+                                 e.number() == 53 ? looked_for : e.text());
+        return false;
+    }
+}
+
+} // namespace
+
+void mnuTervanCreate_Click() {
+    if (!Check_Model_Open()) return;
+    // The decimal separator of the number text: always "." (the number module ignores the locale).
+    if (plain_text(3.5f) != "3.5") {
+        ui().beep();
+        ui().message_box("Your system uses ',' instead of '.' as decimal separator.\n\r\r"
+                         "Change your Country Settings, at least for the creation of the inputfiles!\n\r"
+                         "After the usage of Quorvex you may reset them.\n\r(see installation guide)",
+                         MsgButtons::OK, MsgIcon::Critical, "Can't write TERVAN Input files");
+        return;
+    }
+    core::BusyPointer busy;
+    writer::CreateTervanInput();
+}
+
+void mnuTervanRun_Click() {
+    if (!Check_Model_Open()) return;
+    auto& s = state();
+    if (!find_nocase(core::Companion_File(".nml"))) {
+        ui().beep();
+        ui().message_box("Creat the input file first in: |Models|Create TERVAN Inputfile", MsgButtons::OK,
+                         MsgIcon::Exclamation, "Message");
+        return;
+    }
+    if (Data_Status(1, 2) == 1) {
+        ui().beep();
+        ui().message_box(
+            "You have either edited the model or creation of the input file was not successfull.",
+            MsgButtons::OK, MsgIcon::Exclamation, "Create a new input file");
+        return;
+    }
+    const bool reactions = Data_Status(10, 8) != 0;
+    if (reactions && Data_Status(10, 13) == 1)
+        chemdb::MirtalDH_File_available();
+    else
+        chemdb::Datfiles_available();
+    try {
+        if (reactions && Data_Status(10, 13) == 2) writer::Copy_Solubility_Datfiles();
+        if (reactions && Data_Status(10, 13) == 4) writer::Copy_Solubility_Datfiles();
+    } catch (const RuntimeError& e) {
+        core::Show_Error_Message(e.number(), "qxwin", "mnuTervanRun",
+                                 e.text() == error_text(e.number()) ? "" : e.text());
+        return;
+    }
+
+    if (!start_in_model_folder(s.Feature_Flag ? "tervan.bat" : "tervan.exe")) return;
+    if (s.LINFO.empty()) writer::TervanSteuerzeichen();
+    if (read_number(s.LINFO) == 5) start_in_model_folder("TimeInfo.exe");
+}
+
+void Connect_Tervan_Commands(kdwin& w) {
+    w.set_click("mnuTervanCreate", [] { mnuTervanCreate_Click(); });
+    w.set_click("mnuTervanRun", [] { mnuTervanRun_Click(); });
+    hooks().mnuTervanRun_Click = [] { mnuTervanRun_Click(); };
+}
+
+} // namespace qx::mainwin

@@ -1,0 +1,103 @@
+#include "platform/point_numbers.h"
+
+#include "platform/numbers.h"
+
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+// Makes sure the text in [out, end) holds a point; returns the new end (room for one more byte).
+char* add_point(char* out, char* end) {
+    if (std::memchr(out, '.', static_cast<std::size_t>(end - out))) return end;
+    char* e = static_cast<char*>(std::memchr(out, 'E', static_cast<std::size_t>(end - out)));
+    if (!e) {
+        *end = '.';
+        return end + 1;
+    }
+    std::memmove(e + 1, e, static_cast<std::size_t>(end - e));
+    *e = '.';
+    return end + 1;
+}
+
+template <class F> char* write_point(char* out, F v) {
+    // The plain form: the short form with a zero before a leading point.
+    char buf[kNumberTextMax + 2];
+    char* start = buf + 1;
+    char* end = write_short_text(start, v);
+    if (*start == '.') {
+        *--start = '0';
+    } else if (start[0] == '-' && start[1] == '.') {
+        buf[0] = '-';
+        buf[1] = '0';
+        start = buf;
+    }
+    if (read_number(std::string_view(start, static_cast<std::size_t>(end - start))) == 0) {
+        out[0] = '0';
+        out[1] = '.';
+        return out + 2;
+    }
+    const std::size_t n = static_cast<std::size_t>(end - start);
+    std::memcpy(out, start, n);
+    return add_point(out, out + n);
+}
+
+template <class F> std::string point_string(F v) {
+    char buf[kPointTextMax];
+    return std::string(buf, write_point_text(buf, v));
+}
+
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+char* write_point_text(char* out, float v) {
+    return write_point(out, v);
+}
+char* write_point_text(char* out, double v) {
+    return write_point(out, v);
+}
+std::string point_text(float v) {
+    return point_string(v);
+}
+std::string point_text(double v) {
+    return point_string(v);
+}
+
+std::string point_text(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return "0.";
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (read_number(text) == 0) return "0.";
+    std::string s(text);
+    s.push_back('\0');
+    char* end = add_point(s.data(), s.data() + text.size());
+    s.resize(static_cast<std::size_t>(end - s.data()));
+    return s;
+}
+
+bool is_number_text(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    int digits = 0, points = 0;
+    for (; i < t.size() && (digit(t[i]) || t[i] == '.'); ++i) {
+        if (t[i] == '.')
+            ++points;
+        else
+            ++digits;
+    }
+    if (digits == 0 || points > 1) return false;
+    if (i == t.size()) return true;
+    if (t[i] != 'E') return false;
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (!digit(t[i])) return false;
+    return true;
+}
+
+} // namespace qx

@@ -1,0 +1,569 @@
+#include "writer/keyword_file.h"
+
+#include "core/formats/keyword_syntax.h"
+#include "core/modelfile/status_table.h"
+#include "core/state/state.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/point_numbers.h"
+#include "platform/ui.h"
+#include "writer/input_command.h"
+#include "writer/keyword_values.h"
+#include "writer/run_settings_reader.h"
+#include "writer/section_stand_ins.h"
+#include "writer/writer_trap.h"
+
+#include <optional>
+
+namespace qx::writer {
+
+namespace {
+
+using core::Data_Status;
+using core::state;
+
+std::string& written_name() {
+    static std::string name;
+    return name;
+}
+
+std::string trim(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// Character n (from 1) of s, or empty.
+std::string char_at(const std::string& s, std::size_t n) {
+    return n >= 1 && n <= s.size() ? s.substr(n - 1, 1) : std::string();
+}
+
+// One pass of a writer over the sections; false when it ended early.
+class Nml_Sections {
+public:
+    Nml_Sections(TextOut& out, Grid_Axes axes) : out_(out), axes_(axes) {}
+
+    bool write();
+
+private:
+    bool horizontal() const { return axes_ == Grid_Axes::Horizontal; }
+    void key(std::string_view k) { out_.print_line(core::Keyword_Line(k)); }
+    void text(std::string_view t) { out_.print_line(t); }
+    void integer(std::int64_t v) { out_.print_line(integer_item(v)); }
+    void integer_at_8(std::int64_t v) { out_.print_line("      " + integer_item(v)); }
+    void run(std::int64_t count, std::string_view suffix) {
+        out_.print_line(std::to_string(count) + std::string(suffix));
+    }
+    void array(std::string_view extension) {
+        Write_Array_Parameter(core::Companion_File(extension), out_, axes_);
+    }
+    void stand_in(std::string_view procedure, std::string_view reported,
+                  std::initializer_list<std::string_view> keys = {}) {
+        Section_Stand_In(out_, procedure, reported, keys);
+    }
+    void step() { prbar_plus(); }
+
+    void default_faces(char letter);
+    void faces(char letter);
+    void free_surface_rows();
+    void substance_count();
+    bool mineral_arrays();
+    void tracer_arrays();
+
+    TextOut& out_;
+    Grid_Axes axes_;
+    std::int64_t cols_ = 0, rows_ = 0, lays_ = 0, cells_ = 0;
+    std::int64_t idim_ = 0, jdim_ = 0, kdim_ = 0;
+};
+
+void Nml_Sections::default_faces(char letter) {
+    const std::string l(1, letter);
+    key("TOP" + l);
+    text("NFLO");
+    key("BASE" + l);
+    text("NFLO");
+    key("SEITE" + l);
+    for (int side = 0; side < 4; ++side)
+        text("NFLO");
+}
+
+void Nml_Sections::faces(char letter) {
+    const std::string l(1, letter);
+    stand_in(horizontal() ? "Boundary" : "VerticalBoundary", "TOP" + l, {"TOP" + l, "BASE" + l, "SEITE" + l});
+}
+
+void Nml_Sections::free_surface_rows() {
+    const std::int64_t n = Data_Status(2, 10);
+    key("NFREE");
+    integer(n);
+    step();
+    key("KFREE");
+    std::string line;
+    for (std::int64_t r = rows_ - n + 1; r <= rows_; ++r)
+        line += std::to_string(r) + " ";
+    line += std::to_string(100 - n) + "*0";
+    text(line);
+}
+
+void Nml_Sections::substance_count() {
+    auto& s = state();
+    const bool reactions = Data_Status(10, 8) != 0;
+    const bool transport = Data_Status(10, 7) != 0;
+    key("ANZSUBS");
+    if (!reactions) s.Species_Count = 0;
+    if (!reactions && !transport) {
+        s.Active_Tracer_Count = 0;
+        s.SCON_Count = 0;
+        step();
+        integer(0);
+        key("BETAC");
+        std::string zeros;
+        for (int i = 0; i < 100; ++i)
+            zeros += "0. ";
+        text(zeros);
+        return;
+    }
+    // The species of the reaction model (Debye-Hückel or Pitzer database) and the active tracers
+    // are counted by the chemistry writers.
+    s.Species_Count = 0;
+    s.Active_Tracer_Count = 0;
+    s.SCON_Count = static_cast<std::int16_t>(s.Species_Count + s.Active_Tracer_Count);
+    step();
+    stand_in(reactions ? "activeELEMENTS" : "activeTracer", "ANZSUBS");
+    key("BETAC");
+    stand_in("BetaC_Print", "BETAC");
+}
+
+void Nml_Sections::tracer_arrays() {
+    auto& s = state();
+    for (int t = 1; t <= s.Active_Tracer_Count; ++t) {
+        const int n = t + s.Species_Count;
+        key("CONC" + std::string(n < 10 ? 11 : 10, ' ') + std::to_string(n));
+        Write_Array_Parameter(core::Companion_File(".td" + std::to_string(s.Tracer_No(t))), out_, axes_);
+    }
+}
+
+bool Nml_Sections::mineral_arrays() {
+    auto& s = state();
+    for (int m = 1; m <= s.Active_Mineral_Count; ++m) {
+        const std::string extension = "." + std::to_string(s.Active_Minerals(m)) + "m";
+        const std::string path = core::Companion_File(extension);
+        if (!find_nocase(path)) {
+            ui().beep();
+            ui().message_box("Define the Rock Distribution of all active minerals first in:\n\r"
+                             "|Chemistry|Rock Composition|Rock Distribution (individually).",
+                             MsgButtons::OK, MsgIcon::Exclamation, "Message");
+            s.Input_Error = -1;
+            return false;
+        }
+        key("CONCM" + std::string(11, ' ') + std::to_string(m));
+        Write_Array_Parameter(path, out_, axes_);
+    }
+    return true;
+}
+
+bool Nml_Sections::write() {
+    auto& s = state();
+    const auto& h = s.Model_Header;
+    cols_ = h.NCOL;
+    rows_ = h.NROW;
+    lays_ = h.NLAY;
+    cells_ = cols_ * rows_ * lays_;
+    idim_ = cols_;
+    jdim_ = horizontal() ? rows_ : lays_;
+    kdim_ = horizontal() ? lays_ : rows_;
+
+    // 1 to 10: title, run settings, extents, process key
+    key("TITLE");
+    text(horizontal() ? trim(s.Model_Header.Model_Description.str())
+                      : s.Model_Header.Model_Description.str());
+    TervanSteuerzeichen();
+    step();
+    key("IPUTDI");
+    text(s.IPUTDI);
+    step();
+    key("LINFO");
+    text(s.LINFO);
+    step();
+    for (const char* k : {"I0", "J0", "K0", "IDIM", "JDIM", "KDIM"}) {
+        key(k);
+        integer_at_8(k[0] == 'I' ? idim_ : k[0] == 'J' ? jdim_ : kdim_);
+        step();
+    }
+    key("KEY");
+    text(s.KEY);
+    step();
+    // 11 to 20
+    key("STAT");
+    stand_in("Transient_or_SteadyState", "STAT");
+    step();
+    key("KOPLNG");
+    text(s.KOPLNG);
+    step();
+    stand_in("Write_koppx", "KOPPX_FLAG", {"KOPPX_FLAG", "KOPPX_FIELD"});
+    step();
+    key("WARNG");
+    text("WARN");
+    step();
+    key("MXIT");
+    text(s.MXIT);
+    step();
+    key("NPER");
+    stand_in("Read_Periods", "NPER");
+    step();
+    stand_in("Write_PICARD", "PICARD",
+             {"PICARD", "CHI", "MAXPICARDIT", "ABSPICARDF", "ABSPICARDT", "ABSPICARDS"});
+    step();
+    key("RHOF");
+    text(trim(s.RHOF));
+    step();
+    key("TREF");
+    text("20.0000");
+    step();
+    key("CREF");
+    text("120.000");
+    step();
+    // 21 to 32: flow
+    if (Data_Status(10, 5) == 1 && Data_Status(4, 2) == 0)
+        faces('F');
+    else
+        default_faces('F');
+    step();
+    if (horizontal())
+        stand_in("K_N_FREE", "NFREE", {"NFREE", "KFREE"});
+    else
+        free_surface_rows();
+    step();
+    key("IFLO");
+    text("MASS");
+    step();
+    key("IQRE");
+    if (Data_Status(3, 15) != 2)
+        text("NIX");
+    else
+        stand_in(horizontal() ? "IQRE_Check" : "IQRE_Check_Vertical", "IQRE");
+    step();
+    key("GRAV");
+    text("9.80665");
+    step();
+    key("COMPF");
+    text(horizontal() ? "0.460000E-09" : "0.440000E-08");
+    step();
+    stand_in("COMPM", "COMPM", {"COMPM"});
+    step();
+    key("VBASAL");
+    text("0.0");
+    step();
+    key("ERRF");
+    text(s.ERRF);
+    step();
+    key("OMF");
+    text(s.OMF);
+    step();
+    key("APARF");
+    text(trim(s.APARF));
+    step();
+    key("CONTROLF");
+    integer(Data_Status(9, 5));
+    step();
+    // 33 to 40: heat
+    if (Data_Status(10, 6) == 1)
+        faces('T');
+    else
+        default_faces('T');
+    step();
+    const bool thermal_coupling = char_at(s.KOPLNG, 4) == "P";
+    key("CMA1");
+    text(thermal_coupling ? trim(s.CMA1) : "0.00000");
+    key("CMA2");
+    text(thermal_coupling ? trim(s.CMA2) : "0.00000");
+    key("CMA3");
+    text(thermal_coupling ? trim(s.CMA3) : "0.00000");
+    step();
+    key("HPF");
+    text(s.HPF);
+    step();
+    stand_in(horizontal() ? "ConstHeatFlow" : "ConstHeatFlow_Vertical", "QTOP3D", {"QTOP3D", "QBASAL3D"});
+    step();
+    key("OMT");
+    text(s.OMT);
+    step();
+    key("APART");
+    text(trim(s.APART));
+    step();
+    key("CONTROLT");
+    integer(Data_Status(9, 6));
+    step();
+    key("ERRT");
+    text(s.ERRT);
+    step();
+    // 41 to 47: transport
+    if (Data_Status(10, 7) == 1)
+        faces('S');
+    else
+        default_faces('S');
+    step();
+    stand_in("Transport_Properties", "MDIFS1", {"MDIFS1", "MDIFD1", "MDIFD2", "MDIFD3", "DIFTS1", "DIFLS1"});
+    step();
+    key("ERRS");
+    text(s.ERRS);
+    step();
+    key("OMS");
+    text(s.OMS);
+    step();
+    key("APARS");
+    text(trim(s.APARS));
+    step();
+    key("CONTROLS");
+    integer(Data_Status(9, 7));
+    step();
+    stand_in("Write_Multiple_Continua", "BOX", {"BOX"});
+    step();
+    // 48 to 55: substances, minerals, kinetics, wells
+    substance_count();
+    key("ANZCHEM");
+    integer(s.Species_Count);
+    step();
+    const bool reactions = Data_Status(10, 8) != 0;
+    key("ANZMINS");
+    if (reactions)
+        stand_in("Read_mco", "ANZMINS");
+    else
+        text("0");
+    step();
+    key("FRACEXP");
+    if (reactions) {
+        stand_in("FRACEXP", "FRACEXP");
+    } else {
+        text("1.");
+        text("1.");
+        text("1.");
+    }
+    step();
+    key("IZV");
+    if (reactions) {
+        stand_in("MIRTAL_IZV", "IZV", {"SIEQ", "VMOL"});
+    } else {
+        text("100*0");
+        key("SIEQ");
+        text("20*0.0");
+        key("VMOL");
+        text("20*0.0");
+    }
+    step();
+    if (char_at(s.KEY, 5) != "K") {
+        for (const char* k : {"AO", "EACT", "RATE"}) {
+            key(k);
+            text("20*0.");
+        }
+    } else if (!horizontal() || Data_Status(10, 13) != 5) {
+        stand_in("Kinetik", "AO", {"AO", "EACT", "RATE"});
+    }
+    step();
+    const bool wells = Data_Status(4, 3) == 2;
+    const std::int64_t well_entries = 100 * static_cast<std::int64_t>(s.Max_Wells);
+    key("NWELAR");
+    if (wells)
+        stand_in(horizontal() ? "Get_Well_Data" : "Vertical_Get_Well_Data", "NWELAR");
+    else
+        text("100*0");
+    step();
+    // 56 to 63: time, well values, monitoring, grid
+    stand_in("Time_Parameter", "DELTATMP", {"DELTATMP", "TMAXAR", "DELTAR"});
+    step();
+    key("TCON");
+    if (Data_Status(10, 5) == 1 && Data_Status(10, 6) == 1 && wells)
+        stand_in("TCON", "TCON");
+    else
+        run(well_entries, "*0.0");
+    step();
+    key("SCON");
+    if (wells && Data_Status(10, 7) == 1 && Data_Status(10, 9) == 2 && Data_Status(2, 2) != 2 &&
+        s.SCON_Count != 0)
+        stand_in("SCON", "SCON");
+    else
+        run(well_entries, "*0.0");
+    step();
+    key("IWL");
+    if (wells) {
+        stand_in(horizontal() ? "IWL_WELLAR" : "Vertical_IWL_WELLAR", "IWL", {"WELLAR"});
+    } else {
+        run(cells_, "*0");
+        key("WELLAR");
+        run(well_entries, "*0.");
+    }
+    step();
+    key("PUMPAR");
+    run(well_entries, "*0.");
+    step();
+    stand_in("Monitoring", "PMONIX", {"PMONIX", "PMONIY", "PMONIZ"});
+    step();
+    key("PMONIFR");
+    stand_in("PMONIFR", "PMONIFR");
+    step();
+    if (horizontal()) {
+        key("DELX");
+        stand_in("read_grid_size_for_Tervan", "DELX");
+        step();
+        key("DELY");
+        step();
+        key("DELZ");
+        if (Data_Status(1, 1) == 1 || Data_Status(1, 1) == 0)
+            stand_in(Data_Status(1, 1) == 1 ? "Dicke_Layer" : "Top_Bottom_Layer", "DELZ");
+    } else {
+        stand_in("vertical_grid_size", "DELX", {"DELX", "DELY", "DELZ"});
+        step();
+        step();
+    }
+    step();
+    // 64 to 72: arrays
+    key("GEOLOGY");
+    array(".mds");
+    step();
+    key("PRES");
+    Write_Array_Parameter("NoFile", out_, axes_);
+    step();
+    key("POR");
+    array(".por");
+    step();
+    if (Data_Status(11, 6) == 1 && Data_Status(10, 6) == 1) {
+        key("ICE");
+        array(".ice");
+        key("TSOL");
+        array(".sol");
+        key("TLIQ");
+        array(".liq");
+    }
+    step();
+    key("DICHTE");
+    run(cells_, "*1000.");
+    step();
+    key("PERM");
+    array(".per");
+    step();
+    key("RHOCF");
+    run(cells_, "*0.");
+    step();
+    key("PHI");
+    array(".hea");
+    step();
+    const bool prescribed = Data_Status(4, 2) == 1 && Data_Status(10, 5) == 1;
+    for (const char* k : {"VX", "VY", "VZ"}) {
+        key(k);
+        if (prescribed)
+            array(k[1] == 'X' ? ".vx" : k[1] == 'Y' ? ".vy" : ".vz");
+        else
+            run(cells_, "*0.");
+        step();
+    }
+    // 73 to 81
+    if (Data_Status(10, 5) == 1) {
+        const char* recharge = horizontal() ? "Recharge" : "Recharge_Vertical";
+        stand_in(recharge, "QRE", {"QRE"});
+        step();
+        stand_in(recharge, "QRELR", {"QRELR"});
+        step();
+        stand_in(recharge, "QREVH", {"QREVH"});
+    } else {
+        key("QRE");
+        run(2 * idim_ * jdim_, "*0.");
+        step();
+        key("QRELR");
+        run(2 * jdim_ * kdim_, "*0.");
+        step();
+        key("QREVH");
+        run(2 * idim_ * kdim_, "*0.");
+    }
+    step();
+    const char* matrix = horizontal() ? "Matrix_Parameter" : "Matrix_Vertical";
+    stand_in(matrix, "ANISOI", {"ANISOI"});
+    step();
+    stand_in(matrix, "ANISOJ", {"ANISOJ"});
+    step();
+    if (Data_Status(10, 8) == 0 || Data_Status(10, 5) != 0 || Data_Status(10, 6) != 0 ||
+        Data_Status(10, 7) != 0) {
+        key("TEMP");
+        array(".tem");
+    } else {
+        stand_in("Temp_MIRTAL", "TEMP", {"TEMP"});
+        stand_in(horizontal() ? "Write_Fluid_Array" : "Vert_Write_Fluid_Array", "TEMP");
+    }
+    step();
+    if (horizontal()) {
+        stand_in("Matrix_Parameter", "RHOCM", {"RHOCM"});
+    } else if (thermal_coupling) {
+        key("RHOCM");
+        std::string line;
+        core::Append_Token(line, point_text(read_number(s.Coupling_Value_4)), 1);
+        text(line + std::to_string(cells_ - 1) + "*0.");
+    } else {
+        stand_in("Matrix_Vertical", "RHOCM", {"RHOCM"});
+    }
+    step();
+    for (const char* k : {"WLFM0", "WLXANI", "WLYANI", "XANG", "YANG", "HPR"}) {
+        stand_in(matrix, k, {k});
+        step();
+    }
+    const char* distribution = horizontal() ? "Chemical_Distribution" : "Chemical_Vertical";
+    if (reactions) stand_in(distribution, "CONC", {"CONC"});
+    step();
+    if (Data_Status(10, 7) != 0 && s.SCON_Count > s.Species_Count) {
+        if (Data_Status(3, 14) != 2)
+            tracer_arrays();
+        else
+            stand_in(distribution, "CONC", {"CONC"});
+    }
+    step();
+    if (reactions) {
+        if (Data_Status(10, 11) != 2) {
+            if (!mineral_arrays()) return false;
+        } else {
+            stand_in(distribution, "CONCM", {"CONCM"});
+        }
+    }
+    step();
+    key("AREAKT");
+    if (Data_Status(10, 8) == 2 && (!horizontal() || Data_Status(10, 13) != 5))
+        array(".is");
+    else
+        run(cells_, "*0.");
+    step();
+    return true;
+}
+
+void write_nml(Grid_Axes axes) {
+    const char* procedure = axes == Grid_Axes::Horizontal ? "CreateTervanNml" : "VerticalTervanNml";
+    Writer_Trap trap{Writer_Module(axes), procedure, Trap::Leave};
+    written_name().clear();
+    std::string path;
+    std::optional<TextOut> out;
+    trap.step([&] {
+        path = core::Companion_File(".nml");
+        out.emplace(path, TextOut::Mode::Output);
+        Nml_Sections(*out, axes).write();
+    });
+    if (!out) return;
+    // The file is stored also after a failure: it keeps the sections written so far.
+    Writer_Trap close_trap{Writer_Module(axes), procedure};
+    close_trap.step([&] {
+        const std::string name = resolve_nocase(path).filename().string();
+        out->close();
+        written_name() = name;
+    });
+}
+
+} // namespace
+
+void CreateTervanNml() {
+    write_nml(Grid_Axes::Horizontal);
+}
+
+void VerticalTervanNml() {
+    write_nml(Grid_Axes::Vertical);
+}
+
+const std::string& Nml_File_Written() {
+    return written_name();
+}
+
+} // namespace qx::writer

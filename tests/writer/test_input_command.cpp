@@ -1,0 +1,240 @@
+#include "writer/input_command.h"
+
+#include "core/modelfile/model_file.h"
+#include "writer/keyword_file.h"
+#include "writer_fixture.h"
+
+#include <fstream>
+
+using namespace qx;
+using namespace qx::core;
+using namespace qx::writer;
+using qx::test::read_bytes;
+using qx::test::write_bytes;
+
+namespace {
+
+struct InputCommand : test::WriterFixture {
+    int run_clicks = 0;
+    void SetUp() override {
+        WriterFixture::SetUp();
+        hooks().mnuTervanRun_Click = [this] { ++run_clicks; };
+    }
+    // A 2 x 3 x 2 flow model with distinct values, so the golden files show the cell order.
+    void golden_model() {
+        complete_flow_model();
+        grid(2, 3, 2);
+        write_bytes(file(".xy"), "2 3 2\r\n");
+        Data_Status(2, 10) = 1;
+        dataset(".mds", {1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2, 2});
+        dataset(".ibd", {-1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1, 2});
+        dataset(".por", {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f});
+        dataset(".per", {1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-14f, 1e-14f, 1e-14f, 1e-12f,
+                         1e-12f, 1e-12f});
+        dataset(".hea", {100, 99.5f, 99, 100, 99.5f, 99, 100, 99.5f, 99, 100, 99.5f, 99});
+        dataset(".tem", {10, 10, 10, 10, 10, 10, 12, 12, 12, 12, 12, 12});
+    }
+};
+
+std::string golden(const char* name) {
+    return read_bytes(std::filesystem::path(QX_TEST_DATA) / "writer" / name);
+}
+
+std::string section(const std::string& nml, const std::string& key) {
+    const std::size_t at = nml.find("# " + key + "\r\n");
+    if (at == std::string::npos) return "missing";
+    const std::size_t start = at + key.size() + 4;
+    return nml.substr(start, nml.find("\r\n", start) - start);
+}
+
+TEST_F(InputCommand, ACompleteRunWritesTheGoldenFilesAndAsksToRun) {
+    golden_model();
+    Data_Status(1, 2) = 1;
+    Set_Stand_In_Reports(false);
+    ui.answer(MsgAnswer::No);
+    CreateTervanInput();
+    EXPECT_EQ(read_bytes(file(".nml")), golden("flow_horizontal.nml"));
+    EXPECT_EQ(read_bytes(dir / "tervan.ctl"), golden("tervan.ctl"));
+    EXPECT_EQ(state().Input_Error, 0);
+    EXPECT_EQ(Data_Status(1, 2), 0);
+    EXPECT_NE(read_bytes(file(".qx1")).find("\r\nMENU_1_2=0\r\n"), std::string::npos);
+    const std::vector<std::string> progress_want = {"show Creating Input Files, please wait ... 0 150",
+                                                    "hide"};
+    EXPECT_EQ(progress_calls, progress_want);
+    EXPECT_EQ(progress_steps, 92);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const auto question = ui.of_kind("message").back();
+    EXPECT_EQ(question.text, "     Inputfile successfully created.\n\r\r     You want to run TERVAN?");
+    EXPECT_EQ(question.title, "Create TERVAN Input File");
+    EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(question.icon, MsgIcon::None);
+    EXPECT_EQ(ui.beeps(), 0);
+    EXPECT_EQ(run_clicks, 0);
+    EXPECT_TRUE(errors.empty());
+
+    // Every orientation but the horizontal one takes the vertical-section writer; Yes runs.
+    for (int orientation : {1, 2, 3}) {
+        Data_Status(2, 5) = static_cast<std::int16_t>(orientation);
+        progress_steps = 0;
+        ui.answer(MsgAnswer::Yes);
+        CreateTervanInput();
+        EXPECT_EQ(read_bytes(file(".nml")), golden("flow_vertical.nml")) << orientation;
+        EXPECT_EQ(progress_steps, 93);
+    }
+    EXPECT_EQ(run_clicks, 3);
+    EXPECT_TRUE(chemdb::Stand_In_Calls().empty());
+}
+
+TEST_F(InputCommand, ARefusedCheckWritesNothing) {
+    golden_model();
+    std::filesystem::remove(file(".xy"));
+    write_bytes(file(".nml"), "old");
+    Data_Status(1, 2) = 1;
+    write_bytes(file(".qx1"), "model");
+    CreateTervanInput();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Define the model grid first in: |Grid|Mesh Size."});
+    EXPECT_EQ(read_bytes(file(".nml")), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir / "tervan.ctl"));
+    EXPECT_EQ(read_bytes(file(".qx1")), "model");
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    EXPECT_TRUE(progress_calls.empty());
+    EXPECT_EQ(state().Input_Error, -1);
+}
+
+TEST_F(InputCommand, StandInsFailTheRunButTheFilesAreWritten) {
+    golden_model();
+    CreateTervanInput();
+    EXPECT_EQ(read_bytes(file(".nml")), golden("flow_horizontal.nml")); // the stand-ins' key lines
+    EXPECT_EQ(read_bytes(dir / "tervan.ctl"), golden("tervan.ctl"));
+    EXPECT_EQ(state().Input_Error, -1);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    EXPECT_NE(read_bytes(file(".qx1")).find("\r\nMENU_1_2=1\r\n"), std::string::npos);
+    const auto msgs = ui.of_kind("message");
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].text.substr(0, 27), "STAT is not written yet\n\rKO");
+    EXPECT_NE(msgs[0].text.find("TOPF is not written yet"), std::string::npos);
+    EXPECT_EQ(msgs[1].text, "Error occured -> TERVAN Inputfile not complete.");
+    EXPECT_EQ(msgs[1].title, "Create TERVAN Input File");
+    EXPECT_EQ(msgs[1].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_EQ(run_clicks, 0);
+    EXPECT_NE(read_bytes(dir / "error.log").find("STAT is not written yet"), std::string::npos);
+}
+
+TEST_F(InputCommand, AWriterErrorIsReportedOnceAndTheRunEndsFailed) {
+    golden_model();
+    Set_Stand_In_Reports(false);
+    write_bytes(file(".tem"), std::string(4020, '\0')); // exists, but shorter than its block
+    CreateTervanInput();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].substr(0, 43), "62 Tervan Tervan_time_independent_Parameter");
+    EXPECT_EQ(section(read_bytes(file(".nml")), "TEMP"), "12*0. ");
+    EXPECT_EQ(section(read_bytes(file(".nml")), "AREAKT"), "12*0.");
+    EXPECT_EQ(ui.messages().back(), "Error occured -> TERVAN Inputfile not complete.");
+    EXPECT_EQ(Data_Status(1, 2), 1);
+}
+
+TEST_F(InputCommand, AMissingMineralDistributionEndsTheFileThere) {
+    golden_model();
+    Set_Stand_In_Reports(false);
+    Data_Status(10, 8) = 1;
+    state().Active_Mineral_Count = 2;
+    state().Active_Minerals(1) = 4;
+    state().Active_Minerals(2) = 7;
+    dataset(".4m", std::vector<float>(12, 0.5f));
+    CreateTervanNml();
+    const std::string nml = read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "CONCM           1"), "12*0.5 ");
+    EXPECT_EQ(nml.find("CONCM           2"), std::string::npos);
+    EXPECT_EQ(nml.find("AREAKT"), std::string::npos);
+    EXPECT_EQ(nml.substr(nml.size() - 9), "12*0.5 \r\n");
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"Define the Rock Distribution of all active minerals first in:\n\r"
+                                       "|Chemistry|Rock Composition|Rock Distribution (individually)."});
+    EXPECT_EQ(state().Input_Error, -1);
+}
+
+TEST_F(InputCommand, TheKeywordFileKeepsItsSpellingOrTheOldFile) {
+    golden_model();
+    Set_Stand_In_Reports(false);
+    write_bytes(dir / "Flow.NML", "old");
+    ui.answer(MsgAnswer::No);
+    CreateTervanInput();
+    EXPECT_EQ(read_bytes(dir / "Flow.NML"), golden("flow_horizontal.nml"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Flow.nml"));
+    const std::string ctl = read_bytes(dir / "tervan.ctl");
+    EXPECT_NE(ctl.find("\r\nFlow.NML\r\n"), std::string::npos);
+    EXPECT_NE(ctl.find("\r\nFlow 3\r\n"), std::string::npos);
+
+    // A keyword file that cannot be stored: reported, nothing left behind, the run failed.
+    std::filesystem::remove(dir / "Flow.NML");
+    std::filesystem::create_directory(dir / "Flow.nml");
+    CreateTervanInput();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].substr(0, 25), "75 Tervan CreateTervanNml");
+    EXPECT_EQ(ui.messages().back(), "Error occured -> TERVAN Inputfile not complete.");
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        ++entries;
+    }
+    EXPECT_GT(entries, 0u);
+}
+
+TEST_F(InputCommand, AxesExchangeRowsAndLayers) {
+    grid(10, 5, 3);
+    write_bytes(file(".typ"),
+                test::read_bytes(std::filesystem::path(QX_TEST_DATA) / "lifecycle" / "default.typ"));
+    Set_Stand_In_Reports(false);
+    CreateTervanNml();
+    std::string nml = read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "I0"), "       10 ");
+    EXPECT_EQ(section(nml, "J0"), "       5 ");
+    EXPECT_EQ(section(nml, "KDIM"), "       3 ");
+    EXPECT_EQ(section(nml, "DICHTE"), "150*1000.");
+    EXPECT_EQ(section(nml, "RHOCF"), "150*0.");
+    EXPECT_EQ(section(nml, "QRE"), "100*0.");
+    EXPECT_EQ(section(nml, "QRELR"), "30*0.");
+    EXPECT_EQ(section(nml, "QREVH"), "60*0.");
+    EXPECT_EQ(section(nml, "IWL"), "150*0");
+    VerticalTervanNml();
+    nml = read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "J0"), "       3 ");
+    EXPECT_EQ(section(nml, "K0"), "       5 ");
+    EXPECT_EQ(section(nml, "QRE"), "60*0.");
+    EXPECT_EQ(section(nml, "QREVH"), "100*0.");
+    Data_Status(2, 10) = 3;
+    VerticalTervanNml();
+    EXPECT_EQ(section(read_bytes(file(".nml")), "KFREE"), "3 4 5 97*0");
+
+    // Temperature-dependent rock properties: the coefficients, and the vertical writer's RHOCM.
+    Typ_File typ = Default_Typ_File();
+    typ.line(1) = "-U---";
+    typ.line(2) = "---P # 700 # 1.5 # -0.002 # 2500";
+    Write_Typ_File(file(".typ").string(), typ);
+    Data_Status(10, 6) = 1;
+    VerticalTervanNml();
+    nml = read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "KOPLNG"), "---P");
+    EXPECT_EQ(section(nml, "CMA2"), "1.5");
+    EXPECT_EQ(section(nml, "RHOCM"), "2500. 149*0.");
+    CreateTervanNml();
+    EXPECT_EQ(section(read_bytes(file(".nml")), "RHOCM"), "# WLFM0"); // written by its section writer
+}
+
+TEST_F(InputCommand, TheDebyeHueckelDatabaseIsCheckedForItsModelsOnly) {
+    for (int model : {0, 1, 2, 3, 4, 5}) {
+        SetUp();
+        golden_model();
+        Data_Status(10, 8) = 1;
+        Data_Status(10, 13) = static_cast<std::int16_t>(model);
+        Data_Status(3, 13) = Data_Status(10, 15) = 2;
+        CreateTervanInput();
+        const bool want = model == 1 || model == 3;
+        EXPECT_EQ(chemdb::Stand_In_Calls(),
+                  want ? std::vector<std::string>{"MirtalDH_File_available"} : std::vector<std::string>{})
+            << model;
+    }
+}
+
+} // namespace

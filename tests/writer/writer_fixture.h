@@ -1,0 +1,113 @@
+#pragma once
+// A small model in a temporary folder for the simulator input writer: grid counts, status cells,
+// dataset files written directly, a scripted Ui, and the progress window's hooks recorded.
+
+#include "chemdb/database_stand_ins.h"
+#include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/formats/typ_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "platform/binary_file.h"
+#include "platform/error_scope.h"
+#include "platform/scripted_ui.h"
+#include "writer/writer_trap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qx::test {
+
+struct WriterFixture : ::testing::Test {
+    TempDir dir;
+    ScriptedUi ui;
+    ScriptedUi::Install installed{ui};
+    double progress = -1;
+    int progress_steps = 0;
+    std::vector<std::string> progress_calls;
+    std::vector<std::string> errors; // "number module procedure case" of every error report
+
+    void SetUp() override {
+        core::reset_state();
+        reset_hooks();
+        reset_error_reporters();
+        core::Set_Program_Start_Values();
+        core::Init_File_Extensions();
+        chemdb::Stand_In_Calls().clear();
+        writer::Set_Stand_In_Reports(true);
+        error_reporters().show_error = [this](int n, const std::string& m, const std::string& p,
+                                              const std::string& c) {
+            errors.push_back(std::to_string(n) + " " + m + " " + p + (c.empty() ? "" : " " + c));
+        };
+        Hooks& h = hooks();
+        h.show_progress_window = [this](const std::string& caption, int lo, int hi) {
+            progress = 0;
+            progress_calls.push_back("show " + caption + " " + std::to_string(lo) + " " + std::to_string(hi));
+        };
+        h.progress_window_value = [this] { return progress; };
+        h.set_progress_window_value = [this](double v) {
+            progress = v;
+            ++progress_steps;
+        };
+        h.hide_progress_window = [this] { progress_calls.push_back("hide"); };
+        grid(3, 2, 2);
+    }
+    void TearDown() override {
+        writer::Set_Stand_In_Reports(true);
+        reset_error_reporters();
+        reset_hooks();
+        core::reset_state();
+    }
+
+    void grid(int ncol, int nrow, int nlay, const std::string& name = "Flow.qx1") {
+        core::Set_Model_Paths((dir / name).string());
+        auto& h = core::state().Model_Header;
+        h.NCOL = static_cast<std::int16_t>(ncol);
+        h.NROW = static_cast<std::int16_t>(nrow);
+        h.NLAY = static_cast<std::int16_t>(nlay);
+    }
+    std::filesystem::path file(const std::string& extension) const { return core::Companion_File(extension); }
+
+    // A dataset file with one block (period 1 in block 1): values in file order (column fastest).
+    void dataset(const std::string& extension, const std::vector<float>& values) {
+        std::string bytes(4000, '\0');
+        const std::int16_t one = 1;
+        std::memcpy(bytes.data(), &one, 2);
+        std::memcpy(bytes.data() + 2000, &one, 2);
+        bytes.append(reinterpret_cast<const char*>(values.data()), values.size() * 4);
+        write_bytes(file(extension), bytes);
+    }
+    void uniform(const std::string& extension, float v) {
+        const auto& h = core::state().Model_Header;
+        dataset(extension, std::vector<float>(static_cast<std::size_t>(h.NCOL * h.NROW * h.NLAY), v));
+    }
+
+    // The status cells and files of a complete flow-only model (3 x 2 x 2 unless changed).
+    void complete_flow_model() {
+        using core::Data_Status;
+        core::Set_Default_Data_Status();
+        Data_Status(1, 1) = 1;
+        Data_Status(3, 12) = 2;
+        Data_Status(10, 1) = Data_Status(10, 2) = Data_Status(10, 3) = Data_Status(10, 4) = 2;
+        Data_Status(10, 5) = 1;
+        Data_Status(2, 8) = 2;
+        Data_Status(9, 5) = Data_Status(9, 6) = Data_Status(9, 7) = 48;
+        write_bytes(file(".xy"), "3 2 2\r\n");
+        write_bytes(file(".l"), "2\r\n");
+        uniform(".mds", 1);
+        uniform(".ibd", 1);
+        uniform(".por", 0.25f);
+        uniform(".per", 1e-12f);
+        core::Typ_File typ = core::Default_Typ_File();
+        typ.line(1) = "F----";
+        core::Write_Typ_File(file(".typ").string(), typ);
+        core::state().Model_Header.Model_Description = "Flow model  ";
+    }
+};
+
+} // namespace qx::test
