@@ -41,18 +41,6 @@ std::uint64_t value_offset(const Shape& s, std::int64_t b, std::int64_t k, std::
     return static_cast<std::uint64_t>(offset);
 }
 
-std::span<float> work_layer(std::int64_t count) {
-    static std::vector<float> buffer;
-    if (count < 0) qx::raise(9);
-    const auto n = static_cast<std::size_t>(count);
-    if (buffer.size() < n) {
-        buffer.clear();
-        buffer.shrink_to_fit();
-        buffer.resize(n);
-    }
-    return {buffer.data(), n};
-}
-
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
