@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
 namespace qx::core::dataset {
 
