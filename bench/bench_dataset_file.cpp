@@ -1,7 +1,9 @@
 // The dataset array file against raw transfers of the same bytes through one open file, on a
 // 200 x 200 x 50 and a 1000 x 1000 x 10 grid: every layer of a dataset stored and read back a call
 // at a time (each call opens its file, as the Parts use it), and the copy of a single-layer
-// dataset's layer from one period to another beside a raw read and write of that layer.
+// dataset's layer from one period to another beside a raw read and write of that layer. The layers
+// go to and from the input writer's array, whose rows lie end to end, and the cell editor's, whose
+// rows lie apart (one copy a row in the kernel). The ratios of the medians end the output.
 #include "bench_ratios.h"
 
 #include "core/arrays/dataset_file.h"

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <deque>
+#include <utility>
 
 namespace qx::core {
 
@@ -65,8 +66,8 @@ void CallStack(const std::string& ProcSignature) {
 void CallStackParam(const std::string& ParamName, const CallValue& Value) {
     CallStackState& s = stack();
     if (s.shown) return;
-    const std::string line = "\t" + ParamName + ":\t" + Value.text();
-    s.lines.insert(s.lines.end() - (s.lines.empty() ? 0 : 1), line);
+    std::string line = "\t" + ParamName + ":\t" + Value.text();
+    s.lines.insert(s.lines.end() - (s.lines.empty() ? 0 : 1), std::move(line));
     cap(s.lines);
 }
 
