@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
 namespace qx::core::dataset {
 
@@ -39,18 +38,6 @@ std::uint64_t value_offset(const Shape& s, std::int64_t b, std::int64_t k, std::
     const std::int64_t offset = static_cast<std::int64_t>(kHeadBytes) + 4 * value;
     if (offset + static_cast<std::int64_t>(bytes) > kLastOffset) qx::raise(6);
     return static_cast<std::uint64_t>(offset);
-}
-
-std::span<float> work_layer(std::int64_t count) {
-    static std::vector<float> buffer;
-    if (count < 0) qx::raise(9);
-    const auto n = static_cast<std::size_t>(count);
-    if (buffer.size() < n) {
-        buffer.clear();
-        buffer.shrink_to_fit();
-        buffer.resize(n);
-    }
-    return {buffer.data(), n};
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
