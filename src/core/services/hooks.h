@@ -105,6 +105,9 @@ struct Hooks {
     Hook<bool(std::int16_t, std::int16_t, std::int16_t, bool)> Load_Zones{"Load_Zones"};
     // Stores the zone table as (period, layer) of a zone file (0 = the working copy).
     Hook<void(std::int16_t, std::int16_t, std::int16_t)> Save_Zones{"Save_Zones"};
+
+    // The ground-heat-exchanger generator window, shown from the model dimension dialog.
+    Hook<void()> Ground_Heat_Exchanger{"Ground_Heat_Exchanger"};
 };
 
 // The process's one set of hooks.
