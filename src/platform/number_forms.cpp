@@ -1,9 +1,11 @@
 #include "platform/number_forms.h"
 
 #include "platform/numbers.h"
+#include "platform/runtime_error.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace qx {
@@ -79,6 +81,45 @@ std::string exp_pattern_text(double v) {
     out += e < 0 ? "E-" : "E+";
     out += std::to_string(std::abs(e));
     return out;
+}
+
+double read_typed_number(std::string_view text) {
+    std::string t;
+    t.reserve(text.size());
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\n') t += c;
+    if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
+        const bool hex = t[1] == 'H' || t[1] == 'h';
+        std::uint64_t v = 0;
+        std::size_t digits = 0;
+        for (std::size_t i = 2; i < t.size(); ++i) {
+            const char c = t[i];
+            int d = -1;
+            if (c >= '0' && c <= (hex ? '9' : '7'))
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0) break;
+            v = v * (hex ? 16 : 8) + static_cast<std::uint64_t>(d);
+            if (++digits > 11) raise(6);
+        }
+        const bool short_form = digits <= (hex ? 4u : 6u) && v <= 0xFFFF;
+        if (short_form) return static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(v)));
+        if (v > 0xFFFFFFFFu) raise(6);
+        return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    }
+    // "D" is an exponent letter as "E" is.
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == 'D' || c == 'd') {
+            t[i] = 'E';
+            break;
+        }
+        if (c == 'E' || c == 'e') break;
+    }
+    return read_number(t);
 }
 
 } // namespace qx

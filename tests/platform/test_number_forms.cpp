@@ -1,5 +1,6 @@
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
+#include "platform/runtime_error.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,26 @@ TEST(NumberForms, ExponentPatternKeepsThePointAfterAWholeMantissa) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(exp_pattern_text(c.v), c.text) << c.v;
+}
+
+} // namespace
+
+namespace {
+
+TEST(NumberForms, TypedNumbersTakeTheLongestLeadingNumber) {
+    const struct {
+        const char* text;
+        double v;
+    } cases[] = {
+        {"30", 30},    {" 3 0 ", 30},      {"2,5", 2},         {"1\t2\n3", 123}, {"abc", 0},
+        {"", 0},       {"-5", -5},         {"2.5E1", 25},      {"2.5d1", 25},    {"1e", 1},
+        {"12abc", 12}, {".5", 0.5},        {"&H10", 16},       {"&HFFFF", -1},   {"&h1F", 31},
+        {"&O17", 15},  {"&H10000", 65536}, {"&HFFFFFFFF", -1}, {"1e39", 1e39},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qx::read_typed_number(c.text), c.v) << c.text;
+    EXPECT_THROW(qx::read_typed_number("1e400"), qx::RuntimeError);
+    EXPECT_EQ(qx::read_typed_number("1e-400"), 0);
 }
 
 } // namespace
