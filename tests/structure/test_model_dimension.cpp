@@ -80,7 +80,7 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
     show([&](Grid_Number& g) {
         fill(g, "30", "100", "20", "50", "81");
         click(g, "OK");
-        EXPECT_TRUE(child<QLineEdit>(g, "Number_of_Layers")->hasFocus() || !QApplication::focusWidget());
+        EXPECT_EQ(g.focusWidget(), child<QLineEdit>(g, "Number_of_Layers"));
     });
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"The number of layers must not exceed 80."});
     EXPECT_EQ(ui.beeps(), 1);
