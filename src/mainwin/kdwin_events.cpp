@@ -4,10 +4,11 @@
 #include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
-#include "mainwin/kdwin.h"
 #include "mainwin/file_commands.h"
+#include "mainwin/kdwin.h"
 #include "mainwin/model_check_commands.h"
 #include "mainwin/prerequisite_checks.h"
+#include "mainwin/structure_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
@@ -57,6 +58,7 @@ double kdwin::twips_per_pixel() const {
 
 void kdwin::connect_clicks() {
     Connect_Model_Check_Commands(*this);
+    Connect_Structure_Commands(*this);
     set_click("file_exit", [this] { file_exit_Click(); });
     set_click("help_about", [this] { help_about_Click(); });
     set_click("help_contents", [this] { help_contents_Click(); });
