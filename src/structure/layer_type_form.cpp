@@ -131,7 +131,7 @@ Layer_Type::Layer_Type() : QDialog(nullptr) {
     layout->addWidget(TDBGrid1_);
     layout->addLayout(buttons);
     layout->addLayout(nfree);
-    resize(760, 345);
+    TDBGrid1_->setMinimumSize(780, 240);
 
     connect(OK_, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
     connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { Cancel_Click(); }); });
@@ -158,6 +158,7 @@ void Layer_Type::load() {
     std::int16_t ok = 0;
     core::Read_L_File(ok);
     TDBGrid1_->set_row_count(std::clamp<int>(s.Model_Header.NLAY, 0, 1000));
+    TDBGrid1_->resizeColumnsToContents();
 }
 
 QString Layer_Type::cell_text(int row, int col) const {

@@ -96,7 +96,7 @@ Model_Information::Model_Information() : QDialog(nullptr) {
     layout->addWidget(about_label);
     layout->addWidget(lblSummary_, 1);
     layout->addLayout(buttons);
-    resize(560, 320);
+    lblSummary_->setMinimumSize(480, 150);
     connect(OK_, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
     connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { Cancel_Click(); }); });
     connect(Print_, &QPushButton::clicked, this, [this] { guard_event([&] { Print_Click(); }); });
@@ -106,6 +106,7 @@ Model_Information::Model_Information() : QDialog(nullptr) {
 void Model_Information::load() {
     core::Center_Window(this);
     txtTitle_->setText(QString::fromStdString(core::state().Model_Header.Model_Description.str()));
+    txtTitle_->setCursorPosition(0);
     QString summary = QString::fromStdString(Model_Information_Summary());
     summary.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lblSummary_->setText(summary);

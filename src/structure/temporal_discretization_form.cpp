@@ -143,7 +143,7 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    resize(1000, 520);
+    TDBGrid1_->setMinimumSize(860, 420);
 
     auto on_click = [this](QPushButton* b, void (Temporal_Discretization::*procedure)()) {
         connect(b, &QPushButton::clicked, this,
@@ -165,6 +165,7 @@ void Temporal_Discretization::load() {
     AutoUpdate_->setChecked(true);
     core::Center_Window(this);
     TDBGrid1_->set_row_count(100);
+    TDBGrid1_->resizeColumnsToContents();
     {
         const QSignalBlocker block(Time_unit_combo_);
         Time_unit_combo_->setCurrentIndex(s.Time_Unit >= 0 && s.Time_Unit <= 5 ? s.Time_Unit : -1);

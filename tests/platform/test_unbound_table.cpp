@@ -23,6 +23,7 @@ struct UnboundTableTest : ::testing::Test {
     std::vector<int> mark{0, -1, 0};
     std::vector<std::string> events;
     bool refuse_edit = false, refuse_update = false, revert = false;
+    bool focus_out = false; // the refusal's message takes the focus from the editor
 
     void SetUp() override {
         t.set_columns({{"Value", UnboundTable::Kind::Text, {}},
@@ -40,6 +41,11 @@ struct UnboundTableTest : ::testing::Test {
         };
         t.before_update = [this](UnboundTable::UpdateRequest& q) {
             events.push_back("before_update " + q.text.toStdString());
+            if (focus_out) {
+                QWidget* editor = t.findChild<QWidget*>("cell_editor");
+                emit t.itemDelegate()->commitData(editor);
+                emit t.itemDelegate()->closeEditor(editor);
+            }
             q.cancel = refuse_update;
             q.revert = revert;
         };
@@ -143,6 +149,34 @@ TEST_F(UnboundTableTest, AValueListOpensByMouseAndARefusedChoiceKeepsTheOldText)
     t.set_editor_text("b");
     EXPECT_TRUE(t.commit_edit());
     EXPECT_EQ(choice[0], "b");
+}
+
+TEST_F(UnboundTableTest, AFocusOutDuringARefusalLeavesTheDecisionToTheCommit) {
+    focus_out = true;
+    refuse_update = true;
+    ASSERT_TRUE(t.start_edit(0, 0, '8'));
+    EXPECT_FALSE(t.commit_edit());
+    EXPECT_TRUE(t.editing());
+    EXPECT_EQ(t.editor_text(), "8");
+    refuse_update = false;
+    EXPECT_TRUE(t.commit_edit());
+    EXPECT_FALSE(t.editing());
+    EXPECT_EQ(value[0], "8");
+    // A value list refused meanwhile closes once, without a second close of a dead editor.
+    refuse_update = true;
+    t.click_cell(1, 1);
+    auto* combo = t.findChild<QComboBox*>("cell_editor");
+    ASSERT_NE(combo, nullptr);
+    combo->hidePopup();
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_FALSE(t.editing());
+    EXPECT_EQ(choice[1], "b");
+    // The next edit opens and closes normally.
+    focus_out = refuse_update = false;
+    ASSERT_TRUE(t.start_edit(2, 0, '6'));
+    EXPECT_TRUE(t.commit_edit());
+    EXPECT_EQ(value[2], "6");
 }
 
 TEST_F(UnboundTableTest, HeaderClicksCommitAPendingEditFirst) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace qx {
@@ -71,10 +72,11 @@ public:
         if (c.kind == Kind::ValueList) {
             auto* combo = new QComboBox(parent);
             combo->addItems(c.items);
-            connect(combo, &QComboBox::activated, this, [this, combo](int) {
+            const QPointer<QComboBox> guarded(combo);
+            connect(combo, &QComboBox::activated, this, [this, guarded](int) {
                 auto* self = const_cast<Delegate*>(this);
-                emit self->commitData(combo);
-                emit self->closeEditor(combo);
+                if (guarded) emit self->commitData(guarded);
+                if (guarded) emit self->closeEditor(guarded);
             });
             editor = combo;
         } else {
@@ -218,6 +220,9 @@ void UnboundTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
         QTableView::closeEditor(editor, hint);
         return;
     }
+    // A message shown while a commit is checked takes the focus from the editor; the focus-out
+    // must not close the editor under the running commit, which decides itself.
+    if (in_commit_) return;
     if (keep_open_) {
         keep_open_ = false;
         editor->setFocus();
