@@ -120,6 +120,16 @@ void Grid_Number_Save(const Grid_Number_Values& v) {
         throw;
     }
     writer::Title_Grid_Orientation();
+    // Layers that a shorter ".l" does not hold get the defaults, not what an earlier grid left.
+    for (int k = 1; k < v.NLAY; ++k) {
+        s.Layer_Type_Array(k) = 0;
+        s.Layer_Real_Array(k) = 1.0f;
+        s.Layer_Transmissivity_Option(k) = -1;
+        s.Layer_Leakance_Option(k) = -1;
+        s.Layer_Storage_Option(k) = -1;
+        s.Layer_Interbed_Flag(k) = 0;
+        s.Layer_Density_Flag(k) = 0;
+    }
     std::int16_t ok = 0;
     core::Read_L_File(ok);
 }

@@ -164,6 +164,20 @@ TEST_F(ModelDimension, OrientationOptionsWarnAndSetTheLayerFrame) {
     EXPECT_EQ(core::Data_Status(2, 5), 2);
 }
 
+TEST_F(ModelDimension, LayersBeyondAShorterLayerFileGetTheDefaults) {
+    auto& s = core::state();
+    qx::test::write_bytes(dir / "model.l", " 1 \r\n 1 \r\n 4\r\n 0 -1 -1 -1  0  0  0\r\n");
+    s.Layer_Real_Array(2) = 0; // left by an earlier grid
+    s.Layer_Type_Array(2) = 3;
+    Grid_Number_Values v;
+    ASSERT_FALSE(Grid_Number_Check({"3", "10", "2", "10", "3"}, v));
+    Grid_Number_Save(v);
+    EXPECT_EQ(s.Layer_Type_Array(0), 1);
+    EXPECT_EQ(s.Layer_Real_Array(0), 4.0f);
+    EXPECT_EQ(s.Layer_Real_Array(2), 1.0f);
+    EXPECT_EQ(s.Layer_Type_Array(2), 0);
+}
+
 TEST_F(ModelDimension, TheExchangerOptionShowsOnlyWithTheFeatureFlag) {
     int opened = 0;
     hooks().Ground_Heat_Exchanger = [&] { ++opened; };
