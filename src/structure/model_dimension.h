@@ -44,8 +44,8 @@ std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& te
 // confined and 1 m thick and ".l" written with the new layer count; the new grid of uniform widths
 // with its position (Grid_Left 0, Grid_Top the total height, no rotation) and worksheet extent; its
 // coordinates; ".xy" and the model file's counts; the layer table read again (layers that ".l" does
-// not hold get the defaults). A failed write raises
-// to the caller and leaves the grid, its position and the layer table as they were.
+// not hold get the defaults). A failed write raises to the caller and leaves the grid, its position
+// and the layer table as they were.
 void Grid_Number_Save(const Grid_Number_Values& values);
 
 } // namespace qx::structure
