@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/main_window_hooks.h"
+#include "platform/qt/modal.h"
 #include "platform/scripted_ui.h"
 #include "platform/settings_store.h"
 
@@ -26,6 +27,7 @@ protected:
         mainwin::kdwin::set_end_program([this] { ++ended; });
     }
     void TearDown() override {
+        set_modal_handler(nullptr);
         mainwin::unload_main_window();
         mainwin::kdwin::set_end_program({});
         reset_hooks();

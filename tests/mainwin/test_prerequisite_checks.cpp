@@ -3,6 +3,9 @@
 #include "common/test_support.h"
 #include "mainwin/model_check_commands.h"
 #include "mainwin/prerequisite_checks.h"
+#include "platform/qt/modal.h"
+
+#include <QDialog>
 
 #include <filesystem>
 #include <string>
@@ -81,13 +84,25 @@ TEST_F(PrerequisiteChecks, CommandsWithAModelCheckOnlyTheirOwnPrerequisite) {
         std::string without_mesh; // refusal with a model open and no mesh
     };
     const Case cases[] = {
-        {"file_model_information", ""},  {"mnuTypeSettings", ""},       {"grid_mesh_size", ""},
-        {"mnuToolsConvertBinary", ""},   {"grid_layer_type", kNoMesh},  {"estimation_observations", kNoMesh},
-        {"mnuPermPorGS", kNoMesh},       {"grid_ibound", kNoMesh},      {"mnuFluidFlowRechargeLR", kNoMesh},
-        {"mnuHeatTemperature", kNoMesh}, {"mnuFluidFlowTemp", kNoMesh}, // through Heat > Initial Temperature
-                                                                        // Field
+        {"file_model_information", ""},
+        {"mnuTypeSettings", ""},
+        {"grid_mesh_size", ""},
+        {"mnuToolsConvertBinary", ""},
+        {"grid_layer_type", kNoMesh},
+        {"estimation_observations", kNoMesh},
+        {"mnuPermPorGS", kNoMesh},
+        {"grid_ibound", kNoMesh},
+        {"mnuFluidFlowRechargeLR", kNoMesh},
+        {"mnuHeatTemperature", kNoMesh},
+        {"mnuFluidFlowTemp", kNoMesh}, // through Heat > Initial Temperature
+                                       // Field
         {"Tools_presentation", kNoMesh},
     };
+    // The dialogs that open are closed at once.
+    qx::set_modal_handler([](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
     for (bool mesh : {false, true}) {
         open_model(mesh);
         for (const Case& c : cases) {

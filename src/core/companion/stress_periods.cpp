@@ -5,6 +5,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
@@ -84,11 +85,12 @@ void Write_TRN_File() {
     out.zone();
     out.print_line(integer_item(s.Time_Unit));
     for (int i = 1; i <= kPeriods; ++i) {
-        out.print_line(sign_blank(s.Period_Active(i)) + " " + sign_blank(s.Period_Length(i)) + " " +
-                       sign_blank(s.Period_Time_Steps(i)) + " " + sign_blank(s.Period_Monitor_Frequency(i)));
-        out.print_line(sign_blank(s.Period_Temperature_Shift(i)) + " " +
+        out.print_line(sign_blank(s.Period_Active(i)) + " " + sign_blank_exact(s.Period_Length(i)) + " " +
+                       sign_blank_exact(s.Period_Time_Steps(i)) + " " +
+                       sign_blank_exact(s.Period_Monitor_Frequency(i)));
+        out.print_line(sign_blank_exact(s.Period_Temperature_Shift(i)) + " " +
                        sign_blank(s.Period_Max_Transport_Steps(i)));
-        out.print_line(sign_blank(s.Period_Multiplier(i)));
+        out.print_line(sign_blank_exact(s.Period_Multiplier(i)));
     }
     out.close();
 }

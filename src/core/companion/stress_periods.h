@@ -10,7 +10,7 @@ namespace qx::core {
 // over.
 void Read_TRN_File();
 
-// Writes ".TRN" with all 100 periods.
+// Writes ".TRN" with all 100 periods; reals in the sign-blank form that reads back to the same single.
 void Write_TRN_File();
 
 // Recomputes Total_Period_Number, Total_Simulation_Time and Total_Time_Steps (a running sum

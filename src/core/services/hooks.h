@@ -114,6 +114,8 @@ struct Hooks {
     Hook<void()> hide_progress_window{"hide_progress_window"};
     // The main window's command Models > Run TERVAN.
     Hook<void()> mnuTervanRun_Click{"mnuTervanRun_Click"};
+    // The ground-heat-exchanger generator window, shown from the model dimension dialog.
+    Hook<void()> Ground_Heat_Exchanger{"Ground_Heat_Exchanger"};
 };
 
 // The process's one set of hooks.

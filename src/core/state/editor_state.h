@@ -28,7 +28,7 @@ struct EditorState {
     std::int16_t Leave_Cancelled = 0;      // flag: the user kept the editor open when asked to leave
     std::int16_t Mouse_Button_Down = 0;    // flag: a mouse button is held on the worksheet
     float Copied_Column_Width = 0, Copied_Row_Height = 0; // taken by "cell copy on/off" (mesh size)
-    VbArray<float, 1> Copied_Cell_Values{{0, 20}};       // taken by "cell copy on/off" (cell values)
+    VbArray<float, 1> Copied_Cell_Values{{0, 20}};        // taken by "cell copy on/off" (cell values)
 };
 
 struct SharedModes {
@@ -40,6 +40,8 @@ struct SharedModes {
     std::int16_t Mesh_Edit_Flag = 0;                      // flag
     std::int16_t Resize_Pending = 0;                      // flag
     std::int16_t Dialog_OK = 0;                           // flag; -1 until a validated OK
+    std::int16_t Dialog_Cancelled = 0;                    // flag: the model dialog was left without OK
+    float OneValue_Value = 0;                             // the column value dialog's confirmed value
     // Digitized points 1 To Digitize_Count of the fixed tables 0 To 10000.
     std::int16_t Digitize_Index = 0; // point under the pointer, 0 when none
     std::int16_t Digitize_Count = 0;

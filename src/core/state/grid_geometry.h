@@ -42,6 +42,7 @@ struct GridRefinement {
     std::int16_t Refine_IO_Flag = 0;     // flag: dataset files are read and written one layer a block
     VbArray<std::int16_t, 1> Refine_Col; // 0 To NCOL: refinement factor of each column
     VbArray<std::int16_t, 1> Refine_Row; // 0 To NROW: refinement factor of each row
+    VbArray<std::int16_t, 1> Refine_Lay; // 0 To NLAY: refinement factor of each layer
 };
 
 } // namespace qx::core

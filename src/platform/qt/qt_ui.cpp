@@ -1,6 +1,7 @@
 #include "platform/qt/qt_ui.h"
 
 #include "platform/qt/modal.h"
+#include "platform/qt/printer.h"
 #include "platform/runtime_error.h"
 
 #include <QApplication>
@@ -206,8 +207,7 @@ std::optional<int32_t> QtUi::choose_color(int32_t initial) {
 }
 
 bool QtUi::choose_printer() {
-    QPrinter printer;
-    QPrintDialog d(&printer, parent());
+    QPrintDialog d(&printer().device(), parent());
     return exec_modal(d) == QDialog::Accepted;
 }
 

@@ -78,6 +78,25 @@ TEST_F(StressPeriods, ReadsActivePeriodsAndRoundTrips) {
     EXPECT_EQ(s.Period_Max_Transport_Steps(1), 50000);
 }
 
+TEST_F(StressPeriods, RealsAreWrittenSoThatTheyReadBackExactly) {
+    auto& s = state();
+    Read_TRN_File();
+    s.Period_Length(1) = 0.1f;
+    s.Period_Time_Steps(1) = 16777215.0f;
+    s.Period_Monitor_Frequency(1) = 1.0000001f;
+    s.Period_Temperature_Shift(1) = -2.5e-7f;
+    s.Period_Multiplier(1) = 1.2f;
+    Write_TRN_File();
+    const std::string trn = bytes("model.TRN");
+    EXPECT_NE(trn.find("\r\n-1  .1  1.6777215E+07  1.0000001\r\n-2.5E-07  50000\r\n 1.2\r\n"),
+              std::string::npos);
+    const StressPeriodTable table = s;
+    Read_TRN_File();
+    EXPECT_EQ(s.Period_Time_Steps(1), table.Period_Time_Steps(1));
+    EXPECT_EQ(s.Period_Monitor_Frequency(1), table.Period_Monitor_Frequency(1));
+    EXPECT_EQ(s.Period_Temperature_Shift(1), table.Period_Temperature_Shift(1));
+}
+
 TEST_F(StressPeriods, CountActivePeriodsRoundsTheRunningSum) {
     auto& s = state();
     Read_TRN_File();

@@ -1,0 +1,24 @@
+#pragma once
+// The menu commands that open the model structure dialogs: Grid > Layer Type, Time > Stress
+// Periods and File > Model Information.
+
+#include <functional>
+
+namespace qx::mainwin {
+
+class kdwin;
+
+void grid_layer_type_Click();
+void parameters_time_Click();
+void file_model_information_Click();
+
+// Connects the three commands (replacing their check-only procedures).
+void Connect_Structure_Commands(kdwin& window);
+
+// The exchanger time dialog GHE_Time of the engineering tools, shown modally for a grid of
+// orientation 3. Until the tools library provides it, this stand-in shows nothing unless a test
+// replaces it.
+void GHE_Time();
+void set_GHE_Time_stand_in(std::function<void()> show);
+
+} // namespace qx::mainwin

@@ -1,0 +1,29 @@
+#pragma once
+// Further number texts: a sign-blank form that reads back to the same single, and the exponent
+// pattern of the stress-period totals.
+
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+// The sign-blank short form (a blank before a value that is not negative, "E" with a signed
+// exponent of at least two digits for magnitudes from 1E+07 on and below 1E-04, no zero before the
+// point) with 7 significant digits, or 8 or 9 where fewer do not read back to the same single:
+// 0.1f -> " .1", 12345670 -> " 1.234567E+07", 16777215 -> " 1.6777215E+07".
+std::string sign_blank_exact(float v);
+
+// The pattern " #.#####E+###": a blank, the one digit before the point, the point, up to five
+// decimals without trailing zeros, "E", the exponent's sign and its digits without leading zeros.
+// 365 -> " 3.65E+2", 100 -> " 1.E+2", 0.0015 -> " 1.5E-3", -2 -> " -2.E+0", 0 -> " 0.E+0".
+std::string exp_pattern_text(double v);
+
+// A typed number: blanks, tabs and line feeds anywhere in `text` are dropped, then the longest
+// leading number is taken: digits with an optional "." and fraction and an optional exponent after
+// "E" or "D" (either case), or a whole number after "&H" (hexadecimal) or "&O" (octal), read as a
+// 16-bit value when it has at most 4 (hexadecimal) or 6 (octal) digits and as a 32-bit one
+// otherwise, so "&HFFFF" is -1. The rest is ignored; text without a number reads 0. A magnitude
+// beyond the double range raises 6.
+double read_typed_number(std::string_view text);
+
+} // namespace qx

@@ -1,0 +1,54 @@
+#pragma once
+// The printer: one QPrinter for the run, set up by the printer dialog (ui().choose_printer()), with
+// a small page interface in millimetres: begin a document, print lines of text, draw pictures, start
+// new pages, end. Tests send the output to a PDF file.
+
+#include <QString>
+
+#include <memory>
+
+class QImage;
+class QPainter;
+class QPrinter;
+
+namespace qx {
+
+class Printer {
+public:
+    Printer();
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    // The device the printer dialog sets up.
+    QPrinter& device();
+    // Prints into a PDF file from now on (empty: back to the chosen printer).
+    void set_output_file(const QString& pdf);
+
+    // Starts a document; false when the printer cannot be opened.
+    bool begin();
+    bool active() const { return painter_ != nullptr; }
+    // Writes one line at the left margin and moves down a line; a full page starts the next one.
+    void print_line(const QString& text);
+    // Draws `image` scaled into the rectangle (millimetres from the page's top-left corner).
+    void draw_picture(const QImage& image, double x_mm, double y_mm, double width_mm, double height_mm);
+    bool new_page();
+    // Ends the document and sends it; false when something failed on the way.
+    bool end();
+
+    // Where the next line goes, millimetres from the top of the printable area.
+    double current_y_mm() const { return y_mm_; }
+
+private:
+    double dots_per_mm() const;
+
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    double y_mm_ = 0;
+    bool ok_ = true;
+};
+
+// The run's one printer.
+Printer& printer();
+
+} // namespace qx

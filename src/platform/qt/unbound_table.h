@@ -1,0 +1,109 @@
+#pragma once
+// The table of the model dialogs: rows served from the dialog's own arrays, cell edits reported in
+// the order before-edit (with the key that started it, cancellable), before-update (cancellable),
+// after-update, after-edit.
+//
+// Column kinds:
+//   Text       edited in a line editor, started by a typed key (the key is the editor's first
+//              character) or by a double click or F2 (key 0);
+//   ValueList  a list of texts, opened by the mouse only; a typed key beeps and edits nothing;
+//   Flag       a box, marked while the cell text is a non-zero number; a click or the Space key
+//              switches it without an editor (its new text "-1" or "0" runs through the update events).
+//
+// A refused update keeps the editor open with the text the handler leaves in the request, unless
+// the handler asks to revert (or the cell is a value list): then the cell shows its stored text
+// again and the edit ends. Dialogs call commit_edit() before they act on OK, so a pending edit is
+// stored (or refused) first.
+
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+class QAbstractTableModel;
+
+namespace qx {
+
+class UnboundTable : public QTableView {
+    Q_OBJECT
+public:
+    enum class Kind { Text, ValueList, Flag };
+    struct Column {
+        QString caption;
+        Kind kind = Kind::Text;
+        QStringList items; // the value list's texts
+    };
+    struct UpdateRequest {
+        int row = 0, col = 0;
+        QString text;
+        bool cancel = false;
+        bool revert = false; // with cancel: end the edit and show the stored text again
+    };
+
+    explicit UnboundTable(QWidget* parent = nullptr);
+
+    void set_columns(std::vector<Column> columns);
+    const Column& column(int col) const;
+    int column_count() const { return static_cast<int>(columns_.size()); }
+    void set_column_visible(int col, bool visible);
+    void set_column_caption(int col, const QString& caption);
+    void set_row_count(int rows);
+    int row_count() const { return rows_; }
+    // Reloads every row from the dialog's arrays.
+    void refresh();
+
+    // ---- The dialog's side ----
+    std::function<QString(int row, int col)> cell_text;
+    std::function<void(int row, int col, int key, bool& cancel)> before_edit;
+    std::function<void(UpdateRequest& request)> before_update;
+    std::function<void(int row, int col, const QString& text)> after_update;
+    std::function<void(int row, int col)> after_edit;
+    std::function<void(int col)> head_click;
+
+    // ---- What the user does (also called by tests) ----
+    // Starts an edit of the cell as a key (its character code) or the mouse (0) would; false when
+    // nothing was opened (refused, a flag cell, a key in a value list).
+    bool start_edit(int row, int col, int key = 0);
+    // A click on a cell: opens a value list, switches a flag, selects a text cell.
+    void click_cell(int row, int col);
+    // A key pressed on the current cell (Space switches a flag cell, another key beeps there and in
+    // a value list, and starts a text edit elsewhere).
+    void press_key(int key);
+    void click_header(int col);
+    bool editing() const { return editor_ != nullptr; }
+    QString editor_text() const;
+    void set_editor_text(const QString& text);
+    // Commits an open edit; true when no edit stays open afterwards.
+    bool commit_edit();
+    // Ends an open edit without storing it (Escape).
+    void cancel_edit();
+    // The shown text of a cell (the editor's text while it is open there).
+    QString text(int row, int col) const;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class Model;
+    class Delegate;
+    friend class Model;
+    friend class Delegate;
+
+    void switch_flag(int row, int col, int key);
+    // Runs the update events for `text`; true when it was stored or reverted (the edit may end).
+    bool update(int row, int col, const QString& text, bool& reverted);
+
+    std::vector<Column> columns_;
+    int rows_ = 0;
+    Model* model_;
+    QWidget* editor_ = nullptr;
+    int edit_row_ = -1, edit_col_ = -1;
+    bool keep_open_ = false;
+    bool in_commit_ = false;
+};
+
+} // namespace qx

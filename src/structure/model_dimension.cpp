@@ -1,0 +1,137 @@
+#include "structure/model_dimension.h"
+
+#include "core/companion/grid_dimension.h"
+#include "core/companion/layer_file.h"
+#include "core/display/grid_coordinates.h"
+#include "core/modelfile/status_table.h"
+#include "core/state/state.h"
+#include "platform/number_forms.h"
+#include "platform/numbers.h"
+#include "platform/runtime_error.h"
+#include "writer/title_validation.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace qx::structure {
+
+namespace {
+
+// Cells of the largest grid whose coordinate tables are made (two singles a cell).
+constexpr double kMaxCells = 16.0 * 1024 * 1024;
+
+constexpr const char* kPositive = "Please enter a positive value.";
+
+std::optional<float> positive_size(const std::string& text) {
+    double v = 0;
+    try {
+        v = read_typed_number(text);
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+    if (std::fabs(v) > FLT_MAX) return std::nullopt;
+    const float f = static_cast<float>(v);
+    if (!(f > 0)) return std::nullopt;
+    return f;
+}
+
+} // namespace
+
+std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& texts,
+                                                     Grid_Number_Values& values) {
+    const auto column_size = positive_size(texts.Column_size);
+    if (!column_size) return Grid_Number_Refusal{kPositive, "Error", MsgIcon::Question, "Column_size"};
+    const auto row_size = positive_size(texts.Row_Size);
+    if (!row_size) return Grid_Number_Refusal{kPositive, "Error", MsgIcon::Question, "Row_Size"};
+
+    struct Count {
+        const std::string& text;
+        const char* box;
+        std::int16_t& target;
+    };
+    Grid_Number_Values v;
+    const Count counts[] = {
+        {texts.Number_of_Columns, "Number_of_Columns", v.NCOL},
+        {texts.Number_of_Rows, "Number_of_Rows", v.NROW},
+        {texts.Number_of_Layers, "Number_of_Layers", v.NLAY},
+    };
+    for (const Count& c : counts) {
+        try {
+            c.target = to_int16(read_typed_number(c.text));
+            // The centre tables run to the count + 1, which must stay a 16-bit number too.
+            if (c.target == 32767) raise(6);
+        } catch (const RuntimeError& e) {
+            return Grid_Number_Refusal{e.text(), "Error", MsgIcon::Exclamation, c.box};
+        }
+        if (c.target < 1) return Grid_Number_Refusal{kPositive, "Error", MsgIcon::Question, c.box};
+    }
+    if (v.NLAY > kMaxLayers)
+        return Grid_Number_Refusal{"The number of layers must not exceed 80.", "Error", MsgIcon::Exclamation,
+                                   "Number_of_Layers"};
+    if ((v.NCOL + 1.0) * (v.NROW + 1.0) > kMaxCells)
+        return Grid_Number_Refusal{error_text(7), "Error", MsgIcon::Exclamation, ""};
+    v.Column_size = *column_size;
+    v.Row_Size = *row_size;
+    values = v;
+    return std::nullopt;
+}
+
+void Grid_Number_Save(const Grid_Number_Values& v) {
+    core::State& s = core::state();
+    auto& h = s.Model_Header;
+    const int orientation = core::Data_Status(2, 5);
+
+    // Everything OK changes, to put back when a write fails.
+    const core::GridGeometry old_geometry = s;
+    const core::LayerTable old_layers = s;
+    const auto old_header = h;
+
+    try {
+        if (orientation == 2 || orientation == 3) {
+            s.Layer_Type_Array(0) = 0;
+            s.Layer_Real_Array(0) = 1.0f;
+            h.NLAY = v.NLAY;
+            core::Write_L_File();
+        }
+        h.NCOL = v.NCOL;
+        h.NROW = v.NROW;
+        h.NLAY = v.NLAY;
+        s.Dimension_Geometry(v.NCOL, v.NROW);
+        for (int i = 1; i <= v.NCOL; ++i)
+            s.DELR(i) = v.Column_size;
+        for (int j = 1; j <= v.NROW; ++j)
+            s.DELC(j) = v.Row_Size;
+        const float width = static_cast<float>(v.NCOL) * v.Column_size;
+        const float height = static_cast<float>(v.NROW) * v.Row_Size;
+        s.Grid_Left = 0;
+        s.Grid_Top = height;
+        s.Grid_Angle = 0;
+        s.Grid_Rad = 0;
+        h.Sheet_X1 = 0;
+        h.Sheet_Y1 = 0;
+        h.Sheet_X2 = 2 * width;
+        h.Sheet_Y2 = 2 * height;
+        core::Calc_Cell_Coordinates();
+        core::Write_Grid_Dimension();
+    } catch (...) {
+        static_cast<core::GridGeometry&>(s) = old_geometry;
+        static_cast<core::LayerTable&>(s) = old_layers;
+        h = old_header;
+        throw;
+    }
+    writer::Title_Grid_Orientation();
+    // Layers that a shorter ".l" does not hold get the defaults, not what an earlier grid left.
+    for (int k = 1; k < v.NLAY; ++k) {
+        s.Layer_Type_Array(k) = 0;
+        s.Layer_Real_Array(k) = 1.0f;
+        s.Layer_Transmissivity_Option(k) = -1;
+        s.Layer_Leakance_Option(k) = -1;
+        s.Layer_Storage_Option(k) = -1;
+        s.Layer_Interbed_Flag(k) = 0;
+        s.Layer_Density_Flag(k) = 0;
+    }
+    std::int16_t ok = 0;
+    core::Read_L_File(ok);
+}
+
+} // namespace qx::structure

@@ -1,0 +1,76 @@
+#pragma once
+// The work of the stress-period dialog without its window: the checks and stores of its table, the
+// totals, the time unit, the time parameter file ".TPR" and what OK writes.
+
+#include "platform/ui.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qx::structure {
+
+// The table's columns.
+enum Period_Column {
+    Col_Period = 0,
+    Col_Active,
+    Col_Length,
+    Col_Time_Steps,
+    Col_Monitoring_Frequency,
+    Col_Temperature_Shift,
+    Col_Max_Transport_Steps,
+    Col_Multiplier,
+};
+
+// A refused entry: its message (title empty: the application's), after a beep.
+struct Period_Refusal {
+    std::string text;
+    MsgIcon icon = MsgIcon::Critical;
+    std::string title;
+};
+
+// The largest total of time steps (the 32-bit counters of the totals and the simulator).
+inline constexpr double kMaxTotalTimeSteps = 2147483647.0;
+
+// The sum of the active periods' time steps as Count_Active_Periods forms it, in 64 bits.
+double Total_Time_Steps_64();
+
+// A value typed into a cell of a value column of `period` (1 to 100): checked, then stored with
+// the totals recomputed. Nothing changes when it is refused.
+std::optional<Period_Refusal> Period_Cell_Entry(int period, int col, const std::string& text);
+
+// A value given for a whole column (`text` as typed, `value` as the column value dialog read it):
+// checked, then written into every active period with the totals recomputed.
+std::optional<Period_Refusal> Period_Column_Entry(int col, float value, const std::string& text);
+
+// Switches a period on or off; switching on is refused when the total would grow too large.
+std::optional<Period_Refusal> Period_Switch(int period, bool on);
+
+// The number of new units in one old unit (1 when either is undefined).
+double Time_Unit_Factor(int old_unit, int new_unit);
+
+// A new time unit: the factor rescales every period's length when `auto_update`; the temperature
+// shift is left as it is.
+void Change_Time_Unit(int new_unit, bool auto_update);
+
+// The totals label: period number, time steps and simulation time with the unit's word.
+std::string Period_Totals_Text(const std::string& unit_text);
+
+// The unit list's entries, by code.
+const char* Time_Unit_Text(int unit);
+
+// OK: refused unless periods, steps and time are all non-zero; then the flow type, NPER, ".TRN",
+// the menus and the model file. A failed ".TRN" raises before anything else is written.
+std::optional<Period_Refusal> Period_OK_Check();
+void Period_Save_TRN(int time_unit, bool steady_state);
+void Period_Save_Model();
+
+// The time parameter file: the table as it is now, written whole.
+void Write_TPR_File(const std::string& path);
+
+// Reads a time parameter file into the table. A file whose first line is not the tag changes
+// nothing (false, no refusal); so does one whose time steps would exceed the total (the refusal).
+// At most 100 periods are read; a negative count reads none.
+bool Read_TPR_File(const std::string& path, std::optional<Period_Refusal>& refusal);
+
+} // namespace qx::structure

@@ -1,0 +1,84 @@
+#include "platform/number_forms.h"
+#include "platform/numbers.h"
+#include "platform/runtime_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using namespace qx;
+
+TEST(NumberForms, SignBlankExactTakesMoreDigitsOnlyWhereSevenDoNotReadBack) {
+    const struct {
+        float v;
+        const char* text;
+    } cases[] = {
+        {0.0f, " 0"},
+        {1.0f, " 1"},
+        {-0.25f, "-.25"},
+        {0.1f, " .1"},
+        {365.25f, " 365.25"},
+        {50000.0f, " 50000"},
+        {1e7f, " 1E+07"},
+        {1e-5f, " 1E-05"},
+        {12345670.0f, " 1.234567E+07"},
+        {16777216.0f, " 1.6777216E+07"},
+        {16777215.0f, " 1.6777215E+07"},
+        {1.0000001f, " 1.0000001"},
+        {-123456.79f, "-123456.79"},
+        {3.4028235e38f, " 3.4028235E+38"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sign_blank_exact(c.v), c.text) << c.v;
+
+    // Every value of a sample across the range reads back exactly, in 9 digits at most.
+    std::uint32_t bits = 0x00800000u;
+    for (int i = 0; i < 20000; ++i, bits += 0x0000D3A7u) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) break;
+        const std::string text = sign_blank_exact(v);
+        ASSERT_EQ(read_single(text), v) << text;
+        ASSERT_NE(text.rfind(" 0.", 0), 0u) << text;
+        ASSERT_NE(text.rfind("-0.", 0), 0u) << text;
+        ASSERT_EQ(text.find('e'), std::string::npos) << text;
+    }
+}
+
+TEST(NumberForms, ExponentPatternKeepsThePointAfterAWholeMantissa) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {
+        {365, " 3.65E+2"},          {100, " 1.E+2"}, {1, " 1.E+0"}, {0.0015, " 1.5E-3"},
+        {123456789, " 1.23457E+8"}, {-2, " -2.E+0"}, {0, " 0.E+0"}, {1e20, " 1.E+20"},
+        {999999.5, " 1.E+6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exp_pattern_text(c.v), c.text) << c.v;
+}
+
+} // namespace
+
+namespace {
+
+TEST(NumberForms, TypedNumbersTakeTheLongestLeadingNumber) {
+    const struct {
+        const char* text;
+        double v;
+    } cases[] = {
+        {"30", 30},    {" 3 0 ", 30},      {"2,5", 2},         {"1\t2\n3", 123}, {"abc", 0},
+        {"", 0},       {"-5", -5},         {"2.5E1", 25},      {"2.5d1", 25},    {"1e", 1},
+        {"12abc", 12}, {".5", 0.5},        {"&H10", 16},       {"&HFFFF", -1},   {"&h1F", 31},
+        {"&O17", 15},  {"&H10000", 65536}, {"&HFFFFFFFF", -1}, {"1e39", 1e39},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qx::read_typed_number(c.text), c.v) << c.text;
+    EXPECT_THROW(qx::read_typed_number("1e400"), qx::RuntimeError);
+    EXPECT_EQ(qx::read_typed_number("1e-400"), 0);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#include "common/test_support.h"
+#include "platform/qt/printer.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Printer, PrintsLinesAndPicturesIntoAPdf) {
+    qx::test::TempDir dir;
+    const auto pdf = dir / "out.pdf";
+    qx::Printer& p = qx::printer();
+    p.set_output_file(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(p.begin());
+    p.print_line("Model Information");
+    EXPECT_GT(p.current_y_mm(), 0);
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    p.draw_picture(image, 10, 20, 80, 40);
+    EXPECT_DOUBLE_EQ(p.current_y_mm(), 60);
+    for (int i = 0; i < 200; ++i) // runs over a page
+        p.print_line(QString::number(i));
+    EXPECT_TRUE(p.end());
+    EXPECT_FALSE(p.active());
+    const std::string bytes = qx::test::read_bytes(pdf);
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    std::size_t pages = 0;
+    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+         at = bytes.find("/Type /Page", at + 1))
+        if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    EXPECT_GE(pages, 2u);
+    p.set_output_file({});
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "structure/structure_fixture.h"
+
+#include "platform/qt/printer.h"
+#include "structure/model_information.h"
+
+#include <QLabel>
+
+#include <filesystem>
+
+namespace {
+
+using namespace qx;
+using namespace qx::structure;
+using qx::test::StructureFixture;
+
+struct ModelInformation : StructureFixture {
+    void show(const std::function<void(Model_Information&)>& act) {
+        set_modal_handler([&](QDialog& d) {
+            auto& m = static_cast<Model_Information&>(d);
+            m.show();
+            act(m);
+            m.hide();
+            return d.result();
+        });
+        Show_Model_Information();
+    }
+    static std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+};
+
+TEST_F(ModelInformation, SummaryLines) {
+    auto& s = core::state();
+    s.Model_Header.NROW = 25;
+    s.Model_Header.NCOL = 40;
+    s.Model_Header.NLAY = 3;
+    s.Model_Header.NPER = 12;
+    s.Simulation_Mode = 2;
+    s.Time_Unit = 4;
+    EXPECT_EQ(Model_Information_Summary(),
+              "Model: " + s.Model_Path_Name +
+                  "\r\nNumber of Rows: 25\r\nNumber of Columns: 40\r\nNumber of Layers: 3"
+                  "\r\nNumber of Stress Periods: 12\r\nSimulation Flow Type: Transient"
+                  "\r\nSimulation Time Unit: days\r\n");
+    const struct {
+        int mode, unit;
+        const char* tail;
+    } cases[] = {{0, 0, "Steady State\r\nSimulation Time Unit: undefined\r\n"},
+                 {1, 6, "Steady State\r\nSimulation Time Unit: \r\n"}};
+    for (const auto& c : cases) {
+        s.Simulation_Mode = static_cast<std::int16_t>(c.mode);
+        s.Time_Unit = static_cast<std::int16_t>(c.unit);
+        const std::string text = Model_Information_Summary();
+        EXPECT_EQ(text.substr(text.size() - std::string(c.tail).size()), c.tail);
+    }
+}
+
+TEST_F(ModelInformation, OkSavesAChangedTitleWithItsPrefix) {
+    auto& s = core::state();
+    s.MODFLOW_ASCII_FLAGS_BAS1 = 1;
+    core::Data_Status(1, 2) = 0;
+    show([&](Model_Information& m) {
+        EXPECT_EQ(child<QLineEdit>(m, "txtTitle")->text().size(), 132);
+        set_text(m, "txtTitle", "Test");
+        click(m, "Help");
+        click(m, "OK");
+    });
+    EXPECT_EQ(s.Model_Header.Model_Description.str(), "Horizontal - Test" + std::string(115, ' '));
+    EXPECT_EQ(trimmed(model_key("INFO", "DESCRIPTION")), "Horizontal - Test");
+    EXPECT_EQ(s.MODFLOW_ASCII_FLAGS_BAS1, 0);
+    EXPECT_EQ(core::Data_Status(1, 2), 1);
+    EXPECT_EQ(help, std::vector<int>{18});
+
+    // Unchanged: no prefix for a vertical model, still the edited mark.
+    core::Data_Status(2, 5) = 1;
+    core::Data_Status(1, 2) = 0;
+    s.MODFLOW_ASCII_FLAGS_BAS1 = 1;
+    show([&](Model_Information& m) { click(m, "OK"); });
+    EXPECT_EQ(trimmed(s.Model_Header.Model_Description.str()), "Horizontal - Test");
+    EXPECT_EQ(s.MODFLOW_ASCII_FLAGS_BAS1, 1);
+    EXPECT_EQ(core::Data_Status(1, 2), 1);
+
+    // Cancel changes nothing.
+    core::Data_Status(1, 2) = 0;
+    show([&](Model_Information& m) {
+        set_text(m, "txtTitle", "Other");
+        click(m, "Cancel");
+    });
+    EXPECT_EQ(trimmed(s.Model_Header.Model_Description.str()), "Horizontal - Test");
+    EXPECT_EQ(core::Data_Status(1, 2), 0);
+}
+
+TEST_F(ModelInformation, PrintsOnlyAfterTheUserConfirmsThePrinter) {
+    const auto pdf = dir / "info.pdf";
+    printer().set_output_file(QString::fromStdString(pdf.string()));
+    ui.answer(0).answer(1);
+    show([&](Model_Information& m) {
+        click(m, "Print");
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+        click(m, "Print");
+        click(m, "Cancel");
+    });
+    printer().set_output_file({});
+    EXPECT_EQ(ui.of_kind("printer").size(), 2u);
+    EXPECT_TRUE(ui.messages().empty());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(qx::test::read_bytes(pdf).substr(0, 5), "%PDF-");
+}
+
+} // namespace

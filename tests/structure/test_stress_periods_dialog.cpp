@@ -1,0 +1,301 @@
+#include "structure/structure_fixture.h"
+
+#include "core/companion/stress_periods.h"
+#include "platform/qt/unbound_table.h"
+#include "structure/small_dialogs.h"
+#include "structure/stress_period_table.h"
+#include "structure/temporal_discretization_form.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace {
+
+using namespace qx;
+using namespace qx::structure;
+using qx::test::StructureFixture;
+
+struct StressPeriodDialog : StructureFixture {
+    void SetUp() override {
+        StructureFixture::SetUp();
+        core::Read_TRN_File(); // period 1 active, unit seconds
+        core::Count_Active_Periods();
+        ui.calls.clear();
+    }
+    void show(const std::function<void(Temporal_Discretization&)>& act, const std::string& one_value = {}) {
+        set_modal_handler([&](QDialog& d) {
+            if (auto* o = qobject_cast<OneValue*>(&d)) {
+                if (one_value.empty()) {
+                    click(*o, "Command1_1");
+                } else {
+                    set_text(*o, "Text1", one_value.c_str());
+                    click(*o, "Command1_0");
+                }
+                return d.result();
+            }
+            auto& t = static_cast<Temporal_Discretization&>(d);
+            t.show();
+            act(t);
+            t.hide();
+            return d.result();
+        });
+        Show_Temporal_Discretization();
+    }
+    static void type(UnboundTable& t, int row, int col, const char* text) {
+        ASSERT_TRUE(t.start_edit(row, col, text[0]));
+        t.set_editor_text(text);
+        t.commit_edit();
+    }
+};
+
+TEST_F(StressPeriodDialog, CellEntriesAreCheckedBeforeTheyAreStored) {
+    auto& s = core::state();
+    const struct {
+        int col;
+        const char* text;
+        const char* refusal; // nullptr: accepted
+    } cases[] = {
+        {Col_Time_Steps, "99999999", nullptr},
+        {Col_Time_Steps, "100000000", "The number of time steps must be < 100000000"},
+        {Col_Time_Steps, "-1", "Negative values are not allowed."},
+        {Col_Length, "-0.5", "Negative values are not allowed."},
+        {Col_Length, "2,5", nullptr},
+        {Col_Max_Transport_Steps, "0",
+         "Valid range of the maximum number of transport steps is 1 to 2147483647."},
+        {Col_Max_Transport_Steps, "0.4",
+         "Valid range of the maximum number of transport steps is 1 to 2147483647."},
+        {Col_Max_Transport_Steps, "2147483648",
+         "Valid range of the maximum number of transport steps is 1 to 2147483647."},
+        {Col_Max_Transport_Steps, "2147483647", nullptr},
+        {Col_Max_Transport_Steps, "2.5", nullptr},
+        {Col_Temperature_Shift, "-3", nullptr},
+        {Col_Multiplier, "-1.5", nullptr},
+        {Col_Monitoring_Frequency, "1e39", "Overflow"},
+    };
+    for (const auto& c : cases) {
+        const core::StressPeriodTable before = s;
+        const auto r = Period_Cell_Entry(1, c.col, c.text);
+        if (!c.refusal) {
+            EXPECT_FALSE(r) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(r) << c.text;
+        EXPECT_EQ(r->text, c.refusal);
+        EXPECT_EQ(r->icon, MsgIcon::Critical);
+        EXPECT_EQ(r->title, "");
+        EXPECT_EQ(s.Period_Time_Steps(1), before.Period_Time_Steps(1));
+        EXPECT_EQ(s.Period_Max_Transport_Steps(1), before.Period_Max_Transport_Steps(1));
+    }
+    EXPECT_EQ(s.Period_Time_Steps(1), 99999999.0f);
+    EXPECT_EQ(s.Period_Length(1), 2.5f);
+    EXPECT_EQ(s.Period_Max_Transport_Steps(1), 2);
+    EXPECT_EQ(s.Total_Time_Steps, 100000000);
+}
+
+TEST_F(StressPeriodDialog, TheTotalOfTimeStepsStaysWithin32Bits) {
+    auto& s = core::state();
+    for (int p = 1; p <= 23; ++p) {
+        s.Period_Active(p) = -1;
+        s.Period_Time_Steps(p) = 90000000.0f;
+    }
+    core::Count_Active_Periods();
+    EXPECT_EQ(s.Total_Time_Steps, 2070000000);
+    // One more period, a larger cell or a column-wide value would pass 2147483647.
+    s.Period_Time_Steps(24) = 80000000.0f;
+    const std::string limit = "The total number of time steps must not exceed 2147483647.";
+    ASSERT_TRUE(Period_Switch(24, true));
+    EXPECT_EQ(Period_Switch(24, true)->text, limit);
+    EXPECT_EQ(s.Period_Active(24), 0);
+    s.Period_Time_Steps(24) = 1.0f;
+    EXPECT_FALSE(Period_Switch(24, true));
+    const auto cell = Period_Cell_Entry(24, Col_Time_Steps, "80000000");
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text, limit);
+    EXPECT_EQ(s.Period_Time_Steps(24), 1.0f);
+    const auto column = Period_Column_Entry(Col_Time_Steps, 90000000.0f, "90000000");
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->text, limit);
+    EXPECT_EQ(s.Period_Time_Steps(24), 1.0f);
+    EXPECT_EQ(s.Total_Time_Steps, 2070000001);
+    EXPECT_EQ(Total_Time_Steps_64(), s.Total_Time_Steps);
+}
+
+TEST_F(StressPeriodDialog, ColumnEntriesReachActivePeriodsOnly) {
+    auto& s = core::state();
+    s.Period_Active(3) = -1;
+    EXPECT_FALSE(Period_Column_Entry(Col_Length, 10, "10"));
+    EXPECT_EQ(s.Period_Length(1), 10.0f);
+    EXPECT_EQ(s.Period_Length(3), 10.0f);
+    EXPECT_EQ(s.Period_Length(2), 1.0f);
+    EXPECT_EQ(s.Total_Simulation_Time, 20.0);
+    EXPECT_TRUE(Period_Column_Entry(Col_Time_Steps, 100000000.0f, "100000000"));
+    EXPECT_FALSE(Period_Column_Entry(Col_Time_Steps, 99999992.0f, "99999992"));
+    EXPECT_TRUE(Period_Column_Entry(Col_Max_Transport_Steps, 0, "0"));
+    EXPECT_FALSE(Period_Column_Entry(Col_Max_Transport_Steps, 2147483647.0f, "2147483647"));
+    EXPECT_EQ(s.Period_Max_Transport_Steps(3), 2147483647);
+    EXPECT_EQ(s.Period_Max_Transport_Steps(2), 50000);
+}
+
+TEST_F(StressPeriodDialog, UnitChangesRescaleLengthsOnly) {
+    auto& s = core::state();
+    const struct {
+        int from, to;
+        bool auto_update;
+        float length;
+    } cases[] = {
+        {4, 3, true, 24}, {3, 5, true, 1.0f / 8766},     {0, 4, true, 1},      {4, 0, true, 1},
+        {4, 3, false, 1}, {1, 5, true, 1.0f / 31557600}, {5, 2, true, 525960},
+    };
+    for (const auto& c : cases) {
+        s.Time_Unit = static_cast<std::int16_t>(c.from);
+        s.Period_Length(1) = 1;
+        s.Period_Length(50) = 1;
+        s.Period_Temperature_Shift(1) = 2;
+        Change_Time_Unit(c.to, c.auto_update);
+        EXPECT_FLOAT_EQ(s.Period_Length(1), c.length) << c.from << " " << c.to;
+        EXPECT_FLOAT_EQ(s.Period_Length(50), c.length);
+        EXPECT_EQ(s.Period_Temperature_Shift(1), 2.0f);
+        EXPECT_EQ(s.Time_Unit, c.to);
+    }
+}
+
+TEST_F(StressPeriodDialog, TotalsAndTheDialogsTable) {
+    auto& s = core::state();
+    s.Period_Active(1) = 0;
+    s.Period_Active(5) = -1;
+    s.Period_Length(5) = 365;
+    s.Time_Unit = 4;
+    s.Simulation_Mode = 2;
+    show(
+        [&](Temporal_Discretization& d) {
+            auto& t = d.TDBGrid1();
+            EXPECT_EQ(t.row_count(), 100);
+            EXPECT_EQ(t.text(4, Col_Period), "1");
+            EXPECT_EQ(t.text(0, Col_Period), "");
+            EXPECT_EQ(
+                child<QLabel>(d, "Label")->text(),
+                "Total Period Number = 1\r\nTotal Time Steps = 1\r\nTotal Simulation Time = 3.65E+2 days");
+            EXPECT_TRUE(child<QRadioButton>(d, "FlowSimulationType_1")->isChecked());
+            // Switching period 2 on renumbers; the header of "Active" only beeps.
+            t.click_cell(1, Col_Active);
+            EXPECT_EQ(t.text(4, Col_Period), "2");
+            t.click_header(Col_Active);
+            EXPECT_EQ(ui.beeps(), 1);
+            type(t, 1, Col_Time_Steps, "100000000");
+            EXPECT_EQ(s.Period_Time_Steps(2), 1.0f);
+            EXPECT_EQ(t.text(1, Col_Time_Steps), "1");
+            type(t, 1, Col_Length, "5");
+            t.click_header(Col_Length); // column value 10
+            EXPECT_EQ(s.Period_Length(2), 10.0f);
+            EXPECT_EQ(s.Period_Length(3), 1.0f);
+            child<QComboBox>(d, "Time_unit_combo")->setCurrentIndex(0);
+            EXPECT_TRUE(child<QLabel>(d, "Label")->text().endsWith(" 2.E+1 time units"));
+            click(d, "Help_button");
+            click(d, "OK");
+        },
+        "10");
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"The number of time steps must be < 100000000"});
+    EXPECT_EQ(s.Dialog_Cancelled, 0);
+    EXPECT_EQ(s.Model_Header.NPER, 2);
+    EXPECT_EQ(s.Time_Unit, 0);
+    EXPECT_EQ(s.Simulation_Mode, 2);
+    EXPECT_EQ(core::Data_Status(1, 2), 1);
+    EXPECT_EQ(help, std::vector<int>{87});
+    const std::string trn = bytes("model.TRN");
+    const std::string head = "100            0 \r\n 0  1  1  1\r\n 0  50000\r\n 1\r\n";
+    EXPECT_EQ(trn.substr(0, head.size()), head);
+    EXPECT_NE(trn.find("-1  10  1  1\r\n 0  50000\r\n 1\r\n 0  1  1"), std::string::npos);
+}
+
+TEST_F(StressPeriodDialog, OkNeedsAnActivePeriodWithLengthAndSteps) {
+    auto& s = core::state();
+    show([&](Temporal_Discretization& d) {
+        d.TDBGrid1().click_cell(0, Col_Active); // every period off
+        click(d, "OK");
+        d.TDBGrid1().click_cell(0, Col_Active);
+        type(d.TDBGrid1(), 0, Col_Length, "0");
+        click(d, "OK");
+        click(d, "Cancel_Button");
+    });
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{"At least one period must be active!",
+                                                       "At least one period must be active!"}));
+    EXPECT_EQ(ui.of_kind("message")[0].title, "Time Parameter");
+    EXPECT_EQ(s.Dialog_Cancelled, -1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "model.TRN"));
+}
+
+TEST_F(StressPeriodDialog, TimeParameterFilesRoundTrip) {
+    auto& s = core::state();
+    s.Time_Unit = 4;
+    s.Period_Active(3) = -1;
+    s.Period_Temperature_Shift(3) = -2.5f;
+    s.Period_Multiplier(3) = -0.1f;
+    s.Period_Length(3) = 16777215.0f;
+    const auto path = (dir / "time.TPR").string();
+    Write_TPR_File(path);
+    const std::string tpr = bytes("time.TPR");
+    const std::string head = "KDWIN5000_TIME_FILE\r\n100            4 \r\n-1  1  1  1  0  50000  1\r\n";
+    EXPECT_EQ(tpr.substr(0, head.size()), head);
+    EXPECT_EQ(tpr.substr(tpr.size() - 28), "\r\n 0  1  1  1  0  50000  1\r\n");
+    EXPECT_NE(tpr.find("\r\n-1  1.6777215E+07  1  1 -2.5  50000 -.1\r\n"), std::string::npos);
+    const core::StressPeriodTable saved = s;
+
+    core::Read_TRN_File();
+    std::optional<Period_Refusal> refusal;
+    ASSERT_TRUE(Read_TPR_File(path, refusal));
+    EXPECT_EQ(s.Period_Temperature_Shift(3), -2.5f);
+    EXPECT_EQ(s.Period_Multiplier(3), -0.1f);
+    EXPECT_EQ(s.Period_Length(3), saved.Period_Length(3));
+    EXPECT_EQ(s.Time_Unit, 4);
+    EXPECT_EQ(s.Model_Header.NPER, 2);
+    EXPECT_EQ(s.Period_Number(3), 2);
+
+    // A tag in another case changes nothing; so does a file whose steps pass the total.
+    qx::test::write_bytes(dir / "lower.TPR", "kdwin5000_time_file\r\n1 4\r\n0 1 1 1 0 50000 1\r\n");
+    EXPECT_FALSE(Read_TPR_File((dir / "lower.TPR").string(), refusal));
+    EXPECT_FALSE(refusal);
+    std::string big = "KDWIN5000_TIME_FILE\r\n30 3\r\n";
+    for (int i = 0; i < 30; ++i)
+        big += "-1 1 99999999 1 0 50000 1\r\n";
+    qx::test::write_bytes(dir / "big.TPR", big);
+    EXPECT_FALSE(Read_TPR_File((dir / "big.TPR").string(), refusal));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->text, "The total number of time steps must not exceed 2147483647.");
+    EXPECT_EQ(s.Time_Unit, 4);
+    EXPECT_EQ(s.Period_Active(5), 0);
+
+    // A count above 100 reads the 100 periods; a negative count reads none.
+    std::string many = "KDWIN5000_TIME_FILE\r\n120 2\r\n";
+    for (int i = 0; i < 120; ++i)
+        many += i == 99 ? "-1 7 1 1 0 50000 1\r\n" : " 0 1 1 1 0 50000 1\r\n";
+    qx::test::write_bytes(dir / "many.TPR", many);
+    ASSERT_TRUE(Read_TPR_File((dir / "many.TPR").string(), refusal));
+    EXPECT_EQ(s.Period_Length(100), 7.0f);
+    EXPECT_EQ(s.Model_Header.NPER, 1);
+    qx::test::write_bytes(dir / "none.TPR", "KDWIN5000_TIME_FILE\r\n-5 3\r\n-1 7 1 1 0 50000 1\r\n");
+    ASSERT_TRUE(Read_TPR_File((dir / "none.TPR").string(), refusal));
+    EXPECT_EQ(s.Period_Active(1), 0);
+    EXPECT_EQ(s.Model_Header.NPER, 0);
+    EXPECT_EQ(s.Time_Unit, 3);
+}
+
+TEST_F(StressPeriodDialog, LoadAndSaveThroughTheDialog) {
+    auto& s = core::state();
+    s.Period_Length(1) = 42;
+    ui.answer(std::string((dir / "saved.TPR").string()));
+    ui.answer(std::string((dir / "saved.TPR").string()));
+    show([&](Temporal_Discretization& d) {
+        click(d, "SaveTime");
+        d.TDBGrid1().click_cell(0, Col_Active);
+        EXPECT_EQ(s.Period_Active(1), 0);
+        click(d, "LoadTime");
+        EXPECT_EQ(s.Period_Active(1), -1);
+        click(d, "Cancel_Button");
+    });
+    EXPECT_TRUE(std::filesystem::exists(dir / "saved.TPR"));
+    EXPECT_EQ(s.Period_Length(1), 42.0f);
+    EXPECT_EQ(s.Dialog_Cancelled, -1);
+}
+
+} // namespace
