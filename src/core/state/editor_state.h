@@ -23,12 +23,14 @@ struct EditorState {
     std::string Edit_Value_Range_Text;
     std::int16_t Edit_Integer_Values = 0;  // flag: zone loading and saving are allowed
     std::int16_t Edit_Values_Per_Cell = 0; // kind of dataset: 1, 16 or 17
+    std::int16_t Edit_Show_Period = 0;     // flag: the edited dataset varies by stress period
+                                           // (the status line's period field; Edit_Time_Dependent)
     std::int16_t Backup_Pending = 0;       // flag: the next editor start makes the backups
     std::int16_t Digitizer_Active = 0;     // flag: worksheet clicks digitize points
     std::int16_t Leave_Cancelled = 0;      // flag: the user kept the editor open when asked to leave
     std::int16_t Mouse_Button_Down = 0;    // flag: a mouse button is held on the worksheet
     float Copied_Column_Width = 0, Copied_Row_Height = 0; // taken by "cell copy on/off" (mesh size)
-    VbArray<float, 1> Copied_Cell_Values{{0, 20}};       // taken by "cell copy on/off" (cell values)
+    VbArray<float, 1> Copied_Cell_Values{{0, 20}};        // taken by "cell copy on/off" (cell values)
 };
 
 struct SharedModes {

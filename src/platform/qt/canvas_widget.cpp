@@ -1,0 +1,251 @@
+#include "platform/qt/canvas_widget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qx {
+
+namespace {
+
+QColor packed(std::int32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// Pixel positions far outside the surface are held to a range the painter handles.
+double held(double v) {
+    if (!(v == v)) return 0;
+    return std::clamp(v, -1.0e6, 1.0e6);
+}
+
+} // namespace
+
+CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    persistent_ = QImage(1, 1, QImage::Format_RGB32);
+    fill_background(persistent_);
+    screen_ = persistent_;
+}
+
+CanvasWidget::~CanvasWidget() {
+    end_painters();
+}
+
+QPainter& CanvasWidget::painter(int which) {
+    auto& p = painters_[which];
+    if (!p) {
+        p = std::make_unique<QPainter>(which == 0 ? &persistent_ : &screen_);
+        p->setRenderHint(QPainter::Antialiasing, false);
+    }
+    return *p;
+}
+
+void CanvasWidget::end_painters() {
+    for (auto& p : painters_)
+        if (p) {
+            p->end();
+            p.reset();
+        }
+}
+
+void CanvasWidget::fill_background(QImage& img) {
+    img.fill(packed(settings.back_color));
+    if (!picture_.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, picture_);
+    }
+}
+
+QPointF CanvasWidget::to_pixel(float x, float y) {
+    sync_size();
+    const double w = screen_.width(), h = screen_.height();
+    const double px = scale_width != 0 ? (double(x) - scale_left) * w / scale_width : 0;
+    const double py = scale_height != 0 ? (double(y) - scale_top) * h / scale_height : 0;
+    return QPointF(std::floor(held(px)), std::floor(held(py)));
+}
+
+// Runs `f` with a painter set up from the settings: on the persistent image and the screen while
+// the persistent mode is on, on the screen only while it is off.
+template <class F> void CanvasWidget::draw(F&& f) {
+    const int first = settings.persistent ? 0 : 1;
+    for (int which = first; which < 2; ++which) {
+        QPainter& p = painter(which);
+        p.setCompositionMode(settings.draw_mode == 6 ? QPainter::RasterOp_NotDestination
+                                                     : QPainter::CompositionMode_SourceOver);
+        f(p);
+    }
+    update();
+}
+
+namespace {
+QPen pen_for(const Canvas::Settings& s, std::int32_t color) {
+    QPen pen(packed(color));
+    pen.setWidth(std::max(1, s.draw_width));
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (s.draw_width <= 1) {
+        if (s.draw_style == 1) pen.setStyle(Qt::DashLine);
+        if (s.draw_style == 2) pen.setStyle(Qt::DotLine);
+        if (s.draw_style == 3) pen.setStyle(Qt::DashDotLine);
+        if (s.draw_style == 4) pen.setStyle(Qt::DashDotDotLine);
+    }
+    if (s.draw_style == 5) pen.setStyle(Qt::NoPen);
+    return pen;
+}
+} // namespace
+
+void CanvasWidget::clear() {
+    sync_size();
+    end_painters();
+    if (settings.persistent) fill_background(persistent_);
+    screen_ = persistent_.copy();
+    current_x = scale_left;
+    current_y = scale_top;
+    update();
+}
+
+void CanvasWidget::refresh() {
+    end_painters();
+    screen_ = persistent_.copy();
+    update();
+}
+
+void CanvasWidget::line(float x1, float y1, float x2, float y2, std::int32_t color) {
+    const QPointF a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    draw([&](QPainter& p) {
+        p.setPen(pen_for(settings, color));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(a, b);
+    });
+    current_x = x2;
+    current_y = y2;
+}
+
+void CanvasWidget::box(float x1, float y1, float x2, float y2, std::int32_t color, bool filled) {
+    const QPointF a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    const QRectF r = QRectF(a, b).normalized();
+    draw([&](QPainter& p) {
+        if (filled) {
+            // Both corners included, as the filled box of a picture box.
+            p.fillRect(QRectF(r.topLeft(), r.size() + QSizeF(1, 1)), packed(color));
+            return;
+        }
+        p.setPen(pen_for(settings, color));
+        p.setBrush(settings.fill_style == 0 ? QBrush(packed(settings.fill_color)) : QBrush(Qt::NoBrush));
+        p.drawRect(r);
+    });
+    current_x = x2;
+    current_y = y2;
+}
+
+void CanvasWidget::point(float x, float y, std::int32_t color) {
+    const QPointF a = to_pixel(x, y);
+    const int px = int(a.x()), py = int(a.y());
+    if (px >= 0 && py >= 0 && px < screen_.width() && py < screen_.height()) {
+        const int first = settings.persistent ? 0 : 1;
+        for (int which = first; which < 2; ++which) {
+            QImage& img = which == 0 ? persistent_ : screen_;
+            if (painters_[which]) {
+                painters_[which]->end();
+                painters_[which].reset();
+            }
+            const QRgb old = img.pixel(px, py);
+            img.setPixel(px, py, settings.draw_mode == 6 ? (~old | 0xFF000000u) : packed(color).rgb());
+        }
+        update();
+    }
+    current_x = x;
+    current_y = y;
+}
+
+void CanvasWidget::circle(float x, float y, float r, std::int32_t color) {
+    const QPointF c = to_pixel(x, y);
+    const double rp = scale_width != 0 ? std::abs(double(r) * screen_.width() / scale_width) : 0;
+    const double rr = std::floor(held(rp));
+    draw([&](QPainter& p) {
+        p.setPen(pen_for(settings, color));
+        p.setBrush(settings.fill_style == 0 ? QBrush(packed(settings.fill_color)) : QBrush(Qt::NoBrush));
+        p.drawEllipse(c, rr, rr);
+    });
+    current_x = x;
+    current_y = y;
+}
+
+void CanvasWidget::arc(float x, float y, float r, float start, float end, std::int32_t color) {
+    const QPointF c = to_pixel(x, y);
+    const double rp = scale_width != 0 ? std::abs(double(r) * screen_.width() / scale_width) : 0;
+    const double rr = std::floor(held(rp));
+    const double to16 = 180.0 / std::numbers::pi * 16.0;
+    double span = double(end) - start;
+    if (span < 0) span += 2 * std::numbers::pi;
+    draw([&](QPainter& p) {
+        p.setPen(pen_for(settings, color));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(c.x() - rr, c.y() - rr, 2 * rr, 2 * rr), int(std::lround(start * to16)),
+                  int(std::lround(span * to16)));
+    });
+    current_x = x;
+    current_y = y;
+}
+
+void CanvasWidget::polygon(const int* xs, const int* ys, int count) {
+    if (count < 2) return;
+    sync_size();
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(xs[i], ys[i]);
+    draw([&](QPainter& p) {
+        p.setPen(pen_for(settings, settings.fore_color));
+        p.setBrush(QBrush(packed(settings.fill_color)));
+        p.drawPolygon(poly, Qt::WindingFill);
+    });
+}
+
+void CanvasWidget::set_picture(const QImage& picture) {
+    picture_ = picture.convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage& CanvasWidget::persistent_image() {
+    sync_size();
+    end_painters();
+    return persistent_;
+}
+
+const QImage& CanvasWidget::screen_image() {
+    sync_size();
+    end_painters();
+    return screen_;
+}
+
+void CanvasWidget::paintEvent(QPaintEvent* e) {
+    sync_size();
+    end_painters();
+    QPainter p(this);
+    p.drawImage(e->rect(), screen_, e->rect());
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    sync_size();
+}
+
+void CanvasWidget::sync_size() {
+    const QSize size(std::max(1, width()), std::max(1, height()));
+    if (size == screen_.size()) return;
+    end_painters();
+    for (QImage* img : {&persistent_, &screen_}) {
+        QImage next(size, QImage::Format_RGB32);
+        fill_background(next);
+        QPainter p(&next);
+        p.drawImage(0, 0, *img);
+        p.end();
+        *img = std::move(next);
+    }
+}
+
+} // namespace qx
