@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -150,7 +151,14 @@ void Open_Plot_File() {
     pf.failure = 0;
     errno = 0;
     std::FILE* f = std::fopen(s.Plot_File_Name.c_str(), "wb");
-    if (!f) raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
+    if (!f) {
+        const int e = errno;
+        // A missing folder is "Path not found", not a missing file.
+        const auto parent = std::filesystem::path(s.Plot_File_Name).parent_path();
+        std::error_code ec;
+        if (e == ENOENT && !parent.empty() && !std::filesystem::is_directory(parent, ec)) raise(76);
+        raise(error_number_for(std::error_code(e, std::generic_category()), 75));
+    }
     pf.f = f;
     plot_device().Plot_File_Number = 1;
     if (s.Plot_Output_Type && s.Plot_Format_Name == "HPGL") {
