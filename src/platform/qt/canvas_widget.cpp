@@ -65,7 +65,11 @@ QPointF CanvasWidget::to_pixel(float x, float y) {
     const double w = screen_.width(), h = screen_.height();
     const double px = scale_width != 0 ? (double(x) - scale_left) * w / scale_width : 0;
     const double py = scale_height != 0 ? (double(y) - scale_top) * h / scale_height : 0;
-    return QPointF(std::floor(held(px)), std::floor(held(py)));
+    // The far edges of the scale fall on the last pixel, so the grid's outer frame shows.
+    double cx = std::floor(held(px)), cy = std::floor(held(py));
+    if (cx == w) cx = w - 1;
+    if (cy == h) cy = h - 1;
+    return QPointF(cx, cy);
 }
 
 // Runs `f` with a painter set up from the settings: on the persistent image and the screen while
