@@ -6,6 +6,10 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
+#include "platform/runtime_error.h"
+
+#include <utility>
+#include <vector>
 
 namespace qx::display {
 
@@ -41,9 +45,24 @@ private:
     bool local_, world_;
 };
 
-bool active(const core::State& s, int col, int row) {
-    return s.Display_Array_1(col, row) != 0;
-}
+// The flow boundary codes of the shown layer, columns 0 To NCOL + 1 and rows 0 To NROW + 1, read
+// without a check per cell once their bounds are checked.
+class Codes {
+public:
+    Codes(const core::State& s, int ncol, int nrow) {
+        const auto& a = s.Display_Array_1;
+        a(0, 0);
+        a(ncol + 1, nrow + 1);
+        if (a.lbound(1) != 0 || a.lbound(2) != 0) raise(9);
+        data_ = a.data();
+        stride_ = a.ubound(1) + 1;
+    }
+    bool active(int col, int row) const { return data_[row * stride_ + col] != 0; }
+
+private:
+    const float* data_ = nullptr;
+    int stride_ = 0;
+};
 
 } // namespace
 
@@ -89,35 +108,50 @@ void Draw_Mesh_Lines() {
         return;
     }
 
-    // Broken lines: runs along the edge where at least one neighbouring cell is active.
-    for (int col = 0; col <= ncol; ++col) {
-        const float x = s.Column_Edge_X(col);
-        float start = s.Row_Edge_Y(0), end = start;
+    // Broken lines: runs along the edge where at least one neighbouring cell is active. The column
+    // lines' runs are found row by row (the codes lie row after row in memory) and drawn line by
+    // line afterwards.
+    const Codes codes(s, ncol, nrow);
+    const float* ex = &s.Column_Edge_X(0);
+    const float* ey = &s.Row_Edge_Y(0);
+    s.Column_Edge_X(ncol);
+    s.Row_Edge_Y(nrow);
+    struct Run {
+        float start = 0, end = 0;
         bool open = false;
-        for (int row = 1; row <= nrow; ++row) {
-            if (active(s, col, row) || active(s, col + 1, row)) {
-                end = s.Row_Edge_Y(row);
-                open = true;
+    };
+    std::vector<Run> runs(static_cast<std::size_t>(ncol) + 1, Run{ey[0], ey[0], false});
+    std::vector<std::vector<std::pair<float, float>>> done(static_cast<std::size_t>(ncol) + 1);
+    for (int row = 1; row <= nrow; ++row) {
+        for (int col = 0; col <= ncol; ++col) {
+            Run& r = runs[col];
+            if (codes.active(col, row) || codes.active(col + 1, row)) {
+                r.end = ey[row];
+                r.open = true;
             } else {
-                if (open) pen.segment(x, start, x, end);
-                open = false;
-                start = s.Row_Edge_Y(row);
+                if (r.open) done[col].emplace_back(r.start, r.end);
+                r.open = false;
+                r.start = ey[row];
             }
         }
-        if (open) pen.segment(x, start, x, end);
+    }
+    for (int col = 0; col <= ncol; ++col) {
+        for (const auto& [start, end] : done[col])
+            pen.segment(ex[col], start, ex[col], end);
+        if (runs[col].open) pen.segment(ex[col], runs[col].start, ex[col], runs[col].end);
     }
     for (int row = 0; row <= nrow; ++row) {
-        const float y = s.Row_Edge_Y(row);
-        float start = s.Column_Edge_X(0), end = start;
+        const float y = ey[row];
+        float start = ex[0], end = start;
         bool open = false;
         for (int col = 1; col <= ncol; ++col) {
-            if (active(s, col, row) || active(s, col, row + 1)) {
-                end = s.Column_Edge_X(col);
+            if (codes.active(col, row) || codes.active(col, row + 1)) {
+                end = ex[col];
                 open = true;
             } else {
                 if (open) pen.segment(start, y, end, y);
                 open = false;
-                start = s.Column_Edge_X(col);
+                start = ex[col];
             }
         }
         if (open) pen.segment(start, y, end, y);

@@ -28,7 +28,7 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     persistent_ = QImage(1, 1, QImage::Format_RGB32);
     fill_background(persistent_);
-    screen_ = persistent_;
+    screen_ = persistent_.copy();
 }
 
 CanvasWidget::~CanvasWidget() {
@@ -72,17 +72,77 @@ QPointF CanvasWidget::to_pixel(float x, float y) {
     return QPointF(cx, cy);
 }
 
-// Runs `f` with a painter set up from the settings: on the persistent image and the screen while
-// the persistent mode is on, on the screen only while it is off.
-template <class F> void CanvasWidget::draw(F&& f) {
-    const int first = settings.persistent ? 0 : 1;
-    for (int which = first; which < 2; ++which) {
-        QPainter& p = painter(which);
-        p.setCompositionMode(settings.draw_mode == 6 ? QPainter::RasterOp_NotDestination
-                                                     : QPainter::CompositionMode_SourceOver);
-        f(p);
-    }
+// The screen as its own image: until something is drawn outside the persistent picture, the
+// screen is the persistent picture itself.
+void CanvasWidget::unshare_screen() {
+    if (!screen_shared_) return;
+    end_painters();
+    screen_ = persistent_.copy();
+    screen_shared_ = false;
+}
+
+// Runs `f` on each image the drawing goes to: the persistent picture (and the screen when it has
+// drawing of its own) while the persistent mode is on, the screen only while it is off.
+template <class F> void CanvasWidget::each_image(F&& f) {
+    if (!settings.persistent) unshare_screen();
+    if (settings.persistent) f(0);
+    if (!screen_shared_) f(1);
     update();
+}
+
+// Runs `f` with a painter set up from the settings on each image the drawing goes to.
+template <class F> void CanvasWidget::draw(F&& f) {
+    each_image([&](int which) {
+        QPainter& p = painter(which);
+        const auto mode = settings.draw_mode == 6 ? QPainter::RasterOp_NotDestination
+                                                  : QPainter::CompositionMode_SourceOver;
+        if (p.compositionMode() != mode) p.setCompositionMode(mode);
+        f(p);
+    });
+}
+
+// The pixels of an image for writing while its painter may be active (the raster painter writes
+// straight into them; a shared image is detached with its painter ended first).
+QRgb* CanvasWidget::pixels(int which) {
+    QImage& img = which == 0 ? persistent_ : screen_;
+    if (!img.isDetached() && painters_[which]) {
+        painters_[which]->end();
+        painters_[which].reset();
+    }
+    return reinterpret_cast<QRgb*>(img.bits());
+}
+
+// A solid line of one pixel's width along a row or a column, written straight into the images.
+bool CanvasWidget::straight_line(QPoint a, QPoint b, std::int32_t color) {
+    if ((a.x() != b.x() && a.y() != b.y()) || settings.draw_width > 1 || settings.draw_style != 0)
+        return false;
+    const int w = persistent_.width(), h = persistent_.height();
+    int x1 = std::min(a.x(), b.x()), x2 = std::max(a.x(), b.x());
+    int y1 = std::min(a.y(), b.y()), y2 = std::max(a.y(), b.y());
+    if (x2 < 0 || y2 < 0 || x1 >= w || y1 >= h) return true;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, w - 1);
+    y2 = std::min(y2, h - 1);
+    const bool invert = settings.draw_mode == 6;
+    const QRgb value = packed(color).rgb();
+    each_image([&](int which) {
+        QRgb* bits = pixels(which);
+        const int stride = (which == 0 ? persistent_ : screen_).bytesPerLine() / 4;
+        const int step = x1 == x2 ? stride : 1;
+        const int count = x1 == x2 ? y2 - y1 + 1 : x2 - x1 + 1;
+        QRgb* p = bits + y1 * stride + x1;
+        if (invert) {
+            for (int i = 0; i < count; ++i, p += step)
+                *p = ~*p | 0xFF000000u;
+        } else if (step == 1) {
+            std::fill_n(p, count, value);
+        } else {
+            for (int i = 0; i < count; ++i, p += step)
+                *p = value;
+        }
+    });
+    return true;
 }
 
 namespace {
@@ -107,7 +167,7 @@ void CanvasWidget::clear() {
     sync_size();
     end_painters();
     if (settings.persistent) fill_background(persistent_);
-    screen_ = persistent_.copy();
+    screen_shared_ = true;
     current_x = scale_left;
     current_y = scale_top;
     update();
@@ -115,17 +175,19 @@ void CanvasWidget::clear() {
 
 void CanvasWidget::refresh() {
     end_painters();
-    screen_ = persistent_.copy();
+    screen_shared_ = true;
     update();
 }
 
 void CanvasWidget::line(float x1, float y1, float x2, float y2, std::int32_t color) {
     const QPointF a = to_pixel(x1, y1), b = to_pixel(x2, y2);
-    draw([&](QPainter& p) {
-        p.setPen(pen_for(settings, color));
-        p.setBrush(Qt::NoBrush);
-        p.drawLine(a, b);
-    });
+    if (!straight_line(a.toPoint(), b.toPoint(), color)) {
+        draw([&](QPainter& p) {
+            p.setPen(pen_for(settings, color));
+            p.setBrush(Qt::NoBrush);
+            p.drawLine(a, b);
+        });
+    }
     current_x = x2;
     current_y = y2;
 }
@@ -150,18 +212,13 @@ void CanvasWidget::box(float x1, float y1, float x2, float y2, std::int32_t colo
 void CanvasWidget::point(float x, float y, std::int32_t color) {
     const QPointF a = to_pixel(x, y);
     const int px = int(a.x()), py = int(a.y());
-    if (px >= 0 && py >= 0 && px < screen_.width() && py < screen_.height()) {
-        const int first = settings.persistent ? 0 : 1;
-        for (int which = first; which < 2; ++which) {
-            QImage& img = which == 0 ? persistent_ : screen_;
-            if (painters_[which]) {
-                painters_[which]->end();
-                painters_[which].reset();
-            }
-            const QRgb old = img.pixel(px, py);
-            img.setPixel(px, py, settings.draw_mode == 6 ? (~old | 0xFF000000u) : packed(color).rgb());
-        }
-        update();
+    if (px >= 0 && py >= 0 && px < persistent_.width() && py < persistent_.height()) {
+        const QRgb value = packed(color).rgb();
+        each_image([&](int which) {
+            const int stride = (which == 0 ? persistent_ : screen_).bytesPerLine() / 4;
+            QRgb& p = pixels(which)[py * stride + px];
+            p = settings.draw_mode == 6 ? (~p | 0xFF000000u) : value;
+        });
     }
     current_x = x;
     current_y = y;
@@ -223,14 +280,14 @@ const QImage& CanvasWidget::persistent_image() {
 const QImage& CanvasWidget::screen_image() {
     sync_size();
     end_painters();
-    return screen_;
+    return screen_shared_ ? persistent_ : screen_;
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* e) {
     sync_size();
     end_painters();
     QPainter p(this);
-    p.drawImage(e->rect(), screen_, e->rect());
+    p.drawImage(e->rect(), screen_shared_ ? persistent_ : screen_, e->rect());
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent* e) {

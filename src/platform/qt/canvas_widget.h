@@ -46,6 +46,10 @@ protected:
 
 private:
     template <class F> void draw(F&& f);
+    template <class F> void each_image(F&& f);
+    void unshare_screen();
+    QRgb* pixels(int which);
+    bool straight_line(QPoint a, QPoint b, std::int32_t color);
     QPainter& painter(int which);
     void end_painters();
     void fill_background(QImage& img);
@@ -54,6 +58,7 @@ private:
     void sync_size();
 
     QImage persistent_, screen_, picture_;
+    bool screen_shared_ = true; // the screen shows the persistent picture as it is
     std::unique_ptr<QPainter> painters_[2];
 };
 
