@@ -29,8 +29,9 @@ QApplication& application() {
     return *app;
 }
 
-// A model of kCells x kCells cells, every other cell of the first rows inactive, shown whole in
-// the local view of an offscreen worksheet.
+// A model of kCells x kCells cells, every other cell of the first rows inactive (painted by the
+// inactive-cell painter), shown whole in the local view of an offscreen worksheet. The package
+// painters find no dataset files.
 qx::CanvasWidget& worksheet(bool broken) {
     application();
     static std::unique_ptr<qx::CanvasWidget> canvas;
@@ -49,11 +50,15 @@ qx::CanvasWidget& worksheet(bool broken) {
         for (int c = 1; c <= kCells; ++c)
             for (int r = 1; r <= kCells; ++r)
                 s.Display_Array_1(c, r) = (r < 100 && (c + r) % 2) ? 0 : 1;
+        s.Display_Array_2 = s.Display_Array_1;
+        s.Display_Array_3 = s.Display_Array_1;
     }
-    s.Model_Path_Name = "/bench/model.qx1";
+    s.Model_Path_Name = "/nonexistent/bench/model.qx1";
     s.Editor_State = 1;
     s.Show_Mesh = -1;
     s.Color_Mesh = 0xC0C0C0;
+    s.Show_Inactive_Cell = s.Show_Fixedhead_Cell = s.Show_River = s.Show_Fixedconc_Cell = -1;
+    s.Color_Inactive_Cell = 0x808080;
     s.View_X1 = s.View_Y1 = 0;
     s.View_X2 = s.View_Width = kCells * 10;
     s.View_Y2 = s.View_Height = kCells * 10;

@@ -81,11 +81,18 @@ TEST_F(PrerequisiteChecks, CommandsWithAModelCheckOnlyTheirOwnPrerequisite) {
         std::string without_mesh; // refusal with a model open and no mesh
     };
     const Case cases[] = {
-        {"file_model_information", ""},  {"mnuTypeSettings", ""},       {"grid_mesh_size", ""},
-        {"mnuToolsConvertBinary", ""},   {"grid_layer_type", kNoMesh},  {"estimation_observations", kNoMesh},
-        {"mnuPermPorGS", kNoMesh},       {"grid_ibound", kNoMesh},      {"mnuFluidFlowRechargeLR", kNoMesh},
-        {"mnuHeatTemperature", kNoMesh}, {"mnuFluidFlowTemp", kNoMesh}, // through Heat > Initial Temperature
-                                                                        // Field
+        {"file_model_information", ""},
+        {"mnuTypeSettings", ""},
+        {"grid_mesh_size", ""},
+        {"mnuToolsConvertBinary", ""},
+        {"grid_layer_type", kNoMesh},
+        {"estimation_observations", kNoMesh},
+        {"mnuPermPorGS", kNoMesh},
+        {"grid_ibound", kNoMesh},
+        {"mnuFluidFlowRechargeLR", kNoMesh},
+        {"mnuHeatTemperature", kNoMesh},
+        {"mnuFluidFlowTemp", kNoMesh}, // through Heat > Initial Temperature
+                                       // Field
         {"Tools_presentation", kNoMesh},
     };
     for (bool mesh : {false, true}) {

@@ -163,6 +163,29 @@ QPen pen_for(const Canvas::Settings& s, std::int32_t color) {
 }
 } // namespace
 
+// A filled box, both corners included, written straight into the images.
+void CanvasWidget::fill_pixels(QPoint a, QPoint b, std::int32_t color) {
+    const int w = persistent_.width(), h = persistent_.height();
+    const int x1 = std::max(std::min(a.x(), b.x()), 0), x2 = std::min(std::max(a.x(), b.x()), w - 1);
+    const int y1 = std::max(std::min(a.y(), b.y()), 0), y2 = std::min(std::max(a.y(), b.y()), h - 1);
+    if (x1 > x2 || y1 > y2) return;
+    const bool invert = settings.draw_mode == 6;
+    const QRgb value = packed(color).rgb();
+    each_image([&](int which) {
+        QRgb* bits = pixels(which);
+        const int stride = (which == 0 ? persistent_ : screen_).bytesPerLine() / 4;
+        for (int y = y1; y <= y2; ++y) {
+            QRgb* p = bits + y * stride + x1;
+            if (invert) {
+                for (int x = x1; x <= x2; ++x, ++p)
+                    *p = ~*p | 0xFF000000u;
+            } else {
+                std::fill_n(p, x2 - x1 + 1, value);
+            }
+        }
+    });
+}
+
 void CanvasWidget::clear() {
     sync_size();
     end_painters();
@@ -194,13 +217,14 @@ void CanvasWidget::line(float x1, float y1, float x2, float y2, std::int32_t col
 
 void CanvasWidget::box(float x1, float y1, float x2, float y2, std::int32_t color, bool filled) {
     const QPointF a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    if (filled) {
+        fill_pixels(a.toPoint(), b.toPoint(), color);
+        current_x = x2;
+        current_y = y2;
+        return;
+    }
     const QRectF r = QRectF(a, b).normalized();
     draw([&](QPainter& p) {
-        if (filled) {
-            // Both corners included, as the filled box of a picture box.
-            p.fillRect(QRectF(r.topLeft(), r.size() + QSizeF(1, 1)), packed(color));
-            return;
-        }
         p.setPen(pen_for(settings, color));
         p.setBrush(settings.fill_style == 0 ? QBrush(packed(settings.fill_color)) : QBrush(Qt::NoBrush));
         p.drawRect(r);

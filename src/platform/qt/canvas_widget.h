@@ -50,6 +50,7 @@ private:
     void unshare_screen();
     QRgb* pixels(int which);
     bool straight_line(QPoint a, QPoint b, std::int32_t color);
+    void fill_pixels(QPoint a, QPoint b, std::int32_t color);
     QPainter& painter(int which);
     void end_painters();
     void fill_background(QImage& img);
