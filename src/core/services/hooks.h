@@ -90,8 +90,6 @@ struct Hooks {
     Hook<void(int, int, int, int)> set_worksheet_drawing{"set_worksheet_drawing"};
     // Mouse pointer of the main window: 11 hourglass, 0 default.
     Hook<void(int)> set_mouse_pointer{"set_mouse_pointer"};
-    // Reads the worksheet's stroke font from the program folder.
-    Hook<void()> Load_Vector_Font{"Load_Vector_Font"};
 
     // Dataset array store: toolbar buttons and the cell editor's polygon-zone files.
     // Value of toolbar button 1 to 18: 1 while it is down, 0 while it is up.

@@ -375,6 +375,4 @@ void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, floa
     }
 }
 
-void Plot_Vector_Text(float, float, float, const char*, std::int32_t, std::int16_t, std::int16_t) {}
-
 } // namespace qx::display

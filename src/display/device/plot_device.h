@@ -50,11 +50,6 @@ void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, floa
                     float XMax, float YMax);
 void Rotate_Point(float CosA, float SinA, float Xc, float Yc, float X, float Y, float& Xr, float& Yr);
 
-// Text in the stroke font at (X, Y) with the given height. Until the font arrives it draws nothing,
-// as with a missing font file.
-void Plot_Vector_Text(float X, float Y, float Height, const char* Text, std::int32_t Color,
-                      std::int16_t ToFile, std::int16_t ToScreen);
-
 // The DXF coordinates of a local point: placed at the grid position and turned by the grid angle.
 void Local_To_World(float x, float y, float& X, float& Y);
 // And back.

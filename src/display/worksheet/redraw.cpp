@@ -5,6 +5,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
+#include "display/device/stroke_font.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/mesh_lines.h"
 #include "display/worksheet/status_bar.h"
@@ -37,9 +38,11 @@ void marker(float X, float Y, float x, float y, std::int32_t color, const std::s
     Plot_Line(x, y + 7 * vs, x, y - 8 * vs, color, to_file, -1);
     Plot_Line(x + 7 * vs, y, x - 8 * vs, y, color, to_file, -1);
     if (label) {
-        float lx = X + 8 * vs, ly = Y - 16 * vs;
-        if (local_view_shown()) World_To_Local(X + 8 * vs, Y - 16 * vs, lx, ly);
-        Plot_Vector_Text(lx, ly, 10 * vs, label->c_str(), color, to_file, -1);
+        // The label at (X + 8, Y - 16) pixels in real-world coordinates, turned with the grid in the
+        // local view.
+        const bool local = local_view_shown();
+        Set_Text_Style(1, local ? s.Grid_Angle : 0, 0, 1);
+        Plot_Vector_Text(*label, X + 8 * vs, Y - 16 * vs, 10 * vs, local ? -1 : 0, color, to_file, -1);
     }
 }
 
