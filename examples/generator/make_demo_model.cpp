@@ -20,8 +20,8 @@
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
 #include "core/services/hooks.h"
-#include "core/startup/delete_model_files.h"
 #include "core/state/state.h"
+#include "display/worksheet/delete_model_files.h"
 #include "mainwin/file_commands.h"
 #include "properties/perm_por.h"
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         Set_Model_Paths((folder / "demo.qx1").string());
         SIMULATION_TYPE_PARAMETER();
         TERVAN_MIRTAL_INI();
-        Delete_Model_Files();
+        display::Delete_Model_Files();
         std::int16_t success = 0, check = 0;
         Read_Model_File(success, check);
         Read_PPL_File();
