@@ -1,7 +1,7 @@
 // Writes the demo model of examples/ with the program's own new-model steps and writers: a
 // 20 x 15 x 3 grid with its mesh, layers, one stress period, flow boundaries with fixed heads on the
-// west side, initial heads and temperatures, and two property zones with their porosity and
-// permeability.
+// west side and inactive cells in the north-east corner, a well, a flow barrier, two bores, initial
+// heads and temperatures, and two property zones with their porosity and permeability.
 //
 //   make_demo_model <folder>      (writes <folder>/demo.qx1 and its companion files)
 
@@ -145,11 +145,36 @@ int main(int argc, char** argv) {
         mco.line(3) = Mco_Zone_Line(3, "Perm", permeability);
         Write_Mco_File(Companion_File(".mco"), mco);
 
-        // Datasets: fixed heads on the west side, heads falling to the east, 10 °C, two zones.
-        store_dataset(5, [](int i, int, int) { return i == 1 ? -1.0f : 1.0f; });
+        // Datasets: fixed heads on the west side, inactive cells in the north-east corner, heads
+        // falling to the east, 10 °C, two zones.
+        store_dataset(5, [](int i, int j, int) {
+            if (i == 1) return -1.0f;
+            return (i > 16 && j < 4) ? 0.0f : 1.0f;
+        });
         store_dataset(10, [](int i, int, int) { return 100.0f - 0.1f * static_cast<float>(i - 1); });
         store_dataset(1402, [](int, int, int) { return 10.0f; });
         store_dataset(1403, [](int i, int j, int k) { return (k == 2 && i > 5 && j > 3) ? 2.0f : 1.0f; });
+
+        // A pumping well in layer 1, and a flow barrier along the east side of column 12.
+        store_dataset(11, [](int i, int j, int k) { return (i == 8 && j == 8 && k == 1) ? -500.0f : 0.0f; });
+        store_dataset(70, [](int i, int j, int) { return (i == 12 && j > 3 && j < 12) ? 2.0f : 0.0f; });
+        store_dataset(71, [](int i, int j, int) { return (i == 12 && j > 3 && j < 12) ? 1e-6f : 0.0f; });
+
+        // Two observation bores in layer 1 (world coordinates; the grid's top left corner is at
+        // (0, 600)).
+        const struct {
+            const char* name;
+            float x, y;
+        } bores[] = {{"BORE-1", 275, 420}, {"BORE-2", 725, 180}};
+        for (int b = 0; b < 2; ++b) {
+            Bore_Record& r = s.Observation_Bores(b + 1);
+            r.name = FixedText<8>(bores[b].name);
+            r.active = -1;
+            r.x = bores[b].x;
+            r.y = bores[b].y;
+            r.layer = 1;
+        }
+        Write_Observation_File();
 
         // Type > Settings: groundwater flow and heat transfer (upwind advection).
         Typ_File typ = Read_Typ_File(Companion_File(".typ"));

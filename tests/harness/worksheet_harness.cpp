@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstring>
@@ -34,7 +36,10 @@ int main(int argc, char** argv) {
     qx::mainwin::Connect_Main_Window_Hooks();
 
     qx::mainwin::Start_Up_Options options;
-    options.program_folder = QDir::tempPath().toStdString(); // no splash picture there
+    // A program folder with the stroke font but without the splash picture.
+    QTemporaryDir program;
+    QFile::copy(QStringLiteral(QX_DATA_DIR "/SCREEN.FON"), program.filePath(QStringLiteral("SCREEN.FON")));
+    options.program_folder = program.path().toStdString();
     options.start_folder = QDir::currentPath().toStdString();
     options.arguments.emplace_back(argv[1]);
     qx::guard_event([&] { qx::mainwin::Main(options); });
