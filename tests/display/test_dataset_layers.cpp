@@ -204,6 +204,23 @@ TEST_F(DatasetLayers, CellCopyByLayoutCode) {
     EXPECT_EQ(s.Current_Column, 3);
 }
 
+TEST_F(DatasetLayers, MeshCellCopyRedrawsOnlyForADifferentSize) {
+    auto& s = state();
+    s.Editor_State = 0;
+    s.Show_Mesh = -1;
+    hooks().toolbar_button_value = [](int i) { return i == 14 || i == 4 || i == 17 ? 1 : 0; };
+    s.Copied_Column_Width = 10;
+    s.Copied_Row_Height = 5;
+    Move_Cell_Cursor(2, 1); // already 10 x 5
+    EXPECT_TRUE(canvas.only("mark Draw_Mesh_Lines").empty());
+    s.Copied_Column_Width = 4;
+    Move_Cell_Cursor(3, 1);
+    EXPECT_EQ(s.DELR(3), 4);
+    EXPECT_EQ(s.Column_Edge_X(3), 24);
+    EXPECT_EQ(canvas.only("mark Draw_Mesh_Lines").size(), 1u);
+    EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+}
+
 TEST_F(DatasetLayers, TheCursorDrawnTwiceRestoresThePicture) {
     CanvasWidget widget;
     surface = &widget;
