@@ -9,6 +9,10 @@
 #include "platform/error_scope.h"
 #include "platform/runtime_error.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace qx::display {
@@ -46,6 +50,19 @@ private:
     const float* p_ = nullptr;
     int lo1_ = 0, lo2_ = 0, stride_ = 0;
 };
+
+// True when every value is 0 (either sign); a pass the compiler turns into wide compares.
+bool all_zero(std::span<const float> values) {
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t at = 0; at < values.size(); at += kBlock) {
+        const std::size_t end = std::min(values.size(), at + kBlock);
+        std::uint32_t any = 0;
+        for (std::size_t i = at; i < end; ++i)
+            any |= std::bit_cast<std::uint32_t>(values[i]) & 0x7FFFFFFFu;
+        if (any) return false;
+    }
+    return true;
+}
 
 // Raises 9 unless the grid's edge tables reach the grid's counts.
 void grid_checked(int ncol, int nrow) {
@@ -153,12 +170,14 @@ void Draw_Package_Layer(std::int16_t Dataset) {
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
     VbArray<float, 3> work;
     err.step([&] {
-        work.redim({0, ncol}, {0, nrow}, {0, 1});
+        work.redim({0, ncol}, {0, nrow}, {1, 1});
         working_values(work, Dataset, 1, s.Current_Period, 1);
     });
     err.step([&] { Select_Plot_Color(color); });
     err.step([&] {
         grid_checked(ncol, nrow);
+        // Most package layers are empty: one quick look saves the walk.
+        if (all_zero(work.layer(1))) return;
         const Plane value(work, 1, ncol, nrow), flow(s.Display_Array_1, ncol, nrow);
         CellFill fill;
         for (int row = 1; row <= nrow; ++row)
