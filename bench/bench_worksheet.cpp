@@ -32,7 +32,7 @@ QApplication& application() {
 // A model of kCells x kCells cells, every other cell of the first rows inactive (painted by the
 // inactive-cell painter), shown whole in the local view of an offscreen worksheet. The package
 // painters find no dataset files.
-qx::CanvasWidget& worksheet(bool broken) {
+qx::CanvasWidget& worksheet(bool broken, bool world = false) {
     application();
     static std::unique_ptr<qx::CanvasWidget> canvas;
     if (!canvas) {
@@ -63,9 +63,19 @@ qx::CanvasWidget& worksheet(bool broken) {
     s.View_X2 = s.View_Width = kCells * 10;
     s.View_Y2 = s.View_Height = kCells * 10;
     canvas->set_scale(0, 0, kCells * 10, kCells * 10);
+    s.View_Scale = float(kCells * 10) / kHeight;
+    // The real-world view: the grid turned by 30 degrees about its top-left corner at (0, 10000).
+    s.Grid_Top = world ? kCells * 10 : 0;
+    s.Grid_Cos = world ? 0.8660254f : 1;
+    s.Grid_Sin = world ? 0.5f : 0;
+    if (world) {
+        s.View_Y1 = kCells * 10;
+        s.View_Y2 = 0;
+        canvas->set_scale(0, kCells * 10, kCells * 10, 0);
+    }
     qx::Hooks& h = qx::hooks();
     h.model_worksheet = []() -> qx::Canvas& { return *canvas; };
-    h.toolbar_button_value = [](int i) { return i == 14 ? 1 : 0; };
+    h.toolbar_button_value = [world](int i) { return i == (world ? 15 : 14) ? 1 : 0; };
     h.window_state = [] { return 0; };
     h.menu_checked = [broken](const std::string&) { return broken; };
     h.set_mouse_pointer = [](int) {};
@@ -78,8 +88,8 @@ qx::CanvasWidget& worksheet(bool broken) {
     return *canvas;
 }
 
-void BM_DrawModelGrid(benchmark::State& st, bool broken) {
-    qx::CanvasWidget& canvas = worksheet(broken);
+void BM_DrawModelGrid(benchmark::State& st, bool broken, bool world = false) {
+    qx::CanvasWidget& canvas = worksheet(broken, world);
     for (auto _ : st) {
         qx::display::Draw_Model_Grid(1, -1, -1);
         benchmark::DoNotOptimize(canvas.persistent_image().constBits());
@@ -91,6 +101,10 @@ void BM_DrawModelGridWhole(benchmark::State& st) {
 }
 void BM_DrawModelGridBroken(benchmark::State& st) {
     BM_DrawModelGrid(st, true);
+}
+
+void BM_DrawModelGridWorld(benchmark::State& st) {
+    BM_DrawModelGrid(st, true, true);
 }
 
 void BM_PlainImageFill(benchmark::State& st) {
@@ -106,3 +120,4 @@ void BM_PlainImageFill(benchmark::State& st) {
 BENCHMARK(BM_PlainImageFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawModelGridWhole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawModelGridBroken)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawModelGridWorld)->Unit(benchmark::kMicrosecond);

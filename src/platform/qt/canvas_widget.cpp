@@ -281,6 +281,15 @@ void CanvasWidget::arc(float x, float y, float r, float start, float end, std::i
 void CanvasWidget::polygon(const int* xs, const int* ys, int count) {
     if (count < 2) return;
     sync_size();
+    // A polygon off the surface is passed over; one of a pixel or two (a cell of a dense grid) is
+    // filled straight into the images.
+    const auto [x_lo, x_hi] = std::minmax_element(xs, xs + count);
+    const auto [y_lo, y_hi] = std::minmax_element(ys, ys + count);
+    if (*x_hi < 0 || *y_hi < 0 || *x_lo >= persistent_.width() || *y_lo >= persistent_.height()) return;
+    if (*x_hi - *x_lo <= 1 && *y_hi - *y_lo <= 1 && settings.draw_style != 5) {
+        fill_pixels(QPoint(*x_lo, *y_lo), QPoint(*x_hi, *y_hi), settings.fill_color);
+        return;
+    }
     QPolygon poly;
     for (int i = 0; i < count; ++i)
         poly << QPoint(xs[i], ys[i]);
