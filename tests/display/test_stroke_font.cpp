@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <sstream>
 
+#ifndef QX_PLOT_SAMPLES
+#define QX_PLOT_SAMPLES ""
+#endif
+
 namespace qx::test {
 namespace {
 
@@ -148,6 +152,10 @@ TEST_F(StrokeFontTest, BoreNamesReachADxfFileAsLines) {
     Draw_Bores(-1);
     Close_Plot_File();
     const std::string bytes = read_bytes(dir / "bores.dxf");
+    if (*QX_PLOT_SAMPLES) {
+        std::filesystem::create_directories(QX_PLOT_SAMPLES);
+        write_bytes(std::filesystem::path(QX_PLOT_SAMPLES) / "bores.dxf", bytes);
+    }
     std::size_t lines = 0;
     for (std::size_t p = bytes.find("\r\nLINE\r\n"); p != std::string::npos;
          p = bytes.find("\r\nLINE\r\n", p + 1))
