@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Quorvex with its tests and runs every test; ends with the line "N passed, N failed".
+# Builds Quorvex with its tests and runs every test; ends with the line "N passed, N failed"
+# (and ", N skipped" when tests were skipped).
 set -u
 cd "$(dirname "$(readlink -f "$0")")"
 . scripts/setup.sh
@@ -19,5 +20,11 @@ if [ -z "$summary" ]; then
 fi
 failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
 total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$summary")
-echo "$((total - failed)) passed, $failed failed"
+# Skipped tests (listed by ctest as "(Skipped)") count as neither passed nor failed.
+skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
+if [ "$skipped" -gt 0 ]; then
+    echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+else
+    echo "$((total - failed)) passed, $failed failed"
+fi
 [ "$rc" -eq 0 ] && [ "$failed" -eq 0 ]

@@ -2,7 +2,6 @@
 
 #include "core/errors/qt/error_reporting.h"
 #include "core/services/hooks.h"
-#include "core/services/qt/core_services.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/main_window_hooks.h"
 #include "mainwin/start_up.h"
@@ -26,17 +25,13 @@ int main(int argc, char** argv) {
     qx::mainwin::Start_Up_Options options;
     options.program_folder = QCoreApplication::applicationDirPath().toStdString();
     options.start_folder = QDir::currentPath().toStdString();
+    options.qt_ui = &ui;
     for (int i = 1; i < argc; ++i)
         options.arguments.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
     qx::hooks().KD2QX = [] { qx::writer::KD2QX(); };
     qx::hooks().Write_Perm_Por = [](const std::string& arg) { qx::properties::Write_Perm_Por(arg); };
 
     qx::guard_event([&] { qx::mainwin::Main(options); });
-    if (auto* w = qx::mainwin::loaded_main_window()) {
-        ui.set_parent_window(w);
-        ui.set_progress_bar(w->Meter());
-        qx::core::Install_Core_Services(w);
-    }
 
     const int rc = app.exec();
     qx::mainwin::unload_main_window();

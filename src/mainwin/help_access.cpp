@@ -7,6 +7,9 @@
 #include "platform/process.h"
 #include "platform/ui.h"
 
+#include <QStandardPaths>
+#include <QString>
+
 #include <filesystem>
 #include <string>
 
@@ -18,8 +21,26 @@ namespace {
 
 constexpr const char* kWinHelpFile = "QX.HLP";
 constexpr const char* kCompiledHelpFile = "QX.CHM";
-constexpr const char* kWinHelpViewer = "winhlp32.exe";
-constexpr const char* kCompiledHelpViewer = "hh.exe";
+
+// The viewers of a help format: first the one beside the program, then the Linux viewers looked
+// for on the PATH, in this order. The README lists them; keep the two in step.
+struct Help_Viewers {
+    const char* beside_program;
+    const char* on_path[2]; // unused places are nullptr
+};
+constexpr Help_Viewers kWinHelpViewers{"winhlp32.exe", {}};
+constexpr Help_Viewers kCompiledHelpViewers{"hh.exe", {"xchm", "kchmviewer"}};
+
+// The viewer to start: its name beside the program, the full path of one on the PATH, or empty.
+std::string find_viewer(const Help_Viewers& viewers) {
+    if (!find_program(viewers.beside_program).empty()) return viewers.beside_program;
+    for (const char* name : viewers.on_path) {
+        if (!name) continue;
+        const QString path = QStandardPaths::findExecutable(QString::fromUtf8(name));
+        if (!path.isEmpty()) return path.toStdString();
+    }
+    return {};
+}
 
 // The help format of a help file path: its last three characters, compared as they are.
 std::string help_format(const std::string& help_file) {
@@ -32,13 +53,14 @@ void tell(const std::string& text) {
 
 // Starts `viewer` on `file` (found without regard to case); tells the user when the file or the
 // viewer is missing. Errors of the start itself reach the caller.
-void show_help_file(const fs::path& file, const char* viewer) {
+void show_help_file(const fs::path& file, const Help_Viewers& viewers) {
     const auto found = find_nocase(file);
     if (!found) {
         tell("Help is not available: " + file.generic_string() + " was not found.");
         return;
     }
-    if (find_program(viewer).empty()) {
+    const std::string viewer = find_viewer(viewers);
+    if (viewer.empty()) {
         tell("No viewer for " + found->generic_string() + " is installed.");
         return;
     }
@@ -48,12 +70,12 @@ void show_help_file(const fs::path& file, const char* viewer) {
 // WinHelp: the errors of the start are ignored, as the common dialog's were.
 void show_winhelp(const fs::path& file) {
     ErrorScope err{"qxwin", "Call_Help", Trap::Quiet};
-    err.step([&] { show_help_file(file, kWinHelpViewer); });
+    err.step([&] { show_help_file(file, kWinHelpViewers); });
 }
 
 // The compiled help at its start page.
 void show_compiled_help() {
-    show_help_file(program_folder() / kCompiledHelpFile, kCompiledHelpViewer);
+    show_help_file(program_folder() / kCompiledHelpFile, kCompiledHelpViewers);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Help: the help file beside the program, "QX.HLP" (WinHelp format) or "QX.CHM" (compiled HTML
-// help), as `Help_File` names it, shown by a viewer program found in the program folder. The Help
+// help), as `Help_File` names it, shown by a viewer program: the Windows viewer's name beside the
+// program ("hh" for ".CHM", "winhlp32" for ".HLP"), else for ".CHM" the first of "xchm" and
+// "kchmviewer" found on the PATH. The Help
 // menu's commands are procedures of kdwin (help_contents_Click, help_search_for_help_on_Click).
 //
 // When the help file is missing the user is told "Help is not available: <path> was not found.";

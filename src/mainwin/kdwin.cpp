@@ -3,6 +3,7 @@
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "mainwin/menu_table.h"
+#include "mainwin/toolbar_pictures.h"
 #include "mainwin/toolbar_table.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
@@ -141,8 +142,7 @@ void kdwin::build_toolbar() {
         } else {
             a = toolbar_->addAction(qs(b.tooltip));
             a->setToolTip(qs(b.tooltip));
-            a->setIcon(
-                program_picture(QStringLiteral("toolbar_%1.png").arg(b.picture, 2, 10, QLatin1Char('0'))));
+            a->setIcon(Toolbar_Icon(b.picture));
             if (b.style == Button_Style::Group) {
                 if (!group) group = new QActionGroup(this);
                 group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);

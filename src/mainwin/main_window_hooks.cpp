@@ -89,7 +89,8 @@ void Connect_Main_Window_Hooks() {
     h.screen_rect = [](int i) {
         const QList<QScreen*> list = screens_primary_first();
         if (i < 0 || i >= list.size()) raise(9);
-        const QRect g = list[i]->geometry();
+        // The area windows may take: the screen less the desktop's panels.
+        const QRect g = list[i]->availableGeometry();
         const double t = screen_tpp(list[i]);
         return Hooks::Window_Rect{g.y() * t, g.x() * t, g.height() * t, g.width() * t};
     };
@@ -118,12 +119,6 @@ void Connect_Main_Window_Hooks() {
     };
     h.hide_progress_window = [] { Hide_Progress_Window(); };
     h.mnuTervanRun_Click = [] { mnuTervanRun_Click(); };
-    h.set_mouse_pointer = [](int pointer) {
-        if (pointer == 11)
-            main_window().setCursor(Qt::WaitCursor);
-        else
-            main_window().unsetCursor();
-    };
 }
 
 } // namespace qx::mainwin

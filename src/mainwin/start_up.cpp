@@ -5,12 +5,14 @@
 #include "core/display/default_settings.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
+#include "core/services/qt/core_services.h"
 #include "core/startup/command_line.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/logo.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
+#include "platform/qt/qt_ui.h"
 #include "platform/ui.h"
 
 #include <QAction>
@@ -63,6 +65,13 @@ void Main(const Start_Up_Options& options) {
     Pending_Start& p = pending();
     p.options = options;
     auto& s = core::state();
+
+    kdwin& w = main_window();
+    if (options.qt_ui) {
+        options.qt_ui->set_parent_window(&w);
+        options.qt_ui->set_progress_bar(w.Meter());
+    }
+    core::Install_Core_Services(&w);
 
     s.Help_File = (std::filesystem::path(options.program_folder) / "QX.HLP").generic_string();
     core::Init_File_Extensions();

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace qx {
+class QtUi;
+}
+
 namespace qx::mainwin {
 
 class logo;
@@ -14,9 +18,12 @@ struct Start_Up_Options {
     std::string program_folder;         // folder of the executable
     std::vector<std::string> arguments; // the command line, without the program
     std::string start_folder;           // folder the program was started from
+    QtUi* qt_ui = nullptr;              // the running program's Ui: its dialogs' parent and progress bar
 };
 
-// Runs the start-up up to the splash wait. Without a splash picture it goes straight on and shows
+// Runs the start-up up to the splash wait. The Qt services (the Ui's parent window and progress
+// bar, the keyboard poll of long drawing, the preferences dialog behind the file dialogs) are
+// installed first, before anything can open a model. Without a splash picture it goes straight on and shows
 // the main window; otherwise a timer ends the wait (Splash_Wait_Tick).
 void Main(const Start_Up_Options& options);
 

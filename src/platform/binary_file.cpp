@@ -28,7 +28,7 @@ BinaryFile::BinaryFile(const std::filesystem::path& path, Mode mode) : path_(res
         fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     }
     if (fd_ < 0) {
-        if (errno == ENOENT && mode == Mode::Update) raise(76);
+        if (errno == ENOENT) raise(mode == Mode::Update ? 76 : missing_file_error(path_));
         raise_errno(75);
     }
 }

@@ -76,7 +76,7 @@ char encode_high(char32_t c) {
 }
 
 bool is_continuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
+    return utf8_continuation(static_cast<char>(b));
 }
 
 } // namespace
@@ -140,13 +140,6 @@ std::string utf8_to_cp1252(std::string_view utf8) {
         p += len;
     }
     return out;
-}
-
-std::size_t utf8_length(std::string_view utf8) {
-    std::size_t n = 0;
-    for (char ch : utf8)
-        n += !is_continuation(static_cast<unsigned char>(ch));
-    return n;
 }
 
 std::string fixed_field_bytes(std::string_view utf8, std::size_t width) {

@@ -6,6 +6,8 @@
 // Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters
 // U+0081, U+008D, U+008F, U+0090 and U+009D.
 
+#include "platform/text_units.h" // utf8_length
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,10 +20,6 @@ std::string cp1252_to_utf8(std::string_view bytes);
 // UTF-8 to Windows-1252 bytes. A character without a Windows-1252 byte, or text that is not valid
 // UTF-8, raises run-time error 5 naming the character (or the offending byte); nothing is replaced.
 std::string utf8_to_cp1252(std::string_view utf8);
-
-// The number of characters in UTF-8 text (continuation bytes are not counted; the text is taken to
-// be valid UTF-8).
-std::size_t utf8_length(std::string_view utf8);
 
 // A fixed-width field for disk: the text converted to Windows-1252 (one byte per character), then
 // cut or padded with blanks to exactly `width` bytes. Raises the conversion error.

@@ -12,28 +12,6 @@
 
 namespace qx {
 
-std::string fold_case(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-bool ends_with_nocase(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && equal_nocase(text.substr(text.size() - tail.size()), tail);
-}
-
 bool file_exists(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
@@ -85,9 +63,16 @@ std::optional<std::string> try_read_whole_file(const fs::path& p) {
     return out;
 }
 
+int missing_file_error(const fs::path& p) {
+    fs::path dir = p.parent_path();
+    if (dir.empty()) return 53;
+    std::error_code ec;
+    return fs::is_directory(dir, ec) ? 53 : 76;
+}
+
 std::string read_whole_file(const fs::path& p) {
     auto f = find_nocase(p);
-    if (!f) raise(53);
+    if (!f) raise(missing_file_error(p));
     int fd = ::open(f->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
     std::string out;

@@ -1,6 +1,8 @@
 #pragma once
 // File services: existence, lookup without regard to case, whole-file reads, atomic replace.
 
+#include "platform/text_units.h" // fold_case, equal_nocase, ends_with_nocase
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,8 +23,12 @@ std::optional<fs::path> find_nocase(const fs::path& p);
 // or `p` itself (the spelling its owner gives) when no such file exists in any case.
 fs::path resolve_nocase(const fs::path& p);
 
-// The whole file as bytes (looked up without regard to case). Raises 53 when it is missing and the
-// mapped run-time error when it cannot be read.
+// The run-time error of a file that is not there: 76 (Path not found) when its folder does not
+// exist, otherwise 53 (File not found).
+int missing_file_error(const fs::path& p);
+
+// The whole file as bytes (looked up without regard to case). Raises 53 when it is missing, 76 when
+// its folder is missing, and the mapped run-time error when it cannot be read.
 std::string read_whole_file(const fs::path& p);
 
 // The whole file as bytes, or nothing when it is missing or unreadable.
@@ -36,11 +42,5 @@ void atomic_write(const fs::path& p, std::string_view bytes);
 
 // Appends `bytes` to `p`, creating it when missing. Raises the mapped run-time error on failure.
 void append_to_file(const fs::path& p, std::string_view bytes);
-
-// ASCII case folding used for every comparison of names that ignores case.
-std::string fold_case(std::string_view s);
-bool equal_nocase(std::string_view a, std::string_view b);
-// True when `text` ends in `tail`, compared without regard to case.
-bool ends_with_nocase(std::string_view text, std::string_view tail);
 
 } // namespace qx

@@ -3,6 +3,8 @@
 // end, a longer one keeps its first N characters. Held as UTF-8; lengths count characters
 // (code points), not bytes. A new value is N blanks.
 
+#include "platform/text_units.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,17 +32,8 @@ public:
 
 private:
     void assign(std::string_view value) {
-        std::size_t chars = 0;
-        std::size_t end = 0;
-        // Stop at the first byte of character N + 1; continuation bytes (10xxxxxx) start none.
-        for (; end < value.size(); ++end) {
-            if ((static_cast<unsigned char>(value[end]) & 0xC0) != 0x80) {
-                if (chars == N) break;
-                ++chars;
-            }
-        }
-        s_.assign(value.substr(0, end));
-        s_.append(N - chars, ' ');
+        s_.assign(value.substr(0, utf8_prefix_bytes(value, N)));
+        s_.append(N - utf8_length(s_), ' ');
     }
 
     std::string s_;

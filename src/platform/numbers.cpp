@@ -183,7 +183,7 @@ char* write_short_text(char* out, float v) {
     return write_short<7, 6>(out, v);
 }
 char* write_short_text(char* out, double v) {
-    return write_short<15, 14>(out, v);
+    return write_short<15, 6>(out, v);
 }
 char* write_short_text(char* out, std::int64_t v) {
     return std::to_chars(out, out + kNumberTextMax, v).ptr;

@@ -16,12 +16,13 @@ namespace qx {
 inline constexpr std::size_t kNumberTextMax = 32;
 
 // Short form: the value rounded to 7 significant digits (single) or 15 (double). Fixed notation
-// while the decimal exponent of the rounded value is between -4 and 6 (single) or -4 and 14
-// (double); otherwise one digit, the remaining digits after a point, "E", the exponent's sign and
+// while the decimal exponent of the rounded value is between -4 and 6 (both precisions);
+// otherwise one digit, the remaining digits after a point, "E", the exponent's sign and
 // at least two exponent digits. Trailing zeros and a trailing point are dropped, there is no zero
 // before the point when |value| < 1, negatives start with "-", zero is "0" and there are no blanks:
 // 0.05 -> ".05", -0.5 -> "-.5", 1000000 -> "1000000", 10000000 -> "1E+07", 0.00001 -> "1E-05",
-// 16711680 -> "1.671168E+07". Infinities and NaN are written "1.#INF", "-1.#INF" and "1.#QNAN".
+// 16711680 -> "1.671168E+07", 12345678.9 (double) -> "1.23456789E+07". Infinities and NaN are written
+// "1.#INF", "-1.#INF" and "1.#QNAN".
 std::string short_text(float v);
 std::string short_text(double v);
 std::string short_text(std::int64_t v);

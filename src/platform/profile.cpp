@@ -41,19 +41,6 @@ bool key_value(std::string_view line, std::string_view& key, std::string_view& v
     return true;
 }
 
-// Cuts a UTF-8 text to at most n characters.
-std::string cut_chars(std::string_view s, size_t n) {
-    size_t chars = 0, i = 0;
-    while (i < s.size()) {
-        if (chars == n) return std::string(s.substr(0, i));
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        i += len;
-        ++chars;
-    }
-    return std::string(s);
-}
-
 } // namespace
 
 int64_t profile_integer(std::string_view value) {
@@ -158,7 +145,7 @@ std::string ProfileFile::read_text(std::string_view section, std::string_view ke
         std::string_view k;
         key_value(*line, k, v);
     }
-    return cut_chars(v, buffer_length - 1);
+    return utf8_left(v, buffer_length - 1);
 }
 
 void ProfileFile::write_text(std::string_view section, std::string_view key, std::string_view value) {

@@ -18,6 +18,11 @@ std::filesystem::path xdg_folder(const char* variable, const char* fallback) {
 
 } // namespace
 
+std::filesystem::path user_home_folder() {
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/");
+}
+
 std::filesystem::path user_config_folder() {
     return xdg_folder("XDG_CONFIG_HOME", ".config") / "Quorvex";
 }

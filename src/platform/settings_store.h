@@ -10,6 +10,8 @@ namespace qx {
 
 // The per-user configuration folder of the program ($XDG_CONFIG_HOME/Quorvex).
 std::filesystem::path user_config_folder();
+// The user's home folder ($HOME; "/" when unset).
+std::filesystem::path user_home_folder();
 // The per-user data folder of the program ($XDG_DATA_HOME/Quorvex, ~/.local/share when unset).
 std::filesystem::path user_data_folder();
 

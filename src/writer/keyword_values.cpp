@@ -110,8 +110,12 @@ void Format_Print_Integer(TextOut& out, double value, std::int32_t count) {
     trap.step([&] {
         std::string token;
         put_count(token, count);
-        token +=
-            value == static_cast<float>(value) ? plain_text(static_cast<float>(value)) : plain_text(value);
+        // A whole number is an integer item of the file, written with all its digits.
+        if (std::nearbyint(value) == value && std::fabs(value) < 9.0e15)
+            token += std::to_string(static_cast<std::int64_t>(value));
+        else
+            token += value == static_cast<float>(value) ? plain_text(static_cast<float>(value))
+                                                        : plain_text(value);
         token += ' ';
         out.print(token);
     });

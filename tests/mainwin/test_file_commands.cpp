@@ -131,12 +131,9 @@ TEST_F(FileCommandsTest, NewModelStartsFromTheDefaults) {
     EXPECT_EQ(f.read_text("DXF_MAPS", "COLOR2", "", 20), "16711680");
     EXPECT_FALSE(std::filesystem::exists(models / "Fresh.l"));
     EXPECT_NE(read_bytes(models / "Fresh.TRN"), "old periods");
+    // Their contents are the default files' own test's (DefaultSettingsFilesTest).
     for (const char* ext : {".typ", ".mco", ".pol", ".ppl", ".upl"})
         EXPECT_TRUE(std::filesystem::exists(models / ("Fresh" + std::string(ext)))) << ext;
-    EXPECT_EQ(read_bytes(models / "Fresh.typ"),
-              read_bytes(std::string(QX_TEST_DATA) + "/lifecycle/default.typ"));
-    EXPECT_EQ(read_bytes(models / "Fresh.mco"),
-              read_bytes(std::string(QX_TEST_DATA) + "/lifecycle/default.mco"));
     EXPECT_EQ(hooks().menu_tag(Recent_Item_Name(0)), model("Fresh.qx1"));
 }
 

@@ -4,6 +4,7 @@
 #include "mainwin/help_access.h"
 #include "platform/process.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,6 +115,41 @@ TEST_F(HelpAccess, ViewerGetsTheFoundPathAsItsOneArgument) {
     }
     EXPECT_TRUE(starts.empty());
     EXPECT_TRUE(ui_.calls.empty());
+}
+
+TEST_F(HelpAccess, LinuxViewersOnThePathAfterTheOneBesideTheProgram) {
+    TempDir bin;
+    const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", bin.path().c_str(), 1);
+    const auto program_on_path = [&](const char* name) {
+        write_bytes(bin / name, "#!/bin/sh\n");
+        fs::permissions(bin / name, fs::perms::owner_all);
+    };
+    write_bytes(prog / "QX.CHM", "help");
+    write_bytes(prog / "QX.HLP", "help");
+    const std::vector<std::string> chm{prog.generic_string() + "/QX.CHM"};
+
+    use_format("QX.CHM");
+    program_on_path("kchmviewer");
+    Call_Help(2);
+    program_on_path("xchm"); // the first of the list wins
+    Call_Help(2);
+    write_bytes(prog / "hh", ""); // one beside the program comes first
+    Call_Help(2);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0].program, (bin / "kchmviewer").string());
+    EXPECT_EQ(starts[1].program, (bin / "xchm").string());
+    EXPECT_EQ(starts[2].program, "hh.exe");
+    for (const Start& s : starts)
+        EXPECT_EQ(s.arguments, chm);
+
+    // No Linux viewer reads the WinHelp format.
+    starts.clear();
+    use_format("QX.HLP");
+    Call_Help(2);
+    setenv("PATH", saved_path.c_str(), 1);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(info(), "No viewer for " + prog.generic_string() + "/QX.HLP is installed.");
 }
 
 TEST_F(HelpAccess, HelpMenuAndTheCoresHelpButtons) {

@@ -43,6 +43,25 @@ TEST_F(StartUp, WithoutASplashPictureTheMainWindowShowsAtOnce) {
     EXPECT_EQ(w().windowTitle(), "Quorvex");
 }
 
+TEST_F(StartUp, TheQtServicesAreInPlaceBeforeTheCommandLineModelOpens) {
+    qx::test::TempDir program;
+    const std::string model = (program / "basin.qx1").string();
+    qx::test::write_bytes(model, "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n");
+    // The caption is set once the model has opened: the services must be there by then.
+    bool poll = false, browse = false;
+    auto caption = qx::hooks().set_caption;
+    qx::hooks().set_caption = [&](const std::string& text) {
+        poll = static_cast<bool>(qx::hooks().Poll_Keyboard);
+        browse = static_cast<bool>(qx::hooks().Show_Browse);
+        caption(text);
+    };
+    ASSERT_FALSE(qx::hooks().Poll_Keyboard);
+    Main({program.path().string(), {model}, "/"});
+    EXPECT_EQ(w().windowTitle(), "Quorvex - [BASIN.QX1]");
+    EXPECT_TRUE(poll);
+    EXPECT_TRUE(browse);
+}
+
 TEST_F(StartUp, TheSplashWaitsSixSecondsThenTheMainWindowShows) {
     qx::test::TempDir program;
     QImage picture(64, 40, QImage::Format_RGB32);

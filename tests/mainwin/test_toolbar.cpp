@@ -1,5 +1,8 @@
 #include "main_window_fixture.h"
 
+#include "mainwin/toolbar_pictures.h"
+
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -131,6 +134,34 @@ TEST_F(Toolbar, DigitizerModeAndCellCopy) {
     w().button(6)->trigger(); // zoom in erases the cursor and ends rotation
     EXPECT_EQ(s.Cell_Cursor_Shown, 0);
     EXPECT_EQ(w().button_value(11), 0);
+}
+
+TEST_F(Toolbar, EveryPictureIsDrawnSharpAtDoubleScale) {
+    // Each button's picture has its own 40 x 40 drawing for a 200% screen, not a 20 x 20 one blown
+    // up: at 2x it holds pixels that no scaled-up 1x picture has (a 2 x 2 block of equal pixels).
+    int pictures = 0;
+    for (int i = 1; i <= 18; ++i) {
+        QAction* b = w().button(i);
+        if (b->isSeparator()) continue;
+        ++pictures;
+        const QPixmap at2 = b->icon().pixmap(QSize(20, 20), 2.0);
+        EXPECT_EQ(at2.size(), QSize(40, 40)) << i;
+        EXPECT_DOUBLE_EQ(at2.devicePixelRatio(), 2.0) << i;
+        const QImage img = at2.toImage();
+        bool doubled = true, drawn = false;
+        for (int y = 0; y < 40; y += 2)
+            for (int x = 0; x < 40; x += 2) {
+                const QRgb p = img.pixel(x, y);
+                drawn = drawn || qAlpha(p) != 0;
+                doubled = doubled && p == img.pixel(x + 1, y) && p == img.pixel(x, y + 1) &&
+                          p == img.pixel(x + 1, y + 1);
+            }
+        EXPECT_TRUE(drawn) << i;
+        EXPECT_FALSE(doubled) << i;
+        EXPECT_EQ(b->icon().pixmap(QSize(20, 20), 1.0).size(), QSize(20, 20)) << i;
+    }
+    EXPECT_EQ(pictures, 14);
+    EXPECT_TRUE(qx::mainwin::Toolbar_Picture(qx::mainwin::kToolbarPictureCount + 1, 2.0).isNull());
 }
 
 } // namespace

@@ -83,10 +83,25 @@ TEST(Codepage, FixedWidthCountsBytesAfterConversion) {
     EXPECT_EQ(cp1252_field(raw, 9, 2), "");
 }
 
-TEST(Codepage, Utf8Length) {
+TEST(TextUnits, CharactersAreCountedAndCutWhole) {
+    const std::string text = "\u00E9\u20AC\U0001F600x"; // 2, 3, 4 and 1 bytes
     EXPECT_EQ(utf8_length(""), 0u);
-    EXPECT_EQ(utf8_length("abc"), 3u);
-    EXPECT_EQ(utf8_length("\u00E9\u20AC\U0001F600x"), 4u);
+    EXPECT_EQ(utf8_length(text), 4u);
+    EXPECT_EQ(utf8_prefix_bytes(text, 2), 5u);
+    EXPECT_EQ(utf8_left(text, 3), "\u00E9\u20AC\U0001F600");
+    EXPECT_EQ(utf8_right(text, 2), "\U0001F600x");
+    EXPECT_EQ(utf8_left(text, 9), text);
+    EXPECT_EQ(utf8_right(text, 9), text);
+    EXPECT_EQ(utf8_left(text, 0), "");
+}
+
+TEST(TextUnits, OnlyAsciiLettersFold) {
+    EXPECT_EQ(fold_case("Model.QX1 \u00C4"), "model.qx1 \u00C4");
+    EXPECT_EQ(upper_case("basin.qx1 \u00E4"), "BASIN.QX1 \u00E4");
+    EXPECT_TRUE(equal_nocase("BASIN.Qx1", "basin.qX1"));
+    EXPECT_FALSE(equal_nocase("\u00C4", "\u00E4"));
+    EXPECT_TRUE(ends_with_nocase("a/BASIN.QX1", ".qx1"));
+    EXPECT_FALSE(ends_with_nocase("x1", ".qx1"));
 }
 
 } // namespace

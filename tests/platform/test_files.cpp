@@ -1,6 +1,8 @@
 #include "common/test_support.h"
+#include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
+#include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,6 +28,25 @@ TEST(Files, LookupWithoutRegardToCaseExactSpellingFirst) {
     EXPECT_EQ(error_of([&] { read_whole_file(dir / "none.xy"); }), 53);
     std::filesystem::create_directory(dir / "folder.xy");
     EXPECT_FALSE(find_nocase(dir / "FOLDER.XY")); // folders are not files
+}
+
+TEST(Files, AMissingFileGives53AMissingFolder76) {
+    TempDir dir;
+    write_bytes(dir / "plain", "");
+    const struct {
+        fs::path path;
+        int error;
+    } cases[] = {
+        {dir / "none.xy", 53},
+        {dir / "gone" / "m.xy", 76},
+        {dir / "gone" / "deeper" / "m.xy", 76},
+        {dir / "plain" / "m.xy", 76}, // a file where the folder should be
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error_of([&] { read_whole_file(c.path); }), c.error) << c.path;
+        EXPECT_EQ(error_of([&] { TextIn in(c.path); }), c.error) << c.path;
+        EXPECT_EQ(error_of([&] { BinaryFile in(c.path, BinaryFile::Mode::Read); }), c.error) << c.path;
+    }
 }
 
 TEST(Files, AtomicReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {

@@ -29,7 +29,8 @@ TEST_F(KeywordValues, TokensOfRealsIntegersAndTexts) {
     Format_Print(out, std::string_view("0.000"), 2);
     Format_Print_Integer(out, 1.0f, 2);
     Format_Print_Integer(out, 2.0f, 1);
-    EXPECT_EQ(out.bytes(), "3*0. 0. 2400. 1.E-05 2.5 2*0. 2*1 2 ");
+    Format_Print_Integer(out, 123456789.0, 1);
+    EXPECT_EQ(out.bytes(), "3*0. 0. 2400. 1.E-05 2.5 2*0. 2*1 2 123456789 ");
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(state().Input_Error, 0);
 }

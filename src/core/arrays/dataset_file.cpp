@@ -1,22 +1,23 @@
 #include "core/arrays/dataset_file.h"
 
+#include "core/arrays/dataset_io.h"
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/errors/call_stack.h"
 #include "core/services/busy_pointer.h"
 #include "core/state/state.h"
-#include "platform/binary_file.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace qx::core {
 
@@ -28,31 +29,24 @@ constexpr const char* kReadArraySignature =
     "Sub read_array(From_file_no%, Array_Nr%, From_Period%,from_Layer%, r_Array!(), default_value!, "
     "readOK%,Optional ChangeMouse% = True)";
 
-// The two tables of a dataset file, read in one transfer.
-struct Tables {
-    std::array<std::int16_t, 2 * kPeriods> entries{};
-    explicit Tables(const BinaryFile& f) {
-        f.read_at(kPeriodTable, std::as_writable_bytes(std::span(entries)));
-    }
-    int period(int p) const { return entries[static_cast<std::size_t>(p - 1)]; }
-    int block(int q) const { return entries[static_cast<std::size_t>(kPeriods + q - 1)]; }
-};
+std::uint64_t period_entry(int p) {
+    return kPeriodTable + 2 * static_cast<std::uint64_t>(p - 1);
+}
+std::uint64_t block_entry(int q) {
+    return kBlockTable + 2 * static_cast<std::uint64_t>(q - 1);
+}
 
-// The block that holds the values applying in period p, or 0 when none apply.
-int applying_block(const BinaryFile& f, int p) {
+// The block that holds the values applying in period p, or 0 when none apply: two entries read.
+int applying_block(const OpenDataset& f, int p) {
     if (!valid_entry(p)) qx::raise(9);
-    const Tables t(f);
-    const int q = t.period(p);
+    const int q = f.entry(period_entry(p));
     if (!valid_entry(q)) return 0;
-    const int b = t.block(q);
+    const int b = f.entry(block_entry(q));
     return valid_entry(b) ? b : 0;
 }
 
-// Checks that cells (1 To ncol, 1 To nrow, k) exist in `a`; raises 9 otherwise.
-template <class A> void check_layer_bounds(A& a, const Shape& s, std::int64_t k) {
-    if (s.ncol == 0 || s.nrow == 0) return;
-    (void)a(1, 1, k);
-    (void)a(s.ncol, s.nrow, k);
+std::uint64_t layer_bytes(const Shape& s) {
+    return 4 * static_cast<std::uint64_t>(s.layer_values());
 }
 
 } // namespace
@@ -61,20 +55,26 @@ void read_array(std::int16_t From_file_no, std::int16_t Array_Nr, std::int16_t F
                 std::int16_t from_Layer, VbArray<float, 3>& r_Array, float default_value,
                 std::int16_t& readOK, std::int16_t ChangeMouse) {
     ErrorScope err{"ARRAYIO", "read_array", Trap::Dialog, kReadArraySignature};
+    // Last to first, so that the report lists them in declaration order.
+    CallStackParam("ChangeMouse%", ChangeMouse);
+    CallStackParam("readOK%", readOK);
+    CallStackParam("default_value!", default_value);
+    CallStackParam("r_Array!()", CallValue::Array{});
+    CallStackParam("from_Layer%", from_Layer);
+    CallStackParam("From_Period%", From_Period);
+    CallStackParam("Array_Nr%", Array_Nr);
+    CallStackParam("From_file_no%", From_file_no);
+
     Shape shape;
-    std::span<float> work;
-    err.step([&] {
-        shape = shape_of(From_file_no, true);
-        work = work_layer(shape.layer_values());
-    });
+    err.step([&] { shape = shape_of(From_file_no, true); });
     BusyPointer busy(ChangeMouse != 0);
     readOK = -1;
     const int p = From_file_no == 85 ? 1 : From_Period;
 
-    std::optional<BinaryFile> file;
+    std::optional<OpenDataset> file;
     err.step([&] {
-        if (const auto path = existing_dataset_file(From_file_no))
-            file.emplace(*path, BinaryFile::Mode::Read);
+        if (const auto name = dataset_new_file_name(From_file_no))
+            file = OpenDataset::open(*name, OpenDataset::Mode::Read);
     });
     int b = 0;
     err.step([&] {
@@ -83,20 +83,14 @@ void read_array(std::int16_t From_file_no, std::int16_t Array_Nr, std::int16_t F
 
     if (b != 0) {
         err.step([&] {
-            const auto bytes = static_cast<std::uint64_t>(work.size()) * 4;
-            const auto at = value_offset(shape, b, from_Layer, 1, 1, bytes);
-            file->read_at(at, std::as_writable_bytes(work));
-        });
-        err.step([&] {
-            check_layer_bounds(r_Array, shape, Array_Nr);
-            for (std::int64_t j = 1; j <= shape.nrow; ++j)
-                std::copy_n(work.data() + (j - 1) * shape.ncol, shape.ncol, &r_Array(1, j, Array_Nr));
+            const auto rows = layer_rows(r_Array, shape, Array_Nr);
+            file->read_rows(value_offset(shape, b, from_Layer, 1, 1, layer_bytes(shape)), rows);
         });
     } else {
         err.step([&] {
-            check_layer_bounds(r_Array, shape, Array_Nr);
-            for (std::int64_t j = 1; j <= shape.nrow; ++j)
-                std::fill_n(&r_Array(1, j, Array_Nr), shape.ncol, default_value);
+            const auto rows = layer_rows(r_Array, shape, Array_Nr);
+            for (std::size_t j = 0; j < rows.rows; ++j)
+                std::fill_n(rows.first + j * rows.stride, rows.row_values, default_value);
         });
     }
     err.step([&] {
@@ -108,24 +102,23 @@ void Read_Array_Header(std::int16_t dataset, std::int16_t period, std::int16_t c
                        std::int16_t layer, float& value, float default_value, std::int16_t& ok) {
     const Shape shape = shape_of(dataset, true);
     const int p = dataset == 85 ? 1 : period;
-    const auto path = existing_dataset_file(dataset);
-    if (!path) {
+    const auto name = dataset_new_file_name(dataset);
+    auto file = name ? OpenDataset::open(*name, OpenDataset::Mode::Read) : std::nullopt;
+    if (!file) {
         value = default_value;
         ok = 0;
         return;
     }
     ok = -1;
-    BinaryFile file(*path, BinaryFile::Mode::Read);
-    const int b = applying_block(file, p);
+    const int b = applying_block(*file, p);
     if (b == 0) {
         value = default_value;
     } else {
-        if (column > shape.ncol || row > shape.nrow) qx::raise(9);
         float v = 0;
-        file.read_at(value_offset(shape, b, layer, row, column, 4), std::as_writable_bytes(std::span(&v, 1)));
+        file->read(value_offset(shape, b, layer, row, column, 4), std::as_writable_bytes(std::span(&v, 1)));
         value = v;
     }
-    file.close();
+    file->close();
 }
 
 void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_t period, std::int16_t layer,
@@ -134,49 +127,42 @@ void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_
     BusyPointer busy(busy_pointer != 0);
     if (!valid_entry(period)) qx::raise(9);
     const Shape shape = shape_of(dataset, true);
-    const std::span<float> work = work_layer(shape.layer_values());
-    check_layer_bounds(values, shape, third_index);
-    for (std::int64_t j = 1; j <= shape.nrow; ++j)
-        std::copy_n(&values(1, j, third_index), shape.ncol, work.data() + (j - 1) * shape.ncol);
+    const auto rows = layer_rows(values, shape, third_index);
+    // A layer beyond the block would overwrite the next block: refused before any file is made.
+    if (layer < 1 || layer > shape.layers) qx::raise(9);
 
-    auto path = dataset_file_required(dataset);
-    auto size = regular_file_size(path);
-    if (!size || *size < kHeadBytes) {
+    const auto name = dataset_new_file_name_required(dataset);
+    auto file = OpenDataset::open(name, OpenDataset::Mode::Update);
+    if (!file || file->size() < kHeadBytes) {
+        // A missing file, or one too short for its tables, is first made whole.
+        file.reset();
         std::int16_t created = 0;
         Write_Array(dataset, created, 0.0f);
-        path = dataset_file_required(dataset);
-        size = regular_file_size(path);
-        if (!size) qx::raise(53);
+        file = OpenDataset::open(name, OpenDataset::Mode::Update);
+        if (!file) qx::raise(53);
     }
-    BinaryFile file(path, BinaryFile::Mode::Update);
 
-    const Tables tables(file);
-    const auto blocks = std::span(tables.entries).subspan(kPeriods);
-    int b = tables.block(period);
+    int b = file->entry(block_entry(period));
     const bool new_block = b == 0;
-    const std::string name = file.path().filename().string();
     if (new_block) {
+        std::array<std::int16_t, kPeriods> blocks{};
+        file->read(kBlockTable, std::as_writable_bytes(std::span(blocks)));
         b = 1 + std::max<int>(0, *std::max_element(blocks.begin(), blocks.end()));
         // The new block follows the highest one, which must begin inside the file.
-        if (b > kPeriods || (b > 1 && block_offset(shape, b - 1) > *size))
-            qx::raise(63, "The block table of " + name + " is damaged: no room for a new block " +
-                              std::to_string(b) + ".");
-    } else if (!valid_entry(b) || block_offset(shape, b) > *size) {
-        qx::raise(63, "The block table of " + name + " is damaged: period " + std::to_string(period) +
-                          " names block " + std::to_string(b) + ".");
+        if (b > kPeriods || (b > 1 && block_offset(shape, b - 1) > file->size()))
+            qx::raise(63, "The block table of " + file->path().filename().string() +
+                              " is damaged: no room for a new block " + std::to_string(b) + ".");
+    } else if (!valid_entry(b) || block_offset(shape, b) > file->size()) {
+        qx::raise(63, "The block table of " + file->path().filename().string() + " is damaged: period " +
+                          std::to_string(period) + " names block " + std::to_string(b) + ".");
     }
 
-    const auto bytes = static_cast<std::uint64_t>(work.size()) * 4;
-    file.write_at(value_offset(shape, b, layer, 1, 1, bytes), std::as_bytes(work));
-    if (new_block) {
-        const auto entry = static_cast<std::int16_t>(b);
-        file.write_at(kBlockTable + 2 * static_cast<std::uint64_t>(period - 1),
-                      std::as_bytes(std::span(&entry, 1)));
-    }
-    if (tables.period(period) != period)
-        file.write_at(kPeriodTable + 2 * static_cast<std::uint64_t>(period - 1),
-                      std::as_bytes(std::span(&period, 1)));
-    file.close();
+    file->write_rows(value_offset(shape, b, layer, 1, 1, layer_bytes(shape)), rows);
+    if (new_block) file->write_entry(block_entry(period), static_cast<std::int16_t>(b));
+    // An entry that holds the period already is left alone: a write of two bytes costs as much
+    // as the file system's bookkeeping of the whole cached stretch around it.
+    if (file->entry(period_entry(period)) != period) file->write_entry(period_entry(period), period);
+    file->close();
 }
 
 void Write_Array(std::int16_t dataset, std::int16_t& created, float fill_value) {
@@ -196,8 +182,14 @@ void Write_Array(std::int16_t dataset, std::int16_t& created, float fill_value) 
     const std::int16_t one = 1;
     std::memcpy(bytes.data() + kPeriodTable, &one, 2);
     std::memcpy(bytes.data() + kBlockTable, &one, 2);
-    const std::vector<float> fill(static_cast<std::size_t>(count), fill_value);
-    std::memcpy(bytes.data() + kHeadBytes, fill.data(), fill.size() * 4);
+    if (count > 0 && std::bit_cast<std::uint32_t>(fill_value) != 0) {
+        // One value, then the filled part doubled until the block is full.
+        char* values = bytes.data() + kHeadBytes;
+        const std::size_t total = 4 * static_cast<std::size_t>(count);
+        std::memcpy(values, &fill_value, 4);
+        for (std::size_t filled = 4; filled < total; filled *= 2)
+            std::memcpy(values + filled, values, std::min(filled, total - filled));
+    }
     atomic_write(path, bytes);
 }
 

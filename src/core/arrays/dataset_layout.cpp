@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
 namespace qx::core::dataset {
 
@@ -41,18 +40,6 @@ std::uint64_t value_offset(const Shape& s, std::int64_t b, std::int64_t k, std::
     return static_cast<std::uint64_t>(offset);
 }
 
-std::span<float> work_layer(std::int64_t count) {
-    static std::vector<float> buffer;
-    if (count < 0) qx::raise(9);
-    const auto n = static_cast<std::size_t>(count);
-    if (buffer.size() < n) {
-        buffer.clear();
-        buffer.shrink_to_fit();
-        buffer.resize(n);
-    }
-    return {buffer.data(), n};
-}
-
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -60,7 +47,7 @@ std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
 }
 
 void copy_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!file_exists(from)) qx::raise(53);
+    if (!file_exists(from)) qx::raise(missing_file_error(from));
     atomic_write(to, read_whole_file(from));
 }
 

@@ -44,10 +44,6 @@ std::uint64_t block_offset(const Shape& s, std::int64_t b, std::uint64_t bytes =
 std::uint64_t value_offset(const Shape& s, std::int64_t b, std::int64_t k, std::int64_t j, std::int64_t i,
                            std::uint64_t bytes);
 
-// A work layer of `count` values, kept between calls so that moving a layer costs no allocation.
-// Its contents are undefined until written; the next call may reuse it.
-std::span<float> work_layer(std::int64_t count);
-
 // The size of the regular file `p`, or nothing when there is none.
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p);
 

@@ -45,12 +45,6 @@ constexpr FixedRow kFixedRows[] = {
     {1437, ".qba", ".qbz"},
 };
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 } // namespace
 
 void Init_File_Extensions() {
@@ -79,7 +73,7 @@ void Init_File_Extensions() {
         ext(1540 + i) = ".tz" + std::to_string(i);
     }
     for (int n = 1; n <= 2000; ++n)
-        ext(n) = lower(ext(n));
+        ext(n) = fold_case(ext(n));
 }
 
 std::int16_t Is_Transient_Array(std::int16_t n) {
@@ -93,21 +87,29 @@ bool is_data_number(int n) {
     return ((n - 1) / 100) % 2 == 0;
 }
 
-std::optional<std::filesystem::path> dataset_file_name(std::int16_t n) {
+std::optional<std::filesystem::path> dataset_new_file_name(std::int16_t n) {
     const std::string& ext = state().Array_Extension(n);
     if (ext.empty()) return std::nullopt;
-    return resolve_nocase(Companion_File(ext));
+    return Companion_File(ext);
+}
+
+std::filesystem::path dataset_new_file_name_required(std::int16_t n) {
+    if (auto p = dataset_new_file_name(n)) return *p;
+    qx::raise(52, "Dataset " + std::to_string(n) + " has no file extension, so it names no file.");
+}
+
+std::optional<std::filesystem::path> dataset_file_name(std::int16_t n) {
+    if (auto p = dataset_new_file_name(n)) return resolve_nocase(*p);
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> existing_dataset_file(std::int16_t n) {
-    const std::string& ext = state().Array_Extension(n);
-    if (ext.empty()) return std::nullopt;
-    return find_nocase(Companion_File(ext));
+    if (auto p = dataset_new_file_name(n)) return find_nocase(*p);
+    return std::nullopt;
 }
 
 std::filesystem::path dataset_file_required(std::int16_t n) {
-    if (auto p = dataset_file_name(n)) return *p;
-    qx::raise(52, "Dataset " + std::to_string(n) + " has no file extension, so it names no file.");
+    return resolve_nocase(dataset_new_file_name_required(n));
 }
 
 } // namespace qx::core

@@ -35,6 +35,14 @@ std::optional<std::filesystem::path> dataset_file_name(std::int16_t n);
 // extension is empty.
 std::optional<std::filesystem::path> existing_dataset_file(std::int16_t n);
 
+// The name a new file of dataset n takes (the stem plus the lower-case extension), without a look
+// at the disk; nothing when the extension is empty. Raises 9 for a number outside 0 to 2000.
+std::optional<std::filesystem::path> dataset_new_file_name(std::int16_t n);
+
+// As dataset_new_file_name, but raises error 52 with a text naming the dataset when the extension
+// is empty.
+std::filesystem::path dataset_new_file_name_required(std::int16_t n);
+
 // As dataset_file_name, but raises error 52 with a text naming the dataset when the extension is
 // empty; for the operations that must create or replace the file.
 std::filesystem::path dataset_file_required(std::int16_t n);

@@ -40,12 +40,13 @@ void Load_Display_Arrays() {
     });
 
     for (const BoundaryDataset& d : kBoundaries) {
-        // The menu check is asked first, whatever the rest of the test gives.
-        const bool ticked = hooks().menu_checked(d.menu_item);
         const bool edited = s.Edit_Dataset == d.number;
         bool loaded = false;
-        err.step(
-            [&] { loaded = (ticked || edited) && s.Model_Header.Data_Status(10, d.status_column) == 1; });
+        err.step([&] {
+            // The menu check is asked first, whatever the rest of the test gives.
+            const bool ticked = hooks().menu_checked(d.menu_item);
+            loaded = (ticked || edited) && s.Model_Header.Data_Status(10, d.status_column) == 1;
+        });
 
         if (loaded) {
             err.step([&] {
@@ -82,7 +83,9 @@ void Load_Display_Arrays() {
 
 void Copy_Layer_Arrays(std::int16_t source_period, std::int16_t target_period) {
     State& s = state();
-    VbArray<float, 3> work({0, s.Model_Header.NCOL + 1}, {0, s.Model_Header.NROW + 1}, {0, 1});
+    // Only the cells (1 To NCOL, 1 To NROW, 1) are used: without a border each layer moves in one
+    // transfer each way.
+    VbArray<float, 3> work({1, s.Model_Header.NCOL}, {1, s.Model_Header.NROW}, {1, 1});
     const std::int16_t layers = Is_Transient_Array(s.Parameter_Array_No(1)) ? 1 : s.Model_Header.NLAY;
     for (int i = s.First_Parameter_Index; i <= s.Last_Parameter_Index; ++i) {
         const std::int16_t n = s.Parameter_Array_No(i);

@@ -3,13 +3,18 @@
 #include "platform/numbers.h"
 
 #include <ctime>
+#include <deque>
+#include <utility>
 
 namespace qx::core {
 
 namespace {
 
+// Lines oldest first, so that a registration (every call of a registered procedure) adds and drops
+// lines at the ends only; the newest-first list is built when it is asked for.
 struct CallStackState {
-    std::vector<std::string> lines;
+    std::deque<std::string> lines;
+    std::vector<std::string> newest_first;
     bool shown = false;
 };
 
@@ -28,9 +33,9 @@ std::string clock_text() {
     return two(local.tm_hour) + ":" + two(local.tm_min) + ":" + two(local.tm_sec);
 }
 
-void cap(std::vector<std::string>& lines) {
+void cap(std::deque<std::string>& lines) {
     while (lines.size() > kCallStackLines)
-        lines.pop_back();
+        lines.pop_front();
 }
 
 } // namespace
@@ -54,20 +59,22 @@ std::string CallValue::text() const {
 void CallStack(const std::string& ProcSignature) {
     CallStackState& s = stack();
     if (s.shown) return;
-    s.lines.insert(s.lines.begin(), clock_text() + " " + ProcSignature);
+    s.lines.push_back(clock_text() + " " + ProcSignature);
     cap(s.lines);
 }
 
 void CallStackParam(const std::string& ParamName, const CallValue& Value) {
     CallStackState& s = stack();
     if (s.shown) return;
-    const std::string line = "\t" + ParamName + ":\t" + Value.text();
-    s.lines.insert(s.lines.begin() + (s.lines.empty() ? 0 : 1), line);
+    std::string line = "\t" + ParamName + ":\t" + Value.text();
+    s.lines.insert(s.lines.end() - (s.lines.empty() ? 0 : 1), std::move(line));
     cap(s.lines);
 }
 
 const std::vector<std::string>& Call_Stack_Lines() {
-    return stack().lines;
+    CallStackState& s = stack();
+    s.newest_first.assign(s.lines.rbegin(), s.lines.rend());
+    return s.newest_first;
 }
 
 void Clear_Call_Stack() {

@@ -58,7 +58,7 @@ void CallStack(const std::string& ProcSignature);
 // registers its parameters from the last to the first, so they show in declaration order.
 void CallStackParam(const std::string& ParamName, const CallValue& Value);
 
-// The lines, newest first.
+// The lines, newest first, as they stand at this call.
 const std::vector<std::string>& Call_Stack_Lines();
 void Clear_Call_Stack();
 

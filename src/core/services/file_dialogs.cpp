@@ -5,6 +5,7 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/settings_store.h"
 #include "platform/ui.h"
 
 #include <filesystem>
@@ -26,7 +27,9 @@ DialogMemory& memory() {
     return m;
 }
 
-// The initial folder from qx.ini, or the preferences dialog when there is no qx.ini yet.
+// The initial folder from qx.ini, or the preferences dialog when there is no qx.ini yet. A dialog
+// with no folder yet starts in the folder the preferences just saved, else in the home folder; it
+// never depends on the process's current folder.
 void prepare_initial_folder(ErrorScope& err) {
     const std::string ini = (program_folder() / "qx.ini").string();
     bool have_ini = false;
@@ -35,6 +38,12 @@ void prepare_initial_folder(ErrorScope& err) {
         err.step([] { hooks().Show_Browse(); });
     else
         err.step([&] { memory().initial_folder = GetModelPath(ini); });
+    if (!memory().initial_folder.empty()) return;
+    if (!have_ini)
+        err.step([&] {
+            if (Settings_File_Exists(ini)) memory().initial_folder = GetModelPath(ini);
+        });
+    if (memory().initial_folder.empty()) memory().initial_folder = user_home_folder().string();
 }
 
 std::string bare_extension(const std::string& ext) {

@@ -78,7 +78,8 @@ struct Hooks {
     Hook<void(int)> set_window_state{"set_window_state"};
     Hook<Window_Rect()> window_rect{"window_rect"};
     Hook<void(const Window_Rect&)> set_window_rect{"set_window_rect"};
-    // The screens present; screen 0 is the primary one.
+    // The screens present, each by the area windows may take (less the desktop's panels); screen 0
+    // is the primary one.
     Hook<int()> screen_count{"screen_count"};
     Hook<Window_Rect(int)> screen_rect{"screen_rect"};
     // The status line's progress bar Meter (0 to 100).
@@ -88,8 +89,6 @@ struct Hooks {
     // Worksheet drawing properties: fill style, fill colour, drawing mode, background colour
     // (colours packed red + 256 * green + 65536 * blue). Creates the main window on first use.
     Hook<void(int, int, int, int)> set_worksheet_drawing{"set_worksheet_drawing"};
-    // Mouse pointer of the main window: 11 hourglass, 0 default.
-    Hook<void(int)> set_mouse_pointer{"set_mouse_pointer"};
     // Reads the worksheet's stroke font from the program folder.
     Hook<void()> Load_Vector_Font{"Load_Vector_Font"};
 

@@ -21,7 +21,7 @@ constexpr std::size_t kValueBuffer = 300;
 
 std::string read_setting(const std::string& settings_file, std::string_view section, std::string_view key,
                          std::size_t buffer_length) {
-    ProfileFile user(User_Settings_File());
+    ProfileFile user(User_Settings_File(), ProfileEncoding::Utf8);
     if (user.has_key(section, key)) return user.read_text(section, key, "", buffer_length);
     return ProfileFile(settings_file).read_text(section, key, "", buffer_length);
 }
@@ -37,7 +37,9 @@ void write_setting(const std::string& settings_file, std::string_view section, s
         fs::create_directories(user.parent_path(), ec);
         target = user;
     }
-    ProfileFile file(target);
+    // The per-user file is read by no other program: UTF-8 holds any folder name. The program
+    // folder's file is shared with the Windows program and stays Windows-1252.
+    ProfileFile file(target, target == user ? ProfileEncoding::Utf8 : ProfileEncoding::Windows1252);
     file.write_text(section, key, value);
     file.save();
 }

@@ -5,7 +5,8 @@
 // qx.ini: callers pass the program folder's file. A key is read from the per-user file
 // ($XDG_CONFIG_HOME/Quorvex/qx.ini) when that file holds it, otherwise from the given file. A write
 // goes to the per-user file when it exists or the program folder cannot be written, otherwise to the
-// given file, so the value written is the value read next. Every failure is reported through the
+// given file, so the value written is the value read next. The per-user file is UTF-8 (no other
+// program reads it), the program folder's file Windows-1252. Every failure is reported through the
 // "Application Error" message (module "GLO") and the procedure goes on.
 
 #include <filesystem>

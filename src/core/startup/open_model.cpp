@@ -24,12 +24,6 @@ bool blank(const std::string& s) {
     return s.find_first_not_of(" \t") == std::string::npos;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 bool is_kd_model(const std::string& path) {
     return ends_with_nocase(path, "kd5");
 }
@@ -48,7 +42,7 @@ const char* const Conversion_Offer = "You are loading a KD5 model.\n\r\rThe vert
 } // namespace
 
 std::string Model_Caption(const std::string& model_name) {
-    return "Quorvex - [" + upper(model_name) + "]";
+    return "Quorvex - [" + upper_case(model_name) + "]";
 }
 
 bool Model_File_Accepted(const std::string& model_path) {

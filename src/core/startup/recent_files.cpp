@@ -5,6 +5,7 @@
 #include "core/startup/window_placement.h"
 #include "platform/error_scope.h"
 #include "platform/settings_store.h"
+#include "platform/text_units.h"
 
 #include <vector>
 
@@ -13,29 +14,6 @@ namespace qx::core {
 namespace {
 
 constexpr int kEntries = 4;
-
-// Byte offsets of the characters of a UTF-8 text, plus its length at the end.
-std::vector<std::size_t> char_starts(const std::string& s) {
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) at.push_back(i);
-    at.push_back(s.size());
-    return at;
-}
-
-// The first n characters, the last n characters.
-std::string left_chars(const std::string& s, std::size_t n) {
-    const auto at = char_starts(s);
-    return s.substr(0, at[std::min(n, at.size() - 1)]);
-}
-std::string right_chars(const std::string& s, std::size_t n) {
-    const auto at = char_starts(s);
-    const std::size_t count = at.size() - 1;
-    return s.substr(at[count - std::min(n, count)]);
-}
-std::size_t char_count(const std::string& s) {
-    return char_starts(s).size() - 1;
-}
 
 std::string trim_blanks(const std::string& s) {
     const std::size_t b = s.find_first_not_of(' ');
@@ -50,8 +28,7 @@ std::string numbered_caption(int number, const std::string& text) {
 // Display text of an entry: its caption without "&n ".
 std::string caption_text(int entry) {
     const std::string caption = hooks().menu_caption(Recent_Item_Name(entry));
-    const auto at = char_starts(caption);
-    return caption.substr(at[std::min<std::size_t>(3, at.size() - 1)]);
+    return caption.substr(utf8_prefix_bytes(caption, 3));
 }
 
 } // namespace
@@ -61,18 +38,18 @@ std::string Recent_Item_Name(int i) {
 }
 
 std::string Recent_Text_For_New_Path(const std::string& path) {
-    const std::size_t length = char_count(path);
+    const std::size_t length = utf8_length(path);
     if (length <= 30) return path;
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t name_length = char_count(name);
+    const std::size_t name_length = utf8_length(name);
     const std::size_t keep = name_length >= 23 ? 3 : 26 - name_length;
-    return left_chars(path, keep) + ".../" + name;
+    return utf8_left(path, keep) + ".../" + name;
 }
 
 std::string Recent_Text_For_Stored_Path(const std::string& path) {
-    if (char_count(path) < 40) return path;
-    return left_chars(path, 18) + "..." + right_chars(path, 19);
+    if (utf8_length(path) < 40) return path;
+    return utf8_left(path, 18) + "..." + utf8_right(path, 19);
 }
 
 void Update_Recent_Files(const std::string& FileName) {

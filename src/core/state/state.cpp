@@ -7,20 +7,11 @@ namespace qx::core {
 
 namespace {
 
-bool is_continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // `text` without its last `count` characters (UTF-8); raises 5 when it has fewer.
 std::string drop_last_chars(const std::string& text, int count) {
-    std::size_t end = text.size();
-    for (int n = 0; n < count; ++n) {
-        if (end == 0) qx::raise(5);
-        do {
-            --end;
-        } while (end > 0 && is_continuation(text[end]));
-    }
-    return text.substr(0, end);
+    const std::size_t length = utf8_length(text);
+    if (count < 0 || length < static_cast<std::size_t>(count)) qx::raise(5);
+    return utf8_left(text, length - static_cast<std::size_t>(count));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,17 +25,6 @@ namespace {
 
 QString title_or_app(const std::string& title) {
     return title.empty() ? QStringLiteral("Quorvex") : QString::fromStdString(title);
-}
-
-QString case_blind(const QString& pattern) {
-    QString out;
-    for (QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-            out += QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper());
-        else
-            out += c;
-    }
-    return out;
 }
 
 } // namespace
@@ -51,15 +41,21 @@ QStringList qt_name_filters(const std::string& filter) {
     QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
         QStringList pats = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        QStringList blind;
-        for (const QString& p : pats)
-            blind << case_blind(p.trimmed());
-        // The description's own "(*.ext)" gives way to the patterns Qt matches.
-        QString desc = parts[i];
-        if (int open = desc.lastIndexOf(QLatin1Char('(')); open > 0 && desc.endsWith(QLatin1Char(')')))
-            desc = desc.left(open).trimmed();
-        out << QStringLiteral("%1 (%2)").arg(desc, blind.join(QLatin1Char(' ')));
+        for (QString& p : pats)
+            p = p.trimmed();
+        // Qt reads the patterns from the text's closing "( )"; a description that shows exactly
+        // its patterns is kept as the caller wrote it, any other gets them appended.
+        const int open = desc.lastIndexOf(QLatin1Char('('));
+        QStringList shown;
+        if (open >= 0 && desc.endsWith(QLatin1Char(')')))
+            shown = desc.mid(open + 1, desc.size() - open - 2)
+                        .split(QRegularExpression(QStringLiteral("[ ;]+")), Qt::SkipEmptyParts);
+        if (shown == pats && !desc.mid(open).contains(QLatin1Char(';')))
+            out << desc;
+        else
+            out << QStringLiteral("%1 (%2)").arg(desc, pats.join(QLatin1Char(' ')));
     }
     return out;
 }

@@ -42,8 +42,9 @@ private:
 // Text of a message for a Qt label: a CR LF or LF CR pair, a lone CR or LF each make one line break.
 QString message_text(const std::string& text);
 
-// Qt name filters for a "Description|*.ext;*.ext2|..." filter, with each pattern matching its
-// letters in either case ("*.qx1" also lists "Model.QX1").
+// Qt name filters for a "Description|*.ext;*.ext2|..." filter. The text shown is the caller's
+// description ("QX models (*.qx1)"); one that does not end in its patterns gets them appended in
+// Qt's form ("Models (*.qx1 *.kd5)"). Qt's file dialog matches them without regard to case.
 QStringList qt_name_filters(const std::string& filter);
 
 } // namespace qx

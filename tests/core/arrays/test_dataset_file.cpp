@@ -2,6 +2,7 @@
 
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/period_flags.h"
+#include "core/errors/call_stack.h"
 #include "platform/scripted_ui.h"
 
 #include <vector>
@@ -270,7 +271,11 @@ TEST_F(DatasetFile, ReadErrorsGoToTheErrorDialog) {
     qx::ScriptedUi::Install installed(ui);
     std::vector<std::string> reports;
     auto& r = qx::error_reporters();
-    r.enter = [&](const std::string& text) { reports.push_back(text); };
+    r.enter = [&](const std::string& text) {
+        reports.push_back(text);
+        CallStack(text);
+    };
+    Clear_Call_Stack();
     r.on_error = [&](const std::string& module, const std::string& procedure, const qx::RuntimeError& e) {
         reports.push_back(module + " " + procedure + " " + std::to_string(e.number()));
         return 1; // next statement
@@ -291,6 +296,93 @@ TEST_F(DatasetFile, ReadErrorsGoToTheErrorDialog) {
     const auto busy = ui.of_kind("busy");
     ASSERT_EQ(busy.size(), 2u);
     EXPECT_EQ(busy.back().value, 0);
+
+    // The entry line, then the eight arguments in declaration order, as on entry.
+    const auto& lines = Call_Stack_Lines();
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_NE(lines[0].find(" [ARRAYIO] Sub read_array("), std::string::npos);
+    const std::vector<std::string> params(lines.begin() + 1, lines.end());
+    EXPECT_EQ(params,
+              (std::vector<std::string>{"\tFrom_file_no%:\t1401", "\tArray_Nr%:\t2", "\tFrom_Period%:\t1",
+                                        "\tfrom_Layer%:\t1", "\tr_Array!():\t[ARRAY]", "\tdefault_value!:\t0",
+                                        "\treadOK%:\t0", "\tChangeMouse%:\t-1"}));
+}
+
+TEST_F(DatasetFile, LayersAtTheEndOfTheFile) {
+    // Layer arrays with a border, whose border cells must stay as they are; the tall grid needs
+    // more than one vectored transfer a layer.
+    struct Case {
+        std::int16_t ncol, nrow;
+    };
+    for (const Case c : {Case{3, 2}, Case{2, 1500}}) {
+        SCOPED_TRACE(c.nrow);
+        grid(c.ncol, c.nrow, 2);
+        std::filesystem::remove(file("model.per"));
+        std::int16_t created = 0;
+        Write_Array(1401, created, 5.0f);
+        const std::size_t cells = static_cast<std::size_t>(c.ncol) * c.nrow;
+
+        VbArray<float, 3> a({0, c.ncol + 1}, {0, c.nrow + 1}, {1, 1});
+        for (int j = 1; j <= c.nrow; ++j)
+            for (int i = 1; i <= c.ncol; ++i)
+                a(i, j, 1) = static_cast<float>((j - 1) * c.ncol + i);
+        std::int16_t ok = 0;
+        Copy_Array_Data(1401, 1, 1, 2, a, ok, 0); // the last layer of the file
+        Copy_Array_Data(1401, 1, 2, 1, a, ok, 0); // period 2: a new block, half of it written
+        std::string b = bytes("model.per");
+        ASSERT_EQ(b.size(), 4000 + 4 * 3 * cells);
+        for (std::size_t v = 0; v < cells; ++v) {
+            ASSERT_EQ(f32_at(b, 4000 + 4 * (cells + v)), static_cast<float>(v + 1)) << v;
+            ASSERT_EQ(f32_at(b, 4000 + 4 * (2 * cells + v)), static_cast<float>(v + 1)) << v;
+        }
+
+        // Cut the file inside a row of layer 2 of period 1: the rest of that layer reads as 0, the
+        // layer of period 2 past the end reads as 0 everywhere, and no border cell is touched.
+        const std::size_t kept = cells + cells / 2 + 1;
+        qx::test::write_bytes(file("model.per"), b.substr(0, 4000 + 4 * kept));
+        for (const std::int16_t period : {1, 2}) {
+            a.fill(-8.0f);
+            read_array(1401, 1, period, 2, a, -1.0f, ok);
+            for (int j = 0; j <= c.nrow + 1; ++j)
+                for (int i = 0; i <= c.ncol + 1; ++i) {
+                    const bool border = i == 0 || j == 0 || i > c.ncol || j > c.nrow;
+                    const std::size_t v = static_cast<std::size_t>(j - 1) * c.ncol + (i - 1);
+                    const float expected = border ? -8.0f : period == 1 && cells + v < kept ? v + 1.0f : 0.0f;
+                    ASSERT_EQ(a(i, j, 1), expected) << period << " " << i << " " << j;
+                }
+        }
+    }
+}
+
+TEST_F(DatasetFile, ADamagedEntryIsMendedByAWriteOrRefused) {
+    std::int16_t created = 0;
+    Write_Array(1401, created, 5.0f);
+    write_layer(1401, 2, 1, 10.0f); // block 2
+    std::string b = bytes("model.per");
+    put_i16(b, 2 * 1, 777); // period 2 names no period, its block entry is sound
+    qx::test::write_bytes(file("model.per"), b);
+    EXPECT_EQ(read_layer(1401, 2, 1, -1.0f), std::vector<float>(6, -1.0f));
+
+    // Storing period 2 keeps its block and makes the period its own source again.
+    write_layer(1401, 2, 2, 20.0f);
+    b = bytes("model.per");
+    EXPECT_EQ(b.size(), 4096u);
+    EXPECT_EQ(i16_at(b, 2), 2);
+    EXPECT_EQ(read_layer(1401, 2, 1, -1.0f), (std::vector<float>{10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(read_layer(1401, 2, 2, -1.0f), (std::vector<float>{20, 21, 22, 23, 24, 25}));
+
+    // A block entry beyond the end of the file is refused with a text naming the file, and nothing
+    // is written.
+    put_i16(b, 2000 + 2 * 1, 4);
+    qx::test::write_bytes(file("model.per"), b);
+    try {
+        write_layer(1401, 2, 1, 30.0f);
+        FAIL() << "a layer was stored in a block past the end";
+    } catch (const qx::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 63);
+        EXPECT_NE(e.text().find("model.per"), std::string::npos) << e.text();
+    }
+    EXPECT_EQ(bytes("model.per"), b);
 }
 
 } // namespace

@@ -73,6 +73,12 @@ TEST_F(WorksheetArrays, BoundaryCodesOfTheShownLayer) {
     s.Model_Header.Data_Status(10, 5) = 0;
     Load_Display_Arrays();
     EXPECT_EQ(display(s.Display_Array_1, 1, 1), 1.0f);
+
+    // A menu that cannot be asked is passed over like every other failing step: no tick.
+    s.Model_Header.Data_Status(10, 5) = 1;
+    qx::hooks().menu_checked.reset();
+    EXPECT_NO_THROW(Load_Display_Arrays());
+    EXPECT_EQ(display(s.Display_Array_1, 1, 1), 1.0f);
 }
 
 TEST_F(WorksheetArrays, CopyEveryDatasetAndItsZonesToAnotherPeriod) {

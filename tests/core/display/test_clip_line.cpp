@@ -61,19 +61,25 @@ TEST(ClipLine, CasesOfTheWindow) {
 
 TEST(ClipLine, OverflowingCandidatesCountAsZeroNeverInfinity) {
     const float big = std::numeric_limits<float>::max();
-    // The line's crossings with the window's edge lines overflow single precision; the candidates
-    // that stand at 0 lie inside the window, so the ends come out finite.
+    // The crossings with the window's edge lines overflow single precision and count as 0.
+    // This line passes far above the window: not visible, its ends left as they were.
     float x1 = -big, y1 = -big / 2, x2 = big, y2 = big;
-    std::int16_t visible = 0;
+    std::int16_t visible = 7;
     Clip_Line(visible, x1, y1, x2, y2, 0, 0, 100, 50);
-    for (float v : {x1, y1, x2, y2})
-        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(visible, 0);
+    EXPECT_EQ(x1, -big);
+    EXPECT_EQ(y1, -big / 2);
+    EXPECT_EQ(x2, big);
+    EXPECT_EQ(y2, big);
 
+    // This one crosses the window at mid-height: cut to the window's left and right edges.
     float a = -big, b = 10, c = big, d = 20;
     Clip_Line(visible, a, b, c, d, 0, 0, 100, 50);
     EXPECT_EQ(visible, -1);
-    for (float v : {a, b, c, d})
-        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(a, 0.0f);
+    EXPECT_EQ(b, 15.0f);
+    EXPECT_EQ(c, 100.0f);
+    EXPECT_EQ(d, 15.0f);
 }
 
 } // namespace

@@ -92,13 +92,9 @@ TEST(McoFile, ValuesMustFitTheirFields) {
     EXPECT_EQ(Mco_Field(f, 2, 2), "");
 }
 
-TEST(TypFile, NewModelFileAndRoundTrip) {
+// The new model's ".typ" is checked against its golden copy with the other default files.
+TEST(TypFile, AShortFileReadsEmptyLines) {
     TempDir dir;
-    Write_Typ_File((dir / "m.typ").string(), Default_Typ_File());
-    EXPECT_EQ(read_bytes(dir / "m.typ"),
-              "-----\r\n----\r\n1.0\r\n2.0\r\n10.0\r\n1234567890121\r\n1.0\r\n1.0\r\n1.0\r\n"
-              "1.0\r\n1.0\r\n1.0\r\n1.0E-18\r\n1.0E-18\r\n1.0E-10\r\n20000\r\n0.08\r\n0.0\r\n"
-              "1.0E-10\r\n998.0\r\n");
     write_bytes(dir / "short.typ", "F----\nCO-P # 1 # 2\n");
     const Typ_File t = Read_Typ_File((dir / "short.typ").string());
     EXPECT_EQ(t.line(2), "CO-P # 1 # 2");

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,6 +43,22 @@ TEST_F(AboutTest, MoreCallsHelpWithContext2) {
     about.load();
     button("Help")->click();
     EXPECT_EQ(context, 2);
+}
+
+TEST_F(AboutTest, EnterAnswersMoreWhereverTheFocusIs) {
+    int context = 0;
+    hooks().Call_Help = [&](int c) { context = c; };
+    about.load();
+    about.show();
+    for (const char* name : {"OK", "Help", "Notice", "System"}) {
+        context = 0;
+        QTest::keyClick(button(name), Qt::Key_Return);
+        EXPECT_EQ(context, 2) << name;
+        EXPECT_TRUE(about.isVisible()) << name;
+    }
+    EXPECT_TRUE(ui.messages().empty());
+    QTest::keyClick(button("OK"), Qt::Key_Escape);
+    EXPECT_FALSE(about.isVisible());
 }
 
 TEST_F(AboutTest, NoticeShowsTheTermsAndRegistersItsProcedures) {

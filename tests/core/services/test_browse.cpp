@@ -5,9 +5,14 @@
 #include "core/services/settings_files.h"
 
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace qx::core {
 namespace {
@@ -69,6 +74,34 @@ TEST_F(BrowseTest, AMissingModelFolderIsReportedForEachList) {
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[0], "module: Browse\r\nfunction: Form_Load\r\n\r\n76: Path not found");
     EXPECT_EQ(ui.messages()[1], ui.messages()[0]);
+}
+
+TEST_F(BrowseTest, TheFolderTreeShowsTheChosenFolderOnceItHasLoaded) {
+    // Many sibling folders, so the chosen one lies far below the tree's first rows.
+    const auto holder = dir / "models";
+    for (int i = 0; i < 120; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "f%03d", i);
+        std::filesystem::create_directories(holder / name);
+    }
+    const auto chosen = holder / "f100";
+    write_bytes(ini(), "[PATH]\r\nMODELPATH=" + chosen.string() + "\r\n");
+    form.load();
+    form.show();
+    auto* tree = child<QTreeView>("Dir1");
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    const auto shown = [&] {
+        const QModelIndex index = model->index(QString::fromStdString(chosen.string()));
+        const QRect r = tree->visualRect(index);
+        return index.isValid() && model->rowCount(index.parent()) == 120 && r.isValid() &&
+               tree->viewport()->rect().contains(r);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shown, 10000));
+    // Rows still arriving elsewhere in the tree (other folders of the same parents) keep it in view.
+    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor(shown, 2000));
+    EXPECT_EQ(tree->currentIndex(), model->index(QString::fromStdString(chosen.string())));
+    form.hide();
 }
 
 TEST_F(BrowseTest, AnotherDriveMovesTheListsToIt) {

@@ -3,6 +3,7 @@
 #include "core/services/qt/center_window.h"
 
 #include "core/core_fixture.h"
+#include "core/services/settings_files.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -95,6 +96,29 @@ TEST_F(FileDialogTest, WithoutAnyQxIniThePreferencesComeFirst) {
     Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
     EXPECT_EQ(browse_shown, 1);
     EXPECT_EQ(files.requests.back().initial_folder, "/home/u");
+}
+
+TEST_F(FileDialogTest, AFirstDialogStartsInTheFolderJustSavedOrTheHomeFolder) {
+    std::string name, title;
+    bool chosen = false;
+    std::int16_t index = 0;
+    // Preferences cancelled: no qx.ini, so the home folder (never the current folder).
+    Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].initial_folder, user_home_folder().string());
+
+    // Preferences saved a folder: the dialog starts there.
+    Reset_File_Dialog();
+    const std::string ini = (program / "qx.ini").string();
+    hooks().Show_Browse = [&] { SaveModelPath("/data/Chosen", ini); };
+    Show_Save_Dialog(name, title, "qx1", "New Model", filter, chosen, index);
+    EXPECT_EQ(files.requests.back().initial_folder, "/data/Chosen");
+
+    // A qx.ini without a folder: home.
+    Reset_File_Dialog();
+    write_bytes(program / "qx.ini", "[HELP]\r\nFORMAT=Html\r\n");
+    Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
+    EXPECT_EQ(files.requests.back().initial_folder, user_home_folder().string());
 }
 
 TEST_F(FileDialogTest, SaveEndsInTheDefaultExtension) {

@@ -62,6 +62,22 @@ TEST_F(SettingsFilesTest, AProgramFolderThatCannotBeWrittenSendsTheWritePerUser)
     EXPECT_TRUE(Settings_File_Exists(missing_ini));
 }
 
+TEST_F(SettingsFilesTest, ThePerUserFileIsUtf8TheProgramFolderFileWindows1252) {
+    // A folder name with characters Windows-1252 lacks is kept per user.
+    const std::string folder = "/data/\xce\xa9mega \xe6\xb0\xb4/\xc3\xa4";
+    write_user_ini("");
+    SaveModelPath(folder, ini());
+    EXPECT_EQ(read_bytes(user_ini()), "[PATH]\r\nMODELPATH=" + folder + "\r\n");
+    EXPECT_EQ(GetModelPath(ini()), folder);
+    EXPECT_TRUE(ui.calls.empty());
+
+    // The program folder's file is shared with the Windows program: "\xc3\xa4" is stored as 0xE4.
+    std::filesystem::remove(user_ini());
+    SaveModelPath("/data/\xc3\xa4", ini());
+    EXPECT_EQ(read_bytes(ini()), "[PATH]\r\nMODELPATH=/data/\xe4\r\n");
+    EXPECT_EQ(GetModelPath(ini()), "/data/\xc3\xa4");
+}
+
 TEST_F(SettingsFilesTest, AFailedWriteIsReported) {
     // Neither the program folder nor the per-user folder can be written.
     write_bytes(dir / "blocker", "x");

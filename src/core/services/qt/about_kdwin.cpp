@@ -73,9 +73,13 @@ About_KDWIN::About_KDWIN() : QDialog(nullptr) {
 
     QPushButton* ok = make_button(this, QStringLiteral("OK"), QStringLiteral("OK"));
     QPushButton* help = make_button(this, QStringLiteral("Help"), QStringLiteral("More..."));
-    help->setDefault(true);
     QPushButton* notice = make_button(this, QStringLiteral("Notice"), QStringLiteral("Notice"));
     QPushButton* system = make_button(this, QStringLiteral("System"), QStringLiteral("System"));
+    // Enter answers "More..." wherever the focus is: no other button takes the default role when
+    // it has the focus (Space still presses the focused one). Escape closes the box as "OK" does.
+    for (QPushButton* b : {ok, notice, system})
+        b->setAutoDefault(false);
+    help->setDefault(true);
 
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);

@@ -11,6 +11,7 @@
 #include "platform/runtime_error.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,8 +20,10 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -116,6 +119,24 @@ Browse::Browse() : QDialog(nullptr) {
                     Dir1_Change();
                 });
             });
+    // Rows still arriving, leaving or being sorted in the folder tree move the chosen folder: it is
+    // kept in view until the user scrolls, clicks or types in the tree. The scroll comes a moment
+    // after a change (once it has been laid out), at most every 50 ms however often folders change.
+    scroll_timer_ = new QTimer(this);
+    scroll_timer_->setSingleShot(true);
+    scroll_timer_->setInterval(50);
+    connect(scroll_timer_, &QTimer::timeout, this,
+            [this] { guard_event([&] { scroll_to_chosen_folder(); }); });
+    const auto moved = [this] {
+        if (scroll_pending_ && !scroll_timer_->isActive()) scroll_timer_->start();
+    };
+    connect(dirs_, &QAbstractItemModel::layoutChanged, this, moved);
+    connect(dirs_, &QAbstractItemModel::rowsInserted, this, moved);
+    connect(dirs_, &QAbstractItemModel::rowsRemoved, this, moved);
+    Dir1_->installEventFilter(this);
+    Dir1_->viewport()->installEventFilter(this);
+    connect(Dir1_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { scroll_pending_ = false; });
     connect(OK_, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
     connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { reject(); }); });
     connect(Help_, &QPushButton::clicked, this, [this] { guard_event([&] { Help_Click(); }); });
@@ -151,10 +172,39 @@ void Browse::Set_Dir1_Path(const std::string& path) {
         setting_dir_ = true;
         const QModelIndex index = dirs_->index(QString::fromStdString(dir_path_));
         Dir1_->setCurrentIndex(index);
-        Dir1_->scrollTo(index);
+        Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
         setting_dir_ = false;
     }
+    follow_chosen_folder();
     Dir1_Change();
+}
+
+void Browse::follow_chosen_folder() {
+    scroll_pending_ = true;
+    scroll_timer_->start();
+}
+
+void Browse::scroll_to_chosen_folder() {
+    if (!scroll_pending_) return;
+    if (!isVisible()) {
+        scroll_pending_ = false;
+        return;
+    }
+    const QModelIndex index = dirs_->index(QString::fromStdString(dir_path_));
+    if (index.isValid()) Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+bool Browse::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        scroll_pending_ = false;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Browse::Set_File1_Path(const std::string& path) {

@@ -14,6 +14,7 @@ class QGroupBox;
 class QListView;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QTreeView;
 
 namespace qx::core {
@@ -42,6 +43,12 @@ public:
 private:
     void select_drive_of(const std::string& path);
     void fill_drives();
+    // The folder tree fills itself in the background, and rows added or sorted above the chosen
+    // folder move it. It is scrolled into view again after each change until the user scrolls,
+    // clicks or types in the tree, or the dialog closes.
+    void follow_chosen_folder();
+    void scroll_to_chosen_folder();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QComboBox* Drive1_;
     QTreeView* Dir1_;
@@ -58,6 +65,8 @@ private:
     std::string dir_path_;
     std::string file_path_;
     bool setting_dir_ = false;
+    bool scroll_pending_ = false;
+    QTimer* scroll_timer_;
 };
 
 // The one preferences dialog of the run.

@@ -1,0 +1,98 @@
+#include "common/test_support.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/qt_ui.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qx {
+namespace {
+
+using test::TempDir;
+using test::write_bytes;
+
+struct QtFileDialog : ::testing::Test {
+    TempDir dir;
+    QtUi ui;
+    void TearDown() override { set_modal_handler(nullptr); }
+
+    // The names the dialog lists in its folder once the folder has been read.
+    static QStringList listed(QFileDialog& d) {
+        auto* model = d.findChild<QFileSystemModel*>();
+        const QModelIndex root = model->index(d.directory().absolutePath());
+        QTest::qWaitFor([&] { return model->rowCount(root) > 0 && !model->canFetchMore(root); }, 5000);
+        QStringList names;
+        for (int r = 0; r < model->rowCount(root); ++r)
+            names << model->index(r, 0, root).data().toString();
+        return names;
+    }
+};
+
+TEST(QtNameFilters, TheCallersTextIsShown) {
+    EXPECT_EQ(qt_name_filters("QX models (*.qx1)|*.qx1|KD models (*.kd5)|*.kd5"),
+              (QStringList{"QX models (*.qx1)", "KD models (*.kd5)"}));
+    // A description without its patterns gets them in Qt's form.
+    EXPECT_EQ(qt_name_filters("Models|*.qx1;*.kd5"), QStringList{"Models (*.qx1 *.kd5)"});
+    EXPECT_EQ(qt_name_filters("Models (*.qx1;*.kd5)|*.qx1;*.kd5"),
+              QStringList{"Models (*.qx1;*.kd5) (*.qx1 *.kd5)"});
+    EXPECT_TRUE(qt_name_filters("").isEmpty());
+}
+
+TEST_F(QtFileDialog, OpenListsAModelInAnyCaseUnderTheCallersFilter) {
+    write_bytes(dir / "BASIN.QX1", "");
+    write_bytes(dir / "notes.txt", "");
+    QStringList filters, names;
+    set_modal_handler([&](QDialog& dlg) {
+        auto& d = static_cast<QFileDialog&>(dlg);
+        filters = d.nameFilters();
+        names = listed(d);
+        d.selectFile(QStringLiteral("BASIN.QX1"));
+        dlg.accept();
+        return dlg.result();
+    });
+    FileDialogRequest r;
+    r.title = "Open Model";
+    r.filter = "QX models (*.qx1)|*.qx1|KD models (*.kd5)|*.kd5";
+    r.initial_folder = dir.path().string();
+    const auto chosen = ui.open_file(r);
+    EXPECT_EQ(filters, (QStringList{"QX models (*.qx1)", "KD models (*.kd5)"}));
+    EXPECT_EQ(names, QStringList{"BASIN.QX1"});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, (dir / "BASIN.QX1").string());
+}
+
+TEST_F(QtFileDialog, ChangingTheFilterInASaveDialogGivesACleanExtension) {
+    QString typed;
+    int selected = 0;
+    set_modal_handler([&](QDialog& dlg) {
+        auto& d = static_cast<QFileDialog&>(dlg);
+        d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("model.qx1"));
+        auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        types->setCurrentIndex(1);
+        emit types->activated(1);
+        typed = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        dlg.accept();
+        return dlg.result();
+    });
+    FileDialogRequest r;
+    r.filter = "QX models (*.qx1)|*.qx1|KD models (*.kd5)|*.kd5";
+    r.initial_folder = dir.path().string();
+    r.default_extension = "qx1";
+    r.selected_filter_index = &selected;
+    const auto chosen = ui.save_file(r);
+    EXPECT_EQ(typed, "model.kd5");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, (dir / "model.kd5").string());
+    EXPECT_EQ(selected, 2);
+}
+
+} // namespace
+} // namespace qx
