@@ -1,7 +1,7 @@
 // Writes the demo model of examples/ with the program's own new-model steps and writers: a
 // 20 x 15 x 3 grid with its mesh, layers, one stress period, flow boundaries with fixed heads on the
-// west side, initial heads and temperatures, and two property zones with their porosity and
-// permeability.
+// west side, initial heads and temperatures, two property zones with their porosity and
+// permeability, recharge across the top, a production well and a monitoring point at it.
 //
 //   make_demo_model <folder>      (writes <folder>/demo.qx1 and its companion files)
 
@@ -150,6 +150,18 @@ int main(int argc, char** argv) {
         store_dataset(10, [](int i, int, int) { return 100.0f - 0.1f * static_cast<float>(i - 1); });
         store_dataset(1402, [](int, int, int) { return 10.0f; });
         store_dataset(1403, [](int i, int j, int k) { return (k == 2 && i > 5 && j > 3) ? 2.0f : 1.0f; });
+
+        // Flow > Recharge across the top, a production well in layer 2, and a monitoring point at
+        // the well.
+        store_dataset(1407, [](int, int, int k) { return k == 1 ? 1e-9f : 0.0f; });
+        store_dataset(11, [](int i, int j, int k) { return (i == 15 && j == 8 && k == 2) ? -0.002f : 0.0f; });
+        auto& bore = s.Observation_Bores(1);
+        bore.name = "MP1";
+        bore.active = -1;
+        bore.x = 14 * 50 + 25;
+        bore.y = s.Grid_Top - (7 * 40 + 20);
+        bore.layer = 2;
+        Write_Observation_File();
 
         // Type > Settings: groundwater flow alone; Type > Coupling, Type > Info/Results and Time >
         // Explicit/Implicit confirmed with their defaults, so the model is complete for the input.
