@@ -130,7 +130,8 @@ void Transient_or_SteadyState(TextOut& out) {
 void Read_Periods() {
     auto& p = Writer_Periods();
     Writer_Trap trap{"Tervan", "Read_Periods", Trap::Leave};
-    p.Active_Period_Count = 0;
+    // A file that cannot be read leaves zeros, never the periods of an earlier model.
+    p = {};
     std::optional<TextIn> in;
     trap.step([&] { in.emplace(core::Companion_File(".TRN")); });
     trap.step([&] {
@@ -234,6 +235,9 @@ void Time_Parameter(TextOut& out) {
 
 void read_grid_size_for_Tervan() {
     Writer_Trap trap{"Tervan", "read_grid_size_for_Tervan", Trap::Leave};
+    // A grid file that cannot be read leaves the lists empty, never the widths of an earlier model.
+    DELX_List().clear();
+    DELY_List().clear();
     trap.step([&] {
         const Grid_Widths w = read_xy();
         DELX_List() = run_list(columns(w));

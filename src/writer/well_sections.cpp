@@ -253,13 +253,15 @@ void SCON(TextOut& out) {
     Writer_Trap trap{"Tervan", "SCON"};
     const int substances = s.SCON_Count;
     const bool debye_hueckel = Data_Status(10, 13) == 1 || Data_Status(10, 13) == 3;
+    // The table lies where the source-concentration dialog keeps it: ".dhs" for the Debye-Hückel
+    // model 1, ".sco" for every other model (model 3 included).
+    const char* table_file = Data_Status(10, 13) == 1 ? ".dhs" : ".sco";
     const int wells = s.Well_Data.dimensioned() ? s.NWELAR(0) : 0;
     core::Sco_Table table;
     table.rows.assign(static_cast<std::size_t>(wells) * (std::max(substances, 0) + 5), 0.0f);
     trap.step([&] {
-        table =
-            core::Read_Sco_File(core::Companion_File(debye_hueckel ? ".dhs" : ".sco"),
-                                static_cast<std::size_t>(wells), static_cast<std::size_t>(substances + 5));
+        table = core::Read_Sco_File(core::Companion_File(table_file), static_cast<std::size_t>(wells),
+                                    static_cast<std::size_t>(substances + 5));
     });
     const int start = debye_hueckel && s.Species_Count != 0 ? 3 : 1;
     int first_zero = 101;

@@ -124,7 +124,7 @@ TEST_F(GridTimeSections, MeanThicknessesOfTheElevations) {
 TEST_F(GridTimeSections, AGridFileOfAnotherGridOrMissingIsReported) {
     grid(3, 2, 2);
     write_bytes(file(".xy"), "4 2 2\r\n 1\r\n 1\r\n 1\r\n 1\r\n 1\r\n 1\r\n");
-    DELX_List() = "";
+    DELX_List() = "50. "; // an earlier model's list does not stay
     read_grid_size_for_Tervan();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].substr(0, 35), "9 Tervan read_grid_size_for_Tervan ");

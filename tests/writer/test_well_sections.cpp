@@ -1,6 +1,7 @@
 #include "writer/well_sections.h"
 
 #include "core/arrays/dataset_file.h"
+#include "writer/keyword_file.h"
 #include "writer_fixture.h"
 
 #include <tuple>
@@ -157,7 +158,68 @@ TEST_F(WellSections, InjectedConcentrationsFromTheSourceTable) {
                                  "The total number of species do not coincide with the reinjected species "
                                  "concentrations\n\rAll reinjected concentrations will be set to zero in the "
                                  "input file!"});
+    // Chemistry model 3 reads the table where its dialog keeps it; model 1 reads ".dhs".
+    s.SCON_Count = 2;
+    Data_Status(10, 13) = 3;
+    EXPECT_EQ(written([](TextOut& o) { SCON(o); }), "0.5 0.25 98*0. 0.5 0.75 9898*0. \r\n");
+    Data_Status(10, 13) = 1;
+    EXPECT_EQ(written([](TextOut& o) { SCON(o); }), "10000*0.\r\n");
+    EXPECT_EQ(ui.messages().size(), 2u);
     EXPECT_TRUE(errors.empty());
+}
+
+// The sections in the whole file: a flow and heat model with a well, recharge and a monitoring point.
+TEST_F(WellSections, TheKeywordFileOfAModelWithAWellRechargeAndAMonitoringPoint) {
+    complete_flow_model(); // 3 x 2 x 2
+    Data_Status(10, 6) = 1;
+    Data_Status(3, 15) = 2;
+    dataset(".qre", {1e-9f, 1e-9f, 1e-9f, 1e-9f, 1e-9f, 1e-9f, 0, 0, 0, 0, 0, 0});
+    wells(1, {{3, 1, 2, 0.001f, 25}});
+    auto& bore = state().Observation_Bores(1);
+    bore.active = -1;
+    bore.x = 250;
+    bore.y = -75;
+    bore.layer = 2;
+    Set_Stand_In_Reports(false);
+    auto section = [](const std::string& nml, const std::string& key) {
+        const std::size_t at = nml.find("# " + key + "\r\n");
+        if (at == std::string::npos) return std::string("missing");
+        const std::size_t start = at + key.size() + 4;
+        return nml.substr(start, nml.find("\r\n", start) - start);
+    };
+    CreateTervanNml();
+    std::string nml = test::read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "IQRE"), "RECH");
+    EXPECT_EQ(section(nml, "QRE"), "6*1.E-09 6*0. ");
+    EXPECT_EQ(section(nml, "NWELAR"), "1 " + zeros(99));
+    EXPECT_EQ(section(nml, "IWL"), "5*0 1 6*0"); // J = 2 (row 1), K = 1 (layer 2)
+    EXPECT_EQ(section(nml, "WELLAR"), "0.001 9999*0. ");
+    EXPECT_EQ(section(nml, "TCON"), "25. 9999*0. ");
+    EXPECT_EQ(section(nml, "PMONIX"), "3 " + zeros(99));
+    EXPECT_EQ(section(nml, "PMONIY"), "1 " + zeros(99));
+    EXPECT_EQ(section(nml, "PMONIZ"), "1 " + zeros(99));
+    EXPECT_EQ(state().Input_Error, 0);
+    EXPECT_TRUE(errors.empty());
+
+    // The vertical-section writer of the same model: rows and layers exchanged.
+    Data_Status(2, 5) = 1;
+    VerticalTervanNml();
+    nml = test::read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "IWL"), "11*0 1 "); // J = 2 (layer 2), K = 2 (row 1): the last cell
+    EXPECT_EQ(section(nml, "QRE"), "3*1.E-09 3*0. 3*1.E-09 3*0. ");
+    EXPECT_EQ(section(nml, "PMONIY"), "2 " + zeros(99));
+    EXPECT_EQ(section(nml, "PMONIZ"), "1 " + zeros(99));
+
+    // A well dataset without any well: the counts clear it and the later sections take defaults.
+    Data_Status(2, 5) = 0;
+    wells(1, {});
+    CreateTervanNml();
+    nml = test::read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "NWELAR"), zeros(100));
+    EXPECT_EQ(Data_Status(4, 3), 0);
+    EXPECT_EQ(section(nml, "TCON"), "10000*0.0");
+    EXPECT_EQ(section(nml, "IWL"), "12*0");
+    EXPECT_EQ(section(nml, "WELLAR"), "10000*0.");
 }
 
 } // namespace
