@@ -481,13 +481,17 @@ bool Nml_Sections::write() {
     }
     // 73 to 81
     if (Data_Status(10, 5) == 1) {
-        for (const char* k : {"QRE", "QRELR", "QREVH"}) {
+        auto recharge = [&](const char* k) {
             if (horizontal())
                 Recharge(k, out_);
             else
                 Recharge_Vertical(k, out_);
-            if (k[3] != 'V') step();
-        }
+        };
+        recharge("QRE");
+        step();
+        recharge("QRELR");
+        step();
+        recharge("QREVH");
     } else {
         key("QRE");
         run(2 * idim_ * jdim_, "*0.");
