@@ -1,7 +1,8 @@
 // Writes the demo model of examples/ with the program's own new-model steps and writers: a
 // 20 x 15 x 3 grid with its mesh, layers, one stress period, flow boundaries with fixed heads on the
-// west side, a well, a flow barrier, two bores, initial
-// heads and temperatures, and two property zones with their porosity and permeability.
+// west side, initial heads and temperatures, two property zones with their porosity and
+// permeability, recharge across the top, a production well with a monitoring point at it, a flow
+// barrier and two more bores.
 //
 //   make_demo_model <folder>      (writes <folder>/demo.qx1 and its companion files)
 
@@ -152,10 +153,18 @@ int main(int argc, char** argv) {
         store_dataset(1402, [](int, int, int) { return 10.0f; });
         store_dataset(1403, [](int i, int j, int k) { return (k == 2 && i > 5 && j > 3) ? 2.0f : 1.0f; });
 
-        // A pumping well in layer 1, and a flow barrier along the east side of column 12.
-        store_dataset(11, [](int i, int j, int k) { return (i == 8 && j == 8 && k == 1) ? -500.0f : 0.0f; });
+        // Flow > Recharge across the top, a production well in layer 2 with a monitoring point at it,
+        // and a flow barrier along the east side of column 12.
+        store_dataset(1407, [](int, int, int k) { return k == 1 ? 1e-9f : 0.0f; });
+        store_dataset(11, [](int i, int j, int k) { return (i == 15 && j == 8 && k == 2) ? -0.002f : 0.0f; });
         store_dataset(70, [](int i, int j, int) { return (i == 12 && j > 3 && j < 12) ? 2.0f : 0.0f; });
         store_dataset(71, [](int i, int j, int) { return (i == 12 && j > 3 && j < 12) ? 1e-6f : 0.0f; });
+        auto& bore = s.Observation_Bores(1);
+        bore.name = "MP1";
+        bore.active = -1;
+        bore.x = 14 * 50 + 25;
+        bore.y = s.Grid_Top - (7 * 40 + 20);
+        bore.layer = 2;
 
         // Two observation bores in layer 1 (world coordinates; the grid's top left corner is at
         // (0, 600)).
@@ -164,7 +173,7 @@ int main(int argc, char** argv) {
             float x, y;
         } bores[] = {{"BORE-1", 275, 420}, {"BORE-2", 725, 180}};
         for (int b = 0; b < 2; ++b) {
-            Bore_Record& r = s.Observation_Bores(b + 1);
+            Bore_Record& r = s.Observation_Bores(b + 2);
             r.name = FixedText<8>(bores[b].name);
             r.active = -1;
             r.x = bores[b].x;

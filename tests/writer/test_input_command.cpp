@@ -24,7 +24,7 @@ struct InputCommand : test::WriterFixture {
     void golden_model() {
         complete_flow_model();
         grid(2, 3, 2);
-        write_bytes(file(".xy"), "2 3 2\r\n");
+        xy({100, 50}, {30, 30, 60});
         Data_Status(2, 10) = 1;
         dataset(".mds", {1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2, 2});
         dataset(".ibd", {-1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1, 2});
@@ -111,14 +111,14 @@ TEST_F(InputCommand, StandInsFailTheRunButTheFilesAreWritten) {
     EXPECT_NE(read_bytes(file(".qx1")).find("\r\nMENU_1_2=1\r\n"), std::string::npos);
     const auto msgs = ui.of_kind("message");
     ASSERT_EQ(msgs.size(), 2u);
-    EXPECT_EQ(msgs[0].text.substr(0, 27), "STAT is not written yet\n\rKO");
-    EXPECT_NE(msgs[0].text.find("TOPF is not written yet"), std::string::npos);
+    EXPECT_EQ(msgs[0].text.substr(0, 31), "KOPPX_FLAG is not written yet\n\r");
+    EXPECT_NE(msgs[0].text.find("COMPM is not written yet"), std::string::npos);
     EXPECT_EQ(msgs[1].text, "Error occured -> TERVAN Inputfile not complete.");
     EXPECT_EQ(msgs[1].title, "Create TERVAN Input File");
     EXPECT_EQ(msgs[1].icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.beeps(), 1);
     EXPECT_EQ(run_clicks, 0);
-    EXPECT_NE(read_bytes(dir / "error.log").find("STAT is not written yet"), std::string::npos);
+    EXPECT_NE(read_bytes(dir / "error.log").find("KOPPX_FLAG is not written yet"), std::string::npos);
 }
 
 TEST_F(InputCommand, AWriterErrorIsReportedOnceAndTheRunEndsFailed) {
