@@ -114,7 +114,7 @@ std::string& DELY_List() {
 }
 
 std::string Time_List_Token(double v) {
-    std::string t = plain_text(v);
+    std::string t = default_text(v);
     if (t.find('.') == std::string::npos) {
         const std::size_t e = t.find('E');
         t.insert(e == std::string::npos ? t.size() : e, ".0");

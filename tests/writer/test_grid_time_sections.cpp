@@ -50,7 +50,7 @@ TEST_F(GridTimeSections, TimeUnits) {
     periods(5, {{-1, 1, 1, 1, 0}});
     Read_Periods();
     std::string lists = written([](TextOut& o) { Time_Parameter(o); });
-    EXPECT_NE(lists.find("# TMAXAR\r\n3.1536E+07 0.0 "), std::string::npos); // 365 days
+    EXPECT_NE(lists.find("# TMAXAR\r\n31536000.0 0.0 "), std::string::npos); // 365 days
 
     // An undefined unit: the message, lists of zeros, and the run fails.
     periods(0, {{-1, 10, 2, 1, 0}});
