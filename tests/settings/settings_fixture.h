@@ -34,7 +34,9 @@ struct SettingsFixture : CoreFixture {
         hooks().Call_Help = [this](int context) { help.push_back(context); };
         open_model(dir / "model.qx1");
         std::int16_t success = 0, check = 0;
-        core::Read_Model_File(success, check); // a new model's defaults
+        core::Read_Model_File(success, check); // a new model's defaults, as File > New Model sets them
+        core::Set_Default_Data_Status();
+        core::Data_Status(9, 5) = core::Data_Status(9, 6) = core::Data_Status(9, 7) = 48;
         core::Write_Model_File();
         write_typ(core::Default_Typ_File());
     }
