@@ -224,8 +224,13 @@ void SerializedRun::Run_Click() {
         if (answer == MsgAnswer::Yes && !Back_up()) return; // the dialog stays open
     }
     accept();
-    ErrorScope err{"SerializedRun", "Run", Trap::Next};
-    err.step([] { start_program("tervan.exe", {}, fs::path(core::state().Model_Directory)); });
+    try {
+        start_program("tervan.exe", {}, fs::path(core::state().Model_Directory));
+    } catch (const RuntimeError& e) {
+        // A simulator that is not there is named by the path looked for.
+        core::Show_Error_Message(e.number(), "SerializedRun", "Run",
+                                 e.number() == 53 ? (program_folder() / "tervan.exe").string() : "");
+    }
 }
 
 void SerializedRun::Cancel_Click() {

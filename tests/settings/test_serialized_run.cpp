@@ -143,6 +143,14 @@ TEST_F(SerializedRunTest, RunAsksForTheBackUp) {
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(started.size(), 1u);
+    // A simulator that is not there is reported with the path looked for.
+    set_program_starter(nullptr);
+    ui.calls.clear();
+    open([&](SerializedRun& d) {
+        ui.answer(MsgAnswer::No);
+        click(d, "Run");
+    });
+    EXPECT_NE(ui.messages().back().find((program / "tervan.exe").string()), std::string::npos);
     ui.calls.clear();
     open([&](SerializedRun& d) {
         ui.answer(MsgAnswer::Yes);
