@@ -12,9 +12,4 @@ bool Datfiles_available() {
     return false;
 }
 
-bool MirtalDH_File_available() {
-    Stand_In_Calls().emplace_back("MirtalDH_File_available");
-    return false;
-}
-
 } // namespace qx::chemdb

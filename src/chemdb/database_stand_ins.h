@@ -12,7 +12,5 @@ std::vector<std::string>& Stand_In_Calls();
 
 // Makes sure the Pitzer database files are in the model folder; true when they are.
 bool Datfiles_available();
-// Makes sure the Debye-Hückel database "mirtaldh.dat" is in the model folder; true when it is.
-bool MirtalDH_File_available();
 
 } // namespace qx::chemdb

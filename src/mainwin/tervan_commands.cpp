@@ -1,5 +1,6 @@
 #include "mainwin/tervan_commands.h"
 
+#include "chemdb/database_copies.h"
 #include "chemdb/database_stand_ins.h"
 #include "core/errors/error_log.h"
 #include "core/modelfile/status_table.h"

@@ -1,5 +1,6 @@
 #include "writer/input_command.h"
 
+#include "chemdb/database_copies.h"
 #include "chemdb/database_stand_ins.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"

@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "common/test_support.h"
+#include "core/formats/typ_file.h"
 #include "mainwin/model_check_commands.h"
 #include "mainwin/prerequisite_checks.h"
 #include "platform/qt/modal.h"
@@ -29,6 +30,7 @@ struct PrerequisiteChecks : MainWindowTest {
 
     void open_model(bool mesh_ticked) {
         qx::core::Set_Model_Paths((dir / "Model.qx1").string());
+        qx::core::Write_Typ_File((dir / "Model.typ").string(), qx::core::Default_Typ_File());
         w().set_ticked("grid_mesh_size", mesh_ticked);
     }
     // The one refusal shown since the last clear: a beep, then the message; empty when none.

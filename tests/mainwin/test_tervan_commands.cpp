@@ -43,6 +43,7 @@ struct TervanCommands : test::MainWindowTest {
     void open_model_with_input() {
         Set_Model_Paths((model / "Run.qx1").string());
         write_bytes(model / "Run.nml", "# TITLE\r\n");
+        write_bytes(model / "mirtaldh.dat", "SOLUTION_MASTER_SPECIES\r\n");
         Write_Typ_File((model / "Run.typ").string(), Default_Typ_File());
         state().LINFO = "1";
     }
@@ -105,7 +106,7 @@ TEST_F(TervanCommands, RunPreparesTheChemistryDatabases) {
         std::vector<std::string> calls;
     } cases[] = {
         {0, 1, {"Datfiles_available"}},
-        {1, 1, {"MirtalDH_File_available"}},
+        {1, 1, {}}, // the Debye-Hückel database is found in the model folder
         {2, 3, {"Datfiles_available"}},
         {1, 2, {"Datfiles_available", "Copy_Solubility_Datfiles"}},
         {2, 4, {"Datfiles_available", "Copy_Solubility_Datfiles"}},

@@ -4,6 +4,7 @@
 #include "writer/keyword_file.h"
 #include "writer_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 
 using namespace qx;
@@ -225,15 +226,18 @@ TEST_F(InputCommand, AxesExchangeRowsAndLayers) {
 TEST_F(InputCommand, TheDebyeHueckelDatabaseIsCheckedForItsModelsOnly) {
     for (int model : {0, 1, 2, 3, 4, 5}) {
         SetUp();
+        ui.calls.clear();
         golden_model();
         Data_Status(10, 8) = 1;
         Data_Status(10, 13) = static_cast<std::int16_t>(model);
         Data_Status(3, 13) = Data_Status(10, 15) = 2;
         CreateTervanInput();
         const bool want = model == 1 || model == 3;
-        EXPECT_EQ(chemdb::Stand_In_Calls(),
-                  want ? std::vector<std::string>{"MirtalDH_File_available"} : std::vector<std::string>{})
-            << model;
+        const auto asked = ui.of_kind("message");
+        const bool asked_for_database = std::any_of(asked.begin(), asked.end(), [](const auto& c) {
+            return c.title == "Search for chemical data base file?";
+        });
+        EXPECT_EQ(asked_for_database, want) << model;
     }
 }
 

@@ -99,16 +99,17 @@ std::string Get_IZV_Data(const std::string& section, const std::string& key) {
     return Get_IZV_Data(section, key, value);
 }
 
-void Save_IZV_Data(const std::string& section, const std::string& key, const std::string& value) {
+bool Save_IZV_Data(const std::string& section, const std::string& key, const std::string& value) {
     ErrorScope err{"GLO", "Save_IZV_Data", Trap::Next};
     std::string file;
     err.step([&] { file = izv_file(); });
-    if (err.failed()) return;
+    if (err.failed()) return false;
     err.step([&] {
         ProfileFile izv(file);
         izv.write_text(section, key, value);
         izv.save();
     });
+    return !err.failed();
 }
 
 } // namespace qx::core

@@ -33,7 +33,8 @@ void SaveHelpFormat(const std::string& value, const std::string& settings_file);
 // result and `value` are empty.
 std::string Get_IZV_Data(const std::string& section, const std::string& key, std::string& value);
 std::string Get_IZV_Data(const std::string& section, const std::string& key);
-// Writes the key (nothing is written with no model open; a failed write is reported).
-void Save_IZV_Data(const std::string& section, const std::string& key, const std::string& value);
+// Writes the key (nothing is written with no model open; a failed write is reported). True when the
+// key was written.
+bool Save_IZV_Data(const std::string& section, const std::string& key, const std::string& value);
 
 } // namespace qx::core

@@ -103,7 +103,7 @@ TEST_F(SettingsFilesTest, OptionFileBesideTheModel) {
     } cases[] = {{"a.qx1", "a.izv"}, {"b.kd5", "b.izv"}};
     for (const Case& c : cases) {
         open_model(dir / c.model);
-        Save_IZV_Data("PICARD", "MAXIT", "25");
+        EXPECT_TRUE(Save_IZV_Data("PICARD", "MAXIT", "25"));
         EXPECT_EQ(read_bytes(dir / c.izv), "[PICARD]\r\nMAXIT=25\r\n") << c.model;
         std::string buffer = "old content";
         EXPECT_EQ(Get_IZV_Data("picard", "maxit", buffer), "25");
@@ -124,7 +124,7 @@ TEST_F(SettingsFilesTest, WithoutAModelTheOptionFileIsNotTouched) {
     std::string buffer = "old";
     EXPECT_EQ(Get_IZV_Data("PICARD", "MAXIT", buffer), "");
     EXPECT_EQ(buffer, "");
-    Save_IZV_Data("PICARD", "MAXIT", "25");
+    EXPECT_FALSE(Save_IZV_Data("PICARD", "MAXIT", "25"));
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[0],
               "module: GLO\r\nfunction: Get_IZV_Data\r\n\r\n5: Invalid procedure call or argument");
@@ -134,7 +134,7 @@ TEST_F(SettingsFilesTest, WithoutAModelTheOptionFileIsNotTouched) {
 
 TEST_F(SettingsFilesTest, AFailedOptionFileWriteIsReported) {
     open_model(dir / "gone" / "a.qx1");
-    Save_IZV_Data("PICARD", "MAXIT", "25");
+    EXPECT_FALSE(Save_IZV_Data("PICARD", "MAXIT", "25"));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0], "module: GLO\r\nfunction: Save_IZV_Data\r\n\r\n75: Path/File access error");
 }

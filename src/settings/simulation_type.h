@@ -1,0 +1,87 @@
+#pragma once
+// The simulation type dialog ("Definition of Simulation Type"): the simulated processes, their
+// advection schemes, permafrost, multiple porosity, reaction type and chemistry model. Writes line 1
+// of ".typ" (the process key) and the process cells of the status table.
+
+#include "core/formats/typ_file.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+namespace qx::settings {
+
+// The dialog's choice, as its controls hold it.
+struct Simulation_Type_Choice {
+    bool flow = false, heat = false, transport = false, chemistry = false;
+    int flow_type = 1;        // 1 simulated, 2 prescribed
+    int heat_scheme = 1;      // 1 to 5 (letters I Z S U 5)
+    int permafrost = 0;       // 0, 1
+    int transport_scheme = 1; // 1 to 5
+    int box = 0;              // multiple porosity 0, 1
+    int reaction = 1;         // 1 equilibrium, 2 kinetic
+    int activity = 1;         // chemistry model option 1 to 6
+};
+
+// What the save stores: the process key and the status cells it sets.
+struct Simulation_Type_Result {
+    std::string KEY;
+    std::int16_t flow = 0, heat = 0, transport = 0, reactions = 0, chemistry_model = 0, permafrost = 0,
+                 multiple_porosity = 0,
+                 prescribed = 0; // (10,5) (10,6) (10,7) (10,8) (10,13) (11,6) (11,7) (4,2)
+};
+
+// The scheme letter of an advection option 1 to 5.
+char Scheme_Letter(int index);
+// The key and cells of a choice; with the feature switch off, chemistry models 3 and 5 become 0.
+Simulation_Type_Result Build_Simulation_Type(const Simulation_Type_Choice& c, bool feature_flag);
+// True for species transport alone ("--I--" and the other schemes), which the save refuses.
+bool Only_Transport(const std::string& key);
+
+class SimulationType : public QDialog {
+    Q_OBJECT
+public:
+    SimulationType();
+    void load();
+    void FluidFlowCheck_Click();
+    void HeatCheck_Click();
+    void TransportCheck_Click();
+    void ChemistryCheck_Click();
+    void ReactionType_Click(int index);
+    void optActivity_Click(int index);
+    void SimulationTypeSave_Click();
+    void SimulationTypeQuit_Click();
+    void SimulationTypeHelp_Click();
+
+    Simulation_Type_Choice choice() const;
+
+private:
+    static int selected(const QRadioButton* const* options, int first, int last);
+
+    QCheckBox *FluidFlowCheck_, *HeatCheck_, *TransportCheck_, *ChemistryCheck_;
+    QGroupBox *Flow_, *Heat_, *Heat2_, *Transport_, *Flow2_, *Chemical_, *frmActivity_;
+    std::array<QRadioButton*, 3> FlowType_{};
+    std::array<QRadioButton*, 6> HeatAdvection_{};
+    std::array<QRadioButton*, 2> optPermafrost_{};
+    std::array<QRadioButton*, 6> TransportAdvection_{};
+    std::array<QRadioButton*, 2> optBox_{};
+    std::array<QRadioButton*, 3> ReactionType_{};
+    std::array<QRadioButton*, 7> optActivity_{};
+    QPushButton *SimulationTypeSave_, *SimulationTypeQuit_, *SimulationTypeHelp_;
+    core::Typ_File typ_;
+    bool typ_complete_ = false;
+};
+
+// The dialog, created on first use.
+SimulationType& SimulationType_Form();
+// Loads the dialog and shows it modally.
+void Show_SimulationType();
+
+} // namespace qx::settings

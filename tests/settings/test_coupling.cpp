@@ -1,0 +1,193 @@
+#include "settings/settings_fixture.h"
+
+#include "core/services/settings_files.h"
+#include "settings/coupling.h"
+#include "settings/typ_settings.h"
+
+namespace {
+
+using namespace qx;
+using namespace qx::settings;
+using core::Data_Status;
+using qx::test::SettingsFixture;
+
+struct CouplingTest : SettingsFixture {
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        for (int j = 5; j <= 7; ++j)
+            Data_Status(10, j) = 1;
+        Data_Status(10, 8) = 1;
+    }
+    int open(const std::function<void(Coupling&)>& act) {
+        return show<Coupling>([] { Show_Coupling(); }, act);
+    }
+    void set_lines(const std::string& l2, const std::string& l3 = "1.0") {
+        core::Typ_File t = core::Default_Typ_File();
+        t.line(2) = l2;
+        t.line(3) = l3;
+        write_typ(t);
+    }
+};
+
+TEST_F(CouplingTest, CoefficientsOfLineTwo) {
+    using A = std::array<std::string, 4>;
+    const struct {
+        const char* line;
+        A values;
+    } cases[] = {
+        {"COUP # 800.0 # 1.8 # -0.0025 # 2400", {"800.0", "1.8", "-0.0025", "2400"}},
+        {"C--- # 1 # 2 # 3 # ", {"1", "2", "3", ""}}, // an empty rock density stays empty
+        {"----", {"800.0", "1.8", "-0.0025", "2400"}},
+        {"----#", {"800.0", "1.8", "-0.0025", "2400"}},
+        // Too few separators: each value whose separator is missing takes its default.
+        {"COUP # 700 # 2.5", {"700", "2.5", "-0.0025", "2400"}},
+        {"COUP # 700", {"700", "1.8", "-0.0025", "2400"}},
+        {"COUP #  # 1.8 # 0 # 2400", {"", "1.8", "0", "2400"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Coupling_Coefficients(c.line), c.values) << c.line;
+}
+
+TEST_F(CouplingTest, FullCouplingLoadsAndSaves) {
+    set_lines("COUP # 800.0 # 1.8 # -0.0025 # 2400", "0.50 # 0.3");
+    Data_Status(1, 2) = 0;
+    open([&](Coupling& d) {
+        EXPECT_TRUE(checked(d, "CompleteCheck"));
+        EXPECT_TRUE(enabled(d, "CompleteCheck"));
+        for (const char* box :
+             {"FlowHeatCheck", "FlowTransportCheck", "FlowChemistryCheck", "HeatConductivityCheck"}) {
+            EXPECT_TRUE(checked(d, box)) << box;
+            EXPECT_FALSE(enabled(d, box)) << box;
+        }
+        EXPECT_TRUE(checked(d, "optFracKozCar"));
+        EXPECT_TRUE(enabled(d, "Exp1"));
+        EXPECT_FALSE(enabled(d, "CritPor"));
+        EXPECT_FALSE(enabled(d, "chkWater_1"));
+        EXPECT_EQ(text(d, "Exp1"), "0.5");
+        EXPECT_EQ(text(d, "CritPor"), "0.3");
+        EXPECT_EQ(text(d, "txtPropVal_3"), "4.5E-10");
+        // The law chosen under full coupling is saved with it.
+        check(d, "CompleteCheck", false);
+        check(d, "optBlakeKoz");
+        check(d, "CompleteCheck");
+        click(d, "Help");
+        click(d, "CouplingSave");
+    });
+    const core::Typ_File t = typ();
+    EXPECT_EQ(t.line(2), "COBP # 800.0 # 1.8 # -0.0025 # 2400");
+    EXPECT_EQ(t.line(3), "0.5 # 0.3");
+    EXPECT_EQ(core::Get_IZV_Data("koppx", "Compress"), "4.5E-10");
+    EXPECT_NE(bytes("model.izv").find("Density=\t998.0"), std::string::npos);
+    EXPECT_EQ(Data_Status(10, 2), 2);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    EXPECT_EQ(help, std::vector<int>{29});
+
+    // COBP opens with the four boxes checked and full coupling unchecked; saved again unchanged.
+    open([&](Coupling& d) {
+        EXPECT_FALSE(checked(d, "CompleteCheck"));
+        EXPECT_TRUE(checked(d, "FlowChemistryCheck"));
+        EXPECT_TRUE(checked(d, "optBlakeKoz"));
+        click(d, "CouplingSave");
+    });
+    EXPECT_EQ(typ().line(2), "COBP # 800.0 # 1.8 # -0.0025 # 2400");
+}
+
+TEST_F(CouplingTest, SingleCouplingsFollowTheProcesses) {
+    // Without reactions the law is off whatever line 2 says.
+    set_lines("COUP # 1 # 0 # 3 #", "");
+    Data_Status(10, 8) = 0;
+    open([&](Coupling& d) {
+        EXPECT_FALSE(checked(d, "CompleteCheck"));
+        EXPECT_FALSE(enabled(d, "CompleteCheck"));
+        EXPECT_TRUE(checked(d, "FlowHeatCheck"));
+        EXPECT_FALSE(checked(d, "FlowChemistryCheck"));
+        EXPECT_FALSE(enabled(d, "FlowChemistryCheck"));
+        EXPECT_FALSE(enabled(d, "optFracKozCar"));
+        EXPECT_EQ(text(d, "txtDensity"), "");
+        EXPECT_EQ(text(d, "Exp1"), "0");
+        EXPECT_EQ(text(d, "CritPor"), "0.0");
+        EXPECT_TRUE(ui.messages().empty()); // no 300 degree warning while loading
+        set_text(d, "txtA2", "1");          // A1 is 0: the first change warns once
+        set_text(d, "txtA1", "2");
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.of_kind("message")[0].title, "Changing Default Value");
+        click(d, "CouplingSave");
+    });
+    EXPECT_EQ(typ().line(2), "CO-P # 1 # 2 # 1 #");
+    EXPECT_EQ(typ().line(3), "0 # 0.0");
+
+    // A water flag is stored at the click, even after Quit.
+    Data_Status(11, 2) = 0;
+    open([&](Coupling& d) {
+        check(d, "chkWater_2");
+        EXPECT_TRUE(enabled(d, "txtPropVal_2"));
+        click(d, "CouplingQuit");
+    });
+    EXPECT_EQ(Data_Status(11, 2), 1);
+}
+
+TEST_F(CouplingTest, TypedValuesAreCheckedAndCommasRefused) {
+    set_lines("C--- # 800.0 # 1.8 # -0.0025 # 2400");
+    const std::string before = bytes("model.typ");
+    open([&](Coupling& d) {
+        set_text(d, "txtA0", "8,5x");
+        ASSERT_EQ(ui.messages().size(), 2u); // one message per character
+        EXPECT_EQ(ui.messages()[0], "Wrong format. Value has to be a number.");
+        click(d, "CouplingSave");
+        EXPECT_EQ(ui.messages().back(),
+                  "The value of 'A0' must not contain a comma or begin with a double quote.");
+        EXPECT_TRUE(d.isVisible());
+        set_text(d, "txtA0", "800.0");
+        set_text(d, "Exp2", "\"2");
+        click(d, "CouplingSave");
+        EXPECT_EQ(ui.messages().back(),
+                  "The value of 'f2' must not contain a comma or begin with a double quote.");
+        click(d, "CouplingQuit");
+    });
+    EXPECT_EQ(bytes("model.typ"), before);
+    EXPECT_EQ(Data_Status(10, 2), 0);
+}
+
+TEST_F(CouplingTest, PartialReadsAndFailedWrites) {
+    // 19 lines: read without a message, saved with line 20 "998.0".
+    write_typ_lines(19);
+    open([&](Coupling& d) { click(d, "CouplingSave"); });
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(typ().line(20), "998.0");
+    EXPECT_EQ(typ().line(2), "---- # 800.0 # 1.8 # -0.0025 # 2400");
+
+    // 12 lines: reported, then refused.
+    write_typ_lines(12);
+    const std::string twelve = bytes("model.typ");
+    Data_Status(10, 2) = 0;
+    open([&](Coupling& d) {
+        EXPECT_EQ(ui.messages().size(), 1u);
+        click(d, "CouplingSave");
+        EXPECT_EQ(ui.messages().back(), Typ_Incomplete_Text);
+        click(d, "CouplingQuit");
+    });
+    EXPECT_EQ(bytes("model.typ"), twelve);
+    EXPECT_EQ(Data_Status(10, 2), 0);
+
+    // A run settings file that cannot be written: reported, no cell set.
+    write_typ(core::Default_Typ_File());
+    open([&](Coupling& d) {
+        block_typ();
+        click(d, "CouplingSave");
+        EXPECT_NE(ui.messages().back().find("function: CouplingSave"), std::string::npos);
+        click(d, "CouplingQuit");
+    });
+    EXPECT_EQ(Data_Status(10, 2), 0);
+}
+
+TEST_F(CouplingTest, AnOptionFileThatCannotBeWrittenLeavesTheCells) {
+    std::filesystem::create_directories(dir / "model.izv" / "inside");
+    open([&](Coupling& d) {
+        click(d, "CouplingSave");
+        EXPECT_NE(ui.messages().back().find("function: Save_IZV_Data"), std::string::npos);
+        click(d, "CouplingQuit");
+    });
+    EXPECT_EQ(Data_Status(10, 2), 0);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "settings/settings_fixture.h"
+
+#include "settings/solver_dialogs.h"
+#include "settings/typ_settings.h"
+
+#include <QLabel>
+#include <QSlider>
+
+namespace {
+
+using namespace qx;
+using namespace qx::settings;
+using core::Data_Status;
+using qx::test::SettingsFixture;
+
+struct SolverTest : SettingsFixture {
+    int open(Solver_Kind kind, const std::function<void(Solver_Dialog&)>& act) {
+        return show<Solver_Dialog>([kind] { Show_Solver_Dialog(kind); }, act);
+    }
+    void transient() {
+        Data_Status(1, 3) = 1;
+        Data_Status(1, 4) = 2;
+    }
+    void grid(int ncol, int nrow, int nlay) {
+        auto& h = core::state().Model_Header;
+        h.NCOL = static_cast<std::int16_t>(ncol);
+        h.NROW = static_cast<std::int16_t>(nrow);
+        h.NLAY = static_cast<std::int16_t>(nlay);
+    }
+    static std::string label(QWidget& d, const char* name) {
+        return child<QLabel>(d, name)->text().toStdString();
+    }
+    static QSlider* slider(QWidget& d, const char* name) { return child<QSlider>(d, name); }
+};
+
+TEST_F(SolverTest, RelaxationLimitAndProcessSwitches) {
+    const struct {
+        int ncol, nrow, nlay;
+        const char* limit;
+    } cases[] = {{1, 1, 1, "0"},    {10, 10, 5, "59.3"}, {10, 10, 1, "54"},
+                 {13, 13, 1, "96"}, {19, 1, 1, "108"},   {2, 2, 1, "0.6"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Relaxation_Limit(c.ncol, c.nrow, c.nlay), c.limit)
+            << c.ncol << " " << c.nrow << " " << c.nlay;
+    EXPECT_TRUE(Process_On("F-S--", 1));
+    EXPECT_FALSE(Process_On("F-S--", 2));
+    EXPECT_TRUE(Process_On("F-S--", 3));
+    EXPECT_TRUE(Process_On("F", 3)); // a short key leaves the process on
+}
+
+TEST_F(SolverTest, NagLoadsWeightsAndChecksTheRelaxationLimit) {
+    transient();
+    grid(10, 10, 5);
+    core::Typ_File t = core::Default_Typ_File();
+    t.line(1) = "FI---";
+    t.line(7) = "0.25";
+    t.line(8) = "0.75";
+    t.line(10) = "59.31";
+    write_typ(t);
+    Data_Status(9, 5) = 48 + 256 * 3; // a BiCGStab word with "None": the preconditioner is dropped
+    Data_Status(1, 2) = 0;
+    open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        EXPECT_EQ(slider(d, "FlowSlider")->value(), 2); // 2.5 goes to the even neighbour
+        EXPECT_EQ(label(d, "FluidFlowValue"), "0.25");
+        EXPECT_EQ(slider(d, "HeatSlider")->value(), 8);
+        EXPECT_FALSE(enabled(d, "TransportSlider")); // transport off
+        EXPECT_EQ(slider(d, "TransportSlider")->value(), 0);
+        EXPECT_EQ(label(d, "TransportValue"), "0");
+        EXPECT_FALSE(enabled(d, "APARS"));
+        EXPECT_TRUE(checked(d, "optFlowTerm_3"));
+        click(d, "ExplicitSave");
+        EXPECT_EQ(ui.messages().back(), "Fluid flow relaxation must be smaller or equal 59.3");
+        EXPECT_EQ(ui.of_kind("message").back().title, "Over the limit");
+        set_text(d, "APARF", "59.3");
+        check(d, "optFlowTerm_4");
+        click(d, "ExplicitSave");
+    });
+    const core::Typ_File saved = typ();
+    EXPECT_EQ(saved.line(7), "0.2"); // OK without touching the slider
+    EXPECT_EQ(saved.line(8), "0.8");
+    EXPECT_EQ(saved.line(9), "0");
+    EXPECT_EQ(saved.line(10), "59.3");
+    EXPECT_EQ(Data_Status(9, 5), 65); // auto, NAG
+    EXPECT_EQ(Data_Status(9, 6), 49);
+    EXPECT_EQ(Data_Status(10, 4), 2);
+    EXPECT_EQ(Data_Status(9, 4), 0);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+
+    // A 1 x 1 x 1 grid refuses every positive factor; negative and non-numeric texts pass.
+    grid(1, 1, 1);
+    open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        set_text(d, "APARF", "0.1");
+        click(d, "ExplicitSave");
+        EXPECT_EQ(ui.messages().back(), "Fluid flow relaxation must be smaller or equal 0");
+        set_text(d, "APARF", "-1");
+        set_text(d, "APART", "abc");
+        set_text(d, "APARS", "0");
+        click(d, "ExplicitSave");
+    });
+    EXPECT_EQ(typ().line(11), "abc");
+}
+
+TEST_F(SolverTest, SteadyStateLocksTheSliders) {
+    write_typ(core::Default_Typ_File()); // "-----": every process off
+    open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        for (const char* s : {"FlowSlider", "HeatSlider", "TransportSlider"}) {
+            EXPECT_EQ(slider(d, s)->value(), 10) << s;
+            EXPECT_FALSE(slider(d, s)->isEnabled()) << s;
+        }
+        EXPECT_EQ(label(d, "HeatValue"), "1");
+        click(d, "ExplicitSave");
+    });
+    EXPECT_EQ(typ().line(7), "1");
+    EXPECT_EQ(typ().line(9), "1");
+}
+
+TEST_F(SolverTest, OnlyTheUsersSliderMovesTheLabel) {
+    transient();
+    core::Typ_File t = core::Default_Typ_File();
+    t.line(1) = "F----";
+    t.line(7) = "0.25";
+    write_typ(t);
+    open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        QSlider* s = slider(d, "FlowSlider");
+        s->setValue(5); // set by code: no label change
+        EXPECT_EQ(label(d, "FluidFlowValue"), "0.25");
+        s->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(s->value(), 6);
+        EXPECT_EQ(label(d, "FluidFlowValue"), "0.6");
+        click(d, "ExplicitSave");
+    });
+    EXPECT_EQ(typ().line(7), "0.6");
+}
+
+TEST_F(SolverTest, BiCGStabAndPluControlWords) {
+    open(Solver_Kind::BiCGStab, [&](Solver_Dialog& d) {
+        for (const char* o :
+             {"optFlowCond_0", "optHeatCond_0", "optTransCond_0", "optFlowTerm_3", "optTransTerm_3"})
+            EXPECT_TRUE(checked(d, o)) << o;
+        check(d, "optFlowCond_3");
+        check(d, "optFlowTerm_4");
+        click(d, "BiCGStabHelp");
+        click(d, "BiCGStabSave");
+    });
+    EXPECT_EQ(Data_Status(9, 5), 832);
+    EXPECT_EQ(Data_Status(9, 6), 48);
+    EXPECT_EQ(Data_Status(9, 4), 2);
+    EXPECT_EQ(Data_Status(10, 4), 0);
+    EXPECT_EQ(help, std::vector<int>{33});
+
+    // PLU keeps the hidden preconditioner.
+    open(Solver_Kind::PLU, [&](Solver_Dialog& d) {
+        EXPECT_FALSE(child<QWidget>(d, "Relaxation")->isVisible());
+        click(d, "PLUSave");
+    });
+    EXPECT_EQ(Data_Status(9, 5), 835);
+    EXPECT_EQ(Data_Status(8, 4), 2);
+    EXPECT_EQ(Data_Status(9, 4), 0);
+
+    // A NAG word opens BiCGStab with ILU and its criterion.
+    Data_Status(9, 5) = 65;
+    open(Solver_Kind::BiCGStab, [&](Solver_Dialog& d) {
+        EXPECT_TRUE(checked(d, "optFlowCond_0"));
+        EXPECT_TRUE(checked(d, "optFlowTerm_4"));
+        click(d, "BiCGStabSave");
+    });
+    EXPECT_EQ(Data_Status(9, 5), 64);
+}
+
+TEST_F(SolverTest, RelaxationLinesPassThroughAndPartialReads) {
+    core::Typ_File t = core::Default_Typ_File();
+    t.line(10) = "  7x  ";
+    write_typ(t);
+    open(Solver_Kind::BiCGStab, [&](Solver_Dialog& d) { click(d, "BiCGStabSave"); });
+    EXPECT_EQ(typ().line(10), "7x");
+
+    // 19 lines count as read in the BiCGStab dialog too.
+    write_typ_lines(19);
+    open(Solver_Kind::BiCGStab, [&](Solver_Dialog& d) { click(d, "BiCGStabSave"); });
+    EXPECT_TRUE(ui.of_kind("error").empty());
+    EXPECT_EQ(typ().line(20), "998.0");
+
+    // Fewer: reported through the error dialog, then refused.
+    write_typ_lines(15);
+    const std::string fifteen = bytes("model.typ");
+    Data_Status(8, 4) = 0;
+    open(Solver_Kind::PLU, [&](Solver_Dialog& d) {
+        EXPECT_EQ(ui.of_kind("error").size(), 1u);
+        click(d, "PLUSave");
+        EXPECT_EQ(ui.messages().back(), Typ_Incomplete_Text);
+        click(d, "PLUQuit");
+    });
+    EXPECT_EQ(bytes("model.typ"), fifteen);
+    EXPECT_EQ(Data_Status(8, 4), 0);
+}
+
+TEST_F(SolverTest, CommasAndFailedWritesChangeNoCell) {
+    open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        set_text(d, "ERRF", "1,0E-18");
+        click(d, "ExplicitSave");
+        EXPECT_EQ(ui.messages().back(),
+                  "The value of 'ERRF' must not contain a comma or begin with a double quote.");
+        set_text(d, "ERRF", "1.0E-18");
+        block_typ();
+        click(d, "ExplicitSave");
+        EXPECT_NE(ui.messages().back().find("function: ExplicitSave"), std::string::npos);
+        click(d, "ExplicitQuit");
+    });
+    EXPECT_EQ(Data_Status(10, 4), 0);
+    EXPECT_EQ(Data_Status(9, 5), 48);
+}
+
+} // namespace
