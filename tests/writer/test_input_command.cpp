@@ -1,5 +1,6 @@
 #include "writer/input_command.h"
 
+#include "core/formats/mco_file.h"
 #include "core/modelfile/model_file.h"
 #include "writer/keyword_file.h"
 #include "writer_fixture.h"
@@ -111,7 +112,7 @@ TEST_F(InputCommand, StandInsFailTheRunButTheFilesAreWritten) {
     EXPECT_NE(read_bytes(file(".qx1")).find("\r\nMENU_1_2=1\r\n"), std::string::npos);
     const auto msgs = ui.of_kind("message");
     ASSERT_EQ(msgs.size(), 2u);
-    EXPECT_EQ(msgs[0].text.substr(0, 27), "STAT is not written yet\n\rKO");
+    EXPECT_EQ(msgs[0].text.substr(0, 27), "STAT is not written yet\n\rNP");
     EXPECT_NE(msgs[0].text.find("TOPF is not written yet"), std::string::npos);
     EXPECT_EQ(msgs[1].text, "Error occured -> TERVAN Inputfile not complete.");
     EXPECT_EQ(msgs[1].title, "Create TERVAN Input File");
@@ -138,12 +139,18 @@ TEST_F(InputCommand, AMissingMineralDistributionEndsTheFileThere) {
     golden_model();
     Set_Stand_In_Reports(false);
     Data_Status(10, 8) = 1;
-    state().Active_Mineral_Count = 2;
-    state().Active_Minerals(1) = 4;
-    state().Active_Minerals(2) = 7;
+    // Mineral rows 1 to 7 of the property-zone file; rows 4 and 7 are active.
+    Mco_File mco = Fresh_Mco_File(15);
+    for (int m = 1; m <= 7; ++m)
+        mco.line(15 + m) =
+            (Mco_Zone_Line(16, "Mineral" + std::to_string(m), std::vector<std::string>(15, "0.")) +
+             std::string(8, ' ') + (m == 4 || m == 7 ? "-1" : " 0"));
+    Write_Mco_File(file(".mco").string(), mco);
     dataset(".4m", std::vector<float>(12, 0.5f));
     CreateTervanNml();
     const std::string nml = read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "ANZMINS"), " 2 ");
+    EXPECT_EQ(state().Active_Minerals(2), 7);
     EXPECT_EQ(section(nml, "CONCM           1"), "12*0.5 ");
     EXPECT_EQ(nml.find("CONCM           2"), std::string::npos);
     EXPECT_EQ(nml.find("AREAKT"), std::string::npos);
@@ -218,8 +225,10 @@ TEST_F(InputCommand, AxesExchangeRowsAndLayers) {
     EXPECT_EQ(section(nml, "KOPLNG"), "---P");
     EXPECT_EQ(section(nml, "CMA2"), "1.5");
     EXPECT_EQ(section(nml, "RHOCM"), "2500. 149*0.");
+    Write_Mco_File(file(".mco").string(), Fresh_Mco_File(15));
+    uniform(".mds", 1);
     CreateTervanNml();
-    EXPECT_EQ(section(read_bytes(file(".nml")), "RHOCM"), "# WLFM0"); // written by its section writer
+    EXPECT_EQ(section(read_bytes(file(".nml")), "RHOCM"), "150*2.06E6 "); // from the property zones
 }
 
 TEST_F(InputCommand, TheDebyeHueckelDatabaseIsCheckedForItsModelsOnly) {
