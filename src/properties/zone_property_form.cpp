@@ -59,10 +59,10 @@ Zone_Property_Form::Zone_Property_Form(const char* name, const char* caption, co
         if (col == 0) cancel = true;
     };
     TDBGrid1_->after_update = [this](int r, int c, const QString& text) { set_cell(r, c, text); };
-    TDBGrid1_->setColumnWidth(0, 180);
+    TDBGrid1_->setColumnWidth(0, 210);
     for (int c = 1; c < TDBGrid1_->column_count(); ++c)
         TDBGrid1_->setColumnWidth(c, 80);
-    TDBGrid1_->setMinimumSize(180 + 6 * 80 + 30, 200);
+    TDBGrid1_->setMinimumSize(210 + 6 * 80 + 30, 200);
 
     OK_ = button(this, "OK", "OK", nullptr);
     Load_ = button(this, "Load", "Load", nullptr);
@@ -77,7 +77,7 @@ Zone_Property_Form::Zone_Property_Form(const char* name, const char* caption, co
     layout_->addWidget(label);
     layout_->addWidget(TDBGrid1_);
     layout_->addLayout(buttons);
-    resize(180 + 8 * 80 + 40, 330);
+    resize(210 + 8 * 80 + 40, 330);
 
     connect(Clear_, &QPushButton::clicked, this, [this] { guard_event([&] { Clear_Click(); }); });
     connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { Cancel_Click(); }); });
