@@ -247,10 +247,10 @@ void FRACEXP(TextOut& out) {
     if (law.find('W') == std::string::npos) {
         Format_Print(out, read_number(line3), 1);
     } else {
-        // The critical porosity after "# " on line 3.
+        // The critical porosity after "# " on line 3 (0 when the line has none).
         const std::size_t hash = line3.find('#');
-        const std::size_t p = (hash == std::string::npos ? 0 : hash + 1) + 2; // from 1
-        if (line3.size() > p)
+        const std::size_t p = hash + 3; // from 1
+        if (hash != std::string::npos && line3.size() > p)
             Format_Print(out, std::string_view(trim(line3.substr(p - 1))), 1);
         else
             Format_Print(out, 0.0, 1);

@@ -133,6 +133,9 @@ TEST_F(RockSections, FractalExponents) {
     typ.line(2) = "-W-- # 750";
     Write_Typ_File(file(".typ").string(), typ);
     EXPECT_EQ(written([](TextOut& o) { FRACEXP(o); }), "0.05 \r\n2. \r\n10. \r\n");
+    typ.line(3) = "1.05"; // no critical porosity
+    Write_Typ_File(file(".typ").string(), typ);
+    EXPECT_EQ(written([](TextOut& o) { FRACEXP(o); }), "0. \r\n2. \r\n10. \r\n");
     EXPECT_TRUE(errors.empty());
 }
 
