@@ -2,6 +2,9 @@
 // arrays read from their dataset files, next to formatting the same ten million values alone (each
 // into a buffer with its decimal point, no runs, no file).
 #include "core/arrays/dataset_numbers.h"
+#include "core/companion/grid_dimension.h"
+#include "core/companion/layer_file.h"
+#include "core/companion/stress_periods.h"
 #include "core/formats/typ_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
@@ -48,6 +51,23 @@ public:
         Data_Status(4, 2) = 1;
         Data_Status(10, 8) = 2; // kinetic reactions: AREAKT is an array
         Write_Typ_File(Companion_File(".typ"), Default_Typ_File());
+        // The grid, layer and period files of the cell-size and time sections.
+        auto& s = state();
+        s.Dimension_Geometry(kCols, kRows);
+        for (int i = 1; i <= kCols; ++i)
+            s.DELR(i) = 10;
+        for (int j = 1; j <= kRows; ++j)
+            s.DELC(j) = 10;
+        Write_Grid_Dimension();
+        for (int k = 0; k < kLayers; ++k)
+            s.Layer_Real_Array(k) = 2;
+        Write_L_File();
+        s.Time_Unit = 4;
+        for (int p = 1; p <= 100; ++p) {
+            s.Period_Active(p) = p == 1 ? -1 : 0;
+            s.Period_Length(p) = s.Period_Time_Steps(p) = s.Period_Monitor_Frequency(p) = 1;
+        }
+        Write_TRN_File();
         qx::writer::Set_Stand_In_Reports(false);
         qx::hooks().progress_window_value = [] { return 0.0; };
         qx::hooks().set_progress_window_value = [](double) {};

@@ -1,7 +1,8 @@
 // Writes the demo model of examples/ with the program's own new-model steps and writers: a
 // 20 x 15 x 3 grid with its mesh, layers, one stress period, flow boundaries with fixed heads on the
-// west side, initial heads and temperatures, and two property zones with their porosity and
-// permeability.
+// west side, initial heads and temperatures, two property zones with their porosity and
+// permeability, recharge across the top, a production well with a monitoring point at it, a flow
+// barrier and two more bores.
 //
 //   make_demo_model <folder>      (writes <folder>/demo.qx1 and its companion files)
 
@@ -20,8 +21,8 @@
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
 #include "core/services/hooks.h"
-#include "core/startup/delete_model_files.h"
 #include "core/state/state.h"
+#include "display/worksheet/delete_model_files.h"
 #include "mainwin/file_commands.h"
 #include "properties/perm_por.h"
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         Set_Model_Paths((folder / "demo.qx1").string());
         SIMULATION_TYPE_PARAMETER();
         TERVAN_MIRTAL_INI();
-        Delete_Model_Files();
+        display::Delete_Model_Files();
         std::int16_t success = 0, check = 0;
         Read_Model_File(success, check);
         Read_PPL_File();
@@ -145,11 +146,41 @@ int main(int argc, char** argv) {
         mco.line(3) = Mco_Zone_Line(3, "Perm", permeability);
         Write_Mco_File(Companion_File(".mco"), mco);
 
-        // Datasets: fixed heads on the west side, heads falling to the east, 10 °C, two zones.
+        // Datasets: fixed heads on the west side (the simulator knows no inactive cells), heads
+        // falling to the east, 10 °C, two zones.
         store_dataset(5, [](int i, int, int) { return i == 1 ? -1.0f : 1.0f; });
         store_dataset(10, [](int i, int, int) { return 100.0f - 0.1f * static_cast<float>(i - 1); });
         store_dataset(1402, [](int, int, int) { return 10.0f; });
         store_dataset(1403, [](int i, int j, int k) { return (k == 2 && i > 5 && j > 3) ? 2.0f : 1.0f; });
+
+        // Flow > Recharge across the top, a production well in layer 2 with a monitoring point at it,
+        // and a flow barrier along the east side of column 12.
+        store_dataset(1407, [](int, int, int k) { return k == 1 ? 1e-9f : 0.0f; });
+        store_dataset(11, [](int i, int j, int k) { return (i == 15 && j == 8 && k == 2) ? -0.002f : 0.0f; });
+        store_dataset(70, [](int i, int j, int) { return (i == 12 && j > 3 && j < 12) ? 2.0f : 0.0f; });
+        store_dataset(71, [](int i, int j, int) { return (i == 12 && j > 3 && j < 12) ? 1e-6f : 0.0f; });
+        auto& bore = s.Observation_Bores(1);
+        bore.name = "MP1";
+        bore.active = -1;
+        bore.x = 14 * 50 + 25;
+        bore.y = s.Grid_Top - (7 * 40 + 20);
+        bore.layer = 2;
+
+        // Two observation bores in layer 1 (world coordinates; the grid's top left corner is at
+        // (0, 600)).
+        const struct {
+            const char* name;
+            float x, y;
+        } bores[] = {{"BORE-1", 275, 420}, {"BORE-2", 725, 180}};
+        for (int b = 0; b < 2; ++b) {
+            Bore_Record& r = s.Observation_Bores(b + 2);
+            r.name = FixedText<8>(bores[b].name);
+            r.active = -1;
+            r.x = bores[b].x;
+            r.y = bores[b].y;
+            r.layer = 1;
+        }
+        Write_Observation_File();
 
         // Type > Settings: groundwater flow alone; Type > Coupling, Type > Info/Results and Time >
         // Explicit/Implicit confirmed with their defaults, so the model is complete for the input.

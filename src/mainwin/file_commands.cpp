@@ -14,10 +14,10 @@
 #include "core/services/file_services.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/browse.h"
-#include "core/startup/delete_model_files.h"
 #include "core/startup/open_model.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
+#include "display/worksheet/delete_model_files.h"
 #include "mainwin/kdwin.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
@@ -66,7 +66,7 @@ void file_new_model_Click() {
     core::TERVAN_MIRTAL_INI();
     ui().set_busy(true);
     ErrorScope err{"qxwin", "file_new_model", Trap::Next};
-    err.step([] { core::Delete_Model_Files(); });
+    err.step([] { display::Delete_Model_Files(); });
     err.step([] { core::Set_Default_Settings(); });
     err.step([] {
         std::int16_t success = 0, check = 0;

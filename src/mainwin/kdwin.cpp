@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -61,9 +60,11 @@ kdwin::kdwin(QWidget* parent) : QMainWindow(parent) {
     auto* column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    worksheet_ = new Worksheet(centre);
-    column->addWidget(worksheet_, 1);
-    column->addStretch(0);
+    // The worksheet keeps the size and place the status line routine gives it; it does not stretch.
+    auto* area = new QWidget(centre);
+    area->setObjectName(QStringLiteral("worksheet_area"));
+    worksheet_ = new Worksheet(area);
+    column->addWidget(area, 1);
     setCentralWidget(centre);
     build_status_line();
     column->addWidget(status_bar_, 0);
@@ -176,23 +177,23 @@ void kdwin::build_toolbar() {
 void kdwin::build_status_line() {
     status_bar_ = new QWidget(this);
     status_bar_->setObjectName(QStringLiteral("StatusBar"));
-    auto* grid = new QGridLayout(status_bar_);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(1);
+    // Two rows of labels placed in pixels by the status line routine: the status fields above, the
+    // value fields below; the meter in the upper row.
+    const int row_height = fontMetrics().height() + 4;
+    status_bar_->setFixedHeight(2 * row_height + 8);
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(status_bar_);
         l->setObjectName(QStringLiteral("StatusBar_Edit_%1").arg(i));
         l->setFrameShape(QFrame::StyledPanel);
-        grid->addWidget(l, 0, 2 * i, 1, 2);
+        l->setGeometry(6 + 80 * i, 3, 76, row_height);
         status_edit_[i] = l;
     }
+    status_edit_[4]->setVisible(false);
     for (int i = 0; i < 11; ++i) {
         auto* l = new QLabel(status_bar_);
         l->setObjectName(QStringLiteral("Value_Display_%1").arg(i));
         l->setFrameShape(QFrame::StyledPanel);
-        l->setMinimumWidth(60);
-        grid->addWidget(l, 1, i);
+        l->setGeometry(6 + 80 * i, row_height + 5, 76, row_height);
         value_display_[i] = l;
     }
     meter_ = new QProgressBar(status_bar_);
@@ -200,10 +201,8 @@ void kdwin::build_status_line() {
     meter_->setRange(0, 100);
     meter_->setValue(0);
     meter_->setTextVisible(false);
-    meter_->setFixedWidth(120);
-    grid->addWidget(meter_, 0, 11, 2, 1);
-    for (int c = 0; c < 11; ++c)
-        grid->setColumnStretch(c, 1);
+    meter_->setGeometry(420, 3, 120, row_height);
+    meter_->setVisible(false);
 }
 
 bool kdwin::has_item(const std::string& name) const {

@@ -6,6 +6,7 @@
 #include "mainwin/progress_window.h"
 #include "mainwin/tervan_commands.h"
 #include "mainwin/worksheet.h"
+#include "mainwin/worksheet_stand_ins.h"
 #include "platform/runtime_error.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QToolBar>
 
 namespace qx::mainwin {
 
@@ -37,6 +39,67 @@ QList<QScreen*> screens_primary_first() {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary && list.removeOne(primary)) list.prepend(primary);
     return list;
+}
+
+// A label of the status line by row (0 StatusBar_Edit, 1 Value_Display, 2 the Meter).
+QWidget* status_label(int row, int index) {
+    kdwin& w = main_window();
+    if (row == 0) return w.StatusBar_Edit(index);
+    if (row == 1) return w.Value_Display(index);
+    if (row == 2 && index == 0) return w.Meter();
+    raise(9);
+}
+
+void Connect_Worksheet_Hooks(Hooks& h) {
+    h.model_worksheet = []() -> Canvas& { return *main_window().model_worksheet(); };
+    h.set_worksheet_visible = [](bool on) { main_window().model_worksheet()->setVisible(on); };
+    h.set_worksheet_focus = [] { main_window().model_worksheet()->setFocus(); };
+    h.set_worksheet_pointer = [](int pointer) {
+        Worksheet* ws = main_window().model_worksheet();
+        if (pointer == 2)
+            ws->setCursor(Qt::CrossCursor);
+        else
+            ws->unsetCursor();
+    };
+    h.set_worksheet_rect = [](const Hooks::Window_Rect& r) {
+        kdwin& w = main_window();
+        Worksheet* ws = w.model_worksheet();
+        const double t = w.twips_per_pixel();
+        // The worksheet's area starts below the toolbar.
+        const int top = qRound(r.Top / t) - (w.Toolbar1()->isVisible() ? w.Toolbar1()->height() : 0);
+        const int width = r.Width < 0 ? ws->width() : qMax(1, qRound(r.Width / t));
+        const int height = r.Height < 0 ? ws->height() : qMax(1, qRound(r.Height / t));
+        ws->setGeometry(qRound(r.Left / t), qMax(0, top), width, height);
+    };
+    h.client_metrics = [] {
+        kdwin& w = main_window();
+        const double t = w.twips_per_pixel();
+        Hooks::Client_Metrics m;
+        const int toolbar = w.Toolbar1()->isVisible() ? w.Toolbar1()->height() : 0;
+        m.Client_Width = w.centralWidget()->width();
+        m.Client_Height = toolbar + w.centralWidget()->height();
+        m.Twips_X = m.Twips_Y = t;
+        m.Toolbar_Height = toolbar * t;
+        m.Status_Height = w.StatusBar()->height() * t;
+        m.Status_Width = w.StatusBar()->width();
+        return m;
+    };
+    h.set_status_label_text = [](int row, int index, const std::string& text) {
+        if (auto* l = qobject_cast<QLabel*>(status_label(row, index))) l->setText(qs(text));
+    };
+    h.set_status_label_visible = [](int row, int index, bool on) {
+        status_label(row, index)->setVisible(on);
+    };
+    h.set_status_label_place = [](int row, int index, int left, int width) {
+        QWidget* l = status_label(row, index);
+        l->setGeometry(left, l->y(), qMax(0, width), l->height());
+    };
+    h.status_label_text_width = [](int row, const std::string& sample) {
+        QLabel* l = row == 0 ? main_window().StatusBar_Edit(0) : main_window().Value_Display(0);
+        return l->fontMetrics().horizontalAdvance(qs(sample)) + 2 * l->frameWidth() + 4;
+    };
+    h.repaint_status_bar = [] { main_window().StatusBar()->repaint(); };
+    h.Draw_Zones = [] { Draw_Zones(); };
 }
 
 } // namespace
@@ -103,11 +166,11 @@ void Connect_Main_Window_Hooks() {
                                           : Qt::AlignLeft) |
                         Qt::AlignVCenter);
     };
-    h.set_meter_value = [](int v) { main_window().Meter()->setValue(qBound(0, v, 100)); };
     h.set_layer_box_text = [](const std::string& t) { main_window().layer_spin_edit()->setText(qs(t)); };
     h.set_worksheet_drawing = [](int fill_style, int fill_color, int draw_mode, int back_color) {
         main_window().model_worksheet()->set_drawing(fill_style, fill_color, draw_mode, back_color);
     };
+    Connect_Worksheet_Hooks(h);
     h.show_progress_window = [](const std::string& caption, int minimum, int maximum) {
         Show_Progress_Window(caption, minimum, maximum);
     };

@@ -8,6 +8,7 @@
 #include "core/services/qt/core_services.h"
 #include "core/startup/command_line.h"
 #include "core/state/state.h"
+#include "display/device/stroke_font.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/logo.h"
 #include "platform/error_scope.h"
@@ -77,7 +78,7 @@ void Main(const Start_Up_Options& options) {
     core::Init_File_Extensions();
     core::Set_Default_Settings();
     core::Init_Color_Palette();
-    if (hooks().Load_Vector_Font) hooks().Load_Vector_Font();
+    display::Load_Vector_Font();
     core::Set_Program_Start_Values();
     for (const char* name : kFeatureItems)
         main_window().item(name)->setVisible(s.Feature_Flag != 0);

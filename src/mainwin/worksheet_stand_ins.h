@@ -1,18 +1,21 @@
 #pragma once
-// Worksheet drawing procedures that the worksheet display provides. Until it lands they draw
-// nothing; the main window calls them where its procedures redraw.
+// Worksheet drawing procedures the main window calls. The worksheet display provides them;
+// Draw_Zones draws nothing until the zone editor lands.
 
-#include <cstdint>
+#include "display/worksheet/layers.h"
+#include "display/worksheet/redraw.h"
+#include "display/worksheet/status_bar.h"
 
 namespace qx::mainwin {
 
-void Redraw_Worksheet(std::int16_t ResetView);
-void Move_Cell_Cursor(std::int16_t Column, std::int16_t Row);
-void Draw_Cell_Cursor(std::int16_t DrawMode, std::int16_t LineWidth, std::int16_t Persistent);
-void Clear_Worksheet_Transient();
-void Draw_Model_Grid(std::int16_t Layer, std::int16_t EndTrace, std::int16_t Clear);
+using display::Clear_Worksheet_Transient;
+using display::Draw_Cell_Cursor;
+using display::Draw_Model_Grid;
+using display::Move_Cell_Cursor;
+using display::Redraw_Worksheet;
+using display::Show_Cell_Values;
+using display::Update_Status_Bar;
+
 void Draw_Zones();
-void Update_Status_Bar();
-void Show_Cell_Values();
 
 } // namespace qx::mainwin

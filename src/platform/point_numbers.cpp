@@ -2,6 +2,8 @@
 
 #include "platform/numbers.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace qx {
@@ -21,11 +23,18 @@ char* add_point(char* out, char* end) {
     return end + 1;
 }
 
+char* write_text(char* out, float v) {
+    return write_short_text(out, v);
+}
+char* write_text(char* out, double v) {
+    return write_default_text(out, v);
+}
+
 template <class F> char* write_point(char* out, F v) {
-    // The plain form: the short form with a zero before a leading point.
-    char buf[kNumberTextMax + 2];
+    // The plain form: the short form (a double's default text) with a zero before a leading point.
+    char buf[kPointTextMax + 2];
     char* start = buf + 1;
-    char* end = write_short_text(start, v);
+    char* end = write_text(start, v);
     if (*start == '.') {
         *--start = '0';
     } else if (start[0] == '-' && start[1] == '.') {
@@ -53,6 +62,64 @@ bool digit(char c) {
 }
 
 } // namespace
+
+char* write_default_text(char* out, double v) {
+    if (v == 0 || !std::isfinite(v)) {
+        *out = '0';
+        return out + 1;
+    }
+    char* p = out;
+    if (v < 0) {
+        *p++ = '-';
+        v = -v;
+    }
+    // Fifteen significant digits: d.dddddddddddddde[+-]x
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+    const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(r.ptr - sci)));
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exponent);
+    char digits[16];
+    int n = 0;
+    for (const char* c = sci; c < e; ++c)
+        if (*c != '.') digits[n++] = *c;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    if (exponent < -4 || exponent >= 15) {
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, static_cast<std::size_t>(n - 1));
+            p += n - 1;
+        }
+        *p++ = 'E';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int a = exponent < 0 ? -exponent : exponent;
+        if (a < 10) *p++ = '0';
+        return std::to_chars(p, p + 4, a).ptr;
+    }
+    if (exponent < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *p++ = '0';
+        std::memcpy(p, digits, static_cast<std::size_t>(n));
+        return p + n;
+    }
+    for (int i = 0; i <= exponent; ++i)
+        *p++ = i < n ? digits[i] : '0';
+    if (n > exponent + 1) {
+        *p++ = '.';
+        std::memcpy(p, digits + exponent + 1, static_cast<std::size_t>(n - exponent - 1));
+        p += n - exponent - 1;
+    }
+    return p;
+}
+
+std::string default_text(double v) {
+    char buf[kPointTextMax];
+    return std::string(buf, write_default_text(buf, v));
+}
 
 char* write_point_text(char* out, float v) {
     return write_point(out, v);

@@ -96,9 +96,10 @@ void ScriptedUi::set_busy(bool busy) {
     calls.push_back(c);
 }
 
-void ScriptedUi::progress(int value) {
+void ScriptedUi::progress(int value, int maximum) {
     Call c{"progress"};
     c.value = value;
+    c.maximum = maximum;
     calls.push_back(c);
 }
 

@@ -21,7 +21,8 @@ public:
         MsgButtons buttons = MsgButtons::OK;
         MsgIcon icon = MsgIcon::None;
         int default_button = 1;
-        int value = 0; // busy flag, progress value, error number
+        int value = 0;   // busy flag, progress value, error number
+        int maximum = 0; // progress maximum
     };
     // A queued answer: a message-box answer, a text (input box, file dialogs; empty text = cancel),
     // or a number (error answer, colour, printer 1/0).
@@ -54,7 +55,7 @@ public:
     bool choose_printer() override;
     void set_clipboard_text(const std::string& text) override;
     void set_busy(bool busy) override;
-    void progress(int value) override;
+    void progress(int value, int maximum) override;
 
     // Installs a ScriptedUi for the lifetime of this object.
     class Install;

@@ -45,7 +45,7 @@ public:
     bool choose_printer() override { return false; }
     void set_clipboard_text(const std::string&) override {}
     void set_busy(bool) override {}
-    void progress(int) override {}
+    void progress(int, int) override {}
 };
 
 HeadlessUi headless;

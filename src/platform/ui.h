@@ -55,8 +55,9 @@ public:
     virtual void set_clipboard_text(const std::string& text) = 0;
     // The hourglass (true) or the default pointer (false); not stacked.
     virtual void set_busy(bool busy) = 0;
-    // The main window's progress bar, 0 to 100; a negative value hides it.
-    virtual void progress(int value) = 0;
+    // The main window's progress bar Meter: its value (0 to `maximum`) and range; a negative value
+    // hides it. Long drawing steps run it up to 15 or 3, everything else up to 100.
+    virtual void progress(int value, int maximum) = 0;
 };
 
 // The installed implementation (a headless one that answers with defaults until one is installed).

@@ -8,12 +8,17 @@
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 #include "platform/ui.h"
+#include "writer/boundary_sections.h"
+#include "writer/face_sections.h"
+#include "writer/grid_time_sections.h"
 #include "writer/input_command.h"
 #include "writer/izv_sections.h"
 #include "writer/keyword_values.h"
+#include "writer/monitoring_sections.h"
 #include "writer/rock_sections.h"
 #include "writer/run_settings_reader.h"
 #include "writer/section_stand_ins.h"
+#include "writer/well_sections.h"
 #include "writer/writer_trap.h"
 
 #include <optional>
@@ -81,7 +86,6 @@ private:
 
     void default_faces(char letter);
     void faces(char letter);
-    void free_surface_rows();
     void substance_count();
     bool mineral_arrays();
     void tracer_arrays();
@@ -104,21 +108,11 @@ void Nml_Sections::default_faces(char letter) {
 }
 
 void Nml_Sections::faces(char letter) {
-    const std::string l(1, letter);
-    stand_in(horizontal() ? "Boundary" : "VerticalBoundary", "TOP" + l, {"TOP" + l, "BASE" + l, "SEITE" + l});
-}
-
-void Nml_Sections::free_surface_rows() {
-    const std::int64_t n = Data_Status(2, 10);
-    key("NFREE");
-    integer(n);
-    step();
-    key("KFREE");
-    std::string line;
-    for (std::int64_t r = rows_ - n + 1; r <= rows_; ++r)
-        line += std::to_string(r) + " ";
-    line += std::to_string(100 - n) + "*0";
-    text(line);
+    const std::string file = core::Companion_File(letter == 'F' ? ".ibd" : letter == 'T' ? ".hbo" : ".tic");
+    if (horizontal())
+        Boundary(file, out_);
+    else
+        VerticalBoundary(file, out_);
 }
 
 void Nml_Sections::substance_count() {
@@ -188,6 +182,10 @@ bool Nml_Sections::write() {
     idim_ = cols_;
     jdim_ = horizontal() ? rows_ : lays_;
     kdim_ = horizontal() ? lays_ : rows_;
+    // The words that later sections read belong to this file: "NFLO" until a boundary block is
+    // written from its dataset.
+    Boundary_Words() = {};
+    IQRE_Mode() = "NIX";
 
     // 1 to 10: title, run settings, extents, process key
     key("TITLE");
@@ -211,7 +209,7 @@ bool Nml_Sections::write() {
     step();
     // 11 to 20
     key("STAT");
-    stand_in("Transient_or_SteadyState", "STAT");
+    Transient_or_SteadyState(out_);
     step();
     key("KOPLNG");
     text(s.KOPLNG);
@@ -224,8 +222,9 @@ bool Nml_Sections::write() {
     key("MXIT");
     text(s.MXIT);
     step();
+    Read_Periods();
     key("NPER");
-    stand_in("Read_Periods", "NPER");
+    integer_at_8(Writer_Periods().Active_Period_Count);
     step();
     Write_PICARD(out_);
     step();
@@ -244,19 +243,25 @@ bool Nml_Sections::write() {
     else
         default_faces('F');
     step();
-    if (horizontal())
-        stand_in("K_N_FREE", "NFREE", {"NFREE", "KFREE"});
-    else
-        free_surface_rows();
+    if (horizontal()) {
+        K_N_FREE(out_);
+    } else {
+        Vertical_Free_Surface(out_);
+        step();
+    }
     step();
     key("IFLO");
     text("MASS");
     step();
     key("IQRE");
-    if (Data_Status(3, 15) != 2)
+    if (Data_Status(3, 15) != 2) {
         text("NIX");
-    else
-        stand_in(horizontal() ? "IQRE_Check" : "IQRE_Check_Vertical", "IQRE");
+        IQRE_Mode() = "NIX";
+    } else if (horizontal()) {
+        IQRE_Check(out_);
+    } else {
+        IQRE_Check_Vertical(out_);
+    }
     step();
     key("GRAV");
     text("9.80665");
@@ -298,7 +303,12 @@ bool Nml_Sections::write() {
     key("HPF");
     text(s.HPF);
     step();
-    stand_in(horizontal() ? "ConstHeatFlow" : "ConstHeatFlow_Vertical", "QTOP3D", {"QTOP3D", "QBASAL3D"});
+    for (const char* k : {"QTOP3D", "QBASAL3D"}) {
+        if (horizontal())
+            ConstHeatFlow(k, out_);
+        else
+            ConstHeatFlow_Vertical(k, out_);
+    }
     step();
     key("OMT");
     text(s.OMT);
@@ -375,33 +385,42 @@ bool Nml_Sections::write() {
         stand_in("Kinetik", "AO", {"AO", "EACT", "RATE"});
     }
     step();
-    const bool wells = Data_Status(4, 3) == 2;
     const std::int64_t well_entries = 100 * static_cast<std::int64_t>(s.Max_Wells);
     key("NWELAR");
-    if (wells)
-        stand_in(horizontal() ? "Get_Well_Data" : "Vertical_Get_Well_Data", "NWELAR");
-    else
+    if (Data_Status(4, 3) == 2) {
+        if (horizontal())
+            Get_Well_Data();
+        else
+            Vertical_Get_Well_Data();
+        Set_NWELAR(out_);
+    } else {
         text("100*0");
+    }
+    // A well dataset without any well cell was cleared by Set_NWELAR.
+    const bool wells = Data_Status(4, 3) == 2;
     step();
     // 56 to 63: time, well values, monitoring, grid
-    stand_in("Time_Parameter", "DELTATMP", {"DELTATMP", "TMAXAR", "DELTAR"});
+    Time_Parameter(out_);
     step();
     key("TCON");
     if (Data_Status(10, 5) == 1 && Data_Status(10, 6) == 1 && wells)
-        stand_in("TCON", "TCON");
+        TCON(out_);
     else
         run(well_entries, "*0.0");
     step();
     key("SCON");
     if (wells && Data_Status(10, 7) == 1 && Data_Status(10, 9) == 2 && Data_Status(2, 2) != 2 &&
         s.SCON_Count != 0)
-        stand_in("SCON", "SCON");
+        SCON(out_);
     else
         run(well_entries, "*0.0");
     step();
     key("IWL");
     if (wells) {
-        stand_in(horizontal() ? "IWL_WELLAR" : "Vertical_IWL_WELLAR", "IWL", {"WELLAR"});
+        if (horizontal())
+            IWL_WELLAR(out_);
+        else
+            Vertical_IWL_WELLAR(out_);
     } else {
         run(cells_, "*0");
         key("WELLAR");
@@ -411,22 +430,26 @@ bool Nml_Sections::write() {
     key("PUMPAR");
     run(well_entries, "*0.");
     step();
-    stand_in("Monitoring", "PMONIX", {"PMONIX", "PMONIY", "PMONIZ"});
+    Monitoring(out_);
     step();
     key("PMONIFR");
-    stand_in("PMONIFR", "PMONIFR");
+    PMONIFR(out_);
     step();
     if (horizontal()) {
         key("DELX");
-        stand_in("read_grid_size_for_Tervan", "DELX");
+        read_grid_size_for_Tervan();
+        text(DELX_List());
         step();
         key("DELY");
+        text(DELY_List());
         step();
         key("DELZ");
-        if (Data_Status(1, 1) == 1 || Data_Status(1, 1) == 0)
-            stand_in(Data_Status(1, 1) == 1 ? "Dicke_Layer" : "Top_Bottom_Layer", "DELZ");
+        if (Data_Status(1, 1) == 1)
+            Dicke_Layer(out_);
+        else if (Data_Status(1, 1) == 0)
+            Top_Bottom_Layer(out_);
     } else {
-        stand_in("vertical_grid_size", "DELX", {"DELX", "DELY", "DELZ"});
+        vertical_grid_size(out_);
         step();
         step();
     }
@@ -473,12 +496,17 @@ bool Nml_Sections::write() {
     }
     // 73 to 81
     if (Data_Status(10, 5) == 1) {
-        const char* recharge = horizontal() ? "Recharge" : "Recharge_Vertical";
-        stand_in(recharge, "QRE", {"QRE"});
+        auto recharge = [&](const char* k) {
+            if (horizontal())
+                Recharge(k, out_);
+            else
+                Recharge_Vertical(k, out_);
+        };
+        recharge("QRE");
         step();
-        stand_in(recharge, "QRELR", {"QRELR"});
+        recharge("QRELR");
         step();
-        stand_in(recharge, "QREVH", {"QREVH"});
+        recharge("QREVH");
     } else {
         key("QRE");
         run(2 * idim_ * jdim_, "*0.");

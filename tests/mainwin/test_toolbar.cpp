@@ -105,6 +105,7 @@ TEST_F(Toolbar, DigitizerModeAndCellCopy) {
     auto& s = state();
     s.Model_Header.NCOL = 3;
     s.Model_Header.NROW = 2;
+    s.Dimension_Geometry(3, 2); // the cursor is drawn on the grid
     s.Data_Layer_Count = 2;
     w().Set_Main_Mode(3);
     s.Current_Column = 3;

@@ -90,8 +90,6 @@ TEST_F(WindowEvents, HooksReachTheStatusLineAndLayerBox) {
     EXPECT_THROW(qx::hooks().set_value_display(11, "x", 1), qx::RuntimeError);
     qx::hooks().set_layer_box_text("3");
     EXPECT_EQ(w().layer_spin_edit()->text(), "3");
-    qx::hooks().set_meter_value(40);
-    EXPECT_EQ(w().Meter()->value(), 40);
     qx::hooks().set_menu_tag("RecentUsed_3", "/x/y.qx1");
     EXPECT_EQ(qx::hooks().menu_tag("RecentUsed_3"), "/x/y.qx1");
 }

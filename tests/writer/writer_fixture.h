@@ -12,6 +12,7 @@
 #include "core/state/state.h"
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
+#include "platform/numbers.h"
 #include "platform/scripted_ui.h"
 #include "writer/writer_trap.h"
 
@@ -56,6 +57,13 @@ struct WriterFixture : ::testing::Test {
             ++progress_steps;
         };
         h.hide_progress_window = [this] { progress_calls.push_back("hide"); };
+        // The menus of a window that is not there (the well count refreshes them).
+        h.set_menu_caption = [](const std::string&, const std::string&) {};
+        h.set_menu_checked = [](const std::string&, bool) {};
+        h.set_menu_enabled = [](const std::string&, bool) {};
+        h.set_menu_visible = [](const std::string&, bool) {};
+        h.set_toolbar_button_pressed = [](int, bool) {};
+        h.menu_enabled = [](const std::string&) { return true; };
         grid(3, 2, 2);
     }
     void TearDown() override {
@@ -73,6 +81,49 @@ struct WriterFixture : ::testing::Test {
         h.NLAY = static_cast<std::int16_t>(nlay);
     }
     std::filesystem::path file(const std::string& extension) const { return core::Companion_File(extension); }
+
+    // ".xy" of the current grid with the given widths (the last one repeated), also set in DELR and
+    // DELC as opening the model does.
+    void xy(std::vector<float> delr, std::vector<float> delc) {
+        auto& s = core::state();
+        const auto& h = s.Model_Header;
+        delr.resize(static_cast<std::size_t>(h.NCOL), delr.back());
+        delc.resize(static_cast<std::size_t>(h.NROW), delc.back());
+        s.Dimension_Geometry(h.NCOL, h.NROW);
+        std::string text =
+            std::to_string(h.NCOL) + " " + std::to_string(h.NROW) + " " + std::to_string(h.NLAY) + "\r\n";
+        for (std::size_t i = 0; i < delr.size(); ++i) {
+            s.DELR(static_cast<std::int64_t>(i) + 1) = delr[i];
+            text += sign_blank(delr[i]) + "\r\n";
+        }
+        for (std::size_t j = 0; j < delc.size(); ++j) {
+            s.DELC(static_cast<std::int64_t>(j) + 1) = delc[j];
+            text += sign_blank(delc[j]) + "\r\n";
+        }
+        write_bytes(file(".xy"), text);
+    }
+    // ".l" with the layer types and thicknesses of layers 1 to n.
+    void layers(const std::vector<int>& types, const std::vector<float>& thickness) {
+        std::string text = std::to_string(types.size()) + "\r\n";
+        for (int t : types)
+            text += sign_blank(static_cast<std::int64_t>(t)) + "\r\n";
+        for (float t : thickness)
+            text += sign_blank(t) + "\r\n";
+        for (std::size_t k = 0; k < types.size(); ++k)
+            text += " 0 -1 -1 -1  0  0  0\r\n";
+        write_bytes(file(".l"), text);
+    }
+    // ".TRN" with the time unit and the periods given as {flag, length, steps, frequency, shift};
+    // the other slots inactive.
+    void periods(int unit, const std::vector<std::vector<double>>& given) {
+        std::string text = "100           " + std::to_string(unit) + "\r\n";
+        for (std::size_t p = 0; p < 100; ++p) {
+            const std::vector<double> v = p < given.size() ? given[p] : std::vector<double>{0, 1, 1, 1, 0};
+            text += sign_blank(v[0]) + " " + sign_blank(v[1]) + " " + sign_blank(v[2]) + " " +
+                    sign_blank(v[3]) + "\r\n" + sign_blank(v[4]) + "  50000\r\n 1\r\n";
+        }
+        write_bytes(file(".TRN"), text);
+    }
 
     // A dataset file with one block (period 1 in block 1): values in file order (column fastest).
     void dataset(const std::string& extension, const std::vector<float>& values) {
@@ -98,8 +149,9 @@ struct WriterFixture : ::testing::Test {
         Data_Status(10, 5) = 1;
         Data_Status(2, 8) = 2;
         Data_Status(9, 5) = Data_Status(9, 6) = Data_Status(9, 7) = 48;
-        write_bytes(file(".xy"), "3 2 2\r\n");
-        write_bytes(file(".l"), "2\r\n");
+        xy({100}, {50});
+        layers({0, 0}, {10, 20});
+        periods(4, {{-1, 365, 10, 1, 0}});
         uniform(".mds", 1);
         uniform(".ibd", 1);
         uniform(".por", 0.25f);

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/canvas.h"
+
 namespace qx {
 
 template <class Sig> class Hook;
@@ -82,15 +84,11 @@ struct Hooks {
     // is the primary one.
     Hook<int()> screen_count{"screen_count"};
     Hook<Window_Rect(int)> screen_rect{"screen_rect"};
-    // The status line's progress bar Meter (0 to 100).
-    Hook<void(int)> set_meter_value{"set_meter_value"};
     // Text of the current-layer box layer_spin_edit.
     Hook<void(const std::string&)> set_layer_box_text{"set_layer_box_text"};
     // Worksheet drawing properties: fill style, fill colour, drawing mode, background colour
     // (colours packed red + 256 * green + 65536 * blue). Creates the main window on first use.
     Hook<void(int, int, int, int)> set_worksheet_drawing{"set_worksheet_drawing"};
-    // Reads the worksheet's stroke font from the program folder.
-    Hook<void()> Load_Vector_Font{"Load_Vector_Font"};
 
     // Dataset array store: toolbar buttons and the cell editor's polygon-zone files.
     // Value of toolbar button 1 to 18: 1 while it is down, 0 while it is up.
@@ -116,6 +114,34 @@ struct Hooks {
     Hook<void()> mnuTervanRun_Click{"mnuTervanRun_Click"};
     // The ground-heat-exchanger generator window, shown from the model dimension dialog.
     Hook<void()> Ground_Heat_Exchanger{"Ground_Heat_Exchanger"};
+    // ---- Worksheet display: the main window's worksheet and status line ----
+    // The worksheet model_worksheet as a drawing surface (creates the main window on first use).
+    Hook<Canvas&()> model_worksheet{"model_worksheet"};
+    // Its placement in twips of the client area (Top, Left, Height, Width), visibility, input focus
+    // and own mouse pointer (0 default, 2 cross).
+    Hook<void(const Window_Rect&)> set_worksheet_rect{"set_worksheet_rect"};
+    Hook<void(bool)> set_worksheet_visible{"set_worksheet_visible"};
+    Hook<void()> set_worksheet_focus{"set_worksheet_focus"};
+    Hook<void(int)> set_worksheet_pointer{"set_worksheet_pointer"};
+    // The main window's client area and the heights of Toolbar1 and StatusBar, with the twips per
+    // pixel across and down, and the status bar's width in pixels.
+    struct Client_Metrics {
+        int Client_Width = 0, Client_Height = 0;      // pixels
+        double Twips_X = 15, Twips_Y = 15;            // twips per pixel
+        double Toolbar_Height = 0, Status_Height = 0; // twips
+        int Status_Width = 0;                         // pixels
+    };
+    Hook<Client_Metrics()> client_metrics{"client_metrics"};
+    // Labels of the status line by row: 0 StatusBar_Edit (0 to 4), 1 Value_Display (0 to 10);
+    // row 2 index 0 is the Meter. Positions in pixels of the status bar.
+    Hook<void(int, int, const std::string&)> set_status_label_text{"set_status_label_text"};
+    Hook<void(int, int, bool)> set_status_label_visible{"set_status_label_visible"};
+    Hook<void(int, int, int, int)> set_status_label_place{"set_status_label_place"};
+    // Width in pixels that a label of the row takes for the text (automatic sizing).
+    Hook<int(int, const std::string&)> status_label_text_width{"status_label_text_width"};
+    Hook<void()> repaint_status_bar{"repaint_status_bar"};
+    // The polygon zones of the current layer over the worksheet (the cell editor's).
+    Hook<void()> Draw_Zones{"Draw_Zones"};
 };
 
 // The process's one set of hooks.

@@ -23,6 +23,8 @@ struct EditorState {
     std::string Edit_Value_Range_Text;
     std::int16_t Edit_Integer_Values = 0;  // flag: zone loading and saving are allowed
     std::int16_t Edit_Values_Per_Cell = 0; // kind of dataset: 1, 16 or 17
+    std::int16_t Edit_Show_Period = 0;     // flag: the edited dataset varies by stress period
+                                           // (the status line's period field; Edit_Time_Dependent)
     std::int16_t Backup_Pending = 0;       // flag: the next editor start makes the backups
     std::int16_t Digitizer_Active = 0;     // flag: worksheet clicks digitize points
     std::int16_t Leave_Cancelled = 0;      // flag: the user kept the editor open when asked to leave

@@ -45,10 +45,26 @@ struct ChemistryTables {
     VbArray<std::int16_t, 2> IZV_Table{{0, 5}, {1, 100}}; // (0, 96) to (0, 100): chemical module options
 };
 
-// Monitoring points; members come with the dialog that sets them.
-struct MonitoringPoints {};
+// Monitoring points: the cell indices of points 1 to 100 on the simulator's axes (I, J, K), set by
+// the simulator input writer and the result viewers; 0 in all three for a slot without a point.
+struct MonitoringPoints {
+    VbArray<std::int16_t, 1> Monitor_X{{1, 100}};
+    VbArray<std::int16_t, 1> Monitor_Y{{1, 100}};
+    VbArray<std::int16_t, 1> Monitor_Flag{{1, 100}};
+};
 
-// Well data; members come with the well dialogs.
-struct WellData {};
+// One well of one period, with its cell on the simulator's axes.
+struct Well_Record {
+    float Flow_Rate = 0;
+    float Injection_Temperature = 0;
+    std::int16_t I = 0, J = 0, K = 0;
+};
+
+// Wells collected by the simulator input writer: Well_Data(p, n) is well n of period p in well
+// order (row 0 the union list of all periods; only I, J and K set there), rows 0 To NPER,
+// columns 1 To Max_Wells; the counts are in NWELAR.
+struct WellData {
+    VbArray<Well_Record, 2> Well_Data;
+};
 
 } // namespace qx::core

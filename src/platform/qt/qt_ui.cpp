@@ -224,14 +224,16 @@ void QtUi::set_busy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void QtUi::progress(int value) {
+void QtUi::progress(int value, int maximum) {
     if (!bar_) return;
+    if (maximum < 1) maximum = 100;
+    if (bar_->maximum() != maximum) bar_->setRange(0, maximum);
     if (value < 0) {
         bar_->setVisible(false);
         return;
     }
     bar_->setVisible(true);
-    bar_->setValue(std::clamp(value, 0, 100));
+    bar_->setValue(std::clamp(value, 0, maximum));
 }
 
 } // namespace qx

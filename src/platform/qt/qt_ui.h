@@ -30,7 +30,7 @@ public:
     bool choose_printer() override;
     void set_clipboard_text(const std::string& text) override;
     void set_busy(bool busy) override;
-    void progress(int value) override;
+    void progress(int value, int maximum) override;
 
 private:
     QWidget* parent() const;

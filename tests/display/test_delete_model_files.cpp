@@ -1,4 +1,4 @@
-#include "core/startup/delete_model_files.h"
+#include "display/worksheet/delete_model_files.h"
 
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
@@ -14,6 +14,8 @@
 
 namespace qx::core {
 namespace {
+
+using display::Delete_Model_Files;
 
 namespace fs = std::filesystem;
 using test::TempDir;

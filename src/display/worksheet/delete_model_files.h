@@ -1,8 +1,7 @@
 #pragma once
 // Deleting every file of a model stem before a new model of that name is created or imported.
-// It belongs with the worksheet display's housekeeping; it lives here until that library exists.
 
-namespace qx::core {
+namespace qx::display {
 
 // Deletes, when present, the model file `Model_File`, the stem's files with the extensions of the
 // older model formats and companion lists (".mdl", ".kd5", ".ini", ... ".trn", ... ".spe"), and the
@@ -13,4 +12,4 @@ namespace qx::core {
 // deleted raises its run-time error to the caller; the files before it are gone.
 void Delete_Model_Files();
 
-} // namespace qx::core
+} // namespace qx::display

@@ -1,4 +1,4 @@
-#include "core/startup/delete_model_files.h"
+#include "display/worksheet/delete_model_files.h"
 
 #include "core/state/state.h"
 #include "platform/files.h"
@@ -10,7 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qx::core {
+namespace qx::display {
+
+using namespace qx::core;
 
 namespace fs = std::filesystem;
 
@@ -79,4 +81,4 @@ void Delete_Model_Files() {
         remove(fs::path(stem.string() + s.Array_Extension(n)));
 }
 
-} // namespace qx::core
+} // namespace qx::display

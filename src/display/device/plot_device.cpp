@@ -1,0 +1,378 @@
+#include "display/device/plot_device.h"
+
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "platform/codepage.h"
+#include "platform/error_scope.h"
+#include "platform/numbers.h"
+#include "platform/runtime_error.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace qx::display {
+
+namespace {
+
+using core::state;
+
+constexpr int kLocalViewButton = 14;
+constexpr int kWorldViewButton = 15;
+
+// The open plot file and the first failure of a write since it was opened.
+struct PlotFile {
+    std::FILE* f = nullptr;
+    int failure = 0;
+};
+PlotFile& plot_file() {
+    static PlotFile pf;
+    return pf;
+}
+
+bool to_hpgl(std::int16_t to_file) {
+    return to_file && state().Plot_Format_Name == "HPGL";
+}
+bool to_dxf(std::int16_t to_file) {
+    return to_file && state().Plot_Format_Name == "DXF";
+}
+
+// Writes to the open plot file; without one nothing is written. A failed write is remembered.
+void put(std::string_view text) {
+    PlotFile& pf = plot_file();
+    if (!pf.f) return;
+    const std::string bytes = utf8_to_cp1252(text);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), pf.f) != bytes.size() && pf.failure == 0)
+        pf.failure = errno == ENOSPC ? 61 : 57;
+}
+void put_line(std::string_view text) {
+    put(text);
+    put("\r\n");
+}
+
+std::string trimmed(float v) {
+    return short_text(v);
+}
+
+float plotter_x(float x) {
+    return x / state().Plot_Scale;
+}
+float plotter_y(float y) {
+    auto& s = state();
+    return (s.Row_Edge_Y(s.Model_Header.NROW) - y) / s.Plot_Scale;
+}
+
+std::string hpgl_point(float x, float y) {
+    return trimmed(plotter_x(x)) + "," + trimmed(plotter_y(y)) + ";";
+}
+
+void dxf_entity(const char* kind) {
+    put_line("  0");
+    put_line(kind);
+    put_line("  8");
+    put_line("0");
+    const auto index = plot_device().DXF_Color_Index;
+    if (index != 0) {
+        put_line(" 62");
+        put_line(integer_item(index));
+    }
+}
+
+void dxf_point(const char* gx, const char* gy, float x, float y) {
+    float X = 0, Y = 0;
+    Local_To_World(x, y, X, Y);
+    put_line(gx);
+    put_line(sign_blank(X));
+    put_line(gy);
+    put_line(sign_blank(Y));
+}
+
+// Runs one step of a drawing procedure: a step that fails is skipped.
+template <class F> void quietly(F&& f) {
+    ErrorScope err{"Plot", "", Trap::Quiet};
+    err.step(std::forward<F>(f));
+}
+
+} // namespace
+
+PlotDeviceState& plot_device() {
+    static PlotDeviceState d;
+    return d;
+}
+
+void reset_plot_device() {
+    PlotFile& pf = plot_file();
+    if (pf.f) std::fclose(pf.f);
+    pf = PlotFile{};
+    plot_device() = PlotDeviceState{};
+}
+
+Canvas& worksheet() {
+    return hooks().model_worksheet();
+}
+
+bool local_view_shown() {
+    return hooks().toolbar_button_value(kLocalViewButton) == 1;
+}
+bool world_view_shown() {
+    return hooks().toolbar_button_value(kWorldViewButton) == 1;
+}
+
+void Local_To_World(float x, float y, float& X, float& Y) {
+    auto& s = state();
+    Rotate_Point(s.Grid_Cos, s.Grid_Sin, s.Grid_Left, s.Grid_Top, s.Grid_Left + x, s.Grid_Top - y, X, Y);
+}
+
+void World_To_Local(float X, float Y, float& x, float& y) {
+    auto& s = state();
+    x = (X - s.Grid_Left) * s.Grid_Cos + (Y - s.Grid_Top) * s.Grid_Sin;
+    y = (X - s.Grid_Left) * s.Grid_Sin - (Y - s.Grid_Top) * s.Grid_Cos;
+}
+
+void Rotate_Point(float CosA, float SinA, float Xc, float Yc, float X, float Y, float& Xr, float& Yr) {
+    const float dx = X - Xc, dy = Y - Yc;
+    Xr = Xc + (dx * CosA - dy * SinA);
+    Yr = Yc + (dx * SinA + dy * CosA);
+}
+
+// ---- Plot file ----
+
+void Open_Plot_File() {
+    auto& s = state();
+    PlotFile& pf = plot_file();
+    if (pf.f) {
+        std::fclose(pf.f);
+        pf.f = nullptr;
+    }
+    pf.failure = 0;
+    errno = 0;
+    std::FILE* f = std::fopen(s.Plot_File_Name.c_str(), "wb");
+    if (!f) {
+        const int e = errno;
+        // A missing folder is "Path not found", not a missing file.
+        const auto parent = std::filesystem::path(s.Plot_File_Name).parent_path();
+        std::error_code ec;
+        if (e == ENOENT && !parent.empty() && !std::filesystem::is_directory(parent, ec)) raise(76);
+        raise(error_number_for(std::error_code(e, std::generic_category()), 75));
+    }
+    pf.f = f;
+    plot_device().Plot_File_Number = 1;
+    if (s.Plot_Output_Type && s.Plot_Format_Name == "HPGL") {
+        s.Plot_Scale = std::max(s.View_Width / 10000.0f, s.View_Height / 7200.0f);
+        if (s.Plot_Scale == 0) s.Plot_Scale = 1;
+        put("IN;");
+        put_line("VS10.0;SP1;");
+        put("FT 1;");
+        put("IP 0,0,");
+        put(sign_blank(s.View_Width / s.Plot_Scale) + ",");
+        put_line(sign_blank(s.View_Height / s.Plot_Scale) + ";");
+    }
+    if (s.Plot_Output_Type && s.Plot_Format_Name == "DXF") {
+        put_line("  0");
+        put_line("SECTION");
+        put_line("  2");
+        put_line("ENTITIES");
+    }
+}
+
+void Close_Plot_File() {
+    auto& s = state();
+    PlotFile& pf = plot_file();
+    if (pf.f) {
+        if (s.Plot_Format_Name == "HPGL") put("PU;SP0;");
+        if (s.Plot_Format_Name == "DXF") {
+            put_line("  0");
+            put_line("ENDSEC");
+            put_line("  0");
+            put_line("EOF");
+        }
+        errno = 0;
+        if (std::fclose(pf.f) != 0 && pf.failure == 0) pf.failure = errno == ENOSPC ? 61 : 57;
+        pf.f = nullptr;
+    }
+    plot_device().Plot_File_Number = 0;
+    s.Plot_Output_Type = 0;
+    const int failure = pf.failure;
+    pf.failure = 0;
+    if (failure) raise(failure);
+}
+
+void Select_Plot_Color(std::int32_t Color) {
+    auto& s = state();
+    if (!s.Plot_Output_Type) return;
+    const double c = Color;
+    const double blue = std::floor(c / 65536);
+    const double green = std::floor((c - blue * 65536) / 256);
+    const double red = c - blue * 65536 - green * 256;
+    if (s.Plot_Format_Name == "HPGL") {
+        const int pen = 1 + 4 * (red >= 127) + 2 * (green >= 127) + (blue >= 127);
+        put("SP" + short_text(std::int64_t{pen}) + ";");
+    }
+    if (s.Plot_Format_Name == "DXF") {
+        const float r = float(red / 255), g = float(green / 255), b = float(blue / 255);
+        std::int16_t best_index = 0;
+        float best = 1e30f;
+        const int top = std::min(255, s.Color_Palette.ubound(1));
+        for (int i = 1; i <= top; ++i) {
+            const core::PaletteEntry& e = s.Color_Palette(i);
+            const float d = std::fabs(r - e.red) + std::fabs(g - e.green) + std::fabs(b - e.blue);
+            if (d <= best) {
+                best = d;
+                best_index = static_cast<std::int16_t>(i);
+            }
+        }
+        plot_device().DXF_Color_Index = best_index;
+    }
+}
+
+// ---- Primitives ----
+
+void Plot_Line(float X1, float Y1, float X2, float Y2, std::int32_t Color, std::int16_t ToFile,
+               std::int16_t ToScreen) {
+    if (ToScreen) {
+        quietly([&] {
+            Canvas& w = worksheet();
+            w.point(X1, Y1, Color);
+            w.line(X1, Y1, X2, Y2, Color);
+            w.point(X2, Y2, Color);
+        });
+    }
+    if (to_hpgl(ToFile)) quietly([&] { put("PU" + hpgl_point(X1, Y1) + "PD" + hpgl_point(X2, Y2)); });
+    if (to_dxf(ToFile)) {
+        quietly([&] {
+            dxf_entity("LINE");
+            dxf_point(" 10", " 20", X1, Y1);
+            dxf_point(" 11", " 21", X2, Y2);
+        });
+    }
+}
+
+void Plot_Vertex(float X, float Y, std::int32_t Color, std::int16_t, std::int16_t ToScreen) {
+    if (!ToScreen) return;
+    Canvas& w = worksheet();
+    w.line(w.current_x, w.current_y, X, Y, Color);
+}
+
+void Plot_Circle(std::int16_t FillStyle, float X, float Y, float R, std::int16_t ToFile, std::int32_t Color) {
+    quietly([&] {
+        Canvas& w = worksheet();
+        const int saved = w.settings.fill_style;
+        w.settings.fill_style = FillStyle;
+        w.circle(X, Y, R, Color);
+        w.settings.fill_style = saved;
+    });
+    if (to_hpgl(ToFile))
+        quietly([&] { put("PU" + hpgl_point(X, Y) + "CI" + trimmed(R / state().Plot_Scale) + ", 15;"); });
+    if (to_dxf(ToFile)) {
+        quietly([&] {
+            dxf_entity("CIRCLE");
+            dxf_point(" 10", " 20", X, Y);
+            put_line(" 40");
+            put_line(sign_blank(R));
+        });
+    }
+}
+
+void Plot_Solid(float X1, float Y1, float X2, float Y2, std::int32_t Color) {
+    quietly([&] { worksheet().box(X1, Y1, X2, Y2, Color, true); });
+    const std::int16_t active = state().Plot_Output_Type;
+    if (to_hpgl(active)) quietly([&] { put("PU" + hpgl_point(X1, Y1) + "RA" + hpgl_point(X2, Y2)); });
+    if (to_dxf(active)) {
+        quietly([&] {
+            dxf_entity("SOLID");
+            const float xs[4] = {X1, X2, X1, X2}, ys[4] = {Y1, Y1, Y2, Y2};
+            const char* codes[4][3] = {
+                {" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"}, {" 13", " 23", " 33"}};
+            for (int i = 0; i < 4; ++i) {
+                dxf_point(codes[i][0], codes[i][1], xs[i], ys[i]);
+                put_line(codes[i][2]);
+                put_line("0");
+            }
+        });
+    }
+}
+
+void Plot_Filled_Cell(std::int16_t Col, std::int16_t Row, std::int32_t Color) {
+    auto& s = state();
+    Select_Plot_Color(Color);
+    float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    bool have = false;
+    quietly([&] {
+        X1 = s.Column_Edge_X(Col - 1);
+        Y1 = s.Row_Edge_Y(Row - 1);
+        X2 = s.Column_Edge_X(Col);
+        Y2 = s.Row_Edge_Y(Row);
+        have = true;
+    });
+    if (!have) return;
+    if (local_view_shown()) {
+        std::int16_t visible = 0;
+        Clip_Rectangle(visible, X1, Y1, X2, Y2, s.Clip_X1, s.Clip_Y1, s.Clip_X2, s.Clip_Y2);
+        if (visible) Plot_Solid(X1, Y1, X2, Y2, Color);
+    }
+    if (world_view_shown()) {
+        float xs[5] = {}, ys[5] = {};
+        const float lx[4] = {X1, X2, X2, X1}, ly[4] = {Y1, Y1, Y2, Y2};
+        for (int i = 0; i < 4; ++i)
+            Local_To_World(lx[i], ly[i], xs[i + 1], ys[i + 1]);
+        Fill_Polygon_Screen(xs, ys, Color);
+    }
+}
+
+void Fill_Polygon_Screen(const float Xs[5], const float Ys[5], std::int32_t Color) {
+    quietly([&] {
+        auto& s = state();
+        if (s.View_Scale == 0) return;
+        const bool local = local_view_shown();
+        int px[4], py[4];
+        for (int i = 0; i < 4; ++i) {
+            const double col = std::floor((double(Xs[i + 1]) - s.View_X1) / s.View_Scale);
+            const double row = local ? std::floor((double(Ys[i + 1]) - s.View_Y1) / s.View_Scale)
+                                     : std::floor((double(s.View_Y1) - Ys[i + 1]) / s.View_Scale);
+            px[i] = int(std::clamp(col, -1.0e6, 1.0e6));
+            py[i] = int(std::clamp(row, -1.0e6, 1.0e6));
+        }
+        Canvas& w = worksheet();
+        const auto saved_fill = w.settings.fill_color, saved_fore = w.settings.fore_color;
+        w.settings.fill_color = Color;
+        w.settings.fore_color = Color;
+        w.polygon(px, py, 4);
+        w.settings.fill_color = saved_fill;
+        w.settings.fore_color = saved_fore;
+    });
+}
+
+void Draw_Arc_Screen(float X, float Y, float R, float StartAngle, float EndAngle, std::int32_t Color) {
+    quietly([&] {
+        Canvas& w = worksheet();
+        const int saved = w.settings.fill_style;
+        w.settings.fill_style = 1;
+        w.arc(X, Y, R, StartAngle, EndAngle, Color);
+        w.settings.fill_style = saved;
+    });
+}
+
+void Draw_Point_Screen(float X, float Y, std::int32_t Color) {
+    quietly([&] { worksheet().point(X, Y, Color); });
+}
+
+void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, float& Y2, float XMin, float YMin,
+                    float XMax, float YMax) {
+    const float x1 = std::max(X1, XMin), y1 = std::max(Y1, YMin);
+    const float x2 = std::min(X2, XMax), y2 = std::min(Y2, YMax);
+    if (x1 <= x2 && y1 <= y2) {
+        X1 = x1;
+        Y1 = y1;
+        X2 = x2;
+        Y2 = y2;
+        Visible = -1;
+    } else {
+        Visible = 0;
+    }
+}
+
+} // namespace qx::display

@@ -1,0 +1,58 @@
+#pragma once
+// The plot device layer: one set of drawing primitives that draw on the worksheet and, while a
+// plot file is written (Plot_Output_Type true), write the same element as HPGL commands or DXF
+// entities. Arguments are local grid coordinates unless stated; colours are red + 256 * green +
+// 65536 * blue. ToFile and ToScreen are flags (-1 true).
+
+#include "platform/canvas.h"
+
+#include <cstdint>
+
+namespace qx::display {
+
+// Device state besides the shared Plot_* variables of the display state.
+struct PlotDeviceState {
+    std::int16_t DXF_Color_Index = 0;  // DXF colour number of the drawing colour; 0 none chosen
+    std::int16_t Plot_File_Number = 0; // non-zero while a plot file is open
+};
+PlotDeviceState& plot_device();
+// Closes a plot file left open and puts the device state back to program start (tests).
+void reset_plot_device();
+
+// The worksheet as drawing surface.
+Canvas& worksheet();
+// Which view the worksheet shows: toolbar button 14 (local) or 15 (real world) is down.
+bool local_view_shown();
+bool world_view_shown();
+
+// Creates Plot_File_Name (replacing a file) and writes the header of the format. A file that
+// cannot be created raises its error (75, 76, 70, ...).
+void Open_Plot_File();
+// Writes the trailer and closes the file, always, and sets Plot_Output_Type false; then raises the
+// first write failure since the file was opened (57 device error, 61 disk full).
+void Close_Plot_File();
+void Select_Plot_Color(std::int32_t Color);
+void Plot_Line(float X1, float Y1, float X2, float Y2, std::int32_t Color, std::int16_t ToFile,
+               std::int16_t ToScreen);
+void Plot_Vertex(float X, float Y, std::int32_t Color, std::int16_t ToFile, std::int16_t ToScreen);
+void Plot_Circle(std::int16_t FillStyle, float X, float Y, float R, std::int16_t ToFile, std::int32_t Color);
+void Plot_Solid(float X1, float Y1, float X2, float Y2, std::int32_t Color);
+void Plot_Filled_Cell(std::int16_t Col, std::int16_t Row, std::int32_t Color);
+// Corners 1 to 4 in the coordinates of the current view (index 0 unused).
+void Fill_Polygon_Screen(const float Xs[5], const float Ys[5], std::int32_t Color);
+void Draw_Arc_Screen(float X, float Y, float R, float StartAngle, float EndAngle, std::int32_t Color);
+void Draw_Point_Screen(float X, float Y, std::int32_t Color);
+
+// Cuts the rectangle with smaller corner (X1, Y1) and larger corner (X2, Y2) to the window: the
+// result is their intersection, Visible -1 when it is not empty (bounds included), else 0 with the
+// corners unchanged.
+void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, float& Y2, float XMin, float YMin,
+                    float XMax, float YMax);
+void Rotate_Point(float CosA, float SinA, float Xc, float Yc, float X, float Y, float& Xr, float& Yr);
+
+// The DXF coordinates of a local point: placed at the grid position and turned by the grid angle.
+void Local_To_World(float x, float y, float& X, float& Y);
+// And back.
+void World_To_Local(float X, float Y, float& x, float& y);
+
+} // namespace qx::display

@@ -1,0 +1,258 @@
+// The dataset painters of the worksheet: boundary classes, packages and barriers.
+
+#include "core/arrays/dataset_file.h"
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "display/device/plot_device.h"
+#include "display/worksheet/cell_fill.h"
+#include "display/worksheet/layers.h"
+#include "platform/error_scope.h"
+#include "platform/runtime_error.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace qx::display {
+
+namespace {
+
+using core::state;
+
+// A display switch is on only when it holds true (-1).
+bool on(std::int16_t sw) {
+    return sw == -1;
+}
+
+// A plane of cell values read without a check per cell: (col, row) for columns and rows within the
+// bounds checked when it is made (9 otherwise).
+class Plane {
+public:
+    Plane(const VbArray<float, 2>& a, int ncol, int nrow) {
+        check(a.lbound(1), a.ubound(1), a.lbound(2), a.ubound(2), ncol, nrow);
+        p_ = a.data();
+    }
+    Plane(const VbArray<float, 3>& a, int k, int ncol, int nrow) {
+        check(a.lbound(1), a.ubound(1), a.lbound(2), a.ubound(2), ncol, nrow);
+        p_ = a.layer(k).data();
+    }
+    float operator()(int col, int row) const { return p_[(row - lo2_) * stride_ + (col - lo1_)]; }
+
+private:
+    void check(int lo1, int hi1, int lo2, int hi2, int ncol, int nrow) {
+        if (lo1 > 1 || hi1 < ncol || lo2 > 1 || hi2 < nrow) raise(9);
+        lo1_ = lo1;
+        lo2_ = lo2;
+        stride_ = hi1 - lo1 + 1;
+    }
+    const float* p_ = nullptr;
+    int lo1_ = 0, lo2_ = 0, stride_ = 0;
+};
+
+// True when every value is 0 (either sign); a pass the compiler turns into wide compares.
+bool all_zero(std::span<const float> values) {
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t at = 0; at < values.size(); at += kBlock) {
+        const std::size_t end = std::min(values.size(), at + kBlock);
+        std::uint32_t any = 0;
+        for (std::size_t i = at; i < end; ++i)
+            any |= std::bit_cast<std::uint32_t>(values[i]) & 0x7FFFFFFFu;
+        if (any) return false;
+    }
+    return true;
+}
+
+// Raises 9 unless the grid's edge tables reach the grid's counts.
+void grid_checked(int ncol, int nrow) {
+    auto& s = state();
+    s.Column_Edge_X(0);
+    s.Column_Edge_X(ncol);
+    s.Row_Edge_Y(0);
+    s.Row_Edge_Y(nrow);
+}
+
+template <class Test>
+void boundary_painter(const char* name, const VbArray<float, 2>& codes, Test test, std::int16_t sw,
+                      std::int32_t color) {
+    worksheet().mark(name);
+    if (!on(sw)) return;
+    auto& s = state();
+    ErrorScope err{"qxwin", name, Trap::Quiet};
+    err.step([&] { Select_Plot_Color(color); });
+    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+    // The arrays are checked once; the walk itself cannot fail then.
+    err.step([&] {
+        grid_checked(ncol, nrow);
+        const Plane code(codes, ncol, nrow);
+        CellFill fill;
+        for (int row = 1; row <= nrow; ++row)
+            for (int col = 1; col <= ncol; ++col)
+                if (test(code(col, row))) fill(col, row, color);
+    });
+}
+
+// Value `slot` of a dataset's current layer: from the editor when it is the dataset being edited,
+// else from its file (0 where it has none).
+void working_values(VbArray<float, 3>& work, std::int16_t dataset, std::int16_t slot, std::int16_t period,
+                    std::int16_t edited_slot) {
+    auto& s = state();
+    if (s.Parameter_Array_No(1) == dataset) {
+        for (int row = 1; row <= s.Model_Header.NROW; ++row)
+            for (int col = 1; col <= s.Model_Header.NCOL; ++col)
+                work(col, row, slot) = s.Layer_Data(col, row, edited_slot);
+    } else {
+        std::int16_t ok = 0;
+        core::read_array(dataset, slot, period, s.Current_Layer, work, 0, ok);
+    }
+}
+
+std::int32_t package_color(std::int16_t dataset) {
+    auto& s = state();
+    switch (dataset) {
+    case 12:
+        return s.Color_Drain;
+    case 14:
+    case 25:
+        return s.Color_River;
+    case 21:
+        return s.Color_Ghb_Cell;
+    case 76:
+        return s.Color_Chd;
+    case 85:
+        return s.Color_Reservoir;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void Draw_Inactive_Cells(std::int32_t Color) {
+    auto& s = state();
+    boundary_painter(
+        "Draw_Inactive_Cells", s.Display_Array_1, [](float v) { return v == 0; }, s.Show_Inactive_Cell,
+        Color);
+}
+void Draw_Fixed_Head_Cells(std::int32_t Color) {
+    auto& s = state();
+    boundary_painter(
+        "Draw_Fixed_Head_Cells", s.Display_Array_1, [](float v) { return v < 0; }, s.Show_Fixedhead_Cell,
+        Color);
+}
+void Draw_Fixed_Temperature_Cells(std::int32_t Color) {
+    auto& s = state();
+    boundary_painter(
+        "Draw_Fixed_Temperature_Cells", s.Display_Array_2, [](float v) { return v < 0; }, s.Show_River,
+        Color);
+}
+void Draw_Fixed_Concentration_Cells(std::int32_t Color) {
+    auto& s = state();
+    boundary_painter(
+        "Draw_Fixed_Concentration_Cells", s.Display_Array_3, [](float v) { return v < 0; },
+        s.Show_Fixedconc_Cell, Color);
+}
+
+void Draw_Package_Layer(std::int16_t Dataset) {
+    auto& s = state();
+    auto& h = hooks();
+    const std::string name = "Draw_Package_Layer " + std::to_string(Dataset);
+    worksheet().mark(name.c_str());
+    ErrorScope err{"qxwin", "Draw_Package_Layer", Trap::Quiet};
+    const bool wells = Dataset == 11;
+    if (wells) {
+        bool shown = false;
+        err.step([&] { shown = s.Parameter_Array_No(1) == 11 || h.menu_checked("packages_wel1"); });
+        if (!shown) return;
+    }
+    std::int32_t color = package_color(Dataset);
+    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+    VbArray<float, 3> work;
+    err.step([&] {
+        work.redim({0, ncol}, {0, nrow}, {1, 1});
+        working_values(work, Dataset, 1, s.Current_Period, 1);
+    });
+    err.step([&] { Select_Plot_Color(color); });
+    err.step([&] {
+        grid_checked(ncol, nrow);
+        // Most package layers are empty: one quick look saves the walk.
+        if (all_zero(work.layer(1))) return;
+        const Plane value(work, 1, ncol, nrow), flow(s.Display_Array_1, ncol, nrow);
+        CellFill fill;
+        for (int row = 1; row <= nrow; ++row)
+            for (int col = 1; col <= ncol; ++col) {
+                const float v = value(col, row);
+                if (v == 0 || flow(col, row) == 0) continue;
+                if (wells) {
+                    if (v > 0 && on(s.Show_Recharge_Well))
+                        color = s.Color_Recharge_Well;
+                    else if (v < 0 && on(s.Show_Discharge_Well))
+                        color = s.Color_Discharge_Well;
+                    else
+                        continue;
+                    Select_Plot_Color(color);
+                }
+                fill(col, row, color);
+            }
+    });
+}
+
+void Draw_Barrier_Layer(std::int32_t Color) {
+    auto& s = state();
+    Canvas& w = worksheet();
+    w.mark("Draw_Barrier_Layer");
+    if (!on(s.Show_Horizontal_Flow_Barriers)) return;
+    const bool saved = w.settings.persistent;
+    w.settings.persistent = true;
+    ErrorScope err{"qxwin", "Draw_Barrier_Layer", Trap::Quiet};
+    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+    VbArray<float, 3> work;
+    err.step([&] {
+        work.redim({0, ncol}, {0, nrow}, {1, 2});
+        working_values(work, 70, 1, 1, 1);
+        if (s.Parameter_Array_No(1) == 70)
+            working_values(work, 70, 2, 1, 2);
+        else
+            working_values(work, 71, 2, 1, 2);
+    });
+    err.step([&] {
+        const Plane sides(work, 1, ncol, nrow), flow(s.Display_Array_1, ncol, nrow);
+        for (int col = 1; col <= ncol; ++col)
+            for (int row = 1; row <= nrow; ++row) {
+                const float side = sides(col, row);
+                if (side != 0 && flow(col, row) != 0)
+                    Draw_Barrier_Cell(static_cast<std::int16_t>(col), static_cast<std::int16_t>(row), Color,
+                                      side);
+            }
+    });
+    w.settings.persistent = saved;
+    err.step([&] { w.refresh(); });
+}
+
+void Draw_Barrier_Cell(std::int16_t Col, std::int16_t Row, std::int32_t Color, float Side) {
+    auto& s = state();
+    ErrorScope err{"qxwin", "Draw_Barrier_Cell", Trap::Quiet};
+    err.step([&] {
+        const float w = 2 * s.View_Scale;
+        const float x0 = s.Column_Edge_X(Col - 1), x1 = s.Column_Edge_X(Col);
+        const float y0 = s.Row_Edge_Y(Row - 1), y1 = s.Row_Edge_Y(Row);
+        float a = 0, b = 0, c = 0, d = 0; // strip x from a to c, y from b to d
+        if (Side == 1) {
+            a = x0, b = y0, c = x0 + w, d = y1;
+        } else if (Side == 2) {
+            a = x1 - w, b = y0, c = x1, d = y1;
+        } else if (Side == 3) {
+            a = x0, b = y0, c = x1, d = y0 + w;
+        } else if (Side == 4) {
+            a = x0, b = y1 - w, c = x1, d = y1;
+        } else {
+            return;
+        }
+        Select_Plot_Color(Color);
+        if (local_view_shown()) Plot_Solid(a, b, c, d, Color);
+        if (world_view_shown()) fill_world_rectangle(a, b, c, d, Color);
+    });
+}
+
+} // namespace qx::display

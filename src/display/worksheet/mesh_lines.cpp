@@ -1,0 +1,161 @@
+#include "display/worksheet/mesh_lines.h"
+
+#include "core/display/clip_line.h"
+#include "core/display/value_range.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "display/device/plot_device.h"
+#include "platform/runtime_error.h"
+
+#include <utility>
+#include <vector>
+
+namespace qx::display {
+
+namespace {
+
+using core::state;
+
+constexpr int kDotted = 2;
+
+// Draws one segment given in local coordinates, in the coordinates of the view shown, clipped.
+class MeshPen {
+public:
+    MeshPen() : s_(state()), local_(local_view_shown()), world_(world_view_shown()) {}
+
+    void segment(float x1, float y1, float x2, float y2) {
+        if (local_) clipped(x1, y1, x2, y2);
+        if (world_) {
+            float X1, Y1, X2, Y2;
+            Local_To_World(x1, y1, X1, Y1);
+            Local_To_World(x2, y2, X2, Y2);
+            clipped(X1, Y1, X2, Y2);
+        }
+    }
+    bool world() const { return world_; }
+
+private:
+    void clipped(float x1, float y1, float x2, float y2) {
+        std::int16_t visible = 0;
+        core::Clip_Line(visible, x1, y1, x2, y2, s_.Clip_X1, s_.Clip_Y1, s_.Clip_X2, s_.Clip_Y2);
+        if (visible) Plot_Line(x1, y1, x2, y2, s_.Color_Mesh, s_.Plot_Output_Type, s_.Show_Mesh);
+    }
+    core::State& s_;
+    bool local_, world_;
+};
+
+// The flow boundary codes of the shown layer, columns 0 To NCOL + 1 and rows 0 To NROW + 1, read
+// without a check per cell once their bounds are checked.
+class Codes {
+public:
+    Codes(const core::State& s, int ncol, int nrow) {
+        const auto& a = s.Display_Array_1;
+        a(0, 0);
+        a(ncol + 1, nrow + 1);
+        if (a.lbound(1) != 0 || a.lbound(2) != 0) raise(9);
+        data_ = a.data();
+        stride_ = a.ubound(1) + 1;
+    }
+    bool active(int col, int row) const { return data_[row * stride_ + col] != 0; }
+
+private:
+    const float* data_ = nullptr;
+    int stride_ = 0;
+};
+
+} // namespace
+
+void Draw_Mesh_Lines() {
+    auto& s = state();
+    worksheet().mark("Draw_Mesh_Lines");
+    if (!s.Show_Mesh) return;
+    core::Update_Zoom_Window();
+    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+    const bool whole = s.Editor_State == 0 || !hooks().menu_checked("grid_ibound");
+    MeshPen pen;
+    Select_Plot_Color(s.Color_Mesh);
+    const float width = s.Column_Edge_X(ncol), height = s.Row_Edge_Y(nrow);
+
+    if (whole) {
+        for (int col = 0; col <= ncol; ++col) {
+            const float x = s.Column_Edge_X(col);
+            pen.segment(x, 0, x, height);
+        }
+        for (int row = 0; row <= nrow; ++row) {
+            const float y = s.Row_Edge_Y(row);
+            pen.segment(0, y, width, y);
+        }
+        if (pen.world() && (core::Data_Status(2, 3) == 2 || core::Data_Status(2, 4) == 2)) {
+            Canvas& w = worksheet();
+            w.settings.draw_style = kDotted;
+            for (int col = 1; col <= ncol; ++col) {
+                const int n = s.Refine_Col(col);
+                for (int k = 1; k <= n - 1; ++k) {
+                    const float x = s.Column_Edge_X(col - 1) + s.DELR(col) / n * k;
+                    pen.segment(x, 0, x, height);
+                }
+            }
+            for (int row = 1; row <= nrow; ++row) {
+                const int m = s.Refine_Row(row);
+                for (int k = 1; k <= m - 1; ++k) {
+                    const float y = s.Row_Edge_Y(row - 1) + s.DELC(row) / m * k;
+                    pen.segment(0, y, width, y);
+                }
+            }
+            w.settings.draw_style = 0;
+        }
+        return;
+    }
+
+    // Broken lines: runs along the edge where at least one neighbouring cell is active. The column
+    // lines' runs are found row by row (the codes lie row after row in memory) and drawn line by
+    // line afterwards.
+    const Codes codes(s, ncol, nrow);
+    const float* ex = &s.Column_Edge_X(0);
+    const float* ey = &s.Row_Edge_Y(0);
+    s.Column_Edge_X(ncol);
+    s.Row_Edge_Y(nrow);
+    struct Run {
+        float start = 0, end = 0;
+        bool open = false;
+    };
+    std::vector<Run> runs(static_cast<std::size_t>(ncol) + 1, Run{ey[0], ey[0], false});
+    std::vector<std::vector<std::pair<float, float>>> done(static_cast<std::size_t>(ncol) + 1);
+    for (int row = 1; row <= nrow; ++row) {
+        for (int col = 0; col <= ncol; ++col) {
+            Run& r = runs[col];
+            if (codes.active(col, row) || codes.active(col + 1, row)) {
+                r.end = ey[row];
+                r.open = true;
+            } else {
+                if (r.open) done[col].emplace_back(r.start, r.end);
+                r.open = false;
+                r.start = ey[row];
+            }
+        }
+    }
+    for (int col = 0; col <= ncol; ++col) {
+        for (const auto& [start, end] : done[col])
+            pen.segment(ex[col], start, ex[col], end);
+        if (runs[col].open) pen.segment(ex[col], runs[col].start, ex[col], runs[col].end);
+    }
+    for (int row = 0; row <= nrow; ++row) {
+        const float y = ey[row];
+        float start = ex[0], end = start;
+        bool open = false;
+        for (int col = 1; col <= ncol; ++col) {
+            if (codes.active(col, row) || codes.active(col, row + 1)) {
+                end = ex[col];
+                open = true;
+            } else {
+                if (open) pen.segment(start, y, end, y);
+                open = false;
+                start = ex[col];
+            }
+        }
+        if (open) pen.segment(start, y, end, y);
+    }
+}
+
+} // namespace qx::display

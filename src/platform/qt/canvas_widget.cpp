@@ -1,0 +1,345 @@
+#include "platform/qt/canvas_widget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qx {
+
+namespace {
+
+QColor packed(std::int32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// Pixel positions far outside the surface are held to a range the painter handles.
+double held(double v) {
+    if (!(v == v)) return 0;
+    return std::clamp(v, -1.0e6, 1.0e6);
+}
+
+} // namespace
+
+CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    persistent_ = QImage(1, 1, QImage::Format_RGB32);
+    fill_background(persistent_);
+    screen_ = persistent_.copy();
+}
+
+CanvasWidget::~CanvasWidget() {
+    end_painters();
+}
+
+QPainter& CanvasWidget::painter(int which) {
+    auto& p = painters_[which];
+    if (!p) {
+        p = std::make_unique<QPainter>(which == 0 ? &persistent_ : &screen_);
+        p->setRenderHint(QPainter::Antialiasing, false);
+    }
+    return *p;
+}
+
+void CanvasWidget::end_painters() {
+    for (auto& p : painters_)
+        if (p) {
+            p->end();
+            p.reset();
+        }
+}
+
+void CanvasWidget::fill_background(QImage& img) {
+    img.fill(packed(settings.back_color));
+    if (!picture_.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, picture_);
+    }
+}
+
+QPointF CanvasWidget::to_pixel(float x, float y) {
+    sync_size();
+    const double w = screen_.width(), h = screen_.height();
+    const double px = scale_width != 0 ? (double(x) - scale_left) * w / scale_width : 0;
+    const double py = scale_height != 0 ? (double(y) - scale_top) * h / scale_height : 0;
+    // The far edges of the scale fall on the last pixel, so the grid's outer frame shows.
+    double cx = std::floor(held(px)), cy = std::floor(held(py));
+    if (cx == w) cx = w - 1;
+    if (cy == h) cy = h - 1;
+    return QPointF(cx, cy);
+}
+
+// The screen as its own image: until something is drawn outside the persistent picture, the
+// screen is the persistent picture itself.
+void CanvasWidget::unshare_screen() {
+    if (!screen_shared_) return;
+    end_painters();
+    screen_ = persistent_.copy();
+    screen_shared_ = false;
+}
+
+// Runs `f` on each image the drawing goes to: the persistent picture (and the screen when it has
+// drawing of its own) while the persistent mode is on, the screen only while it is off.
+template <class F> void CanvasWidget::each_image(F&& f) {
+    if (!settings.persistent) unshare_screen();
+    if (settings.persistent) f(0);
+    if (!screen_shared_) f(1);
+    update();
+}
+
+// Runs `f` with a painter set up from the settings on each image the drawing goes to.
+template <class F> void CanvasWidget::draw(F&& f) {
+    each_image([&](int which) {
+        QPainter& p = painter(which);
+        const auto mode = settings.draw_mode == 6 ? QPainter::RasterOp_NotDestination
+                                                  : QPainter::CompositionMode_SourceOver;
+        if (p.compositionMode() != mode) p.setCompositionMode(mode);
+        f(p);
+    });
+}
+
+// The pixels of an image for writing while its painter may be active (the raster painter writes
+// straight into them; a shared image is detached with its painter ended first).
+QRgb* CanvasWidget::pixels(int which) {
+    QImage& img = which == 0 ? persistent_ : screen_;
+    if (!img.isDetached() && painters_[which]) {
+        painters_[which]->end();
+        painters_[which].reset();
+    }
+    return reinterpret_cast<QRgb*>(img.bits());
+}
+
+// A solid line of one pixel's width along a row or a column, written straight into the images.
+bool CanvasWidget::straight_line(QPoint a, QPoint b, std::int32_t color) {
+    if ((a.x() != b.x() && a.y() != b.y()) || settings.draw_width > 1 || settings.draw_style != 0)
+        return false;
+    const int w = persistent_.width(), h = persistent_.height();
+    int x1 = std::min(a.x(), b.x()), x2 = std::max(a.x(), b.x());
+    int y1 = std::min(a.y(), b.y()), y2 = std::max(a.y(), b.y());
+    if (x2 < 0 || y2 < 0 || x1 >= w || y1 >= h) return true;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, w - 1);
+    y2 = std::min(y2, h - 1);
+    const bool invert = settings.draw_mode == 6;
+    const QRgb value = packed(color).rgb();
+    each_image([&](int which) {
+        QRgb* bits = pixels(which);
+        const int stride = (which == 0 ? persistent_ : screen_).bytesPerLine() / 4;
+        const int step = x1 == x2 ? stride : 1;
+        const int count = x1 == x2 ? y2 - y1 + 1 : x2 - x1 + 1;
+        QRgb* p = bits + y1 * stride + x1;
+        if (invert) {
+            for (int i = 0; i < count; ++i, p += step)
+                *p = ~*p | 0xFF000000u;
+        } else if (step == 1) {
+            std::fill_n(p, count, value);
+        } else {
+            for (int i = 0; i < count; ++i, p += step)
+                *p = value;
+        }
+    });
+    return true;
+}
+
+namespace {
+QPen pen_for(const Canvas::Settings& s, std::int32_t color) {
+    QPen pen(packed(color));
+    pen.setWidth(std::max(1, s.draw_width));
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (s.draw_width <= 1) {
+        if (s.draw_style == 1) pen.setStyle(Qt::DashLine);
+        if (s.draw_style == 2) pen.setStyle(Qt::DotLine);
+        if (s.draw_style == 3) pen.setStyle(Qt::DashDotLine);
+        if (s.draw_style == 4) pen.setStyle(Qt::DashDotDotLine);
+    }
+    if (s.draw_style == 5) pen.setStyle(Qt::NoPen);
+    return pen;
+}
+} // namespace
+
+// A filled box, both corners included, written straight into the images.
+void CanvasWidget::fill_pixels(QPoint a, QPoint b, std::int32_t color) {
+    const int w = persistent_.width(), h = persistent_.height();
+    const int x1 = std::max(std::min(a.x(), b.x()), 0), x2 = std::min(std::max(a.x(), b.x()), w - 1);
+    const int y1 = std::max(std::min(a.y(), b.y()), 0), y2 = std::min(std::max(a.y(), b.y()), h - 1);
+    if (x1 > x2 || y1 > y2) return;
+    const bool invert = settings.draw_mode == 6;
+    const QRgb value = packed(color).rgb();
+    each_image([&](int which) {
+        QRgb* bits = pixels(which);
+        const int stride = (which == 0 ? persistent_ : screen_).bytesPerLine() / 4;
+        for (int y = y1; y <= y2; ++y) {
+            QRgb* p = bits + y * stride + x1;
+            if (invert) {
+                for (int x = x1; x <= x2; ++x, ++p)
+                    *p = ~*p | 0xFF000000u;
+            } else {
+                std::fill_n(p, x2 - x1 + 1, value);
+            }
+        }
+    });
+}
+
+void CanvasWidget::clear() {
+    sync_size();
+    end_painters();
+    if (settings.persistent) fill_background(persistent_);
+    screen_shared_ = true;
+    current_x = scale_left;
+    current_y = scale_top;
+    update();
+}
+
+void CanvasWidget::refresh() {
+    end_painters();
+    screen_shared_ = true;
+    update();
+}
+
+void CanvasWidget::line(float x1, float y1, float x2, float y2, std::int32_t color) {
+    const QPointF a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    if (!straight_line(a.toPoint(), b.toPoint(), color)) {
+        draw([&](QPainter& p) {
+            p.setPen(pen_for(settings, color));
+            p.setBrush(Qt::NoBrush);
+            p.drawLine(a, b);
+        });
+    }
+    current_x = x2;
+    current_y = y2;
+}
+
+void CanvasWidget::box(float x1, float y1, float x2, float y2, std::int32_t color, bool filled) {
+    const QPointF a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    if (filled) {
+        fill_pixels(a.toPoint(), b.toPoint(), color);
+        current_x = x2;
+        current_y = y2;
+        return;
+    }
+    const QRectF r = QRectF(a, b).normalized();
+    draw([&](QPainter& p) {
+        p.setPen(pen_for(settings, color));
+        p.setBrush(settings.fill_style == 0 ? QBrush(packed(settings.fill_color)) : QBrush(Qt::NoBrush));
+        p.drawRect(r);
+    });
+    current_x = x2;
+    current_y = y2;
+}
+
+void CanvasWidget::point(float x, float y, std::int32_t color) {
+    const QPointF a = to_pixel(x, y);
+    const int px = int(a.x()), py = int(a.y());
+    if (px >= 0 && py >= 0 && px < persistent_.width() && py < persistent_.height()) {
+        const QRgb value = packed(color).rgb();
+        each_image([&](int which) {
+            const int stride = (which == 0 ? persistent_ : screen_).bytesPerLine() / 4;
+            QRgb& p = pixels(which)[py * stride + px];
+            p = settings.draw_mode == 6 ? (~p | 0xFF000000u) : value;
+        });
+    }
+    current_x = x;
+    current_y = y;
+}
+
+void CanvasWidget::circle(float x, float y, float r, std::int32_t color) {
+    const QPointF c = to_pixel(x, y);
+    const double rp = scale_width != 0 ? std::abs(double(r) * screen_.width() / scale_width) : 0;
+    const double rr = std::floor(held(rp));
+    draw([&](QPainter& p) {
+        p.setPen(pen_for(settings, color));
+        p.setBrush(settings.fill_style == 0 ? QBrush(packed(settings.fill_color)) : QBrush(Qt::NoBrush));
+        p.drawEllipse(c, rr, rr);
+    });
+    current_x = x;
+    current_y = y;
+}
+
+void CanvasWidget::arc(float x, float y, float r, float start, float end, std::int32_t color) {
+    const QPointF c = to_pixel(x, y);
+    const double rp = scale_width != 0 ? std::abs(double(r) * screen_.width() / scale_width) : 0;
+    const double rr = std::floor(held(rp));
+    const double to16 = 180.0 / std::numbers::pi * 16.0;
+    double span = double(end) - start;
+    if (span < 0) span += 2 * std::numbers::pi;
+    draw([&](QPainter& p) {
+        p.setPen(pen_for(settings, color));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(c.x() - rr, c.y() - rr, 2 * rr, 2 * rr), int(std::lround(start * to16)),
+                  int(std::lround(span * to16)));
+    });
+    current_x = x;
+    current_y = y;
+}
+
+void CanvasWidget::polygon(const int* xs, const int* ys, int count) {
+    if (count < 2) return;
+    sync_size();
+    // A polygon off the surface is passed over; one of a pixel or two (a cell of a dense grid) is
+    // filled straight into the images.
+    const auto [x_lo, x_hi] = std::minmax_element(xs, xs + count);
+    const auto [y_lo, y_hi] = std::minmax_element(ys, ys + count);
+    if (*x_hi < 0 || *y_hi < 0 || *x_lo >= persistent_.width() || *y_lo >= persistent_.height()) return;
+    if (*x_hi - *x_lo <= 1 && *y_hi - *y_lo <= 1 && settings.draw_style != 5) {
+        fill_pixels(QPoint(*x_lo, *y_lo), QPoint(*x_hi, *y_hi), settings.fill_color);
+        return;
+    }
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(xs[i], ys[i]);
+    draw([&](QPainter& p) {
+        p.setPen(pen_for(settings, settings.fore_color));
+        p.setBrush(QBrush(packed(settings.fill_color)));
+        p.drawPolygon(poly, Qt::WindingFill);
+    });
+}
+
+void CanvasWidget::set_picture(const QImage& picture) {
+    picture_ = picture.convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage& CanvasWidget::persistent_image() {
+    sync_size();
+    end_painters();
+    return persistent_;
+}
+
+const QImage& CanvasWidget::screen_image() {
+    sync_size();
+    end_painters();
+    return screen_shared_ ? persistent_ : screen_;
+}
+
+void CanvasWidget::paintEvent(QPaintEvent* e) {
+    sync_size();
+    end_painters();
+    QPainter p(this);
+    p.drawImage(e->rect(), screen_shared_ ? persistent_ : screen_, e->rect());
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    sync_size();
+}
+
+void CanvasWidget::sync_size() {
+    const QSize size(std::max(1, width()), std::max(1, height()));
+    if (size == screen_.size()) return;
+    end_painters();
+    for (QImage* img : {&persistent_, &screen_}) {
+        QImage next(size, QImage::Format_RGB32);
+        fill_background(next);
+        QPainter p(&next);
+        p.drawImage(0, 0, *img);
+        p.end();
+        *img = std::move(next);
+    }
+}
+
+} // namespace qx

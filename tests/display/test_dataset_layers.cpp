@@ -1,0 +1,245 @@
+// The dataset painters, the cell cursor and the cell copy.
+
+#include "display_fixture.h"
+
+#include "display/worksheet/layers.h"
+#include "platform/qt/canvas_widget.h"
+
+#include <sstream>
+
+namespace qx::test {
+namespace {
+
+using namespace qx::display;
+using core::state;
+
+struct DatasetLayers : DisplayFixture {
+    void SetUp() override {
+        DisplayFixture::SetUp();
+        grid({10, 10, 10}, {5});
+        local_view(30, 5);
+        auto& s = state();
+        s.Model_Path_Name = "/nonexistent/m.qx1";
+        s.Editor_State = 1;
+        s.Current_Layer = s.Current_Period = 1;
+        s.Display_Array_2.redim({0, 4}, {0, 2});
+        s.Display_Array_3.redim({0, 4}, {0, 2});
+        const float flow[3] = {-1, 0, 1};
+        for (int c = 1; c <= 3; ++c)
+            s.Display_Array_1(c, 1) = flow[c - 1];
+        s.Color_Inactive_Cell = 1;
+        s.Color_FixedHead_Cell = 2;
+        s.Color_River = 3;
+        s.Color_FixedConc_Cell = 4;
+        s.Color_Recharge_Well = 5;
+        s.Color_Discharge_Well = 6;
+        s.Color_Background = 0xFFFFFF;
+    }
+    // The filled cells as "x1-x2 colour".
+    std::vector<std::string> fills() const {
+        std::vector<std::string> out;
+        for (const auto& f : canvas.only("fill")) {
+            std::istringstream in(f);
+            std::string t[6];
+            for (auto& x : t)
+                in >> x;
+            out.push_back(t[1] + "-" + t[3] + " " + t[5]);
+        }
+        return out;
+    }
+    // Cells being edited: dataset `d` with values per column.
+    void edited(std::int16_t d, std::vector<float> v1, std::vector<float> v2 = {}) {
+        auto& s = state();
+        s.Parameter_Array_No(1) = d;
+        s.Data_Layer_Count = 3;
+        s.Layer_Data.redim({0, 3}, {0, 1}, {1, 3});
+        for (std::size_t c = 0; c < v1.size(); ++c)
+            s.Layer_Data(int(c) + 1, 1, 1) = v1[c];
+        for (std::size_t c = 0; c < v2.size(); ++c)
+            s.Layer_Data(int(c) + 1, 1, 2) = v2[c];
+    }
+};
+
+TEST_F(DatasetLayers, BoundaryClassesByCodeAndSwitch) {
+    auto& s = state();
+    struct Case {
+        void (*painter)(std::int32_t);
+        std::int16_t* sw;
+        std::vector<std::string> cells;
+    };
+    s.Display_Array_2(3, 1) = -2;
+    s.Display_Array_3(2, 1) = -1;
+    const Case cases[] = {
+        {Draw_Inactive_Cells, &s.Show_Inactive_Cell, {"10-20 c=9"}},
+        {Draw_Fixed_Head_Cells, &s.Show_Fixedhead_Cell, {"0-10 c=9"}},
+        {Draw_Fixed_Temperature_Cells, &s.Show_River, {"20-30 c=9"}},
+        {Draw_Fixed_Concentration_Cells, &s.Show_Fixedconc_Cell, {"10-20 c=9"}},
+    };
+    for (const Case& c : cases) {
+        for (std::int16_t sw : {0, 1, -1}) {
+            canvas.calls.clear();
+            *c.sw = sw;
+            c.painter(9);
+            EXPECT_EQ(fills(), sw == -1 ? c.cells : std::vector<std::string>{}) << canvas.calls.front();
+        }
+    }
+    // With neither view button down nothing is drawn.
+    view_button = 0;
+    canvas.calls.clear();
+    Draw_Inactive_Cells(9);
+    EXPECT_TRUE(fills().empty());
+}
+
+TEST_F(DatasetLayers, WellsBySignAndSwitchNeverOnInactiveCells) {
+    auto& s = state();
+    state().Display_Array_1(1, 1) = 1;
+    state().Display_Array_1(2, 1) = 1;
+    edited(11, {5, -3, 0});
+    s.Show_Recharge_Well = s.Show_Discharge_Well = -1;
+    Draw_Package_Layer(11);
+    EXPECT_EQ(fills(), (std::vector<std::string>{"0-10 c=5", "10-20 c=6"}));
+
+    canvas.calls.clear();
+    s.Show_Recharge_Well = 0;
+    Draw_Package_Layer(11);
+    EXPECT_EQ(fills(), std::vector<std::string>{"10-20 c=6"});
+
+    canvas.calls.clear();
+    s.Display_Array_1(2, 1) = 0; // inactive: no mark
+    Draw_Package_Layer(11);
+    EXPECT_TRUE(fills().empty());
+
+    // Wells not edited and not ticked in the menu: nothing, even with values on file.
+    canvas.calls.clear();
+    s.Parameter_Array_No(1) = 12;
+    Draw_Package_Layer(11);
+    EXPECT_EQ(canvas.calls, std::vector<std::string>{"mark Draw_Package_Layer 11"});
+}
+
+TEST_F(DatasetLayers, PackageColoursAndBlackForDataset54) {
+    auto& s = state();
+    s.Color_Drain = 0x00FFFF;
+    s.Color_Reservoir = 0x123456;
+    for (const auto& [d, colour] : std::vector<std::pair<std::int16_t, std::string>>{
+             {12, "65535"}, {85, "1193046"}, {54, "0"}, {14, "3"}}) {
+        canvas.calls.clear();
+        edited(d, {2, 0, 7}); // cell 2 is inactive
+        Draw_Package_Layer(d);
+        EXPECT_EQ(fills(), (std::vector<std::string>{"0-10 c=" + colour, "20-30 c=" + colour})) << d;
+    }
+    // A dataset without a file marks nothing.
+    canvas.calls.clear();
+    s.Parameter_Array_No(1) = 5;
+    Draw_Package_Layer(21);
+    EXPECT_TRUE(fills().empty());
+}
+
+TEST_F(DatasetLayers, BarrierStripsOnTheirSide) {
+    auto& s = state();
+    s.Show_Horizontal_Flow_Barriers = -1;
+    for (int c = 1; c <= 3; ++c)
+        s.Display_Array_1(c, 1) = 1;
+    s.View_Scale = 0.5f; // strips one unit wide
+    edited(70, {1, 3, 5});
+    Draw_Barrier_Layer(8);
+    EXPECT_EQ(canvas.only("fill"),
+              (std::vector<std::string>{"fill 0 0 1 5 c=8 m=13 p=1", "fill 10 0 20 1 c=8 m=13 p=1"}));
+    EXPECT_EQ(canvas.calls.back(), "refresh");
+    canvas.calls.clear();
+    edited(70, {2, 4, 0.5f});
+    Draw_Barrier_Layer(8);
+    EXPECT_EQ(canvas.only("fill"),
+              (std::vector<std::string>{"fill 9 0 10 5 c=8 m=13 p=1", "fill 10 4 20 5 c=8 m=13 p=1"}));
+}
+
+TEST_F(DatasetLayers, CellCopyByLayoutCode) {
+    auto& s = state();
+    set_value_button = 1;
+    hooks().toolbar_button_value = [this](int i) {
+        if (i == 14) return 1;
+        return i == 4 || i == 17 ? 1 : 0;
+    };
+    s.Show_Fixedhead_Cell = s.Show_River = s.Show_Fixedconc_Cell = -1;
+    s.Show_Mesh = -1;
+    s.Copied_Cell_Values(1) = -1;
+    s.Copied_Cell_Values(2) = 7;
+    s.Copied_Cell_Values(3) = 9;
+    struct Case {
+        std::int16_t layout, dataset;
+        std::vector<float> values; // values 1 to 3 of cell (2, 1) afterwards
+        std::string fill;
+    };
+    const Case cases[] = {
+        {1, 5, {-1, 0, 0}, "10-20 c=2"},      // flow code: fixed head by the copied value's sign
+        {1, 1405, {-1, 0, 0}, "10-20 c=3"},   // heat code: fixed temperature
+        {1, 40, {-1, 0, 0}, "10-20 c=4"},     // transport code: fixed concentration
+        {1, 11, {-1, 0, 0}, "10-20 c=6"},     // well rate: discharge
+        {1, 30, {-1, 0, 0}, "10-20 c=65280"}, // any other dataset: green
+        {16, 11, {-1, 7, 0}, "10-20 c=6"},     {16, 30, {-1, 7, 0}, "10-20 c=65280"},
+        {17, 30, {-1, 7, 9}, "10-20 c=65280"},
+    };
+    for (const Case& c : cases) {
+        edited(c.dataset, {0, 0, 0});
+        s.Edit_Values_Per_Cell = c.layout;
+        s.Cell_Cursor_Shown = 0;
+        canvas.calls.clear();
+        Move_Cell_Cursor(2, 1);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(s.Layer_Data(2, 1, k), c.values[k - 1]) << c.layout << "/" << c.dataset << " " << k;
+        EXPECT_EQ(fills(), std::vector<std::string>{c.fill}) << c.layout << "/" << c.dataset;
+        EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+        EXPECT_EQ(s.Current_Column, 2);
+    }
+    EXPECT_EQ(s.Display_Array_1(2, 1), -1);
+    // Cell copy up: only the cursor moves.
+    hooks().toolbar_button_value = [](int i) { return i == 14 || i == 4 ? 1 : 0; };
+    canvas.calls.clear();
+    s.Layer_Data(3, 1, 1) = 4;
+    Move_Cell_Cursor(3, 1);
+    EXPECT_EQ(s.Layer_Data(3, 1, 1), 4);
+    EXPECT_TRUE(fills().empty());
+    // Zone editing: nothing moves.
+    s.Editor_State = 2;
+    Move_Cell_Cursor(1, 1);
+    EXPECT_EQ(s.Current_Column, 3);
+}
+
+TEST_F(DatasetLayers, MeshCellCopyRedrawsOnlyForADifferentSize) {
+    auto& s = state();
+    s.Editor_State = 0;
+    s.Show_Mesh = -1;
+    hooks().toolbar_button_value = [](int i) { return i == 14 || i == 4 || i == 17 ? 1 : 0; };
+    s.Copied_Column_Width = 10;
+    s.Copied_Row_Height = 5;
+    Move_Cell_Cursor(2, 1); // already 10 x 5
+    EXPECT_TRUE(canvas.only("mark Draw_Mesh_Lines").empty());
+    s.Copied_Column_Width = 4;
+    Move_Cell_Cursor(3, 1);
+    EXPECT_EQ(s.DELR(3), 4);
+    EXPECT_EQ(s.Column_Edge_X(3), 24);
+    EXPECT_EQ(canvas.only("mark Draw_Mesh_Lines").size(), 1u);
+    EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+}
+
+TEST_F(DatasetLayers, TheCursorDrawnTwiceRestoresThePicture) {
+    CanvasWidget widget;
+    surface = &widget;
+    widget.resize(300, 50);
+    widget.set_scale(0, 0, 30, 5);
+    widget.box(0, 0, 15, 5, 0x804020, true);
+    auto& s = state();
+    s.Color_Mesh = 0xC0C0C0;
+    s.Current_Column = 2;
+    s.Current_Row = 1;
+    const QImage before = widget.screen_image().copy();
+    Draw_Cell_Cursor(6, 2, 0);
+    EXPECT_NE(widget.screen_image(), before);
+    EXPECT_EQ(widget.persistent_image(), before);
+    Draw_Cell_Cursor(6, 2, 0);
+    EXPECT_EQ(widget.screen_image(), before);
+    EXPECT_EQ(widget.settings.draw_mode, 13);
+    EXPECT_EQ(widget.settings.draw_width, 1);
+}
+
+} // namespace
+} // namespace qx::test
