@@ -42,7 +42,6 @@ constexpr Model_Check_Command kCommands[] = {
     {"parameters_leakance", Mesh},
     {"Parameters_Storage_Coefficient", Mesh},
     {"Parameters_Specific_Yield", Mesh},
-    {"mnuPermPorGS", Mesh},
     {"Parameters_effective_porosity", Mesh},
     {"mnuParametersPermeability", Mesh},
     {"mnuFluidFlowPrescribedFlow", Mesh},
@@ -53,8 +52,6 @@ constexpr Model_Check_Command kCommands[] = {
     // Heat
     {"mnuHeatTemperature", Mesh},
     {"mnuHeatBoundary", Mesh},
-    {"mnuHeatMatrix", Model},
-    {"mnuHeatHPF", Model},
     {"mnuHeatPermafrostIce", Mesh},
     {"mnuHeatPermafrostSolidus", Mesh},
     {"mnuHeatPermafrostLiquidus", Mesh},

@@ -1,6 +1,7 @@
 #include "writer/keyword_file.h"
 
 #include "core/formats/keyword_syntax.h"
+#include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/files.h"
@@ -11,8 +12,10 @@
 #include "writer/face_sections.h"
 #include "writer/grid_time_sections.h"
 #include "writer/input_command.h"
+#include "writer/izv_sections.h"
 #include "writer/keyword_values.h"
 #include "writer/monitoring_sections.h"
+#include "writer/rock_sections.h"
 #include "writer/run_settings_reader.h"
 #include "writer/section_stand_ins.h"
 #include "writer/well_sections.h"
@@ -67,6 +70,19 @@ private:
         Section_Stand_In(out_, procedure, reported, keys);
     }
     void step() { prbar_plus(); }
+    void zoned(std::string_view k) {
+        if (horizontal())
+            Matrix_Parameter(out_, k);
+        else
+            Matrix_Vertical(out_, k);
+    }
+    void mineral_count() {
+        Writer_Trap trap{"Tervan", "Read_mco", Trap::Leave};
+        std::int16_t count = 0;
+        trap.step([&] { count = core::Read_mco(); });
+        state().Active_Mineral_Count = count;
+        integer(count);
+    }
 
     void default_faces(char letter);
     void faces(char letter);
@@ -198,7 +214,7 @@ bool Nml_Sections::write() {
     key("KOPLNG");
     text(s.KOPLNG);
     step();
-    stand_in("Write_koppx", "KOPPX_FLAG", {"KOPPX_FLAG", "KOPPX_FIELD"});
+    Write_koppx(out_);
     step();
     key("WARNG");
     text("WARN");
@@ -210,8 +226,7 @@ bool Nml_Sections::write() {
     key("NPER");
     integer_at_8(Writer_Periods().Active_Period_Count);
     step();
-    stand_in("Write_PICARD", "PICARD",
-             {"PICARD", "CHI", "MAXPICARDIT", "ABSPICARDF", "ABSPICARDT", "ABSPICARDS"});
+    Write_PICARD(out_);
     step();
     key("RHOF");
     text(trim(s.RHOF));
@@ -254,7 +269,7 @@ bool Nml_Sections::write() {
     key("COMPF");
     text(horizontal() ? "0.460000E-09" : "0.440000E-08");
     step();
-    stand_in("COMPM", "COMPM", {"COMPM"});
+    COMPM(out_, axes_);
     step();
     key("VBASAL");
     text("0.0");
@@ -313,7 +328,7 @@ bool Nml_Sections::write() {
     else
         default_faces('S');
     step();
-    stand_in("Transport_Properties", "MDIFS1", {"MDIFS1", "MDIFD1", "MDIFD2", "MDIFD3", "DIFTS1", "DIFLS1"});
+    Transport_Properties(out_);
     step();
     key("ERRS");
     text(s.ERRS);
@@ -327,7 +342,7 @@ bool Nml_Sections::write() {
     key("CONTROLS");
     integer(Data_Status(9, 7));
     step();
-    stand_in("Write_Multiple_Continua", "BOX", {"BOX"});
+    Write_Multiple_Continua(out_);
     step();
     // 48 to 55: substances, minerals, kinetics, wells
     substance_count();
@@ -337,13 +352,13 @@ bool Nml_Sections::write() {
     const bool reactions = Data_Status(10, 8) != 0;
     key("ANZMINS");
     if (reactions)
-        stand_in("Read_mco", "ANZMINS");
+        mineral_count();
     else
         text("0");
     step();
     key("FRACEXP");
     if (reactions) {
-        stand_in("FRACEXP", "FRACEXP");
+        FRACEXP(out_);
     } else {
         text("1.");
         text("1.");
@@ -503,10 +518,9 @@ bool Nml_Sections::write() {
         run(2 * idim_ * kdim_, "*0.");
     }
     step();
-    const char* matrix = horizontal() ? "Matrix_Parameter" : "Matrix_Vertical";
-    stand_in(matrix, "ANISOI", {"ANISOI"});
+    zoned("ANISOI");
     step();
-    stand_in(matrix, "ANISOJ", {"ANISOJ"});
+    zoned("ANISOJ");
     step();
     if (Data_Status(10, 8) == 0 || Data_Status(10, 5) != 0 || Data_Status(10, 6) != 0 ||
         Data_Status(10, 7) != 0) {
@@ -518,18 +532,18 @@ bool Nml_Sections::write() {
     }
     step();
     if (horizontal()) {
-        stand_in("Matrix_Parameter", "RHOCM", {"RHOCM"});
+        zoned("RHOCM");
     } else if (thermal_coupling) {
         key("RHOCM");
         std::string line;
         core::Append_Token(line, point_text(read_number(s.Coupling_Value_4)), 1);
         text(line + std::to_string(cells_ - 1) + "*0.");
     } else {
-        stand_in("Matrix_Vertical", "RHOCM", {"RHOCM"});
+        zoned("RHOCM");
     }
     step();
     for (const char* k : {"WLFM0", "WLXANI", "WLYANI", "XANG", "YANG", "HPR"}) {
-        stand_in(matrix, k, {k});
+        zoned(k);
         step();
     }
     const char* distribution = horizontal() ? "Chemical_Distribution" : "Chemical_Vertical";

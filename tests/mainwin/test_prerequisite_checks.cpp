@@ -92,7 +92,6 @@ TEST_F(PrerequisiteChecks, CommandsWithAModelCheckOnlyTheirOwnPrerequisite) {
         {"mnuToolsConvertBinary", ""},
         {"grid_layer_type", kNoMesh},
         {"estimation_observations", kNoMesh},
-        {"mnuPermPorGS", kNoMesh},
         {"grid_ibound", kNoMesh},
         {"mnuFluidFlowRechargeLR", kNoMesh},
         {"mnuHeatTemperature", kNoMesh},

@@ -1,5 +1,6 @@
 #include "writer/input_command.h"
 
+#include "core/formats/mco_file.h"
 #include "core/modelfile/model_file.h"
 #include "writer/keyword_file.h"
 #include "writer_fixture.h"
@@ -104,22 +105,26 @@ TEST_F(InputCommand, ARefusedCheckWritesNothing) {
 
 TEST_F(InputCommand, StandInsFailTheRunButTheFilesAreWritten) {
     golden_model();
+    Data_Status(10, 8) = 1; // reactions: the chemistry sections are stand-ins
+    Data_Status(3, 13) = Data_Status(10, 15) = 2;
     CreateTervanInput();
-    EXPECT_EQ(read_bytes(file(".nml")), golden("flow_horizontal.nml")); // the stand-ins' key lines
+    const std::string nml = read_bytes(file(".nml"));
+    EXPECT_NE(nml.find("# ANZSUBS\r\n# BETAC\r\n# ANZCHEM\r\n"), std::string::npos); // their key lines
+    EXPECT_EQ(nml.substr(nml.size() - 17), "# AREAKT\r\n12*0.\r\n");
     EXPECT_EQ(read_bytes(dir / "tervan.ctl"), golden("tervan.ctl"));
     EXPECT_EQ(state().Input_Error, -1);
     EXPECT_EQ(Data_Status(1, 2), 1);
     EXPECT_NE(read_bytes(file(".qx1")).find("\r\nMENU_1_2=1\r\n"), std::string::npos);
     const auto msgs = ui.of_kind("message");
     ASSERT_EQ(msgs.size(), 2u);
-    EXPECT_EQ(msgs[0].text.substr(0, 31), "KOPPX_FLAG is not written yet\n\r");
-    EXPECT_NE(msgs[0].text.find("COMPM is not written yet"), std::string::npos);
+    EXPECT_EQ(msgs[0].text.substr(0, 28), "ANZSUBS is not written yet\n\r");
+    EXPECT_NE(msgs[0].text.find("IZV is not written yet"), std::string::npos);
     EXPECT_EQ(msgs[1].text, "Error occured -> TERVAN Inputfile not complete.");
     EXPECT_EQ(msgs[1].title, "Create TERVAN Input File");
     EXPECT_EQ(msgs[1].icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.beeps(), 1);
     EXPECT_EQ(run_clicks, 0);
-    EXPECT_NE(read_bytes(dir / "error.log").find("KOPPX_FLAG is not written yet"), std::string::npos);
+    EXPECT_NE(read_bytes(dir / "error.log").find("ANZSUBS is not written yet"), std::string::npos);
 }
 
 TEST_F(InputCommand, AWriterErrorIsReportedOnceAndTheRunEndsFailed) {
@@ -139,12 +144,18 @@ TEST_F(InputCommand, AMissingMineralDistributionEndsTheFileThere) {
     golden_model();
     Set_Stand_In_Reports(false);
     Data_Status(10, 8) = 1;
-    state().Active_Mineral_Count = 2;
-    state().Active_Minerals(1) = 4;
-    state().Active_Minerals(2) = 7;
+    // Mineral rows 1 to 7 of the property-zone file; rows 4 and 7 are active.
+    Mco_File mco = Fresh_Mco_File(15);
+    for (int m = 1; m <= 7; ++m)
+        mco.line(15 + m) =
+            (Mco_Zone_Line(16, "Mineral" + std::to_string(m), std::vector<std::string>(15, "0.")) +
+             std::string(8, ' ') + (m == 4 || m == 7 ? "-1" : " 0"));
+    Write_Mco_File(file(".mco").string(), mco);
     dataset(".4m", std::vector<float>(12, 0.5f));
     CreateTervanNml();
     const std::string nml = read_bytes(file(".nml"));
+    EXPECT_EQ(section(nml, "ANZMINS"), " 2 ");
+    EXPECT_EQ(state().Active_Minerals(2), 7);
     EXPECT_EQ(section(nml, "CONCM           1"), "12*0.5 ");
     EXPECT_EQ(nml.find("CONCM           2"), std::string::npos);
     EXPECT_EQ(nml.find("AREAKT"), std::string::npos);
@@ -219,8 +230,10 @@ TEST_F(InputCommand, AxesExchangeRowsAndLayers) {
     EXPECT_EQ(section(nml, "KOPLNG"), "---P");
     EXPECT_EQ(section(nml, "CMA2"), "1.5");
     EXPECT_EQ(section(nml, "RHOCM"), "2500. 149*0.");
+    Write_Mco_File(file(".mco").string(), Fresh_Mco_File(15));
+    uniform(".mds", 1);
     CreateTervanNml();
-    EXPECT_EQ(section(read_bytes(file(".nml")), "RHOCM"), "# WLFM0"); // written by its section writer
+    EXPECT_EQ(section(read_bytes(file(".nml")), "RHOCM"), "150*2.06E6 "); // from the property zones
 }
 
 TEST_F(InputCommand, TheDebyeHueckelDatabaseIsCheckedForItsModelsOnly) {

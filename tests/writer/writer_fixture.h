@@ -5,6 +5,7 @@
 #include "chemdb/database_stand_ins.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/formats/mco_file.h"
 #include "core/formats/typ_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
@@ -155,6 +156,7 @@ struct WriterFixture : ::testing::Test {
         uniform(".ibd", 1);
         uniform(".por", 0.25f);
         uniform(".per", 1e-12f);
+        core::Write_Mco_File(file(".mco").string(), core::Fresh_Mco_File(15));
         core::Typ_File typ = core::Default_Typ_File();
         typ.line(1) = "F----";
         core::Write_Typ_File(file(".typ").string(), typ);

@@ -1,5 +1,7 @@
 #include "core/formats/mco_file.h"
 
+#include "core/modelfile/status_table.h"
+#include "core/state/state.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -58,7 +60,36 @@ Mco_File Read_Mco_File(const std::string& path) {
     const auto lines = read_lines(read_whole_file(path));
     for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
         f.lines[i] = utf8_to_cp1252(lines[i]);
+    f.lines_read = static_cast<int>(std::min(lines.size(), f.lines.size()));
     return f;
+}
+
+std::int16_t Read_mco() {
+    auto& s = state();
+    const int model = Data_Status(10, 13);
+    const char* extension = model == 1 || model == 3 ? ".dhm" : model == 5 ? ".nkm" : ".mco";
+    const std::string path = Companion_File(extension);
+    const auto lines = read_lines(read_whole_file(path));
+    const auto flag_column = static_cast<std::size_t>(s.Max_Zones) * 10 + 10; // from 0
+    std::int16_t count = 0;
+    for (std::size_t i = First_Mineral_Line - 1; i < lines.size(); ++i) {
+        const std::string line = utf8_to_cp1252(lines[i]);
+        const auto number = static_cast<std::int16_t>(i - (First_Mineral_Line - 2));
+        bool active = false;
+        if (model == 5)
+            active = line.substr(0, 10).find_first_not_of(' ') != std::string::npos;
+        else
+            active = line.size() >= flag_column + 2 && line.compare(flag_column, 2, "-1") == 0;
+        if (active) {
+            if (count >= s.Active_Minerals.ubound(1))
+                raise(9, "More than " + std::to_string(s.Active_Minerals.ubound(1)) +
+                             " active minerals: mineral line " + std::to_string(number) + " of " + path);
+            ++count;
+            if (model != 5) s.Active_Minerals(count) = number;
+        }
+        if (line.empty() || line.front() == ' ') break;
+    }
+    return count;
 }
 
 std::string Mco_Field(const Mco_File& f, int line_no, int zone) {

@@ -5,6 +5,7 @@
 // 15 onward the mineral block. Lines are held as their Windows-1252 bytes, so columns are bytes.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ constexpr int Mco_Perm_Line = 3;
 
 struct Mco_File {
     std::array<std::string, Mco_Line_Count> lines; // bytes of lines 1 to 35 (index 0 is line 1)
+    int lines_read = 0;                            // how many of them the file had (a fresh one: 35)
 
     std::string& line(int n) { return lines.at(static_cast<std::size_t>(n - 1)); }
     const std::string& line(int n) const { return lines.at(static_cast<std::size_t>(n - 1)); }
@@ -25,9 +27,18 @@ struct Mco_File {
 int Mco_Field_Width(int line_no);
 int Mco_Field_Column(int line_no, int zone);
 
-// Reads lines 1 to 35 of the file; lines the file does not have are empty. Raises 53 when it is
-// missing.
+// Reads lines 1 to 35 of the file; lines the file does not have are empty (`lines_read` tells how
+// many it had). Raises 53 when it is missing.
 Mco_File Read_Mco_File(const std::string& path);
+
+// The active minerals of the model's mineral block: the file by the chemistry model
+// (Data_Status (10, 13): ".dhm" for 1 and 3, ".nkm" for 5, ".mco" otherwise), lines after line 15,
+// counted from 1. The block ends at a line that starts with a blank, at an empty line or at the end
+// of the file. A mineral is active when its columns 10 Max_Zones + 11 and + 12 hold "-1" (kinetic
+// model: when its columns 1 to 10 are not blank). Fills Active_Minerals (1 to count; later entries
+// keep their values; the kinetic model leaves the table alone) and returns the count. Raises 53 for
+// a missing file and 9 (naming the mineral's line) for a 21st active mineral.
+std::int16_t Read_mco();
 
 // The text of zone z's field on line `line_no`, trimmed (empty for a short line).
 std::string Mco_Field(const Mco_File& f, int line_no, int zone);
