@@ -8,6 +8,7 @@
 #include "mainwin/kdwin.h"
 #include "mainwin/model_check_commands.h"
 #include "mainwin/prerequisite_checks.h"
+#include "mainwin/maps_command.h"
 #include "mainwin/structure_commands.h"
 #include "mainwin/tervan_commands.h"
 #include "mainwin/worksheet.h"
@@ -60,6 +61,7 @@ double kdwin::twips_per_pixel() const {
 void kdwin::connect_clicks() {
     Connect_Model_Check_Commands(*this);
     Connect_Structure_Commands(*this);
+    Connect_Maps_Command(*this);
     set_click("file_exit", [this] { file_exit_Click(); });
     set_click("help_about", [this] { help_about_Click(); });
     set_click("help_contents", [this] { help_contents_Click(); });
