@@ -13,7 +13,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -29,10 +33,13 @@ std::int16_t R(double v) {
     return to_int16(v);
 }
 
-// A 16-bit pixel position; beyond the range it is an overflow.
-inline int pos16(int v) {
-    if (v < -32768 || v > 32767) raise(6);
-    return v;
+// Nearest integer, halves to even (the processor's rounding mode).
+inline int nearest(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return static_cast<int>(std::nearbyint(v));
+#endif
 }
 
 QRgb background_color() {
@@ -47,8 +54,6 @@ void Basmap_rotate(const QImage& Source_Picture, QImage& Target_Picture, float R
     std::string stage = "L1";
     bool progress_shown = false;
     try {
-        const double pi = 4 * std::atan(1.0f);
-        (void)pi;
         if (Source_Picture.width() > 32767 || Source_Picture.height() > 32767 ||
             Target_Picture.width() > 32767 || Target_Picture.height() > 32767)
             raise(6);
@@ -80,42 +85,43 @@ void Basmap_rotate(const QImage& Source_Picture, QImage& Target_Picture, float R
         h.set_status_label_visible(kStatusRow, 4, true);
         h.repaint_status_bar();
         stage = "L4";
-        // Reads outside the source give nothing (-1); writes outside the target are dropped.
-        auto read = [&](int x, int y, QRgb& c) {
-            pos16(x);
-            pos16(y);
-            if (x < 0 || y < 0 || x >= sw || y >= sh) return false;
-            c = src_rows[y][x];
-            return true;
-        };
-        auto write = [&](int x, int y, QRgb c) {
-            pos16(x);
-            pos16(y);
-            if (x >= 0 && y >= 0 && x < tw && y < th) dst_rows[y][x] = c;
-        };
+        // Every position is a 16-bit number: beyond that the turning overflows.
+        const double reach = std::ceil(std::sqrt(2.0) * (r + 1)) + 1;
+        if (std::max(xs, ys) + reach > 32767 || std::max(xt, yt) + r > 32767) raise(6);
         const double ca = std::cos(double(Rotation_Angle)), sa = std::sin(double(Rotation_Angle));
-        for (int j = 0; j <= r; ++j) {
-            ui().progress(j, std::max(r, 1));
-            for (int i = 0; i <= r; ++i) {
-                // The direction phi = atan(i / j) (pi / 2 for j = 0) and the whole-pixel radius rho;
-                // cos and sin of phi + angle by the sum rules.
-                const double exact = std::sqrt(double(j) * j + double(i) * i);
-                const double rho = std::nearbyint(exact);
-                double cphi = 0, sphi = 1;
-                if (exact > 0) {
-                    cphi = j / exact;
-                    sphi = i / exact;
+        const unsigned usw = unsigned(sw), ush = unsigned(sh), utw = unsigned(tw), uth = unsigned(th);
+        // Reads outside the source give nothing (-1): that target pixel is not written. Writes
+        // outside the target are dropped.
+        auto copy = [&](int sx, int sy, int tx, int ty) {
+            if (unsigned(sx) < usw && unsigned(sy) < ush && unsigned(tx) < utw && unsigned(ty) < uth)
+                dst_rows[ty][tx] = src_rows[sy][sx];
+        };
+        // The (j, i) square in tiles, so that reads and writes stay near each other; the meter moves
+        // once a row of tiles is done.
+        constexpr int kTile = 64;
+        for (int j0 = 0; j0 <= r; j0 += kTile) {
+            const int j1 = std::min(r, j0 + kTile - 1);
+            for (int i0 = 0; i0 <= r; i0 += kTile) {
+                const int i1 = std::min(r, i0 + kTile - 1);
+                for (int j = j0; j <= j1; ++j) {
+                    for (int i = i0; i <= i1; ++i) {
+                        // The direction phi = atan(i / j) (pi / 2 for j = 0) and the whole-pixel
+                        // radius rho; cos and sin of phi + angle by the sum rules.
+                        const double exact = std::sqrt(double(j) * j + double(i) * i);
+                        int dx = 0, dy = 0;
+                        if (exact > 0) {
+                            const double k = nearest(exact) / exact;
+                            dx = nearest(k * (j * ca - i * sa));
+                            dy = nearest(k * (i * ca + j * sa));
+                        }
+                        copy(xs + dx, ys + dy, xt + j, yt + i);
+                        copy(xs - dx, ys - dy, xt - j, yt - i);
+                        copy(xs + dy, ys - dx, xt + i, yt - j);
+                        copy(xs - dy, ys + dx, xt - i, yt + j);
+                    }
                 }
-                const int dx = static_cast<int>(std::nearbyint(rho * (cphi * ca - sphi * sa)));
-                const int dy = static_cast<int>(std::nearbyint(rho * (sphi * ca + cphi * sa)));
-                QRgb c1 = 0, c2 = 0, c3 = 0, c4 = 0;
-                const bool k1 = read(xs + dx, ys + dy, c1), k2 = read(xs - dx, ys - dy, c2);
-                const bool k3 = read(xs + dy, ys - dx, c3), k4 = read(xs - dy, ys + dx, c4);
-                if (k1) write(xt + j, yt + i, c1);
-                if (k2) write(xt - j, yt - i, c2);
-                if (k3) write(xt + i, yt - j, c3);
-                if (k4) write(xt - i, yt + j, c4);
             }
+            ui().progress(j1, std::max(r, 1));
         }
         stage = "L5";
         for (int i = 0; i < 4; ++i)
