@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -522,6 +523,8 @@ void maps::MapsOpenFile_Click() {
     const std::string path = lowered(*chosen);
     RasterFile->setText(qs(path));
     if (!core::File_Exists(path)) {
+        // The field always shows BaseMap_File, which the checks of OK test.
+        s.BaseMap_File = path;
         Basemap_visible_check->setEnabled(false);
         return;
     }
@@ -723,7 +726,8 @@ void maps::keyPressEvent(QKeyEvent* e) {
 }
 
 maps& maps_dialog() {
-    static maps* dialog = nullptr;
+    // Owned by the window that was active when it was made; made again once that window is gone.
+    static QPointer<maps> dialog;
     if (!dialog) dialog = new maps(QApplication::activeWindow());
     return *dialog;
 }

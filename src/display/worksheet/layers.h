@@ -1,7 +1,7 @@
 #pragma once
 // Layers of the worksheet: the dataset painters (boundary classes, packages, barriers), the cell
-// cursor with the cell copy and the per-cell painters; and the layers that later work fills in
-// (contours, raster base map, map overlays), which draw nothing yet. Each layer names itself to the
+// cursor with the cell copy and the per-cell painters; the contours, which draw nothing yet; the
+// raster base map and the map overlays (display/maps/). Each layer names itself to the
 // drawing surface first, so the order of a redraw can be seen.
 
 #include <cstdint>
