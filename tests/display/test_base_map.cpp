@@ -264,3 +264,26 @@ TEST_F(BaseMap, TheDecodedPictureIsKeptUntilReleasedOrChanged) {
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(BaseMap, PicturesLoadAsBmpOrJpegAndOthersNameTheirFile) {
+    const std::string jpeg = (dir / "map.jpg").string();
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    ASSERT_TRUE(img.save(QString::fromStdString(jpeg), "JPG"));
+    EXPECT_EQ(display::Load_Base_Map_Picture(jpeg).size(), QSize(40, 30));
+    const std::string text = (dir / "notes.bmp").string();
+    write_bytes(text, "not a picture");
+    try {
+        display::Load_Base_Map_Picture(text);
+        FAIL() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 481);
+        EXPECT_NE(e.text().find(text), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace qx::test

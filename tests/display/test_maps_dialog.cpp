@@ -174,6 +174,28 @@ TEST_F(MapsDialog, StoppedOkStoresNothingAndCancelKeepsTheList) {
     EXPECT_EQ(model_file(), file_before);
 }
 
+TEST_F(MapsDialog, APictureThatCannotBeReadIsReportedByOk) {
+    auto& s = state();
+    const std::string bad = (dir / "bad.bmp").string();
+    write_bytes(bad, "not a picture");
+    s.BaseMap_File = bad;
+    s.BaseMap_Px1 = 1;
+    s.BaseMap_Py1 = 2;
+    s.BaseMap_X2 = 5;
+    s.BaseMap_Y2 = 5;
+    d->load();
+    EXPECT_EQ(d->CSPicture1->image_width(), 0); // the view stays empty
+    ui.answer(MsgAnswer::Yes);                  // the extent question: continue
+    d->cmdOK_Click();
+    EXPECT_EQ(s.Maps_Dialog_Cancelled, 0);
+    const auto messages = ui.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].find("Maps"), std::string::npos) << messages[1];
+    EXPECT_NE(messages[1].find("ok"), std::string::npos) << messages[1];
+    EXPECT_NE(messages[1].find("481: Invalid picture"), std::string::npos) << messages[1];
+    EXPECT_NE(model_file().find("Basemap=" + bad + "\r\n"), std::string::npos);
+}
+
 TEST_F(MapsDialog, CancelRestoresTheBaseMapFromTheModelFile) {
     auto& s = state();
     const std::string long_path = (dir / (std::string(150, 'a') + ".bmp")).string();
