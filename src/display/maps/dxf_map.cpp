@@ -72,6 +72,20 @@ bool has_number(std::string_view s) {
 
 // A value line as a 16-bit integer, or nothing when it holds no number or does not fit.
 std::optional<std::int16_t> int16_of(std::string_view s) {
+    // Group codes are plain whole numbers: read them directly.
+    const std::string_view t = trim(s);
+    if (!t.empty() && t.size() <= 4) {
+        int v = 0;
+        bool digits = true;
+        for (char c : t) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (c - '0');
+        }
+        if (digits) return static_cast<std::int16_t>(v);
+    }
     if (!has_number(s)) return std::nullopt;
     try {
         const double r = round_half_even(read_number(s));
