@@ -2,6 +2,7 @@
 // grid and its cache.
 
 #include "display/maps/base_map.h"
+#include "display/maps/maps_options.h"
 #include "display/worksheet/layers.h"
 #include "display_fixture.h"
 

@@ -4,6 +4,7 @@
 #include "core/modelfile/status_table.h"
 #include "display/maps/base_map.h"
 #include "display/maps/maps_dialog.h"
+#include "display/maps/maps_options.h"
 #include "display/maps/picture_view.h"
 #include "display_fixture.h"
 #include "platform/profile.h"

@@ -1,5 +1,7 @@
 #include "display/maps/base_map.h"
 
+#include "display/maps/maps_options.h"
+
 #include "core/display/value_range.h"
 #include "core/services/file_services.h"
 #include "core/services/hooks.h"
@@ -65,6 +67,12 @@ void Release_Base_Map_Images() {
     im.Pic1 = QImage();
     im.Pic2 = QImage();
     picture_cache() = PictureCache{};
+}
+
+void Check_Base_Map_Picture(const std::string& path) {
+    if (path.empty()) return;
+    if (!core::File_Exists(path)) raise(53, std::string(error_text(53)) + ": " + path);
+    Load_Base_Map_Picture(path);
 }
 
 QImage Load_Base_Map_Picture(const std::string& path) {

@@ -44,8 +44,7 @@ struct BaseMapImages {
     QImage background; // the worksheet's background picture as last set
 };
 BaseMapImages& base_map_images();
-// Empties the holders and forgets the decoded picture (after the maps dialog's OK).
-void Release_Base_Map_Images();
+// Release_Base_Map_Images (maps_options.h) empties the holders and forgets the decoded picture.
 // Loads a picture (BMP or JPEG) through the decoded-picture cache, by path and modification time.
 // Raises 481 "Invalid picture" when the file cannot be read as a picture.
 QImage Load_Base_Map_Picture(const std::string& path);

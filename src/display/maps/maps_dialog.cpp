@@ -1,20 +1,16 @@
 #include "display/maps/maps_dialog.h"
 
-#include "core/errors/error_log.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/file_services.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
 #include "display/maps/base_map.h"
+#include "display/maps/maps_options.h"
 #include "display/maps/picture_view.h"
-#include "platform/error_scope.h"
 #include "platform/guard.h"
-#include "platform/number_forms.h"
 #include "platform/numbers.h"
-#include "platform/profile.h"
 #include "platform/qt/modal.h"
-#include "platform/runtime_error.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -33,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <limits>
 
 namespace qx::display {
 
@@ -55,13 +50,6 @@ std::string str(const QString& s) {
     return s.toStdString();
 }
 
-// A field number as a single (0 when it does not fit).
-float field_single(const QString& text) {
-    const double v = read_field_number(str(text));
-    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return 0;
-    return static_cast<float>(v);
-}
-
 void process_events() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -71,14 +59,6 @@ std::string lowered(std::string s) {
 }
 
 } // namespace
-
-double read_field_number(const std::string& text) {
-    try {
-        return read_typed_number(text);
-    } catch (const RuntimeError&) {
-        return 0;
-    }
-}
 
 maps::maps(QWidget* parent) : QDialog(parent) {
     setObjectName("maps");
@@ -357,10 +337,10 @@ void maps::Draw_Reference_Points() {
     v.draw_mode = saved_mode;
     if ((x1 != 0 || y1 != 0) && (x2 != 0 || y2 != 0)) {
         const float kept[4] = {s.BaseMap_X1, s.BaseMap_Y1, s.BaseMap_X2, s.BaseMap_Y2};
-        s.BaseMap_X1 = field_single(ValueEdit[0]->text());
-        s.BaseMap_Y1 = field_single(ValueEdit[1]->text());
-        s.BaseMap_X2 = field_single(ValueEdit[2]->text());
-        s.BaseMap_Y2 = field_single(ValueEdit[3]->text());
+        s.BaseMap_X1 = read_field_single(str(ValueEdit[0]->text()));
+        s.BaseMap_Y1 = read_field_single(str(ValueEdit[1]->text()));
+        s.BaseMap_X2 = read_field_single(str(ValueEdit[2]->text()));
+        s.BaseMap_Y2 = read_field_single(str(ValueEdit[3]->text()));
         BaseMap_Reference_Point low, high;
         float sx = 0, sy = 0, left = 0, right = 0, bottom = 0, top = 0;
         std::int16_t w = static_cast<std::int16_t>(std::min(v.image_width(), 32767));
@@ -547,117 +527,26 @@ void maps::MapsOpenFile_Click() {
 }
 
 void maps::cmdOK_Click() {
-    auto& s = state();
-    // 1. The files of the shown overlays must exist.
+    Maps_Form f;
     for (int i = 0; i < 8; ++i) {
-        const std::string name = str(Dxf_Files[i]->text());
-        if (DXF_check[i]->isChecked() && !core::File_Exists(name)) {
-            ui().beep();
-            ui().message_box("The file " + name + " does not exist!", MsgButtons::OK, MsgIcon::Exclamation,
-                             "Error");
-            Dxf_Files[i]->setFocus();
-            return;
-        }
+        Maps_Form::Row& r = f.rows[i];
+        r.File = str(Dxf_Files[i]->text());
+        r.Shift_X = str(DXF_shift_X[i]->text());
+        r.Shift_Y = str(DXF_shift_Y[i]->text());
+        r.Factor = str(DXF_factor[i]->text());
+        r.Color = color_face(i);
+        r.Shown = DXF_check[i]->isChecked();
     }
-    // 2. The geo-reference checks, all before anything is stored.
-    if (core::File_Exists(s.BaseMap_File)) {
-        const double v[4] = {
-            read_field_number(str(ValueEdit[0]->text())), read_field_number(str(ValueEdit[1]->text())),
-            read_field_number(str(ValueEdit[2]->text())), read_field_number(str(ValueEdit[3]->text()))};
-        if (v[0] == v[2] || v[1] == v[3]) {
-            ui().message_box(
-                "The coordinates of the geo-referencing points are incorrect. P1 and P2 must not lie on a "
-                "vertical or horizontal line.",
-                MsgButtons::OK, MsgIcon::Critical);
-            return;
-        }
-        if (s.BaseMap_Px1 == s.BaseMap_Px2 || s.BaseMap_Py1 == s.BaseMap_Py2) {
-            ui().message_box(
-                "The locations of the geo-referencing points are incorrect. P1 and P2 must not lie on a "
-                "vertical or horizontal line.",
-                MsgButtons::OK, MsgIcon::Critical);
-            return;
-        }
-        const float f[4] = {field_single(ValueEdit[0]->text()), field_single(ValueEdit[1]->text()),
-                            field_single(ValueEdit[2]->text()), field_single(ValueEdit[3]->text())};
-        if (f[0] != s.BaseMap_X1 || f[1] != s.BaseMap_Y1 || f[2] != s.BaseMap_X2 || f[3] != s.BaseMap_Y2 ||
-            s.BaseMap_File != base_map_dialog_state().BaseMap_Previous_File)
-            s.BaseMap_Shown = 0;
-        s.BaseMap_X1 = f[0];
-        s.BaseMap_Y1 = f[1];
-        s.BaseMap_X2 = f[2];
-        s.BaseMap_Y2 = f[3];
-        BaseMap_Reference_Point low, high;
-        float sx = 0, sy = 0, left = 0, right = 0, bottom = 0, top = 0;
-        std::int16_t w = static_cast<std::int16_t>(std::min(CSPicture1->image_width(), 32767));
-        std::int16_t h = static_cast<std::int16_t>(std::min(CSPicture1->image_height(), 32767));
-        Base_Map_Scale(low, high, sx, sy, left, right, bottom, top, w, h, Extent_Valid);
-        const auto& m = s.Model_Header;
-        if (Extent_Valid &&
-            (m.Sheet_X1 < left || m.Sheet_X2 > right || m.Sheet_Y1 < bottom || m.Sheet_Y2 > top)) {
-            const std::string text =
-                "Warning: The extent of the worksheet (" + short_text(m.Sheet_X1) + "," +
-                short_text(m.Sheet_Y1) + ")-(" + short_text(m.Sheet_X2) + "," + short_text(m.Sheet_Y2) +
-                ") exceeds the geo-referenced base map. The base map cannot be displayed. "
-                "Continue anyway?";
-            if (ui().message_box(text, MsgButtons::YesNo, MsgIcon::Exclamation) != MsgAnswer::Yes) return;
-        }
-    }
-    // 3. The overlay rows.
-    if (!s.DXF_Map_List.dimensioned() || s.DXF_Map_List.ubound() < 8) s.DXF_Map_List.redim_preserve({0, 8});
-    for (int i = 0; i < 8; ++i) {
-        core::Map_Overlay& m = s.DXF_Map_List(i + 1);
-        m.File = str(Dxf_Files[i]->text());
-        m.Shift_X = field_single(DXF_shift_X[i]->text());
-        m.Shift_Y = field_single(DXF_shift_Y[i]->text());
-        m.Factor = field_single(DXF_factor[i]->text());
-        m.Color = color_face(i);
-        m.Display = DXF_check[i]->isChecked() ? -1 : 0;
-    }
-    ErrorScope err{"Maps", "ok", Trap::Next};
-    const std::string file = s.Model_File;
-    auto write = [&](const char* section, const std::string& key, const std::string& value) {
-        err.step([&] {
-            if (!profile_write_text(file, section, key, value))
-                qx::raise(75, error_text(75) + std::string(": ") + file);
-        });
-    };
-    // 4. Section DXF_MAPS, entry by entry.
-    for (int n = 1; n <= 8; ++n) {
-        const core::Map_Overlay& m = s.DXF_Map_List(n);
-        const std::string i = std::to_string(n);
-        write("DXF_MAPS", "FILE#" + i, m.File);
-        write("DXF_MAPS", "SHIFT_X" + i, short_text(m.Shift_X));
-        write("DXF_MAPS", "SHIFT_Y" + i, short_text(m.Shift_Y));
-        write("DXF_MAPS", "FACTOR" + i, short_text(m.Factor));
-        write("DXF_MAPS", "DISPLAY" + i, m.Display ? "-1" : "0");
-        write("DXF_MAPS", "COLOR" + i, std::to_string(m.Color));
-    }
-    // 5, 6. The base map and section GeoReference.
-    s.BaseMap_File = str(RasterFile->text());
-    s.BaseMap_Mode = Basemap_visible_check->isChecked() ? 1 : 0;
-    write("GeoReference", "basemap_visible", std::to_string(s.BaseMap_Mode));
-    write("GeoReference", "Basemap", s.BaseMap_File);
-    write("GeoReference", "P1_PixelX", std::to_string(s.BaseMap_Px1));
-    write("GeoReference", "P1_PixelY", std::to_string(s.BaseMap_Py1));
-    write("GeoReference", "P1_RealX", short_text(s.BaseMap_X1));
-    write("GeoReference", "P1_RealY", short_text(s.BaseMap_Y1));
-    write("GeoReference", "P2_PixelX", std::to_string(s.BaseMap_Px2));
-    write("GeoReference", "P2_PixelY", std::to_string(s.BaseMap_Py2));
-    write("GeoReference", "P2_RealX", short_text(s.BaseMap_X2));
-    write("GeoReference", "P2_RealY", short_text(s.BaseMap_Y2));
-    // 7. The main window's held pictures go; the picture file is read once more.
-    Release_Base_Map_Images();
-    err.step([&] {
-        if (s.BaseMap_File.empty()) return;
-        if (!core::File_Exists(s.BaseMap_File))
-            qx::raise(53, error_text(53) + std::string(": ") + s.BaseMap_File);
-        Load_Base_Map_Picture(s.BaseMap_File);
-    });
-    Release_Base_Map_Images();
-    // 8. Close.
+    for (int i = 0; i < 4; ++i)
+        f.values[i] = str(ValueEdit[i]->text());
+    f.raster_file = str(RasterFile->text());
+    f.raster_visible = Basemap_visible_check->isChecked();
+    f.picture_width = CSPicture1->image_width();
+    f.picture_height = CSPicture1->image_height();
+    const int result = Maps_OK(f);
+    if (result >= 0 && result < 8) Dxf_Files[result]->setFocus();
+    if (result != -1) return;
     CSPicture1->load(QString());
-    s.Maps_Dialog_Cancelled = 0;
     accept();
 }
 
@@ -675,33 +564,8 @@ void maps::unload() {
     unloaded_ = true;
     end_picking();
     base_map_dialog_state().Pick_Point = 0;
-    auto& s = state();
-    if (!s.Maps_Dialog_Cancelled) return;
     // Picking and the file choice are undone from the model file.
-    ErrorScope err{"Maps", "Form_Unload", Trap::Quiet};
-    err.step([&] {
-        const std::string file = s.Model_File;
-        const std::size_t whole = std::numeric_limits<std::size_t>::max();
-        auto number = [&](const char* key) {
-            return read_field_number(profile_read_text(file, "GeoReference", key, "", whole));
-        };
-        s.BaseMap_Mode =
-            static_cast<std::int16_t>(profile_read_int(file, "GeoReference", "basemap_visible", 0));
-        std::string path = profile_read_text(file, "GeoReference", "Basemap", "", whole);
-        while (!path.empty() && path.back() == ' ')
-            path.pop_back();
-        while (!path.empty() && path.front() == ' ')
-            path.erase(path.begin());
-        s.BaseMap_File = path;
-        s.BaseMap_Px1 = to_int32(number("P1_PixelX"));
-        s.BaseMap_Py1 = to_int32(number("P1_PixelY"));
-        s.BaseMap_Px2 = to_int32(number("P2_PixelX"));
-        s.BaseMap_Py2 = to_int32(number("P2_PixelY"));
-        s.BaseMap_X1 = static_cast<float>(number("P1_RealX"));
-        s.BaseMap_Y1 = static_cast<float>(number("P1_RealY"));
-        s.BaseMap_X2 = static_cast<float>(number("P2_RealX"));
-        s.BaseMap_Y2 = static_cast<float>(number("P2_RealY"));
-    });
+    if (state().Maps_Dialog_Cancelled) Restore_Base_Map_State();
 }
 
 void maps::done(int r) {

@@ -87,8 +87,4 @@ void Show_Maps_Dialog();
 // The dialog's one instance (tests).
 maps& maps_dialog();
 
-// Reads a typed number the dialog's way: the leading number, blanks ignored, "." as the decimal
-// separator; a text without one (or beyond the range) reads 0.
-double read_field_number(const std::string& text);
-
 } // namespace qx::display
