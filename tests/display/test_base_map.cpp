@@ -220,6 +220,27 @@ TEST_F(BaseMap, RotatedGridTurnsThePictureOnceAndLinesUpWithIt) {
     EXPECT_EQ(rotations(), 2);
 }
 
+TEST_F(BaseMap, AGridReachingBeyondThePictureShowsNothingAndIsTriedAgain) {
+    reference();
+    picture();
+    auto& s = state();
+    // The turned grid's enclosing rectangle leaves the picture on the right; the sheet lies inside.
+    grid({100, 100}, {50, 50}, 1200, 2300, 30);
+    s.Grid_Cos = std::cos(s.Grid_Rad);
+    s.Grid_Sin = std::sin(s.Grid_Rad);
+    local_view(200, 100);
+    display::Show_Base_Map();
+    EXPECT_EQ(s.BaseMap_Shown, 0);
+    EXPECT_TRUE(background().isNull());
+    EXPECT_TRUE(ui.messages().empty());
+    display::Show_Base_Map();
+    int placements = 0;
+    for (const auto& c : canvas.calls)
+        placements += c == "mark Show_Base_Map";
+    EXPECT_EQ(placements, 2);
+    EXPECT_EQ(s.BaseMap_Shown, 0);
+}
+
 TEST_F(BaseMap, RotationEdgesKeepTheBackground) {
     // Turning by 0: the target's left-most column (beyond r) keeps its background.
     QImage source(10, 10, QImage::Format_RGB32), target(10, 10, QImage::Format_RGB32);

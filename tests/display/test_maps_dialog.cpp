@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTest>
 
 namespace qx::test {
 namespace {
@@ -283,6 +284,11 @@ TEST_F(MapsDialog, PickingRecordsAPointAndShowsTheExtent) {
     d->CSPicture1_MouseDown(1, 0, 21, 100);
     EXPECT_FALSE(d->picking());
     EXPECT_EQ(s.BaseMap_Px1, 21);
+    // Escape ends picking and leaves the dialog open.
+    d->Command1_Click(1);
+    QTest::keyClick(d, Qt::Key_Escape);
+    EXPECT_FALSE(d->picking());
+    EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(s.BaseMap_Py1, 100);
     EXPECT_FALSE(child<QLabel>("Extent")->isHidden());
     EXPECT_EQ(child<QLabel>("Extent")->text(), "(10.5,0)-(200,50)");
