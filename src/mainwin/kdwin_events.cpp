@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
+#include "mainwin/maps_command.h"
 #include "mainwin/model_check_commands.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/property_commands.h"
@@ -64,6 +65,7 @@ void kdwin::connect_clicks() {
     Connect_Structure_Commands(*this);
     Connect_Property_Commands(*this);
     Connect_Settings_Commands(*this);
+    Connect_Maps_Command(*this);
     set_click("file_exit", [this] { file_exit_Click(); });
     set_click("help_about", [this] { help_about_Click(); });
     set_click("help_contents", [this] { help_contents_Click(); });

@@ -71,6 +71,8 @@ const char* error_text(int number) {
         return "Object variable or With block variable not set";
     case 94:
         return "Invalid use of Null";
+    case 481:
+        return "Invalid picture";
     default:
         return "Application-defined or object-defined error";
     }

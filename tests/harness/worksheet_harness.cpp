@@ -1,5 +1,6 @@
 // A small harness that shows the worksheet of a model with the cell-by-cell editor state, until
-// the cell editor lands:   qx_worksheet_harness MODEL.qx1 [local|world]
+// the cell editor lands:   qx_worksheet_harness MODEL.qx1 [local|world] [editor]
+// With "editor" the main window first enters the dataset editor's mode (menus Value and Options).
 // It starts the program as usual (without the splash), opens the model, sets Editor_State 1, loads
 // the boundary codes of the shown layer, and presses the view button, which runs Redraw_Worksheet.
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quorvex"));
     if (argc < 2) return 2;
     const bool world = argc > 2 && std::strcmp(argv[2], "world") == 0;
+    const bool editor = argc > 3 && std::strcmp(argv[3], "editor") == 0;
 
     qx::QtUi ui;
     qx::set_ui(&ui);
@@ -49,9 +51,10 @@ int main(int argc, char** argv) {
     ui.set_progress_bar(w->Meter());
     qx::core::Install_Core_Services(w);
 
-    auto redraw = [w, world] {
-        qx::guard_event([w, world] {
+    auto redraw = [w, world, editor] {
+        qx::guard_event([w, world, editor] {
             auto& s = qx::core::state();
+            if (editor) w->Set_Main_Mode(3);
             s.Editor_State = 1;
             if (s.Current_Layer < 1) s.Current_Layer = 1;
             if (s.Current_Period < 1) s.Current_Period = 1;

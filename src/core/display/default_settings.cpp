@@ -85,7 +85,7 @@ void Set_Default_Settings() {
 
     s.DXF_Map_List.redim({0, 8});
     for (int slot = 1; slot <= 8; ++slot) {
-        DxfMap& m = s.DXF_Map_List(slot);
+        Map_Overlay& m = s.DXF_Map_List(slot);
         m.Factor = 1;
         m.Color = kMapSlotColor[slot];
     }

@@ -96,7 +96,7 @@ std::vector<Model_File_Key> build() {
     // Eight map overlays, six keys each, map after map.
     for (int n = 1; n <= 8; ++n) {
         const std::string i = std::to_string(n);
-        auto map = [n](State& s) -> DxfMap& { return s.DXF_Map_List(n); };
+        auto map = [n](State& s) -> Map_Overlay& { return s.DXF_Map_List(n); };
         k.push_back({"DXF_MAPS", "FILE#" + i, Key_Form::Text, "", No_Limit,
                      Key_Ref([map](State& s) -> std::string& { return map(s).File; })});
         k.push_back({"DXF_MAPS", "SHIFT_X" + i, Key_Form::Real, "0", Number_Length,

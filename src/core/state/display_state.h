@@ -10,14 +10,14 @@
 namespace qx::core {
 
 // One map overlay slot, fields in the order of the model file's keys.
-struct DxfMap {
+struct Map_Overlay {
     std::string File;         // FILE#
     float Shift_X = 0;        // SHIFT_X
     float Shift_Y = 0;        // SHIFT_Y
     float Factor = 0;         // FACTOR
     std::int32_t Color = 0;   // COLOR, packed colour
     std::int16_t Display = 0; // DISPLAY, flag
-    friend bool operator==(const DxfMap&, const DxfMap&) = default;
+    friend bool operator==(const Map_Overlay&, const Map_Overlay&) = default;
 };
 
 // One entry of the DXF colour table: fractions from 0 to 1.
@@ -47,7 +47,7 @@ struct DisplayState {
     float View_Width = 0, View_Height = 0, View_Scale = 0;
     float Clip_X1 = 0, Clip_Y1 = 0, Clip_X2 = 0, Clip_Y2 = 0;
 
-    VbArray<DxfMap, 1> DXF_Map_List;        // slots 0 To 8 once created; slot 0 unused
+    VbArray<Map_Overlay, 1> DXF_Map_List;   // slots 0 To 8 once created; slot 0 unused
     VbArray<PaletteEntry, 1> Color_Palette; // 0 To 255 once built
 
     // Flow, thermal and transport boundary codes of the shown layer.

@@ -7,11 +7,5 @@ namespace qx::display {
 void Draw_Contours(std::int16_t) {
     worksheet().mark("Draw_Contours");
 }
-void Show_Base_Map() {
-    worksheet().mark("Show_Base_Map");
-}
-void Draw_DXF_Map() {
-    worksheet().mark("Draw_DXF_Map");
-}
 
 } // namespace qx::display

@@ -1,7 +1,7 @@
 #pragma once
 // Layers of the worksheet: the dataset painters (boundary classes, packages, barriers), the cell
-// cursor with the cell copy and the per-cell painters; and the layers that later work fills in
-// (contours, raster base map, map overlays), which draw nothing yet. Each layer names itself to the
+// cursor with the cell copy and the per-cell painters; the contours, which draw nothing yet; the
+// raster base map and the map overlays (display/maps/). Each layer names itself to the
 // drawing surface first, so the order of a redraw can be seen.
 
 #include <cstdint>
@@ -37,8 +37,9 @@ void Draw_Cell_Value_Mark(std::int16_t Col, std::int16_t Row, std::int32_t Color
 
 // The contours of the shown layer's values; Clear clears the worksheet first.
 void Draw_Contours(std::int16_t Clear);
+// The raster base map as the worksheet's background picture (display/maps/base_map.cpp).
 void Show_Base_Map();
-// Every map overlay: the DXF maps, then the line maps.
+// Every map overlay: the DXF maps, then the line maps (display/maps/dxf_map.cpp).
 void Draw_DXF_Map();
 
 } // namespace qx::display

@@ -67,7 +67,7 @@ TEST_F(DefaultSettings, GiveTheDefaultsAndTouchTheWorksheetAndLayerBox) {
     EXPECT_EQ(s.DXF_Map_List(1).Color, 128 * 65536);
     EXPECT_EQ(s.DXF_Map_List(7).Color, 192 + 256 * 192 + 65536 * 192);
     EXPECT_EQ(s.DXF_Map_List(3).Factor, 1.0f);
-    EXPECT_EQ(s.DXF_Map_List(0), DxfMap{});
+    EXPECT_EQ(s.DXF_Map_List(0), Map_Overlay{});
 }
 
 TEST_F(DefaultSettings, PlotFileKeepsTheModelPathsCaseAndNeedsAModel) {

@@ -1,0 +1,245 @@
+// The base map under a rotated grid in the local view: the picture is cut around the grid, made
+// square in model units, turned against the grid's angle and cut to the grid's rectangle.
+
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "display/device/plot_device.h"
+#include "display/maps/base_map.h"
+#include "platform/error_scope.h"
+#include "platform/numbers.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <string>
+#include <vector>
+
+namespace qx::display {
+
+namespace {
+
+using core::state;
+
+constexpr int kStatusRow = 0;
+
+std::int16_t R(double v) {
+    return to_int16(v);
+}
+
+// Nearest integer, halves to even (the processor's rounding mode).
+inline int nearest(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return static_cast<int>(std::nearbyint(v));
+#endif
+}
+
+QRgb background_color() {
+    if (qGuiApp) return QGuiApplication::palette().color(QPalette::Window).rgb();
+    return qRgb(240, 240, 240);
+}
+
+} // namespace
+
+void Basmap_rotate(const QImage& Source_Picture, QImage& Target_Picture, float Rotation_Angle) {
+    auto& h = hooks();
+    std::string stage = "L1";
+    bool progress_shown = false;
+    try {
+        if (Source_Picture.width() > 32767 || Source_Picture.height() > 32767 ||
+            Target_Picture.width() > 32767 || Target_Picture.height() > 32767)
+            raise(6);
+        const int xs = Source_Picture.width() / 2, ys = Source_Picture.height() / 2;
+        const int xt = Target_Picture.width() / 2, yt = Target_Picture.height() / 2;
+        stage = "L2";
+        const int r = std::max(xt, yt) - 1;
+        if (Target_Picture.format() != QImage::Format_RGB32 &&
+            Target_Picture.format() != QImage::Format_ARGB32)
+            Target_Picture = Target_Picture.convertToFormat(QImage::Format_RGB32);
+        const QImage source = (Source_Picture.format() == QImage::Format_RGB32 ||
+                               Source_Picture.format() == QImage::Format_ARGB32)
+                                  ? Source_Picture
+                                  : Source_Picture.convertToFormat(QImage::Format_RGB32);
+        const int sw = source.width(), sh = source.height();
+        const int tw = Target_Picture.width(), th = Target_Picture.height();
+        std::vector<const QRgb*> src_rows(sh);
+        for (int y = 0; y < sh; ++y)
+            src_rows[y] = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        std::vector<QRgb*> dst_rows(th);
+        for (int y = 0; y < th; ++y)
+            dst_rows[y] = reinterpret_cast<QRgb*>(Target_Picture.scanLine(y));
+        stage = "L3";
+        ui().progress(0, std::max(r, 1));
+        progress_shown = true;
+        for (int i = 0; i < 4; ++i)
+            h.set_status_label_visible(kStatusRow, i, false);
+        h.set_status_label_text(kStatusRow, 4, "Rotating the raster map; Please wait!");
+        h.set_status_label_visible(kStatusRow, 4, true);
+        h.repaint_status_bar();
+        stage = "L4";
+        // Every position is a 16-bit number: beyond that the turning overflows.
+        const double reach = std::ceil(std::sqrt(2.0) * (r + 1)) + 1;
+        if (std::max(xs, ys) + reach > 32767 || std::max(xt, yt) + r > 32767) raise(6);
+        const double ca = std::cos(double(Rotation_Angle)), sa = std::sin(double(Rotation_Angle));
+        const unsigned usw = unsigned(sw), ush = unsigned(sh), utw = unsigned(tw), uth = unsigned(th);
+        // Reads outside the source give nothing (-1): that target pixel is not written. Writes
+        // outside the target are dropped.
+        auto copy = [&](int sx, int sy, int tx, int ty) {
+            if (unsigned(sx) < usw && unsigned(sy) < ush && unsigned(tx) < utw && unsigned(ty) < uth)
+                dst_rows[ty][tx] = src_rows[sy][sx];
+        };
+        // The (j, i) square in tiles, so that reads and writes stay near each other; the meter moves
+        // once a row of tiles is done.
+        constexpr int kTile = 64;
+        for (int j0 = 0; j0 <= r; j0 += kTile) {
+            const int j1 = std::min(r, j0 + kTile - 1);
+            for (int i0 = 0; i0 <= r; i0 += kTile) {
+                const int i1 = std::min(r, i0 + kTile - 1);
+                for (int j = j0; j <= j1; ++j) {
+                    for (int i = i0; i <= i1; ++i) {
+                        // The direction phi = atan(i / j) (pi / 2 for j = 0) and the whole-pixel
+                        // radius rho; cos and sin of phi + angle by the sum rules.
+                        const double exact = std::sqrt(double(j) * j + double(i) * i);
+                        int dx = 0, dy = 0;
+                        if (exact > 0) {
+                            const double k = nearest(exact) / exact;
+                            dx = nearest(k * (j * ca - i * sa));
+                            dy = nearest(k * (i * ca + j * sa));
+                        }
+                        copy(xs + dx, ys + dy, xt + j, yt + i);
+                        copy(xs - dx, ys - dy, xt - j, yt - i);
+                        copy(xs + dy, ys - dx, xt + i, yt - j);
+                        copy(xs - dy, ys + dx, xt - i, yt + j);
+                    }
+                }
+            }
+            ui().progress(j1, std::max(r, 1));
+        }
+        stage = "L5";
+        for (int i = 0; i < 4; ++i)
+            h.set_status_label_visible(kStatusRow, i, true);
+        h.set_status_label_visible(kStatusRow, 4, false);
+        ui().progress(-1, 100);
+        h.repaint_status_bar();
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const std::exception& e) {
+        const RuntimeError err = as_runtime_error(e);
+        ui().message_box("ERROR occured in subroutine Basmap_rotate with the following code: " + err.text() +
+                             stage,
+                         MsgButtons::OK, MsgIcon::Critical);
+        if (progress_shown) {
+            ErrorScope quiet{"Maps", "Basmap_rotate", Trap::Quiet};
+            quiet.step([&] {
+                for (int i = 0; i < 4; ++i)
+                    h.set_status_label_visible(kStatusRow, i, true);
+                h.set_status_label_visible(kStatusRow, 4, false);
+            });
+            quiet.step([] { ui().progress(-1, 100); });
+        }
+        throw err;
+    }
+}
+
+void Place_Base_Map(BaseMap_Reference_Point& Low_Point, BaseMap_Reference_Point&, float& Scale_X,
+                    float& Scale_Y, std::int16_t& Map_Ready) {
+    auto& s = state();
+    BaseMapImages& im = base_map_images();
+    ErrorScope err{"Maps", "Place_Base_Map", Trap::Quiet};
+    Map_Ready = 0;
+    im.PC3 = QImage();
+    const float gw = s.Column_Edge_X(s.Model_Header.NCOL), gh = s.Row_Edge_Y(s.Model_Header.NROW);
+    const float theta = s.Grid_Rad;
+    float cx[5] = {}, cy[5] = {}, xc = 0, yc = 0;
+    err.step([&] {
+        const float px[4] = {0, gw, gw, 0}, py[4] = {0, 0, gh, gh};
+        for (int i = 0; i < 4; ++i)
+            Rotate_Point(s.Grid_Cos, s.Grid_Sin, s.Grid_Left, s.Grid_Top, s.Grid_Left + px[i],
+                         s.Grid_Top - py[i], cx[i + 1], cy[i + 1]);
+        Rotate_Point(s.Grid_Cos, s.Grid_Sin, s.Grid_Left, s.Grid_Top, s.Grid_Left + gw / 2,
+                     s.Grid_Top - gh / 2, xc, yc);
+    });
+    float min_x = 1.0e30f, max_x = -1.0e30f, min_y = 1.0e30f, max_y = -1.0e30f;
+    for (int i = 1; i <= 4; ++i) {
+        if (cx[i] > max_x) max_x = cx[i];
+        if (cx[i] < min_x) min_x = cx[i];
+        if (cy[i] > max_y) max_y = cy[i];
+        if (cy[i] < min_y) min_y = cy[i];
+    }
+    int p1 = 0, p2 = 0, q1 = 0, q2 = 0;
+    err.step([&] {
+        p1 = R(Low_Point.Px + (min_x - Low_Point.X) * Scale_X);
+        p2 = R(Low_Point.Px + (max_x - Low_Point.X) * Scale_X);
+        q1 = R(Low_Point.Py - (min_y - Low_Point.Y) * Scale_Y);
+        q2 = R(Low_Point.Py - (max_y - Low_Point.Y) * Scale_Y);
+        if (p1 <= 0) p1 = 0;
+        if (p2 <= 0) p2 = 0;
+    });
+    const float bw = max_x - min_x, bh = max_y - min_y;
+    int w1 = 0, h1 = 0;
+    err.step([&] {
+        const int cw = std::abs(p1 - p2), ch = std::abs(q1 - q2);
+        if (cw > ch) {
+            w1 = cw;
+            h1 = R(double(w1) * bh / bw);
+        } else {
+            h1 = ch;
+            w1 = R(double(h1) * bw / bh);
+        }
+        im.Pic1 = Clip_Stretch(im.PC1, p1, q2, cw, ch, w1, h1);
+    });
+    im.PC1 = QImage();
+    err.step([&] {
+        if (im.Pic1.isNull()) raise(5);
+        const double W1 = im.Pic1.width(), H1 = im.Pic1.height();
+        const int w2 = R(std::fabs(W1 * std::cos(-theta)) + std::fabs(H1 * std::sin(-theta)));
+        const int h2 = R(std::fabs(W1 * std::sin(-theta)) + std::fabs(H1 * std::cos(-theta)));
+        if (w2 <= 0 || h2 <= 0) raise(5);
+        im.Pic2 = QImage(w2, h2, QImage::Format_RGB32);
+        im.Pic2.fill(background_color());
+    });
+    err.step([&] { Basmap_rotate(im.Pic1, im.Pic2, -theta); });
+    im.PC2 = err.failed() ? QImage() : im.Pic2;
+    im.Pic1 = QImage();
+    im.Pic2 = QImage();
+    float tx[5] = {}, ty[5] = {};
+    const float bx[4] = {min_x - xc, min_x - xc, max_x - xc, max_x - xc};
+    const float by[4] = {min_y - yc, max_y - yc, max_y - yc, min_y - yc};
+    for (int i = 0; i < 4; ++i) {
+        tx[i + 1] = static_cast<float>(double(bx[i]) * std::cos(-double(theta)) +
+                                       double(by[i]) * std::sin(-double(theta)));
+        ty[i + 1] = static_cast<float>(-double(bx[i]) * std::sin(-double(theta)) +
+                                       double(by[i]) * std::cos(-double(theta)));
+    }
+    float mnx = 1.0e30f, mxx = -1.0e30f, mny = 1.0e30f, mxy = -1.0e30f;
+    for (int i = 1; i <= 4; ++i) {
+        if (tx[i] > mxx) mxx = tx[i];
+        if (tx[i] < mnx) mnx = tx[i];
+        if (ty[i] > mxy) mxy = ty[i];
+        if (ty[i] < mny) mny = ty[i];
+    }
+    err.step([&] {
+        if (im.PC2.isNull()) raise(5);
+        const float w2 = float(im.PC2.width()), h2 = float(im.PC2.height());
+        int a = R(float((-gw / 2 - mnx) / (mxx - mnx)) * w2);
+        const int c = R(float((mxy - gh / 2) / (mxy - mny)) * h2);
+        int b = R(float((gw / 2 - mnx) / (mxx - mnx)) * w2);
+        const int d = R(float((gh / 2 + mxy) / (mxy - mny)) * h2);
+        if (a <= 0) a = 0;
+        if (b <= 0) b = 0;
+        im.PC3 = Clip_Stretch(im.PC2, a, c, std::abs(a - b) - 1, std::abs(c - d) - 1,
+                              R(s.View_Width / s.View_Scale), R(s.View_Height / s.View_Scale));
+    });
+    im.PC2 = QImage();
+    if (!err.failed()) Map_Ready = -1;
+}
+
+} // namespace qx::display
