@@ -9,6 +9,7 @@
 #include "mainwin/model_check_commands.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/structure_commands.h"
+#include "mainwin/suite_commands.h"
 #include "mainwin/tervan_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
@@ -70,6 +71,7 @@ void kdwin::connect_clicks() {
     set_click("options_input_method_CBC", [this] { options_input_method_CBC_Click(); });
     Connect_File_Commands(*this);
     Connect_Tervan_Commands(*this);
+    Connect_Suite_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----
