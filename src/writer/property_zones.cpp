@@ -26,15 +26,25 @@ std::vector<float> widths(const VbArray<float, 1>& w, int n) {
     return v;
 }
 
+// One value in the number print form: its sign-blank text and one blank.
+void print_value(TextOut& out, float v) {
+    char buf[kNumberTextMax + 2];
+    buf[0] = ' ';
+    char* end = write_short_text(buf + 1, v);
+    *end++ = ' ';
+    const char* start = buf[1] == '-' ? buf + 1 : buf;
+    out.print(std::string_view(start, static_cast<std::size_t>(end - start)));
+}
+
 // One cell line: the four values in print zones of 14 columns.
 void cell_line(TextOut& out, float a, float b, float c, float zone) {
-    out.print(sign_blank(a) + " ");
+    print_value(out, a);
     out.zone();
-    out.print(sign_blank(b) + " ");
+    print_value(out, b);
     out.zone();
-    out.print(sign_blank(c) + " ");
+    print_value(out, c);
     out.zone();
-    out.print(sign_blank(zone) + " ");
+    print_value(out, zone);
     out.line();
 }
 
