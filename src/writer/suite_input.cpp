@@ -304,53 +304,56 @@ void Write_Input() {
     TextOut& out = *file;
     // Writes `lines` after one step of the progress window.
     auto comment = [&](std::initializer_list<std::string_view> lines) {
+        if (trap.left()) return;
         prbar_plus();
         trap.step([&] {
             for (std::string_view l : lines)
                 out.print_line(l);
         });
     };
+    // A procedure called while the writer has not been left through its trap.
+    auto call = [&](auto&& f) {
+        if (!trap.left()) f();
+    };
+    auto blank = [&] { call([&] { blank_lines(out, 3); }); };
     auto sections = [&] {
         comment({"#==========>>>>> INFO"});
         comment({"# title", s.Model_Header.Model_Description.str()});
         comment({"# linfo", "4*1"});
         comment({"# runmode", "2"});
-        blank_lines(out, 3);
+        blank();
         comment({"#==========>>>>> MESH"});
-        Grid_size(out);
-        if (trap.left()) return;
-        blank_lines(out, 3);
+        call([&] { Grid_size(out); });
+        blank();
         comment({"#==========>>>>>  NONLINEAR SOLVER"});
         comment({"# niter  relax"});
         comment({"# nlsolve", "  50      0.5"});
-        blank_lines(out, 3);
+        blank();
         comment({"#==========>>>>>  FLOW"});
         comment({"# lsolvef  (linear solver control)", "1.d-8 67  500"});
         comment({"# nliterf (nonlinear iteration control)", "1.0d-6"});
         prbar_plus();
-        boundary_block(out, true, trap);
-        if (trap.left()) return;
-        blank_lines(out, 3);
+        call([&] { boundary_block(out, true, trap); });
+        blank();
         comment({"#==========>>>>>   TEMPERATURE"});
         comment({"# lsolvet  (linear solver control)", "1.d-8  67  500"});
         comment({"# nlitert(nonlinear iteration control)", "1.0d-02"});
         prbar_plus();
-        boundary_block(out, false, trap);
-        if (trap.left()) return;
-        blank_lines(out, 3);
+        call([&] { boundary_block(out, false, trap); });
+        blank();
         comment({"#==========>>>>>   INITIAL VALUES"});
         comment({"# phi init"});
-        Initials(out, "hea");
+        call([&] { Initials(out, "hea"); });
         comment({"# temp init"});
-        Initials(out, "tem");
-        blank_lines(out, 3);
+        call([&] { Initials(out, "tem"); });
+        blank();
         comment({"#==========>>>>>   GENERAL"});
         comment({"# tref", "10.0d0"});
         comment({"# rref", trim_blanks(s.RHOF)});
         comment({"# uindex"});
-        Initials(out, "mds");
-        out.line();
-        Write_Perm_Por_Table(out);
+        call([&] { Initials(out, "mds"); });
+        call([&] { out.line(); });
+        call([&] { Write_Perm_Por_Table(out); });
     };
     trap.step(sections);
     // The file is stored when the writer ends, also after a failure: it keeps what was written.
