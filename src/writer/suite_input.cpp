@@ -117,10 +117,7 @@ void Format_Print_Suite(TextOut& out, float Parameter, std::int32_t Zaehler, std
             *p++ = '*';
         }
         if (sKey == "mds") {
-            const std::string s = plain_text(Parameter);
-            out.print(std::string_view(buf, static_cast<std::size_t>(p - buf)));
-            out.print(s);
-            out.print(" ");
+            out.print(std::string(buf, p) + plain_text(Parameter) + " ");
             return;
         }
         p = write_point_text(p, Parameter);
@@ -132,10 +129,11 @@ void Format_Print_Suite(TextOut& out, float Parameter, std::int32_t Zaehler, std
     } catch (const EndProgram&) {
         throw;
     } catch (const std::exception&) {
+        // The token runs again under the trap, which reports its error.
         Suite_Trap trap{
             "Format_Print_Suite",
             "Format_Print_Suite(FN_NML As Integer, Parameter As Variant,Zaehler As Long, sKey As String)"};
-        trap.step([&] { raise(5); });
+        trap.step(write);
     }
 }
 

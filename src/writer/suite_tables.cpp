@@ -279,6 +279,7 @@ void Write_Perm_Por_Table(TextOut& out) {
     constexpr int kLines[8] = {2, 5, 6, 3, 13, 14, 11, 12};
     std::array<std::array<float, 16>, 8> v{};
     std::array<std::string, 8> lines;
+    bool read = false;
     trap.step([&] {
         if (Data_Status(10, 13) == 1) {
             const core::Dhm_File f = core::Read_Dhm_File(core::Companion_File(".dhm"));
@@ -290,10 +291,12 @@ void Write_Perm_Por_Table(TextOut& out) {
             for (int n = 0; n < 8; ++n)
                 lines[static_cast<std::size_t>(n)] = f.line(kLines[n]);
         }
+        read = true;
     });
     if (trap.left()) return;
-    // Each line in its own step: a line that cannot be read keeps zeros where it stopped.
-    for (std::size_t n = 0; n < 8; ++n)
+    // Each line in its own step: a line that cannot be read keeps zeros where it stopped. A file
+    // that could not be read was reported once and leaves the whole table at zeros.
+    for (std::size_t n = 0; n < 8 && read; ++n)
         trap.step([&] { parse_line(lines[n], v[n], zones); });
     if (trap.left()) return;
     trap.step([&] {

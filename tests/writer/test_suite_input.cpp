@@ -354,6 +354,15 @@ TEST_F(SuiteInput, TheDebyeHueckelModelTakesItsTableFromTheMineralFile) {
               "2         5.0       6.0       3.                  13.0      14.0      11.0      12.0      1");
     EXPECT_EQ(t[1].substr(0, 10), "102       ");
     EXPECT_EQ(state().Input_Error, 0);
+
+    // A mineral file of fewer than 14 lines: input past its end, the table of zeros.
+    ui.calls.clear();
+    write_bytes(file(".dhm"), "L1\r\nPor       0.3\r\n");
+    Write_Input();
+    ASSERT_EQ(ui.of_kind("error").size(), 1u);
+    EXPECT_EQ(ui.of_kind("error")[0].value, 62);
+    EXPECT_EQ(state().Input_Error, -1);
+    EXPECT_EQ(block("# units (initial + apriori)").size(), 15u);
 }
 
 TEST_F(SuiteInput, PropertyLinesThatCannotBeReadGoToTheErrorDialog) {
