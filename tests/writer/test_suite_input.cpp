@@ -314,7 +314,13 @@ TEST_F(SuiteInput, AShortLayerFileGoesToTheErrorDialogAndFailsTheRun) {
     cube();
     // The layer types are there (the check passes), the thicknesses are not.
     write_bytes(file(".l"), "3\r\n 0\r\n 0\r\n 0\r\n");
+    std::vector<std::string> entered;
+    error_reporters().enter = [&](const std::string& line) { entered.push_back(line); };
     CreateSuiteInput();
+    ASSERT_GE(entered.size(), 3u);
+    EXPECT_EQ(entered[0], "[TervanSuite] Function CreateSuiteInput()");
+    EXPECT_EQ(entered[1], "[TervanSuite] Function Write_Input()");
+    EXPECT_EQ(entered[2], "[TervanSuite] Function Grid_size(FN_new As Integer)");
     const auto e = ui.of_kind("error");
     ASSERT_FALSE(e.empty());
     EXPECT_EQ(e[0].title, "TervanSuite.Grid_size");
