@@ -12,6 +12,7 @@
 #include "mainwin/property_commands.h"
 #include "mainwin/settings_commands.h"
 #include "mainwin/structure_commands.h"
+#include "mainwin/suite_commands.h"
 #include "mainwin/tervan_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
@@ -76,6 +77,7 @@ void kdwin::connect_clicks() {
     set_click("options_input_method_CBC", [this] { options_input_method_CBC_Click(); });
     Connect_File_Commands(*this);
     Connect_Tervan_Commands(*this);
+    Connect_Suite_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <type_traits>
 
 namespace qx {
 
@@ -120,6 +122,69 @@ double read_typed_number(std::string_view text) {
         if (c == 'E' || c == 'e') break;
     }
     return read_number(t);
+}
+
+namespace {
+
+// Rounds the fixed-point text `digits` (no sign, at least one digit before an optional point) to
+// three decimals, half to even, and keeps one to three of them.
+std::string round_to_three(std::string_view text, bool negative) {
+    const std::size_t point = text.find('.');
+    std::string whole(text.substr(0, point));
+    std::string frac = point == std::string_view::npos ? std::string() : std::string(text.substr(point + 1));
+    std::string digits = whole + (frac + "000").substr(0, 3);
+    const std::string rest = frac.size() > 3 ? frac.substr(3) : std::string();
+    bool up = false;
+    if (!rest.empty()) {
+        if (rest[0] > '5')
+            up = true;
+        else if (rest[0] == '5')
+            up = rest.find_first_not_of('0', 1) != std::string::npos || ((digits.back() - '0') % 2 == 1);
+    }
+    if (up) {
+        std::size_t i = digits.size();
+        while (i > 0) {
+            --i;
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                break;
+            }
+            if (i == 0) digits.insert(digits.begin(), '1');
+        }
+    }
+    std::string out = digits.substr(0, digits.size() - 3);
+    std::string dec = digits.substr(digits.size() - 3);
+    const std::size_t first = out.find_first_not_of('0');
+    out = first == std::string::npos ? "0" : out.substr(first);
+    while (dec.size() > 1 && dec.back() == '0')
+        dec.pop_back();
+    const bool zero = out == "0" && dec == "0";
+    return (negative && !zero ? "-" : "") + out + "." + dec;
+}
+
+template <class T> std::string three_decimals(T v) {
+    if (std::isnan(v) || std::isinf(v)) return short_text(v);
+    char buf[400];
+    std::to_chars_result r;
+    if constexpr (std::is_same_v<T, float>) {
+        // The value as its 7-digit short text gives it, in fixed notation.
+        const double shown = read_number(short_text(v));
+        r = std::to_chars(buf, buf + sizeof buf, std::fabs(shown), std::chars_format::fixed);
+    } else {
+        r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
+    }
+    return round_to_three(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), std::signbit(v));
+}
+
+} // namespace
+
+std::string one_to_three_decimals(float v) {
+    return three_decimals(v);
+}
+std::string one_to_three_decimals(double v) {
+    return three_decimals(v);
 }
 
 } // namespace qx

@@ -18,6 +18,12 @@ std::string sign_blank_exact(float v);
 // 365 -> " 3.65E+2", 100 -> " 1.E+2", 0.0015 -> " 1.5E-3", -2 -> " -2.E+0", 0 -> " 0.E+0".
 std::string exp_pattern_text(double v);
 
+// The pattern "##0.0##": at least one digit before the point, at least one and at most three after
+// it, rounded half to even on the value's shortest decimal text (7 significant digits for a single),
+// no exponent: 1 -> "1.0", 0.5 -> "0.5", 2.34567 -> "2.346", -12 -> "-12.0", 0.0001 -> "0.0".
+std::string one_to_three_decimals(float v);
+std::string one_to_three_decimals(double v);
+
 // A typed number: blanks, tabs and line feeds anywhere in `text` are dropped, then the longest
 // leading number is taken: digits with an optional "." and fraction and an optional exponent after
 // "E" or "D" (either case), or a whole number after "&H" (hexadecimal) or "&O" (octal), read as a
