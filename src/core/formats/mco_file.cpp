@@ -73,8 +73,8 @@ std::string Mco_Zone_Line(int line_no, std::string_view keyword, const std::vect
         const int zone = static_cast<int>(i) + 1;
         const std::string value = utf8_to_cp1252(trim(values[i]));
         if (static_cast<int>(value.size()) > width)
-            raise(5, "The value of " + std::string(keyword) + " for zone " + std::to_string(zone) +
-                         " is longer than its field of " + std::to_string(width) + " characters.");
+            throw Refusal(5, "The value of " + std::string(keyword) + " for zone " + std::to_string(zone) +
+                                 " is longer than its field of " + std::to_string(width) + " characters.");
         // The keyword ends before the first field; a longer keyword is cut there.
         if (!pad_to(line, Mco_Field_Column(line_no, zone)))
             line.resize(static_cast<std::size_t>(Mco_Field_Column(line_no, zone) - 1));
