@@ -141,6 +141,21 @@ TEST_F(FileCommandsTest, AnAbsurdGridLeavesTheOpenModelAndNamesTheKey) {
     }
 }
 
+TEST_F(FileCommandsTest, TheDemoModelOpensWithItsObservationRecords) {
+    const std::filesystem::path examples = std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples";
+    for (const auto& e : std::filesystem::directory_iterator(examples))
+        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), models / e.path().filename());
+    const std::string pol = read_bytes(models / "demo.pol");
+    EXPECT_EQ(pol.size(), 446020u); // 10000 observation records
+    std::int16_t ok = 0;
+    Open_Model(model("demo.qx1"), "demo.qx1", ok);
+    EXPECT_EQ(ok, -1);
+    EXPECT_EQ(state().Model_Header.NCOL, 20);
+    EXPECT_EQ(state().Max_Observations, 10000);
+    EXPECT_EQ(read_bytes(models / "demo.pol"), pol);
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
 TEST_F(FileCommandsTest, OtherFilesAndCancel) {
     ui_.answer(model("notes.txt"));
     w().click("file_open_model");

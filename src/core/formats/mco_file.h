@@ -16,6 +16,7 @@ constexpr int Mco_Perm_Line = 3;
 
 struct Mco_File {
     std::array<std::string, Mco_Line_Count> lines; // bytes of lines 1 to 35 (index 0 is line 1)
+    std::size_t lines_in_file = Mco_Line_Count;    // lines the file read held (all of them)
 
     std::string& line(int n) { return lines.at(static_cast<std::size_t>(n - 1)); }
     const std::string& line(int n) const { return lines.at(static_cast<std::size_t>(n - 1)); }
@@ -25,8 +26,8 @@ struct Mco_File {
 int Mco_Field_Width(int line_no);
 int Mco_Field_Column(int line_no, int zone);
 
-// Reads lines 1 to 35 of the file; lines the file does not have are empty. Raises 53 when it is
-// missing.
+// Reads lines 1 to 35 of the file; lines the file does not have are empty (`lines_in_file` tells
+// how many it has). Raises 53 when it is missing.
 Mco_File Read_Mco_File(const std::string& path);
 
 // The text of zone z's field on line `line_no`, trimmed (empty for a short line).
