@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/reader_errors.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 
@@ -54,12 +55,14 @@ int Mco_Field_Column(int line_no, int zone) {
 }
 
 Mco_File Read_Mco_File(const std::string& path) {
-    Mco_File f;
-    const auto lines = read_lines(read_whole_file(path));
-    f.lines_in_file = lines.size();
-    for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
-        f.lines[i] = utf8_to_cp1252(lines[i]);
-    return f;
+    return only_runtime_errors([&] {
+        Mco_File f;
+        const auto lines = read_lines(read_whole_file(path));
+        f.lines_in_file = lines.size();
+        for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
+            f.lines[i] = utf8_to_cp1252(lines[i]);
+        return f;
+    });
 }
 
 std::string Mco_Field(const Mco_File& f, int line_no, int zone) {

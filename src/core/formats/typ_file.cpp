@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/reader_errors.h"
 #include "platform/text_file.h"
 
 namespace qx::core {
@@ -13,11 +14,13 @@ Typ_File Default_Typ_File() {
 }
 
 Typ_File Read_Typ_File(const std::string& path) {
-    Typ_File f;
-    const auto lines = read_lines(read_whole_file(path));
-    for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
-        f.lines[i] = lines[i];
-    return f;
+    return only_runtime_errors([&] {
+        Typ_File f;
+        const auto lines = read_lines(read_whole_file(path));
+        for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
+            f.lines[i] = lines[i];
+        return f;
+    });
 }
 
 void Write_Typ_File(const std::string& path, const Typ_File& f) {

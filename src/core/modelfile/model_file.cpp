@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
+#include "platform/reader_errors.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -183,24 +184,10 @@ Model_File_Values read_values(const ProfileFile& f) {
     return values;
 }
 
-// Runs a reading step; anything but a run-time error that escapes it (memory exhausted while
-// sizing the grid, for one) refuses the file as a run-time error.
-template <class F> void refusing(F&& f) {
-    try {
-        f();
-    } catch (const RuntimeError&) {
-        throw;
-    } catch (const EndProgram&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw as_runtime_error(e);
-    }
-}
-
 } // namespace
 
 void Verify_Model_File(const std::string& model_file) {
-    refusing([&] { read_values(ProfileFile(model_file)); });
+    only_runtime_errors([&] { read_values(ProfileFile(model_file)); });
 }
 
 bool Check_Model_Version(const std::string& model_path) {
@@ -219,7 +206,7 @@ Model_File_Contents& Model_File_Contents::operator=(Model_File_Contents&&) noexc
 
 Model_File_Contents Load_Model_File(const std::string& model_file) {
     Model_File_Contents contents;
-    refusing([&] {
+    only_runtime_errors([&] {
         auto d = std::make_unique<Model_File_Contents::Data>();
         d->values = read_values(ProfileFile(model_file));
         auto count = [&](const char* key) {
