@@ -86,6 +86,12 @@ bool ErrorScope::handle(const RuntimeError& e, bool refusal) {
         left_ = true;
         return false;
     case Trap::Dialog:
+        // A refusal has nothing to retry or pass over: it is shown and the procedure left.
+        if (refusal) {
+            report();
+            left_ = true;
+            return false;
+        }
         switch (error_reporters().on_error(module_, procedure_, e)) {
         case 0:
             return true;

@@ -9,9 +9,9 @@
 //
 // Styles: Next reports the error (the "Application Error" message, with the error's own text as
 // its case text when it carries one) and goes on with the next step; Leave reports it and leaves
-// (every later step is skipped); a Refusal is shown by its text alone in both; Dialog asks through the error
-// dialog: 0 runs the step again, 1 goes on, 2 leaves, 3 ends the program (EndProgram); Quiet goes on without
-// a word.
+// (every later step is skipped); Dialog asks through the error dialog: 0 runs the step again, 1
+// goes on, 2 leaves, 3 ends the program (EndProgram); Quiet goes on without a word. A Refusal is
+// shown by its text alone (exclamation icon, application title); the Dialog style then leaves.
 
 #include "platform/runtime_error.h"
 

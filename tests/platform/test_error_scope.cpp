@@ -57,8 +57,9 @@ TEST_F(ErrorScopeTest, FirstStylePassesTheErrorsOwnTextAsCaseText) {
         {[] { throw Refusal(5, "The value of Perm for zone 3 is longer than its field of 20 characters."); },
          "The value of Perm for zone 3 is longer than its field of 20 characters.", MsgIcon::Exclamation, ""},
     };
-    for (Trap style : {Trap::Next, Trap::Leave}) {
+    for (Trap style : {Trap::Next, Trap::Leave, Trap::Dialog}) {
         for (const Case& c : cases) {
+            if (style == Trap::Dialog && c.icon != MsgIcon::Exclamation) continue; // the error dialog's
             ui.calls.clear();
             ErrorScope err{"M", "P", style};
             err.step(c.raise);
