@@ -18,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::put_file(size % 2 ? "Model.KD5" : "Model.qx1", input);
 
     fuzz::as_user([&] {
-        if (!Model_File_Accepted(path)) return;
+        const auto before = fuzz::folder_snapshot();
+        if (!Model_File_Accepted(path)) {
+            fuzz::expect_folder_unchanged(before, "A refused model file");
+            return;
+        }
         Set_Model_Paths(path);
         std::int16_t success = 0, check = -1;
         Read_Model_File(success, check);

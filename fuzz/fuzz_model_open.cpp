@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hooks().KD2QX = [] { writer::KD2QX(); };
     fuzz::as_user([&] {
         if (!Model_File_Accepted(model)) return;
+        // An opening that stops (its model file refused after all) writes nothing.
+        const auto before = fuzz::folder_snapshot();
         std::int16_t ok = 0;
         Open_Model(model, names[0], ok);
+        if (!ok) fuzz::expect_folder_unchanged(before, "A refused opening");
     });
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace qx::fuzz {
@@ -149,6 +150,22 @@ std::vector<std::string_view> split_parts(std::string_view input, std::size_t pa
     while (out.size() < parts)
         out.emplace_back();
     return out;
+}
+
+std::map<std::string, std::string> folder_snapshot() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(Scratch::scratch().model)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+void expect_folder_unchanged(const std::map<std::string, std::string>& before, const char* what) {
+    if (folder_snapshot() == before) return;
+    std::fprintf(stderr, "%s changed the model folder.\n", what);
+    std::abort();
 }
 
 void as_user(const std::function<void()>& reader) {
