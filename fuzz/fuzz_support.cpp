@@ -12,7 +12,49 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <system_error>
+
+// Memory asked for in one piece above 256 MB fails as on a machine without it: operator new throws
+// std::bad_alloc, which the readers refuse as run-time error 7 (the sanitizer's own operator new
+// would end the run instead). Every plain form of new and delete is replaced, so that each block
+// is freed as it was allocated; the aligned forms stay the sanitizer's.
+namespace {
+constexpr std::size_t Largest_Allocation = std::size_t{256} << 20;
+}
+
+void* operator new(std::size_t n) {
+    if (n > Largest_Allocation) throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return ::operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return n > Largest_Allocation ? nullptr : std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+    return ::operator new(n, t);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace qx::fuzz {
 

@@ -8,6 +8,7 @@
 
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/modelfile/model_file.h"
 #include "core/state/state.h"
 
 #include <cstdio>
@@ -74,6 +75,18 @@ std::string dataset_seed(int ncol, int nrow, int nlay, int dataset_index, std::i
     return head + slurp(*existing_dataset_file(dataset));
 }
 
+// A new model's file written by the model-file writer with the given grid counts.
+std::string model_with_grid(std::int16_t ncol, std::int16_t nrow) {
+    const auto& folder = fuzz::begin_input();
+    Set_Model_Paths((folder / "Grid.qx1").string());
+    std::int16_t success = 0, check = 0;
+    Read_Model_File(success, check);
+    state().Model_Header.NCOL = ncol;
+    state().Model_Header.NROW = nrow;
+    Write_Model_File();
+    return slurp(folder / "Grid.qx1");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +99,9 @@ int main(int argc, char** argv) {
         const std::string fresh = slurp(root / "tests/data/modelfile/new_model.qx1");
         seed("model_file", "demo.qx1", demo(".qx1"));
         seed("model_file", "new_model.qx1", fresh);
+        // Counts whose layer no dataset file holds, and a grid beyond the memory the runs allow.
+        seed("model_file", "grid_32767x32767.qx1", model_with_grid(32767, 32767));
+        seed("model_open", "grid_20000x20000", model_with_grid(20000, 20000));
 
         seed("dataset_file", "grid_3x2x2_heads", dataset_seed(3, 2, 2, 3, 10));
         seed("dataset_file", "grid_4x4x1_zones", dataset_seed(4, 4, 1, 6, 1403));

@@ -2,10 +2,10 @@
 
 QX_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
-# The sanitizers' settings for a run: an allocation above 256 MB fails as on a machine without the
-# memory (the readers refuse it as error 7); the scratch folders go to memory when it is there.
+# The sanitizers' settings for a run (an allocation above 256 MB fails as on a machine without the
+# memory: fuzz_support.cpp); the scratch folders go to memory when it is there.
 qx_fuzz_env() {
-    export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=256:detect_leaks=1
+    export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
     export UBSAN_OPTIONS=print_stacktrace=1
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 }
