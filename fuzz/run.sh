@@ -15,5 +15,9 @@ qx_fuzz_build || exit 1
 [ -x "build-fuzz/fuzz_$target" ] || { echo "no fuzz target $target" >&2; exit 2; }
 mkdir -p "build-fuzz/scratch/$target" build-fuzz/findings
 qx_fuzz_env
-exec "build-fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+dict=()
+case $target in
+model_file | model_open) dict=(-dict=fuzz/model_file.dict) ;;
+esac
+exec "build-fuzz/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/findings/$target-" "build-fuzz/scratch/$target" "fuzz/corpus/$target"
