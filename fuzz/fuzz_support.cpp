@@ -7,6 +7,8 @@
 #include "platform/runtime_error.h"
 #include "platform/scripted_ui.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <new>
 #include <system_error>
+#include <unistd.h>
 
 // Memory asked for in one piece above 256 MB fails as on a machine without it: operator new throws
 // std::bad_alloc, which the readers refuse as run-time error 7 (the sanitizer's own operator new
@@ -109,7 +112,9 @@ struct Scratch {
     ScriptedUi::Install installed{ui};
 
     Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "qx-fuzz-XXXXXX").string();
+        remove_stale_folders();
+        const std::string prefix = "qx-fuzz-" + std::to_string(getpid()) + "-";
+        std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
         if (!mkdtemp(pattern.data())) {
             std::perror("mkdtemp");
             std::abort();
@@ -125,6 +130,18 @@ struct Scratch {
             std::error_code ec;
             fs::remove_all(scratch().root, ec);
         });
+    }
+    // libFuzzer ends a run without running exit handlers: the folders of runs that are over are
+    // removed when the next one starts.
+    static void remove_stale_folders() {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("qx-fuzz-", 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
+            if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                fs::remove_all(e.path(), ec);
+        }
     }
     static Scratch& scratch() {
         static Scratch s;
