@@ -13,6 +13,7 @@
 #include "core/companion/observation_file.h"
 #include "core/companion/record_files.h"
 #include "core/companion/stress_periods.h"
+#include "core/display/default_settings.h"
 #include "core/formats/default_settings_files.h"
 #include "core/formats/mco_file.h"
 #include "core/formats/typ_file.h"
@@ -48,7 +49,9 @@ void without_window() {
     h.set_menu_visible = [](const std::string&, bool) {};
     h.set_toolbar_button_pressed = [](int, bool) {};
     h.menu_enabled = [](const std::string&) { return true; };
-    h.Write_Perm_Por = [](const std::string& arg) { properties::Write_Perm_Por(arg); };
+    h.set_worksheet_drawing = [](int, int, int, int) {};
+    h.set_layer_box_text = [](const std::string&) {};
+    h.Write_Perm_Por = [](const std::string& arg) { return properties::Write_Perm_Por(arg); };
 }
 
 // Stores a dataset from a value per cell (column i, row j, layer k), as leaving the editor with
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
         SIMULATION_TYPE_PARAMETER();
         TERVAN_MIRTAL_INI();
         display::Delete_Model_Files();
+        Set_Default_Settings();
         std::int16_t success = 0, check = 0;
         Read_Model_File(success, check);
         Read_PPL_File();

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         options.arguments.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
     qx::hooks().KD2QX = [] { qx::writer::KD2QX(); };
-    qx::hooks().Write_Perm_Por = [](const std::string& arg) { qx::properties::Write_Perm_Por(arg); };
+    qx::hooks().Write_Perm_Por = [](const std::string& arg) { return qx::properties::Write_Perm_Por(arg); };
 
     qx::guard_event([&] { qx::mainwin::Main(options); });
 

@@ -15,6 +15,10 @@ std::string application_error_text(int number, const std::string& module, const 
     return text;
 }
 
+std::string error_case_text(const RuntimeError& e) {
+    return e.text() == error_text(e.number()) ? std::string() : e.text();
+}
+
 namespace {
 
 ErrorReporters defaults() {
@@ -63,19 +67,31 @@ ErrorScope::~ErrorScope() {
     }
 }
 
-bool ErrorScope::handle(const RuntimeError& e) {
+bool ErrorScope::handle(const RuntimeError& e, bool refusal) {
     error_ = e;
+    auto report = [&] {
+        if (refusal)
+            ui().message_box(e.text(), MsgButtons::OK, MsgIcon::Exclamation);
+        else
+            error_reporters().show_error(e.number(), module_, procedure_, error_case_text(e));
+    };
     switch (style_) {
     case Trap::Quiet:
         return false;
     case Trap::Next:
-        error_reporters().show_error(e.number(), module_, procedure_, "");
+        report();
         return false;
     case Trap::Leave:
-        error_reporters().show_error(e.number(), module_, procedure_, "");
+        report();
         left_ = true;
         return false;
     case Trap::Dialog:
+        // A refusal has nothing to retry or pass over: it is shown and the procedure left.
+        if (refusal) {
+            report();
+            left_ = true;
+            return false;
+        }
         switch (error_reporters().on_error(module_, procedure_, e)) {
         case 0:
             return true;

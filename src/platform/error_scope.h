@@ -7,10 +7,11 @@
 //     err.step([&] { write_mco(zones); });
 //     if (err.left()) return;
 //
-// Styles: Next reports the error (the "Application Error" message) and goes on with the next
-// step; Leave reports it and leaves (every later step is skipped); Dialog asks through the error
-// dialog: 0 runs the step again, 1 goes on, 2 leaves, 3 ends the program (EndProgram); Quiet goes
-// on without a word.
+// Styles: Next reports the error (the "Application Error" message, with the error's own text as
+// its case text when it carries one) and goes on with the next step; Leave reports it and leaves
+// (every later step is skipped); Dialog asks through the error dialog: 0 runs the step again, 1
+// goes on, 2 leaves, 3 ends the program (EndProgram); Quiet goes on without a word. A Refusal is
+// shown by its text alone (exclamation icon, application title); the Dialog style then leaves.
 
 #include "platform/runtime_error.h"
 
@@ -42,6 +43,10 @@ void reset_error_reporters();
 std::string application_error_text(int number, const std::string& module, const std::string& procedure,
                                    const std::string& case_text);
 
+// The case text a first-style trap passes on for an error: the error's own text when it says more
+// than the catalogue text of its number (which key, which file, which character), else empty.
+std::string error_case_text(const RuntimeError& e);
+
 class ErrorScope {
 public:
     // `signature` is the procedure's declaration, registered by the Dialog style (the procedure
@@ -59,7 +64,7 @@ public:
             } catch (const EndProgram&) {
                 throw;
             } catch (const std::exception& e) {
-                if (!handle(as_runtime_error(e))) return;
+                if (!handle(as_runtime_error(e), dynamic_cast<const Refusal*>(&e) != nullptr)) return;
             }
         }
     }
@@ -72,7 +77,7 @@ public:
 
 private:
     // Reacts to the error; true when the step is to run again.
-    bool handle(const RuntimeError& e);
+    bool handle(const RuntimeError& e, bool refusal);
 
     std::string module_, procedure_;
     Trap style_;

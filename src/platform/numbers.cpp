@@ -227,6 +227,15 @@ float read_single(std::string_view text) {
     return parse_number<float>(text);
 }
 
+bool begins_with_number(std::string_view text) {
+    std::size_t p = 0;
+    while (p < text.size() && is_blank(text[p]))
+        ++p;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+    if (p < text.size() && text[p] == '.') ++p;
+    return p < text.size() && is_digit(text[p]);
+}
+
 double round_half_even(double v) {
     return std::nearbyint(v);
 }
@@ -248,6 +257,7 @@ std::optional<double> FreeFormatCursor::next_number() {
     while (pos_ < size && (is_blank(text_[pos_]) || text_[pos_] == '\r' || text_[pos_] == '\n'))
         ++pos_;
     if (pos_ >= size) return std::nullopt;
+    last_had_number_ = true;
     if (text_[pos_] == ',') {
         ++pos_;
         return 0.0;
@@ -258,6 +268,7 @@ std::optional<double> FreeFormatCursor::next_number() {
         if (is_blank(c) || c == ',' || c == '\r' || c == '\n') break;
         ++pos_;
     }
+    last_had_number_ = begins_with_number(text_.substr(start, pos_ - start));
     const double value = read_number(text_.substr(start, pos_ - start));
     while (pos_ < size && is_blank(text_[pos_]))
         ++pos_;

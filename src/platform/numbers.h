@@ -71,6 +71,10 @@ double read_number(std::string_view text);
 // range raises 6 (too small gives 0 or a denormal).
 float read_single(std::string_view text);
 
+// True when `text` begins with a number read_number would take (after blanks, an optional sign,
+// then a digit, or "." and a digit): "12abc", " -.5" yes; "", "abc", "-", "." no.
+bool begins_with_number(std::string_view text);
+
 // ---- Rounding and checked conversions --------------------------------------------------------
 
 // Nearest integer, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
@@ -98,6 +102,9 @@ public:
         : text_(text), pos_(position < text.size() ? position : text.size()) {}
 
     std::optional<double> next_number();
+    // False when the field next_number read last held no number ("abc", which read 0); an empty
+    // field between commas counts as the number 0.
+    bool last_field_had_number() const { return last_had_number_; }
 
     bool at_end() const { return pos_ >= text_.size(); }
     std::size_t position() const { return pos_; }
@@ -105,6 +112,7 @@ public:
 private:
     std::string_view text_;
     std::size_t pos_;
+    bool last_had_number_ = true;
 };
 
 } // namespace qx

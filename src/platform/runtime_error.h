@@ -25,6 +25,14 @@ private:
     std::string text_;
 };
 
+// A refusal worded for the user ("The value of Perm for zone 3 is longer than its field of 20
+// characters."): a trap that reports shows its text alone, with the exclamation icon and the
+// application's title, in place of the application error message.
+class Refusal : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+
 // Thrown when the user chooses to end the program from the error dialog; ends the process at the
 // next entry from the window system, without saving anything.
 class EndProgram : public std::exception {

@@ -9,11 +9,14 @@
 #include "core/state/state.h"
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace qx::properties {
@@ -55,23 +58,38 @@ void tell(const char* text) {
 
 } // namespace
 
-void Write_Perm_Por(const std::string& Arg) {
+bool Write_Perm_Por(const std::string& Arg) {
     auto& s = state();
     ErrorScope err{"PermPor", "Write_Perm_Por", Trap::Leave};
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW, nlay = s.Model_Header.NLAY;
     const bool permeability = Arg == ".per";
     const int line = permeability ? core::Mco_Perm_Line : 2;
 
-    std::vector<float> zone_map(static_cast<std::size_t>(ncol) * nrow * nlay);
+    // Everything is read and checked before the first layer is stored.
+    std::vector<float> zone_map;
     err.step([&] {
         const auto file = core::existing_dataset_file(Dataset_Zone_Map);
-        if (!file) raise(53);
+        if (!file)
+            raise(53, "The zone map " + core::dataset_file_required(Dataset_Zone_Map).string() +
+                          " does not exist.");
+        const std::uint64_t cells = static_cast<std::uint64_t>(std::max(ncol, 0)) *
+                                    static_cast<std::uint64_t>(std::max(nrow, 0)) *
+                                    static_cast<std::uint64_t>(std::max(nlay, 0));
         BinaryFile in(*file, BinaryFile::Mode::Read);
+        if (in.size() < core::dataset::kHeadBytes + 4 * cells)
+            raise(62, "The zone map " + file->string() + " holds fewer than " + std::to_string(ncol) + " x " +
+                          std::to_string(nrow) + " x " + std::to_string(nlay) + " values.");
+        zone_map.resize(static_cast<std::size_t>(cells));
         in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(std::span<float>(zone_map)));
     });
-    std::vector<float> zone_values(static_cast<std::size_t>(s.Max_Zones) + 1);
+    std::vector<float> zone_values(static_cast<std::size_t>(std::max<int>(s.Max_Zones, 0)) + 1);
     err.step([&] {
-        const core::Mco_File f = core::Read_Mco_File(core::Companion_File(".mco"));
+        const std::string path = core::Companion_File(".mco");
+        if (!find_nocase(path)) raise(53, "The property-zone file " + path + " does not exist.");
+        const core::Mco_File f = core::Read_Mco_File(path);
+        if (f.lines_read < line)
+            raise(62, "The property-zone file " + path + " has no line " + std::to_string(line) + " (" +
+                          (permeability ? "Perm" : "Por") + ").");
         for (int z = 1; z <= s.Max_Zones; ++z)
             zone_values[static_cast<std::size_t>(z)] = read_single(core::Mco_Field(f, line, z));
     });
@@ -79,7 +97,9 @@ void Write_Perm_Por(const std::string& Arg) {
     err.step([&] {
         for (std::size_t c = 0; c < zone_map.size(); ++c) {
             zones[c] = to_int16(zone_map[c]);
-            if (zones[c] < 1 || zones[c] > s.Max_Zones) raise(9);
+            if (zones[c] < 1 || zones[c] > s.Max_Zones)
+                raise(9, "The zone map holds zone " + std::to_string(zones[c]) + ", outside 1 to " +
+                             std::to_string(s.Max_Zones) + ".");
         }
     });
     VbArray<float, 3> plane;
@@ -96,47 +116,55 @@ void Write_Perm_Por(const std::string& Arg) {
                                   static_cast<std::int16_t>(k), plane, ok, -1);
         });
     }
+    return !err.failed();
 }
 
 void Save_Per_Por() {
     ErrorScope err{"PermPor", "Save_Per_Por", Trap::Next};
-    const bool perm_set = Data_Status(3, 2) == 2;
-    const bool por_set = Data_Status(3, 3) == 2;
-    if (!perm_set && !por_set) {
-        err.step([] { Write_Perm_Por(".por"); });
-        err.step([] { Write_Perm_Por(".per"); });
-        tell(Saved_Both);
-        Data_Status(2, 1) = 2;
-    } else if (por_set && !perm_set) {
-        err.step([] { Write_Perm_Por(".per"); });
-        Data_Status(2, 1) = 2;
-        Data_Status(3, 2) = 0;
-        if (ask(Ask_Por)) {
-            err.step([] { Write_Perm_Por(".por"); });
-            Data_Status(3, 3) = 0;
+    // One build; false when it failed (Write_Perm_Por has said why). The first failed build ends
+    // the save: no further question or build, no message, no status cell of its case.
+    auto build = [&](const char* arg) {
+        bool built = false;
+        err.step([&] { built = Write_Perm_Por(arg); });
+        return built;
+    };
+    [&] {
+        const bool perm_set = Data_Status(3, 2) == 2;
+        const bool por_set = Data_Status(3, 3) == 2;
+        if (!perm_set && !por_set) {
+            if (!build(".por") || !build(".per")) return;
             tell(Saved_Both);
-        } else {
-            tell(Saved_Perm);
-        }
-    } else if (perm_set && !por_set) {
-        err.step([] { Write_Perm_Por(".por"); });
-        Data_Status(2, 1) = 2;
-        Data_Status(3, 3) = 0;
-        if (ask(Ask_Perm)) {
-            err.step([] { Write_Perm_Por(".per"); });
+            Data_Status(2, 1) = 2;
+        } else if (por_set && !perm_set) {
+            if (!build(".per")) return;
+            Data_Status(2, 1) = 2;
             Data_Status(3, 2) = 0;
+            if (ask(Ask_Por)) {
+                if (!build(".por")) return;
+                Data_Status(3, 3) = 0;
+                tell(Saved_Both);
+            } else {
+                tell(Saved_Perm);
+            }
+        } else if (perm_set && !por_set) {
+            if (!build(".por")) return;
+            Data_Status(2, 1) = 2;
+            Data_Status(3, 3) = 0;
+            if (ask(Ask_Perm)) {
+                if (!build(".per")) return;
+                Data_Status(3, 2) = 0;
+                tell(Saved_Both);
+            } else {
+                tell(Saved_Por);
+            }
+        } else if (ask(Ask_Both)) {
+            if (!build(".por") || !build(".per")) return;
             tell(Saved_Both);
-        } else {
-            tell(Saved_Por);
+            Data_Status(2, 1) = 2;
+            Data_Status(3, 2) = 0;
+            Data_Status(3, 3) = 0;
         }
-    } else if (ask(Ask_Both)) {
-        err.step([] { Write_Perm_Por(".por"); });
-        err.step([] { Write_Perm_Por(".per"); });
-        tell(Saved_Both);
-        Data_Status(2, 1) = 2;
-        Data_Status(3, 2) = 0;
-        Data_Status(3, 3) = 0;
-    }
+    }();
     err.step([] { core::Update_Menus(); });
 }
 

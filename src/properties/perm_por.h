@@ -7,12 +7,16 @@
 namespace qx::properties {
 
 // Rewrites every layer of period 1 of the porosity (".por") or permeability (".per") dataset from
-// the zones. Errors are reported ("PermPor", "Write_Perm_Por") and end the build; a zone number
-// outside 1 to Max_Zones is refused before any layer is stored.
-void Write_Perm_Por(const std::string& Arg);
+// the zones; true when every layer was stored. Errors are reported ("PermPor", "Write_Perm_Por")
+// and end the build; a missing or short zone map ".mds" (fewer than NCOL x NROW x NLAY values), a
+// missing ".mco" or one without the target line, and a zone number outside 1 to Max_Zones are
+// refused before any layer is stored.
+bool Write_Perm_Por(const std::string& Arg);
 
 // Builds both arrays after the flow rock properties are saved, asking before it overwrites an array
-// set cell by cell, updates the status cells and refreshes the menus.
+// set cell by cell, updates the status cells and refreshes the menus. The first failed build ends
+// its case (no further question or build, no "saved" message, no status cell); the menus are
+// refreshed all the same.
 void Save_Per_Por();
 
 } // namespace qx::properties

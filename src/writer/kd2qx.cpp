@@ -34,25 +34,30 @@ float permeability(float conductivity) {
     return static_cast<float>(static_cast<double>(conductivity) * viscosity / (density * gravity));
 }
 
+// The first block of the vertical conductivity. A missing ".lea", one that cannot be read or one
+// shorter than its first block is refused: converting zeros would make an impermeable model that
+// looks converted.
 void read_first_block(std::span<float> field) {
     const auto file = core::existing_dataset_file(Dataset_Vertical_Conductivity);
-    if (!file) return; // a missing file reads as zeros
+    if (!file)
+        raise(53, "The vertical conductivity " +
+                      core::dataset_file_required(Dataset_Vertical_Conductivity).string() + " does not exist.");
     BinaryFile in(*file, BinaryFile::Mode::Read);
+    if (in.size() < core::dataset::kHeadBytes + field.size_bytes())
+        raise(62, "The vertical conductivity " + file->string() + " holds fewer than " +
+                      std::to_string(field.size()) + " values.");
     in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(field));
 }
 
-// The dataset's file as a copy of the conductivity file with its first block replaced; without a
-// conductivity file, a new dataset file (period 1 in block 1) with the block. True when written.
+// The dataset's file as a copy of the conductivity file with its first block replaced. True when
+// written.
 bool write_copy(std::int16_t dataset, std::span<const float> block, ErrorScope& err) {
     bool written = false;
     err.step([&] {
+        const auto source = core::existing_dataset_file(Dataset_Vertical_Conductivity);
+        if (!source) raise(53);
         const auto target = core::dataset_file_required(dataset);
-        if (const auto source = core::existing_dataset_file(Dataset_Vertical_Conductivity)) {
-            core::dataset::copy_replace(*source, target);
-        } else {
-            std::int16_t created = 0;
-            core::Write_Array(dataset, created, 0.0f);
-        }
+        core::dataset::copy_replace(*source, target);
         BinaryFile out(target, BinaryFile::Mode::Update);
         out.write_at(core::dataset::kHeadBytes, std::as_bytes(block));
         out.close();
@@ -69,9 +74,15 @@ void KD2QX() {
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW, nlay = s.Model_Header.NLAY;
     const int max_zones = s.Max_Zones;
 
-    err.step([&] { s.Work_Array.redim({1, ncol}, {1, nrow}, {1, nlay}); });
-    std::span<float> field = s.Work_Array.dimensioned() ? s.Work_Array.all() : std::span<float>();
-    err.step([&] { read_first_block(field); });
+    // Nothing is written unless the whole first block of conductivities was read.
+    bool read = false;
+    err.step([&] {
+        s.Work_Array.redim({1, ncol}, {1, nrow}, {1, nlay});
+        read_first_block(s.Work_Array.all());
+        read = true;
+    });
+    if (!read) return;
+    std::span<float> field = s.Work_Array.all();
     for (float& v : field)
         v = permeability(v);
 

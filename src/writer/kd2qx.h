@@ -8,7 +8,8 @@ namespace qx::writer {
 // Writes the permeability dataset (".per") and the zone map (".mds"), both copies of the vertical
 // conductivity dataset (".lea") with their first block replaced, and the zones' permeabilities on the
 // "Perm" line of the property-zone file; sets Data_Status (3, 2) and (3, 12). More distinct values
-// than zones stops after the permeability dataset with a message.
+// than zones stops after the permeability dataset with a message. A missing or unreadable ".lea",
+// or one shorter than its first block, is reported ("Tervan", "KD2QX") and changes nothing.
 void KD2QX();
 
 } // namespace qx::writer

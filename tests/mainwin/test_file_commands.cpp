@@ -102,6 +102,60 @@ TEST_F(FileCommandsTest, ARefusedModelLeavesEverythingAsItWas) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(models / "old"), {}), 2);
 }
 
+TEST_F(FileCommandsTest, AnAbsurdGridLeavesTheOpenModelAndNamesTheKey) {
+    make_model("A.qx1");
+    ui_.answer(model("A.qx1"));
+    w().click("file_open_model");
+    const auto header = state().Model_Header;
+    const std::string a_text = read_bytes(models / "A.qx1");
+
+    std::filesystem::create_directory(models / "b");
+    const std::string b_text = "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=32767\r\nNY=32767\r\nNZ=1\r\n";
+    const auto b = models / "b" / "B.qx1";
+    write_bytes(b, b_text);
+    auto unchanged = [&] {
+        EXPECT_EQ(state().Model_Path_Name, model("A.qx1"));
+        EXPECT_EQ(state().Model_File, model("A.qx1"));
+        EXPECT_EQ(state().Model_Header, header);
+        EXPECT_EQ(caption(), "Quorvex - [A.QX1]");
+        EXPECT_EQ(read_bytes(b), b_text);
+        EXPECT_EQ(read_bytes(models / "A.qx1"), a_text);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(models / "b"), {}), 1);
+    };
+    // From File > Open, and through Open_Model directly (the recent-file and command-line path).
+    for (int way = 0; way < 2; ++way) {
+        ui_.calls.clear();
+        std::int16_t ok = 0;
+        if (way == 0) {
+            ui_.answer(b.string());
+            w().click("file_open_model");
+        } else {
+            Open_Model(b.string(), "B.qx1", ok);
+        }
+        EXPECT_EQ(ok, 0);
+        unchanged();
+        ASSERT_EQ(ui_.messages().size(), 1u) << way;
+        EXPECT_NE(ui_.messages()[0].find("6: Overflow"), std::string::npos) << ui_.messages()[0];
+        EXPECT_NE(ui_.messages()[0].find("[DIMENSION] NX=32767, NY=32767"), std::string::npos)
+            << ui_.messages()[0];
+    }
+}
+
+TEST_F(FileCommandsTest, TheDemoModelOpensWithItsObservationRecords) {
+    const std::filesystem::path examples = std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples";
+    for (const auto& e : std::filesystem::directory_iterator(examples))
+        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), models / e.path().filename());
+    const std::string pol = read_bytes(models / "demo.pol");
+    EXPECT_EQ(pol.size(), 446020u); // 10000 observation records
+    std::int16_t ok = 0;
+    Open_Model(model("demo.qx1"), "demo.qx1", ok);
+    EXPECT_EQ(ok, -1);
+    EXPECT_EQ(state().Model_Header.NCOL, 20);
+    EXPECT_EQ(state().Max_Observations, 10000);
+    EXPECT_EQ(read_bytes(models / "demo.pol"), pol);
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
 TEST_F(FileCommandsTest, OtherFilesAndCancel) {
     ui_.answer(model("notes.txt"));
     w().click("file_open_model");

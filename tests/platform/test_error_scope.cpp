@@ -2,6 +2,7 @@
 #include "platform/guard.h"
 #include "platform/scripted_ui.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -39,6 +40,35 @@ TEST_F(ErrorScopeTest, FirstStyleReportsThenGoesOnOrLeaves) {
     run(Trap::Leave);
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+TEST_F(ErrorScopeTest, FirstStylePassesTheErrorsOwnTextAsCaseText) {
+    struct Case {
+        std::function<void()> raise;
+        std::string message;
+        MsgIcon icon;
+        std::string title;
+    } cases[] = {
+        {[] { qx::raise(53); }, "module: M\r\nfunction: P\r\n\r\n53: File not found", MsgIcon::Critical,
+         "Application Error"},
+        {[] { qx::raise(6, "Overflow ([DIMENSION] NX)"); },
+         "module: M\r\nfunction: P\r\n\r\n6: Overflow\r\ncase variable: Overflow ([DIMENSION] NX)",
+         MsgIcon::Critical, "Application Error"},
+        {[] { throw Refusal(5, "The value of Perm for zone 3 is longer than its field of 20 characters."); },
+         "The value of Perm for zone 3 is longer than its field of 20 characters.", MsgIcon::Exclamation, ""},
+    };
+    for (Trap style : {Trap::Next, Trap::Leave, Trap::Dialog}) {
+        for (const Case& c : cases) {
+            if (style == Trap::Dialog && c.icon != MsgIcon::Exclamation) continue; // the error dialog's
+            ui.calls.clear();
+            ErrorScope err{"M", "P", style};
+            err.step(c.raise);
+            ASSERT_EQ(ui.calls.size(), 1u);
+            EXPECT_EQ(ui.calls[0].text, c.message);
+            EXPECT_EQ(ui.calls[0].icon, c.icon);
+            EXPECT_EQ(ui.calls[0].title, c.title);
+        }
+    }
 }
 
 TEST_F(ErrorScopeTest, QuietStyleGoesOnWithoutAWord) {

@@ -230,6 +230,13 @@ TEST(Numbers, FreeFormatFields) {
             got.push_back(*v);
         EXPECT_EQ(got, c.values) << '"' << c.text << '"';
     }
+    // Which fields held a number: an empty field counts as 0; "abc", "-" and "." do not.
+    FreeFormatCursor marks(" 12abc,,abc - . -.5");
+    std::vector<bool> had;
+    while (marks.next_number())
+        had.push_back(marks.last_field_had_number());
+    EXPECT_EQ(had, (std::vector<bool>{true, true, false, false, false, true}));
+
     FreeFormatCursor cursor("1e999,2");
     EXPECT_EQ(error_of([&] { cursor.next_number(); }), 6);
 }

@@ -8,6 +8,8 @@
 #include "platform/scripted_ui.h"
 #include "properties/perm_por.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -82,6 +84,77 @@ TEST_F(PermPorTest, AZoneOutsideTheTableStoresNothing) {
     EXPECT_FALSE(existing_dataset_file(6));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].rfind("module: PermPor\r\nfunction: Write_Perm_Por\r\n", 0), 0u);
+}
+
+TEST_F(PermPorTest, MissingOrShortSourcesAreRefusedByName) {
+    const std::string mds = (dir / "Model.mds").string(), mco = (dir / "Model.mco").string();
+    const std::string two_lines =
+        qx::test::read_bytes(mco).substr(0, qx::test::read_bytes(mco).find("\r\nPerm"));
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* arg;
+        std::string text;
+    } cases[] = {
+        {"no zone map", [&] { std::filesystem::remove(mds); }, ".por",
+         "53: File not found\r\ncase variable: The zone map " + mds},
+        {"short zone map", [&] { std::filesystem::resize_file(mds, 4000 + 3 * 4); }, ".per",
+         "62: Input past end of file\r\ncase variable: The zone map " + mds +
+             " holds fewer than 2 x 1 x 2 values."},
+        {"no property file", [&] { std::filesystem::remove(mco); }, ".por",
+         "53: File not found\r\ncase variable: The property-zone file " + mco + " does not exist."},
+        {"no Perm line", [&] { qx::test::write_bytes(mco, two_lines); }, ".per",
+         "62: Input past end of file\r\ncase variable: The property-zone file " + mco +
+             " has no line 3 (Perm)."},
+        {"no Por line", [&] { qx::test::write_bytes(mco, "Fluid Flow\r\n"); }, ".por",
+         "62: Input past end of file\r\ncase variable: The property-zone file " + mco +
+             " has no line 2 (Por)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::filesystem::remove(mds);
+        zone_map(1, 2, 1, 2);
+        c.damage();
+        ui.calls.clear();
+        EXPECT_FALSE(Write_Perm_Por(c.arg)) << c.name;
+        EXPECT_FALSE(existing_dataset_file(6)) << c.name;
+        EXPECT_FALSE(existing_dataset_file(1401)) << c.name;
+        ASSERT_EQ(ui.messages().size(), 1u) << c.name;
+        EXPECT_NE(ui.messages()[0].find(c.text), std::string::npos) << c.name << ": " << ui.messages()[0];
+    }
+    // Two lines are enough for the porosity.
+    SetUp();
+    zone_map(1, 2, 1, 2);
+    qx::test::write_bytes(mco, two_lines);
+    EXPECT_TRUE(Write_Perm_Por(".por"));
+    EXPECT_EQ(cell(6, 2, 2), 0.1f);
+}
+
+TEST_F(PermPorTest, SaveStopsAtTheFirstFailedBuild) {
+    zone_map(1, 2, 1, 2);
+    const std::string mco = (dir / "Model.mco").string();
+    qx::test::write_bytes(mco,
+                          qx::test::read_bytes(mco).substr(0, qx::test::read_bytes(mco).find("\r\nPerm")));
+    int refreshed = 0;
+    hooks().set_menu_checked = [&](const std::string&, bool) { ++refreshed; };
+
+    // Nothing set cell by cell: the porosity is built, the permeability refused; no saved message.
+    Save_Per_Por();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].rfind("module: PermPor\r\nfunction: Write_Perm_Por\r\n", 0), 0u);
+    EXPECT_EQ(Data_Status(2, 1), 0);
+    EXPECT_GT(refreshed, 0);
+
+    // Porosity set cell by cell: the permeability build fails first, so nothing is asked.
+    ui.calls.clear();
+    Data_Status(3, 3) = 2;
+    refreshed = 0;
+    Save_Per_Por();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.of_kind("message")[0].title, "Application Error");
+    EXPECT_EQ(Data_Status(2, 1), 0);
+    EXPECT_EQ(Data_Status(3, 3), 2);
+    EXPECT_GT(refreshed, 0);
 }
 
 TEST_F(PermPorTest, SaveAsksBeforeOverwritingCellValues) {

@@ -112,12 +112,36 @@ TEST_F(KD2QXTest, LongPropertyFileComesBackWith35Lines) {
 
 namespace {
 
-TEST_F(KD2QXTest, WithoutConductivityTheDatasetsStillHaveTheirTables) {
-    writer::KD2QX();                      // no ".lea": every cell reads 0, one zone
-    EXPECT_EQ(cell(1401, 4, 2, 2), 0.0f); // period 1's values, not the default of "no values"
-    EXPECT_EQ(cell(1403, 4, 2, 2), 1.0f);
-    EXPECT_EQ(Data_Status(3, 2), 2);
-    EXPECT_EQ(Data_Status(3, 12), 2);
+TEST_F(KD2QXTest, AMissingOrShortConductivityChangesNothing) {
+    const std::string lea = (dir / "Kd.lea").string();
+    struct Case {
+        const char* name;
+        std::uintmax_t size; // 0: no ".lea"
+        std::string text;
+    } cases[] = {
+        {"missing", 0, "53: File not found\r\ncase variable: The vertical conductivity " + lea + " does not exist."},
+        {"short", 4000 + 15 * 4,
+         "62: Input past end of file\r\ncase variable: The vertical conductivity " + lea +
+             " holds fewer than 16 values."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::filesystem::remove(lea);
+        if (c.size) {
+            conductivity(std::vector<float>(16, 1e-4f));
+            std::filesystem::resize_file(lea, c.size);
+        }
+        const std::string mco = read_bytes(Companion_File(".mco"));
+        ui.calls.clear();
+        writer::KD2QX();
+        EXPECT_FALSE(existing_dataset_file(1401)) << c.name;
+        EXPECT_FALSE(existing_dataset_file(1403)) << c.name;
+        EXPECT_EQ(read_bytes(Companion_File(".mco")), mco) << c.name;
+        EXPECT_EQ(Data_Status(3, 2), 0) << c.name;
+        EXPECT_EQ(Data_Status(3, 12), 0) << c.name;
+        ASSERT_EQ(ui.messages().size(), 1u) << c.name;
+        EXPECT_EQ(ui.messages()[0], "module: Tervan\r\nfunction: KD2QX\r\n\r\n" + c.text) << c.name;
+    }
 }
 
 TEST_F(KD2QXTest, AMissingPropertyFileIsNotMadeUp) {

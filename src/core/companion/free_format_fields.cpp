@@ -18,28 +18,34 @@ float to_single(double v) {
     return static_cast<float>(v);
 }
 
-double FreeFormatFields::required() {
+std::optional<double> FreeFormatFields::number() {
     const auto v = next();
+    if (v && !cursor_.last_field_had_number()) qx::raise(13);
+    return v;
+}
+
+double FreeFormatFields::required() {
+    const auto v = number();
     if (!v) qx::raise(62);
     return *v;
 }
 
 bool FreeFormatFields::into(std::int16_t& target) {
-    const auto v = next();
+    const auto v = number();
     if (!v) return false;
     target = to_int16(*v);
     return true;
 }
 
 bool FreeFormatFields::into(std::int32_t& target) {
-    const auto v = next();
+    const auto v = number();
     if (!v) return false;
     target = to_int32(*v);
     return true;
 }
 
 bool FreeFormatFields::into(float& target) {
-    const auto v = next();
+    const auto v = number();
     if (!v) return false;
     target = to_single(*v);
     return true;

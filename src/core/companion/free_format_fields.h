@@ -18,14 +18,19 @@ public:
     FreeFormatFields(const FreeFormatFields&) = delete;
     FreeFormatFields& operator=(const FreeFormatFields&) = delete;
 
-    // The next field, or nothing at the end of the text.
+    // The next field, whatever it holds, or nothing at the end of the text (fields passed over).
     std::optional<double> next() { return cursor_.next_number(); }
-    // The next field; raises 62 at the end of the text.
+    // The next field as a number, or nothing at the end of the text. A field that does not begin
+    // with a number ("abc"; "12abc" reads 12, an empty field between commas 0) raises 13 once it
+    // has been taken, so a reader's trap passes over it.
+    std::optional<double> number();
+    // As number(); raises 62 at the end of the text.
     double required();
 
     // The next field stored in `target` as the original's Input # statement stored it: integers
     // rounded half to even, a value outside the target's range raising 6 after the field has been
-    // taken. At the end of the text `target` keeps its value and false is returned.
+    // taken, a field without a number raising 13 (the target keeping its value). At the end of the
+    // text `target` keeps its value and false is returned.
     bool into(std::int16_t& target);
     bool into(std::int32_t& target);
     bool into(float& target);

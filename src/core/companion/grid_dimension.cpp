@@ -7,6 +7,7 @@
 #include "platform/number_print.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
+#include "platform/reader_errors.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 
@@ -32,6 +33,8 @@ std::vector<float> read_widths(FreeFormatFields& in, std::int16_t count, const V
         w = to_single(in.required());
     return v;
 }
+
+void read_grid_position();
 
 } // namespace
 
@@ -61,6 +64,12 @@ void Write_Grid_Dimension() {
 }
 
 void Read_Grid_Position() {
+    only_runtime_errors([] { read_grid_position(); });
+}
+
+namespace {
+
+void read_grid_position() {
     State& s = state();
     auto& h = s.Model_Header;
     const auto xy = find_nocase(Companion_File(".xy"));
@@ -95,5 +104,7 @@ void Read_Grid_Position() {
     Print_Wrapped_Array(grd, h.NROW, s.DELC.all(), s.DELC.lbound(1), start);
     grd.close();
 }
+
+} // namespace
 
 } // namespace qx::core

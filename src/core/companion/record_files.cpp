@@ -5,6 +5,7 @@
 #include "core/state/state.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
+#include "platform/reader_errors.h"
 
 #include <string>
 
@@ -109,9 +110,11 @@ void read_or_create(const char* extension, void (*defaults)(State&), Tables&... 
     State& s = state();
     defaults(s);
     if (const auto path = find_nocase(Companion_File(extension))) {
-        const std::string bytes = read_whole_file(*path);
-        FieldReader r(bytes);
-        (read_table(r, tables), ...);
+        only_runtime_errors([&] {
+            const std::string bytes = read_whole_file(*path);
+            FieldReader r(bytes);
+            (read_table(r, tables), ...);
+        });
         return;
     }
     RecordWriter w;

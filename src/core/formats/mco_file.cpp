@@ -4,6 +4,7 @@
 #include "core/state/state.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/reader_errors.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 
@@ -56,12 +57,14 @@ int Mco_Field_Column(int line_no, int zone) {
 }
 
 Mco_File Read_Mco_File(const std::string& path) {
-    Mco_File f;
-    const auto lines = read_lines(read_whole_file(path));
-    for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
-        f.lines[i] = utf8_to_cp1252(lines[i]);
-    f.lines_read = static_cast<int>(std::min(lines.size(), f.lines.size()));
-    return f;
+    return only_runtime_errors([&] {
+        Mco_File f;
+        const auto lines = read_lines(read_whole_file(path));
+        for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
+            f.lines[i] = utf8_to_cp1252(lines[i]);
+        f.lines_read = static_cast<int>(std::min(lines.size(), f.lines.size()));
+        return f;
+    });
 }
 
 std::int16_t Read_mco() {
@@ -104,8 +107,8 @@ std::string Mco_Zone_Line(int line_no, std::string_view keyword, const std::vect
         const int zone = static_cast<int>(i) + 1;
         const std::string value = utf8_to_cp1252(trim(values[i]));
         if (static_cast<int>(value.size()) > width)
-            raise(5, "The value of " + std::string(keyword) + " for zone " + std::to_string(zone) +
-                         " is longer than its field of " + std::to_string(width) + " characters.");
+            throw Refusal(5, "The value of " + std::string(keyword) + " for zone " + std::to_string(zone) +
+                                 " is longer than its field of " + std::to_string(width) + " characters.");
         // The keyword ends before the first field; a longer keyword is cut there.
         if (!pad_to(line, Mco_Field_Column(line_no, zone)))
             line.resize(static_cast<std::size_t>(Mco_Field_Column(line_no, zone) - 1));

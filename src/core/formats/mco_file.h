@@ -46,7 +46,7 @@ std::string Mco_Field(const Mco_File& f, int line_no, int zone);
 // Line `line_no` made of its keyword at column 1 and one value per zone (values[0] is zone 1), each
 // trimmed and starting at its field's first column; nothing follows the last value. A value wider
 // than its field is refused with "The value of <keyword> for zone <z> is longer than its field of
-// <10|20> characters." (run-time error 5 with that text).
+// <10|20> characters." (a Refusal, run-time error 5 with that text, which traps show alone).
 std::string Mco_Zone_Line(int line_no, std::string_view keyword, const std::vector<std::string>& values);
 
 // The fresh file for `zones` zones with the default values of every zone and empty mineral rows.

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/reader_errors.h"
 #include "platform/text_file.h"
 
 namespace qx::core {
@@ -24,14 +25,16 @@ Typ_File Default_Typ_File() {
 }
 
 Typ_File Read_Typ_File(const std::string& path) {
-    TextIn in(path);
-    Typ_File f;
-    int read = 0;
-    while (read < Typ_Line_Count && !in.eof())
-        f.lines[static_cast<std::size_t>(read++)] = in.input_text();
-    if (read < Typ_Line_Count) f.line(Typ_Line_Count) = Typ_Default_Density;
-    f.complete = read >= Typ_Line_Count - 1;
-    return f;
+    return only_runtime_errors([&] {
+        TextIn in(path);
+        Typ_File f;
+        int read = 0;
+        while (read < Typ_Line_Count && !in.eof())
+            f.lines[static_cast<std::size_t>(read++)] = in.input_text();
+        if (read < Typ_Line_Count) f.line(Typ_Line_Count) = Typ_Default_Density;
+        f.complete = read >= Typ_Line_Count - 1;
+        return f;
+    });
 }
 
 void Write_Typ_File(const std::string& path, const Typ_File& f) {

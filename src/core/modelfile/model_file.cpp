@@ -6,12 +6,15 @@
 #include "core/state/state.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
+#include "platform/reader_errors.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <variant>
 
 namespace qx::core {
@@ -20,6 +23,8 @@ namespace {
 
 constexpr std::int64_t Current_Version = 5000;
 constexpr std::size_t Description_Buffer = 300;
+constexpr std::int64_t Dataset_Head_Bytes = 4000;
+constexpr std::int64_t Largest_File_Position = 2147483647;
 
 using Key_Value = std::variant<std::int16_t, std::int32_t, float, std::string>;
 
@@ -160,12 +165,21 @@ Model_File_Values read_values(const ProfileFile& f) {
     values.description = f.read_text("INFO", "DESCRIPTION", "", Description_Buffer);
     std::replace(values.description.begin(), values.description.end(), '\0', ' ');
     values.keys.reserve(reading_order().size());
+    std::int64_t ncol = 0;
     for (const Model_File_Key* k : reading_order()) {
         values.keys.emplace_back(k, read_key(f, *k));
+        if (k->section != "DIMENSION" || k->key.size() != 2) continue;
+        const std::int16_t count = std::get<std::int16_t>(values.keys.back().second);
         // A negative grid count could not size the grid's arrays.
-        if (k->section == "DIMENSION" && k->key.size() == 2 &&
-            std::get<std::int16_t>(values.keys.back().second) < 0)
-            throw RuntimeError(9, std::string(error_text(9)) + " ([DIMENSION] " + k->key + ")");
+        if (count < 0) throw RuntimeError(9, std::string(error_text(9)) + " ([DIMENSION] " + k->key + ")");
+        if (k->key == "NX") ncol = count;
+        // One layer of the grid must fit a dataset file, whose positions are 32-bit: refused
+        // before anything is sized from the counts.
+        if (k->key == "NY" && Dataset_Head_Bytes + 4 * ncol * count > Largest_File_Position)
+            throw RuntimeError(6, std::string(error_text(6)) + " ([DIMENSION] NX=" + std::to_string(ncol) +
+                                      ", NY=" + std::to_string(count) + "): one layer of " +
+                                      std::to_string(ncol) + " x " + std::to_string(count) +
+                                      " cells does not fit a dataset file");
     }
     return values;
 }
@@ -173,33 +187,50 @@ Model_File_Values read_values(const ProfileFile& f) {
 } // namespace
 
 void Verify_Model_File(const std::string& model_file) {
-    read_values(ProfileFile(model_file));
+    only_runtime_errors([&] { read_values(ProfileFile(model_file)); });
 }
 
 bool Check_Model_Version(const std::string& model_path) {
     return version_accepted(Model_File_For(model_path));
 }
 
-void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
-    Success = -1;
-    State& s = state();
-    BusyPointer busy;
-    if (Check_Version && !version_accepted(s.Model_File)) {
-        Success = 0;
-        return;
-    }
-
-    // Everything is read before anything changes.
-    Model_File_Values values = read_values(ProfileFile(s.Model_File));
-    auto count = [&](const char* key) {
-        for (auto& [k, v] : values.keys)
-            if (k->section == "DIMENSION" && k->key == key) return std::get<std::int16_t>(v);
-        return std::int16_t{0};
-    };
-    const std::int16_t ncol = count("NX"), nrow = count("NY");
+struct Model_File_Contents::Data {
+    Model_File_Values values;
     GridGeometry geometry;
-    geometry.Dimension_Geometry(ncol, nrow);
+};
 
+Model_File_Contents::Model_File_Contents() = default;
+Model_File_Contents::~Model_File_Contents() = default;
+Model_File_Contents::Model_File_Contents(Model_File_Contents&&) noexcept = default;
+Model_File_Contents& Model_File_Contents::operator=(Model_File_Contents&&) noexcept = default;
+
+Model_File_Contents Load_Model_File(const std::string& model_file) {
+    Model_File_Contents contents;
+    only_runtime_errors([&] {
+        auto d = std::make_unique<Model_File_Contents::Data>();
+        d->values = read_values(ProfileFile(model_file));
+        auto count = [&](const char* key) {
+            for (auto& [k, v] : d->values.keys)
+                if (k->section == "DIMENSION" && k->key == key) return std::get<std::int16_t>(v);
+            return std::int16_t{0};
+        };
+        const std::int16_t ncol = count("NX"), nrow = count("NY");
+        try {
+            d->geometry.Dimension_Geometry(ncol, nrow);
+        } catch (const std::bad_alloc&) {
+            throw RuntimeError(7, std::string(error_text(7)) + " ([DIMENSION] NX=" + std::to_string(ncol) +
+                                      ", NY=" + std::to_string(nrow) + ")");
+        }
+        contents.d_ = std::move(d);
+    });
+    return contents;
+}
+
+void Apply_Model_File(Model_File_Contents contents) {
+    if (!contents.d_) raise(5);
+    State& s = state();
+    Model_File_Values& values = contents.d_->values;
+    GridGeometry& geometry = contents.d_->geometry;
     ensure_map_list(s);
     s.Model_Header.Model_Description = values.description;
     for (auto& [k, v] : values.keys)
@@ -219,6 +250,17 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
     s.Cell_World_X = std::move(geometry.Cell_World_X);
     s.Cell_World_Y = std::move(geometry.Cell_World_Y);
     show_display_mode(s.Show_Displayfullextent);
+}
+
+void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
+    Success = -1;
+    BusyPointer busy;
+    if (Check_Version && !version_accepted(state().Model_File)) {
+        Success = 0;
+        return;
+    }
+    // Everything is read and sized before anything changes.
+    Apply_Model_File(Load_Model_File(state().Model_File));
 }
 
 void Write_Model_File() {

@@ -4,6 +4,7 @@
 // settings carried for the sibling format and the status table.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qx::core {
@@ -14,13 +15,40 @@ namespace qx::core {
 bool Check_Model_Version(const std::string& model_path);
 
 // Reads every key of the model file as Read_Model_File would, changing nothing: raises the error
-// that reading would meet (6 with the section and key for a value out of range).
+// that reading would meet (6 with the section and key for a value out of range, also for grid
+// counts of which one layer (4000 + 4 x NX x NY bytes) would not fit a dataset file; 9 for a
+// negative count). Nothing but a RuntimeError leaves it.
 void Verify_Model_File(const std::string& model_file);
+
+// A model file read whole, with the grid arrays sized from its counts, not yet in the shared state.
+class Model_File_Contents {
+public:
+    Model_File_Contents();
+    ~Model_File_Contents();
+    Model_File_Contents(Model_File_Contents&&) noexcept;
+    Model_File_Contents& operator=(Model_File_Contents&&) noexcept;
+
+    struct Data;
+
+private:
+    friend Model_File_Contents Load_Model_File(const std::string& model_file);
+    friend void Apply_Model_File(Model_File_Contents contents);
+    std::unique_ptr<Data> d_;
+};
+
+// The first half of Read_Model_File (without the version test): reads and checks every key and
+// sizes the grid arrays, changing nothing. Raises what Verify_Model_File raises, and 7 when the
+// grid arrays cannot be sized; nothing but a RuntimeError leaves it.
+Model_File_Contents Load_Model_File(const std::string& model_file);
+
+// The second half: puts the contents into the shared state and sets the main window's display-mode
+// items.
+void Apply_Model_File(Model_File_Contents contents);
 
 // Reads every section of `Model_File` into the shared state. `Success` is set true on entry and
 // false only when the version test (asked for by `Check_Version`) fails. The whole file is read
-// before anything is changed: a value that does not fit its variable raises 6 with a text naming
-// its section and key, and the state and the main window stay as they were.
+// and the grid arrays sized before anything is changed (Load_Model_File, then Apply_Model_File):
+// whatever it raises, the state and the main window stay as they were.
 void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version);
 
 // Writes every section from the shared state into `Model_File`: one read of the old file and one

@@ -53,8 +53,9 @@ struct Hooks {
     Hook<float(int, int)> zone_value{"zone_value"};
     // Converts an opened KD model's vertical conductivity into permeability and property zones.
     Hook<void()> KD2QX{"KD2QX"};
-    // Writes the initial permeability (".per") or porosity (".por") array from the zone map.
-    Hook<void(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
+    // Writes the initial permeability (".per") or porosity (".por") array from the zone map; true
+    // when it was written (a failure has been reported).
+    Hook<bool(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
     // Help for a context number.
     Hook<void(int)> Call_Help{"Call_Help"};
     // The preferences dialog, shown modally.

@@ -9,12 +9,15 @@
 #include "core/formats/default_settings_files.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/update_menus.h"
+#include "core/services/busy_pointer.h"
 #include "core/services/hooks.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+
+#include <optional>
 
 namespace qx::core {
 
@@ -54,7 +57,18 @@ bool Model_File_Accepted(const std::string& model_path) {
 
 void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok) {
     if (blank(FileName)) return;
-    if (!Model_File_Accepted(FileName)) return;
+    if (!Check_Model_Version(FileName)) return;
+
+    // The model file is read whole and the grid sized before anything changes: a file that cannot
+    // be read (a value out of range, memory exhausted by its grid) is reported and leaves the
+    // previous model open under its own name, nothing written.
+    std::optional<Model_File_Contents> contents;
+    {
+        ErrorScope read{"Startup", "Open_Model", Trap::Leave};
+        BusyPointer busy;
+        read.step([&] { contents = Load_Model_File(Model_File_For(FileName)); });
+        if (!contents) return;
+    }
 
     State& s = state();
     ErrorScope err{"Startup", "Open_Model", Trap::Quiet};
@@ -70,14 +84,9 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     });
     ui().set_busy(true);
     err.step([] { Set_Default_Settings(); });
-    std::int16_t success = -1;
-    err.step([&] {
-        std::int16_t check = -1;
-        Read_Model_File(success, check);
-    });
-    if (!success) {
-        ui().set_busy(false);
-        return;
+    {
+        BusyPointer busy;
+        err.step([&] { Apply_Model_File(std::move(*contents)); });
     }
     err.step([] { Read_PPL_File(); });
     err.step([] { Read_UPL_File(); });

@@ -16,8 +16,10 @@ bool Model_File_Accepted(const std::string& model_path);
 std::string Model_Caption(const std::string& model_name);
 
 // Makes the model file `FileName` (".qx1" or ".kd5" in any case; `FileTitle` its name) the open
-// model. Every step is guarded: an error ends its step and the opening goes on. A file refused by
-// Model_File_Accepted stops the opening before anything changes, the previous model staying open.
+// model. The model file is read whole and the grid sized first: a file refused there (version,
+// any value the reader refuses, the grid's memory) is reported and stops the opening before
+// anything changes, the previous model staying open. Every later step is guarded: an error ends
+// its step and the opening goes on.
 // `Ok` is set true when the opening ran to its end and is left as it was otherwise.
 void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok);
 

@@ -160,9 +160,10 @@ void Store_Window_Placement() {
     if (!have_rect) return;
     const std::pair<const char*, double> measures[] = {
         {"Top", rect.Top}, {"Left", rect.Left}, {"Height", rect.Height}, {"Width", rect.Width}};
-    for (const auto& [key, value] : measures)
+    for (const auto& measure : measures)
         err.step([&] {
-            SaveSetting(kSettingsApplication, kStartupSection, key, short_text(static_cast<float>(value)));
+            SaveSetting(kSettingsApplication, kStartupSection, measure.first,
+                        short_text(static_cast<float>(measure.second)));
         });
 }
 

@@ -99,13 +99,14 @@ TEST_F(GridDimension, DamagedGridFilesChangeNothing) {
         const char* xy;
         int error;
     };
-    for (const Case& c : {Case{"4 2 5 1 1 1 1 1 1", 5},      // more columns than the grid
-                          Case{"3 2 6 1 1 1 1 1", 5},        // other layer count
-                          Case{"0 2 5", 5},                  // outside 1 to 32767
-                          Case{"70000 2 5", 5},              //
-                          Case{"3 2 5 1 1 1 1", 62},         // ends before the last row width
-                          Case{"3 2 5 1 1e39 1 1 1", 6},     // a width beyond single precision
-                          Case{"\x01\xff\x80garbage", 5}}) { // not a grid file
+    for (const Case& c : {Case{"4 2 5 1 1 1 1 1 1", 5},       // more columns than the grid
+                          Case{"3 2 6 1 1 1 1 1", 5},         // other layer count
+                          Case{"0 2 5", 5},                   // outside 1 to 32767
+                          Case{"70000 2 5", 5},               //
+                          Case{"3 2 5 1 1 1 1", 62},          // ends before the last row width
+                          Case{"3 2 5 1 1e39 1 1 1", 6},      // a width beyond single precision
+                          Case{"3 2 5 1 abc 1 1 1", 13},      // a width without a number
+                          Case{"\x01\xff\x80garbage", 13}}) { // not a grid file
         put("model.xy", c.xy);
         EXPECT_EQ(error_of([] { Read_Grid_Position(); }), c.error) << c.xy;
         EXPECT_TRUE(s.DELR == before) << c.xy;

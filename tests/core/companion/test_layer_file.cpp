@@ -113,6 +113,13 @@ TEST_F(LayerFile, DamagedFilesLeaveDefaultsOrEarlierValues) {
     EXPECT_EQ(s.Layer_Real_Array(999), 1000.0f);
     EXPECT_EQ(s.Layer_Leakance_Option(999), 0);
 
+    // Fields without a number are passed over: the entries keep what they held.
+    layer(1, 3, 3, 3, 3, 3, 3, 3);
+    put("model.l", "1\r\nabc\r\nxyz\r\n");
+    Read_L_File(ok);
+    EXPECT_EQ(s.Layer_Type_Array(0), 3);
+    EXPECT_EQ(s.Layer_Real_Array(0), 3.0f);
+
     // A negative count reads no layer; garbage changes nothing and raises nothing.
     layer(1, 3, 3, 3, 3, 3, 3, 3);
     put("model.l", "-5\r\n1\r\n2\r\n");

@@ -64,13 +64,22 @@ TEST_F(StressPeriods, ReadsActivePeriodsAndRoundTrips) {
     EXPECT_EQ(s.Period_Multiplier(2), 1.5f);
     EXPECT_EQ(s.Total_Simulation_Time, 30.5);
 
-    // A short or damaged file keeps the defaults of what it does not hold.
+    // A short or damaged file keeps the defaults of what it does not hold or cannot be read.
     put("model.trn", "3 2\r\n-1 5 x");
     Read_TRN_File();
     EXPECT_EQ(s.Model_Header.NPER, 1);
     EXPECT_EQ(s.Period_Length(1), 5.0f);
-    EXPECT_EQ(s.Period_Time_Steps(1), 0.0f); // "x" reads 0
+    EXPECT_EQ(s.Period_Time_Steps(1), 1.0f); // "x" holds no number: passed over
     EXPECT_EQ(s.Period_Monitor_Frequency(1), 1.0f);
+    put("model.trn", "1 1\r\n-1 abc 1 1\r\n0 50000\r\n1\r\n");
+    Read_TRN_File();
+    EXPECT_EQ(s.Period_Length(1), 1.0f);
+    EXPECT_EQ(s.Total_Simulation_Time, 1.0);
+    EXPECT_EQ(s.Period_Max_Transport_Steps(1), 50000); // the fields after it are read in turn
+    put("model.trn", "1,,\r\n-1 12abc 1 1\r\n0 50000\r\n1\r\n");
+    Read_TRN_File();
+    EXPECT_EQ(s.Time_Unit, 0); // an empty field between commas reads 0
+    EXPECT_EQ(s.Period_Length(1), 12.0f);
     put("model.trn", "32767 1e40 -1 1e40 1 1 0 1e12 1");
     Read_TRN_File();
     EXPECT_EQ(s.Time_Unit, 1);

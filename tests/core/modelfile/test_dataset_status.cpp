@@ -25,7 +25,10 @@ struct DatasetStatusTest : ::testing::Test {
         hooks().set_menu_enabled = ignore;
         hooks().set_menu_visible = ignore;
         hooks().set_menu_caption = [](const std::string&, const std::string&) {};
-        hooks().Write_Perm_Por = [this](const std::string& ext) { perm_por.push_back(ext); };
+        hooks().Write_Perm_Por = [this](const std::string& ext) {
+            perm_por.push_back(ext);
+            return true;
+        };
         Set_Model_Paths((dir / "Model.qx1").string());
         std::int16_t success = 0, check = 0;
         Read_Model_File(success, check);

@@ -8,8 +8,11 @@
 #include "platform/scripted_ui.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qx;
@@ -116,6 +119,8 @@ TEST_F(ModelFileTest, AValueOutOfItsRangeLeavesTheStateAlone) {
         const char* line;
         const char* key;
     } cases[] = {{"[DIMENSION]\r\nNX=40000\r\n", "[DIMENSION] NX"},
+                 // One layer of 4 x 32767 x 32767 bytes would not fit a dataset file.
+                 {"[DIMENSION]\r\nNX=32767\r\nNY=32767\r\n", "[DIMENSION] NX"},
                  {"[COLOR]\r\nMESH=99999999999\r\n", "[COLOR] MESH"},
                  {"[OPTIONS]\r\nHNOFLO=1E39\r\n", "[OPTIONS] HNOFLO"},
                  {"[MENUSTATE]\r\nMENU_15_15=-32769\r\n", "[MENUSTATE] MENU_15_15"},
@@ -152,6 +157,55 @@ TEST_F(ModelFileTest, AValueOutOfItsRangeLeavesTheStateAlone) {
         EXPECT_EQ(e.number(), 9);
         EXPECT_NE(e.text().find("[DIMENSION] NZ"), std::string::npos);
     }
+}
+
+TEST_F(ModelFileTest, GridCountsMustLeaveOneLayerWithinADatasetFile) {
+    // 4000 + 4 x NX x NY bytes may not pass 2,147,483,647.
+    struct Case {
+        int nx, ny, error;
+    } cases[] = {{32767, 16384, 0}, {32767, 16385, 6}, {16385, 32767, 6}, {23170, 23170, 0}, {0, 32767, 0}};
+    for (const Case& c : cases) {
+        const std::string file = (dir / "Counts.qx1").string();
+        write_bytes(file,
+                    "[DIMENSION]\r\nNX=" + std::to_string(c.nx) + "\r\nNY=" + std::to_string(c.ny) + "\r\n");
+        EXPECT_EQ(qx::test::error_of([&] { Verify_Model_File(file); }), c.error) << c.nx << " x " << c.ny;
+    }
+}
+
+// Under a memory limit, a grid the counts allow but memory cannot hold is refused as error 7
+// naming the counts; no other exception leaves the reader and the state stays as it was.
+TEST_F(ModelFileTest, AGridBeyondTheMemoryIsRefusedAsOutOfMemory) {
+    write_bytes(dir / "Model.qx1", "[DIMENSION]\r\nNX=20000\r\nNY=20000\r\n");
+    state().Model_Header.NCOL = 7;
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t limit =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (512ull << 20);
+        const rlimit r{limit, limit};
+        setrlimit(RLIMIT_AS, &r);
+        int code = 0;
+        try {
+            read();
+        } catch (const RuntimeError& e) {
+            code = e.number() == 7 && e.text().find("[DIMENSION] NX=20000, NY=20000") != std::string::npos
+                       ? 7
+                       : 1;
+        } catch (...) {
+            code = 2;
+        }
+        if (state().Model_Header.NCOL != 7 || state().DELR.dimensioned()) code = 3;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 TEST_F(ModelFileTest, ReadingRules) {
