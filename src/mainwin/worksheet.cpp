@@ -1,5 +1,11 @@
 #include "mainwin/worksheet.h"
 
+#include "mainwin/cell_editor.h"
+#include "platform/guard.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 namespace qx::mainwin {
 
 Worksheet::Worksheet(QWidget* parent) : CanvasWidget(parent) {
@@ -12,6 +18,57 @@ void Worksheet::set_drawing(int fill_style, int fill_color, int draw_mode, int b
     settings.fill_color = fill_color;
     settings.draw_mode = draw_mode;
     settings.back_color = back_color;
+}
+
+int worksheet_key_code(int qt_key) {
+    switch (qt_key) {
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_F12:
+        return 123;
+    default:
+        return 0;
+    }
+}
+
+int worksheet_shift_state(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
+void Worksheet::keyPressEvent(QKeyEvent* e) {
+    const int code = worksheet_key_code(e->key());
+    if (code == 0) return CanvasWidget::keyPressEvent(e);
+    e->accept();
+    const int shift = worksheet_shift_state(e->modifiers());
+    guard_event([&] { model_worksheet_KeyDown(code, shift); });
+}
+
+void Worksheet::keyReleaseEvent(QKeyEvent* e) {
+    // Auto-repeat sends releases too; only the real key-up counts.
+    const int code = worksheet_key_code(e->key());
+    if (code == 0 || e->isAutoRepeat()) return CanvasWidget::keyReleaseEvent(e);
+    e->accept();
+    const int shift = worksheet_shift_state(e->modifiers());
+    guard_event([&] { model_worksheet_KeyUp(code, shift); });
+}
+
+void Worksheet::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The double click takes the place of the second press; it does not fall through to it.
+    e->accept();
+    guard_event([] { model_worksheet_DblClick(); });
 }
 
 } // namespace qx::mainwin

@@ -1,7 +1,8 @@
 #pragma once
 // The worksheet model_worksheet: the canvas on which a dataset layer is drawn (a picture box over a
 // persistent image and a screen layer). The display defaults set its drawing properties; the
-// worksheet display draws on it through the Canvas interface.
+// worksheet display draws on it through the Canvas interface. Its keys and double click go to the
+// cell editor.
 
 #include "platform/qt/canvas_widget.h"
 
@@ -19,6 +20,19 @@ public:
     int FillColor() const { return settings.fill_color; }
     int DrawMode() const { return settings.draw_mode; }
     int BackColor() const { return settings.back_color; }
+
+    // The colour entry (0 to 15) of the last double-click marking; 0 before the first.
+    int mark_color = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
+
+// The key code of a key as the original's key events give it (0 for keys the worksheet ignores),
+// and the shift state (1 Shift, 2 Ctrl, 4 Alt, summed).
+int worksheet_key_code(int qt_key);
+int worksheet_shift_state(Qt::KeyboardModifiers m);
 
 } // namespace qx::mainwin
