@@ -53,6 +53,7 @@ void Worksheet::keyPressEvent(QKeyEvent* e) {
     if (code == 0) return CanvasWidget::keyPressEvent(e);
     e->accept();
     const int shift = worksheet_shift_state(e->modifiers());
+    if (!e->isAutoRepeat()) press_shift_[code] = shift;
     guard_event([&] { model_worksheet_KeyDown(code, shift); });
 }
 
@@ -61,7 +62,10 @@ void Worksheet::keyReleaseEvent(QKeyEvent* e) {
     const int code = worksheet_key_code(e->key());
     if (code == 0 || e->isAutoRepeat()) return CanvasWidget::keyReleaseEvent(e);
     e->accept();
-    const int shift = worksheet_shift_state(e->modifiers());
+    // The modifiers held when the key went down count as well: some X servers and input tools
+    // release Ctrl before the arrow key.
+    const int shift = worksheet_shift_state(e->modifiers()) | press_shift_[code];
+    press_shift_[code] = 0;
     guard_event([&] { model_worksheet_KeyUp(code, shift); });
 }
 

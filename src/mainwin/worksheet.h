@@ -6,6 +6,8 @@
 
 #include "platform/qt/canvas_widget.h"
 
+#include <array>
+
 namespace qx::mainwin {
 
 class Worksheet : public CanvasWidget {
@@ -28,6 +30,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    // Shift state at the last real press of each key code.
+    std::array<int, 128> press_shift_{};
 };
 
 // The key code of a key as the original's key events give it (0 for keys the worksheet ignores),

@@ -648,7 +648,7 @@ TEST_F(CellEditor, MeshSizeEditingInsertsDeletesAndRefines) {
     key(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
     key(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier, true); // auto-repeat: nothing
     EXPECT_EQ(s.Model_Header.NCOL, 3);
-    key(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_Right); // Ctrl let go first: the press had it
     ASSERT_EQ(s.Model_Header.NCOL, 4);
     EXPECT_EQ(std::vector<float>({s.DELR(1), s.DELR(2), s.DELR(3), s.DELR(4)}),
               std::vector<float>({10, 20, 20, 30}));
