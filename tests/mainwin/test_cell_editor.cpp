@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cstring>
 
@@ -704,6 +705,25 @@ TEST_F(CellEditor, MeshSizeOnANewModelAsksForTheDimensions) {
     EXPECT_EQ(shown, std::vector<std::string>{"Grid_Number"});
     EXPECT_EQ(state().Editor_State, -1);
     EXPECT_TRUE(w().item("file_exit")->isVisible());
+
+    // OK defines the grid and mesh-size editing begins; Ctrl+Right inserts a column there.
+    set_modal_handler([&](QDialog& d) -> int {
+        auto* cols = d.findChild<QLineEdit*>("Number_of_Columns");
+        if (!cols) return 0;
+        cols->setText("4");
+        d.findChild<QPushButton*>("OK")->click();
+        return d.result();
+    });
+    w().click("grid_mesh_size");
+    auto& s = state();
+    ASSERT_EQ(s.Editor_State, 0);
+    EXPECT_EQ(s.Model_Header.NCOL, 4);
+    press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(s.Model_Header.NCOL, 5);
+    EXPECT_EQ(s.Refine_Col.ubound(), 5);
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(core::Data_Status(2, 3), 2);
+    EXPECT_NE(read_bytes(file(".xy")).find("5"), std::string::npos);
 }
 
 TEST_F(CellEditor, AnEmptyZoneFileHasPeriodOneAndItsLayerBlocks) {
