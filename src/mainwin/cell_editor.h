@@ -22,6 +22,8 @@ struct Editor_Stand_Ins {
     std::function<void()> MineralIndividual;
     // The ground-heat-exchanger generator.
     std::function<void()> GHE_Generator;
+    // The search-and-modify dialog of a Ctrl click in cell editing.
+    std::function<void()> Modify_cell_value_form;
 };
 Editor_Stand_Ins& editor_stand_ins();
 
@@ -47,6 +49,15 @@ void grid_mesh_size_Click();
 void model_worksheet_KeyDown(int KeyCode, int Shift);
 void model_worksheet_KeyUp(int KeyCode, int Shift);
 void model_worksheet_DblClick();
+
+// The worksheet's mouse: Button 1 left, 2 right, 4 middle (a move: the held buttons), Shift as for
+// the keys, X and Y in the worksheet's scale.
+void model_worksheet_MouseDown(int Button, int Shift, float X, float Y);
+void model_worksheet_MouseMove(int Button, int Shift, float X, float Y);
+void model_worksheet_MouseUp(int Button, int Shift, float X, float Y);
+// Escape or a loss of focus during a drag: its feedback is erased, nothing is applied, the pointer
+// is free again.
+void Abandon_Worksheet_Drag();
 
 // Connects File > Leave Editor, Grid > Mesh Size and the layer box's events.
 void Connect_Cell_Editor(kdwin& window);

@@ -48,7 +48,28 @@ int worksheet_shift_state(Qt::KeyboardModifiers m) {
            (m & Qt::AltModifier ? 4 : 0);
 }
 
+int worksheet_button(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int worksheet_buttons(Qt::MouseButtons b) {
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
 void Worksheet::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        guard_event([] { Abandon_Worksheet_Drag(); });
+        return CanvasWidget::keyPressEvent(e);
+    }
     const int code = worksheet_key_code(e->key());
     if (code == 0) return CanvasWidget::keyPressEvent(e);
     e->accept();
@@ -67,6 +88,43 @@ void Worksheet::keyReleaseEvent(QKeyEvent* e) {
     const int shift = worksheet_shift_state(e->modifiers()) | press_shift_[code];
     press_shift_[code] = 0;
     guard_event([&] { model_worksheet_KeyUp(code, shift); });
+}
+
+// The worksheet point (in its scale) of a widget position.
+static QPointF scale_point(const Worksheet& w, const QPointF& p) {
+    return {w.scale_left + p.x() * w.scale_width / w.pixel_width(),
+            w.scale_top + p.y() * w.scale_height / w.pixel_height()};
+}
+
+void Worksheet::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    const QPointF p = scale_point(*this, e->position());
+    const int button = worksheet_button(e->button());
+    const int shift = worksheet_shift_state(e->modifiers());
+    guard_event([&] { model_worksheet_MouseDown(button, shift, float(p.x()), float(p.y())); });
+}
+
+void Worksheet::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    const QPointF p = scale_point(*this, e->position());
+    const int buttons = worksheet_buttons(e->buttons());
+    const int shift = worksheet_shift_state(e->modifiers());
+    guard_event([&] { model_worksheet_MouseMove(buttons, shift, float(p.x()), float(p.y())); });
+}
+
+void Worksheet::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    const QPointF p = scale_point(*this, e->position());
+    const int button = worksheet_button(e->button());
+    const int shift = worksheet_shift_state(e->modifiers());
+    guard_event([&] { model_worksheet_MouseUp(button, shift, float(p.x()), float(p.y())); });
+}
+
+void Worksheet::focusOutEvent(QFocusEvent* e) {
+    // A modal dialog of the editor takes the focus while no drag is under way; any other loss of
+    // the focus ends a drag.
+    guard_event([] { Abandon_Worksheet_Drag(); });
+    CanvasWidget::focusOutEvent(e);
 }
 
 void Worksheet::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -30,6 +30,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     // Shift state at the last real press of each key code.
@@ -40,5 +44,9 @@ private:
 // and the shift state (1 Shift, 2 Ctrl, 4 Alt, summed).
 int worksheet_key_code(int qt_key);
 int worksheet_shift_state(Qt::KeyboardModifiers m);
+// The original's button code of a mouse button (1 left, 2 right, 4 middle; 0 others), and of the
+// set of held buttons.
+int worksheet_button(Qt::MouseButton b);
+int worksheet_buttons(Qt::MouseButtons b);
 
 } // namespace qx::mainwin

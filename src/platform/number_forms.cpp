@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace qx {
@@ -120,6 +121,29 @@ double read_typed_number(std::string_view text) {
         if (c == 'E' || c == 'e') break;
     }
     return read_number(t);
+}
+
+std::string exp_form_text(double v) {
+    if (std::isnan(v) || std::isinf(v)) return short_text(v);
+    char buf[64];
+    // %.3E rounds the mantissa and carries into the exponent (9.9996 -> 1.000E+01) as the pattern does.
+    std::snprintf(buf, sizeof buf, "%.3E", v);
+    std::string t = buf;
+    // The C library may write a comma for the point under another locale.
+    for (char& c : t)
+        if (c == ',') c = '.';
+    return t;
+}
+
+std::string right_aligned(std::string_view text, std::size_t width) {
+    std::string out;
+    if (text.size() < width) out.assign(width - text.size(), ' ');
+    out.append(text);
+    return out;
+}
+
+std::string digits_or_empty(std::int64_t v) {
+    return v == 0 ? std::string() : std::to_string(v);
 }
 
 } // namespace qx

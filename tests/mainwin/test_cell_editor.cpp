@@ -12,11 +12,15 @@
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
+#include "display/worksheet/redraw.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/dataset_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/zone_file.h"
 #include "platform/files.h"
+#include "platform/number_forms.h"
+#include "platform/numbers.h"
+#include "structure/value_dialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -734,6 +739,308 @@ TEST_F(CellEditor, AnEmptyZoneFileHasPeriodOneAndItsLayerBlocks) {
     EXPECT_EQ(b.substr(0, 18), "KDWIN5000_ZONEFILE");
     EXPECT_EQ(b[18], 1);
     EXPECT_EQ(b.find_first_not_of('\0', 19), std::string::npos);
+}
+
+} // namespace
+
+// ---- The worksheet mouse ----
+
+namespace {
+
+struct WorksheetMouse : CellEditor {
+    std::vector<std::string> shown;
+    // Every modal dialog is recorded and handled by `act`.
+    void dialogs(const std::function<void(QDialog&)>& act) {
+        set_modal_handler([this, act](QDialog& d) -> int {
+            shown.push_back(d.objectName().toStdString());
+            act(d);
+            return d.result();
+        });
+    }
+    void enter() {
+        model();
+        w().click("Parameters_Starting_heads");
+    }
+    // The pointer to the local point (x, y), then a press and a release there.
+    void click_at(int button, int shift, float x, float y) {
+        model_worksheet_MouseMove(0, 0, x, y);
+        model_worksheet_MouseDown(button, shift, x, y);
+        model_worksheet_MouseUp(button, shift, x, y);
+    }
+};
+
+TEST_F(WorksheetMouse, ALeftClickPicksTheCellUnderThePointer) {
+    enter();
+    auto& s = state();
+    click_at(1, 0, 35, 15); // column 3 (edges 10, 30, 60), row 2
+    EXPECT_EQ(s.Current_Column, 3);
+    EXPECT_EQ(s.Current_Row, 2);
+    click_at(1, 0, 70, 5); // outside the grid: nothing
+    EXPECT_EQ(s.Current_Column, 3);
+    EXPECT_EQ(s.Mouse_Column, 0);
+    // Uncommitted layer-box text: the press does nothing.
+    model_worksheet_MouseMove(0, 0, 5, 5);
+    s.Layer_Text_Changed = -1;
+    model_worksheet_MouseDown(1, 0, 5, 5);
+    EXPECT_EQ(s.Current_Column, 3);
+    EXPECT_EQ(s.Left_Button_Held, 0);
+    s.Layer_Text_Changed = 0;
+    // A right press while the left button is held is ignored.
+    model_worksheet_MouseDown(1, 0, 5, 5);
+    EXPECT_EQ(s.Left_Button_Held, -1);
+    model_worksheet_MouseDown(2, 0, 5, 5);
+    EXPECT_TRUE(shown.empty());
+    model_worksheet_MouseUp(1, 0, 5, 5);
+    EXPECT_EQ(s.Left_Button_Held, 0);
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, ARightClickEntersTheCellValue) {
+    enter();
+    auto& s = state();
+    const char* typed = "7.5";
+    dialogs([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Cell Value");
+        EXPECT_EQ(d.findChild<QLabel*>("Label")->text(), "Current Position (Column, Row) = (1, 1)");
+        EXPECT_EQ(d.findChild<QLabel*>("Label1")->text(), "Initial Hydraulic Head [m]:");
+        auto* edit = d.findChild<QLineEdit*>("ValueEdit_0");
+        EXPECT_EQ(edit->text(), "0");
+        EXPECT_EQ(edit->selectedText(), "0");
+        edit->setText(typed);
+        d.findChild<QPushButton*>("OK")->click();
+    });
+    model_worksheet_MouseDown(2, 0, 5, 5);
+    EXPECT_EQ(shown, std::vector<std::string>{"Specify_One_Real"});
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 7.5f);
+    EXPECT_EQ(s.Copied_Cell_Values(1), 7.5f);
+    EXPECT_EQ(s.Entered_Cell_Values(1), 7.5f);
+    EXPECT_EQ(s.Dialog_Cancelled, 0);
+    EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+    // Cancel keeps the value.
+    dialogs([&](QDialog& d) { d.findChild<QPushButton*>("Cancel")->click(); });
+    model_worksheet_MouseDown(2, 0, 5, 5);
+    EXPECT_EQ(s.Dialog_Cancelled, -1);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 7.5f);
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(value(10, 1, 1, 1), 7.5f);
+}
+
+TEST_F(WorksheetMouse, TheValueChecksOfTheCellForm) {
+    model();
+    auto& s = state();
+    s.Current_Column = s.Current_Row = 1;
+    s.Layer_Data.redim({0, 3}, {0, 2}, {1, 3});
+    s.Display_Array_1.redim({0, 4}, {0, 3});
+    struct Case {
+        int count;
+        std::int16_t dataset;
+        std::array<std::string, 3> texts;
+        std::optional<std::string> refusal; // nothing: stored
+        int field;
+    };
+    const Case cases[] = {
+        {1, 1403, {"1"}, {}, 0},
+        {1, 1403, {"15"}, {}, 0},
+        {1, 1403, {"2.5"}, {}, 0},
+        {1, 1403, {"0"}, "Please enter a value between 1 and 15.", 0},
+        {1, 1403, {"16"}, "Please enter a value between 1 and 15.", 0},
+        {1, 1403, {"abc"}, "Please enter a value between 1 and 15.", 0},
+        {1, 6, {"0"}, {}, 0},
+        {1, 62, {"-0.01"}, "Please enter a positive value.", 0},
+        {1, 10, {"-3"}, {}, 0},
+        {1, 10, {"1E400"}, "", 0}, // cannot be read: a beep only
+        {2, 8, {"-1", "0"}, "Please enter a positive value.", 0},
+        {2, 11, {"-1", "-0.5"}, {}, 0},
+        {2, 11, {"1", "-0.6"}, "Parameter Number must >= 0.", 1},
+        {2, 11, {"1", "32767.6"}, "Parameter Number must >= 0.", 1},
+        {2, 11, {"1", "1E400"}, "Parameter Number must >= 0.", 1},
+        {3, 1408, {"-1", "1E400", "3"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts[0] + " " + c.texts[1]);
+        s.Parameter_Array_No(1) = c.dataset;
+        s.Layer_Data(1, 1, 1) = s.Layer_Data(1, 1, 2) = s.Layer_Data(1, 1, 3) = 99;
+        const auto refusal = structure::Cell_Values_Store(c.count, c.texts);
+        ASSERT_EQ(refusal.has_value(), c.refusal.has_value());
+        if (refusal) {
+            EXPECT_EQ(refusal->text, *c.refusal);
+            EXPECT_EQ(refusal->field, c.field);
+            EXPECT_EQ(s.Layer_Data(1, 1, 1), 99.0f);
+        } else {
+            EXPECT_EQ(s.Layer_Data(1, 1, 1), read_single(c.texts[0]));
+        }
+    }
+    EXPECT_EQ(s.Layer_Data(1, 1, 2), 99.0f); // the unreadable second value kept its slot
+    EXPECT_EQ(s.Layer_Data(1, 1, 3), 3.0f);
+    // A boundary dataset's worksheet copy follows.
+    s.Parameter_Array_No(1) = 5;
+    EXPECT_FALSE(structure::Cell_Values_Store(1, {"-1"}));
+    EXPECT_EQ(s.Display_Array_1(1, 1), -1.0f);
+}
+
+TEST_F(WorksheetMouse, ModifierClicksInCellEditingAndMeshSizeEditing) {
+    enter();
+    auto& s = state();
+    write_layer(5, 1, 0);
+    dialogs([](QDialog& d) {
+        if (d.objectName() == "cell_info") {
+            EXPECT_EQ(d.findChild<QLabel*>("Position")->text(), "Cell position: [1, 1]");
+            EXPECT_EQ(d.findChild<QLineEdit*>("Text1_2")->text(), " 0");   // the edited heads
+            EXPECT_EQ(d.findChild<QLineEdit*>("Text1_7")->text(), " 11");  // flow boundary file
+            EXPECT_EQ(d.findChild<QLineEdit*>("Text1_11")->text(), "---"); // no transport file
+        }
+        d.reject();
+    });
+    int modify = 0;
+    editor_stand_ins().Modify_cell_value_form = [&] { ++modify; };
+    for (int button : {1, 2, 4})
+        model_worksheet_MouseDown(button, 1, 35, 15);
+    EXPECT_EQ(shown, std::vector<std::string>(3, "cell_info"));
+    EXPECT_EQ(s.Current_Column, 1); // modifier clicks never pick
+    EXPECT_EQ(s.Left_Button_Held, 0);
+    w().set_button_value(17, 1);
+    s.Layer_Data(1, 1, 1) = 4;
+    model_worksheet_MouseDown(1, 2, 35, 15);
+    EXPECT_EQ(modify, 1);
+    EXPECT_EQ(s.Copied_Cell_Values(1), 4.0f);
+    w().set_button_value(17, 0);
+    ui_.calls.clear();
+    model_worksheet_MouseDown(1, 4, 35, 15);
+    model_worksheet_MouseDown(1, 3, 35, 15);
+    EXPECT_EQ(ui_.beeps(), 2);
+    leave(MsgAnswer::No);
+
+    // Mesh-size editing: Ctrl does not pick, Shift does.
+    w().click("grid_mesh_size");
+    w().set_button_value(14, 1); // local coordinates
+    w().set_button_value(15, 0);
+    model_worksheet_MouseMove(0, 0, 35, 15);
+    model_worksheet_MouseDown(1, 2, 35, 15);
+    EXPECT_EQ(s.Current_Column, 1);
+    model_worksheet_MouseUp(1, 0, 35, 15);
+    model_worksheet_MouseDown(1, 1, 35, 15);
+    EXPECT_EQ(s.Current_Column, 3);
+    model_worksheet_MouseUp(1, 0, 35, 15);
+    // The right click opens the cell size window for the cursor cell.
+    shown.clear();
+    dialogs([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("Label")->text(),
+                  "Number of Columns = 3\nNumber of Rows = 2\nCurrent Position (Column, Row) = (3, 2)");
+        d.reject();
+    });
+    model_worksheet_MouseDown(2, 0, 35, 15);
+    EXPECT_EQ(shown, std::vector<std::string>{"GridSize"});
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, StatusFieldsFollowThePointerInBothViews) {
+    EXPECT_EQ(exp_form_text(123456.7), "1.235E+05");
+    EXPECT_EQ(exp_form_text(-0.5), "-5.000E-01");
+    EXPECT_EQ(exp_form_text(0), "0.000E+00");
+    EXPECT_EQ(right_aligned(" 12.5", 9), "     12.5");
+    EXPECT_EQ(digits_or_empty(0), "");
+    EXPECT_EQ(digits_or_empty(12), "12");
+
+    enter();
+    auto& s = state();
+    s.Grid_Left = 1000;
+    s.Grid_Top = 500;
+    s.Grid_Rad = static_cast<float>(M_PI / 2);
+    s.Grid_Cos = 0;
+    s.Grid_Sin = 1;
+    model_worksheet_MouseMove(0, 0, 12.5f, 2);
+    // Local view: x = Left + c X + s Y, y = Top + s X - c Y.
+    EXPECT_EQ(w().StatusBar_Edit(0)->text(), "     1002,     512.5");
+    EXPECT_EQ(w().StatusBar_Edit(1)->text(), "1, 1, 1");
+    w().set_button_value(14, 0);
+    w().set_button_value(15, 1);
+    model_worksheet_MouseMove(0, 0, 12345678.f, 12.5f);
+    EXPECT_EQ(w().StatusBar_Edit(0)->text(), "1.235E+07,      12.5");
+    // With Shift held nothing changes.
+    model_worksheet_MouseMove(0, 1, 3, 3);
+    EXPECT_EQ(w().StatusBar_Edit(0)->text(), "1.235E+07,      12.5");
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, ZoomBoxesBelowTheThresholdsAreIgnored) {
+    enter();
+    auto& s = state();
+    w().set_button_value(6, 1);
+    s.View_Scale = 1; // one unit a pixel
+    auto zoom = [&](float x1, float y1, float x2, float y2) {
+        s.View_X1 = s.View_Y1 = -1;
+        model_worksheet_MouseDown(1, 0, x1, y1);
+        EXPECT_EQ(s.Zoom_Drag_Active, -1);
+        model_worksheet_MouseMove(1, 0, x2, y2);
+        model_worksheet_MouseUp(1, 0, x2, y2);
+        EXPECT_EQ(s.Zoom_Drag_Active, 0);
+        return s.View_X1 != -1;
+    };
+    EXPECT_FALSE(zoom(0, 0, 20, 8)); // 8 pixels high
+    EXPECT_TRUE(zoom(20, 15, 5, 2)); // corners in any order
+    EXPECT_EQ(s.View_X1, 5);
+    EXPECT_EQ(s.View_Y2, 15);
+    EXPECT_EQ(s.View_Width, 15);
+    // A box one-hundredth of the grid's width (62.5) wide is ignored, a wider one applied.
+    s.DELR(3) = 32.5f;
+    core::Calc_Cell_Coordinates();
+    s.View_Scale = 1.0f / 64;
+    EXPECT_FALSE(zoom(0, 0, 0.625f, 1));
+    EXPECT_TRUE(zoom(0, 0, 0.63f, 1));
+    // Escape abandons a box: nothing applied, the drag ended.
+    s.View_Scale = 1;
+    s.View_X1 = -1;
+    model_worksheet_MouseDown(1, 0, 0, 0);
+    model_worksheet_MouseMove(1, 0, 40, 40);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w().model_worksheet(), &esc);
+    EXPECT_EQ(s.Zoom_Drag_Active, 0);
+    EXPECT_EQ(s.Left_Button_Held, 0);
+    EXPECT_EQ(s.View_X1, -1);
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, TurningAndShiftingTheGrid) {
+    model();
+    auto& s = state();
+    w().click("grid_mesh_size");
+    s.Grid_Left = 0;
+    s.Grid_Top = 0;
+    s.Grid_Angle = 0;
+    w().set_button_value(15, 1);
+    w().set_button_value(14, 0);
+    w().Toolbar1_ButtonClick(11); // rotate grid
+    ASSERT_EQ(w().button_value(11), 1);
+    model_worksheet_MouseDown(1, 0, 10, 10);
+    float degrees = 0, radians = 0;
+    display::Get_Line_Angle(0, 0, 10, 10, degrees, radians);
+    EXPECT_FLOAT_EQ(s.Grid_Rad, radians);
+    EXPECT_FLOAT_EQ(s.Grid_Cos, std::cos(radians));
+    EXPECT_EQ(s.Grid_Angle, 0.0f); // until the release
+    model_worksheet_MouseMove(1, 0, 10, -10);
+    display::Get_Line_Angle(0, 0, 10, -10, degrees, radians);
+    EXPECT_FLOAT_EQ(s.Grid_Rad, radians);
+    EXPECT_EQ(w().StatusBar_Edit(1)->text(), "---");
+    model_worksheet_MouseUp(1, 0, 10, -10);
+    EXPECT_NEAR(s.Grid_Angle, degrees, 0.01);
+    EXPECT_EQ(s.Grid_Drag_Active, 0);
+
+    w().Toolbar1_ButtonClick(12); // shift grid
+    ASSERT_EQ(w().button_value(12), 1);
+    model_worksheet_MouseDown(1, 0, 100, 100);
+    model_worksheet_MouseMove(1, 0, 105, 97);
+    model_worksheet_MouseUp(1, 2, 105, 97); // Ctrl held: the drag goes on
+    EXPECT_EQ(s.Grid_Drag_Active, -1);
+    EXPECT_EQ(s.Grid_Left, 0.0f);
+    model_worksheet_MouseUp(1, 0, 105, 97);
+    EXPECT_EQ(s.Grid_Left, 5.0f);
+    EXPECT_EQ(s.Grid_Top, -3.0f);
+    EXPECT_FLOAT_EQ(s.Cell_World_X(1, 1), 5 + std::cos(s.Grid_Rad) * 5 + std::sin(s.Grid_Rad) * 5);
+    // A shift released without moving changes nothing.
+    model_worksheet_MouseDown(1, 0, 100, 100);
+    model_worksheet_MouseUp(1, 0, 100, 100);
+    EXPECT_EQ(s.Grid_Left, 5.0f);
+    leave(MsgAnswer::No);
 }
 
 } // namespace
