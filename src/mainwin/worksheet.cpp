@@ -11,6 +11,8 @@ namespace qx::mainwin {
 Worksheet::Worksheet(QWidget* parent) : CanvasWidget(parent) {
     setObjectName(QStringLiteral("model_worksheet"));
     setFocusPolicy(Qt::StrongFocus);
+    // Pointer tracking runs without a button held too (the status fields, the cell under it).
+    setMouseTracking(true);
 }
 
 void Worksheet::set_drawing(int fill_style, int fill_color, int draw_mode, int back_color) {
