@@ -354,6 +354,8 @@ void model_worksheet_MouseUp(int Button, int Shift, float X, float Y) {
 
 void Abandon_Worksheet_Drag() {
     auto& s = st();
+    // Also called while the window goes away: then there is nothing to draw on.
+    if (!loaded_main_window()) return;
     if (s.Zoom_Drag_Active) {
         float box[4] = {s.Zoom_X1, s.Zoom_Y1, s.Zoom_X2, s.Zoom_Y2};
         display::Draw_Rubber_Band(box, s.Zoom_X2, s.Zoom_Y2, false);

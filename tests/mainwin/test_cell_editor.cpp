@@ -825,6 +825,28 @@ TEST_F(WorksheetMouse, ARightClickEntersTheCellValue) {
     EXPECT_EQ(value(10, 1, 1, 1), 7.5f);
 }
 
+TEST_F(WorksheetMouse, ARefusedValueKeepsTheDialogOpen) {
+    model();
+    auto& s = state();
+    w().click("Parameters_effective_porosity");
+    dialogs([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("ValueEdit_0");
+        edit->setText("-0.01");
+        d.findChild<QPushButton*>("OK")->click();
+        EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Please enter a positive value."});
+        EXPECT_EQ(ui_.of_kind("message").back().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_EQ(d.focusWidget(), edit);
+        EXPECT_EQ(s.Layer_Data(1, 1, 1), 0.25f);
+        edit->setText("0");
+        d.findChild<QPushButton*>("OK")->click();
+    });
+    model_worksheet_MouseDown(2, 0, 5, 5);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 0.0f);
+    EXPECT_EQ(s.Dialog_Cancelled, 0);
+    leave(MsgAnswer::No);
+}
+
 TEST_F(WorksheetMouse, TheValueChecksOfTheCellForm) {
     model();
     auto& s = state();
