@@ -12,6 +12,7 @@
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,7 +109,6 @@ Specify_Values::Specify_Values(int count) : QDialog(nullptr), count_(std::clamp(
         grid->addWidget(edit, k, 1);
         grid->addWidget(transfer, k, 2);
     }
-    if (count_ == 2) Label_[1]->setText(QStringLiteral("Parameter Number [-]:"));
     hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("Label"));
     OK_ = button(this, QStringLiteral("OK"), "OK");
@@ -127,17 +127,29 @@ Specify_Values::Specify_Values(int count) : QDialog(nullptr), count_(std::clamp(
     connect(OK_, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
     connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { Cancel_Click(); }); });
     connect(Help_button_, &QPushButton::clicked, this, [this] { guard_event([&] { Help_button_Click(); }); });
+    if (count_ == 1) ValueEdit_[0]->installEventFilter(this);
+}
+
+bool Specify_Values::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ValueEdit_[0] && event->type() == QEvent::FocusOut && isVisible() &&
+        !typed_value(ValueEdit_[0]->text().toStdString())) {
+        ui().beep();
+        ValueEdit_[0]->setFocus();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Specify_Values::load() {
     core::State& s = core::state();
     Label_[0]->setText(QString::fromStdString(s.Edit_Value_Label));
+    // Each load starts from the design text, as a freshly loaded dialog would.
+    if (count_ == 2) Label_[1]->setText(QStringLiteral("Parameter Number [-]:"));
     if (count_ >= 2 && !s.Edit_Value_Label_2.empty())
         Label_[1]->setText(QString::fromStdString(s.Edit_Value_Label_2));
     if (count_ == 3) Label_[2]->setText(QString::fromStdString(s.Edit_Value_Label_3));
     s.Dialog_Cancelled = -1;
     setWindowTitle(QStringLiteral("Cell Value"));
-    ErrorScope err{"Specify_Values", "Form_Load", Trap::Next};
+    ErrorScope err{objectName().toStdString(), "Form_Load", Trap::Next};
     for (int k = 0; k < count_; ++k) {
         Transfer_[static_cast<std::size_t>(k)]->setVisible(false);
         QLineEdit* edit = ValueEdit_[static_cast<std::size_t>(k)];

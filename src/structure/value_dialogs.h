@@ -42,6 +42,11 @@ public:
     void Help_button_Click();
     QLineEdit* ValueEdit(int index) const { return ValueEdit_[static_cast<std::size_t>(index)]; }
 
+protected:
+    // Leaving the value field of the one-value dialog with text that cannot be read beeps and keeps
+    // the focus there.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int count_;
     std::array<QLabel*, 3> Label_{};
