@@ -4,6 +4,8 @@
 #include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
+#include "mainwin/cell_editor.h"
+#include "mainwin/dataset_commands.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/maps_command.h"
@@ -63,6 +65,8 @@ double kdwin::twips_per_pixel() const {
 
 void kdwin::connect_clicks() {
     Connect_Model_Check_Commands(*this);
+    Connect_Dataset_Commands(*this);
+    Connect_Cell_Editor(*this);
     Connect_Structure_Commands(*this);
     Connect_Property_Commands(*this);
     Connect_Settings_Commands(*this);
@@ -146,7 +150,7 @@ void kdwin::mousePressEvent(QMouseEvent* e) {
 bool kdwin::Form_Unload() {
     auto& s = core::state();
     if (s.Editor_State >= 0) {
-        // TODO: File_Leave_Editor_Click with its save question once the cell editor lands.
+        File_Leave_Editor_Click();
         if (s.Leave_Cancelled) return true;
     }
     core::Save_Window_Settings(-1);
@@ -155,7 +159,8 @@ bool kdwin::Form_Unload() {
 }
 
 void kdwin::closeEvent(QCloseEvent* e) {
-    bool cancel = false;
+    // A failure while the editor is left keeps the window open: nothing is lost unsaved.
+    bool cancel = true;
     guard_event([&] { cancel = Form_Unload(); });
     if (cancel)
         e->ignore();

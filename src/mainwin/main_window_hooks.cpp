@@ -7,6 +7,7 @@
 #include "mainwin/tervan_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
+#include "mainwin/zone_file.h"
 #include "platform/runtime_error.h"
 
 #include <QAction>
@@ -182,6 +183,12 @@ void Connect_Main_Window_Hooks() {
     };
     h.hide_progress_window = [] { Hide_Progress_Window(); };
     h.mnuTervanRun_Click = [] { mnuTervanRun_Click(); };
+    // The cell editor's zone files. Only the empty file is made here; an old untagged file stays as
+    // it is, and no zones are loaded or saved until the zone editor lands.
+    h.Create_Zone_File = [](std::int16_t dataset) { Create_Zone_File(dataset); };
+    h.Convert_Zone_File = [](const std::string&, const std::string&) {};
+    h.Load_Zones = [](std::int16_t, std::int16_t, std::int16_t, bool) { return false; };
+    h.Save_Zones = [](std::int16_t, std::int16_t, std::int16_t) {};
 }
 
 } // namespace qx::mainwin

@@ -2,6 +2,7 @@
 // Further number texts: a sign-blank form that reads back to the same single, and the exponent
 // pattern of the stress-period totals.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,17 @@ std::string one_to_three_decimals(double v);
 // otherwise, so "&HFFFF" is -1. The rest is ignored; text without a number reads 0. A magnitude
 // beyond the double range raises 6.
 double read_typed_number(std::string_view text);
+
+// The pattern "0.000E+00": the one digit before the point, three decimals, "E", the exponent's sign
+// and at least two digits; negatives start with "-". 123456.7 -> "1.235E+05", -0.5 -> "-5.000E-01",
+// 0 -> "0.000E+00".
+std::string exp_form_text(double v);
+
+// The pattern "@@@@@@@@@" of `width` characters: the text right-aligned, blanks before it; a longer
+// text stays whole.
+std::string right_aligned(std::string_view text, std::size_t width);
+
+// The pattern "###": the digits of a whole number without blanks; 0 gives the empty text.
+std::string digits_or_empty(std::int64_t v);
 
 } // namespace qx

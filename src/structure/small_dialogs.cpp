@@ -84,7 +84,7 @@ std::string GridSize_Label() {
     const core::State& s = core::state();
     return "Number of Columns =" + sign_blank(s.Model_Header.NCOL) +
            "\rNumber of Rows =" + sign_blank(s.Model_Header.NROW) + "\rCurrent Position (Column, Row) = (" +
-           short_text(s.Current_Column) + "," + short_text(s.Current_Row) + ")";
+           short_text(s.Current_Column) + "," + sign_blank(s.Current_Row) + ")";
 }
 
 GridSize::GridSize() : QDialog(nullptr) {
@@ -156,6 +156,10 @@ void GridSize::load() {
         Grid_size_[static_cast<std::size_t>(i)]->setEnabled(defined);
     Label5_->setText(core::Data_Status(2, 5) != 0 ? QStringLiteral("Cross Section:")
                                                   : QStringLiteral("Layer:"));
+    // Every visit starts in the width with its text selected: the dialog would otherwise keep the
+    // focus of its last visit (often the OK button), and typed text would not reach the width.
+    Grid_size_[0]->setFocus();
+    Grid_size_[0]->selectAll();
 }
 
 void GridSize::set_label(const std::string& text) {

@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 
 #include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/display/default_settings.h"
 #include "core/formats/typ_file.h"
 #include "mainwin/model_check_commands.h"
 #include "mainwin/prerequisite_checks.h"
@@ -32,6 +34,13 @@ struct PrerequisiteChecks : MainWindowTest {
         qx::core::Set_Model_Paths((dir / "Model.qx1").string());
         qx::core::Write_Typ_File((dir / "Model.typ").string(), qx::core::Default_Typ_File());
         w().set_ticked("grid_mesh_size", mesh_ticked);
+        if (!mesh_ticked) return;
+        // A one-cell grid for the editors that the dataset commands open.
+        qx::core::Init_File_Extensions();
+        qx::core::Set_Default_Settings();
+        auto& h = qx::core::state().Model_Header;
+        h.NCOL = h.NROW = h.NLAY = 1;
+        qx::core::state().Dimension_Geometry(1, 1);
     }
     // The one refusal shown since the last clear: a beep, then the message; empty when none.
     std::string refusal() {
@@ -110,6 +119,8 @@ TEST_F(PrerequisiteChecks, CommandsWithAModelCheckOnlyTheirOwnPrerequisite) {
             ui_.calls.clear();
             w().click(c.item);
             EXPECT_EQ(refusal(), mesh ? "" : c.without_mesh) << c.item << " mesh " << mesh;
+            // A dataset command or Mesh Size has opened its editor.
+            if (qx::core::state().Editor_State != -1) w().Set_Main_Mode(1);
         }
     }
     // A command that needs no model makes no check.

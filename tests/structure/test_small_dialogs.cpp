@@ -93,7 +93,7 @@ TEST_F(SmallDialogs, CellSizeWindowShowsTheCursorCellAndDisablesRefinementBefore
         EXPECT_FALSE(child<QGroupBox>(g, "refinement")->isEnabled());
         EXPECT_EQ(child<QLabel>(g, "Label5")->text(), "Cross Section:");
         EXPECT_EQ(child<QLabel>(g, "Label")->text(),
-                  "Number of Columns = 3\nNumber of Rows = 2\nCurrent Position (Column, Row) = (2,1)");
+                  "Number of Columns = 3\nNumber of Rows = 2\nCurrent Position (Column, Row) = (2, 1)");
         set_text(g, "Grid_size_0", "0");
         click(g, "OK");
         EXPECT_EQ(g.focusWidget(), child<QLineEdit>(g, "Grid_size_0"));
@@ -106,6 +106,21 @@ TEST_F(SmallDialogs, CellSizeWindowShowsTheCursorCellAndDisablesRefinementBefore
     EXPECT_EQ(ui.of_kind("message")[0].title, "Error");
     EXPECT_EQ(core::state().DELR(2), 20.0f);
     EXPECT_EQ(help, std::vector<int>{6});
+}
+
+TEST_F(SmallDialogs, EveryVisitOfTheCellSizeWindowTypesIntoTheWidth) {
+    // The first visit ends with the focus on OK; typing on the next visit still reaches the width.
+    for (const char* typed : {"30", "45"}) {
+        show<GridSize>([&](GridSize& g) {
+            QWidget* f = g.focusWidget();
+            ASSERT_EQ(f, child<QLineEdit>(g, "Grid_size_0"));
+            QTest::keyClicks(f, typed);
+            child<QPushButton>(g, "OK")->setFocus();
+            click(g, "OK");
+        });
+        Show_GridSize(GridSize_Label());
+        EXPECT_EQ(core::state().DELR(2), std::stof(typed));
+    }
 }
 
 TEST_F(SmallDialogs, OneValueTakesANumberOfAtLeastZero) {

@@ -75,7 +75,8 @@ void Set_Default_Settings() {
     s.View_Y1 = 0;
     s.Layer_Text_Changed = 0;
     s.Cell_Cursor_Shown = 0;
-    s.Mouse_Button_Down = 0;
+    s.Left_Button_Held = 0;
+    s.Middle_Button_Held = 0;
     s.Trace_Shown = 0;
     s.Maps_Dialog_Cancelled = 0;
     s.Editor_State = -1;

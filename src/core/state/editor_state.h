@@ -25,12 +25,22 @@ struct EditorState {
     std::int16_t Edit_Values_Per_Cell = 0; // kind of dataset: 1, 16 or 17
     std::int16_t Edit_Show_Period = 0;     // flag: the edited dataset varies by stress period
                                            // (the status line's period field; Edit_Time_Dependent)
+    std::int16_t Edit_Transient = 0;       // flag: one layer set per stress period; leaving offers
+                                           // the stress-period dialog
     std::int16_t Backup_Pending = 0;       // flag: the next editor start makes the backups
+    std::int16_t Mineral_Edit_Active = 0;  // flag: the mineral-per-cell dialog opened the editor
+    std::int16_t Saved_Show_Mesh = 0;      // Show_Mesh as it was before mesh-size editing
     std::int16_t Digitizer_Active = 0;     // flag: worksheet clicks digitize points
     std::int16_t Leave_Cancelled = 0;      // flag: the user kept the editor open when asked to leave
-    std::int16_t Mouse_Button_Down = 0;    // flag: a mouse button is held on the worksheet
-    float Copied_Column_Width = 0, Copied_Row_Height = 0; // taken by "cell copy on/off" (mesh size)
-    VbArray<float, 1> Copied_Cell_Values{{0, 20}};        // taken by "cell copy on/off" (cell values)
+    std::int16_t Left_Button_Held = 0;     // flag: the left button went down on the worksheet
+    std::int16_t Middle_Button_Held = 0;   // flag: the middle button went down on the worksheet
+    std::int16_t Pointer_Moved = 0;        // flag: the pointer moved since the last press
+    std::int16_t Grid_Drag_Active = 0;     // flag: a rotation or shift of the grid is under way
+    float Drag_X1 = 0, Drag_Y1 = 0, Drag_X2 = 0, Drag_Y2 = 0; // start and current point of it
+    std::int16_t Zoom_Drag_Active = 0;                        // flag: a zoom rectangle is drawn
+    float Zoom_X1 = 0, Zoom_Y1 = 0, Zoom_X2 = 0, Zoom_Y2 = 0; // its corners
+    float Copied_Column_Width = 0, Copied_Row_Height = 0;     // taken by "cell copy on/off" (mesh size)
+    VbArray<float, 1> Copied_Cell_Values{{0, 20}};            // taken by "cell copy on/off" (cell values)
 };
 
 struct SharedModes {
@@ -43,7 +53,9 @@ struct SharedModes {
     std::int16_t Resize_Pending = 0;                      // flag
     std::int16_t Dialog_OK = 0;                           // flag; -1 until a validated OK
     std::int16_t Dialog_Cancelled = 0;                    // flag: the model dialog was left without OK
-    float OneValue_Value = 0;                             // the column value dialog's confirmed value
+    std::int16_t Period_Dialog_Result = 0;          // stress-period dialog: 1 edit, 2 copy, 3 cancel, 4 leave
+    float OneValue_Value = 0;                       // the column value dialog's confirmed value
+    VbArray<float, 1> Entered_Cell_Values{{0, 20}}; // values last confirmed in a value dialog
     // Digitized points 1 To Digitize_Count of the fixed tables 0 To 10000.
     std::int16_t Digitize_Index = 0; // point under the pointer, 0 when none
     std::int16_t Digitize_Count = 0;

@@ -1,0 +1,545 @@
+// The cell editor: entry with the backups of the dataset files, the layer box, the leave command
+// with its stress-period and save questions, and mesh-size editing.
+
+#include "mainwin/cell_editor.h"
+
+#include "mainwin/dataset_commands.h"
+
+#include "core/arrays/dataset_backup.h"
+#include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_layout.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/arrays/worksheet_arrays.h"
+#include "core/companion/grid_dimension.h"
+#include "core/companion/record_files.h"
+#include "core/display/grid_coordinates.h"
+#include "core/display/status_line.h"
+#include "core/formats/digitized_points.h"
+#include "core/modelfile/dataset_status.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "display/worksheet/layers.h"
+#include "display/worksheet/redraw.h"
+#include "mainwin/kdwin.h"
+#include "mainwin/prerequisite_checks.h"
+#include "mainwin/worksheet.h"
+#include "mainwin/worksheet_stand_ins.h"
+#include "platform/files.h"
+#include "platform/guard.h"
+#include "platform/number_forms.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+#include "structure/grid_number_form.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <cmath>
+#include <filesystem>
+
+namespace qx::mainwin {
+
+namespace {
+
+constexpr int kLeaveEditorButton = 2;
+constexpr int kCellCopyButton = 17;
+constexpr int kLayerCopyButton = 18;
+constexpr std::int16_t kDigitizerDataset = 97;
+constexpr int kKeyEnter = 13;
+
+core::State& st() {
+    return core::state();
+}
+
+std::filesystem::path companion(std::string_view extension) {
+    return resolve_nocase(core::Companion_File(extension));
+}
+
+void delete_if_exists(std::string_view extension) {
+    if (const auto f = find_nocase(core::Companion_File(extension))) {
+        std::error_code ec;
+        std::filesystem::remove(*f, ec);
+        if (ec) raise(error_number_for(ec, 75), f->string());
+    }
+}
+
+// Copies stem + `from` over stem + `to` when the source exists.
+void copy_if_exists(std::string_view from, std::string_view to) {
+    if (const auto f = find_nocase(core::Companion_File(from)))
+        core::dataset::copy_replace(*f, companion(to));
+}
+
+std::int16_t slot_dataset(int k) {
+    return st().Parameter_Array_No(st().First_Parameter_Index + k - 1);
+}
+
+// The default of the k-th dataset of the group: 0 for the second dataset of a two-value cell.
+float slot_default(int k, float default_value) {
+    const int slot = st().First_Parameter_Index + k - 1;
+    return st().Edit_Values_Per_Cell == 16 && slot == 2 ? 0.0f : default_value;
+}
+
+void load_zones(std::int16_t period, std::int16_t layer) {
+    hooks().Load_Zones(period, layer, 0, true);
+}
+
+void save_zones(std::int16_t period, std::int16_t layer) {
+    hooks().Save_Zones(period, layer, 0);
+}
+
+void draw_cursor_if_hidden() {
+    auto& s = st();
+    if (!s.Cell_Cursor_Shown) {
+        Draw_Cell_Cursor(6, 2, 0);
+        s.Cell_Cursor_Shown = -1;
+    }
+}
+
+void erase_cursor() {
+    auto& s = st();
+    if (s.Editor_State != 2 && s.Cell_Cursor_Shown) {
+        Draw_Cell_Cursor(6, 2, 0);
+        s.Cell_Cursor_Shown = 0;
+    }
+}
+
+void focus_worksheet() {
+    main_window().model_worksheet()->setFocus();
+}
+
+// Copies, for k = first to last, layer k + from_shift of dataset `from` into layer k + to_shift of
+// dataset `to` (period 1), with the progress bar.
+void copy_surface(std::int16_t from, std::int16_t to, int first, int last, int layer_shift,
+                  float default_value) {
+    auto& s = st();
+    kdwin& w = main_window();
+    w.StatusBar_Edit(4)->setText(QStringLiteral("Reading Data"));
+    w.StatusBar_Edit(4)->setVisible(true);
+    w.Meter()->setValue(0);
+    w.Meter()->setVisible(true);
+    const int nlay = s.Model_Header.NLAY;
+    VbArray<float, 3> layer({0, s.Model_Header.NCOL}, {0, s.Model_Header.NROW}, {1, 1});
+    for (int k = first; k <= last; ++k) {
+        std::int16_t ok = 0;
+        core::read_array(from, 1, 1, static_cast<std::int16_t>(k), layer, default_value, ok);
+        core::Copy_Array_Data(to, 1, 1, static_cast<std::int16_t>(k + layer_shift), layer, ok, 0);
+        const int step = first == 1 ? k : k - 1;
+        w.Meter()->setValue(std::min(100, static_cast<int>(double(step) / (nlay - 1) * 100)));
+    }
+    w.Meter()->setVisible(false);
+    w.StatusBar_Edit(4)->setVisible(false);
+}
+
+// The question of the layer-surface copy; false when the entry is to end (Cancel).
+bool offer_surface_copy(float default_value) {
+    auto& s = st();
+    kdwin& w = main_window();
+    const int nlay = s.Model_Header.NLAY;
+    if (nlay <= 1) return true;
+    const bool top = s.Edit_Dataset == 3 && w.ticked("grid_bottom_of_layers");
+    const bool bottom = s.Edit_Dataset == 4 && w.ticked("grid_top_of_layers");
+    if (!top && !bottom) return true;
+    const MsgAnswer a =
+        top ? ui().message_box("The elevation of the aquifer bottom has been specified. Use it for the "
+                               "elevation of the aquifer top?",
+                               MsgButtons::YesNoCancel, MsgIcon::Question, "Top of Layers (TOP)")
+            : ui().message_box("The elevation of the aquifer top has been specified. Use it for the "
+                               "elevation of the aquifer bottom?",
+                               MsgButtons::YesNoCancel, MsgIcon::Question, "Bottom of Layers (BOT)");
+    if (a == MsgAnswer::Cancel) {
+        w.Set_Main_Mode(1);
+        return false;
+    }
+    if (a != MsgAnswer::Yes) return true;
+    if (top)
+        copy_surface(4, 3, 1, nlay - 1, 1, default_value);
+    else
+        copy_surface(3, 4, 2, nlay, -1, default_value);
+    return true;
+}
+
+void ask_leave_without_dialog() {
+    st().Period_Dialog_Result = 4;
+}
+
+// The layer of the shown dataset that the editor writes: 1 for a time-dependent dataset.
+std::int16_t saved_layer() {
+    auto& s = st();
+    return core::Is_Transient_Array(s.Parameter_Array_No(1)) ? 1 : s.Current_Layer;
+}
+
+void save_shown_layer(std::int16_t layer) {
+    auto& s = st();
+    for (int k = 1; k <= s.Data_Layer_Count; ++k) {
+        std::int16_t ok = 0;
+        core::Copy_Array_Data(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period, layer,
+                              s.Layer_Data, ok, 0);
+    }
+    save_zones(s.Current_Period, layer);
+}
+
+void leave_yes() {
+    auto& s = st();
+    kdwin& w = main_window();
+    core::Data_Status(1, 2) = 1;
+    core::Write_Model_File();
+    if (core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2 && editor_stand_ins().GHE_Generator)
+        editor_stand_ins().GHE_Generator();
+    display::Clear_Worksheet_Persistent();
+    std::int16_t flag = -1;
+    core::Select_Parameter_Files(flag);
+    if (s.Editor_State == 0) {
+        s.BaseMap_Shown = 0;
+        s.Show_Mesh = s.Saved_Show_Mesh;
+        core::Write_Grid_Dimension();
+        core::Calc_Cell_Coordinates();
+        delete_if_exists(".{d}");
+        bool refine = false;
+        auto any_above_one = [&](const VbArray<std::int16_t, 1>& f, int count) {
+            if (f.empty()) return;
+            for (int i = 1; i <= count && i <= f.ubound(); ++i)
+                if (f(i) > 1) refine = true;
+        };
+        any_above_one(s.Refine_Col, s.Model_Header.NCOL);
+        any_above_one(s.Refine_Row, s.Model_Header.NROW);
+        any_above_one(s.Refine_Lay, s.Model_Header.NLAY);
+        if (refine && editor_stand_ins().Do_Grid_Refinement) editor_stand_ins().Do_Grid_Refinement(true);
+        const bool layers = s.Model_Header.NLAY > 1;
+        w.set_enabled("Parameters_v_conductivity", layers);
+        w.set_enabled("parameters_leakance", layers);
+    } else {
+        s.Current_Period = 1;
+        for (int k = 1; k <= s.Data_Layer_Count; ++k)
+            delete_if_exists(".T" + std::to_string(slot_dataset(k)));
+        if (s.Edit_Dataset == kDigitizerDataset) copy_if_exists(".{d}", ".d97");
+        delete_if_exists(".{d}");
+        if (s.Edit_Integer_Values) {
+            if (const auto z = find_nocase(core::Companion_File(".{Z}"))) {
+                core::dataset::copy_replace(
+                    *z, core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100)));
+                delete_if_exists(".{Z}");
+            }
+            copy_if_exists(".{P}", ".ppl");
+            delete_if_exists(".{P}");
+        }
+    }
+    s.First_Parameter_Index = 0;
+}
+
+void leave_no() {
+    auto& s = st();
+    display::Clear_Worksheet_Persistent();
+    const bool mesh = s.Editor_State == 0;
+    const int count = s.Data_Layer_Count;
+    std::vector<std::int16_t> group;
+    for (int k = 1; k <= count; ++k)
+        group.push_back(slot_dataset(k));
+    const std::int16_t dataset = s.Edit_Dataset;
+    std::int16_t success = 0, check = 0;
+    core::Read_Model_File(success, check);
+    core::Read_PPL_File();
+    core::Read_UPL_File();
+    core::Read_Grid_Position();
+    if (mesh) {
+        s.Show_Mesh = s.Saved_Show_Mesh;
+    } else {
+        for (std::int16_t n : group)
+            core::Restore_T_File(n);
+        delete_if_exists(".{Z}");
+        if (dataset == kDigitizerDataset) delete_if_exists(".{d}");
+        delete_if_exists(".{P}");
+    }
+    s.First_Parameter_Index = 0;
+}
+
+std::int16_t int16_of(double v) {
+    return static_cast<std::int16_t>(v);
+}
+
+} // namespace
+
+Editor_Stand_Ins& editor_stand_ins() {
+    static Editor_Stand_Ins stand_ins;
+    return stand_ins;
+}
+
+// ---- Entering ----
+
+void Edit_data_for(const std::string& Title, float DefaultValue) {
+    auto& s = st();
+    kdwin& w = main_window();
+    const bool open = s.Editor_State != -1;
+    if (open && (s.Editor_State == 0 || s.Parameter_Array_No(1) != s.Edit_Dataset))
+        raise(5, "The cell editor is open for another dataset; leave it first.");
+
+    s.Current_Layer = s.Current_Column = s.Current_Row = 1;
+    s.Edit_Dataset = s.Parameter_Array_No(1);
+    s.Data_Layer_Count = static_cast<std::int16_t>(s.Last_Parameter_Index - s.First_Parameter_Index + 1);
+    if (s.Data_Layer_Count < 1) raise(9);
+    s.Layer_Data.redim({0, s.Model_Header.NCOL}, {0, s.Model_Header.NROW}, {1, s.Data_Layer_Count});
+
+    if (s.Backup_Pending) {
+        s.Backup_Pending = 0;
+        copy_if_exists(".d97", ".{d}");
+        copy_if_exists(".ppl", ".{P}");
+        for (int k = 1; k <= s.Data_Layer_Count; ++k)
+            core::Copy_T_Files(slot_dataset(k), slot_default(k, DefaultValue));
+        if (s.Edit_Integer_Values) core::Copy_T_Files(static_cast<std::int16_t>(s.Edit_Dataset + 100), 0);
+    } else {
+        // Another period of the open dataset: the period gets its own copy of every layer.
+        for (int k = 1; k <= s.Data_Layer_Count; ++k)
+            for (std::int16_t l = 1; l <= s.Model_Header.NLAY; ++l) {
+                std::int16_t ok = 0;
+                core::read_array(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period, l,
+                                 s.Layer_Data, slot_default(k, DefaultValue), ok);
+                core::Copy_Array_Data(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period, l,
+                                      s.Layer_Data, ok, 0);
+            }
+    }
+
+    if (!offer_surface_copy(DefaultValue)) return;
+
+    w.StatusBar_Edit(3)->setText(QString::fromStdString(
+        s.Edit_Value_Range_Text.empty() ? Title : Title + "; " + s.Edit_Value_Range_Text));
+    w.Set_Main_Mode(3);
+    core::Load_Display_Arrays();
+    for (int k = 1; k <= s.Data_Layer_Count; ++k) {
+        std::int16_t ok = 0;
+        core::read_array(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period, s.Current_Layer,
+                         s.Layer_Data, DefaultValue, ok);
+        s.Copied_Cell_Values(k) = s.Layer_Data(s.Current_Column, s.Current_Row, k);
+    }
+    load_zones(s.Current_Period, 1);
+    core::Read_Digitized_Points();
+    Redraw_Worksheet(-1);
+    Move_Cell_Cursor(s.Current_Column, s.Current_Row);
+    core::Status_Cell_Value_Text();
+    focus_worksheet();
+}
+
+// ---- Leaving ----
+
+void File_Leave_Editor_Click() {
+    auto& s = st();
+    kdwin& w = main_window();
+    erase_cursor();
+    if (s.Editor_State != 0) {
+        save_shown_layer(saved_layer());
+        core::Write_Digitized_Points();
+    }
+
+    if (s.Model_Header.NPER > 1 && s.Edit_Transient) {
+        if (editor_stand_ins().Transient_data)
+            editor_stand_ins().Transient_data();
+        else
+            ask_leave_without_dialog();
+        switch (s.Period_Dialog_Result) {
+        case 1:
+            // The editor stays open for the chosen period; a close of the window waits as well.
+            s.Leave_Cancelled = -1;
+            if (s.Edit_Dataset == 11)
+                packages_wel1_Click(false);
+            else if (s.Edit_Dataset == 83)
+                Tools_presentation_Click(false);
+            return;
+        case 3:
+            draw_cursor_if_hidden();
+            s.Leave_Cancelled = -1;
+            Draw_Zones();
+            focus_worksheet();
+            return;
+        default:
+            break;
+        }
+    }
+
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    s.Leave_Cancelled = 0;
+    const MsgAnswer a = ui().message_box("Save changes to " + s.Edit_Parameter_Title + "?",
+                                         MsgButtons::YesNoCancel, MsgIcon::Question, {}, 1);
+    if (a == MsgAnswer::Yes) {
+        leave_yes();
+    } else if (a == MsgAnswer::No) {
+        leave_no();
+    } else {
+        s.Leave_Cancelled = -1;
+        if (s.Editor_State == 0) {
+            Clear_Worksheet_Transient();
+            Draw_Model_Grid(s.Current_Layer, -1, -1);
+        }
+        Draw_Zones();
+        focus_worksheet();
+        draw_cursor_if_hidden();
+        return;
+    }
+    for (int i = 0; i <= 10; ++i)
+        w.Value_Display(i)->setVisible(false);
+    s.Edit_Integer_Values = 0;
+    w.Set_Main_Mode(1);
+    if (s.Mineral_Edit_Active && editor_stand_ins().MineralIndividual) editor_stand_ins().MineralIndividual();
+}
+
+// ---- The layer box ----
+
+void layer_spin_edit_GotFocus() {
+    st().Layer_Text_Changed = -1;
+}
+
+void layer_spin_edit_KeyDown(int KeyCode, int) {
+    if (KeyCode == kKeyEnter) focus_worksheet();
+}
+
+void layer_spin_edit_LostFocus() {
+    auto& s = st();
+    kdwin& w = main_window();
+    double value = 0;
+    try {
+        value = std::nearbyint(read_typed_number(w.layer_spin_edit()->text().toStdString()));
+    } catch (const RuntimeError&) {
+        value = 1e300;
+    }
+    if (!w.button(kLeaveEditorButton)->isVisible()) {
+        s.Layer_Text_Changed = 0;
+        return;
+    }
+    if (!(value >= 1 && value <= s.Model_Header.NLAY)) {
+        ui().beep();
+        w.layer_spin_edit()->setFocus();
+        return;
+    }
+    const std::int16_t n = int16_of(value);
+    s.Layer_Text_Changed = 0;
+    if (s.Editor_State == 0) {
+        s.Current_Layer = n;
+        return;
+    }
+    if (n == s.Current_Layer) return;
+    w.set_button_value(kCellCopyButton, 0);
+    s.Current_Zone = 0;
+
+    if (core::Is_Transient_Array(s.Parameter_Array_No(1))) {
+        s.Current_Layer = n;
+        core::Load_Display_Arrays();
+    } else {
+        save_shown_layer(s.Current_Layer);
+        s.Current_Layer = n;
+        const bool layer_copy = w.button_value(kLayerCopyButton) == 1;
+        const bool boundary = s.Edit_Dataset == 5 || s.Edit_Dataset == 40 || s.Edit_Dataset == 1405;
+        core::Load_Display_Arrays();
+        if (!layer_copy) {
+            if (!boundary)
+                for (int k = 1; k <= s.Data_Layer_Count; ++k) {
+                    std::int16_t ok = 0;
+                    core::read_array(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period,
+                                     s.Current_Layer, s.Layer_Data, 0, ok);
+                }
+            load_zones(s.Current_Period, s.Current_Layer);
+        }
+    }
+    display::Draw_Contours(-1);
+    Draw_Model_Grid(s.Current_Layer, -1, -1);
+    display::Draw_DXF_Map();
+    Move_Cell_Cursor(s.Current_Column, s.Current_Row);
+    if (s.Edit_Integer_Values) Draw_Zones();
+    core::Status_Cell_Value_Text();
+}
+
+// ---- Mesh-size editing ----
+
+void grid_mesh_size_Click() {
+    auto& s = st();
+    kdwin& w = main_window();
+    s.Saved_Show_Mesh = s.Show_Mesh;
+    s.Show_Mesh = -1;
+    if (!Check_Model_Open()) return;
+    s.Dialog_Cancelled = 0;
+    if (!w.ticked("grid_mesh_size")) structure::Show_Grid_Number();
+    if (s.Dialog_Cancelled) return;
+
+    s.Editor_State = 0;
+    s.Edit_Dataset = 0;
+    s.Current_Layer = s.Current_Column = s.Current_Row = 1;
+    s.Cell_Cursor_Shown = 0;
+    s.Edit_Integer_Values = 0;
+    w.StatusBar_Edit(2)->setText(QStringLiteral("Time independent"));
+    auto ones = [](VbArray<std::int16_t, 1>& f, std::int16_t count) {
+        f.redim({0, count});
+        for (int i = 1; i <= count; ++i)
+            f(i) = 1;
+    };
+    ones(s.Refine_Col, s.Model_Header.NCOL);
+    ones(s.Refine_Row, s.Model_Header.NROW);
+    ones(s.Refine_Lay, s.Model_Header.NLAY);
+    w.Set_Main_Mode(2);
+    w.StatusBar_Edit(3)->setText(QStringLiteral("Mesh Size [m]"));
+    s.Edit_Parameter_Title = "Mesh Size";
+    s.Edit_Show_Period = 0;
+    s.Edit_Transient = 0;
+    w.set_button_value(14, 0);
+    w.set_button_value(15, 1);
+    w.set_ticked("options_display_mode_local", false);
+    w.set_ticked("options_display_mode_global", true);
+    s.Show_Displayfullextent = -1;
+    Show_Cell_Values();
+    copy_if_exists(".d97", ".{d}");
+    core::Read_Digitized_Points();
+    Redraw_Worksheet(-1);
+    Move_Cell_Cursor(s.Current_Column, s.Current_Row);
+    core::Status_Cell_Value_Text();
+    focus_worksheet();
+}
+
+// ---- Connection ----
+
+namespace {
+
+// The layer box's focus and key events.
+class Layer_Box_Events : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            guard_event([] { layer_spin_edit_GotFocus(); });
+            break;
+        case QEvent::FocusOut: {
+            // Only a move of the focus inside the window ends the entry (not a menu or another window).
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                guard_event([] { layer_spin_edit_LostFocus(); });
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                guard_event([] { layer_spin_edit_KeyDown(kKeyEnter, 0); });
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+} // namespace
+
+void Connect_Cell_Editor(kdwin& window) {
+    window.set_click("File_Leave_Editor", [] { File_Leave_Editor_Click(); });
+    window.set_click("grid_mesh_size", [] { grid_mesh_size_Click(); });
+    window.layer_spin_edit()->installEventFilter(new Layer_Box_Events(window.layer_spin_edit()));
+}
+
+} // namespace qx::mainwin

@@ -1,0 +1,65 @@
+#pragma once
+// The cell editor of the main window: entering it for a dataset (with the backups of the dataset
+// files), the layer box, leaving it with its save question, mesh-size editing, and the worksheet's
+// keyboard and double-click.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qx::mainwin {
+
+class kdwin;
+
+// Windows and procedures of later work that the editor calls; each does nothing until filled
+// (the stress-period dialog then answers "Leave Editor").
+struct Editor_Stand_Ins {
+    // The stress-period dialog: sets Period_Dialog_Result and, for "Edit Data", Current_Period.
+    std::function<void()> Transient_data;
+    // Rebuilds the grid and every dataset with the refinement factors.
+    std::function<void(bool)> Do_Grid_Refinement;
+    // The mineral-per-cell dialog, shown again after its editor was left.
+    std::function<void()> MineralIndividual;
+    // The ground-heat-exchanger generator.
+    std::function<void()> GHE_Generator;
+    // The search-and-modify dialog of a Ctrl click in cell editing.
+    std::function<void()> Modify_cell_value_form;
+};
+Editor_Stand_Ins& editor_stand_ins();
+
+// Opens the editor for the datasets of the parameter descriptor. A second call while the editor is
+// open for the same dataset reloads it for Current_Period without new backups; for another
+// dataset (or during mesh-size editing) it raises 5 and changes nothing.
+void Edit_data_for(const std::string& Title, float DefaultValue);
+
+// File > Leave Editor: saves the shown layer, offers the stress-period dialog, asks whether to keep
+// the changes and ends the editor (Leave_Cancelled tells whether it stayed open).
+void File_Leave_Editor_Click();
+
+// The current-layer box.
+void layer_spin_edit_GotFocus();
+void layer_spin_edit_KeyDown(int KeyCode, int Shift);
+void layer_spin_edit_LostFocus();
+
+// Grid > Mesh Size: the model dimension dialog for a model without a mesh, then mesh-size editing.
+void grid_mesh_size_Click();
+
+// The worksheet's keys (key codes as the original's, shift state 1 Shift, 2 Ctrl, 4 Alt, summed)
+// and its double click.
+void model_worksheet_KeyDown(int KeyCode, int Shift);
+void model_worksheet_KeyUp(int KeyCode, int Shift);
+void model_worksheet_DblClick();
+
+// The worksheet's mouse: Button 1 left, 2 right, 4 middle (a move: the held buttons), Shift as for
+// the keys, X and Y in the worksheet's scale.
+void model_worksheet_MouseDown(int Button, int Shift, float X, float Y);
+void model_worksheet_MouseMove(int Button, int Shift, float X, float Y);
+void model_worksheet_MouseUp(int Button, int Shift, float X, float Y);
+// Escape or a loss of focus during a drag: its feedback is erased, nothing is applied, the pointer
+// is free again.
+void Abandon_Worksheet_Drag();
+
+// Connects File > Leave Editor, Grid > Mesh Size and the layer box's events.
+void Connect_Cell_Editor(kdwin& window);
+
+} // namespace qx::mainwin

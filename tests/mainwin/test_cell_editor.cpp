@@ -1,0 +1,1068 @@
+// The cell editor: entry with its backups, the layer box, leaving with Yes, No and Cancel, the
+// stress-period question, the dataset commands, mesh-size editing, keys and double click.
+
+#include "main_window_fixture.h"
+
+#include "common/test_support.h"
+#include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/arrays/period_flags.h"
+#include "core/companion/grid_dimension.h"
+#include "core/display/default_settings.h"
+#include "core/display/grid_coordinates.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
+#include "display/worksheet/redraw.h"
+#include "mainwin/cell_editor.h"
+#include "mainwin/dataset_commands.h"
+#include "mainwin/worksheet.h"
+#include "mainwin/zone_file.h"
+#include "platform/files.h"
+#include "platform/number_forms.h"
+#include "platform/numbers.h"
+#include "structure/value_dialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qx;
+using namespace qx::mainwin;
+using qx::core::state;
+using qx::test::MainWindowTest;
+using qx::test::read_bytes;
+using qx::test::TempDir;
+using qx::test::write_bytes;
+
+struct CellEditor : MainWindowTest {
+    TempDir dir;
+
+    // A saved model of 3 x 2 cells and `nlay` layers with one stress period, its mesh defined.
+    void model(std::int16_t nlay = 2, std::int16_t nper = 1) {
+        core::Init_File_Extensions();
+        core::Set_Model_Paths((dir / "m.qx1").string());
+        core::Set_Default_Settings();
+        core::Set_Program_Start_Values();
+        std::int16_t success = 0, check = 0;
+        core::Read_Model_File(success, check);
+        auto& s = state();
+        s.Model_Header.NCOL = 3;
+        s.Model_Header.NROW = 2;
+        s.Model_Header.NLAY = nlay;
+        s.Model_Header.NPER = nper;
+        s.Dimension_Geometry(3, 2);
+        s.DELR(1) = 10, s.DELR(2) = 20, s.DELR(3) = 30;
+        s.DELC(1) = s.DELC(2) = 10;
+        core::Calc_Cell_Coordinates();
+        core::Write_Grid_Dimension();
+        core::Write_Model_File();
+        w().set_ticked("grid_mesh_size", true);
+        w().Set_Main_Mode(1);
+        editor_stand_ins() = {};
+    }
+    fs::path file(const std::string& ext) { return dir / ("m" + ext); }
+    fs::path dataset(std::int16_t n) { return *core::dataset_file_name(n); }
+    // Layer `layer` of period `period` of dataset n, cell (c, r).
+    float value(std::int16_t n, std::int16_t layer, int c, int r, std::int16_t period = 1) {
+        VbArray<float, 3> a({0, 3}, {0, 2}, {1, 1});
+        std::int16_t ok = 0;
+        core::read_array(n, 1, period, layer, a, -99, ok);
+        return a(c, r, 1);
+    }
+    void write_layer(std::int16_t n, std::int16_t layer, float base) {
+        VbArray<float, 3> a({0, 3}, {0, 2}, {1, 1});
+        for (int c = 1; c <= 3; ++c)
+            for (int r = 1; r <= 2; ++r)
+                a(c, r, 1) = base + c + 10 * r;
+        std::int16_t ok = 0;
+        core::Copy_Array_Data(n, 1, 1, layer, a, ok, 0);
+    }
+    void to_layer(const char* text) {
+        w().layer_spin_edit()->setText(text);
+        layer_spin_edit_LostFocus();
+    }
+    void leave(MsgAnswer a) {
+        ui_.answer(a);
+        File_Leave_Editor_Click();
+    }
+    void key(QEvent::Type type, int qt_key, Qt::KeyboardModifiers m = Qt::NoModifier, bool repeat = false) {
+        QKeyEvent e(type, qt_key, m, QString(), repeat);
+        QCoreApplication::sendEvent(w().model_worksheet(), &e);
+    }
+    void press(int qt_key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        key(QEvent::KeyPress, qt_key, m);
+        key(QEvent::KeyRelease, qt_key, m);
+    }
+};
+
+TEST_F(CellEditor, NoAfterTwoLayersRestoresTheFilesAndYesKeepsTheEdits) {
+    model();
+    write_layer(10, 1, 100);
+    write_layer(10, 2, 200);
+    write_bytes(file(".d97"), " 0 \r\n");
+    write_bytes(file(".ppl"), "list\r\n");
+    const std::string before = read_bytes(dataset(10));
+
+    auto& s = state();
+    w().click("Parameters_Starting_heads");
+    ASSERT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(s.Layer_Data(2, 1, 1), 112.0f);
+    EXPECT_EQ(w().StatusBar_Edit(3)->text(), "Initial Hydraulic Heads [m]");
+    EXPECT_TRUE(fs::exists(file(".T10")));
+    EXPECT_TRUE(fs::exists(file(".{Z}")));
+    EXPECT_TRUE(fs::exists(file(".{P}")));
+    EXPECT_TRUE(fs::exists(file(".{d}")));
+    s.Layer_Data(1, 1, 1) = -5;
+    to_layer("2");
+    EXPECT_EQ(s.Current_Layer, 2);
+    EXPECT_EQ(value(10, 1, 1, 1), -5.0f); // the left layer was written
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 211.0f);
+    s.Layer_Data(3, 2, 1) = -7;
+    leave(MsgAnswer::No);
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_EQ(read_bytes(dataset(10)), before);
+    for (const char* ext : {".T10", ".{Z}", ".{P}"})
+        EXPECT_FALSE(fs::exists(file(ext))) << ext;
+    EXPECT_TRUE(fs::exists(file(".{d}"))); // another dataset's working points stay
+    const auto save = ui_.of_kind("message").back();
+    EXPECT_EQ(save.text, "Save changes to Initial Hydraulic Heads?");
+    EXPECT_EQ(save.buttons, MsgButtons::YesNoCancel);
+
+    w().click("Parameters_Starting_heads");
+    s.Layer_Data(1, 1, 1) = -5;
+    to_layer("2");
+    s.Layer_Data(3, 2, 1) = -7;
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(value(10, 1, 1, 1), -5.0f);
+    EXPECT_EQ(value(10, 2, 3, 2), -7.0f);
+    EXPECT_EQ(core::Data_Status(1, 2), 1);
+    EXPECT_EQ(core::Data_Status(3, 9), 2);
+    for (const char* ext : {".T10", ".{Z}", ".{P}", ".{d}"})
+        EXPECT_FALSE(fs::exists(file(ext))) << ext;
+    EXPECT_EQ(read_bytes(file(".ppl")), "list\r\n");
+}
+
+TEST_F(CellEditor, CancelKeepsTheEditorAndTheBackups) {
+    model();
+    auto& s = state();
+    w().click("Parameters_Starting_heads");
+    s.Layer_Data(1, 1, 1) = 3;
+    leave(MsgAnswer::Cancel);
+    EXPECT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(s.Leave_Cancelled, -1);
+    EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+    EXPECT_EQ(value(10, 1, 1, 1), 3.0f); // the shown layer is saved whatever the answer
+    EXPECT_TRUE(fs::exists(file(".T10")));
+    leave(MsgAnswer::No);
+    EXPECT_EQ(value(10, 1, 1, 1), 0.0f);
+}
+
+TEST_F(CellEditor, TheSecondDatasetOfATwoValueCellStartsAtZero) {
+    model();
+    auto& s = state();
+    w().click("parameters_h_conductivity");
+    EXPECT_EQ(s.Data_Layer_Count, 2);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 1.0E-4f);
+    EXPECT_EQ(value(63, 1, 2, 2), 0.0f);
+    EXPECT_TRUE(fs::exists(file(".T8")) && fs::exists(file(".T63")));
+    s.Layer_Data(2, 2, 2) = 4;
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(value(63, 1, 2, 2), 4.0f);
+    EXPECT_FALSE(fs::exists(file(".T63")));
+}
+
+TEST_F(CellEditor, TopOfLayersTakesTheBottomOfTheLayerAbove) {
+    model(3);
+    write_layer(4, 1, 100);
+    write_layer(4, 2, 200);
+    write_layer(3, 1, 7);
+    w().set_ticked("grid_bottom_of_layers", true);
+    ui_.answer(MsgAnswer::Yes);
+    w().click("grid_top_of_layers");
+    const auto q = ui_.of_kind("message").back();
+    EXPECT_EQ(q.title, "Top of Layers (TOP)");
+    EXPECT_EQ(q.text,
+              "The elevation of the aquifer bottom has been specified. Use it for the elevation of the "
+              "aquifer top?");
+    EXPECT_EQ(value(3, 1, 2, 1), 19.0f);
+    EXPECT_EQ(value(3, 2, 2, 1), 112.0f);
+    EXPECT_EQ(value(3, 3, 3, 2), 223.0f);
+    leave(MsgAnswer::Yes);
+
+    // Cancel ends the entry in mode 1.
+    ui_.answer(MsgAnswer::Cancel);
+    w().click("grid_top_of_layers");
+    EXPECT_EQ(state().Editor_State, -1);
+    EXPECT_TRUE(w().item("file_exit")->isVisible());
+
+    // One layer: no question.
+    model(1);
+    ui_.calls.clear();
+    w().click("grid_top_of_layers");
+    EXPECT_TRUE(ui_.of_kind("message").empty());
+}
+
+TEST_F(CellEditor, LayerCopyWritesTheLeftLayerIntoTheNext) {
+    model();
+    write_layer(10, 1, 100);
+    write_layer(10, 2, 200);
+    w().click("Parameters_Starting_heads");
+    w().set_button_value(18, 1);
+    to_layer("2");
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(value(10, 2, 3, 2), 123.0f);
+}
+
+TEST_F(CellEditor, TheLayerBoxRefusesWhatIsNoLayer) {
+    model();
+    auto& s = state();
+    w().click("Parameters_Starting_heads");
+    for (const char* text : {"0", "3", "abc", "99999", "-1"}) {
+        ui_.calls.clear();
+        s.Layer_Text_Changed = -1;
+        to_layer(text);
+        EXPECT_EQ(ui_.beeps(), 1) << text;
+        EXPECT_EQ(s.Layer_Text_Changed, -1) << text;
+        EXPECT_EQ(s.Current_Layer, 1) << text;
+    }
+    to_layer(" 1.5"); // halves go to the even neighbour
+    EXPECT_EQ(s.Current_Layer, 2);
+    EXPECT_EQ(s.Layer_Text_Changed, 0);
+    leave(MsgAnswer::No);
+}
+
+TEST_F(CellEditor, ATimeDependentDatasetSwitchesLayersWithoutWriting) {
+    model();
+    auto& s = state();
+    const std::int16_t n = 17;
+    ASSERT_TRUE(core::Is_Transient_Array(n));
+    s.Edit_Integer_Values = 0;
+    s.First_Parameter_Index = s.Last_Parameter_Index = 1;
+    s.Parameter_Array_No(1) = n;
+    s.Edit_Values_Per_Cell = 1;
+    s.Current_Period = 1;
+    s.Edit_Parameter_Title = "Recharge";
+    Edit_data_for("Recharge", 2);
+    const std::string before = read_bytes(dataset(n));
+    s.Layer_Data(1, 1, 1) = 9;
+    to_layer("2");
+    EXPECT_EQ(s.Current_Layer, 2);
+    EXPECT_EQ(read_bytes(dataset(n)), before);
+    leave(MsgAnswer::Yes); // the single layer is written on leaving
+    EXPECT_EQ(value(n, 1, 1, 1), 9.0f);
+}
+
+TEST_F(CellEditor, AnotherDatasetWhileTheEditorIsOpenIsRefused) {
+    model();
+    auto& s = state();
+    w().click("Parameters_Starting_heads");
+    s.Parameter_Array_No(1) = 6;
+    EXPECT_EQ(test::error_of([] { Edit_data_for("Effective Porosity [-]", 0.25f); }), 5);
+    EXPECT_EQ(s.Edit_Dataset, 10);
+    EXPECT_FALSE(fs::exists(file(".T6")));
+    s.Parameter_Array_No(1) = 10;
+    leave(MsgAnswer::No);
+}
+
+TEST_F(CellEditor, TheStressPeriodQuestion) {
+    model(2, 3);
+    auto& s = state();
+    int choice = 3;
+    int asked = 0;
+    editor_stand_ins().Transient_data = [&] {
+        ++asked;
+        s.Period_Dialog_Result = static_cast<std::int16_t>(choice);
+        if (choice != 1) return;
+        // Edit Data for period 2, which uses the values of period 1.
+        s.Current_Period = 2;
+        s.Period_Use_Flags(1) = -1;
+        core::Write_Period_Flags();
+    };
+    write_layer(11, 1, 100);
+    w().click("packages_wel1");
+    EXPECT_EQ(s.Edit_Values_Per_Cell, 1); // heat off: the flow rate only
+    EXPECT_EQ(s.Edit_Show_Period, -1);
+
+    // Cancel keeps the editor.
+    File_Leave_Editor_Click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(s.Leave_Cancelled, -1);
+    EXPECT_TRUE(ui_.of_kind("message").empty());
+
+    // Edit Data re-enters for the chosen period, which gets its own copy of every layer.
+    choice = 1;
+    File_Leave_Editor_Click();
+    EXPECT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(s.Current_Period, 2);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 111.0f);
+    EXPECT_TRUE(ui_.of_kind("message").empty());
+
+    // Closing the window with Edit Data keeps the window and the editor.
+    w().show();
+    w().close();
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(ended, 0);
+
+    // Leave Editor goes on to the save question.
+    choice = 4;
+    s.Layer_Data(1, 1, 1) = 5;
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_EQ(value(11, 1, 1, 1, 2), 5.0f);
+    EXPECT_EQ(value(11, 1, 1, 1, 1), 111.0f);
+
+    // With one stress period there is no dialog.
+    model(2, 1);
+    asked = 0;
+    w().click("packages_wel1");
+    leave(MsgAnswer::No);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(CellEditor, ClosingTheWindowAsksAndCancelKeepsItOpen) {
+    model();
+    w().show();
+    w().click("Parameters_Starting_heads");
+    ui_.answer(MsgAnswer::Cancel);
+    w().close();
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_EQ(ended, 0);
+    ui_.answer(MsgAnswer::No);
+    w().close();
+    EXPECT_EQ(ended, 1);
+}
+
+struct Expected {
+    const char* item;
+    const char* title;
+    const char* caption; // status field 3: caption, then "; " and the hint when there is one
+    std::vector<std::int16_t> datasets;
+    std::int16_t values;
+    float default_value;
+    bool transient;
+};
+
+TEST_F(CellEditor, EveryDatasetCommandFillsItsDescriptor) {
+    model();
+    core::Data_Status(10, 6) = 1; // heat on: Flow > Well edits two values
+    core::Write_Model_File();     // "No" reads the model file again
+    const std::vector<Expected> cases = {
+        {"grid_top_of_layers", "Top of Layers", "Top of Layers [m]", {3}, 1, 0, false},
+        {"grid_bottom_of_layers", "Bottom of Layers", "Bottom of Layers [m]", {4}, 1, 0, false},
+        {"mnuChemistryMineral", "Property Zones", "Property Zones; Property Zones 1-15", {1403}, 1, 1, false},
+        {"Parameters_Starting_heads",
+         "Initial Hydraulic Heads",
+         "Initial Hydraulic Heads [m]",
+         {10},
+         1,
+         0,
+         false},
+        {"grid_ibound",
+         "Flow Boundary Condition",
+         "Flow Boundary Condition [-]; HEAD = -1 / NO FLOW = 1 / FLO Function = 2",
+         {5},
+         1,
+         1,
+         false},
+        {"mnuFluidFlowTemp", "Temperature", "Temperature [°C]", {1402}, 1, 10, false},
+        {"Parameters_effective_porosity",
+         "Effective Porosity",
+         "Effective Porosity [-]",
+         {6},
+         1,
+         0.25f,
+         false},
+        {"mnuParametersPermeability",
+         "Permeability",
+         "Permeability [m²]; Enter vertical Permeability",
+         {1401},
+         1,
+         1.0E-12f,
+         false},
+        {"mnuFluidFlowPrescribedFlow",
+         "Prescribed Flow",
+         "Prescribed Flow [m/s]; Add values for Vx / Vy / Vz",
+         {1408, 1409, 1410},
+         17,
+         0,
+         false},
+        {"mnuFluidFlowRechargeTB",
+         "Top / Bottom - Recharge",
+         "Top / Bottom - Recharge [m/s]; Can be defined for Top / Bottom boundaries only",
+         {1407},
+         1,
+         0,
+         false},
+        {"mnuFluidFlowRechargeVH",
+         "Front / Back - Recharge",
+         "Front / Back - Recharge [m/s]; Can be defined for Front / Back boundaries only",
+         {1432},
+         1,
+         0,
+         false},
+        {"mnuFluidFlowRechargeLR",
+         "Left / Right - Recharge",
+         "Left / Right - Recharge [m/s]; Can be defined for Left / Right boundaries only",
+         {1433},
+         1,
+         0,
+         false},
+        {"packages_wel1",
+         "Wells",
+         "Wells [m³/s]; Use negative values for discharge wells",
+         {11, 299},
+         16,
+         0,
+         true},
+        {"mnuHeatTemperature", "Temperature", "Temperature [°C]", {1402}, 1, 10, false},
+        {"mnuHeatBoundary",
+         "Thermal Boundary Condition",
+         "Thermal Boundary Condition [-]; TEMP = -1 / NO FLOW = 1 / WSD = 2 (Constant heat flow, top and "
+         "bottom "
+         "only)",
+         {1405},
+         1,
+         1,
+         false},
+        {"mnuHeatPermafrostIce",
+         "Ice Content",
+         "Ice Content [-]; Ratio of effective Porosity filled with Ice",
+         {1434},
+         1,
+         0,
+         false},
+        {"mnuHeatPermafrostSolidus", "Solidus Temperature", "Solidus Temperature [°C]", {1435}, 1, -2, false},
+        {"mnuHeatPermafrostLiquidus",
+         "Liquidus Temperature",
+         "Liquidus Temperature [°C]",
+         {1436},
+         1,
+         0,
+         false},
+        {"mnuHeatBasal",
+         "Constant Heat Flow",
+         "Constant Heat Flow [W/m²]; At Model Top and Bottom ONLY!",
+         {1437},
+         1,
+         0,
+         false},
+        {"mnuHeatWell",
+         "Wells",
+         "Wells [m³/s]; Use negative values for discharge wells",
+         {11, 299},
+         16,
+         0,
+         true},
+        {"mnuInitTracer", "Tracer", "Tracer [No.]; no Tracer = 0 / active Tracer = 1-5", {1406}, 1, 0, false},
+        {"grid_icbund",
+         "Transport Boundary Condition",
+         "Transport Boundary Condition [-]; CONC = -1 / NFLO = 1",
+         {40},
+         1,
+         1,
+         false},
+        {"mnuChemistrySurface", "Internal Surface", "Internal Surface [m²/m³]", {1431}, 1, 1, false},
+        {"mnuChemistryFluidsDistribution",
+         "Fluids Distribution",
+         "Fluids Distribution; Formation Water = 1 / Solution Number = 2-6",
+         {1404},
+         1,
+         1,
+         false},
+        {"parameters_h_conductivity",
+         "Horizontal Hydr. Conductivity",
+         "Horizontal Hydr. Conductivity [L/T]",
+         {8, 63},
+         16,
+         1.0E-4f,
+         false},
+        {"Parameters_v_conductivity",
+         "Vertical Hydr. Conductivity",
+         "Vertical Hydr. Conductivity [L/T]",
+         {9, 64},
+         16,
+         1.0E-5f,
+         false},
+        {"Parameters_Specific_Storage",
+         "Specific Storage",
+         "Specific Storage [1/L]",
+         {7, 65},
+         16,
+         1.0E-4f,
+         false},
+        {"parameters_transmissivity",
+         "Transmissivity",
+         "Transmissivity [L^2/T]",
+         {60, 66},
+         16,
+         0.001f,
+         false},
+        {"parameters_leakance", "Vertical Leakance", "Vertical Leakance [1/T]", {51, 67}, 16, 1.0E-6f, false},
+        {"Parameters_Storage_Coefficient",
+         "Storage Coefficient",
+         "Storage Coefficient [-]",
+         {61, 68},
+         16,
+         0.001f,
+         false},
+        {"Parameters_Specific_Yield", "Specific Yield", "Specific Yield [-]", {62, 69}, 16, 0.25f, false},
+        {"Tools_presentation", "Presentation", "Presentation", {83}, 1, 0, true},
+    };
+    auto& s = state();
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.item);
+        s.Current_Period = 5;
+        w().click(c.item);
+        ASSERT_EQ(s.Editor_State, 1);
+        EXPECT_EQ(s.Edit_Parameter_Title, c.title);
+        EXPECT_EQ(w().StatusBar_Edit(3)->text().toStdString(), c.caption);
+        ASSERT_EQ(s.Last_Parameter_Index, static_cast<std::int16_t>(c.datasets.size()));
+        EXPECT_EQ(s.First_Parameter_Index, 1);
+        for (std::size_t k = 0; k < c.datasets.size(); ++k)
+            EXPECT_EQ(s.Parameter_Array_No(static_cast<int>(k + 1)), c.datasets[k]);
+        EXPECT_EQ(s.Edit_Values_Per_Cell, c.values);
+        EXPECT_EQ(s.Layer_Data(2, 2, 1), c.default_value);
+        EXPECT_EQ(s.Edit_Transient, c.transient ? -1 : 0);
+        EXPECT_EQ(s.Edit_Show_Period, s.Edit_Transient);
+        EXPECT_EQ(s.Edit_Integer_Values, -1);
+        EXPECT_EQ(s.Current_Period, 1);
+        leave(MsgAnswer::No);
+        EXPECT_EQ(s.Editor_State, -1);
+    }
+    EXPECT_EQ(state().Edit_Value_Label_2, "Temperature of Recharged Water [°C]:\r\n(T=0 for Production)");
+
+    // Vertical sections name the layer surfaces by their sides; a heat-exchanger grid opens no editor.
+    core::Data_Status(2, 5) = 1;
+    core::Write_Model_File();
+    w().click("grid_bottom_of_layers");
+    EXPECT_EQ(s.Edit_Parameter_Title, "Back of Vertical Layers");
+    EXPECT_EQ(s.Parameter_Array_No(1), 4);
+    leave(MsgAnswer::No);
+    core::Data_Status(2, 5) = 3;
+    w().click("grid_top_of_layers");
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_EQ(s.Parameter_Array_No(1), 3);
+
+    // Flow > Well with the heat process off edits one value; Heat > Well always two.
+    core::Data_Status(2, 5) = 0;
+    core::Data_Status(10, 6) = 0;
+    core::Write_Model_File();
+    w().click("packages_wel1");
+    EXPECT_EQ(s.Edit_Values_Per_Cell, 1);
+    leave(MsgAnswer::No);
+    w().click("mnuHeatWell");
+    EXPECT_EQ(s.Edit_Values_Per_Cell, 16);
+    leave(MsgAnswer::No);
+
+    // A tracer composition defined cell by cell is asked about first; No opens nothing.
+    core::Data_Status(4, 14) = 2;
+    ui_.answer(MsgAnswer::No);
+    w().click("mnuInitTracer");
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_EQ(ui_.of_kind("message").back().title, "Data Source for TERVAN input file");
+}
+
+TEST_F(CellEditor, ArrowsPagesAndModifiersInCellEditing) {
+    model();
+    auto& s = state();
+    write_layer(10, 2, 200);
+    w().click("Parameters_Starting_heads");
+    press(Qt::Key_Right);
+    EXPECT_EQ(s.Current_Column, 2);
+    EXPECT_EQ(w().StatusBar_Edit(1)->text(), "2, 1, 1");
+    for (auto m : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+        press(Qt::Key_Right, m);
+    EXPECT_EQ(s.Current_Column, 2);
+    press(Qt::Key_Right);
+    ui_.calls.clear();
+    press(Qt::Key_Right);
+    EXPECT_EQ(ui_.beeps(), 1);
+    EXPECT_EQ(s.Current_Column, 3);
+    EXPECT_EQ(w().StatusBar_Edit(1)->text(), "3, 1, 1");
+    press(Qt::Key_Down);
+    EXPECT_EQ(s.Current_Row, 2);
+
+    ui_.calls.clear();
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(ui_.beeps(), 1);
+    s.Layer_Data(1, 1, 1) = 4;
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(s.Current_Layer, 2);
+    EXPECT_EQ(w().layer_spin_edit()->text(), "2");
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 211.0f);
+    EXPECT_EQ(value(10, 1, 1, 1), 4.0f);
+    ui_.calls.clear();
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(ui_.beeps(), 1);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(s.Current_Layer, 1);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 4.0f);
+    leave(MsgAnswer::No);
+}
+
+TEST_F(CellEditor, DoubleClickMarksTheCellsOfTheCursorValue) {
+    model();
+    auto& s = state();
+    w().click("Parameters_Starting_heads");
+    Worksheet* ws = w().model_worksheet();
+    ui_.calls.clear();
+    w().set_button_value(4, 0);
+    model_worksheet_DblClick();
+    EXPECT_EQ(ui_.beeps(), 1);
+    EXPECT_EQ(ws->mark_color, 0);
+    w().set_button_value(4, 1);
+    for (int i = 1; i <= 17; ++i) {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(ws, &e);
+        EXPECT_EQ(ws->mark_color, i % 16);
+    }
+    // Nothing outside cell editing, and no beep.
+    leave(MsgAnswer::No);
+    ui_.calls.clear();
+    model_worksheet_DblClick();
+    EXPECT_EQ(ui_.beeps(), 0);
+    EXPECT_EQ(ws->mark_color, 1);
+    (void)s;
+}
+
+TEST_F(CellEditor, MeshSizeEditingInsertsDeletesAndRefines) {
+    model();
+    auto& s = state();
+    s.Show_Mesh = 0;
+    w().click("grid_mesh_size");
+    ASSERT_EQ(s.Editor_State, 0);
+    EXPECT_EQ(s.Show_Mesh, -1);
+    EXPECT_EQ(w().StatusBar_Edit(3)->text(), "Mesh Size [m]");
+    EXPECT_EQ(s.Edit_Parameter_Title, "Mesh Size");
+    EXPECT_TRUE(w().item("File_Leave_Editor")->isVisible());
+
+    // The mesh was never saved: Ctrl+arrows insert and delete columns and rows.
+    press(Qt::Key_Right);
+    EXPECT_EQ(s.Current_Column, 2);
+    key(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier, true); // auto-repeat: nothing
+    EXPECT_EQ(s.Model_Header.NCOL, 3);
+    key(QEvent::KeyRelease, Qt::Key_Right); // Ctrl let go first: the press had it
+    ASSERT_EQ(s.Model_Header.NCOL, 4);
+    EXPECT_EQ(std::vector<float>({s.DELR(1), s.DELR(2), s.DELR(3), s.DELR(4)}),
+              std::vector<float>({10, 20, 20, 30}));
+    EXPECT_EQ(s.Column_Edge_X(4), 80.0f);
+    press(Qt::Key_Left, Qt::ControlModifier);
+    ASSERT_EQ(s.Model_Header.NCOL, 3);
+    EXPECT_EQ(std::vector<float>({s.DELR(1), s.DELR(2), s.DELR(3)}), std::vector<float>({10, 20, 30}));
+    EXPECT_EQ(s.Current_Column, 2);
+    press(Qt::Key_Down, Qt::ControlModifier);
+    press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(s.Model_Header.NROW, 1);
+    EXPECT_EQ(ui_.messages().back(), "At least one row is required");
+    EXPECT_EQ(s.Refine_Row.ubound(), 1);
+
+    // No brings the saved mesh back.
+    leave(MsgAnswer::No);
+    EXPECT_EQ(s.Model_Header.NROW, 2);
+    EXPECT_EQ(s.Show_Mesh, 0);
+
+    // Once saved, Ctrl+arrows set refinement factors; Yes with a factor above 1 refines.
+    core::Data_Status(2, 3) = core::Data_Status(2, 4) = 2;
+    int refined = 0;
+    editor_stand_ins().Do_Grid_Refinement = [&](bool) { ++refined; };
+    w().click("grid_mesh_size");
+    ui_.calls.clear();
+    for (int i = 0; i < 10; ++i)
+        press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(s.Refine_Row(1), 10);
+    EXPECT_EQ(ui_.messages(), std::vector<std::string>{"The maximumm refinement step is 10"});
+    for (int i = 0; i < 10; ++i)
+        press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(s.Refine_Row(1), 1);
+    EXPECT_EQ(ui_.beeps(), 2);
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(refined, 0);
+    w().click("grid_mesh_size");
+    press(Qt::Key_Right, Qt::ControlModifier);
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(refined, 1);
+    EXPECT_EQ(s.Editor_State, -1);
+}
+
+TEST_F(CellEditor, MeshSizeOnANewModelAsksForTheDimensions) {
+    model();
+    w().set_ticked("grid_mesh_size", false);
+    std::vector<std::string> shown;
+    set_modal_handler([&](QDialog& d) {
+        shown.push_back(d.objectName().toStdString());
+        d.reject();
+        return d.result();
+    });
+    w().click("grid_mesh_size");
+    EXPECT_EQ(shown, std::vector<std::string>{"Grid_Number"});
+    EXPECT_EQ(state().Editor_State, -1);
+    EXPECT_TRUE(w().item("file_exit")->isVisible());
+
+    // OK defines the grid and mesh-size editing begins; Ctrl+Right inserts a column there.
+    set_modal_handler([&](QDialog& d) -> int {
+        auto* cols = d.findChild<QLineEdit*>("Number_of_Columns");
+        if (!cols) return 0;
+        cols->setText("4");
+        d.findChild<QPushButton*>("OK")->click();
+        return d.result();
+    });
+    w().click("grid_mesh_size");
+    auto& s = state();
+    ASSERT_EQ(s.Editor_State, 0);
+    EXPECT_EQ(s.Model_Header.NCOL, 4);
+    press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(s.Model_Header.NCOL, 5);
+    EXPECT_EQ(s.Refine_Col.ubound(), 5);
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(core::Data_Status(2, 3), 2);
+    EXPECT_NE(read_bytes(file(".xy")).find("5"), std::string::npos);
+}
+
+TEST_F(CellEditor, AnEmptyZoneFileHasPeriodOneAndItsLayerBlocks) {
+    model(3);
+    Create_Zone_File(10); // the zone twin of initial heads, dataset 110
+    const std::string b = read_bytes(*core::dataset_file_name(110));
+    ASSERT_EQ(b.size(), 2018u + 3 * 7820u);
+    EXPECT_EQ(b.substr(0, 18), "KDWIN5000_ZONEFILE");
+    EXPECT_EQ(b[18], 1);
+    EXPECT_EQ(b.find_first_not_of('\0', 19), std::string::npos);
+}
+
+} // namespace
+
+// ---- The worksheet mouse ----
+
+namespace {
+
+struct WorksheetMouse : CellEditor {
+    std::vector<std::string> shown;
+    // Every modal dialog is recorded and handled by `act`.
+    void dialogs(const std::function<void(QDialog&)>& act) {
+        set_modal_handler([this, act](QDialog& d) -> int {
+            shown.push_back(d.objectName().toStdString());
+            act(d);
+            return d.result();
+        });
+    }
+    void enter() {
+        model();
+        w().click("Parameters_Starting_heads");
+    }
+    // The pointer to the local point (x, y), then a press and a release there.
+    void click_at(int button, int shift, float x, float y) {
+        model_worksheet_MouseMove(0, 0, x, y);
+        model_worksheet_MouseDown(button, shift, x, y);
+        model_worksheet_MouseUp(button, shift, x, y);
+    }
+};
+
+TEST_F(WorksheetMouse, ALeftClickPicksTheCellUnderThePointer) {
+    enter();
+    auto& s = state();
+    click_at(1, 0, 35, 15); // column 3 (edges 10, 30, 60), row 2
+    EXPECT_EQ(s.Current_Column, 3);
+    EXPECT_EQ(s.Current_Row, 2);
+    click_at(1, 0, 70, 5); // outside the grid: nothing
+    EXPECT_EQ(s.Current_Column, 3);
+    EXPECT_EQ(s.Mouse_Column, 0);
+    // Uncommitted layer-box text: the press does nothing.
+    model_worksheet_MouseMove(0, 0, 5, 5);
+    s.Layer_Text_Changed = -1;
+    model_worksheet_MouseDown(1, 0, 5, 5);
+    EXPECT_EQ(s.Current_Column, 3);
+    EXPECT_EQ(s.Left_Button_Held, 0);
+    s.Layer_Text_Changed = 0;
+    // A right press while the left button is held is ignored.
+    model_worksheet_MouseDown(1, 0, 5, 5);
+    EXPECT_EQ(s.Left_Button_Held, -1);
+    model_worksheet_MouseDown(2, 0, 5, 5);
+    EXPECT_TRUE(shown.empty());
+    model_worksheet_MouseUp(1, 0, 5, 5);
+    EXPECT_EQ(s.Left_Button_Held, 0);
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, ARightClickEntersTheCellValue) {
+    enter();
+    auto& s = state();
+    const char* typed = "7.5";
+    dialogs([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Cell Value");
+        EXPECT_EQ(d.findChild<QLabel*>("Label")->text(), "Current Position (Column, Row) = (1, 1)");
+        EXPECT_EQ(d.findChild<QLabel*>("Label1")->text(), "Initial Hydraulic Head [m]:");
+        auto* edit = d.findChild<QLineEdit*>("ValueEdit_0");
+        EXPECT_EQ(edit->text(), "0");
+        EXPECT_EQ(edit->selectedText(), "0");
+        edit->setText(typed);
+        d.findChild<QPushButton*>("OK")->click();
+    });
+    model_worksheet_MouseDown(2, 0, 5, 5);
+    EXPECT_EQ(shown, std::vector<std::string>{"Specify_One_Real"});
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 7.5f);
+    EXPECT_EQ(s.Copied_Cell_Values(1), 7.5f);
+    EXPECT_EQ(s.Entered_Cell_Values(1), 7.5f);
+    EXPECT_EQ(s.Dialog_Cancelled, 0);
+    EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+    // Cancel keeps the value.
+    dialogs([&](QDialog& d) { d.findChild<QPushButton*>("Cancel")->click(); });
+    model_worksheet_MouseDown(2, 0, 5, 5);
+    EXPECT_EQ(s.Dialog_Cancelled, -1);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 7.5f);
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(value(10, 1, 1, 1), 7.5f);
+}
+
+TEST_F(WorksheetMouse, ARefusedValueKeepsTheDialogOpen) {
+    model();
+    auto& s = state();
+    w().click("Parameters_effective_porosity");
+    dialogs([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("ValueEdit_0");
+        edit->setText("-0.01");
+        d.findChild<QPushButton*>("OK")->click();
+        EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Please enter a positive value."});
+        EXPECT_EQ(ui_.of_kind("message").back().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_EQ(d.focusWidget(), edit);
+        EXPECT_EQ(s.Layer_Data(1, 1, 1), 0.25f);
+        edit->setText("0");
+        d.findChild<QPushButton*>("OK")->click();
+    });
+    model_worksheet_MouseDown(2, 0, 5, 5);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 0.0f);
+    EXPECT_EQ(s.Dialog_Cancelled, 0);
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, TheValueChecksOfTheCellForm) {
+    model();
+    auto& s = state();
+    s.Current_Column = s.Current_Row = 1;
+    s.Layer_Data.redim({0, 3}, {0, 2}, {1, 3});
+    s.Display_Array_1.redim({0, 4}, {0, 3});
+    struct Case {
+        int count;
+        std::int16_t dataset;
+        std::array<std::string, 3> texts;
+        std::optional<std::string> refusal; // nothing: stored
+        int field;
+    };
+    const Case cases[] = {
+        {1, 1403, {"1"}, {}, 0},
+        {1, 1403, {"15"}, {}, 0},
+        {1, 1403, {"2.5"}, {}, 0},
+        {1, 1403, {"0"}, "Please enter a value between 1 and 15.", 0},
+        {1, 1403, {"16"}, "Please enter a value between 1 and 15.", 0},
+        {1, 1403, {"abc"}, "Please enter a value between 1 and 15.", 0},
+        {1, 6, {"0"}, {}, 0},
+        {1, 62, {"-0.01"}, "Please enter a positive value.", 0},
+        {1, 10, {"-3"}, {}, 0},
+        {1, 10, {"1E400"}, "", 0}, // cannot be read: a beep only
+        {2, 8, {"-1", "0"}, "Please enter a positive value.", 0},
+        {2, 11, {"-1", "-0.5"}, {}, 0},
+        {2, 11, {"1", "-0.6"}, "Parameter Number must >= 0.", 1},
+        {2, 11, {"1", "32767.6"}, "Parameter Number must >= 0.", 1},
+        {2, 11, {"1", "1E400"}, "Parameter Number must >= 0.", 1},
+        {3, 1408, {"-1", "1E400", "3"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts[0] + " " + c.texts[1]);
+        s.Parameter_Array_No(1) = c.dataset;
+        s.Layer_Data(1, 1, 1) = s.Layer_Data(1, 1, 2) = s.Layer_Data(1, 1, 3) = 99;
+        const auto refusal = structure::Cell_Values_Store(c.count, c.texts);
+        ASSERT_EQ(refusal.has_value(), c.refusal.has_value());
+        if (refusal) {
+            EXPECT_EQ(refusal->text, *c.refusal);
+            EXPECT_EQ(refusal->field, c.field);
+            EXPECT_EQ(s.Layer_Data(1, 1, 1), 99.0f);
+        } else {
+            EXPECT_EQ(s.Layer_Data(1, 1, 1), read_single(c.texts[0]));
+        }
+    }
+    EXPECT_EQ(s.Layer_Data(1, 1, 2), 99.0f); // the unreadable second value kept its slot
+    EXPECT_EQ(s.Layer_Data(1, 1, 3), 3.0f);
+    // A boundary dataset's worksheet copy follows.
+    s.Parameter_Array_No(1) = 5;
+    EXPECT_FALSE(structure::Cell_Values_Store(1, {"-1"}));
+    EXPECT_EQ(s.Display_Array_1(1, 1), -1.0f);
+}
+
+TEST_F(WorksheetMouse, ModifierClicksInCellEditingAndMeshSizeEditing) {
+    enter();
+    auto& s = state();
+    write_layer(5, 1, 0);
+    dialogs([](QDialog& d) {
+        if (d.objectName() == "cell_info") {
+            EXPECT_EQ(d.findChild<QLabel*>("Position")->text(), "Cell position: [1, 1]");
+            EXPECT_EQ(d.findChild<QLineEdit*>("Text1_2")->text(), " 0");   // the edited heads
+            EXPECT_EQ(d.findChild<QLineEdit*>("Text1_7")->text(), " 11");  // flow boundary file
+            EXPECT_EQ(d.findChild<QLineEdit*>("Text1_11")->text(), "---"); // no transport file
+        }
+        d.reject();
+    });
+    int modify = 0;
+    editor_stand_ins().Modify_cell_value_form = [&] { ++modify; };
+    for (int button : {1, 2, 4})
+        model_worksheet_MouseDown(button, 1, 35, 15);
+    EXPECT_EQ(shown, std::vector<std::string>(3, "cell_info"));
+    EXPECT_EQ(s.Current_Column, 1); // modifier clicks never pick
+    EXPECT_EQ(s.Left_Button_Held, 0);
+    w().set_button_value(17, 1);
+    s.Layer_Data(1, 1, 1) = 4;
+    model_worksheet_MouseDown(1, 2, 35, 15);
+    EXPECT_EQ(modify, 1);
+    EXPECT_EQ(s.Copied_Cell_Values(1), 4.0f);
+    w().set_button_value(17, 0);
+    ui_.calls.clear();
+    model_worksheet_MouseDown(1, 4, 35, 15);
+    model_worksheet_MouseDown(1, 3, 35, 15);
+    EXPECT_EQ(ui_.beeps(), 2);
+    leave(MsgAnswer::No);
+
+    // Mesh-size editing: Ctrl does not pick, Shift does.
+    w().click("grid_mesh_size");
+    w().set_button_value(14, 1); // local coordinates
+    w().set_button_value(15, 0);
+    model_worksheet_MouseMove(0, 0, 35, 15);
+    model_worksheet_MouseDown(1, 2, 35, 15);
+    EXPECT_EQ(s.Current_Column, 1);
+    model_worksheet_MouseUp(1, 0, 35, 15);
+    model_worksheet_MouseDown(1, 1, 35, 15);
+    EXPECT_EQ(s.Current_Column, 3);
+    model_worksheet_MouseUp(1, 0, 35, 15);
+    // The right click opens the cell size window for the cursor cell.
+    shown.clear();
+    dialogs([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("Label")->text(),
+                  "Number of Columns = 3\nNumber of Rows = 2\nCurrent Position (Column, Row) = (3, 2)");
+        d.reject();
+    });
+    model_worksheet_MouseDown(2, 0, 35, 15);
+    EXPECT_EQ(shown, std::vector<std::string>{"GridSize"});
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, StatusFieldsFollowThePointerInBothViews) {
+    EXPECT_EQ(exp_form_text(123456.7), "1.235E+05");
+    EXPECT_EQ(exp_form_text(-0.5), "-5.000E-01");
+    EXPECT_EQ(exp_form_text(0), "0.000E+00");
+    EXPECT_EQ(right_aligned(" 12.5", 9), "     12.5");
+    EXPECT_EQ(digits_or_empty(0), "");
+    EXPECT_EQ(digits_or_empty(12), "12");
+
+    enter();
+    auto& s = state();
+    s.Grid_Left = 1000;
+    s.Grid_Top = 500;
+    s.Grid_Rad = static_cast<float>(M_PI / 2);
+    s.Grid_Cos = 0;
+    s.Grid_Sin = 1;
+    model_worksheet_MouseMove(0, 0, 12.5f, 2);
+    // Local view: x = Left + c X + s Y, y = Top + s X - c Y.
+    EXPECT_EQ(w().StatusBar_Edit(0)->text(), "     1002,     512.5");
+    EXPECT_EQ(w().StatusBar_Edit(1)->text(), "1, 1, 1");
+    w().set_button_value(14, 0);
+    w().set_button_value(15, 1);
+    model_worksheet_MouseMove(0, 0, 12345678.f, 12.5f);
+    EXPECT_EQ(w().StatusBar_Edit(0)->text(), "1.235E+07,      12.5");
+    // With Shift held nothing changes.
+    model_worksheet_MouseMove(0, 1, 3, 3);
+    EXPECT_EQ(w().StatusBar_Edit(0)->text(), "1.235E+07,      12.5");
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, ZoomBoxesBelowTheThresholdsAreIgnored) {
+    enter();
+    auto& s = state();
+    w().set_button_value(6, 1);
+    s.View_Scale = 1; // one unit a pixel
+    auto zoom = [&](float x1, float y1, float x2, float y2) {
+        s.View_X1 = s.View_Y1 = -1;
+        model_worksheet_MouseDown(1, 0, x1, y1);
+        EXPECT_EQ(s.Zoom_Drag_Active, -1);
+        model_worksheet_MouseMove(1, 0, x2, y2);
+        model_worksheet_MouseUp(1, 0, x2, y2);
+        EXPECT_EQ(s.Zoom_Drag_Active, 0);
+        return s.View_X1 != -1;
+    };
+    EXPECT_FALSE(zoom(0, 0, 20, 8)); // 8 pixels high
+    EXPECT_TRUE(zoom(20, 15, 5, 2)); // corners in any order
+    EXPECT_EQ(s.View_X1, 5);
+    EXPECT_EQ(s.View_Y2, 15);
+    EXPECT_EQ(s.View_Width, 15);
+    // A box one-hundredth of the grid's width (62.5) wide is ignored, a wider one applied.
+    s.DELR(3) = 32.5f;
+    core::Calc_Cell_Coordinates();
+    s.View_Scale = 1.0f / 64;
+    EXPECT_FALSE(zoom(0, 0, 0.625f, 1));
+    EXPECT_TRUE(zoom(0, 0, 0.63f, 1));
+    // Escape abandons a box: nothing applied, the drag ended.
+    s.View_Scale = 1;
+    s.View_X1 = -1;
+    model_worksheet_MouseDown(1, 0, 0, 0);
+    model_worksheet_MouseMove(1, 0, 40, 40);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w().model_worksheet(), &esc);
+    EXPECT_EQ(s.Zoom_Drag_Active, 0);
+    EXPECT_EQ(s.Left_Button_Held, 0);
+    EXPECT_EQ(s.View_X1, -1);
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, TurningAndShiftingTheGrid) {
+    model();
+    auto& s = state();
+    w().click("grid_mesh_size");
+    s.Grid_Left = 0;
+    s.Grid_Top = 0;
+    s.Grid_Angle = 0;
+    w().set_button_value(15, 1);
+    w().set_button_value(14, 0);
+    w().Toolbar1_ButtonClick(11); // rotate grid
+    ASSERT_EQ(w().button_value(11), 1);
+    model_worksheet_MouseDown(1, 0, 10, 10);
+    float degrees = 0, radians = 0;
+    display::Get_Line_Angle(0, 0, 10, 10, degrees, radians);
+    EXPECT_FLOAT_EQ(s.Grid_Rad, radians);
+    EXPECT_FLOAT_EQ(s.Grid_Cos, std::cos(radians));
+    EXPECT_EQ(s.Grid_Angle, 0.0f); // until the release
+    model_worksheet_MouseMove(1, 0, 10, -10);
+    display::Get_Line_Angle(0, 0, 10, -10, degrees, radians);
+    EXPECT_FLOAT_EQ(s.Grid_Rad, radians);
+    EXPECT_EQ(w().StatusBar_Edit(1)->text(), "---");
+    model_worksheet_MouseUp(1, 0, 10, -10);
+    EXPECT_NEAR(s.Grid_Angle, degrees, 0.01);
+    EXPECT_EQ(s.Grid_Drag_Active, 0);
+
+    w().Toolbar1_ButtonClick(12); // shift grid
+    ASSERT_EQ(w().button_value(12), 1);
+    model_worksheet_MouseDown(1, 0, 100, 100);
+    model_worksheet_MouseMove(1, 0, 105, 97);
+    model_worksheet_MouseUp(1, 2, 105, 97); // Ctrl held: the drag goes on
+    EXPECT_EQ(s.Grid_Drag_Active, -1);
+    EXPECT_EQ(s.Grid_Left, 0.0f);
+    model_worksheet_MouseUp(1, 0, 105, 97);
+    EXPECT_EQ(s.Grid_Left, 5.0f);
+    EXPECT_EQ(s.Grid_Top, -3.0f);
+    EXPECT_FLOAT_EQ(s.Cell_World_X(1, 1), 5 + std::cos(s.Grid_Rad) * 5 + std::sin(s.Grid_Rad) * 5);
+    // A shift released without moving changes nothing.
+    model_worksheet_MouseDown(1, 0, 100, 100);
+    model_worksheet_MouseUp(1, 0, 100, 100);
+    EXPECT_EQ(s.Grid_Left, 5.0f);
+    leave(MsgAnswer::No);
+}
+
+} // namespace
