@@ -19,10 +19,14 @@ using core::state;
 
 constexpr int kDotted = 2;
 
-// Draws one segment given in local coordinates, in the coordinates of the view shown, clipped.
+// Draws segments given in local coordinates, in the coordinates of the view shown, clipped. An open
+// plot file receives each line as it comes; the worksheet's lines are gathered and drawn in batches.
 class MeshPen {
 public:
     MeshPen() : s_(state()), local_(local_view_shown()), world_(world_view_shown()) {}
+    ~MeshPen() { flush(); }
+    MeshPen(const MeshPen&) = delete;
+    MeshPen& operator=(const MeshPen&) = delete;
 
     void segment(float x1, float y1, float x2, float y2) {
         if (local_) clipped(x1, y1, x2, y2);
@@ -34,15 +38,24 @@ public:
         }
     }
     bool world() const { return world_; }
+    void flush() {
+        if (s_.Show_Mesh) Plot_Lines_Screen(lines_, s_.Color_Mesh);
+        lines_.clear();
+    }
 
 private:
+    static constexpr std::size_t kBatch = 8192;
     void clipped(float x1, float y1, float x2, float y2) {
         std::int16_t visible = 0;
         core::Clip_Line(visible, x1, y1, x2, y2, s_.Clip_X1, s_.Clip_Y1, s_.Clip_X2, s_.Clip_Y2);
-        if (visible) Plot_Line(x1, y1, x2, y2, s_.Color_Mesh, s_.Plot_Output_Type, s_.Show_Mesh);
+        if (!visible) return;
+        lines_.push_back({x1, y1, x2, y2});
+        if (s_.Plot_Output_Type) Plot_Line_File(x1, y1, x2, y2, s_.Plot_Output_Type);
+        if (lines_.size() >= kBatch) flush();
     }
     core::State& s_;
     bool local_, world_;
+    std::vector<Canvas::Rect> lines_;
 };
 
 // The flow boundary codes of the shown layer, columns 0 To NCOL + 1 and rows 0 To NROW + 1, read
@@ -87,6 +100,7 @@ void Draw_Mesh_Lines() {
             pen.segment(0, y, width, y);
         }
         if (pen.world() && (core::Data_Status(2, 3) == 2 || core::Data_Status(2, 4) == 2)) {
+            pen.flush();
             Canvas& w = worksheet();
             w.settings.draw_style = kDotted;
             for (int col = 1; col <= ncol; ++col) {
@@ -103,6 +117,7 @@ void Draw_Mesh_Lines() {
                     pen.segment(0, y, width, y);
                 }
             }
+            pen.flush();
             w.settings.draw_style = 0;
         }
         return;
