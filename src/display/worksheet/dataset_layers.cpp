@@ -7,6 +7,7 @@
 #include "display/device/plot_device.h"
 #include "display/worksheet/cell_fill.h"
 #include "display/worksheet/layers.h"
+#include "display/worksheet/row_scan.h"
 #include "platform/error_scope.h"
 #include "platform/runtime_error.h"
 
@@ -56,46 +57,6 @@ private:
     const float* p_ = nullptr;
     int lo1_ = 0, lo2_ = 0, stride_ = 0;
 };
-
-// Quick looks at a row of values, four lanes at a time in four independent chains, so the
-// compiler keeps them in wide registers.
-typedef std::uint32_t Lanes __attribute__((vector_size(16)));
-
-template <class Op> std::uint32_t fold_bits(std::span<const float> values, Op op) {
-    const float* p = values.data();
-    const std::size_t n = values.size();
-    Lanes acc[4] = {};
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        for (int k = 0; k < 4; ++k) {
-            Lanes v;
-            std::memcpy(&v, p + i + 4 * k, sizeof v);
-            acc[k] |= op(v);
-        }
-    }
-    const Lanes all = acc[0] | acc[1] | acc[2] | acc[3];
-    std::uint32_t r = all[0] | all[1] | all[2] | all[3];
-    for (; i < n; ++i) {
-        Lanes v = {std::bit_cast<std::uint32_t>(p[i]), 0, 0, 0};
-        r |= op(v)[0];
-    }
-    return r;
-}
-
-constexpr Lanes kMagnitude = {0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu};
-
-// True when every value is 0 (either sign).
-bool all_zero(std::span<const float> values) {
-    return fold_bits(values, [](Lanes v) { return v & kMagnitude; }) == 0;
-}
-// False when no value is 0 (either sign).
-bool may_hold_zero(std::span<const float> values) {
-    return fold_bits(values, [](Lanes v) { return Lanes((v & kMagnitude) == Lanes{}); }) != 0;
-}
-// False when no value is below 0.
-bool may_hold_negative(std::span<const float> values) {
-    return (fold_bits(values, [](Lanes v) { return v; }) >> 31) != 0;
-}
 
 enum class Marked { Zero, Negative };
 

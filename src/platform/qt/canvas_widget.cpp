@@ -22,6 +22,13 @@ double held(double v) {
     return std::clamp(v, -1.0e6, 1.0e6);
 }
 
+// floor(held(v)), by a conversion to a whole number (exact within the held range).
+double floor_held(double v) {
+    v = held(v);
+    const auto whole = static_cast<std::int64_t>(v);
+    return static_cast<double>(whole - (static_cast<double>(whole) > v ? 1 : 0));
+}
+
 } // namespace
 
 CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
@@ -71,7 +78,7 @@ struct PixelMap {
         const double px = width != 0 ? (double(x) - left) * w / width : 0;
         const double py = height != 0 ? (double(y) - top) * h / height : 0;
         // The far edges of the scale fall on the last pixel, so the grid's outer frame shows.
-        double cx = std::floor(held(px)), cy = std::floor(held(py));
+        double cx = floor_held(px), cy = floor_held(py);
         if (cx == w) cx = w - 1;
         if (cy == h) cy = h - 1;
         return QPointF(cx, cy);
