@@ -15,16 +15,20 @@ typedef std::uint32_t Lanes __attribute__((vector_size(16)));
 template <class Op> std::uint32_t fold_bits(std::span<const float> values, Op op) {
     const float* p = values.data();
     const std::size_t n = values.size();
-    Lanes acc[4] = {};
+    Lanes a0 = {}, a1 = {}, a2 = {}, a3 = {};
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        for (int k = 0; k < 4; ++k) {
-            Lanes v;
-            std::memcpy(&v, p + i + 4 * k, sizeof v);
-            acc[k] |= op(v);
-        }
+        Lanes v0, v1, v2, v3;
+        std::memcpy(&v0, p + i, sizeof v0);
+        std::memcpy(&v1, p + i + 4, sizeof v1);
+        std::memcpy(&v2, p + i + 8, sizeof v2);
+        std::memcpy(&v3, p + i + 12, sizeof v3);
+        a0 |= op(v0);
+        a1 |= op(v1);
+        a2 |= op(v2);
+        a3 |= op(v3);
     }
-    const Lanes all = acc[0] | acc[1] | acc[2] | acc[3];
+    const Lanes all = a0 | a1 | a2 | a3;
     std::uint32_t r = all[0] | all[1] | all[2] | all[3];
     for (; i < n; ++i) {
         const Lanes v = {std::bit_cast<std::uint32_t>(p[i]), 0, 0, 0};

@@ -347,9 +347,20 @@ void CanvasWidget::fill_boxes(std::span<const Rect> boxes, std::int32_t color) {
     const PixelMap map(*this, screen_.width(), screen_.height());
     std::vector<PixelBox> rects;
     BoxJoiner joiner(rects);
+    // The cells of a row share their top and bottom: those are turned into pixels once.
+    float y1 = 0, y2 = 0;
+    int row1 = 0, row2 = 0;
+    bool rows_known = false;
     for (const Rect& b : boxes) {
-        const QPoint a = map(b.x1, b.y1).toPoint(), c = map(b.x2, b.y2).toPoint();
-        joiner.add(a.x(), a.y(), c.x(), c.y());
+        if (!rows_known || b.y1 != y1 || b.y2 != y2) {
+            y1 = b.y1;
+            y2 = b.y2;
+            row1 = map(0, y1).toPoint().y();
+            row2 = map(0, y2).toPoint().y();
+            rows_known = !(y1 != y1 || y2 != y2); // a NaN never equals itself
+        }
+        const int col1 = map(b.x1, 0).toPoint().x(), col2 = map(b.x2, 0).toPoint().x();
+        joiner.add(col1, row1, col2, row2);
     }
     joiner.finish();
     fill_rects(rects, color);
