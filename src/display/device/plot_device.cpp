@@ -407,19 +407,4 @@ void Draw_Point_Screen(float X, float Y, std::int32_t Color) {
     quietly([&] { worksheet().point(X, Y, Color); });
 }
 
-void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, float& Y2, float XMin, float YMin,
-                    float XMax, float YMax) {
-    const float x1 = std::max(X1, XMin), y1 = std::max(Y1, YMin);
-    const float x2 = std::min(X2, XMax), y2 = std::min(Y2, YMax);
-    if (x1 <= x2 && y1 <= y2) {
-        X1 = x1;
-        Y1 = y1;
-        X2 = x2;
-        Y2 = y2;
-        Visible = -1;
-    } else {
-        Visible = 0;
-    }
-}
-
 } // namespace qx::display

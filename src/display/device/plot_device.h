@@ -58,8 +58,20 @@ void Draw_Point_Screen(float X, float Y, std::int32_t Color);
 // Cuts the rectangle with smaller corner (X1, Y1) and larger corner (X2, Y2) to the window: the
 // result is their intersection, Visible -1 when it is not empty (bounds included), else 0 with the
 // corners unchanged.
-void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, float& Y2, float XMin, float YMin,
-                    float XMax, float YMax);
+inline void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, float& Y2, float XMin,
+                           float YMin, float XMax, float YMax) {
+    const float x1 = X1 < XMin ? XMin : X1, y1 = Y1 < YMin ? YMin : Y1;
+    const float x2 = XMax < X2 ? XMax : X2, y2 = YMax < Y2 ? YMax : Y2;
+    if (x1 <= x2 && y1 <= y2) {
+        X1 = x1;
+        Y1 = y1;
+        X2 = x2;
+        Y2 = y2;
+        Visible = -1;
+    } else {
+        Visible = 0;
+    }
+}
 void Rotate_Point(float CosA, float SinA, float Xc, float Yc, float X, float Y, float& Xr, float& Yr);
 
 // The DXF coordinates of a local point: placed at the grid position and turned by the grid angle.

@@ -5,7 +5,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace qx {
@@ -347,7 +349,20 @@ void CanvasWidget::fill_boxes(std::span<const Rect> boxes, std::int32_t color) {
     const PixelMap map(*this, screen_.width(), screen_.height());
     std::vector<PixelBox> rects;
     BoxJoiner joiner(rects);
-    // The cells of a row share their top and bottom: those are turned into pixels once.
+    // Cells share their edges: each edge is turned into a pixel once, kept by the bits of its value
+    // (a row's top and bottom, and the columns in a table).
+    constexpr std::uint32_t kSlots = 4096;
+    std::vector<std::uint32_t> keys(kSlots);
+    std::vector<int> values(kSlots, std::numeric_limits<int>::min());
+    auto columns = [&](float x) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+        const std::uint32_t slot = (bits * 2654435761u) >> 20;
+        if (values[slot] == std::numeric_limits<int>::min() || keys[slot] != bits) {
+            keys[slot] = bits;
+            values[slot] = map(x, 0).toPoint().x();
+        }
+        return values[slot];
+    };
     float y1 = 0, y2 = 0;
     int row1 = 0, row2 = 0;
     bool rows_known = false;
@@ -359,8 +374,7 @@ void CanvasWidget::fill_boxes(std::span<const Rect> boxes, std::int32_t color) {
             row2 = map(0, y2).toPoint().y();
             rows_known = !(y1 != y1 || y2 != y2); // a NaN never equals itself
         }
-        const int col1 = map(b.x1, 0).toPoint().x(), col2 = map(b.x2, 0).toPoint().x();
-        joiner.add(col1, row1, col2, row2);
+        joiner.add(columns(b.x1), row1, columns(b.x2), row2);
     }
     joiner.finish();
     fill_rects(rects, color);
