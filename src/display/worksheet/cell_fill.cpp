@@ -2,6 +2,8 @@
 
 #include "core/state/state.h"
 
+#include <algorithm>
+
 namespace qx::display {
 
 namespace {
@@ -25,7 +27,7 @@ void fill_world_rectangle(float x1, float y1, float x2, float y2, std::int32_t c
 
 CellFill::CellFill() : local_(local_view_shown()), world_(world_view_shown()) {
     auto& s = core::state();
-    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+    const int ncol = ncol_ = s.Model_Header.NCOL, nrow = nrow_ = s.Model_Header.NROW;
     ex_ = &s.Column_Edge_X(0);
     ey_ = &s.Row_Edge_Y(0);
     s.Column_Edge_X(ncol);
@@ -35,6 +37,19 @@ CellFill::CellFill() : local_(local_view_shown()), world_(world_view_shown()) {
     clip_x2_ = s.Clip_X2;
     clip_y2_ = s.Clip_Y2;
     file_ = s.Plot_Output_Type != 0;
+}
+
+// The cells i (1 to count) that meet low..high, bounds included, found by halving when the edges
+// never fall (the edges of a grid of widths 0 or more).
+CellFill::Range CellFill::range(const float* edges, int count, float low, float high) const {
+    const Range all{1, count};
+    if (!local_ || world_ || count < 1 || !(low <= high)) return all;
+    for (int i = 0; i < count; ++i)
+        if (!(edges[i] <= edges[i + 1])) return all;
+    // First cell whose far edge reaches low; last cell whose near edge is not beyond high.
+    const int first = int(std::lower_bound(edges + 1, edges + count + 1, low) - edges);
+    const int last = int(std::upper_bound(edges, edges + count, high) - edges);
+    return {first, last};
 }
 
 CellFill::~CellFill() {

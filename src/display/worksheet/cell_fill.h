@@ -27,7 +27,17 @@ public:
     void operator()(int col, int row, std::int32_t color);
     void flush();
 
+    // The columns and rows (first, last) of the cells that can be drawn: in the local view alone,
+    // those that meet the clip rectangle (a cell outside it is never drawn there); else all.
+    struct Range {
+        int first, last;
+    };
+    Range columns() const { return range(ex_, ncol_, clip_x1_, clip_x2_); }
+    Range rows() const { return range(ey_, nrow_, clip_y1_, clip_y2_); }
+
 private:
+    Range range(const float* edges, int count, float low, float high) const;
+    int ncol_, nrow_;
     bool local_, world_, file_ = false;
     const float* ex_;
     const float* ey_;

@@ -83,16 +83,18 @@ void boundary_painter(const char* name, const VbArray<float, 2>& codes, Marked m
         grid_checked(ncol, nrow);
         const Plane code(codes, ncol, nrow);
         CellFill fill;
-        for (int row = 1; row <= nrow; ++row) {
-            const std::span<const float> values = code.row(row, ncol);
+        const auto [c1, c2] = fill.columns();
+        const auto [r1, r2] = fill.rows();
+        for (int row = r1; row <= r2 && c1 <= c2; ++row) {
+            const std::span<const float> values = code.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1);
             if (marked == Marked::Zero) {
                 if (!may_hold_zero(values)) continue;
-                for (int col = 1; col <= ncol; ++col)
-                    if (values[col - 1] == 0) fill(col, row, color);
+                for (int col = c1; col <= c2; ++col)
+                    if (values[col - c1] == 0) fill(col, row, color);
             } else {
                 if (!may_hold_negative(values)) continue;
-                for (int col = 1; col <= ncol; ++col)
-                    if (values[col - 1] < 0) fill(col, row, color);
+                for (int col = c1; col <= c2; ++col)
+                    if (values[col - c1] < 0) fill(col, row, color);
             }
         }
         fill.flush();
@@ -197,11 +199,16 @@ void Draw_Package_Layer(std::int16_t Dataset) {
         if (all_zero(work.layer(1))) return;
         const Plane value(work, 1, ncol, nrow), flow(s.Display_Array_1, ncol, nrow);
         CellFill fill;
-        for (int row = 1; row <= nrow; ++row) {
-            const std::span<const float> values = value.row(row, ncol);
+        // Wells select their plot colour cell by cell, seen or not: with a plot file open they are
+        // all walked.
+        const bool every_cell = wells && s.Plot_Output_Type;
+        const auto [c1, c2] = every_cell ? CellFill::Range{1, ncol} : fill.columns();
+        const auto [r1, r2] = every_cell ? CellFill::Range{1, nrow} : fill.rows();
+        for (int row = r1; row <= r2 && c1 <= c2; ++row) {
+            const std::span<const float> values = value.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1);
             if (all_zero(values)) continue;
-            for (int col = 1; col <= ncol; ++col) {
-                const float v = values[col - 1];
+            for (int col = c1; col <= c2; ++col) {
+                const float v = values[col - c1];
                 if (v == 0 || flow(col, row) == 0) continue;
                 if (wells) {
                     if (v > 0 && on(s.Show_Recharge_Well))
