@@ -46,6 +46,10 @@ public:
     std::span<const float> row(int r, int ncol) const {
         return {p_ + (r - lo2_) * stride_ + (1 - lo1_), static_cast<std::size_t>(ncol)};
     }
+    // Every value of rows r1 to r2, the columns beyond the grid included.
+    std::span<const float> rows(int r1, int r2) const {
+        return {p_ + (r1 - lo2_) * stride_, static_cast<std::size_t>(r2 - r1 + 1) * stride_};
+    }
 
 private:
     void check(int lo1, int hi1, int lo2, int hi2, int ncol, int nrow) {
@@ -85,6 +89,8 @@ void boundary_painter(const char* name, const VbArray<float, 2>& codes, Marked m
         CellFill fill;
         const auto [c1, c2] = fill.columns();
         const auto [r1, r2] = fill.rows();
+        // Fixed cells are rare: one look at the whole block of rows first.
+        if (marked == Marked::Negative && r1 <= r2 && !may_hold_negative(code.rows(r1, r2))) return;
         for (int row = r1; row <= r2 && c1 <= c2; ++row) {
             const std::span<const float> values = code.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1);
             if (marked == Marked::Zero) {
