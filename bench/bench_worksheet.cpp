@@ -1,9 +1,11 @@
 // Drawing the model grid of 1000 x 1000 cells into an offscreen worksheet, beside a plain fill of
 // an image of the worksheet's size.
 
+#include "bench_ratios.h"
 #include "core/display/grid_coordinates.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "display/worksheet/mesh_lines.h"
 #include "display/worksheet/redraw.h"
 #include "platform/qt/canvas_widget.h"
 
@@ -106,6 +108,15 @@ void BM_DrawModelGridWorld(benchmark::State& st) {
     BM_DrawModelGrid(st, true, true);
 }
 
+// The mesh lines alone, whole, as the grid's first layer draws them.
+void BM_DrawMeshLinesWhole(benchmark::State& st) {
+    qx::CanvasWidget& canvas = worksheet(false);
+    for (auto _ : st) {
+        qx::display::Draw_Mesh_Lines();
+        benchmark::DoNotOptimize(canvas.persistent_image().constBits());
+    }
+}
+
 void BM_PlainImageFill(benchmark::State& st) {
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : st) {
@@ -120,3 +131,19 @@ BENCHMARK(BM_PlainImageFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawModelGridWhole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawModelGridBroken)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawModelGridWorld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawMeshLinesWhole)->Unit(benchmark::kMicrosecond);
+
+namespace {
+using qx::bench::add_ratio;
+const bool ratios = [] {
+    add_ratio("Draw_Model_Grid 1000x1000, whole mesh / image fill", "BM_DrawModelGridWhole",
+              "BM_PlainImageFill", 5);
+    add_ratio("Draw_Model_Grid 1000x1000, broken mesh / image fill", "BM_DrawModelGridBroken",
+              "BM_PlainImageFill", 5);
+    add_ratio("Draw_Model_Grid 1000x1000, world view at 30 degrees / image fill", "BM_DrawModelGridWorld",
+              "BM_PlainImageFill", 5);
+    add_ratio("Draw_Mesh_Lines 1000x1000 alone, whole / image fill", "BM_DrawMeshLinesWhole",
+              "BM_PlainImageFill", 5);
+    return true;
+}();
+} // namespace

@@ -5,6 +5,7 @@
 // RecordingCanvas, which records every call.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace qx {
@@ -62,6 +63,39 @@ public:
     virtual void polygon(const int* xs, const int* ys, int count) = 0;
     // Resets the screen to the persistent image (transient drawing goes).
     virtual void refresh() = 0;
+
+    // Batches of one colour, for drawing many elements at once. Each does exactly what its calls
+    // one by one do (a device may draw the batch in any order where that gives the same pixels);
+    // a recording device records the single calls.
+    struct Rect {
+        float x1, y1, x2, y2;
+    };
+    struct Quad {
+        int xs[4], ys[4];
+    };
+    // box(x1, y1, x2, y2, color, true) for each.
+    virtual void fill_boxes(std::span<const Rect> boxes, std::int32_t color) {
+        for (const Rect& b : boxes)
+            box(b.x1, b.y1, b.x2, b.y2, color, true);
+    }
+    // For each, a line with both end points set: point(x1, y1), line(x1, y1, x2, y2), point(x2, y2).
+    virtual void lines_with_ends(std::span<const Rect> lines, std::int32_t color) {
+        for (const Rect& l : lines) {
+            point(l.x1, l.y1, color);
+            line(l.x1, l.y1, l.x2, l.y2, color);
+            point(l.x2, l.y2, color);
+        }
+    }
+    // polygon() of each quadrilateral with the fill and foreground colours set to `color` (and
+    // restored afterwards).
+    virtual void fill_quads(std::span<const Quad> quads, std::int32_t color) {
+        const std::int32_t fill = settings.fill_color, fore = settings.fore_color;
+        settings.fill_color = settings.fore_color = color;
+        for (const Quad& q : quads)
+            polygon(q.xs, q.ys, 4);
+        settings.fill_color = fill;
+        settings.fore_color = fore;
+    }
     // Names the drawing step that follows (a recording device keeps it; the screen ignores it).
     virtual void mark(const char* /*step*/) {}
 };

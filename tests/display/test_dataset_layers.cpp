@@ -90,6 +90,30 @@ TEST_F(DatasetLayers, BoundaryClassesByCodeAndSwitch) {
     EXPECT_TRUE(fills().empty());
 }
 
+TEST_F(DatasetLayers, OnlyCellsMeetingTheClipRectangleAreFilledInTheLocalView) {
+    auto& s = state();
+    s.Show_Inactive_Cell = -1;
+    for (int c = 1; c <= 3; ++c)
+        s.Display_Array_1(c, 1) = 0;
+    struct Case {
+        float x1, x2;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {10.5f, 19.5f, {"10.5-19.5 c=9"}},
+        {10, 20, {"10-10 c=9", "10-20 c=9", "20-20 c=9"}}, // edges touching count
+        {-5, 40, {"0-10 c=9", "10-20 c=9", "20-30 c=9"}},
+        {31, 40, {}},
+    };
+    for (const Case& c : cases) {
+        canvas.calls.clear();
+        s.Clip_X1 = c.x1;
+        s.Clip_X2 = c.x2;
+        Draw_Inactive_Cells(9);
+        EXPECT_EQ(fills(), c.cells) << c.x1 << ".." << c.x2;
+    }
+}
+
 TEST_F(DatasetLayers, WellsBySignAndSwitchNeverOnInactiveCells) {
     auto& s = state();
     state().Display_Array_1(1, 1) = 1;

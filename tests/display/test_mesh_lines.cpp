@@ -43,6 +43,21 @@ TEST_F(MeshLines, BrokenLinesRunAlongActiveCellsOnly) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"0 0 0 5", "10 0 10 5", "0 0 10 0", "0 5 10 5"}));
 }
 
+TEST_F(MeshLines, BrokenLinesAcrossWholeAndBrokenRows) {
+    // Rows wholly active, partly active and wholly inactive, one above the other.
+    grid({10, 10, 10, 10}, {5, 5, 5, 5, 5});
+    local_view(40, 25);
+    const int codes[5][4] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 0, 0, 0}, {1, -1, 1, 1}, {0, 1, 0, 0}};
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 4; ++c)
+            state().Display_Array_1(c, r) = float(codes[r - 1][c - 1]);
+    Draw_Mesh_Lines();
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "0 0 0 10", "0 15 0 20", "10 0 10 10", "10 15 10 25", "20 0 20 5", "20 15 20 25",
+                           "30 0 30 10", "30 15 30 20", "40 0 40 10", "40 15 40 20", "0 0 40 0", "0 5 40 5",
+                           "0 10 10 10", "30 10 40 10", "0 15 40 15", "0 20 40 20", "10 25 20 25"}));
+}
+
 TEST_F(MeshLines, AllInactiveShowsNoMeshButMeshEditingShowsItWhole) {
     Draw_Mesh_Lines();
     EXPECT_TRUE(lines().empty());

@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace qx::display {
 
@@ -231,6 +233,54 @@ void Select_Plot_Color(std::int32_t Color) {
 
 // ---- Primitives ----
 
+namespace {
+
+void line_to_file(float X1, float Y1, float X2, float Y2, std::int16_t ToFile) {
+    if (to_hpgl(ToFile)) quietly([&] { put("PU" + hpgl_point(X1, Y1) + "PD" + hpgl_point(X2, Y2)); });
+    if (to_dxf(ToFile)) {
+        quietly([&] {
+            dxf_entity("LINE");
+            dxf_point(" 10", " 20", X1, Y1);
+            dxf_point(" 11", " 21", X2, Y2);
+        });
+    }
+}
+
+void solid_to_file(float X1, float Y1, float X2, float Y2) {
+    const std::int16_t active = state().Plot_Output_Type;
+    if (to_hpgl(active)) quietly([&] { put("PU" + hpgl_point(X1, Y1) + "RA" + hpgl_point(X2, Y2)); });
+    if (to_dxf(active)) {
+        quietly([&] {
+            dxf_entity("SOLID");
+            const float xs[4] = {X1, X2, X1, X2}, ys[4] = {Y1, Y1, Y2, Y2};
+            const char* codes[4][3] = {
+                {" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"}, {" 13", " 23", " 33"}};
+            for (int i = 0; i < 4; ++i) {
+                dxf_point(codes[i][0], codes[i][1], xs[i], ys[i]);
+                put_line(codes[i][2]);
+                put_line("0");
+            }
+        });
+    }
+}
+
+// The worksheet pixel of each corner of a polygon given in the coordinates of the view shown;
+// false when the view has no scale.
+bool polygon_pixels(const float Xs[5], const float Ys[5], bool local, Canvas::Quad& q) {
+    auto& s = state();
+    if (s.View_Scale == 0) return false;
+    for (int i = 0; i < 4; ++i) {
+        const double col = std::floor((double(Xs[i + 1]) - s.View_X1) / s.View_Scale);
+        const double row = local ? std::floor((double(Ys[i + 1]) - s.View_Y1) / s.View_Scale)
+                                 : std::floor((double(s.View_Y1) - Ys[i + 1]) / s.View_Scale);
+        q.xs[i] = int(std::clamp(col, -1.0e6, 1.0e6));
+        q.ys[i] = int(std::clamp(row, -1.0e6, 1.0e6));
+    }
+    return true;
+}
+
+} // namespace
+
 void Plot_Line(float X1, float Y1, float X2, float Y2, std::int32_t Color, std::int16_t ToFile,
                std::int16_t ToScreen) {
     if (ToScreen) {
@@ -241,14 +291,34 @@ void Plot_Line(float X1, float Y1, float X2, float Y2, std::int32_t Color, std::
             w.point(X2, Y2, Color);
         });
     }
-    if (to_hpgl(ToFile)) quietly([&] { put("PU" + hpgl_point(X1, Y1) + "PD" + hpgl_point(X2, Y2)); });
-    if (to_dxf(ToFile)) {
-        quietly([&] {
-            dxf_entity("LINE");
-            dxf_point(" 10", " 20", X1, Y1);
-            dxf_point(" 11", " 21", X2, Y2);
-        });
-    }
+    line_to_file(X1, Y1, X2, Y2, ToFile);
+}
+
+void Plot_Line_File(float X1, float Y1, float X2, float Y2, std::int16_t ToFile) {
+    line_to_file(X1, Y1, X2, Y2, ToFile);
+}
+
+void Plot_Solid_File(float X1, float Y1, float X2, float Y2) {
+    solid_to_file(X1, Y1, X2, Y2);
+}
+
+void Plot_Lines_Screen(std::span<const Canvas::Rect> Lines, std::int32_t Color) {
+    if (!Lines.empty()) quietly([&] { worksheet().lines_with_ends(Lines, Color); });
+}
+
+void Plot_Solids_Screen(std::span<const Canvas::Rect> Boxes, std::int32_t Color) {
+    if (!Boxes.empty()) quietly([&] { worksheet().fill_boxes(Boxes, Color); });
+}
+
+void Fill_Polygons_Screen(std::span<const PolygonCorners> Polygons, std::int32_t Color) {
+    if (Polygons.empty()) return;
+    quietly([&] {
+        const bool local = local_view_shown();
+        std::vector<Canvas::Quad> quads(Polygons.size());
+        for (std::size_t i = 0; i < Polygons.size(); ++i)
+            if (!polygon_pixels(Polygons[i].xs, Polygons[i].ys, local, quads[i])) return;
+        worksheet().fill_quads(quads, Color);
+    });
 }
 
 void Plot_Vertex(float X, float Y, std::int32_t Color, std::int16_t, std::int16_t ToScreen) {
@@ -279,21 +349,7 @@ void Plot_Circle(std::int16_t FillStyle, float X, float Y, float R, std::int16_t
 
 void Plot_Solid(float X1, float Y1, float X2, float Y2, std::int32_t Color) {
     quietly([&] { worksheet().box(X1, Y1, X2, Y2, Color, true); });
-    const std::int16_t active = state().Plot_Output_Type;
-    if (to_hpgl(active)) quietly([&] { put("PU" + hpgl_point(X1, Y1) + "RA" + hpgl_point(X2, Y2)); });
-    if (to_dxf(active)) {
-        quietly([&] {
-            dxf_entity("SOLID");
-            const float xs[4] = {X1, X2, X1, X2}, ys[4] = {Y1, Y1, Y2, Y2};
-            const char* codes[4][3] = {
-                {" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"}, {" 13", " 23", " 33"}};
-            for (int i = 0; i < 4; ++i) {
-                dxf_point(codes[i][0], codes[i][1], xs[i], ys[i]);
-                put_line(codes[i][2]);
-                put_line("0");
-            }
-        });
-    }
+    solid_to_file(X1, Y1, X2, Y2);
 }
 
 void Plot_Filled_Cell(std::int16_t Col, std::int16_t Row, std::int32_t Color) {
@@ -325,22 +381,13 @@ void Plot_Filled_Cell(std::int16_t Col, std::int16_t Row, std::int32_t Color) {
 
 void Fill_Polygon_Screen(const float Xs[5], const float Ys[5], std::int32_t Color) {
     quietly([&] {
-        auto& s = state();
-        if (s.View_Scale == 0) return;
-        const bool local = local_view_shown();
-        int px[4], py[4];
-        for (int i = 0; i < 4; ++i) {
-            const double col = std::floor((double(Xs[i + 1]) - s.View_X1) / s.View_Scale);
-            const double row = local ? std::floor((double(Ys[i + 1]) - s.View_Y1) / s.View_Scale)
-                                     : std::floor((double(s.View_Y1) - Ys[i + 1]) / s.View_Scale);
-            px[i] = int(std::clamp(col, -1.0e6, 1.0e6));
-            py[i] = int(std::clamp(row, -1.0e6, 1.0e6));
-        }
+        Canvas::Quad q{};
+        if (!polygon_pixels(Xs, Ys, local_view_shown(), q)) return;
         Canvas& w = worksheet();
         const auto saved_fill = w.settings.fill_color, saved_fore = w.settings.fore_color;
         w.settings.fill_color = Color;
         w.settings.fore_color = Color;
-        w.polygon(px, py, 4);
+        w.polygon(q.xs, q.ys, 4);
         w.settings.fill_color = saved_fill;
         w.settings.fore_color = saved_fore;
     });
@@ -358,21 +405,6 @@ void Draw_Arc_Screen(float X, float Y, float R, float StartAngle, float EndAngle
 
 void Draw_Point_Screen(float X, float Y, std::int32_t Color) {
     quietly([&] { worksheet().point(X, Y, Color); });
-}
-
-void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, float& Y2, float XMin, float YMin,
-                    float XMax, float YMax) {
-    const float x1 = std::max(X1, XMin), y1 = std::max(Y1, YMin);
-    const float x2 = std::min(X2, XMax), y2 = std::min(Y2, YMax);
-    if (x1 <= x2 && y1 <= y2) {
-        X1 = x1;
-        Y1 = y1;
-        X2 = x2;
-        Y2 = y2;
-        Visible = -1;
-    } else {
-        Visible = 0;
-    }
 }
 
 } // namespace qx::display

@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 
 #include <cstdint>
+#include <span>
 
 namespace qx::display {
 
@@ -40,14 +41,37 @@ void Plot_Solid(float X1, float Y1, float X2, float Y2, std::int32_t Color);
 void Plot_Filled_Cell(std::int16_t Col, std::int16_t Row, std::int32_t Color);
 // Corners 1 to 4 in the coordinates of the current view (index 0 unused).
 void Fill_Polygon_Screen(const float Xs[5], const float Ys[5], std::int32_t Color);
+// Many elements of one colour at once. The plot-file part of Plot_Line and of Plot_Solid, written
+// element by element as they come; and the worksheet part of many lines, boxes or polygons, drawn as
+// one batch (as Plot_Line's, Plot_Solid's and Fill_Polygon_Screen's worksheet part of each).
+void Plot_Line_File(float X1, float Y1, float X2, float Y2, std::int16_t ToFile);
+void Plot_Solid_File(float X1, float Y1, float X2, float Y2);
+void Plot_Lines_Screen(std::span<const Canvas::Rect> Lines, std::int32_t Color);
+void Plot_Solids_Screen(std::span<const Canvas::Rect> Boxes, std::int32_t Color);
+struct PolygonCorners {
+    float xs[5], ys[5];
+};
+void Fill_Polygons_Screen(std::span<const PolygonCorners> Polygons, std::int32_t Color);
 void Draw_Arc_Screen(float X, float Y, float R, float StartAngle, float EndAngle, std::int32_t Color);
 void Draw_Point_Screen(float X, float Y, std::int32_t Color);
 
 // Cuts the rectangle with smaller corner (X1, Y1) and larger corner (X2, Y2) to the window: the
 // result is their intersection, Visible -1 when it is not empty (bounds included), else 0 with the
 // corners unchanged.
-void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, float& Y2, float XMin, float YMin,
-                    float XMax, float YMax);
+inline void Clip_Rectangle(std::int16_t& Visible, float& X1, float& Y1, float& X2, float& Y2, float XMin,
+                           float YMin, float XMax, float YMax) {
+    const float x1 = X1 < XMin ? XMin : X1, y1 = Y1 < YMin ? YMin : Y1;
+    const float x2 = XMax < X2 ? XMax : X2, y2 = YMax < Y2 ? YMax : Y2;
+    if (x1 <= x2 && y1 <= y2) {
+        X1 = x1;
+        Y1 = y1;
+        X2 = x2;
+        Y2 = y2;
+        Visible = -1;
+    } else {
+        Visible = 0;
+    }
+}
 void Rotate_Point(float CosA, float SinA, float Xc, float Yc, float X, float Y, float& Xr, float& Yr);
 
 // The DXF coordinates of a local point: placed at the grid position and turned by the grid angle.

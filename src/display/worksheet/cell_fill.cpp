@@ -1,30 +1,89 @@
 #include "display/worksheet/cell_fill.h"
 
 #include "core/state/state.h"
-#include "display/device/plot_device.h"
+
+#include <algorithm>
 
 namespace qx::display {
 
-void fill_world_rectangle(float x1, float y1, float x2, float y2, std::int32_t color) {
-    float xs[5] = {}, ys[5] = {};
+namespace {
+
+constexpr std::size_t kBatch = 4096;
+
+void world_corners(float x1, float y1, float x2, float y2, PolygonCorners& c) {
+    c.xs[0] = c.ys[0] = 0;
     const float lx[4] = {x1, x2, x2, x1}, ly[4] = {y1, y1, y2, y2};
     for (int i = 0; i < 4; ++i)
-        Local_To_World(lx[i], ly[i], xs[i + 1], ys[i + 1]);
-    Fill_Polygon_Screen(xs, ys, color);
+        Local_To_World(lx[i], ly[i], c.xs[i + 1], c.ys[i + 1]);
 }
 
-CellFill::CellFill() : local_(local_view_shown()), world_(world_view_shown()) {}
+} // namespace
 
-void CellFill::operator()(int col, int row, std::int32_t color) const {
+void fill_world_rectangle(float x1, float y1, float x2, float y2, std::int32_t color) {
+    PolygonCorners c;
+    world_corners(x1, y1, x2, y2, c);
+    Fill_Polygon_Screen(c.xs, c.ys, color);
+}
+
+CellFill::CellFill() : local_(local_view_shown()), world_(world_view_shown()) {
     auto& s = core::state();
-    float x1 = s.Column_Edge_X(col - 1), y1 = s.Row_Edge_Y(row - 1);
-    float x2 = s.Column_Edge_X(col), y2 = s.Row_Edge_Y(row);
-    if (world_) fill_world_rectangle(x1, y1, x2, y2, color);
+    const int ncol = ncol_ = s.Model_Header.NCOL, nrow = nrow_ = s.Model_Header.NROW;
+    ex_ = &s.Column_Edge_X(0);
+    ey_ = &s.Row_Edge_Y(0);
+    s.Column_Edge_X(ncol);
+    s.Row_Edge_Y(nrow);
+    clip_x1_ = s.Clip_X1;
+    clip_y1_ = s.Clip_Y1;
+    clip_x2_ = s.Clip_X2;
+    clip_y2_ = s.Clip_Y2;
+    file_ = s.Plot_Output_Type != 0;
+}
+
+// The cells i (1 to count) that meet low..high, bounds included, found by halving when the edges
+// never fall (the edges of a grid of widths 0 or more).
+CellFill::Range CellFill::range(const float* edges, int count, float low, float high) const {
+    const Range all{1, count};
+    if (!local_ || world_ || count < 1 || !(low <= high)) return all;
+    for (int i = 0; i < count; ++i)
+        if (!(edges[i] <= edges[i + 1])) return all;
+    // First cell whose far edge reaches low; last cell whose near edge is not beyond high.
+    const int first = int(std::lower_bound(edges + 1, edges + count + 1, low) - edges);
+    const int last = int(std::upper_bound(edges, edges + count, high) - edges);
+    return {first, last};
+}
+
+CellFill::~CellFill() {
+    flush();
+}
+
+void CellFill::flush() {
+    if (!corners_.empty()) Fill_Polygons_Screen(corners_, color_);
+    if (!boxes_.empty()) Plot_Solids_Screen(boxes_, color_);
+    corners_.clear();
+    boxes_.clear();
+}
+
+void CellFill::operator()(int col, int row, std::int32_t color) {
+    if (color != color_) {
+        flush();
+        color_ = color;
+    }
+    float x1 = ex_[col - 1], y1 = ey_[row - 1];
+    float x2 = ex_[col], y2 = ey_[row];
+    if (world_) {
+        corners_.emplace_back();
+        world_corners(x1, y1, x2, y2, corners_.back());
+    }
     if (local_) {
         std::int16_t visible = 0;
-        Clip_Rectangle(visible, x1, y1, x2, y2, s.Clip_X1, s.Clip_Y1, s.Clip_X2, s.Clip_Y2);
-        if (visible) Plot_Solid(x1, y1, x2, y2, color);
+        Clip_Rectangle(visible, x1, y1, x2, y2, clip_x1_, clip_y1_, clip_x2_, clip_y2_);
+        if (visible) {
+            boxes_.push_back({x1, y1, x2, y2});
+            if (file_) Plot_Solid_File(x1, y1, x2, y2);
+        }
     }
+    // With both views shown each cell is drawn in turn, the real-world view first.
+    if ((local_ && world_) || boxes_.size() >= kBatch || corners_.size() >= kBatch) flush();
 }
 
 } // namespace qx::display

@@ -1,8 +1,11 @@
 #pragma once
-// Filling one grid cell in the view shown: clipped into the local view (and an open plot file), or
+// Filling grid cells in the view shown: clipped into the local view (and an open plot file), or
 // turned into the real-world view on the worksheet only.
 
+#include "display/device/plot_device.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace qx::display {
 
@@ -10,14 +13,38 @@ namespace qx::display {
 // worksheet only.
 void fill_world_rectangle(float x1, float y1, float x2, float y2, std::int32_t color);
 
-// Fills cells; the view buttons are read once, when the filler is made.
+// Fills cells, gathering the worksheet's fills of one colour into batches (an open plot file
+// receives each cell at once). The view buttons, clip rectangle and grid edges are read when the filler is
+// made; the grid's edge tables must reach its counts (raises 9 otherwise). What is gathered is
+// drawn by flush(), at a change of colour, and at the end.
 class CellFill {
 public:
     CellFill();
-    void operator()(int col, int row, std::int32_t color) const;
+    ~CellFill();
+    CellFill(const CellFill&) = delete;
+    CellFill& operator=(const CellFill&) = delete;
+
+    void operator()(int col, int row, std::int32_t color);
+    void flush();
+
+    // The columns and rows (first, last) of the cells that can be drawn: in the local view alone,
+    // those that meet the clip rectangle (a cell outside it is never drawn there); else all.
+    struct Range {
+        int first, last;
+    };
+    Range columns() const { return range(ex_, ncol_, clip_x1_, clip_x2_); }
+    Range rows() const { return range(ey_, nrow_, clip_y1_, clip_y2_); }
 
 private:
-    bool local_, world_;
+    Range range(const float* edges, int count, float low, float high) const;
+    int ncol_, nrow_;
+    bool local_, world_, file_ = false;
+    const float* ex_;
+    const float* ey_;
+    float clip_x1_, clip_y1_, clip_x2_, clip_y2_;
+    std::int32_t color_ = 0;
+    std::vector<Canvas::Rect> boxes_;
+    std::vector<PolygonCorners> corners_;
 };
 
 } // namespace qx::display

@@ -1,17 +1,20 @@
 // The dataset painters of the worksheet: boundary classes, packages and barriers.
 
 #include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_numbers.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
 #include "display/worksheet/cell_fill.h"
 #include "display/worksheet/layers.h"
+#include "display/worksheet/row_scan.h"
 #include "platform/error_scope.h"
 #include "platform/runtime_error.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -39,6 +42,14 @@ public:
         p_ = a.layer(k).data();
     }
     float operator()(int col, int row) const { return p_[(row - lo2_) * stride_ + (col - lo1_)]; }
+    // Columns 1 to NCOL of a row.
+    std::span<const float> row(int r, int ncol) const {
+        return {p_ + (r - lo2_) * stride_ + (1 - lo1_), static_cast<std::size_t>(ncol)};
+    }
+    // Every value of rows r1 to r2, the columns beyond the grid included.
+    std::span<const float> rows(int r1, int r2) const {
+        return {p_ + (r1 - lo2_) * stride_, static_cast<std::size_t>(r2 - r1 + 1) * stride_};
+    }
 
 private:
     void check(int lo1, int hi1, int lo2, int hi2, int ncol, int nrow) {
@@ -51,18 +62,7 @@ private:
     int lo1_ = 0, lo2_ = 0, stride_ = 0;
 };
 
-// True when every value is 0 (either sign); a pass the compiler turns into wide compares.
-bool all_zero(std::span<const float> values) {
-    constexpr std::size_t kBlock = 4096;
-    for (std::size_t at = 0; at < values.size(); at += kBlock) {
-        const std::size_t end = std::min(values.size(), at + kBlock);
-        std::uint32_t any = 0;
-        for (std::size_t i = at; i < end; ++i)
-            any |= std::bit_cast<std::uint32_t>(values[i]) & 0x7FFFFFFFu;
-        if (any) return false;
-    }
-    return true;
-}
+enum class Marked { Zero, Negative };
 
 // Raises 9 unless the grid's edge tables reach the grid's counts.
 void grid_checked(int ncol, int nrow) {
@@ -73,8 +73,7 @@ void grid_checked(int ncol, int nrow) {
     s.Row_Edge_Y(nrow);
 }
 
-template <class Test>
-void boundary_painter(const char* name, const VbArray<float, 2>& codes, Test test, std::int16_t sw,
+void boundary_painter(const char* name, const VbArray<float, 2>& codes, Marked marked, std::int16_t sw,
                       std::int32_t color) {
     worksheet().mark(name);
     if (!on(sw)) return;
@@ -82,15 +81,41 @@ void boundary_painter(const char* name, const VbArray<float, 2>& codes, Test tes
     ErrorScope err{"qxwin", name, Trap::Quiet};
     err.step([&] { Select_Plot_Color(color); });
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
-    // The arrays are checked once; the walk itself cannot fail then.
+    // The arrays are checked once; the walk itself cannot fail then. Rows without a marked cell are
+    // passed over after a quick look.
     err.step([&] {
         grid_checked(ncol, nrow);
         const Plane code(codes, ncol, nrow);
         CellFill fill;
-        for (int row = 1; row <= nrow; ++row)
-            for (int col = 1; col <= ncol; ++col)
-                if (test(code(col, row))) fill(col, row, color);
+        const auto [c1, c2] = fill.columns();
+        const auto [r1, r2] = fill.rows();
+        // Fixed cells are rare: one look at the whole block of rows first.
+        if (marked == Marked::Negative && r1 <= r2 && !may_hold_negative(code.rows(r1, r2))) return;
+        for (int row = r1; row <= r2 && c1 <= c2; ++row) {
+            const std::span<const float> values = code.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1);
+            if (marked == Marked::Zero) {
+                if (!may_hold_zero(values)) continue;
+                for (int col = c1; col <= c2; ++col)
+                    if (values[col - c1] == 0) fill(col, row, color);
+            } else {
+                if (!may_hold_negative(values)) continue;
+                for (int col = c1; col <= c2; ++col)
+                    if (values[col - c1] < 0) fill(col, row, color);
+            }
+        }
+        fill.flush();
     });
+}
+
+// True when dataset `dataset` is neither being edited nor has a file: its values read as 0 everywhere
+// then, so its painter has nothing to mark and need not read. Any doubt (a failing look) is false.
+bool nothing_stored(std::int16_t dataset) {
+    if (state().Parameter_Array_No(1) == dataset) return false;
+    try {
+        return !core::existing_dataset_file(dataset);
+    } catch (const RuntimeError&) {
+        return false;
+    }
 }
 
 // Value `slot` of a dataset's current layer: from the editor when it is the dataset being edited,
@@ -131,27 +156,22 @@ std::int32_t package_color(std::int16_t dataset) {
 
 void Draw_Inactive_Cells(std::int32_t Color) {
     auto& s = state();
-    boundary_painter(
-        "Draw_Inactive_Cells", s.Display_Array_1, [](float v) { return v == 0; }, s.Show_Inactive_Cell,
-        Color);
+    boundary_painter("Draw_Inactive_Cells", s.Display_Array_1, Marked::Zero, s.Show_Inactive_Cell, Color);
 }
 void Draw_Fixed_Head_Cells(std::int32_t Color) {
     auto& s = state();
-    boundary_painter(
-        "Draw_Fixed_Head_Cells", s.Display_Array_1, [](float v) { return v < 0; }, s.Show_Fixedhead_Cell,
-        Color);
+    boundary_painter("Draw_Fixed_Head_Cells", s.Display_Array_1, Marked::Negative, s.Show_Fixedhead_Cell,
+                     Color);
 }
 void Draw_Fixed_Temperature_Cells(std::int32_t Color) {
     auto& s = state();
-    boundary_painter(
-        "Draw_Fixed_Temperature_Cells", s.Display_Array_2, [](float v) { return v < 0; }, s.Show_River,
-        Color);
+    boundary_painter("Draw_Fixed_Temperature_Cells", s.Display_Array_2, Marked::Negative, s.Show_River,
+                     Color);
 }
 void Draw_Fixed_Concentration_Cells(std::int32_t Color) {
     auto& s = state();
-    boundary_painter(
-        "Draw_Fixed_Concentration_Cells", s.Display_Array_3, [](float v) { return v < 0; },
-        s.Show_Fixedconc_Cell, Color);
+    boundary_painter("Draw_Fixed_Concentration_Cells", s.Display_Array_3, Marked::Negative,
+                     s.Show_Fixedconc_Cell, Color);
 }
 
 void Draw_Package_Layer(std::int16_t Dataset) {
@@ -168,21 +188,33 @@ void Draw_Package_Layer(std::int16_t Dataset) {
     }
     std::int32_t color = package_color(Dataset);
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+    bool empty = false;
+    err.step([&] { empty = nothing_stored(Dataset); });
     VbArray<float, 3> work;
-    err.step([&] {
-        work.redim({0, ncol}, {0, nrow}, {1, 1});
-        working_values(work, Dataset, 1, s.Current_Period, 1);
-    });
+    if (!empty) {
+        err.step([&] {
+            work.redim({0, ncol}, {0, nrow}, {1, 1});
+            working_values(work, Dataset, 1, s.Current_Period, 1);
+        });
+    }
     err.step([&] { Select_Plot_Color(color); });
+    if (empty) return;
     err.step([&] {
         grid_checked(ncol, nrow);
-        // Most package layers are empty: one quick look saves the walk.
+        // Most package layers are empty: one quick look saves the walk, and another each row.
         if (all_zero(work.layer(1))) return;
         const Plane value(work, 1, ncol, nrow), flow(s.Display_Array_1, ncol, nrow);
         CellFill fill;
-        for (int row = 1; row <= nrow; ++row)
-            for (int col = 1; col <= ncol; ++col) {
-                const float v = value(col, row);
+        // Wells select their plot colour cell by cell, seen or not: with a plot file open they are
+        // all walked.
+        const bool every_cell = wells && s.Plot_Output_Type;
+        const auto [c1, c2] = every_cell ? CellFill::Range{1, ncol} : fill.columns();
+        const auto [r1, r2] = every_cell ? CellFill::Range{1, nrow} : fill.rows();
+        for (int row = r1; row <= r2 && c1 <= c2; ++row) {
+            const std::span<const float> values = value.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1);
+            if (all_zero(values)) continue;
+            for (int col = c1; col <= c2; ++col) {
+                const float v = values[col - c1];
                 if (v == 0 || flow(col, row) == 0) continue;
                 if (wells) {
                     if (v > 0 && on(s.Show_Recharge_Well))
@@ -195,6 +227,8 @@ void Draw_Package_Layer(std::int16_t Dataset) {
                 }
                 fill(col, row, color);
             }
+        }
+        fill.flush();
     });
 }
 
@@ -208,7 +242,11 @@ void Draw_Barrier_Layer(std::int32_t Color) {
     ErrorScope err{"qxwin", "Draw_Barrier_Layer", Trap::Quiet};
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
     VbArray<float, 3> work;
+    // Without barrier sides on file or in the editor there is nothing to draw.
+    bool empty = false;
+    err.step([&] { empty = nothing_stored(70); });
     err.step([&] {
+        if (empty) return;
         work.redim({0, ncol}, {0, nrow}, {1, 2});
         working_values(work, 70, 1, 1, 1);
         if (s.Parameter_Array_No(1) == 70)
@@ -217,6 +255,7 @@ void Draw_Barrier_Layer(std::int32_t Color) {
             working_values(work, 71, 2, 1, 2);
     });
     err.step([&] {
+        if (empty || all_zero(work.layer(1))) return;
         const Plane sides(work, 1, ncol, nrow), flow(s.Display_Array_1, ncol, nrow);
         for (int col = 1; col <= ncol; ++col)
             for (int row = 1; row <= nrow; ++row) {

@@ -6,6 +6,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
+#include "display/worksheet/row_scan.h"
 #include "platform/runtime_error.h"
 
 #include <utility>
@@ -19,10 +20,14 @@ using core::state;
 
 constexpr int kDotted = 2;
 
-// Draws one segment given in local coordinates, in the coordinates of the view shown, clipped.
+// Draws segments given in local coordinates, in the coordinates of the view shown, clipped. An open
+// plot file receives each line as it comes; the worksheet's lines are gathered and drawn in batches.
 class MeshPen {
 public:
     MeshPen() : s_(state()), local_(local_view_shown()), world_(world_view_shown()) {}
+    ~MeshPen() { flush(); }
+    MeshPen(const MeshPen&) = delete;
+    MeshPen& operator=(const MeshPen&) = delete;
 
     void segment(float x1, float y1, float x2, float y2) {
         if (local_) clipped(x1, y1, x2, y2);
@@ -34,15 +39,24 @@ public:
         }
     }
     bool world() const { return world_; }
+    void flush() {
+        if (s_.Show_Mesh) Plot_Lines_Screen(lines_, s_.Color_Mesh);
+        lines_.clear();
+    }
 
 private:
+    static constexpr std::size_t kBatch = 8192;
     void clipped(float x1, float y1, float x2, float y2) {
         std::int16_t visible = 0;
         core::Clip_Line(visible, x1, y1, x2, y2, s_.Clip_X1, s_.Clip_Y1, s_.Clip_X2, s_.Clip_Y2);
-        if (visible) Plot_Line(x1, y1, x2, y2, s_.Color_Mesh, s_.Plot_Output_Type, s_.Show_Mesh);
+        if (!visible) return;
+        lines_.push_back({x1, y1, x2, y2});
+        if (s_.Plot_Output_Type) Plot_Line_File(x1, y1, x2, y2, s_.Plot_Output_Type);
+        if (lines_.size() >= kBatch) flush();
     }
     core::State& s_;
     bool local_, world_;
+    std::vector<Canvas::Rect> lines_;
 };
 
 // The flow boundary codes of the shown layer, columns 0 To NCOL + 1 and rows 0 To NROW + 1, read
@@ -58,6 +72,10 @@ public:
         stride_ = a.ubound(1) + 1;
     }
     bool active(int col, int row) const { return data_[row * stride_ + col] != 0; }
+    // True when every cell of the row (columns 1 to ncol) is active.
+    bool all_active(int row, int ncol) const {
+        return !may_hold_zero({data_ + row * stride_ + 1, static_cast<std::size_t>(ncol)});
+    }
 
 private:
     const float* data_ = nullptr;
@@ -87,6 +105,7 @@ void Draw_Mesh_Lines() {
             pen.segment(0, y, width, y);
         }
         if (pen.world() && (core::Data_Status(2, 3) == 2 || core::Data_Status(2, 4) == 2)) {
+            pen.flush();
             Canvas& w = worksheet();
             w.settings.draw_style = kDotted;
             for (int col = 1; col <= ncol; ++col) {
@@ -103,58 +122,77 @@ void Draw_Mesh_Lines() {
                     pen.segment(0, y, width, y);
                 }
             }
+            pen.flush();
             w.settings.draw_style = 0;
         }
         return;
     }
 
-    // Broken lines: runs along the edge where at least one neighbouring cell is active. The column
-    // lines' runs are found row by row (the codes lie row after row in memory) and drawn line by
-    // line afterwards.
+    // Broken lines: runs along the edge where at least one neighbouring cell is active. Rows whose
+    // cells are all active break no line, so only the other rows are looked at cell by cell. The
+    // column lines' runs are found row by row (the codes lie row after row in memory) and drawn
+    // line by line afterwards; a run over rows a to b goes from Row_Edge_Y(a - 1) to Row_Edge_Y(b).
     const Codes codes(s, ncol, nrow);
     const float* ex = &s.Column_Edge_X(0);
     const float* ey = &s.Row_Edge_Y(0);
     s.Column_Edge_X(ncol);
     s.Row_Edge_Y(nrow);
-    struct Run {
-        float start = 0, end = 0;
-        bool open = false;
-    };
-    std::vector<Run> runs(static_cast<std::size_t>(ncol) + 1, Run{ey[0], ey[0], false});
+    std::vector<unsigned char> whole_row(static_cast<std::size_t>(nrow) + 2, 0);
+    if (ncol >= 1)
+        for (int row = 1; row <= nrow; ++row)
+            whole_row[row] = codes.all_active(row, ncol);
+    std::vector<int> since(static_cast<std::size_t>(ncol) + 1, 1); // first row of the open run
+    std::vector<unsigned char> open(static_cast<std::size_t>(ncol) + 1, 0);
+    int closed = ncol + 1;
     std::vector<std::vector<std::pair<float, float>>> done(static_cast<std::size_t>(ncol) + 1);
     for (int row = 1; row <= nrow; ++row) {
+        if (whole_row[row]) {
+            for (int col = 0; closed > 0 && col <= ncol; ++col)
+                if (!open[col]) {
+                    open[col] = 1;
+                    since[col] = row;
+                    --closed;
+                }
+            continue;
+        }
         for (int col = 0; col <= ncol; ++col) {
-            Run& r = runs[col];
             if (codes.active(col, row) || codes.active(col + 1, row)) {
-                r.end = ey[row];
-                r.open = true;
-            } else {
-                if (r.open) done[col].emplace_back(r.start, r.end);
-                r.open = false;
-                r.start = ey[row];
+                if (!open[col]) {
+                    open[col] = 1;
+                    since[col] = row;
+                    --closed;
+                }
+            } else if (open[col]) {
+                done[col].emplace_back(ey[since[col] - 1], ey[row - 1]);
+                open[col] = 0;
+                ++closed;
             }
         }
     }
     for (int col = 0; col <= ncol; ++col) {
         for (const auto& [start, end] : done[col])
             pen.segment(ex[col], start, ex[col], end);
-        if (runs[col].open) pen.segment(ex[col], runs[col].start, ex[col], runs[col].end);
+        if (open[col]) pen.segment(ex[col], ey[since[col] - 1], ex[col], ey[nrow]);
     }
     for (int row = 0; row <= nrow; ++row) {
         const float y = ey[row];
+        if (whole_row[row] || (row < nrow && whole_row[row + 1])) {
+            pen.segment(ex[0], y, ex[ncol], y);
+            continue;
+        }
         float start = ex[0], end = start;
-        bool open = false;
+        bool open_run = false;
         for (int col = 1; col <= ncol; ++col) {
             if (codes.active(col, row) || codes.active(col, row + 1)) {
                 end = ex[col];
-                open = true;
+                open_run = true;
             } else {
-                if (open) pen.segment(start, y, end, y);
-                open = false;
+                if (open_run) pen.segment(start, y, end, y);
+                open_run = false;
                 start = ex[col];
             }
         }
-        if (open) pen.segment(start, y, end, y);
+        if (open_run) pen.segment(start, y, end, y);
     }
 }
 

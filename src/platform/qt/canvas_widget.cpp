@@ -5,7 +5,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace qx {
@@ -20,6 +22,13 @@ QColor packed(std::int32_t c) {
 double held(double v) {
     if (!(v == v)) return 0;
     return std::clamp(v, -1.0e6, 1.0e6);
+}
+
+// floor(held(v)), by a conversion to a whole number (exact within the held range).
+double floor_held(double v) {
+    v = held(v);
+    const auto whole = static_cast<std::int64_t>(v);
+    return static_cast<double>(whole - (static_cast<double>(whole) > v ? 1 : 0));
 }
 
 } // namespace
@@ -60,16 +69,72 @@ void CanvasWidget::fill_background(QImage& img) {
     }
 }
 
+namespace {
+
+// The user scale of a surface of w x h pixels.
+struct PixelMap {
+    double w, h, left, top, width, height;
+    PixelMap(const Canvas& c, int pw, int ph)
+        : w(pw), h(ph), left(c.scale_left), top(c.scale_top), width(c.scale_width), height(c.scale_height) {}
+    QPointF operator()(float x, float y) const {
+        const double px = width != 0 ? (double(x) - left) * w / width : 0;
+        const double py = height != 0 ? (double(y) - top) * h / height : 0;
+        // The far edges of the scale fall on the last pixel, so the grid's outer frame shows.
+        double cx = floor_held(px), cy = floor_held(py);
+        if (cx == w) cx = w - 1;
+        if (cy == h) cy = h - 1;
+        return QPointF(cx, cy);
+    }
+};
+
+// Joins pixel boxes of one colour as they come: boxes of the same rows that touch or overlap,
+// then boxes of the same columns (a run of cells along a row, then the runs of the next rows).
+class BoxJoiner {
+public:
+    using Box = CanvasWidget::PixelBox;
+    explicit BoxJoiner(std::vector<Box>& out) : out_(out) {}
+    void add(int x1, int y1, int x2, int y2) {
+        const Box b{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        if (!have_run_) {
+            run_ = b;
+            have_run_ = true;
+        } else if (b.y1 == run_.y1 && b.y2 == run_.y2 && b.x1 <= run_.x2 + 1 && b.x2 >= run_.x1 - 1) {
+            run_.x1 = std::min(run_.x1, b.x1);
+            run_.x2 = std::max(run_.x2, b.x2);
+        } else {
+            end_run();
+            run_ = b;
+        }
+    }
+    void finish() {
+        if (have_run_) end_run();
+        have_run_ = false;
+        if (have_block_) out_.push_back(block_);
+        have_block_ = false;
+    }
+
+private:
+    void end_run() {
+        if (have_block_ && run_.x1 == block_.x1 && run_.x2 == block_.x2 && run_.y1 <= block_.y2 + 1 &&
+            run_.y2 >= block_.y1 - 1) {
+            block_.y1 = std::min(block_.y1, run_.y1);
+            block_.y2 = std::max(block_.y2, run_.y2);
+            return;
+        }
+        if (have_block_) out_.push_back(block_);
+        block_ = run_;
+        have_block_ = true;
+    }
+    std::vector<Box>& out_;
+    Box run_{}, block_{};
+    bool have_run_ = false, have_block_ = false;
+};
+
+} // namespace
+
 QPointF CanvasWidget::to_pixel(float x, float y) {
     sync_size();
-    const double w = screen_.width(), h = screen_.height();
-    const double px = scale_width != 0 ? (double(x) - scale_left) * w / scale_width : 0;
-    const double py = scale_height != 0 ? (double(y) - scale_top) * h / scale_height : 0;
-    // The far edges of the scale fall on the last pixel, so the grid's outer frame shows.
-    double cx = std::floor(held(px)), cy = std::floor(held(py));
-    if (cx == w) cx = w - 1;
-    if (cy == h) cy = h - 1;
-    return QPointF(cx, cy);
+    return PixelMap(*this, screen_.width(), screen_.height())(x, y);
 }
 
 // The screen as its own image: until something is drawn outside the persistent picture, the
@@ -184,6 +249,209 @@ void CanvasWidget::fill_pixels(QPoint a, QPoint b, std::int32_t color) {
             }
         }
     });
+}
+
+void CanvasWidget::fill_rects(const std::vector<PixelBox>& rects, std::int32_t color) {
+    const int w = persistent_.width(), h = persistent_.height();
+    const QRgb value = packed(color).rgb();
+    bool any = false;
+    for (const PixelBox& r : rects)
+        any = any || (r.x2 >= 0 && r.y2 >= 0 && r.x1 < w && r.y1 < h);
+    if (!any) return;
+    each_image([&](int which) {
+        QRgb* bits = pixels(which);
+        const int stride = (which == 0 ? persistent_ : screen_).bytesPerLine() / 4;
+        for (const PixelBox& r : rects) {
+            const int x1 = std::max(r.x1, 0), x2 = std::min(r.x2, w - 1);
+            const int y1 = std::max(r.y1, 0), y2 = std::min(r.y2, h - 1);
+            if (x1 > x2 || y1 > y2) continue;
+            for (int y = y1; y <= y2; ++y)
+                std::fill_n(bits + std::size_t(y) * stride + x1, x2 - x1 + 1, value);
+        }
+    });
+}
+
+// Rows are filled span by span after joining the spans of each row; a column's pixels are set
+// only in rows that a row span does not already cover whole, band by band of rows so that the
+// pixels written lie close together.
+void CanvasWidget::fill_spans(std::vector<Span>& rows, std::vector<Span>& columns, std::int32_t color) {
+    const int w = persistent_.width(), h = persistent_.height();
+    auto clipped = [](std::vector<Span>& spans, int along, int across) {
+        std::size_t n = 0;
+        for (Span s : spans) {
+            if (s.at < 0 || s.at >= across || s.to < 0 || s.from >= along) continue;
+            s.from = std::max(s.from, 0);
+            s.to = std::min(s.to, along - 1);
+            spans[n++] = s;
+        }
+        spans.resize(n);
+    };
+    clipped(rows, w, h);
+    clipped(columns, h, w);
+    if (rows.empty() && columns.empty()) return;
+    std::sort(rows.begin(), rows.end(),
+              [](const Span& a, const Span& b) { return a.at != b.at ? a.at < b.at : a.from < b.from; });
+    // Join the spans of each row; note the rows covered whole.
+    std::vector<unsigned char> whole(static_cast<std::size_t>(h), 0);
+    std::size_t n = 0;
+    for (const Span& s : rows) {
+        if (n > 0 && rows[n - 1].at == s.at && s.from <= rows[n - 1].to + 1) {
+            rows[n - 1].to = std::max(rows[n - 1].to, s.to);
+        } else {
+            rows[n++] = s;
+        }
+    }
+    rows.resize(n);
+    for (const Span& s : rows)
+        if (s.from == 0 && s.to == w - 1) whole[s.at] = 1;
+    constexpr int kBand = 16;
+    const int bands = (h + kBand - 1) / kBand;
+    std::vector<unsigned char> band_whole(static_cast<std::size_t>(bands), 1);
+    for (int y = 0; y < h; ++y)
+        if (!whole[y]) band_whole[y / kBand] = 0;
+    // The column spans of each band that is not covered whole, by a count and a placement pass.
+    std::vector<int> first(static_cast<std::size_t>(bands) + 1, 0);
+    for (const Span& s : columns)
+        for (int b = s.from / kBand; b <= s.to / kBand; ++b)
+            if (!band_whole[b]) ++first[b + 1];
+    for (int b = 0; b < bands; ++b)
+        first[b + 1] += first[b];
+    std::vector<int> in_band(static_cast<std::size_t>(first[bands]));
+    std::vector<int> next(first.begin(), first.end() - 1);
+    for (int i = 0; i < int(columns.size()); ++i)
+        for (int b = columns[i].from / kBand; b <= columns[i].to / kBand; ++b)
+            if (!band_whole[b]) in_band[next[b]++] = i;
+    const QRgb value = packed(color).rgb();
+    each_image([&](int which) {
+        QRgb* bits = pixels(which);
+        const std::size_t stride = std::size_t((which == 0 ? persistent_ : screen_).bytesPerLine() / 4);
+        for (const Span& s : rows)
+            std::fill_n(bits + std::size_t(s.at) * stride + s.from, s.to - s.from + 1, value);
+        for (int b = 0; b < bands; ++b) {
+            const int top = b * kBand, bottom = std::min(h, top + kBand) - 1;
+            for (int k = first[b]; k < first[b + 1]; ++k) {
+                const Span& s = columns[in_band[k]];
+                const int y2 = std::min(s.to, bottom);
+                for (int y = std::max(s.from, top); y <= y2; ++y)
+                    if (!whole[y]) bits[std::size_t(y) * stride + s.at] = value;
+            }
+        }
+    });
+}
+
+void CanvasWidget::fill_boxes(std::span<const Rect> boxes, std::int32_t color) {
+    if (boxes.empty()) return;
+    if (settings.draw_mode == 6) {
+        Canvas::fill_boxes(boxes, color);
+        return;
+    }
+    sync_size();
+    const PixelMap map(*this, screen_.width(), screen_.height());
+    std::vector<PixelBox> rects;
+    BoxJoiner joiner(rects);
+    // Cells share their edges: each edge is turned into a pixel once, kept by the bits of its value
+    // (a row's top and bottom, and the columns in a table).
+    constexpr std::uint32_t kSlots = 4096;
+    std::vector<std::uint32_t> keys(kSlots);
+    std::vector<int> values(kSlots, std::numeric_limits<int>::min());
+    auto columns = [&](float x) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+        const std::uint32_t slot = (bits * 2654435761u) >> 20;
+        if (values[slot] == std::numeric_limits<int>::min() || keys[slot] != bits) {
+            keys[slot] = bits;
+            values[slot] = map(x, 0).toPoint().x();
+        }
+        return values[slot];
+    };
+    float y1 = 0, y2 = 0;
+    int row1 = 0, row2 = 0;
+    bool rows_known = false;
+    for (const Rect& b : boxes) {
+        if (!rows_known || b.y1 != y1 || b.y2 != y2) {
+            y1 = b.y1;
+            y2 = b.y2;
+            row1 = map(0, y1).toPoint().y();
+            row2 = map(0, y2).toPoint().y();
+            rows_known = !(y1 != y1 || y2 != y2); // a NaN never equals itself
+        }
+        joiner.add(columns(b.x1), row1, columns(b.x2), row2);
+    }
+    joiner.finish();
+    fill_rects(rects, color);
+    current_x = boxes.back().x2;
+    current_y = boxes.back().y2;
+}
+
+void CanvasWidget::lines_with_ends(std::span<const Rect> lines, std::int32_t color) {
+    if (lines.empty()) return;
+    if (settings.draw_mode == 6 || settings.draw_style != 0 || settings.draw_width > 1) {
+        Canvas::lines_with_ends(lines, color);
+        return;
+    }
+    sync_size();
+    const PixelMap map(*this, screen_.width(), screen_.height());
+    std::vector<Span> rows, columns;
+    std::vector<QLineF> slanted;
+    for (const Rect& l : lines) {
+        const QPointF a = map(l.x1, l.y1), b = map(l.x2, l.y2);
+        const QPoint pa = a.toPoint(), pb = b.toPoint();
+        if (pa.y() == pb.y()) {
+            rows.push_back({pa.y(), std::min(pa.x(), pb.x()), std::max(pa.x(), pb.x())});
+        } else if (pa.x() == pb.x()) {
+            columns.push_back({pa.x(), std::min(pa.y(), pb.y()), std::max(pa.y(), pb.y())});
+        } else {
+            slanted.emplace_back(a, b);
+            // The end points, set after the line.
+            rows.push_back({pa.y(), pa.x(), pa.x()});
+            rows.push_back({pb.y(), pb.x(), pb.x()});
+        }
+    }
+    if (!slanted.empty()) {
+        draw([&](QPainter& p) {
+            p.setPen(pen_for(settings, color));
+            p.setBrush(Qt::NoBrush);
+            p.drawLines(slanted.data(), int(slanted.size()));
+        });
+    }
+    fill_spans(rows, columns, color);
+    current_x = lines.back().x2;
+    current_y = lines.back().y2;
+}
+
+void CanvasWidget::fill_quads(std::span<const Quad> quads, std::int32_t color) {
+    if (quads.empty()) return;
+    if (settings.draw_mode == 6) {
+        Canvas::fill_quads(quads, color);
+        return;
+    }
+    sync_size();
+    const int w = persistent_.width(), h = persistent_.height();
+    std::vector<PixelBox> rects;
+    BoxJoiner joiner(rects);
+    std::vector<const Quad*> shapes;
+    for (const Quad& q : quads) {
+        const auto [x_lo, x_hi] = std::minmax_element(q.xs, q.xs + 4);
+        const auto [y_lo, y_hi] = std::minmax_element(q.ys, q.ys + 4);
+        if (*x_hi < 0 || *y_hi < 0 || *x_lo >= w || *y_lo >= h) continue;
+        if (*x_hi - *x_lo <= 1 && *y_hi - *y_lo <= 1 && settings.draw_style != 5)
+            joiner.add(*x_lo, *y_lo, *x_hi, *y_hi);
+        else
+            shapes.push_back(&q);
+    }
+    joiner.finish();
+    fill_rects(rects, color);
+    if (!shapes.empty()) {
+        draw([&](QPainter& p) {
+            p.setPen(pen_for(settings, color));
+            p.setBrush(QBrush(packed(color)));
+            QPoint corners[4];
+            for (const Quad* q : shapes) {
+                for (int i = 0; i < 4; ++i)
+                    corners[i] = QPoint(q->xs[i], q->ys[i]);
+                p.drawPolygon(corners, 4, Qt::WindingFill);
+            }
+        });
+    }
 }
 
 void CanvasWidget::clear() {

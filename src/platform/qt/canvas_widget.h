@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -33,6 +34,14 @@ public:
     void arc(float x, float y, float r, float start, float end, std::int32_t color) override;
     void polygon(const int* xs, const int* ys, int count) override;
     void refresh() override;
+    void fill_boxes(std::span<const Rect> boxes, std::int32_t color) override;
+    void lines_with_ends(std::span<const Rect> lines, std::int32_t color) override;
+    void fill_quads(std::span<const Quad> quads, std::int32_t color) override;
+
+    // A rectangle of pixels, corners included.
+    struct PixelBox {
+        int x1, y1, x2, y2;
+    };
 
     // The picture under all drawing, unscaled at the top-left corner; clearing keeps it.
     void set_picture(const QImage& picture);
@@ -51,6 +60,13 @@ private:
     QRgb* pixels(int which);
     bool straight_line(QPoint a, QPoint b, std::int32_t color);
     void fill_pixels(QPoint a, QPoint b, std::int32_t color);
+    // Pixel rectangles (corners included, clipped here) filled with one colour.
+    void fill_rects(const std::vector<PixelBox>& rects, std::int32_t color);
+    // Solid one-pixel lines along rows (y, x1, x2) and columns (x, y1, y2), ends included.
+    struct Span {
+        int at, from, to;
+    };
+    void fill_spans(std::vector<Span>& rows, std::vector<Span>& columns, std::int32_t color);
     QPainter& painter(int which);
     void end_painters();
     void fill_background(QImage& img);
