@@ -7,10 +7,12 @@
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/model_check_commands.h"
+#include "mainwin/model_copy_commands.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/settings_commands.h"
 #include "mainwin/structure_commands.h"
 #include "mainwin/tervan_commands.h"
+#include "mainwin/tool_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
@@ -72,6 +74,8 @@ void kdwin::connect_clicks() {
     set_click("options_input_method_CBC", [this] { options_input_method_CBC_Click(); });
     Connect_File_Commands(*this);
     Connect_Tervan_Commands(*this);
+    Connect_Tool_Commands(*this);
+    Connect_Model_Copy_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----
