@@ -10,12 +10,14 @@
 #include "mainwin/kdwin.h"
 #include "mainwin/maps_command.h"
 #include "mainwin/model_check_commands.h"
+#include "mainwin/model_copy_commands.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/property_commands.h"
 #include "mainwin/settings_commands.h"
 #include "mainwin/structure_commands.h"
 #include "mainwin/suite_commands.h"
 #include "mainwin/tervan_commands.h"
+#include "mainwin/tool_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
@@ -82,6 +84,8 @@ void kdwin::connect_clicks() {
     Connect_File_Commands(*this);
     Connect_Tervan_Commands(*this);
     Connect_Suite_Commands(*this);
+    Connect_Tool_Commands(*this);
+    Connect_Model_Copy_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

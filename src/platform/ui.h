@@ -29,6 +29,8 @@ struct FileDialogRequest {
     std::string default_extension; // without the dot
     // When set, receives the filter left selected (from 1) after a file was chosen.
     int* selected_filter_index = nullptr;
+    // A save dialog asks before an existing file is chosen (false: the caller asks its own question).
+    bool confirm_overwrite = true;
 };
 
 class Ui {

@@ -98,7 +98,6 @@ TEST_F(PrerequisiteChecks, CommandsWithAModelCheckOnlyTheirOwnPrerequisite) {
         {"file_model_information", ""},
         {"mnuTypeSettings", ""},
         {"grid_mesh_size", ""},
-        {"mnuToolsConvertBinary", ""},
         {"grid_layer_type", kNoMesh},
         {"estimation_observations", kNoMesh},
         {"grid_ibound", kNoMesh},
@@ -107,6 +106,7 @@ TEST_F(PrerequisiteChecks, CommandsWithAModelCheckOnlyTheirOwnPrerequisite) {
         {"mnuFluidFlowTemp", kNoMesh}, // through Heat > Initial Temperature
                                        // Field
         {"Tools_presentation", kNoMesh},
+        {"mnuTransportR", ""}, // last: its menu refresh sets the mesh tick from the status table
     };
     // The dialogs that open are closed at once.
     qx::set_modal_handler([](QDialog& d) {

@@ -57,7 +57,7 @@ bool ends_with_extension(const std::string& path, const std::string& ext) {
 // Runs the dialog; nothing after Cancel or a failure of the dialog itself.
 std::optional<std::string> run_dialog(bool save, const std::string& DefaultExt,
                                       const std::string& DialogTitle, const std::string& Filter,
-                                      int& selected) {
+                                      int& selected, bool confirm_overwrite = true) {
     FileDialogRequest r;
     r.title = DialogTitle;
     r.filter = Filter;
@@ -66,6 +66,7 @@ std::optional<std::string> run_dialog(bool save, const std::string& DefaultExt,
     r.default_extension = bare_extension(DefaultExt);
     selected = r.filter_index;
     r.selected_filter_index = &selected;
+    r.confirm_overwrite = confirm_overwrite;
     try {
         return save ? ui().save_file(r) : ui().open_file(r);
     } catch (const std::exception&) {
@@ -95,7 +96,7 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
 
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,
                       const std::string& DialogTitle, const std::string& Filter, bool& Chosen,
-                      std::int16_t& FilterIndex) {
+                      std::int16_t& FilterIndex, bool ConfirmOverwrite) {
     ErrorScope err{"GLO", "Show_Save_Dialog", Trap::Quiet};
     FileName.clear();
     FileTitle.clear();
@@ -103,7 +104,7 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     memory().filter_index = 1;
     Chosen = true;
     int selected = 1;
-    auto path = run_dialog(true, DefaultExt, DialogTitle, Filter, selected);
+    auto path = run_dialog(true, DefaultExt, DialogTitle, Filter, selected, ConfirmOverwrite);
     if (!path) {
         Chosen = false;
         return;
@@ -114,7 +115,7 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     if (!ext.empty() && !ends_with_extension(*path, ext)) {
         *path += "." + ext;
         // The dialog confirmed the name as typed; the name with its extension is confirmed here.
-        if (find_nocase(*path) &&
+        if (ConfirmOverwrite && find_nocase(*path) &&
             ui().message_box(*path + " already exists.\r\nDo you want to replace it?", MsgButtons::YesNo,
                              MsgIcon::Exclamation, DialogTitle, 2) != MsgAnswer::Yes) {
             Chosen = false;

@@ -19,10 +19,11 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
 
 // Asks for a file to write, starting with the first filter. `FileName` and `FileTitle` are emptied
 // first. A chosen name always ends in "." + `DefaultExt` (compared in any case); a name typed without
-// it gets it appended, and an existing file so named must be confirmed.
+// it gets it appended, and an existing file so named must be confirmed. With `ConfirmOverwrite`
+// false neither the dialog nor this procedure asks about an existing file (the caller asks).
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,
                       const std::string& DialogTitle, const std::string& Filter, bool& Chosen,
-                      std::int16_t& FilterIndex);
+                      std::int16_t& FilterIndex, bool ConfirmOverwrite = true);
 
 // Forgets the kept initial folder and filter index (tests).
 void Reset_File_Dialog();

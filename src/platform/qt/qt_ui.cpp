@@ -177,6 +177,7 @@ std::optional<std::string> run_file_dialog(QWidget* parent, const FileDialogRequ
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save) d.setDefaultSuffix(QString::fromStdString(r.default_extension));
     d.setOption(QFileDialog::DontUseNativeDialog);
+    if (save && !r.confirm_overwrite) d.setOption(QFileDialog::DontConfirmOverwrite);
     QStringList filters = qt_name_filters(r.filter);
     if (!filters.isEmpty()) {
         d.setNameFilters(filters);

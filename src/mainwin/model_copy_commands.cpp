@@ -1,0 +1,240 @@
+#include "mainwin/model_copy_commands.h"
+
+#include "core/companion/record_files.h"
+#include "core/display/default_settings.h"
+#include "core/errors/error_log.h"
+#include "core/formats/default_settings_files.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/file_dialogs.h"
+#include "core/services/hooks.h"
+#include "core/startup/open_model.h"
+#include "core/state/state.h"
+#include "display/worksheet/delete_model_files.h"
+#include "mainwin/file_commands.h"
+#include "mainwin/kdwin.h"
+#include "mainwin/prerequisite_checks.h"
+#include "mainwin/window_stand_ins.h"
+#include "platform/error_scope.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+#include "writer/input_command.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qx::mainwin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using core::Data_Status;
+using core::state;
+
+constexpr const char* kSharedFiles[] = {"ghe.ini",        "phrqpitz.dat", "pitzer.dat",    "mirtaldh.dat",
+                                        "components.dat", "kinetik.dat",  "pitz_coeff.dat"};
+
+// The extensions (lower case, with the dot) of the files Save As leaves behind: results, text,
+// plots, archives and settings; and every extension beginning with ".0" (the monitoring files).
+bool left_behind(const std::string& ext) {
+    static constexpr const char* kLeft[] = {".nlo", ".txt", ".plt", ".100", ".zip", ".rvb", ".ini"};
+    if (ext.starts_with(".0")) return true;
+    return std::any_of(std::begin(kLeft), std::end(kLeft), [&](const char* e) { return ext == e; });
+}
+
+std::string less_four(const std::string& s) {
+    return s.size() >= 4 ? s.substr(0, s.size() - 4) : std::string{};
+}
+
+// The path with its folder resolved as far as it exists (links and "..").
+fs::path resolved(const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : r;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    return resolved(a) == resolved(b);
+}
+
+// Copies one file whole, block by block by the system, replacing the target; never onto itself.
+void copy_one(const fs::path& from, const fs::path& to) {
+    if (same_file(from, to)) return;
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) raise(error_number_for(ec, 75), "Could not copy " + from.string() + " to " + to.string());
+}
+
+// Runs `body` with the model paths set to `path` and puts the open model's paths back afterwards.
+template <class F> void with_model_paths(const std::string& path, F&& body) {
+    auto& s = state();
+    const std::string path_name = s.Model_Path_Name, name = s.Model_Name, folder = s.Model_Directory,
+                      file = s.Model_File;
+    const auto restore = [&] {
+        s.Model_Path_Name = path_name;
+        s.Model_Name = name;
+        s.Model_Directory = folder;
+        s.Model_File = file;
+    };
+    core::Set_Model_Paths(path);
+    try {
+        body();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+// Asks for the new model file; false when the dialog was cancelled.
+bool ask_new_model(std::string& path, std::string& title) {
+    bool chosen = false;
+    std::int16_t filter = 1;
+    core::Show_Save_Dialog(path, title, "qx1", "Save Model As", "QX Model (*.qx1)|*.qx1", chosen, filter);
+    return chosen && !path.empty();
+}
+
+// The same title in the same folder as the open model, both without regard to case.
+bool same_model(const std::string& path, const std::string& title) {
+    const auto& s = state();
+    if (!equal_nocase(less_four(title), less_four(s.Model_Name))) return false;
+    return equal_nocase(resolved(less_four(path)).string(), resolved(less_four(s.Model_Path_Name)).string());
+}
+
+// Closes the progress window at the end of the import, however it ends.
+struct Progress_Window_Closer {
+    ~Progress_Window_Closer() {
+        try {
+            hooks().hide_progress_window();
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
+void Copy_Model_Files(const std::string& new_path) {
+    const auto& s = state();
+    const fs::path old_stem(core::Model_Stem());
+    const fs::path old_folder = old_stem.parent_path();
+    const std::string new_stem = less_four(new_path);
+    const fs::path new_folder = fs::path(new_path).parent_path();
+    const std::string prefix = old_stem.filename().string() + ".";
+
+    // The model file is the open model's own, whatever else the stem holds.
+    copy_one(s.Model_File, new_stem + ".qx1");
+
+    std::vector<fs::path> files;
+    std::error_code ec;
+    fs::directory_iterator it(old_folder.empty() ? fs::path(".") : old_folder, ec), end;
+    if (ec) raise(error_number_for(ec, 76), old_folder.string());
+    for (; it != end; it.increment(ec)) {
+        if (ec) raise(error_number_for(ec, 75), old_folder.string());
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || !equal_nocase(name.substr(0, prefix.size()), prefix)) continue;
+        files.push_back(it->path());
+    }
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        const std::string ext = fold_case(name.substr(name.rfind('.')));
+        if (ext == ".qx1" || ext == ".kd5" || left_behind(ext)) continue;
+        copy_one(file, new_stem + ext);
+    }
+
+    for (const char* shared : kSharedFiles) {
+        const auto found = find_nocase(old_folder / shared);
+        if (found) copy_one(*found, new_folder / shared);
+    }
+}
+
+void file_import_model_Click() {
+    auto& s = state();
+    ErrorScope err{"qxwin", "file_import_model", Trap::Leave};
+    err.step([&] {
+        std::string source, source_title, target, target_title;
+        bool chosen = false;
+        std::int16_t filter = 1;
+        core::Show_Open_Dialog(source, source_title, "NLO", "Import TERVAN Model",
+                               "TERVAN Result file (*.NLO)|*.NLO|TERVAN Input file (*.NML)|*.NML", chosen,
+                               filter);
+        if (!chosen || source.empty()) return;
+        core::Show_Save_Dialog(target, target_title, "qx1", "Save Model as...", "TERVAN Model (*.QX1)|*.QX1",
+                               chosen, filter, false);
+        if (!chosen || target.empty()) return;
+        if (find_nocase(target) &&
+            ui().message_box("The project already exists. Do you want to overwrite all project files?",
+                             MsgButtons::YesNo, MsgIcon::None, "Overwrite project?") != MsgAnswer::Yes)
+            return;
+        if (!Import_Model()) {
+            ui().message_box("Model import is not available yet.", MsgButtons::OK, MsgIcon::Information,
+                             "Import Model");
+            return;
+        }
+
+        core::Set_Model_Paths(target);
+        Progress_Window_Closer closer;
+        hooks().show_progress_window("Initialising model import, please wait ...", 0, 10);
+        writer::prbar_plus();
+        core::TERVAN_MIRTAL_INI();
+        ui().set_busy(true);
+        hooks().set_caption(core::Model_Caption(s.Model_Name));
+        writer::prbar_plus();
+        display::Delete_Model_Files();
+        writer::prbar_plus();
+        core::Set_Default_Settings();
+        writer::prbar_plus();
+        std::int16_t success = 0, check = 0;
+        core::Read_Model_File(success, check);
+        writer::prbar_plus();
+        core::Read_PPL_File();
+        writer::prbar_plus();
+        core::Set_Default_Data_Status();
+        writer::prbar_plus();
+        Reset_Time_Data();
+        const bool imported = Import_Model()(source, target);
+        ui().set_busy(false);
+        if (!imported)
+            ui().message_box("Problems occured during model import!\n\r"
+                             "Model geometry is not properly defined in the imported file.",
+                             MsgButtons::OK, MsgIcon::Exclamation, "Import Model");
+        else
+            ui().message_box("Process finished.", MsgButtons::OK, MsgIcon::Information, "Import Model");
+        Data_Status(1, 2) = 1;
+    });
+    ui().set_busy(false);
+}
+
+void file_save_model_as_Click() {
+    auto& s = state();
+    ErrorScope err{"qxwin", "file_save_model_as", Trap::Leave};
+    err.step([&] {
+        if (!Check_Model_Open()) return;
+        std::string path, title;
+        if (!ask_new_model(path, title)) return;
+        while (same_model(path, title)) {
+            ui().message_box("Please choose a new project title or seperate folder.", MsgButtons::OK,
+                             MsgIcon::Critical);
+            if (!ask_new_model(path, title)) return;
+        }
+        // Another model of that name goes first, so none of its datasets stays beside the copy.
+        with_model_paths(path, [] { display::Delete_Model_Files(); });
+        Copy_Model_Files(path);
+        s.Model_Path_Name = path;
+        s.Model_Name = title;
+        std::int16_t ok = 0;
+        core::Open_Model(path, title, ok);
+    });
+}
+
+void Connect_Model_Copy_Commands(kdwin& w) {
+    w.set_click("file_import_model", [] { file_import_model_Click(); });
+    w.set_click("file_save_model_as", [] { file_save_model_as_Click(); });
+}
+
+} // namespace qx::mainwin

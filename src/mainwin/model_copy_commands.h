@@ -1,0 +1,26 @@
+#pragma once
+// File > Import Model... and File > Save As...: a model made from a simulator file, and a copy of
+// the open model under a new name, which is then opened.
+
+#include <string>
+
+namespace qx::mainwin {
+
+class kdwin;
+
+// Asks for the simulator file and the new model file (and whether an existing model may be
+// overwritten), starts the new model with default settings and lets the importer write it.
+void file_import_model_Click();
+
+// Asks for the new model file, copies the model file and the stem's companions (not results,
+// numbered, text, archive or ".ini" files) and the folder's shared files, and opens the copy.
+void file_save_model_as_Click();
+
+// The copy of Save As, from the open model to the model file `new_path` (".qx1"). Raises the
+// run-time error of a file that cannot be copied; the files copied before it stay.
+void Copy_Model_Files(const std::string& new_path);
+
+// Connects both commands to their menu items.
+void Connect_Model_Copy_Commands(kdwin& w);
+
+} // namespace qx::mainwin

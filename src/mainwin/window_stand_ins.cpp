@@ -1,0 +1,70 @@
+#include "mainwin/window_stand_ins.h"
+
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+
+namespace qx::mainwin {
+
+namespace {
+
+using enum Shown;
+
+} // namespace
+
+const std::vector<Window_Entry>& Window_Table() {
+    // clang-format off
+    static const std::vector<Window_Entry> table = {
+        // Result viewers and analysis
+        {"Parameter_Show_View", Modeless, nullptr},
+        {"Parameter_Show_View.cmdShow2D_Click", Modeless, nullptr},
+        {"ReWrite", Modeless, nullptr},
+        {"FloWeiPa", Modeless, nullptr},
+        {"Histogram", Modeless, nullptr},
+        {"CalcArea", Modeless, nullptr},
+        // Result conversion
+        {"ConvertInput", Modeless, nullptr},
+        {"ConvertData", Modeless, nullptr},
+        {"ConvertBinary", Modeless, nullptr},
+        {"tal2plt", Modeless, nullptr},
+        {"ConvertMayaVi", Modeless, nullptr},
+        {"ConvertFormula", Modeless, nullptr},
+        // Engineering tools
+        {"PermEstimator", Modeless, nullptr},
+        // Chemistry editors
+        {"Mineral", Modal, nullptr},
+        {"MineralIndividual", Modal, nullptr},
+        {"Fluids", Modal, nullptr},
+        {"DHfluids", Modal, nullptr},
+        {"Reaction", Modal, nullptr},
+        {"React_Kin", Modal, nullptr},
+    };
+    // clang-format on
+    return table;
+}
+
+std::vector<std::string>& Stand_In_Openings() {
+    static std::vector<std::string> openings;
+    return openings;
+}
+
+void Show_Window(const std::string& name) {
+    for (const Window_Entry& e : Window_Table()) {
+        if (name != e.name) continue;
+        if (e.show) {
+            e.show();
+            return;
+        }
+        Stand_In_Openings().push_back(name);
+        const std::string title = name.substr(0, name.find('.'));
+        ui().message_box("This window is not available yet.", MsgButtons::OK, MsgIcon::Information, title);
+        return;
+    }
+    raise(5, "No window " + name);
+}
+
+Model_Importer& Import_Model() {
+    static Model_Importer importer;
+    return importer;
+}
+
+} // namespace qx::mainwin

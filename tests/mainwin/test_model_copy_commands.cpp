@@ -1,0 +1,293 @@
+#include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/file_dialogs.h"
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "main_window_fixture.h"
+#include "mainwin/model_copy_commands.h"
+#include "mainwin/progress_window.h"
+#include "mainwin/window_stand_ins.h"
+#include "platform/process.h"
+
+#include <algorithm>
+
+using namespace qx;
+using namespace qx::core;
+using qx::test::read_bytes;
+using qx::test::TempDir;
+using qx::test::write_bytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ModelCopyCommands : test::MainWindowTest {
+    TempDir program, models;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        set_program_folder(program.path());
+        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
+        Reset_File_Dialog();
+        Set_Program_Start_Values();
+        Init_File_Extensions();
+        mainwin::Import_Model() = nullptr;
+        fs::create_directory(models / "old");
+        fs::create_directory(models / "new");
+        w();
+    }
+    void TearDown() override {
+        mainwin::Import_Model() = nullptr;
+        set_program_folder({});
+        MainWindowTest::TearDown();
+    }
+    static std::string model_text(int columns) {
+        return "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=" + std::to_string(columns) +
+               "\r\nNY=3\r\nNZ=2\r\n[MENUSTATE]\r\nMENU_2_3=2\r\nMENU_2_4=2\r\n";
+    }
+    // Makes the model file (and the file of dataset 1) and sets the open model's paths to it.
+    void make_model(const fs::path& file, int columns = 4) {
+        write_bytes(file, model_text(columns));
+        Set_Model_Paths(file.string());
+    }
+    std::string dataset(const std::string& stem, int n) { return stem + state().Array_Extension(n); }
+    static std::vector<std::string> names(const fs::path& folder) {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(folder))
+            n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+    // A snapshot of every file of a folder with its bytes.
+    static std::vector<std::string> snapshot(const fs::path& folder) {
+        std::vector<std::string> all;
+        for (const auto& n : names(folder))
+            all.push_back(n + "=" + read_bytes(folder / n));
+        return all;
+    }
+};
+
+TEST_F(ModelCopyCommands, SaveAsCopiesTheModelsFilesAndOpensTheCopy) {
+    const fs::path old = models / "old";
+    make_model(old / "Aq.qx1");
+    for (const char* name :
+         {"Aq.NML", "Aq.mco", "Aq.typ", "Aq.xy", "Aq.NLO", "Aq.txt", "Aq.plt", "Aq.100", "Aq.zip", "Aq.rvb",
+          "Aq.ini", "Aq.001", "Aq.0x", "Other.nml", "Aqua.nml", "ghe.ini", "Pitzer.dat", "unrelated.dat"})
+        write_bytes(old / name, std::string("bytes of ") + name);
+    write_bytes(dataset((old / "Aq").string(), 1), "dataset 1");
+    // An older model of the target's name: its datasets go first.
+    write_bytes(models / "new" / "Copy.qx1", model_text(9));
+    write_bytes(dataset((models / "new" / "Copy").string(), 2), "old dataset 2");
+
+    ui_.answer((models / "new" / "Copy").string());
+    ui_.answer(MsgAnswer::Yes); // replace the existing file
+    w().click("file_save_model_as");
+
+    const std::vector<std::string> expected = [&] {
+        std::vector<std::string> e = {"Copy.mco", "Copy.nml",  "Copy.qx1",
+                                      "Copy.typ", "Copy.xy",   "Copy" + state().Array_Extension(1),
+                                      "ghe.ini",  "pitzer.dat"};
+        std::sort(e.begin(), e.end());
+        return e;
+    }();
+    auto got = names(models / "new");
+    // Opening the copy may add its default settings files and its log.
+    std::erase_if(got, [](const std::string& n) {
+        return n == "error.log" || n == "Copy.ppl" || n == "Copy.pol" || n == "Copy.upl";
+    });
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(read_bytes(models / "new" / "Copy.nml"), "bytes of Aq.NML");
+    EXPECT_EQ(read_bytes(models / "new" / "pitzer.dat"), "bytes of Pitzer.dat");
+    EXPECT_EQ(read_bytes(dataset((models / "new" / "Copy").string(), 1)), "dataset 1");
+    EXPECT_EQ(state().Model_Path_Name, (models / "new" / "Copy.qx1").string());
+    EXPECT_EQ(state().Model_Name, "Copy.qx1");
+    EXPECT_EQ(state().Model_Header.NCOL, 4);
+    EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [COPY.QX1]");
+    EXPECT_EQ(read_bytes(old / "Aq.NML"), "bytes of Aq.NML");
+}
+
+TEST_F(ModelCopyCommands, TheCopysModelFileIsTheOpenModelsOwn) {
+    const struct {
+        const char* open; // the open model file
+        bool other;       // the stem also holds the other model file
+    } cases[] = {{"M.qx1", false}, {"M.kd5", false}, {"M.qx1", true}, {"M.kd5", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path folder = models / ("case" + std::to_string(n++));
+        fs::create_directory(folder);
+        make_model(folder / c.open, 5);
+        if (c.other) {
+            const std::string other = std::string(c.open) == "M.qx1" ? "M.kd5" : "M.qx1";
+            write_bytes(folder / other, "not the open model");
+            std::rename((folder / c.open).c_str(), (folder / c.open).c_str());
+        }
+        Set_Model_Paths((folder / c.open).string());
+        ui_.answer((folder / "N.qx1").string());
+        ui_.answer(MsgAnswer::No); // a conversion offer for a KD model, if asked
+        w().click("file_save_model_as");
+        EXPECT_NE(read_bytes(folder / "N.qx1").find("NX=5\r\n"), std::string::npos) << c.open;
+        EXPECT_FALSE(fs::exists(folder / "N.kd5")) << c.open;
+        EXPECT_EQ(state().Model_Path_Name, (folder / "N.qx1").string()) << c.open;
+        ui_.answers.clear();
+    }
+}
+
+TEST_F(ModelCopyCommands, SameNameAsksAgainAndTheSameFolderKeepsItsSharedFiles) {
+    const fs::path old = models / "old";
+    make_model(old / "Aq.qx1");
+    write_bytes(old / "mirtaldh.dat", "database");
+    write_bytes(old / "Aq.mco", "zones");
+
+    // The same title in the same folder, in another case too; then a cancel ends it.
+    ui_.answer((old / "aq.QX1").string());
+    ui_.answer(std::string{});
+    w().click("file_save_model_as");
+    const auto m = ui_.of_kind("message");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, "Please choose a new project title or seperate folder.");
+    EXPECT_EQ(m[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(m[0].title, "");
+    EXPECT_EQ(ui_.of_kind("save").size(), 2u);
+    EXPECT_EQ(state().Model_Path_Name, (old / "Aq.qx1").string());
+    EXPECT_EQ(names(old), (std::vector<std::string>{"Aq.mco", "Aq.qx1", "mirtaldh.dat"}));
+
+    // Another title in the same folder: the shared files are the same files and stay as they are.
+    ui_.calls.clear();
+    ui_.answer((old / "Aq.qx1").string());
+    ui_.answer((old / "Second").string());
+    w().click("file_save_model_as");
+    EXPECT_EQ(ui_.messages().at(0), "Please choose a new project title or seperate folder.");
+    EXPECT_EQ(read_bytes(old / "mirtaldh.dat"), "database");
+    EXPECT_EQ(read_bytes(old / "Second.mco"), "zones");
+    EXPECT_EQ(state().Model_Path_Name, (old / "Second.qx1").string());
+
+    // The same title in another folder is accepted.
+    ui_.calls.clear();
+    ui_.answer((models / "new" / "Second").string());
+    w().click("file_save_model_as");
+    EXPECT_EQ(state().Model_Path_Name, (models / "new" / "Second.qx1").string());
+    EXPECT_EQ(read_bytes(models / "new" / "mirtaldh.dat"), "database");
+}
+
+TEST_F(ModelCopyCommands, SaveAsWithoutModelOrWithAFailedCopy) {
+    w().click("file_save_model_as");
+    EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Create or Open a QX-model first."});
+    EXPECT_TRUE(ui_.of_kind("save").empty());
+
+    const fs::path old = models / "old";
+    make_model(old / "Aq.qx1");
+    write_bytes(old / "Aq.nml", "input");
+    fs::create_directory(models / "new" / "Copy.nml"); // the copy cannot be written
+    ui_.calls.clear();
+    ui_.answer((models / "new" / "Copy").string());
+    w().click("file_save_model_as");
+    const auto m = ui_.of_kind("message");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].title, "Application Error");
+    EXPECT_NE(m[0].text.find("function: file_save_model_as"), std::string::npos) << m[0].text;
+    EXPECT_TRUE(fs::exists(models / "new" / "Copy.qx1")); // copied before the failure
+    EXPECT_EQ(state().Model_Path_Name, (old / "Aq.qx1").string());
+}
+
+TEST_F(ModelCopyCommands, ImportAnsweredNoOrWithoutImporterChangesNothing) {
+    const fs::path old = models / "old";
+    make_model(old / "Open.qx1");
+    write_bytes(models / "result.nlo", "results");
+    const fs::path target = models / "new" / "Target.qx1";
+    write_bytes(target, model_text(7));
+    write_bytes(models / "new" / "Target.mco", "zones of the target");
+    write_bytes(dataset((models / "new" / "Target").string(), 1), "dataset");
+    const auto before = snapshot(models / "new");
+
+    // Cancelled at either dialog.
+    w().click("file_import_model");
+    ui_.answer((models / "result.nlo").string());
+    w().click("file_import_model");
+    EXPECT_EQ(ui_.of_kind("open").size(), 2u);
+    EXPECT_EQ(ui_.of_kind("save").size(), 1u);
+    EXPECT_TRUE(ui_.messages().empty());
+
+    // No: the target's name typed without its extension gets one question only, the command's own.
+    ui_.calls.clear();
+    ui_.answer((models / "result.nlo").string());
+    ui_.answer((models / "new" / "Target").string());
+    ui_.answer(MsgAnswer::No);
+    w().click("file_import_model");
+    const auto m = ui_.of_kind("message");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, "The project already exists. Do you want to overwrite all project files?");
+    EXPECT_EQ(m[0].title, "Overwrite project?");
+    EXPECT_EQ(m[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui_.of_kind("open")[0].text, "Import TERVAN Model");
+    EXPECT_EQ(ui_.of_kind("save")[0].text, "Save Model as...");
+    EXPECT_EQ(snapshot(models / "new"), before);
+    EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string());
+
+    // Yes, but no importer yet.
+    ui_.calls.clear();
+    ui_.answer((models / "result.nlo").string());
+    ui_.answer(target.string());
+    ui_.answer(MsgAnswer::Yes);
+    w().click("file_import_model");
+    EXPECT_EQ(ui_.messages().back(), "Model import is not available yet.");
+    EXPECT_EQ(snapshot(models / "new"), before);
+    EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string());
+}
+
+TEST_F(ModelCopyCommands, ImportStartsTheModelThenCallsTheImporter) {
+    const fs::path target = models / "new" / "Made.qx1";
+    write_bytes(dataset((models / "new" / "Made").string(), 1), "an older dataset");
+    std::vector<std::string> calls;
+    double progress = 0;
+    bool answer = false;
+    mainwin::Import_Model() = [&](const std::string& source, const std::string& to) {
+        calls.push_back(source + ">" + to);
+        progress = hooks().progress_window_value();
+        EXPECT_NE(mainwin::loaded_progress_window(), nullptr);
+        write_bytes(to, model_text(3));
+        return answer;
+    };
+    const auto run = [&] {
+        ui_.calls.clear();
+        ui_.answers.clear();
+        ui_.answer((models / "input.NML").string());
+        ui_.answer(target.string());
+        if (fs::exists(target)) ui_.answer(MsgAnswer::Yes);
+        w().click("file_import_model");
+    };
+
+    run();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (models / "input.NML").string() + ">" + target.string());
+    EXPECT_EQ(progress, 7);
+    EXPECT_EQ(mainwin::loaded_progress_window(), nullptr);
+    const auto m = ui_.of_kind("message").back();
+    EXPECT_EQ(m.text,
+              "Problems occured during model import!\n\rModel geometry is not properly defined in the "
+              "imported file.");
+    EXPECT_EQ(m.title, "Import Model");
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    EXPECT_EQ(state().Model_Path_Name, target.string());
+    EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [MADE.QX1]");
+    EXPECT_FALSE(fs::exists(dataset((models / "new" / "Made").string(), 1)));
+    EXPECT_TRUE(fs::exists(models / "new" / "Made.mco"));
+
+    answer = true;
+    run(); // the target exists now: the question is asked
+    EXPECT_EQ(ui_.of_kind("message").front().title, "Overwrite project?");
+    EXPECT_EQ(ui_.of_kind("message").back().text, "Process finished.");
+    EXPECT_EQ(ui_.of_kind("message").back().icon, MsgIcon::Information);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+
+    // A run-time error of the importer is reported and closes the progress window too.
+    mainwin::Import_Model() = [](const std::string&, const std::string&) -> bool { qx::raise(53); };
+    run();
+    const auto e = ui_.of_kind("message").back();
+    EXPECT_EQ(e.title, "Application Error");
+    EXPECT_NE(e.text.find("function: file_import_model"), std::string::npos);
+    EXPECT_EQ(mainwin::loaded_progress_window(), nullptr);
+}
+
+} // namespace
