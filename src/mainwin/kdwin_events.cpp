@@ -4,6 +4,7 @@
 #include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
+#include "mainwin/chemistry_run_commands.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/model_check_commands.h"
@@ -74,6 +75,7 @@ void kdwin::connect_clicks() {
     set_click("options_input_method_CBC", [this] { options_input_method_CBC_Click(); });
     Connect_File_Commands(*this);
     Connect_Tervan_Commands(*this);
+    Connect_Chemistry_Run_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

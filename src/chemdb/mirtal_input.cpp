@@ -1,0 +1,191 @@
+#include "chemdb/mirtal_input.h"
+
+#include "chemdb/pitzer_database.h"
+#include "core/formats/flu_file.h"
+#include "core/formats/mco_file.h"
+#include "core/state/state.h"
+#include "platform/error_scope.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/point_numbers.h"
+#include "platform/process.h"
+#include "platform/runtime_error.h"
+#include "platform/text_file.h"
+#include "platform/ui.h"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+namespace qx::chemdb {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trim(std::string_view s) {
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    const auto b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
+std::vector<std::string> database_lines() {
+    return read_lines(read_whole_file(program_folder() / "PHRQPITZ.DAT"));
+}
+
+void not_in_database(const std::string& name) {
+    ui().message_box("Mineral " + trim(name) + " is not in PHRQPITZ.DAT.", MsgButtons::OK, MsgIcon::Exclamation,
+                     "Message");
+}
+
+// The card of one mineral from the database lines, or false when no line holds the name.
+bool mineral_card(const std::vector<std::string>& db, const std::string& name, double SI, TextOut& out) {
+    for (std::size_t i = 0; i < db.size(); ++i) {
+        if (db[i].find(name) == std::string::npos) continue;
+        out.print_line(trim(db[i]) + std::string(14, ' ') + default_text(SI));
+        out.print_line(i + 1 < db.size() ? db[i + 1] : std::string());
+        if (i + 2 < db.size()) {
+            const std::string& third = db[i + 2];
+            const std::string head = third.substr(0, std::min<std::size_t>(12, third.size()));
+            if (!head.empty() && head.back() == ' ') out.print_line(third);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out, const std::vector<std::string>* database) {
+    ErrorScope err{"PHRQPITZ", "ReadMINERAL_Data", Trap::Dialog,
+                   "[PHRQPITZ] Function ReadMINERAL_Data(Mineral As String, SI As Double, FN_INPUT As Integer)"};
+    bool found = false;
+    err.step([&] {
+        std::vector<std::string> own;
+        if (!database) {
+            own = database_lines();
+            database = &own;
+        }
+        found = mineral_card(*database, Mineral, SI, out);
+    });
+    if (!found && !err.failed()) not_in_database(Mineral);
+    return found;
+}
+
+bool Read_Write_active_Minerals(TextOut& out, const std::vector<std::string>* database) {
+    ErrorScope err{"PHRQPITZ", "Read_Write_active_Minerals", Trap::Dialog,
+                   "[PHRQPITZ] Function Read_Write_active_Minerals(FN_INPUT As Integer)"};
+    bool ok = false;
+    err.step([&] {
+        std::vector<std::string> own;
+        if (!database) {
+            own = database_lines();
+            database = &own;
+        }
+        const std::vector<std::string> mco = read_lines(read_whole_file(core::Companion_File(".mco")));
+        const int zones = core::state().Max_Zones;
+        const std::size_t flag_col = static_cast<std::size_t>(zones) * 10 + 11;
+        const std::size_t si_col = static_cast<std::size_t>(zones) * 10 + 21;
+        // A mineral missing from the database stops the caller before `out` is stored.
+        out.print_line("MINERALS");
+        for (std::size_t n = 15; n < mco.size(); ++n) {
+            const std::string& row = mco[n];
+            const std::string flag = row.size() >= flag_col ? row.substr(flag_col - 1, 2) : std::string();
+            if (flag == "-1") {
+                const std::string name = row.substr(0, std::min<std::size_t>(8, row.size()));
+                const double si = row.size() >= si_col ? read_number_ignoring_blanks(row.substr(si_col - 1, 10)) : 0.0;
+                if (!mineral_card(*database, name, si, out)) {
+                    not_in_database(name);
+                    return;
+                }
+            }
+            if (!row.empty() && row[0] == ' ') break;
+        }
+        out.line();
+        ok = true;
+    });
+    return ok;
+}
+
+bool WriteMIRTALInput() {
+    ErrorScope err{"PHRQPITZ", "WriteMIRTALInput", Trap::Dialog, "[PHRQPITZ] Function WriteMIRTALInput()"};
+    auto& s = core::state();
+    std::vector<std::string> db;
+    core::Flu_File flu;
+    std::int32_t elements = 0;
+    err.step([&] {
+        const std::string bytes = read_whole_file(program_folder() / "PHRQPITZ.DAT");
+        elements = Parse_PHRQPITZ(bytes).elements;
+        db = read_lines(bytes);
+    });
+    if (err.left()) return false;
+    err.step([&] {
+        flu = core::Read_Flu_File(core::Companion_File(".flu"));
+        if (flu.rows.size() > static_cast<std::size_t>(elements))
+            raise(9, "The fluid file has " + std::to_string(flu.rows.size()) + " element rows; PHRQPITZ.DAT has " +
+                         std::to_string(elements) + " elements.");
+    });
+    if (err.failed()) return false;
+    if (flu.rows.size() > 15) {
+        ui().message_box("MIRTAL takes at most 15 elements.", MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        return false;
+    }
+    std::array<std::string, 6> pH;
+    for (int f = 0; f < 6; ++f) {
+        pH[f] = Calculate_mmol_pH(flu.hplus_mmol[f]);
+        if (pH[f].empty()) return false;
+    }
+    err.step([&] { s.Chem_Count = core::Read_mco(); });
+    if (err.failed()) return false;
+
+    std::vector<std::unique_ptr<TextOut>> files;
+    bool built = false;
+    err.step([&] {
+        files.clear();
+        for (int f = 1; f <= 6; ++f) {
+            const fs::path path = fs::path(s.Model_Directory) / ("Fluid" + std::to_string(f) + ".in");
+            auto out = std::make_unique<TextOut>(path, TextOut::Mode::Output);
+            out->print_line(s.Model_Path_Name);
+            out->print_line(s.Chem_Count != 0 ? "0050020000 0 0         0.00000" : "0000020000 0 0         0.00000");
+            out->print_line("SOLUTION 1");
+            out->print_line("Fluid No." + std::to_string(f) + " = " + flu.title[f - 1]);
+            out->print(std::to_string(flu.rows.size()));
+            out->tab(4);
+            out->print("0");
+            out->tab(6);
+            out->print(integer_item(Units_Integer(flu.units[f - 1])));
+            out->tab(11);
+            out->print(pH[f - 1]);
+            out->tab(21);
+            out->print(flu.pe[f - 1]);
+            out->tab(31);
+            out->print(flu.temperature[f - 1]);
+            out->tab(41);
+            out->print(flu.density[f - 1]);
+            out->line();
+            for (std::size_t r = 0; r < flu.rows.size(); ++r) {
+                const int k = static_cast<int>(r % 5);
+                out->tab(15 * k + 3);
+                out->print(flu.rows[r].number);
+                out->tab(15 * k + 6);
+                out->print(flu.rows[r].conc[f - 1]);
+            }
+            out->line();
+            if (s.Chem_Count != 0 && !Read_Write_active_Minerals(*out, &db)) return;
+            out->print_line("END");
+            files.push_back(std::move(out));
+        }
+        built = true;
+    });
+    if (!built) return false;
+    bool written = true;
+    for (auto& out : files) {
+        err.step([&] { out->close(); });
+        if (err.failed()) written = false;
+        if (err.left()) return false;
+    }
+    return written;
+}
+
+} // namespace qx::chemdb
