@@ -50,7 +50,8 @@ VbArray<std::string, 1>& DB_Mineral_Name() {
 }
 
 std::int16_t SpeciesNumber(const std::string& FileName) {
-    ErrorScope err{"PHREEQC", "SpeciesNumber", Trap::Dialog, "[PHREEQC] Function SpeciesNumber(FileName As String)"};
+    ErrorScope err{"PHREEQC", "SpeciesNumber", Trap::Dialog,
+                   "[PHREEQC] Function SpeciesNumber(FileName As String)"};
     Master_Species().redim({0, -1});
     std::int16_t count = -1;
     err.step([&] {
@@ -82,10 +83,12 @@ void Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies) {
         const std::vector<std::string> lines = file_lines(FileName);
         auto& table = Master_Species();
         std::size_t i = 0;
-        while (i < lines.size() && ((!lines[i].empty() && lines[i][0] == '#') || lines[i].starts_with("SOLUTION")))
+        while (i < lines.size() &&
+               ((!lines[i].empty() && lines[i][0] == '#') || lines[i].starts_with("SOLUTION")))
             ++i;
         for (std::int16_t k = 0; k <= nSpecies; ++k) {
-            if (i >= lines.size()) raise(62, FileName + " has fewer master species than " + std::to_string(nSpecies + 1) + ".");
+            if (i >= lines.size())
+                raise(62, FileName + " has fewer master species than " + std::to_string(nSpecies + 1) + ".");
             Master_Species_Record& r = table(k); // raises 9 past the table's bound
             Process_Data_Line(lines[i], r.Element, r.Species, r.Alkalinity, r.Formula, r.GFW);
             ++i;
@@ -95,8 +98,8 @@ void Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies) {
     });
 }
 
-void Process_Data_Line(const std::string& sLine, std::string& sElement, std::string& sSpecies, double& fAlkalinity,
-                       std::string& sFormula, double& fGFW) {
+void Process_Data_Line(const std::string& sLine, std::string& sElement, std::string& sSpecies,
+                       double& fAlkalinity, std::string& sFormula, double& fGFW) {
     std::string field[5];
     int n = 1;
     bool separator = false;
@@ -118,7 +121,8 @@ void Process_Data_Line(const std::string& sLine, std::string& sElement, std::str
 }
 
 std::int16_t PHREEQC_Minerals(const std::string& sFile) {
-    ErrorScope err{"PHREEQC", "PHREEQC_Minerals", Trap::Dialog, "[PHREEQC] Function PHREEQC_Minerals(sFile As String)"};
+    ErrorScope err{"PHREEQC", "PHREEQC_Minerals", Trap::Dialog,
+                   "[PHREEQC] Function PHREEQC_Minerals(sFile As String)"};
     std::int16_t count = 0;
     err.step([&] {
         const std::vector<std::string> lines = file_lines(sFile);

@@ -23,7 +23,8 @@ VbArray<Master_Species_Record, 1>& Master_Species();
 VbArray<std::string, 1>& DB_Mineral_Name();
 
 // The message of a file that is not a Debye-Hückel database.
-inline constexpr const char* kNoValidDatabase = "There is no valid data base file available for Debye-Hücke chemistry!";
+inline constexpr const char* kNoValidDatabase =
+    "There is no valid data base file available for Debye-Hücke chemistry!";
 
 // Counts the master-species data lines (after line 1, "#" lines skipped, up to the first empty or
 // blank line) and sizes Master_Species 0 to count - 1. Returns count - 1. A file without
@@ -38,8 +39,8 @@ void Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies);
 // Splits a master-species line into its five fields, separated by runs of blanks or tabs (a line
 // that begins with a separator has an empty first field). Numbers read leniently. A sixth field
 // raises 9 (thrown, for the caller's trap).
-void Process_Data_Line(const std::string& sLine, std::string& sElement, std::string& sSpecies, double& fAlkalinity,
-                       std::string& sFormula, double& fGFW);
+void Process_Data_Line(const std::string& sLine, std::string& sElement, std::string& sSpecies,
+                       double& fAlkalinity, std::string& sFormula, double& fGFW);
 
 // Fills DB_Mineral_Name from the PHASES block (ended by an "EXCHAN" line or a line "END"). A phase
 // name ends at the first blank or tab. Returns the count; a file that is not a database shows

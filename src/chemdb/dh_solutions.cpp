@@ -28,7 +28,8 @@ double strict_double(const std::string& text, const char* what) {
     std::string upper = t;
     for (char& c : upper)
         if (c == 'e') c = 'E';
-    if (!is_number_text(upper)) raise(13, std::string("The ") + what + " \"" + text + "\" of the solution file is not a number.");
+    if (!is_number_text(upper))
+        raise(13, std::string("The ") + what + " \"" + text + "\" of the solution file is not a number.");
     return read_number(t);
 }
 
@@ -55,8 +56,9 @@ VbArray<std::string, 1>& Common_Element() {
 }
 
 std::int16_t Get_Solutes_Position_in_Dataset(std::int16_t nTotalNumber, const std::string& sElement) {
-    ErrorScope err{"PHREEQC", "Get_Solutes_Position_in_Dataset", Trap::Dialog,
-                   "[PHREEQC] Function Get_Solutes_Position_in_Dataset(nTotalNumber As Integer, sElement As String)"};
+    ErrorScope err{
+        "PHREEQC", "Get_Solutes_Position_in_Dataset", Trap::Dialog,
+        "[PHREEQC] Function Get_Solutes_Position_in_Dataset(nTotalNumber As Integer, sElement As String)"};
     std::int16_t found = 0;
     err.step([&] {
         for (std::int16_t i = 1; i <= nTotalNumber; ++i)
@@ -84,7 +86,8 @@ std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber) {
             s.Density = strict_double(b.density, "density");
             s.Temperature = strict_double(b.temperature, "temperature");
             if (b.elements.size() > 30)
-                raise(9, "Solution " + std::to_string(Solution_Count()) + " of the solution file has more than 30 elements.");
+                raise(9, "Solution " + std::to_string(Solution_Count()) +
+                             " of the solution file has more than 30 elements.");
             s.Element_Count = static_cast<std::int16_t>(b.elements.size());
             for (std::size_t i = 0; i < b.elements.size(); ++i) {
                 const auto k = static_cast<std::int16_t>(i + 1);
@@ -109,7 +112,8 @@ bool Get_Order_of_Couple(const std::string& sSpec1, const std::string& sSpec2) {
 }
 
 std::int16_t Check_Order_Elements() {
-    ErrorScope err{"PHREEQC", "Check_Order_Elements", Trap::Dialog, "[PHREEQC] Function Check_Order_Elements()"};
+    ErrorScope err{"PHREEQC", "Check_Order_Elements", Trap::Dialog,
+                   "[PHREEQC] Function Check_Order_Elements()"};
     std::int16_t count = 0;
     err.step([&] {
         count = 0;
@@ -118,7 +122,8 @@ std::int16_t Check_Order_Elements() {
         for (std::int16_t s = 1; s <= Solution_Count(); ++s) {
             const Solution_Record& sol = Solutions()(s);
             for (std::int16_t i = 1; i <= sol.Element_Count; ++i) {
-                const auto p = static_cast<std::int16_t>(read_number(Get_Part_of_String(sol.Solution_Line, i, 14, ",")));
+                const auto p =
+                    static_cast<std::int16_t>(read_number(Get_Part_of_String(sol.Solution_Line, i, 14, ",")));
                 bool known = false;
                 for (std::int16_t k = 1; k <= count && !known; ++k)
                     known = order(k) == p;
@@ -159,7 +164,8 @@ std::int16_t Check_Order_Elements() {
 }
 
 void Load_Fluid_DH_Conc(std::int16_t nConc) {
-    ErrorScope err{"PHREEQC", "Load_Fluid_DH_Conc", Trap::Dialog, "[PHREEQC] Function Load_Fluid_DH_Conc(nConc As Integer)"};
+    ErrorScope err{"PHREEQC", "Load_Fluid_DH_Conc", Trap::Dialog,
+                   "[PHREEQC] Function Load_Fluid_DH_Conc(nConc As Integer)"};
     err.step([&] {
         const std::int16_t p = Common_Order()(nConc - 1);
         auto& s = core::state();
@@ -220,7 +226,8 @@ void Read_DH_BetaC() {
 
 void Insert_DH_Input_in_Front(std::int16_t nInsert, std::int16_t nShift, std::int16_t nSolution) {
     ErrorScope err{"PHREEQC", "Insert_DH_Input_in_Front", Trap::Dialog,
-                   "[PHREEQC] Function Insert_DH_Input_in_Front(nInsert As Integer, nShift As Integer, nSolution As Integer)"};
+                   "[PHREEQC] Function Insert_DH_Input_in_Front(nInsert As Integer, nShift As Integer, "
+                   "nSolution As Integer)"};
     err.step([&] {
         Solution_Record& sol = Solutions()(nSolution);
         const std::string name = sol.Element(nShift);

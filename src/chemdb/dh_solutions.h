@@ -24,9 +24,9 @@ struct Solution_Record {
 };
 
 std::int16_t& Solution_Count();
-VbArray<Solution_Record, 1>& Solutions();     // 1 To 20
-VbArray<std::int16_t, 1>& Common_Order();     // 1 To 30
-VbArray<std::string, 1>& Common_Element();    // 1 To 30
+VbArray<Solution_Record, 1>& Solutions();  // 1 To 20
+VbArray<std::int16_t, 1>& Common_Order();  // 1 To 30
+VbArray<std::string, 1>& Common_Element(); // 1 To 30
 
 // Reads the ".dhf" file into Solutions; element positions searched in Master_Species(1 to
 // nTotalNumber). Returns Element_Count of solution 1 (0 when there is none).

@@ -50,14 +50,16 @@ std::vector<std::string> blank_fields(const std::string& line) {
 std::int16_t checked_count(double value, std::size_t rows_left, const char* what) {
     const std::int16_t n = to_int16(value);
     if (n < 0 || static_cast<std::size_t>(n) > rows_left)
-        raise(9, std::string("The ") + what + " count " + std::to_string(n) + " of components.dat is more than its lines hold.");
+        raise(9, std::string("The ") + what + " count " + std::to_string(n) +
+                     " of components.dat is more than its lines hold.");
     return n;
 }
 
 } // namespace
 
 std::variant<std::monostate, std::string, std::int16_t> Read_Components(const std::string& sKey) {
-    ErrorScope err{"N_Kinetik", "Read_Components", Trap::Dialog, "[N_Kinetik] Function Read_Components(sKey As String)"};
+    ErrorScope err{"N_Kinetik", "Read_Components", Trap::Dialog,
+                   "[N_Kinetik] Function Read_Components(sKey As String)"};
     auto& s = core::state();
     std::string species_text;
     std::int16_t minerals = 0;
@@ -103,7 +105,8 @@ std::variant<std::monostate, std::string, std::int16_t> Read_Components(const st
 }
 
 void Fill_MinKin_Array() {
-    ErrorScope err{"N_Kinetik", "Fill_MinKin_Array", Trap::Dialog, "[N_Kinetik] Function Fill_MinKin_Array()"};
+    ErrorScope err{"N_Kinetik", "Fill_MinKin_Array", Trap::Dialog,
+                   "[N_Kinetik] Function Fill_MinKin_Array()"};
     auto& s = core::state();
     err.step([&] {
         const std::vector<std::string> comp = model_file_lines("components.dat");
@@ -113,7 +116,8 @@ void Fill_MinKin_Array() {
             ++i;
         if (i < comp.size()) {
             ++i;
-            if (i < comp.size()) ns = checked_count(read_number_ignoring_blanks(comp[i]), comp.size() - i, "species");
+            if (i < comp.size())
+                ns = checked_count(read_number_ignoring_blanks(comp[i]), comp.size() - i, "species");
         }
         while (i < comp.size() && comp[i].find("minerals") == std::string::npos)
             ++i;
@@ -133,7 +137,9 @@ void Fill_MinKin_Array() {
             r.Rate_Law.redim({1, ns});
             r.Inhibitor.redim({1, ns});
             const std::vector<std::string> f = blank_fields(comp[i++]);
-            if (f.size() < 11) raise(5, "The mineral line " + std::to_string(k) + " of components.dat has fewer than eleven fields.");
+            if (f.size() < 11)
+                raise(5, "The mineral line " + std::to_string(k) +
+                             " of components.dat has fewer than eleven fields.");
             r.Number = to_int16(read_number(f[0]));
             r.Name = f[1];
             for (int p = 0; p < 8; ++p)
@@ -156,7 +162,8 @@ void Fill_MinKin_Array() {
         for (int b = 0; b < 3; ++b) {
             while (j < kin.size() && kin[j].find(blocks[b].keyword) == std::string::npos)
                 ++j;
-            if (j >= kin.size()) raise(62, std::string("kinetik.dat has no line with \"") + blocks[b].keyword + "\".");
+            if (j >= kin.size())
+                raise(62, std::string("kinetik.dat has no line with \"") + blocks[b].keyword + "\".");
             j += 2;
             for (std::int16_t k = 1; k <= nm; ++k) {
                 if (j >= kin.size()) raise(62);
@@ -168,13 +175,17 @@ void Fill_MinKin_Array() {
                 const std::vector<std::string> f = blank_fields(line);
                 const std::size_t need = b == 2 ? 15 : static_cast<std::size_t>(ns);
                 if (f.size() < need + 1)
-                    raise(5, "The line of " + r.Name + " in kinetik.dat has fewer values than its block needs.");
+                    raise(5,
+                          "The line of " + r.Name + " in kinetik.dat has fewer values than its block needs.");
                 for (std::size_t v = 1; v <= need; ++v) {
                     const double x = read_number_ignoring_blanks(f[v]);
                     const auto idx = static_cast<std::int64_t>(v);
-                    if (b == 0) r.Rate_Law(idx) = to_int16(x);
-                    else if (b == 1) r.Inhibitor(idx) = x;
-                    else r.Parameter(idx) = x;
+                    if (b == 0)
+                        r.Rate_Law(idx) = to_int16(x);
+                    else if (b == 1)
+                        r.Inhibitor(idx) = x;
+                    else
+                        r.Parameter(idx) = x;
                 }
             }
         }

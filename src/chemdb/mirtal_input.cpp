@@ -35,8 +35,8 @@ std::vector<std::string> database_lines() {
 }
 
 void not_in_database(const std::string& name) {
-    ui().message_box("Mineral " + trim(name) + " is not in PHRQPITZ.DAT.", MsgButtons::OK, MsgIcon::Exclamation,
-                     "Message");
+    ui().message_box("Mineral " + trim(name) + " is not in PHRQPITZ.DAT.", MsgButtons::OK,
+                     MsgIcon::Exclamation, "Message");
 }
 
 // The card of one mineral from the database lines, or false when no line holds the name.
@@ -57,9 +57,11 @@ bool mineral_card(const std::vector<std::string>& db, const std::string& name, d
 
 } // namespace
 
-bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out, const std::vector<std::string>* database) {
-    ErrorScope err{"PHRQPITZ", "ReadMINERAL_Data", Trap::Dialog,
-                   "[PHRQPITZ] Function ReadMINERAL_Data(Mineral As String, SI As Double, FN_INPUT As Integer)"};
+bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out,
+                      const std::vector<std::string>* database) {
+    ErrorScope err{
+        "PHRQPITZ", "ReadMINERAL_Data", Trap::Dialog,
+        "[PHRQPITZ] Function ReadMINERAL_Data(Mineral As String, SI As Double, FN_INPUT As Integer)"};
     bool found = false;
     err.step([&] {
         std::vector<std::string> own;
@@ -94,7 +96,8 @@ bool Read_Write_active_Minerals(TextOut& out, const std::vector<std::string>* da
             const std::string flag = row.size() >= flag_col ? row.substr(flag_col - 1, 2) : std::string();
             if (flag == "-1") {
                 const std::string name = row.substr(0, std::min<std::size_t>(8, row.size()));
-                const double si = row.size() >= si_col ? read_number_ignoring_blanks(row.substr(si_col - 1, 10)) : 0.0;
+                const double si =
+                    row.size() >= si_col ? read_number_ignoring_blanks(row.substr(si_col - 1, 10)) : 0.0;
                 if (!mineral_card(*database, name, si, out)) {
                     not_in_database(name);
                     return;
@@ -123,12 +126,13 @@ bool WriteMIRTALInput() {
     err.step([&] {
         flu = core::Read_Flu_File(core::Companion_File(".flu"));
         if (flu.rows.size() > static_cast<std::size_t>(elements))
-            raise(9, "The fluid file has " + std::to_string(flu.rows.size()) + " element rows; PHRQPITZ.DAT has " +
-                         std::to_string(elements) + " elements.");
+            raise(9, "The fluid file has " + std::to_string(flu.rows.size()) +
+                         " element rows; PHRQPITZ.DAT has " + std::to_string(elements) + " elements.");
     });
     if (err.failed()) return false;
     if (flu.rows.size() > 15) {
-        ui().message_box("MIRTAL takes at most 15 elements.", MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        ui().message_box("MIRTAL takes at most 15 elements.", MsgButtons::OK, MsgIcon::Exclamation,
+                         "Message");
         return false;
     }
     std::array<std::string, 6> pH;
@@ -147,7 +151,8 @@ bool WriteMIRTALInput() {
             const fs::path path = fs::path(s.Model_Directory) / ("Fluid" + std::to_string(f) + ".in");
             auto out = std::make_unique<TextOut>(path, TextOut::Mode::Output);
             out->print_line(s.Model_Path_Name);
-            out->print_line(s.Chem_Count != 0 ? "0050020000 0 0         0.00000" : "0000020000 0 0         0.00000");
+            out->print_line(s.Chem_Count != 0 ? "0050020000 0 0         0.00000"
+                                              : "0000020000 0 0         0.00000");
             out->print_line("SOLUTION 1");
             out->print_line("Fluid No." + std::to_string(f) + " = " + flu.title[f - 1]);
             out->print(std::to_string(flu.rows.size()));

@@ -38,7 +38,8 @@ bool WritePHREEQCInput() {
                 const auto a = name.find_first_not_of(' ');
                 name = a == std::string::npos ? std::string() : name.substr(a);
                 name = name.substr(0, name.find(' '));
-                const double si = row.size() >= si_col ? read_number_ignoring_blanks(row.substr(si_col - 1, 10)) : 0.0;
+                const double si =
+                    row.size() >= si_col ? read_number_ignoring_blanks(row.substr(si_col - 1, 10)) : 0.0;
                 phase_lines.push_back("\t" + name + "\t" + default_text(si) + "\t10.0");
             }
         }

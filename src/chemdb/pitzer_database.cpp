@@ -36,7 +36,8 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t w
 // Strict integer conversion of an element number: blanks trimmed, a number and nothing else, else 13.
 std::int16_t strict_element_number(std::string_view field) {
     const std::string_view t = trim_blanks(field);
-    if (t.empty()) raise(13, "The element number \"" + std::string(field) + "\" of PHRQPITZ.DAT is not a number.");
+    if (t.empty())
+        raise(13, "The element number \"" + std::string(field) + "\" of PHRQPITZ.DAT is not a number.");
     std::string upper(t);
     for (char& c : upper)
         if (c == 'e') c = 'E';
@@ -94,7 +95,8 @@ Pitzer_Counts Parse_PHRQPITZ(std::string_view bytes) {
                 for (std::string_view el = in.next(); !el.empty(); el = in.next()) {
                     const std::int16_t n = strict_element_number(columns(el, 11, 2));
                     if (n < 1 || n > 30)
-                        raise(9, "The element number " + std::to_string(n) + " of PHRQPITZ.DAT is not within 1 to 30.");
+                        raise(9, "The element number " + std::to_string(n) +
+                                     " of PHRQPITZ.DAT is not within 1 to 30.");
                     if (position > 30) raise(9, "PHRQPITZ.DAT holds more than 30 element lines.");
                     s.Element_Name(n) = std::string(columns(el, 1, 2));
                     s.Element_Value(n) = std::string(columns(el, 16, 10));
@@ -118,7 +120,8 @@ Pitzer_Counts Parse_PHRQPITZ(std::string_view bytes) {
                         const double e = read_number_ignoring_blanks(columns(comp, 15 * k + 1, 4));
                         r.Component_Element[k] = to_int16(e);
                         if (r.Component_Element[k] > 3) ++r.Component_Count;
-                        r.Component_Coefficient[k] = read_number_ignoring_blanks(columns(comp, 15 * k + 5, 11));
+                        r.Component_Coefficient[k] =
+                            read_number_ignoring_blanks(columns(comp, 15 * k + 5, 11));
                     }
                     held = in.next();
                     if (is_third_line(held)) held = in.next();
@@ -189,7 +192,8 @@ bool Install_From_Program_Folder(const std::string& name, bool report_missing) {
     const std::optional<fs::path> source = find_nocase(program_folder() / name);
     if (!source) {
         if (report_missing)
-            ui().message_box(Missing_Program_File_Text(name), MsgButtons::OK, MsgIcon::Exclamation, "Message");
+            ui().message_box(Missing_Program_File_Text(name), MsgButtons::OK, MsgIcon::Exclamation,
+                             "Message");
         return false;
     }
     atomic_write(target, read_whole_file(*source));
@@ -197,7 +201,8 @@ bool Install_From_Program_Folder(const std::string& name, bool report_missing) {
 }
 
 bool Datfiles_available(bool report_missing) {
-    ErrorScope err{"PHRQPITZ", "Datfiles_available", Trap::Dialog, "[PHRQPITZ] Function Datfiles_available()"};
+    ErrorScope err{"PHRQPITZ", "Datfiles_available", Trap::Dialog,
+                   "[PHRQPITZ] Function Datfiles_available()"};
     bool both = true;
     for (const char* name : {"phrqpitz.dat", "pitzer.dat"}) {
         bool here = false;

@@ -53,7 +53,8 @@ std::string Get_Part_of_String(const std::string& sLine, std::int16_t nPart, std
             p = q;
         }
     }
-    return trim_blanks(q == 0 ? mid(sLine, p + sDelimiter.size(), sLine.size()) : mid(sLine, p + sDelimiter.size(), q - 1));
+    return trim_blanks(q == 0 ? mid(sLine, p + sDelimiter.size(), sLine.size())
+                              : mid(sLine, p + sDelimiter.size(), q - 1));
 }
 
 } // namespace qx::chemdb

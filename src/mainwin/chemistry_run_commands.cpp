@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void report(const RuntimeError& e, const char* control) {
-    core::Show_Error_Message(e.number(), "qxwin", control, e.text() == error_text(e.number()) ? "" : e.text());
+    core::Show_Error_Message(e.number(), "qxwin", control,
+                             e.text() == error_text(e.number()) ? "" : e.text());
 }
 
 } // namespace
@@ -47,8 +48,8 @@ int& Phreeqc_Output_Delay() {
 void Show_Phreeqc_Output(const fs::path& folder) {
     const std::optional<fs::path> out = find_nocase(folder / "dhinput.out");
     if (!out) {
-        ui().message_box("PHREEQC has written no output yet (dhinput.out).", MsgButtons::OK, MsgIcon::Exclamation,
-                         "Message");
+        ui().message_box("PHREEQC has written no output yet (dhinput.out).", MsgButtons::OK,
+                         MsgIcon::Exclamation, "Message");
         return;
     }
     Text_Viewer()(*out);
@@ -57,11 +58,12 @@ void Show_Phreeqc_Output(const fs::path& folder) {
 void mnuMirtal_Click() {
     if (!Check_Model_Open()) return;
     try {
-        if (ui().message_box("With the model MIRTAL it is possible to calculate the species distribution of the "
-                             "fluids 1-6 as defined in Chemistry|Fluids Composition.\n\r\r"
-                             "Type 'fluid1.in' or 'fluid2.in' or ... at the DOS prompt and press return to "
-                             "calculate solution 1, 2, ..., respectively.\n\r\rDo you want to run MIRTAL?",
-                             MsgButtons::YesNo, MsgIcon::None, "Run MIRTAL?") != MsgAnswer::Yes)
+        if (ui().message_box(
+                "With the model MIRTAL it is possible to calculate the species distribution of the "
+                "fluids 1-6 as defined in Chemistry|Fluids Composition.\n\r\r"
+                "Type 'fluid1.in' or 'fluid2.in' or ... at the DOS prompt and press return to "
+                "calculate solution 1, 2, ..., respectively.\n\r\rDo you want to run MIRTAL?",
+                MsgButtons::YesNo, MsgIcon::None, "Run MIRTAL?") != MsgAnswer::Yes)
             return;
         chemdb::Datfiles_available(true);
         if (!chemdb::WriteMIRTALInput()) return;
@@ -84,18 +86,19 @@ void mnuPhreeqc_Click() {
         return;
     }
     try {
-        if (ui().message_box("With the model PHREEQC it is possible to calculate the species distribution of the "
-                             "defined fluids in Chemistry|Fluids Composition.\n\r\rDo you want to run PHREEQC?",
-                             MsgButtons::YesNo, MsgIcon::None, "Run PHREEQC?") != MsgAnswer::Yes)
+        if (ui().message_box(
+                "With the model PHREEQC it is possible to calculate the species distribution of the "
+                "defined fluids in Chemistry|Fluids Composition.\n\r\rDo you want to run PHREEQC?",
+                MsgButtons::YesNo, MsgIcon::None, "Run PHREEQC?") != MsgAnswer::Yes)
             return;
         // Without its database PHREEQC cannot run: the refusal was reported by the installer.
         if (!chemdb::MirtalDH_File_available()) return;
         if (!chemdb::WritePHREEQCInput()) return;
         const fs::path folder(core::state().Model_Directory);
         const std::optional<fs::path> database = find_nocase(folder / "mirtaldh.dat");
-        start_program("phreeqc.exe",
-                      {"dhinput.in", "dhinput.out", database ? database->filename().string() : "mirtaldh.dat"},
-                      folder);
+        start_program(
+            "phreeqc.exe",
+            {"dhinput.in", "dhinput.out", database ? database->filename().string() : "mirtaldh.dat"}, folder);
         QCoreApplication::processEvents();
         QTimer::singleShot(Phreeqc_Output_Delay(), [folder] { Show_Phreeqc_Output(folder); });
     } catch (const EndProgram&) {

@@ -56,9 +56,7 @@ struct ChemdbFixture : ::testing::Test {
         core::reset_state();
     }
     std::string bytes(const std::string& name) const { return read_bytes(model / name); }
-    void ship(const std::string& name) {
-        std::filesystem::copy_file(shipped_data() / name, program / name);
-    }
+    void ship(const std::string& name) { std::filesystem::copy_file(shipped_data() / name, program / name); }
     // The error numbers the error dialog was shown, in order.
     std::vector<int> errors() const {
         std::vector<int> n;

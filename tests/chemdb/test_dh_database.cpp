@@ -23,14 +23,22 @@ TEST(StringParts, SearchAndParts) {
         int part, start;
         std::string delimiter, result;
     } parts[] = {
-        {solution, 1, 14, ",", "5"},     {solution, 2, 14, ",", "12"},   {solution, 3, 14, ",", "3"},
-        {solution, 4, 14, ",", ""},      {solution, 0, 14, ",", solution}, {tabbed, 1, 2, "\t", "pH"},
-        {tabbed, 2, 2, "\t", "7.2"},     {tabbed, 3, 2, "\t", "charge"}, {"\tunits\t mmol/kgw ", 2, 2, "\t", "mmol/kgw"},
-        {"no delimiter ", 1, 1, ",", "no delimiter"}, {"no delimiter", 2, 1, ",", ""}, {"a::b::c", 3, 1, "::", "c"},
+        {solution, 1, 14, ",", "5"},
+        {solution, 2, 14, ",", "12"},
+        {solution, 3, 14, ",", "3"},
+        {solution, 4, 14, ",", ""},
+        {solution, 0, 14, ",", solution},
+        {tabbed, 1, 2, "\t", "pH"},
+        {tabbed, 2, 2, "\t", "7.2"},
+        {tabbed, 3, 2, "\t", "charge"},
+        {"\tunits\t mmol/kgw ", 2, 2, "\t", "mmol/kgw"},
+        {"no delimiter ", 1, 1, ",", "no delimiter"},
+        {"no delimiter", 2, 1, ",", ""},
+        {"a::b::c", 3, 1, "::", "c"},
     };
     for (const auto& c : parts)
-        EXPECT_EQ(Get_Part_of_String(c.line, static_cast<std::int16_t>(c.part), static_cast<std::int16_t>(c.start),
-                                     c.delimiter),
+        EXPECT_EQ(Get_Part_of_String(c.line, static_cast<std::int16_t>(c.part),
+                                     static_cast<std::int16_t>(c.start), c.delimiter),
                   c.result)
             << c.line << " " << c.part;
 }
@@ -83,9 +91,9 @@ TEST_F(DhDatabase, CommentsPhasesAndRefusals) {
         if (i % 15 == 3) lines.push_back("# a comment");
         lines.push_back("El" + std::to_string(i) + " Sp 0 F 1");
     }
-    lines.insert(lines.end(), {"   ", "SOLUTION_SPECIES", "PHASES", "Calcite  # with a comment", "\tCaCO3 = CO3-2 + Ca+2",
-                               "    log_k -8.48", "Gypsum\t", "      ", "", "Trona-K", "EXCHANGE_MASTER_SPECIES",
-                               "Late"});
+    lines.insert(lines.end(),
+                 {"   ", "SOLUTION_SPECIES", "PHASES", "Calcite  # with a comment", "\tCaCO3 = CO3-2 + Ca+2",
+                  "    log_k -8.48", "Gypsum\t", "      ", "", "Trona-K", "EXCHANGE_MASTER_SPECIES", "Late"});
     write_bytes(model / "db.dat", crlf(lines));
     const std::string file = (model / "db.dat").string();
     const std::int16_t n = SpeciesNumber(file);
@@ -105,7 +113,8 @@ TEST_F(DhDatabase, CommentsPhasesAndRefusals) {
     EXPECT_EQ(errors(), std::vector<int>{9});
 
     // Not a database, or one without data lines: the message, an empty table and -1.
-    for (const std::string& text : {std::string("TITLE x\r\nCa Ca+2\r\n"), std::string("SOLUTION_MASTER_SPECIES\r\n\r\nCa Ca+2\r\n")}) {
+    for (const std::string& text :
+         {std::string("TITLE x\r\nCa Ca+2\r\n"), std::string("SOLUTION_MASTER_SPECIES\r\n\r\nCa Ca+2\r\n")}) {
         ui.calls.clear();
         write_bytes(model / "bad.dat", text);
         EXPECT_EQ(SpeciesNumber((model / "bad.dat").string()), -1);

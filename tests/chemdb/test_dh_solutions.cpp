@@ -40,8 +40,9 @@ TEST_F(DhSolutions, ReadOrderAndConcentrations) {
     // Na is species 9, K 10, Ca 7, Cl 11, C 12, S 13 of the shipped database.
     core::Write_Dhf_File(dhf(), {solution("Formation", {9, 10, 7}, {{"Na", "10"}, {"K", "1.5"}, {"Ca", "2"}}),
                                  solution("Injected", {10, 12}, {{"K", "3"}, {"C", "0.5"}})});
-    EXPECT_TRUE(read_bytes(model / "Demo.dhf")
-                    .starts_with("TITLE Formation\r\nSOLUTION 1 - 9,10,7,\r\n\tunits\tmmol/kgw\r\n\tpH\t7.2\r\n"));
+    EXPECT_TRUE(
+        read_bytes(model / "Demo.dhf")
+            .starts_with("TITLE Formation\r\nSOLUTION 1 - 9,10,7,\r\n\tunits\tmmol/kgw\r\n\tpH\t7.2\r\n"));
     EXPECT_EQ(Read_dhf(dhf(), bound), 3);
     EXPECT_EQ(Solution_Count(), 2);
     const Solution_Record& s1 = Solutions()(1);
@@ -85,7 +86,7 @@ TEST_F(DhSolutions, NameOrder) {
     const struct {
         std::string a, b;
         bool after;
-    } cases[] = {{"Na", "K", true}, {"K", "Na", false}, {"Ca", "C", true},  {"C", "Ca", false},
+    } cases[] = {{"Na", "K", true},   {"K", "Na", false},  {"Ca", "C", true},  {"C", "Ca", false},
                  {"Ca", "Cl", false}, {"CA", "Ca", false}, {"Ca", "CA", true}, {"Na", "Na", false}};
     for (const auto& c : cases)
         EXPECT_EQ(Get_Order_of_Couple(c.a, c.b), c.after) << c.a << " " << c.b;
@@ -101,7 +102,9 @@ TEST_F(DhSolutions, RefusedFiles) {
     EXPECT_EQ(e[0].text, "The solution file has a SOLUTION line before its first TITLE line.");
 
     ui.answer(2);
-    write_bytes(model / "Demo.dhf", "TITLE x\r\nSOLUTION 1 - \r\n\tunits\tppm\r\n\tpH\tseven\r\n\tpe\t4\r\n\tdensity\t1\r\n\ttemp\t25\r\nEND\r\n");
+    write_bytes(model / "Demo.dhf",
+                "TITLE x\r\nSOLUTION 1 - "
+                "\r\n\tunits\tppm\r\n\tpH\tseven\r\n\tpe\t4\r\n\tdensity\t1\r\n\ttemp\t25\r\nEND\r\n");
     Read_dhf(dhf(), bound);
     EXPECT_EQ(errors().back(), 13);
 }
@@ -129,8 +132,7 @@ TEST_F(DhSolutions, ChargeBalance) {
 
 TEST_F(DhSolutions, PhreeqcInputGolden) {
     core::Dhf_Solution_Out first = solution("Formation", {9, 11}, {{"Cl", "10", true}, {"Na", "10"}});
-    core::Write_Dhf_File(dhf(), {first, solution("Injected", {7}, {{"Ca", "2"}}),
-                                 solution("Rain", {}, {})});
+    core::Write_Dhf_File(dhf(), {first, solution("Injected", {7}, {{"Ca", "2"}}), solution("Rain", {}, {})});
     std::vector<std::string> dhm(15, "header");
     dhm.push_back(at(at("Anhydrit", 161, "-1"), 171, "-0.25"));
     dhm.push_back(at("Quartz   x", 171, "          "));
@@ -155,7 +157,8 @@ TEST_F(DhSolutions, PhreeqcInputGolden) {
     fresh.insert(fresh.end(), 20, std::string(10, ' '));
     write_bytes(model / "Demo.dhm", crlf(fresh));
     ASSERT_TRUE(WritePHREEQCInput());
-    EXPECT_NE(read_bytes(model / "dhinput.in").find("\tCa\t2\r\nEQUILIBRIUM_PHASES\r\nEND\r\n"), std::string::npos);
+    EXPECT_NE(read_bytes(model / "dhinput.in").find("\tCa\t2\r\nEQUILIBRIUM_PHASES\r\nEND\r\n"),
+              std::string::npos);
     std::filesystem::remove(model / "Demo.dhf");
     std::filesystem::remove(model / "dhinput.in");
     ui.answer(2);

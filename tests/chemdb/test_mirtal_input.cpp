@@ -10,7 +10,8 @@ namespace {
 struct Mirtal : ChemdbFixture {
     // A fluid file of `rows` element rows (NA, CL, S, then more sodium rows).
     void fluids(int rows) {
-        std::vector<std::string> lines = {"Formation water", "Fluid 2", "Fluid 3", "Fluid 4", "Fluid 5", "Fluid 6"};
+        std::vector<std::string> lines = {"Formation water", "Fluid 2", "Fluid 3",
+                                          "Fluid 4",         "Fluid 5", "Fluid 6"};
         std::string units, temp, hplus, pe, dens;
         for (int f = 0; f < 6; ++f) {
             const std::size_t c = f == 0 ? 1 : 15 * f;
@@ -24,7 +25,8 @@ struct Mirtal : ChemdbFixture {
         const char* names[] = {"NA", "CL", "S"};
         const char* numbers[] = {" 6 ", " 8 ", " 10 "};
         for (int r = 0; r < rows; ++r) {
-            std::string row = at(at(at(names[r % 3], 5, numbers[r % 3]), 10, "22.99"), 25, std::to_string(10 + r));
+            std::string row =
+                at(at(at(names[r % 3], 5, numbers[r % 3]), 10, "22.99"), 25, std::to_string(10 + r));
             for (int f = 1; f < 6; ++f)
                 row = at(row, 25 + 15 * f, std::to_string(f) + ".5");
             lines.push_back(row);
@@ -47,15 +49,12 @@ TEST_F(Mirtal, WritesSixFilesWithCardsInTheirColumns) {
     minerals({{"ANHYDRIT", true, "-0.5"}, {"HALITE", false, "1"}, {"QUARTZ", true, ""}});
     ASSERT_TRUE(WriteMIRTALInput());
     const std::string path = core::state().Model_Path_Name;
-    EXPECT_EQ(bytes("Fluid1.in"), crlf({path, "0050020000 0 0         0.00000", "SOLUTION 1",
-                                        "Fluid No.1 = Formation water",
-                                        "3  0  1   7.0       4         25        1",
-                                        "  6  10          8  11          10 12", "MINERALS",
-                                        "ANHYDRIT   2    -4.360    -1.710              -0.5",
-                                        "   4      1.000  10      1.000",
-                                        "QUARTZ     2    -3.739     0.000              0",
-                                        "  11      1.000   3     -2.000",
-                                        "                -0.0254    -1107.12", "", "END"}));
+    EXPECT_EQ(bytes("Fluid1.in"),
+              crlf({path, "0050020000 0 0         0.00000", "SOLUTION 1", "Fluid No.1 = Formation water",
+                    "3  0  1   7.0       4         25        1", "  6  10          8  11          10 12",
+                    "MINERALS", "ANHYDRIT   2    -4.360    -1.710              -0.5",
+                    "   4      1.000  10      1.000", "QUARTZ     2    -3.739     0.000              0",
+                    "  11      1.000   3     -2.000", "                -0.0254    -1107.12", "", "END"}));
     // Fluid 2: mg/L (code 2, its digit in column 7) and pH 4.
     const std::string f2 = bytes("Fluid2.in");
     EXPECT_NE(f2.find("\r\n3  0  2   4.0       4"), std::string::npos);
@@ -95,7 +94,8 @@ TEST_F(Mirtal, RefusalsWriteNothing) {
     minerals({{"ANHYDRIT", true, "0"}});
     // 16 rows: more than the cards hold (and more than the database's 8 elements: error 9 first).
     fluids(8);
-    write_bytes(model / "Demo.flu", read_bytes(model / "Demo.flu") + crlf(std::vector<std::string>(8, "NA   6")));
+    write_bytes(model / "Demo.flu",
+                read_bytes(model / "Demo.flu") + crlf(std::vector<std::string>(8, "NA   6")));
     ui.answer(2);
     EXPECT_FALSE(WriteMIRTALInput());
     EXPECT_EQ(errors(), std::vector<int>{9});

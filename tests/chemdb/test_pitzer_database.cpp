@@ -28,12 +28,13 @@ TEST_F(Pitzer, ReadsTheShippedDatabase) {
 }
 
 TEST_F(Pitzer, BlocksRecordsAndTheEndToken) {
-    const std::string fields = at(at(at(at("", 1, "   1"), 5, "  0.5"), 16, "   4"), 20, " 1 .5"); // 1 .5 reads 1.5
+    const std::string fields =
+        at(at(at(at("", 1, "   1"), 5, "  0.5"), 16, "   4"), 20, " 1 .5"); // 1 .5 reads 1.5
     write_bytes(program / "PHRQPITZ.DAT",
                 crlf({"ELEMENTS", at(at(at(at("AA", 11, " 9"), 16, "1.5"), 31, "Aa+"), 36, ""),
                       at(at("BB", 11, "12"), 31, "Bb-2 x"), at("CC", 11, " 7"), "", "LOOK MIN",
-                      "TWOLINE 9999", at(fields, 31, "   9"), "THREE   9999", "   4      1.000", "third line  x",
-                      "", "END", "ELEMENTS", at("ZZ", 11, " 1"), ""}));
+                      "TWOLINE 9999", at(fields, 31, "   9"), "THREE   9999", "   4      1.000",
+                      "third line  x", "", "END", "ELEMENTS", at("ZZ", 11, " 1"), ""}));
     auto& s = core::state();
     s.Element_Name(1) = "keep";
     EXPECT_EQ(ReadPHRQPITZ_Datfile(1), 3);
@@ -73,8 +74,9 @@ TEST_F(Pitzer, BadElementNumbersGoToTheErrorDialog) {
 }
 
 TEST_F(Pitzer, UnitsAndPhConversions) {
-    const std::pair<std::string, int> units[] = {{"mol/kg Water", 0}, {"mmol/L", 1}, {"  mg/L  ", 2}, {"ppm", 3},
-                                                 {"mmol/kg Sol.", 4}, {"MG/L", 0},   {"", 0}};
+    const std::pair<std::string, int> units[] = {
+        {"mol/kg Water", 0}, {"mmol/L", 1}, {"  mg/L  ", 2}, {"ppm", 3},
+        {"mmol/kg Sol.", 4}, {"MG/L", 0},   {"", 0}};
     for (const auto& [name, code] : units)
         EXPECT_EQ(Units_Integer(name), code) << name;
     EXPECT_EQ(Calculate_mmol_pH("0.1"), "4.0");
@@ -98,7 +100,8 @@ TEST_F(Pitzer, InstallsWithoutReplacingAndNamesAMissingSource) {
 
     write_bytes(model / "phrqpitz.dat", "kept");
     EXPECT_FALSE(Datfiles_available(true));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"pitzer.dat is not beside the program; see the README."});
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"pitzer.dat is not beside the program; see the README."});
     EXPECT_EQ(bytes("phrqpitz.dat"), "kept");
 
     write_bytes(program / "pitzer.dat", "coefficients");

@@ -22,7 +22,8 @@ std::vector<std::string> tab_fields(const std::string& line) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t tab = rest.find('\t', start);
-        fields.push_back(trim_blanks(rest.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+        fields.push_back(
+            trim_blanks(rest.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
         if (tab == std::string::npos) break;
         start = tab + 1;
     }
@@ -53,7 +54,8 @@ std::vector<Dhf_Block> Read_Dhf_File(const std::string& path) {
             blocks.emplace_back();
             blocks.back().title = line.substr(6);
         } else if (line.starts_with("SOLUTI")) {
-            if (blocks.empty()) raise(9, "The solution file has a SOLUTION line before its first TITLE line.");
+            if (blocks.empty())
+                raise(9, "The solution file has a SOLUTION line before its first TITLE line.");
             Dhf_Block& b = blocks.back();
             b.solution_line = line;
             std::size_t commas = 0;

@@ -20,8 +20,8 @@ struct Dhf_Element {
 };
 
 struct Dhf_Block {
-    std::string title;         // text after "TITLE "
-    std::string solution_line; // the SOLUTION line as read
+    std::string title;                               // text after "TITLE "
+    std::string solution_line;                       // the SOLUTION line as read
     std::string units, pH, pe, density, temperature; // second tab-separated fields
     bool pH_charge = false;
     std::vector<Dhf_Element> elements; // as many as the SOLUTION line has commas

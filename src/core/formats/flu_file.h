@@ -12,17 +12,17 @@
 namespace qx::core {
 
 struct Flu_Element_Row {
-    std::string name;                   // columns 1-5, trimmed
-    std::string number;                 // columns 6-7, trimmed
-    std::array<std::string, 6> conc;    // 14 columns from 25 + 15 (f - 1), trimmed
+    std::string name;                // columns 1-5, trimmed
+    std::string number;              // columns 6-7, trimmed
+    std::array<std::string, 6> conc; // 14 columns from 25 + 15 (f - 1), trimmed
 };
 
 struct Flu_File {
-    std::array<std::string, 6> title;   // whole lines 1 to 6
-    std::array<std::string, 6> charge;  // line 7, 9 columns each
-    std::array<std::string, 6> units;   // line 8, 14 columns each (not trimmed)
+    std::array<std::string, 6> title;                                // whole lines 1 to 6
+    std::array<std::string, 6> charge;                               // line 7, 9 columns each
+    std::array<std::string, 6> units;                                // line 8, 14 columns each (not trimmed)
     std::array<std::string, 6> temperature, hplus_mmol, pe, density; // trimmed fields
-    std::vector<Flu_Element_Row> rows;  // lines 14 on
+    std::vector<Flu_Element_Row> rows;                               // lines 14 on
 };
 
 // Field columns (from 1) of solution f (0 to 5) on the lines of 9 and 14 characters, and on the
