@@ -1,8 +1,8 @@
 #pragma once
 // Run settings block: set by the simulation control dialogs, read by the simulator input writer.
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/vb_array.h"
@@ -44,10 +44,10 @@ struct CouplingCoefficients {};
 // and the chemistry control values.
 // One mineral of the Pitzer database (or of the kinetic component list, which fills Name only).
 struct Mineral_Record {
-    std::string Name;                    // first 8 characters of the name line, trailing blanks kept
-    std::int16_t Component_Count = 0;    // components whose element number is above 3
-    std::array<std::int16_t, 4> Component_Element{};     // element numbers (0 for a blank field)
-    std::array<double, 4> Component_Coefficient{};       // stoichiometric coefficients
+    std::string Name;                 // first 8 characters of the name line, trailing blanks kept
+    std::int16_t Component_Count = 0; // components whose element number is above 3
+    std::array<std::int16_t, 4> Component_Element{}; // element numbers (0 for a blank field)
+    std::array<double, 4> Component_Coefficient{};   // stoichiometric coefficients
 };
 
 // One mineral of the kinetic model: its line of "components.dat" and its rate parameters.
@@ -64,8 +64,8 @@ struct MinKin_Record {
 
 struct ChemistryTables {
     VbArray<std::int16_t, 2> IZV_Table{{0, 5}, {1, 100}}; // (0, 96) to (0, 100): chemical module options
-    std::int16_t Chem_Count = 0;                           // active minerals of the MIRTAL input
-    VbArray<double, 1> Fluid_Conc;                         // 1 To the solution count, sized by its user
+    std::int16_t Chem_Count = 0;                          // active minerals of the MIRTAL input
+    VbArray<double, 1> Fluid_Conc;                        // 1 To the solution count, sized by its user
     // Element tables, indexed by element number (Element_Order by position).
     VbArray<std::string, 1> Element_Name{{1, 30}};
     VbArray<std::string, 1> Species_Name{{1, 30}};
