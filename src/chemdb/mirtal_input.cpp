@@ -4,6 +4,7 @@
 #include "core/formats/flu_file.h"
 #include "core/formats/mco_file.h"
 #include "core/state/state.h"
+#include "platform/codepage.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -13,6 +14,7 @@
 #include "platform/text_file.h"
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -30,8 +32,9 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(a, b - a + 1));
 }
 
-std::vector<std::string> database_lines() {
-    return read_lines(read_whole_file(program_folder() / "PHRQPITZ.DAT"));
+// The database as its bytes (Windows-1252), searched whole for each mineral.
+std::string database_bytes() {
+    return read_whole_file(program_folder() / "PHRQPITZ.DAT");
 }
 
 void not_in_database(const std::string& name) {
@@ -39,34 +42,52 @@ void not_in_database(const std::string& name) {
                      MsgIcon::Exclamation, "Message");
 }
 
-// The card of one mineral from the database lines, or false when no line holds the name.
-bool mineral_card(const std::vector<std::string>& db, const std::string& name, double SI, TextOut& out) {
-    for (std::size_t i = 0; i < db.size(); ++i) {
-        if (db[i].find(name) == std::string::npos) continue;
-        out.print_line(trim(db[i]) + std::string(14, ' ') + default_text(SI));
-        out.print_line(i + 1 < db.size() ? db[i + 1] : std::string());
-        if (i + 2 < db.size()) {
-            const std::string& third = db[i + 2];
-            const std::string head = third.substr(0, std::min<std::size_t>(12, third.size()));
-            if (!head.empty() && head.back() == ' ') out.print_line(third);
-        }
+// The line of `db` that holds byte `pos`, and the position just after its line end.
+std::pair<std::string_view, std::size_t> line_at(std::string_view db, std::size_t pos) {
+    const std::size_t before = db.find_last_of("\r\n", pos == 0 ? std::string_view::npos : pos - 1);
+    const std::size_t begin = pos == 0 || before == std::string_view::npos ? 0 : before + 1;
+    std::size_t end = db.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = db.size();
+    std::size_t next = end;
+    if (next < db.size() && db[next] == '\r') ++next;
+    if (next < db.size() && db[next] == '\n') ++next;
+    return {db.substr(begin, end - begin), next};
+}
+
+// The card of one mineral from the database bytes, or false when no line holds the name. The first
+// line holding it is found by one search of the whole text (a name holds no line end).
+bool mineral_card(std::string_view db, const std::string& name, double SI, TextOut& out) {
+    const std::string needle = utf8_to_cp1252(name);
+    if (needle.empty()) return false;
+    const std::size_t hit = db.find(needle);
+    if (hit == std::string_view::npos) return false;
+    const auto [first, after_first] = line_at(db, hit);
+    out.print_line(trim(cp1252_to_utf8(first)) + std::string(14, ' ') + default_text(SI));
+    if (after_first >= db.size()) {
+        out.print_line("");
         return true;
     }
-    return false;
+    const auto [second, after_second] = line_at(db, after_first);
+    out.print_line(cp1252_to_utf8(second));
+    if (after_second < db.size()) {
+        const std::string_view third = line_at(db, after_second).first;
+        const std::string_view head = third.substr(0, std::min<std::size_t>(12, third.size()));
+        if (!head.empty() && head.back() == ' ') out.print_line(cp1252_to_utf8(third));
+    }
+    return true;
 }
 
 } // namespace
 
-bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out,
-                      const std::vector<std::string>* database) {
+bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out, const std::string* database) {
     ErrorScope err{
         "PHRQPITZ", "ReadMINERAL_Data", Trap::Dialog,
         "[PHRQPITZ] Function ReadMINERAL_Data(Mineral As String, SI As Double, FN_INPUT As Integer)"};
     bool found = false;
     err.step([&] {
-        std::vector<std::string> own;
+        std::string own;
         if (!database) {
-            own = database_lines();
+            own = database_bytes();
             database = &own;
         }
         found = mineral_card(*database, Mineral, SI, out);
@@ -75,14 +96,14 @@ bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out,
     return found;
 }
 
-bool Read_Write_active_Minerals(TextOut& out, const std::vector<std::string>* database) {
+bool Read_Write_active_Minerals(TextOut& out, const std::string* database) {
     ErrorScope err{"PHRQPITZ", "Read_Write_active_Minerals", Trap::Dialog,
                    "[PHRQPITZ] Function Read_Write_active_Minerals(FN_INPUT As Integer)"};
     bool ok = false;
     err.step([&] {
-        std::vector<std::string> own;
+        std::string own;
         if (!database) {
-            own = database_lines();
+            own = database_bytes();
             database = &own;
         }
         const std::vector<std::string> mco = read_lines(read_whole_file(core::Companion_File(".mco")));
@@ -114,13 +135,12 @@ bool Read_Write_active_Minerals(TextOut& out, const std::vector<std::string>* da
 bool WriteMIRTALInput() {
     ErrorScope err{"PHRQPITZ", "WriteMIRTALInput", Trap::Dialog, "[PHRQPITZ] Function WriteMIRTALInput()"};
     auto& s = core::state();
-    std::vector<std::string> db;
+    std::string db;
     core::Flu_File flu;
     std::int32_t elements = 0;
     err.step([&] {
-        const std::string bytes = read_whole_file(program_folder() / "PHRQPITZ.DAT");
-        elements = Parse_PHRQPITZ(bytes).elements;
-        db = read_lines(bytes);
+        db = database_bytes();
+        elements = Parse_PHRQPITZ(db).elements;
     });
     if (err.left()) return false;
     err.step([&] {

@@ -5,7 +5,6 @@
 // "PHRQPITZ").
 
 #include <string>
-#include <vector>
 
 namespace qx {
 class TextOut;
@@ -20,14 +19,14 @@ namespace qx::chemdb {
 bool WriteMIRTALInput();
 
 // Writes the MINERALS block of the ".mco" file's active minerals into `out`. `database` holds the
-// lines of "PHRQPITZ.DAT" (read from the program folder when null). False, after the message, when
+// bytes of "PHRQPITZ.DAT" (read from the program folder when null). False, after the message, when
 // an active mineral is not in the database.
-bool Read_Write_active_Minerals(TextOut& out, const std::vector<std::string>* database = nullptr);
+bool Read_Write_active_Minerals(TextOut& out, const std::string* database = nullptr);
 
 // Writes the card of one mineral: the first database line holding the 8-character name (trailing
 // blanks included), trimmed, 14 blanks and the saturation index; the next line; and the line after
 // it when the last of its first 12 characters is a blank. False when no line holds the name.
 bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out,
-                      const std::vector<std::string>* database = nullptr);
+                      const std::string* database = nullptr);
 
 } // namespace qx::chemdb

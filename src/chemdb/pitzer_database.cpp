@@ -82,6 +82,10 @@ Pitzer_Counts Parse_PHRQPITZ(std::string_view bytes) {
     while (!in.at_end()) {
         // Tokens end at a comma or at the end of a line; a keyword stands alone on its line.
         const std::string_view line = in.next();
+        // Most lines hold no keyword at all: skip them without splitting them into tokens.
+        if (line.find("END") == std::string_view::npos && line.find("ELEMENTS") == std::string_view::npos &&
+            line.find("LOOK MIN") == std::string_view::npos)
+            continue;
         std::size_t start = 0;
         bool block_started = false;
         while (start <= line.size() && !block_started) {
