@@ -1,5 +1,6 @@
 #include "chemdb/dh_database.h"
 
+#include "core/errors/call_stack.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -52,6 +53,7 @@ VbArray<std::string, 1>& DB_Mineral_Name() {
 std::int16_t SpeciesNumber(const std::string& FileName) {
     ErrorScope err{"PHREEQC", "SpeciesNumber", Trap::Dialog,
                    "[PHREEQC] Function SpeciesNumber(FileName As String)"};
+    core::CallStackParam("FileName", FileName);
     Master_Species().redim({0, -1});
     std::int16_t count = -1;
     err.step([&] {
@@ -78,6 +80,8 @@ std::int16_t SpeciesNumber(const std::string& FileName) {
 void Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies) {
     ErrorScope err{"PHREEQC", "Fill_Species_Array", Trap::Dialog,
                    "[PHREEQC] Function Fill_Species_Array(FileName As String, nSpecies As Integer)"};
+    core::CallStackParam("nSpecies", nSpecies);
+    core::CallStackParam("FileName", FileName);
     err.step([&] {
         if (nSpecies < 0) return;
         const std::vector<std::string> lines = file_lines(FileName);
@@ -123,6 +127,7 @@ void Process_Data_Line(const std::string& sLine, std::string& sElement, std::str
 std::int16_t PHREEQC_Minerals(const std::string& sFile) {
     ErrorScope err{"PHREEQC", "PHREEQC_Minerals", Trap::Dialog,
                    "[PHREEQC] Function PHREEQC_Minerals(sFile As String)"};
+    core::CallStackParam("sFile", sFile);
     std::int16_t count = 0;
     err.step([&] {
         const std::vector<std::string> lines = file_lines(sFile);

@@ -2,6 +2,7 @@
 
 #include "chemdb/dh_database.h"
 #include "chemdb/string_parts.h"
+#include "core/errors/call_stack.h"
 #include "core/formats/dhf_file.h"
 #include "core/services/settings_files.h"
 #include "core/state/state.h"
@@ -59,6 +60,8 @@ std::int16_t Get_Solutes_Position_in_Dataset(std::int16_t nTotalNumber, const st
     ErrorScope err{
         "PHREEQC", "Get_Solutes_Position_in_Dataset", Trap::Dialog,
         "[PHREEQC] Function Get_Solutes_Position_in_Dataset(nTotalNumber As Integer, sElement As String)"};
+    core::CallStackParam("sElement", sElement);
+    core::CallStackParam("nTotalNumber", nTotalNumber);
     std::int16_t found = 0;
     err.step([&] {
         for (std::int16_t i = 1; i <= nTotalNumber; ++i)
@@ -72,6 +75,7 @@ std::int16_t Get_Solutes_Position_in_Dataset(std::int16_t nTotalNumber, const st
 
 std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber) {
     ErrorScope err{"PHREEQC", "Read_dhf", Trap::Dialog, "[PHREEQC] Function Read_dhf(sFile As String)"};
+    core::CallStackParam("sFile", sFile);
     Solution_Count() = 0;
     err.step([&] {
         const std::vector<core::Dhf_Block> blocks = core::Read_Dhf_File(sFile);
@@ -166,6 +170,7 @@ std::int16_t Check_Order_Elements() {
 void Load_Fluid_DH_Conc(std::int16_t nConc) {
     ErrorScope err{"PHREEQC", "Load_Fluid_DH_Conc", Trap::Dialog,
                    "[PHREEQC] Function Load_Fluid_DH_Conc(nConc As Integer)"};
+    core::CallStackParam("nConc", nConc);
     err.step([&] {
         const std::int16_t p = Common_Order()(nConc - 1);
         auto& s = core::state();
@@ -228,6 +233,9 @@ void Insert_DH_Input_in_Front(std::int16_t nInsert, std::int16_t nShift, std::in
     ErrorScope err{"PHREEQC", "Insert_DH_Input_in_Front", Trap::Dialog,
                    "[PHREEQC] Function Insert_DH_Input_in_Front(nInsert As Integer, nShift As Integer, "
                    "nSolution As Integer)"};
+    core::CallStackParam("nSolution", nSolution);
+    core::CallStackParam("nShift", nShift);
+    core::CallStackParam("nInsert", nInsert);
     err.step([&] {
         Solution_Record& sol = Solutions()(nSolution);
         const std::string name = sol.Element(nShift);

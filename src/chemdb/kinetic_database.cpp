@@ -1,5 +1,6 @@
 #include "chemdb/kinetic_database.h"
 
+#include "core/errors/call_stack.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
@@ -60,6 +61,7 @@ std::int16_t checked_count(double value, std::size_t rows_left, const char* what
 std::variant<std::monostate, std::string, std::int16_t> Read_Components(const std::string& sKey) {
     ErrorScope err{"N_Kinetik", "Read_Components", Trap::Dialog,
                    "[N_Kinetik] Function Read_Components(sKey As String)"};
+    core::CallStackParam("sKey", sKey);
     auto& s = core::state();
     std::string species_text;
     std::int16_t minerals = 0;
@@ -195,6 +197,7 @@ void Fill_MinKin_Array() {
 std::int16_t Get_Active_Minerals(const std::string& sFile) {
     ErrorScope err{"N_Kinetik", "Get_Active_Minerals", Trap::Dialog,
                    "[N_Kinetik] Function Get_Active_Minerals(sFile As String)"};
+    core::CallStackParam("sFile", sFile);
     auto& s = core::state();
     std::int16_t count = 0;
     err.step([&] {

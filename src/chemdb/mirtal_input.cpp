@@ -1,6 +1,7 @@
 #include "chemdb/mirtal_input.h"
 
 #include "chemdb/pitzer_database.h"
+#include "core/errors/call_stack.h"
 #include "core/formats/flu_file.h"
 #include "core/formats/mco_file.h"
 #include "core/state/state.h"
@@ -83,6 +84,8 @@ bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out, const
     ErrorScope err{
         "PHRQPITZ", "ReadMINERAL_Data", Trap::Dialog,
         "[PHRQPITZ] Function ReadMINERAL_Data(Mineral As String, SI As Double, FN_INPUT As Integer)"};
+    core::CallStackParam("SI", SI);
+    core::CallStackParam("Mineral", Mineral);
     bool found = false;
     err.step([&] {
         std::string own;

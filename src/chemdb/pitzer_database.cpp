@@ -1,5 +1,6 @@
 #include "chemdb/pitzer_database.h"
 
+#include "core/errors/call_stack.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
@@ -142,6 +143,7 @@ Pitzer_Counts Parse_PHRQPITZ(std::string_view bytes) {
 std::int32_t ReadPHRQPITZ_Datfile(std::int16_t Flag) {
     ErrorScope err{"PHRQPITZ", "ReadPHRQPITZ_Datfile", Trap::Dialog,
                    "[PHRQPITZ] Function ReadPHRQPITZ_Datfile(Flag As Integer)"};
+    core::CallStackParam("Flag", Flag);
     Pitzer_Counts counts;
     bool done = false;
     err.step([&] {
@@ -167,6 +169,7 @@ std::int16_t Units_Integer(const std::string& UnitString) {
 std::string Calculate_mmol_pH(const std::string& mmol) {
     ErrorScope err{"PHRQPITZ", "Calculate_mmol_pH", Trap::Dialog,
                    "[PHRQPITZ] Function Calculate_mmol_pH(mmol As Double)"};
+    core::CallStackParam("mmol", mmol);
     std::string result;
     err.step([&] {
         const double x = read_number_ignoring_blanks(mmol);
@@ -181,6 +184,7 @@ std::string Calculate_mmol_pH(const std::string& mmol) {
 std::string Calculate_pH_mmol(const std::string& pH) {
     ErrorScope err{"PHRQPITZ", "Calculate_pH_mmol", Trap::Dialog,
                    "[PHRQPITZ] Function Calculate_pH_mmol(pH As Double)"};
+    core::CallStackParam("pH", pH);
     std::string result;
     err.step([&] { result = general_text(std::pow(10.0, -read_number_ignoring_blanks(pH)) * 1000.0); });
     return result;
