@@ -19,6 +19,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace qx::chemdb {
 
@@ -57,23 +58,23 @@ std::pair<std::string_view, std::size_t> line_at(std::string_view db, std::size_
 
 // The card of one mineral from the database bytes, or false when no line holds the name. The first
 // line holding it is found by one search of the whole text (a name holds no line end).
-bool mineral_card(std::string_view db, const std::string& name, double SI, TextOut& out) {
+bool mineral_card(std::string_view db, const std::string& name, double SI, std::vector<std::string>& out) {
     const std::string needle = utf8_to_cp1252(name);
     if (needle.empty()) return false;
     const std::size_t hit = db.find(needle);
     if (hit == std::string_view::npos) return false;
     const auto [first, after_first] = line_at(db, hit);
-    out.print_line(trim(cp1252_to_utf8(first)) + std::string(14, ' ') + default_text(SI));
+    out.push_back(trim(cp1252_to_utf8(first)) + std::string(14, ' ') + default_text(SI));
     if (after_first >= db.size()) {
-        out.print_line("");
+        out.push_back("");
         return true;
     }
     const auto [second, after_second] = line_at(db, after_first);
-    out.print_line(cp1252_to_utf8(second));
+    out.push_back(cp1252_to_utf8(second));
     if (after_second < db.size()) {
         const std::string_view third = line_at(db, after_second).first;
         const std::string_view head = third.substr(0, std::min<std::size_t>(12, third.size()));
-        if (!head.empty() && head.back() == ' ') out.print_line(cp1252_to_utf8(third));
+        if (!head.empty() && head.back() == ' ') out.push_back(cp1252_to_utf8(third));
     }
     return true;
 }
@@ -93,7 +94,10 @@ bool ReadMINERAL_Data(const std::string& Mineral, double SI, TextOut& out, const
             own = database_bytes();
             database = &own;
         }
-        found = mineral_card(*database, Mineral, SI, out);
+        std::vector<std::string> card;
+        found = mineral_card(*database, Mineral, SI, card);
+        for (const std::string& line : card)
+            out.print_line(line);
     });
     if (!found && !err.failed()) not_in_database(Mineral);
     return found;
@@ -113,8 +117,8 @@ bool Read_Write_active_Minerals(TextOut& out, const std::string* database) {
         const int zones = core::state().Max_Zones;
         const std::size_t flag_col = static_cast<std::size_t>(zones) * 10 + 11;
         const std::size_t si_col = static_cast<std::size_t>(zones) * 10 + 21;
-        // A mineral missing from the database stops the caller before `out` is stored.
-        out.print_line("MINERALS");
+        // Built whole first, so that a retried step writes the block once.
+        std::vector<std::string> block{"MINERALS"};
         for (std::size_t n = 15; n < mco.size(); ++n) {
             const std::string& row = mco[n];
             const std::string flag = row.size() >= flag_col ? row.substr(flag_col - 1, 2) : std::string();
@@ -122,14 +126,16 @@ bool Read_Write_active_Minerals(TextOut& out, const std::string* database) {
                 const std::string name = row.substr(0, std::min<std::size_t>(8, row.size()));
                 const double si =
                     row.size() >= si_col ? read_number_ignoring_blanks(row.substr(si_col - 1, 10)) : 0.0;
-                if (!mineral_card(*database, name, si, out)) {
+                if (!mineral_card(*database, name, si, block)) {
                     not_in_database(name);
                     return;
                 }
             }
             if (!row.empty() && row[0] == ' ') break;
         }
-        out.line();
+        block.emplace_back();
+        for (const std::string& line : block)
+            out.print_line(line);
         ok = true;
     });
     return ok;
