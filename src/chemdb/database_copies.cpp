@@ -1,5 +1,7 @@
 #include "chemdb/database_copies.h"
 
+#include "chemdb/pitzer_database.h"
+
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
@@ -28,10 +30,9 @@ void copy_file_to(const fs::path& source, const fs::path& target) {
 bool copy_from_program_folder(const char* procedure, const char* name) {
     ErrorScope err{"N_Kinetik", procedure, Trap::Dialog,
                    std::string("[N_Kinetik] Function ") + procedure + "()"};
-    const fs::path target = model_folder_file(name);
-    if (find_nocase(target)) return true;
-    err.step([&] { copy_file_to(program_folder() / name, target); });
-    return find_nocase(target).has_value();
+    bool here = false;
+    err.step([&] { here = Install_From_Program_Folder(name, true); });
+    return here;
 }
 
 } // namespace

@@ -18,7 +18,8 @@ void Create_DHM_from_MCO(const std::string& sInFile, const std::string& sOutFile
 bool MirtalDH_File_available();
 
 // Each copies its file from the program folder into the model folder when the model folder has none;
-// true when the model folder holds it at the end.
+// a file missing from the program folder is named ("<file> is not beside the program; see the
+// README."). True when the model folder holds it at the end.
 bool Components_Available();
 bool Kinetik_Available();
 bool Pitz_Coeff_Available();

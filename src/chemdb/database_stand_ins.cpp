@@ -7,9 +7,4 @@ std::vector<std::string>& Stand_In_Calls() {
     return calls;
 }
 
-bool Datfiles_available() {
-    Stand_In_Calls().emplace_back("Datfiles_available");
-    return false;
-}
-
 } // namespace qx::chemdb

@@ -5,6 +5,7 @@
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "mainwin/cell_editor.h"
+#include "mainwin/chemistry_run_commands.h"
 #include "mainwin/dataset_commands.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
@@ -86,6 +87,7 @@ void kdwin::connect_clicks() {
     Connect_Suite_Commands(*this);
     Connect_Tool_Commands(*this);
     Connect_Model_Copy_Commands(*this);
+    Connect_Chemistry_Run_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

@@ -1,7 +1,7 @@
 #include "mainwin/tervan_commands.h"
 
 #include "chemdb/database_copies.h"
-#include "chemdb/database_stand_ins.h"
+#include "chemdb/pitzer_database.h"
 #include "core/errors/error_log.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/busy_pointer.h"
@@ -78,7 +78,7 @@ void mnuTervanRun_Click() {
     if (reactions && Data_Status(10, 13) == 1)
         chemdb::MirtalDH_File_available();
     else
-        chemdb::Datfiles_available();
+        chemdb::Datfiles_available(reactions);
     try {
         if (reactions && Data_Status(10, 13) == 2) writer::Copy_Solubility_Datfiles();
         if (reactions && Data_Status(10, 13) == 4) writer::Copy_Solubility_Datfiles();

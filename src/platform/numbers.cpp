@@ -283,4 +283,12 @@ std::optional<double> FreeFormatCursor::next_number() {
     return value;
 }
 
+double read_number_ignoring_blanks(std::string_view text) {
+    std::string packed;
+    packed.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') packed.push_back(c);
+    return read_number(packed);
+}
+
 } // namespace qx

@@ -76,7 +76,7 @@ TEST_F(TervanCommands, RunStartsTheSimulatorInTheModelFolder) {
     open_model_with_input();
     w().click("mnuTervanRun");
     EXPECT_EQ(started, std::vector<std::string>{"tervan.exe|" + folder()});
-    EXPECT_EQ(chemdb::Stand_In_Calls(), std::vector<std::string>{"Datfiles_available"});
+    EXPECT_TRUE(chemdb::Stand_In_Calls().empty());
     EXPECT_TRUE(ui_.messages().empty());
 
     // Level 5 starts the time-information tool too; the batch file while the feature flag is set.
@@ -105,12 +105,12 @@ TEST_F(TervanCommands, RunPreparesTheChemistryDatabases) {
         int reactions, model;
         std::vector<std::string> calls;
     } cases[] = {
-        {0, 1, {"Datfiles_available"}},
+        {0, 1, {}},
         {1, 1, {}}, // the Debye-Hückel database is found in the model folder
-        {2, 3, {"Datfiles_available"}},
-        {1, 2, {"Datfiles_available", "Copy_Solubility_Datfiles"}},
-        {2, 4, {"Datfiles_available", "Copy_Solubility_Datfiles"}},
-        {0, 4, {"Datfiles_available"}},
+        {2, 3, {}},
+        {1, 2, {"Copy_Solubility_Datfiles"}},
+        {2, 4, {"Copy_Solubility_Datfiles"}},
+        {0, 4, {}},
     };
     for (const auto& c : cases) {
         chemdb::Stand_In_Calls().clear();

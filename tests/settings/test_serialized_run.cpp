@@ -170,10 +170,9 @@ TEST_F(SerializedRunTest, DatabaseCopies) {
     EXPECT_TRUE(chemdb::Kinetik_Available());
     EXPECT_EQ(bytes("components.dat"), "program");
     EXPECT_EQ(bytes("kinetik.dat"), "model");
-    // A missing program-folder file goes to the error dialog.
+    // A file missing from the program folder is named.
     EXPECT_FALSE(chemdb::Pitz_Coeff_Available());
-    ASSERT_EQ(ui.of_kind("error").size(), 1u);
-    EXPECT_EQ(ui.of_kind("error")[0].value, 53);
+    EXPECT_EQ(ui.messages().back(), "pitz_coeff.dat is not beside the program; see the README.");
 
     // The Debye-Hückel database: No takes the program folder's, Yes the chosen one.
     write_bytes(program / "mirtaldh.dat", "default");

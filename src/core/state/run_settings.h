@@ -1,6 +1,7 @@
 #pragma once
 // Run settings block: set by the simulation control dialogs, read by the simulator input writer.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -41,8 +42,39 @@ struct CouplingCoefficients {};
 
 // Chemistry tables: element, species and mineral lists (members come with the chemistry dialogs)
 // and the chemistry control values.
+// One mineral of the Pitzer database (or of the kinetic component list, which fills Name only).
+struct Mineral_Record {
+    std::string Name;                 // first 8 characters of the name line, trailing blanks kept
+    std::int16_t Component_Count = 0; // components whose element number is above 3
+    std::array<std::int16_t, 4> Component_Element{}; // element numbers (0 for a blank field)
+    std::array<double, 4> Component_Coefficient{};   // stoichiometric coefficients
+};
+
+// One mineral of the kinetic model: its line of "components.dat" and its rate parameters.
+struct MinKin_Record {
+    std::int16_t Active = 0; // 1 when the model's ".nkm" lists it
+    std::int16_t Number = 0;
+    std::string Name;
+    std::array<double, 8> Property{}; // Property_1 to Property_8 (index 0 is Property_1)
+    std::string Remainder;
+    VbArray<std::int16_t, 1> Rate_Law; // 1 To the species count
+    VbArray<double, 1> Inhibitor;      // 1 To the species count
+    VbArray<double, 1> Parameter{{1, 15}};
+};
+
 struct ChemistryTables {
     VbArray<std::int16_t, 2> IZV_Table{{0, 5}, {1, 100}}; // (0, 96) to (0, 100): chemical module options
+    std::int16_t Chem_Count = 0;                          // active minerals of the MIRTAL input
+    VbArray<double, 1> Fluid_Conc;                        // 1 To the solution count, sized by its user
+    // Element tables, indexed by element number (Element_Order by position).
+    VbArray<std::string, 1> Element_Name{{1, 30}};
+    VbArray<std::string, 1> Species_Name{{1, 30}};
+    VbArray<std::string, 1> Element_Value{{1, 30}};
+    VbArray<std::int16_t, 1> Element_Order{{1, 30}};
+    VbArray<std::int16_t, 1> Element_Flag{{1, 30}};
+    VbArray<Mineral_Record, 1> Mineral_Table{{1, 100}};
+    VbArray<MinKin_Record, 1> MinKin; // 1 To MinKin_Count
+    std::int16_t MinKin_Count = 0;
 };
 
 // Monitoring points: the cell indices of points 1 to 100 on the simulator's axes (I, J, K), set by

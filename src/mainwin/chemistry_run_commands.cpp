@@ -1,0 +1,118 @@
+#include "mainwin/chemistry_run_commands.h"
+
+#include "chemdb/database_copies.h"
+#include "chemdb/mirtal_input.h"
+#include "chemdb/phreeqc_input.h"
+#include "chemdb/pitzer_database.h"
+#include "core/errors/error_log.h"
+#include "core/modelfile/status_table.h"
+#include "core/state/state.h"
+#include "mainwin/kdwin.h"
+#include "mainwin/prerequisite_checks.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+namespace qx::mainwin {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void report(const RuntimeError& e, const char* control) {
+    core::Show_Error_Message(e.number(), "qxwin", control,
+                             e.text() == error_text(e.number()) ? "" : e.text());
+}
+
+} // namespace
+
+std::function<void(const fs::path&)>& Text_Viewer() {
+    static std::function<void(const fs::path&)> viewer = [](const fs::path& p) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.string())));
+    };
+    return viewer;
+}
+
+int& Phreeqc_Output_Delay() {
+    static int delay = 3000;
+    return delay;
+}
+
+void Show_Phreeqc_Output(const fs::path& folder) {
+    const std::optional<fs::path> out = find_nocase(folder / "dhinput.out");
+    if (!out) {
+        ui().message_box("PHREEQC has written no output yet (dhinput.out).", MsgButtons::OK,
+                         MsgIcon::Exclamation, "Message");
+        return;
+    }
+    Text_Viewer()(*out);
+}
+
+void mnuMirtal_Click() {
+    if (!Check_Model_Open()) return;
+    try {
+        if (ui().message_box(
+                "With the model MIRTAL it is possible to calculate the species distribution of the "
+                "fluids 1-6 as defined in Chemistry|Fluids Composition.\n\r\r"
+                "Type 'fluid1.in' or 'fluid2.in' or ... at the DOS prompt and press return to "
+                "calculate solution 1, 2, ..., respectively.\n\r\rDo you want to run MIRTAL?",
+                MsgButtons::YesNo, MsgIcon::None, "Run MIRTAL?") != MsgAnswer::Yes)
+            return;
+        chemdb::Datfiles_available(true);
+        if (!chemdb::WriteMIRTALInput()) return;
+        start_program("MIRTAL.exe", {}, fs::path(core::state().Model_Directory));
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        report(e, "mnuMirtal");
+    } catch (const std::exception& e) {
+        report(as_runtime_error(e), "mnuMirtal");
+    }
+}
+
+void mnuPhreeqc_Click() {
+    if (!Check_Model_Open()) return;
+    if (core::Data_Status(10, 12) != 2) {
+        ui().beep();
+        ui().message_box("Please define the fluids first in: Reaction|Fluids Composition.", MsgButtons::OK,
+                         MsgIcon::Exclamation, "Message");
+        return;
+    }
+    try {
+        if (ui().message_box(
+                "With the model PHREEQC it is possible to calculate the species distribution of the "
+                "defined fluids in Chemistry|Fluids Composition.\n\r\rDo you want to run PHREEQC?",
+                MsgButtons::YesNo, MsgIcon::None, "Run PHREEQC?") != MsgAnswer::Yes)
+            return;
+        // Without its database PHREEQC cannot run: the refusal was reported by the installer.
+        if (!chemdb::MirtalDH_File_available()) return;
+        if (!chemdb::WritePHREEQCInput()) return;
+        const fs::path folder(core::state().Model_Directory);
+        const std::optional<fs::path> database = find_nocase(folder / "mirtaldh.dat");
+        start_program(
+            "phreeqc.exe",
+            {"dhinput.in", "dhinput.out", database ? database->filename().string() : "mirtaldh.dat"}, folder);
+        QCoreApplication::processEvents();
+        QTimer::singleShot(Phreeqc_Output_Delay(), [folder] { Show_Phreeqc_Output(folder); });
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        report(e, "mnuPhreeqc");
+    } catch (const std::exception& e) {
+        report(as_runtime_error(e), "mnuPhreeqc");
+    }
+}
+
+void Connect_Chemistry_Run_Commands(kdwin& w) {
+    w.set_click("mnuMirtal", [] { mnuMirtal_Click(); });
+    w.set_click("mnuPhreeqc", [] { mnuPhreeqc_Click(); });
+}
+
+} // namespace qx::mainwin
