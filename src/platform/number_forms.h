@@ -32,4 +32,14 @@ std::string one_to_three_decimals(double v);
 // beyond the double range raises 6.
 double read_typed_number(std::string_view text);
 
+// The pattern "##########0." followed by `decimals` zeros: rounded to `decimals` decimals, at least
+// one digit before the point, no grouping, the point always written: 12 -> "12.", 2.5 with two
+// decimals -> "2.50", -0.4 -> "-0.".
+std::string fixed_point_text(double v, int decimals);
+
+// The pattern "0." followed by `decimals` zeros and "E+00": one digit, the point, the decimals,
+// "E", the exponent's sign and at least two digits: 987.6 with two decimals -> "9.88E+02",
+// 0.002 with none -> "2.E-03", 0 -> "0.E+00".
+std::string exponent_point_text(double v, int decimals);
+
 } // namespace qx
