@@ -32,13 +32,13 @@ std::string Contour_File_Bytes(std::int16_t count, const VbArray<Contour_Entry, 
     return w.bytes();
 }
 
-std::optional<ContourLevels> Parse_Contour_File(std::string_view bytes) {
+std::optional<ContourLevelData> Parse_Contour_File(std::string_view bytes) {
     if (bytes.size() < 2) return std::nullopt;
     RecordReader r(bytes);
     const std::int16_t count = r.i16();
     if (count < 0) return std::nullopt;
     if (bytes.size() < 2 + std::size_t{kContourRecordBytes} * (std::size_t(count) + 1)) return std::nullopt;
-    ContourLevels out;
+    ContourLevelData out;
     out.Count = count;
     out.Table.redim({0, count});
     for (int k = 0; k <= count; ++k) {
@@ -64,7 +64,7 @@ void Write_Contour_File(const std::string& path) {
     f.close();
 }
 
-std::optional<ContourLevels> Read_Contour_File(const std::string& path) {
+std::optional<ContourLevelData> Read_Contour_File(const std::string& path) {
     BinaryFile f(path, BinaryFile::Mode::Read);
     const std::uint64_t size = f.size();
     std::string bytes(2, '\0');
@@ -162,7 +162,7 @@ void LoadContourData() {
         Default_Contour_Levels();
         return;
     }
-    std::optional<ContourLevels> levels = Read_Contour_File(path);
+    std::optional<ContourLevelData> levels = Read_Contour_File(path);
     if (!levels) {
         Default_Contour_Levels();
         ui().message_box(Not_A_Contour_File_Text(path), MsgButtons::OK, MsgIcon::Exclamation);

@@ -19,7 +19,7 @@ namespace qx::display {
 
 inline constexpr int kContourRecordBytes = 30;
 
-struct ContourLevels {
+struct ContourLevelData {
     std::int16_t Count = 0;
     VbArray<core::Contour_Entry, 1> Table;
 };
@@ -28,14 +28,14 @@ struct ContourLevels {
 std::string Contour_File_Bytes(std::int16_t count, const VbArray<core::Contour_Entry, 1>& table);
 // Reads a level file's bytes: nothing when they are damaged (negative count, or shorter than
 // 2 + 30 (N + 1) bytes).
-std::optional<ContourLevels> Parse_Contour_File(std::string_view bytes);
+std::optional<ContourLevelData> Parse_Contour_File(std::string_view bytes);
 
 // Writes Contour_Count and Contour_Table to `path` in place. A file that cannot be opened or written
 // raises its error.
 void Write_Contour_File(const std::string& path);
 // Reads `path` into a temporary table; nothing when the file is damaged. A file that cannot be
 // opened or read raises its error (53 when it is missing).
-std::optional<ContourLevels> Read_Contour_File(const std::string& path);
+std::optional<ContourLevelData> Read_Contour_File(const std::string& path);
 
 // The model's own level file: the model path less its last four characters, plus ".ctr".
 std::string Model_Contour_File();
