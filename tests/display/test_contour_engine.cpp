@@ -7,9 +7,16 @@
 #include "platform/number_forms.h"
 #include "platform/process.h"
 
+#include <QProcess>
+
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+
+#ifndef QX_PLOT_SAMPLES
+#define QX_PLOT_SAMPLES ""
+#endif
 
 namespace qx::test {
 namespace {
@@ -365,6 +372,56 @@ TEST_F(ContourEngine, LongPiecesContinueAndLabelsStopAtTheirLimit) {
         y[std::size_t(k)] = 5.0f + 10.0f * float(k);
     Draw_Contour_Line(x.data(), y.data(), 10000, 5, 255, 0.1f, 0, 1);
     EXPECT_EQ(contours().Labels_Placed, 300);
+}
+
+TEST_F(ContourEngine, APeakInADxfPlotReadsBackAsAClosedLineOfLines) {
+    TempDir dir;
+    field({{0, 0, 0}, {0, 10, 0}, {0, 0, 0}});
+    core::Init_Color_Palette();
+    auto& s = state();
+    s.Show_Contour_Lines = 1;
+    levels({5});
+    s.Plot_Format_Name = "DXF";
+    s.Plot_File_Name = (dir / "peak.dxf").string();
+    s.Plot_Output_Type = -1;
+    Open_Plot_File();
+    Draw_Contours(0);
+    Close_Plot_File();
+    if (*QX_PLOT_SAMPLES) {
+        std::filesystem::create_directories(QX_PLOT_SAMPLES);
+        std::filesystem::copy_file(dir / "peak.dxf",
+                                   std::filesystem::path(QX_PLOT_SAMPLES) / "contour_peak.dxf",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const char* script = "import sys\n"
+                         "from ezdxf import recover\n"
+                         "doc, auditor = recover.readfile(sys.argv[1])\n"
+                         "print('errors', len(auditor.errors))\n"
+                         "for e in doc.modelspace().query('LINE'):\n"
+                         "    print(round(e.dxf.start.x, 4), round(e.dxf.start.y, 4), round(e.dxf.end.x, 4), "
+                         "round(e.dxf.end.y, 4))\n";
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", script, QString::fromStdString((dir / "peak.dxf").string())});
+    if (!py.waitForFinished(60000) || py.exitStatus() != QProcess::NormalExit) GTEST_SKIP() << "no python3";
+    const std::string err = py.readAllStandardError().toStdString();
+    if (err.find("No module named") != std::string::npos) GTEST_SKIP() << "no ezdxf";
+    ASSERT_EQ(py.exitCode(), 0) << err;
+    std::istringstream out(py.readAllStandardOutput().toStdString());
+    std::string word;
+    int errors = -1;
+    out >> word >> errors;
+    EXPECT_EQ(word, "errors");
+    EXPECT_EQ(errors, 0);
+    std::vector<std::array<double, 4>> lines;
+    std::array<double, 4> l{};
+    while (out >> l[0] >> l[1] >> l[2] >> l[3])
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) { // each line starts where the one before ended
+        const auto& prev = lines[(k + 3) % 4];
+        EXPECT_NEAR(lines[k][0], prev[2], 1e-3) << k;
+        EXPECT_NEAR(lines[k][1], prev[3], 1e-3) << k;
+    }
 }
 
 } // namespace
