@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #ifndef QX_PLOT_SAMPLES
@@ -351,6 +352,20 @@ TEST_F(ContourEngine, EscapeStopsTheLinesAfterTheCurrentLevel) {
     ASSERT_FALSE(status.empty());
     EXPECT_EQ(status.back(), "visible 0 4 0");
     EXPECT_EQ(busy_pointers().back(), 0);
+
+    // Escape during the fill ends the fill after its band; the lines start afresh and all come.
+    pieces.clear();
+    canvas.calls.clear();
+    s.Show_Fill_Contours = 1;
+    levels({0, 5, 10});
+    polls = 0;
+    hooks().Poll_Keyboard = [&] { return ++polls == 1 ? 27 : 0; };
+    Draw_Contours(-1);
+    EXPECT_EQ(pieces.size(), 2u); // levels 5 and 10 (just around the peak)
+    std::set<std::string> fills;
+    for (const auto& f : canvas.only("fill"))
+        fills.insert(f.substr(f.find("c=")));
+    EXPECT_EQ(fills, (std::set<std::string>{"c=1000 m=13 p=1"})); // band 0 only
 }
 
 TEST_F(ContourEngine, LongPiecesContinueAndLabelsStopAtTheirLimit) {
