@@ -9,6 +9,7 @@
 #include "mainwin/worksheet_stand_ins.h"
 #include "mainwin/zone_file.h"
 #include "platform/runtime_error.h"
+#include "structure/small_dialogs.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -119,6 +120,9 @@ void Connect_Main_Window_Hooks() {
     h.set_menu_tag = [](const std::string& n, const std::string& t) { item(n)->setData(qs(t)); };
 
     h.Call_Help = [](int context) { Call_Help(static_cast<std::int16_t>(context)); };
+    h.Show_OneValue = [](const std::string& caption, const std::string& prompt, const std::string& value) {
+        return structure::Show_OneValue(caption, prompt, value);
+    };
 
     h.set_caption = [](const std::string& text) { main_window().setWindowTitle(qs(text)); };
     h.Set_Main_Mode = [](int mode) { main_window().Set_Main_Mode(static_cast<std::int16_t>(mode)); };

@@ -3,6 +3,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -208,6 +209,30 @@ std::string right_aligned(std::string_view text, std::size_t width) {
 
 std::string digits_or_empty(std::int64_t v) {
     return v == 0 ? std::string() : std::to_string(v);
+}
+
+std::string fixed_point_text(double v, int decimals) {
+    decimals = std::clamp(decimals, 0, 30);
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    std::string out(buf, r.ptr);
+    if (decimals == 0) out += '.';
+    return out;
+}
+
+std::string exponent_point_text(double v, int decimals) {
+    decimals = std::clamp(decimals, 0, 30);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
+    const std::string text(buf, r.ptr);
+    const std::size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    if (mantissa.find('.') == std::string::npos) mantissa += '.';
+    std::string exponent = e == std::string::npos ? "+00" : text.substr(e + 1);
+    if (exponent.empty() || (exponent[0] != '+' && exponent[0] != '-')) exponent.insert(0, "+");
+    while (exponent.size() < 3)
+        exponent.insert(1, "0");
+    return mantissa + "E" + exponent;
 }
 
 } // namespace qx

@@ -45,4 +45,14 @@ std::string right_aligned(std::string_view text, std::size_t width);
 // The pattern "###": the digits of a whole number without blanks; 0 gives the empty text.
 std::string digits_or_empty(std::int64_t v);
 
+// The pattern "##########0." followed by `decimals` zeros: rounded to `decimals` decimals, at least
+// one digit before the point, no grouping, the point always written: 12 -> "12.", 2.5 with two
+// decimals -> "2.50", -0.4 -> "-0.".
+std::string fixed_point_text(double v, int decimals);
+
+// The pattern "0." followed by `decimals` zeros and "E+00": one digit, the point, the decimals,
+// "E", the exponent's sign and at least two digits: 987.6 with two decimals -> "9.88E+02",
+// 0.002 with none -> "2.E-03", 0 -> "0.E+00".
+std::string exponent_point_text(double v, int decimals);
+
 } // namespace qx

@@ -66,7 +66,12 @@ TEST_F(Redraw, WithContoursShownTheGridKeepsThem) {
     state().Contour_Display = -1;
     Redraw_Worksheet(0);
     const auto s = steps();
-    EXPECT_EQ(std::count(s.begin(), s.end(), "clear p=1"), 0);
+    // The contours clear the picture before they draw; nothing after them clears it again.
+    EXPECT_EQ(std::count(s.begin(), s.end(), "clear p=1"), 1);
+    const auto at = std::find(s.begin(), s.end(), "mark Draw_Contours");
+    ASSERT_NE(at, s.end());
+    ASSERT_NE(at + 1, s.end());
+    EXPECT_EQ(*(at + 1), "clear p=1");
 }
 
 TEST_F(Redraw, MeshEditingDrawsOverlaysFirstAndTheGridOnTheScreenOnly) {

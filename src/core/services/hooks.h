@@ -143,6 +143,9 @@ struct Hooks {
     Hook<void()> repaint_status_bar{"repaint_status_bar"};
     // The polygon zones of the current layer over the worksheet (the cell editor's).
     Hook<void()> Draw_Zones{"Draw_Zones"};
+    // The one-value dialog OneValue (caption, prompt, preset text), shown modally: true when the user
+    // confirmed a value, which is then in OneValue_Value.
+    Hook<bool(const std::string&, const std::string&, const std::string&)> Show_OneValue{"Show_OneValue"};
 };
 
 // The process's one set of hooks.

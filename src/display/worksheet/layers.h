@@ -35,7 +35,7 @@ void Draw_Cell_By_Sign_3(std::int16_t Col, std::int16_t Row);
 void Draw_Well_Cell(std::int16_t Col, std::int16_t Row);
 void Draw_Cell_Value_Mark(std::int16_t Col, std::int16_t Row, std::int32_t Color);
 
-// The contours of the shown layer's values; Clear clears the worksheet first.
+// The contours of the shown layer's values; Clear clears the worksheet first (display/contours/).
 void Draw_Contours(std::int16_t Clear);
 // The raster base map as the worksheet's background picture (display/maps/base_map.cpp).
 void Show_Base_Map();

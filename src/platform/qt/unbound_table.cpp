@@ -32,6 +32,10 @@ public:
         }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return t_->cell_text(index.row(), index.column());
+        if (role == Qt::BackgroundRole && t_->cell_background) {
+            const QColor c = t_->cell_background(index.row(), index.column());
+            if (c.isValid()) return c;
+        }
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -43,8 +47,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         if (!index.isValid()) return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (t_->columns_[static_cast<std::size_t>(index.column())].kind != Kind::Flag)
-            f |= Qt::ItemIsEditable;
+        const Kind kind = t_->columns_[static_cast<std::size_t>(index.column())].kind;
+        if (kind != Kind::Flag && kind != Kind::Button) f |= Qt::ItemIsEditable;
         return f;
     }
     void reset_all() {
@@ -151,6 +155,10 @@ bool UnboundTable::start_edit(int row, int col, int key) {
     if (editor_ && !commit_edit()) return false;
     const Kind kind = columns_[static_cast<std::size_t>(col)].kind;
     if (kind == Kind::Flag) return false;
+    if (kind == Kind::Button) {
+        if (key != 0) ui().beep();
+        return false;
+    }
     if (kind == Kind::ValueList && key != 0) {
         ui().beep();
         return false;
@@ -181,7 +189,7 @@ bool UnboundTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
         return result;
     }
     if (trigger == DoubleClicked || trigger == EditKeyPressed || trigger == SelectedClicked) {
-        if (kind == Kind::Flag) return false;
+        if (kind == Kind::Flag || kind == Kind::Button) return false;
         bool result = false;
         guard_event([&] { result = start_edit(index.row(), index.column(), 0); });
         return result;
@@ -298,6 +306,9 @@ void UnboundTable::click_cell(int row, int col) {
     switch (columns_[static_cast<std::size_t>(col)].kind) {
     case Kind::Flag:
         switch_flag(row, col, 0);
+        break;
+    case Kind::Button:
+        if (button_click) button_click(row, col);
         break;
     case Kind::ValueList:
         if (!editor_ && start_edit(row, col, 0) && isVisible())

@@ -8,13 +8,16 @@
 //              character) or by a double click or F2 (key 0);
 //   ValueList  a list of texts, opened by the mouse only; a typed key beeps and edits nothing;
 //   Flag       a box, marked while the cell text is a non-zero number; a click or the Space key
-//              switches it without an editor (its new text "-1" or "0" runs through the update events).
+//              switches it without an editor (its new text "-1" or "0" runs through the update events);
+//   Button     a cell with a button: a click calls button_click; a typed key beeps. Its text and
+//              background come from cell_text and cell_background.
 //
 // A refused update keeps the editor open with the text the handler leaves in the request, unless
 // the handler asks to revert (or the cell is a value list): then the cell shows its stored text
 // again and the edit ends. Dialogs call commit_edit() before they act on OK, so a pending edit is
 // stored (or refused) first.
 
+#include <QColor>
 #include <QTableView>
 
 #include <functional>
@@ -27,7 +30,7 @@ namespace qx {
 class UnboundTable : public QTableView {
     Q_OBJECT
 public:
-    enum class Kind { Text, ValueList, Flag };
+    enum class Kind { Text, ValueList, Flag, Button };
     struct Column {
         QString caption;
         Kind kind = Kind::Text;
@@ -59,6 +62,9 @@ public:
     std::function<void(int row, int col, const QString& text)> after_update;
     std::function<void(int row, int col)> after_edit;
     std::function<void(int col)> head_click;
+    std::function<void(int row, int col)> button_click;
+    // A cell's background colour; an invalid colour keeps the table's own.
+    std::function<QColor(int row, int col)> cell_background;
 
     // ---- What the user does (also called by tests) ----
     // Starts an edit of the cell as a key (its character code) or the mouse (0) would; false when

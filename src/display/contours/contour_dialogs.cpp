@@ -1,0 +1,425 @@
+#include "display/contours/contour_dialogs.h"
+
+#include "core/display/value_range.h"
+#include "core/services/hooks.h"
+#include "core/services/qt/center_window.h"
+#include "core/state/state.h"
+#include "display/contours/contour_engine.h"
+#include "platform/guard.h"
+#include "platform/numbers.h"
+#include "platform/qt/modal.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+namespace qx::display {
+
+using core::state;
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const char* caption) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A field's leading number; nothing (after the beep and the message) when it lies beyond the
+// single range.
+std::optional<double> field_number(QLineEdit* field) {
+    std::optional<double> v;
+    try {
+        v = read_number(field->text().toStdString());
+    } catch (const RuntimeError&) {
+    }
+    if (!v || std::fabs(*v) > FLT_MAX) {
+        ui().beep();
+        ui().message_box("Please enter a valid value", MsgButtons::OK, MsgIcon::Critical);
+        field->setFocus();
+        return std::nullopt;
+    }
+    return v;
+}
+
+void refuse(const std::string& text, QLineEdit* field) {
+    ui().beep();
+    ui().message_box(text, MsgButtons::OK, MsgIcon::Critical);
+    field->setFocus();
+}
+
+QHBoxLayout* ok_cancel(QDialog* d, QPushButton*& ok, QPushButton*& cancel) {
+    ok = button(d, QStringLiteral("Command1_0"), "OK");
+    cancel = button(d, QStringLiteral("Command1_1"), "Cancel");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+std::int16_t clamp_int16(double v) {
+    const double r = round_half_even(v);
+    if (r > 32767) return 32767;
+    if (r < -32768) return -32768;
+    return static_cast<std::int16_t>(r);
+}
+
+} // namespace
+
+// ---- ColorSpecturm ----
+
+ColorSpecturm::ColorSpecturm() : QDialog(nullptr) {
+    setObjectName(QStringLiteral("ColorSpecturm"));
+    setWindowTitle(QStringLiteral("Color Spectrum"));
+    setModal(true);
+    auto* grid = new QGridLayout;
+    const char* captions[2] = {"Minimum Color", "Maximum Color"};
+    for (int i = 0; i < 2; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(captions[i]), this);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        CmdBtn1_[std::size_t(i)] = button(this, QStringLiteral("CmdBtn1_%1").arg(i), "");
+        CmdBtn1_[std::size_t(i)]->setMinimumSize(60, 30);
+        grid->addWidget(label, 0, i);
+        grid->addWidget(CmdBtn1_[std::size_t(i)], 1, i);
+        connect(CmdBtn1_[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { guard_event([&] { CmdBtn1_Click(i); }); });
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const char* names[3] = {"OK", "Cancel", "Help"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = button(this, QStringLiteral("Command1_%1").arg(i), names[i]);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { guard_event([&] { Command1_Click(i); }); });
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void ColorSpecturm::show_color(int Index) {
+    const std::int32_t c = colors_[std::size_t(Index)];
+    CmdBtn1_[std::size_t(Index)]->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);")
+                                                    .arg(c & 255)
+                                                    .arg((c >> 8) & 255)
+                                                    .arg((c >> 16) & 255));
+}
+
+void ColorSpecturm::load() {
+    core::Center_Window(this);
+    auto& s = state();
+    s.Dialog_Cancelled = -1;
+    switch (s.Spectrum_Caller) {
+    case 0:
+        colors_ = {static_cast<std::int32_t>(s.Spectrum_Value_1),
+                   static_cast<std::int32_t>(s.Spectrum_Value_2)};
+        break;
+    case 1:
+        colors_ = {static_cast<std::int32_t>(s.Spectrum_Value_3),
+                   static_cast<std::int32_t>(s.Spectrum_Value_4)};
+        break;
+    case 2:
+        colors_ = {s.Color_Min_Trace, s.Color_Max_Trace};
+        break;
+    default:
+        colors_ = {0, 0};
+        break;
+    }
+    show_color(0);
+    show_color(1);
+}
+
+void ColorSpecturm::CmdBtn1_Click(int Index) {
+    if (Index < 0 || Index > 1) return;
+    const std::optional<std::int32_t> c = ui().choose_color(colors_[std::size_t(Index)]);
+    if (!c) return;
+    colors_[std::size_t(Index)] = *c;
+    show_color(Index);
+}
+
+void ColorSpecturm::Command1_Click(int Index) {
+    auto& s = state();
+    if (Index == 0) {
+        switch (s.Spectrum_Caller) {
+        case 0:
+            s.Spectrum_Value_1 = static_cast<float>(colors_[0]);
+            s.Spectrum_Value_2 = static_cast<float>(colors_[1]);
+            break;
+        case 1:
+            s.Spectrum_Value_3 = static_cast<float>(colors_[0]);
+            s.Spectrum_Value_4 = static_cast<float>(colors_[1]);
+            break;
+        case 2:
+            s.Color_Min_Trace = colors_[0];
+            s.Color_Max_Trace = colors_[1];
+            break;
+        default:
+            break;
+        }
+        s.Dialog_Cancelled = 0;
+        accept();
+        return;
+    }
+    if (Index == 1) {
+        s.Dialog_Cancelled = -1;
+        reject();
+        return;
+    }
+    hooks().Call_Help(72);
+    reject();
+}
+
+ColorSpecturm& ColorSpecturm_Form() {
+    static ColorSpecturm* form = new ColorSpecturm;
+    return *form;
+}
+
+bool Show_ColorSpecturm(std::int16_t caller) {
+    state().Spectrum_Caller = caller;
+    ColorSpecturm& form = ColorSpecturm_Form();
+    form.load();
+    exec_modal(form);
+    return state().Dialog_Cancelled == 0;
+}
+
+// ---- ContourLevels ----
+
+ContourLevels::ContourLevels() : QDialog(nullptr) {
+    setObjectName(QStringLiteral("ContourLevels"));
+    setModal(true);
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        Label1_[std::size_t(i)] = new QLabel(this);
+        Label1_[std::size_t(i)]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        Text1_[std::size_t(i)] = new QLineEdit(this);
+        Text1_[std::size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        grid->addWidget(Label1_[std::size_t(i)], i, 0);
+        grid->addWidget(Text1_[std::size_t(i)], i, 1);
+    }
+    QPushButton *ok, *cancel;
+    auto* buttons = ok_cancel(this, ok, cancel);
+    connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(0); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(1); }); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void ContourLevels::load() {
+    core::Center_Window(this);
+    auto& s = state();
+    s.Dialog_OK = -1;
+    setWindowTitle(QStringLiteral("Contour Levels"));
+    Label1_[0]->setText(QStringLiteral("Minimum="));
+    Label1_[1]->setText(QStringLiteral("Maximum="));
+    Label1_[2]->setText(QStringLiteral("Interval="));
+    float mx = 0, mn = 0;
+    core::Get_Layer_Value_Range(s.Contour_Parameter, s.Contour_Range_Mode, mx, mn);
+    Text1_[0]->setText(qs(sign_blank(mn)));
+    Text1_[1]->setText(qs(sign_blank(mx)));
+    Text1_[2]->setText(qs(sign_blank((mx - mn) / 10)));
+}
+
+void ContourLevels::Command1_Click(int Index) {
+    auto& s = state();
+    if (Index != 0) {
+        s.Dialog_OK = -1;
+        reject();
+        return;
+    }
+    double v[3];
+    for (int i = 0; i < 3; ++i) {
+        const auto n = field_number(Text1_[std::size_t(i)]);
+        if (!n) return;
+        v[i] = *n;
+    }
+    const float mn = static_cast<float>(v[0]), mx = static_cast<float>(v[1]), step = static_cast<float>(v[2]);
+    if (mx < mn) return refuse("Minimum > Maximum", Text1_[0]);
+    if (step <= 0) return refuse("Value must be > 0", Text1_[2]);
+    s.Dialog_OK = 0;
+    auto& c = contours();
+    c.Contour_Min = mn;
+    c.Contour_Max = mx;
+    c.Contour_Interval = step;
+    accept();
+}
+
+ContourLevels& ContourLevels_Form() {
+    static ContourLevels* form = new ContourLevels;
+    return *form;
+}
+
+bool Show_ContourLevels() {
+    ContourLevels& form = ContourLevels_Form();
+    form.load();
+    exec_modal(form);
+    return state().Dialog_OK == 0;
+}
+
+// ---- ContourLabels ----
+
+ContourLabels::ContourLabels() : QDialog(nullptr) {
+    setObjectName(QStringLiteral("ContourLabels"));
+    setModal(true);
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 2; ++i) {
+        Label1_[std::size_t(i)] = new QLabel(this);
+        Label1_[std::size_t(i)]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        Text1_[std::size_t(i)] = new QLineEdit(this);
+        Text1_[std::size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        grid->addWidget(Label1_[std::size_t(i)], i, 0);
+        grid->addWidget(Text1_[std::size_t(i)], i, 1);
+    }
+    QPushButton *ok, *cancel;
+    auto* buttons = ok_cancel(this, ok, cancel);
+    connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(0); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(1); }); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void ContourLabels::load() {
+    core::Center_Window(this);
+    state().Dialog_OK = -1;
+    setWindowTitle(QStringLiteral("Contour Labels"));
+    Label1_[0]->setText(QStringLiteral("First labeled contour line:"));
+    Label1_[1]->setText(QStringLiteral("Labeled line frequency:"));
+    for (int i = 0; i < 2; ++i) {
+        Label1_[std::size_t(i)]->setVisible(true);
+        Text1_[std::size_t(i)]->setVisible(true);
+        Text1_[std::size_t(i)]->setText(QStringLiteral("1"));
+    }
+}
+
+void ContourLabels::Command1_Click(int Index) {
+    auto& s = state();
+    if (Index != 0) {
+        s.Dialog_OK = -1;
+        reject();
+        return;
+    }
+    const auto first = field_number(Text1_[0]);
+    if (!first) return;
+    const auto frequency = field_number(Text1_[1]);
+    if (!frequency) return;
+    if (*first > s.Contour_Count || *first <= 0)
+        return refuse("Valid range is 1 to" + sign_blank(s.Contour_Count), Text1_[0]);
+    if (*frequency <= 0) return refuse("Value must be > 0", Text1_[1]);
+    s.Dialog_OK = 0;
+    contours().First_Labelled = clamp_int16(*first);
+    contours().Label_Frequency = clamp_int16(*frequency);
+    accept();
+}
+
+ContourLabels& ContourLabels_Form() {
+    static ContourLabels* form = new ContourLabels;
+    return *form;
+}
+
+bool Show_ContourLabels() {
+    ContourLabels& form = ContourLabels_Form();
+    form.load();
+    exec_modal(form);
+    return state().Dialog_OK == 0;
+}
+
+// ---- labelFormat ----
+
+labelFormat::labelFormat() : QDialog(nullptr) {
+    setObjectName(QStringLiteral("labelFormat"));
+    setWindowTitle(QStringLiteral("Label Format"));
+    setModal(true);
+    auto* group = new QButtonGroup(this);
+    auto* options = new QHBoxLayout;
+    const char* kinds[2] = {"Fixed", "Exponential"};
+    for (int i = 0; i < 2; ++i) {
+        Option1_[std::size_t(i)] = new QRadioButton(QString::fromLatin1(kinds[i]), this);
+        Option1_[std::size_t(i)]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        group->addButton(Option1_[std::size_t(i)], i);
+        options->addWidget(Option1_[std::size_t(i)]);
+    }
+    auto* grid = new QGridLayout;
+    const char* captions[3] = {"Decimal digits:", "Prefix:", "Suffix:"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(captions[i]), this);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        Text1_[std::size_t(i)] = new QLineEdit(this);
+        Text1_[std::size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        grid->addWidget(label, i, 0);
+        grid->addWidget(Text1_[std::size_t(i)], i, 1);
+    }
+    QPushButton *ok, *cancel;
+    auto* buttons = ok_cancel(this, ok, cancel);
+    connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(0); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(1); }); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(options);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void labelFormat::load() {
+    core::Center_Window(this);
+    auto& s = state();
+    s.Dialog_OK = -1;
+    // A style other than 0 or 1 selects neither option.
+    auto* group = Option1_[0]->group();
+    group->setExclusive(false);
+    for (int i = 0; i < 2; ++i)
+        Option1_[std::size_t(i)]->setChecked(s.Label_Format_Kind == i);
+    group->setExclusive(true);
+    Text1_[0]->setText(qs(short_text(s.Label_Decimals)));
+    Text1_[1]->setText(qs(s.Label_Format_1));
+    Text1_[2]->setText(qs(s.Label_Format_2));
+}
+
+void labelFormat::Command1_Click(int Index) {
+    auto& s = state();
+    if (Index != 0) {
+        s.Dialog_OK = -1;
+        reject();
+        return;
+    }
+    const auto digits = field_number(Text1_[0]);
+    if (!digits) return;
+    if (*digits < 0 || *digits > 9) return refuse("Valid range is 0 to 9", Text1_[0]);
+    if (Option1_[0]->isChecked()) s.Label_Format_Kind = 0;
+    if (Option1_[1]->isChecked()) s.Label_Format_Kind = 1;
+    s.Label_Decimals = clamp_int16(*digits);
+    s.Label_Format_1 = Text1_[1]->text().toStdString();
+    s.Label_Format_2 = Text1_[2]->text().toStdString();
+    s.Dialog_OK = 0;
+    accept();
+}
+
+labelFormat& labelFormat_Form() {
+    static labelFormat* form = new labelFormat;
+    return *form;
+}
+
+bool Show_labelFormat() {
+    labelFormat& form = labelFormat_Form();
+    form.load();
+    exec_modal(form);
+    return state().Dialog_OK == 0;
+}
+
+} // namespace qx::display
