@@ -416,6 +416,10 @@ bool Transfer(std::int16_t i_number) {
         }
         file = core::existing_dataset_file(n);
     } catch (const RuntimeError&) {
+        // Without a fresh copy of the old tops the bottoms take their parents' values.
+        std::error_code ec;
+        if (n == 3)
+            if (const auto stale = core::existing_dataset_file(200)) std::filesystem::remove(*stale, ec);
         file = core::existing_dataset_file(n);
     }
     if (!file) return true;
