@@ -254,6 +254,22 @@ TEST_F(Refinement, AFailedDatasetKeepsItsFileWholeAndIsNamed) {
         if (field <= 3) EXPECT_FALSE(visible);
 }
 
+TEST_F(Refinement, ZonesOfSingleLayerDatasetsStayInLayerOneAndUnreadFilesAreKept) {
+    grid({10}, {10}, 2);
+    write(23, 1, [](int, int, int) { return 1.0F; });
+    write(11, 1, [](int, int, int) { return 1.0F; });
+    write_bytes(core::dataset_file_required(123), "Z\n1 1 4\n");
+    // A zone file in which the store finds no zone is not replaced by an empty one.
+    write_bytes(core::dataset_file_required(111), "unread");
+    factors({}, {}, {3, 1});
+    Do_Grid_Refinement(true);
+    EXPECT_EQ(core::state().Model_Header.NLAY, 4);
+    EXPECT_EQ(read_bytes(*core::existing_dataset_file(123)), "Z\n1 1 4\n");
+    EXPECT_EQ(read_bytes(*core::existing_dataset_file(111)), "unread");
+    EXPECT_FALSE(find_nocase(core::dataset_file_required(199)));
+    EXPECT_EQ(read(11, 1, 3)[0][0], 1.0F / 3.0F);
+}
+
 TEST_F(Refinement, LimitsRefuseBeforeAnythingChanges) {
     auto& s = core::state();
     const struct {
