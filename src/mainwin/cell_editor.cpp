@@ -32,6 +32,8 @@
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "structure/grid_number_form.h"
+#include "structure/grid_refinement.h"
+#include "structure/transient_data.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -267,7 +269,12 @@ std::int16_t int16_of(double v) {
 } // namespace
 
 Editor_Stand_Ins& editor_stand_ins() {
-    static Editor_Stand_Ins stand_ins;
+    static Editor_Stand_Ins stand_ins = [] {
+        Editor_Stand_Ins e;
+        e.Transient_data = [] { structure::Show_Transient_data(); };
+        e.Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
+        return e;
+    }();
     return stand_ins;
 }
 

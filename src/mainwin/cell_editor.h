@@ -11,8 +11,9 @@ namespace qx::mainwin {
 
 class kdwin;
 
-// Windows and procedures of later work that the editor calls; each does nothing until filled
-// (the stress-period dialog then answers "Leave Editor").
+// Windows and procedures of other subsystems that the editor calls; each does nothing while empty
+// (the stress-period dialog then answers "Leave Editor"). The stress-period dialog and the grid
+// refinement are filled from the start; tests replace them.
 struct Editor_Stand_Ins {
     // The stress-period dialog: sets Period_Dialog_Result and, for "Edit Data", Current_Period.
     std::function<void()> Transient_data;
