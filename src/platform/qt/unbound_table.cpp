@@ -32,6 +32,9 @@ public:
         }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return t_->cell_text(index.row(), index.column());
+        const Column& c = t_->columns_[static_cast<std::size_t>(index.column())];
+        if (role == Qt::BackgroundRole && c.background.isValid()) return c.background;
+        if (role == Qt::TextAlignmentRole && c.alignment) return QVariant::fromValue(c.alignment);
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {

@@ -15,6 +15,7 @@
 // again and the edit ends. Dialogs call commit_edit() before they act on OK, so a pending edit is
 // stored (or refused) first.
 
+#include <QColor>
 #include <QTableView>
 
 #include <functional>
@@ -31,7 +32,9 @@ public:
     struct Column {
         QString caption;
         Kind kind = Kind::Text;
-        QStringList items; // the value list's texts
+        QStringList items;         // the value list's texts
+        QColor background;         // the cells' background when valid
+        Qt::Alignment alignment{}; // the cells' alignment when set
     };
     struct UpdateRequest {
         int row = 0, col = 0;
