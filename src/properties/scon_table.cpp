@@ -85,7 +85,7 @@ SCON_Table::SCON_Table() : QDialog(nullptr) {
     layout->addLayout(top);
     layout->addWidget(TDBGrid1_);
     layout->addLayout(buttons);
-    resize(760, 420);
+    setMinimumSize(760, 420);
 
     TDBGrid1_->cell_text = [this](int row, int col) -> QString {
         if (row < 0 || row >= MaxRow || col < 0 || col >= MaxCol) return {};

@@ -72,7 +72,9 @@ Tracer::Tracer() : QDialog(nullptr) {
     layout->addWidget(TDBGrid1_);
     layout->addWidget(label);
     layout->addLayout(buttons);
-    resize(560, 300);
+    setMinimumSize(560, 300);
+    for (const auto& [col, width] : {std::pair{0, 60}, {1, 60}, {2, 190}, {3, 160}})
+        TDBGrid1_->setColumnWidth(col, width);
 
     TDBGrid1_->cell_text = [this](int row, int col) -> QString {
         const core::Tracer_Record& r = Tracers.at(static_cast<std::size_t>(row));

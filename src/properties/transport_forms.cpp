@@ -374,7 +374,7 @@ Boxmodel::Boxmodel() : QDialog(nullptr) {
     layout->addWidget(lblIntro_);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    resize(620, 480);
+    setMinimumSize(620, 480);
     on_toggled(chkBox_, [this](bool) { chkBox_Click(); });
     on_clicked(ok, [this] { cmdOK_Click(); });
     on_clicked(help, [this] { cmdHelp_Click(); });
