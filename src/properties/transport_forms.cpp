@@ -394,23 +394,25 @@ void Boxmodel::chkBox_Click() {
 
 void Boxmodel::load() {
     core::Center_Window(this);
-    lblIntro_->setText(QString::fromUtf8(
+    // The label shows each line feed and carriage-return pair as an empty line.
+    const char* intro =
         "A hierarchical fracture system (A>B>C>D) can be defined within this section which covers several "
-        "orders of "
-        "magnitude. TERVAN computes flow within the large fractures (A). This specific module then takes "
-        "care of "
-        "the mass exchange with the minor fracture and fissure networks (AB, BC, CD), involving fluid flow "
-        "and "
+        "orders "
+        "of magnitude. TERVAN computes flow within the large fractures (A). This specific module then takes "
+        "care "
+        "of the mass exchange with the minor fracture and fissure networks (AB, BC, CD), involving fluid "
+        "flow and "
         "diffusion.\n\r\r"
-        "The cubic law (k=Nb³/12, N: fracture density [1/m], b: effective fracture aperture [m]) is used to "
-        "determine permeability of the fracture system. Porosity needs to be calculated from the fracture "
-        "density "
-        "and the fracture aperture. Also assign both values for system A as ususal via Flow/Rock "
+        "The cubic law (k=Nb\xC2\xB3/12, N: fracture density [1/m], b: effective fracture aperture [m]) is "
+        "used "
+        "to determine permeability of the fracture system. Porosity needs to be calculated from the fracture "
+        "density and the fracture aperture. Also assign both values for system A as ususal via Flow/Rock "
         "Properties.\n\r\r"
         "Fracture density, fracture aperture and tortuosity defined here are used to calculate porosity and "
         "permeability of the fracture systems A, B, C and D and the exchange volumes between system AB, BC "
         "and "
-        "CD."));
+        "CD.";
+    lblIntro_->setText(QString::fromUtf8(intro).replace(QStringLiteral("\n\r\r"), QStringLiteral("\n\n")));
     std::string v = core::Get_IZV_Data("BOX", "active");
     if (!v.empty()) chkBox_->setChecked(static_cast<int>(std::trunc(read_number(v))) == 1);
     v = core::Get_IZV_Data("BOX", "P_Zones");
