@@ -19,6 +19,7 @@
 #include "mainwin/suite_commands.h"
 #include "mainwin/tervan_commands.h"
 #include "mainwin/tool_commands.h"
+#include "mainwin/transport_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/error_scope.h"
@@ -72,6 +73,7 @@ void kdwin::connect_clicks() {
     Connect_Cell_Editor(*this);
     Connect_Structure_Commands(*this);
     Connect_Property_Commands(*this);
+    Connect_Transport_Commands(*this);
     Connect_Settings_Commands(*this);
     Connect_Maps_Command(*this);
     set_click("file_exit", [this] { file_exit_Click(); });

@@ -1,6 +1,7 @@
 #include "mainwin/main_window_hooks.h"
 
 #include "core/services/hooks.h"
+#include "mainwin/cell_editor.h"
 #include "mainwin/help_access.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/progress_window.h"
@@ -123,6 +124,7 @@ void Connect_Main_Window_Hooks() {
     h.Show_OneValue = [](const std::string& caption, const std::string& prompt, const std::string& value) {
         return structure::Show_OneValue(caption, prompt, value);
     };
+    h.Edit_data_for = [](const std::string& title, float value) { Edit_data_for(title, value); };
 
     h.set_caption = [](const std::string& text) { main_window().setWindowTitle(qs(text)); };
     h.Set_Main_Mode = [](int mode) { main_window().Set_Main_Mode(static_cast<std::int16_t>(mode)); };

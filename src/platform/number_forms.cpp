@@ -200,6 +200,16 @@ std::string exp_form_text(double v) {
     return t;
 }
 
+std::string exp_form_text(double v, int decimals) {
+    if (std::isnan(v) || std::isinf(v)) return short_text(v);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
+    std::string t(buf, r.ptr);
+    for (char& c : t)
+        if (c == 'e') c = 'E';
+    return t;
+}
+
 std::string right_aligned(std::string_view text, std::size_t width) {
     std::string out;
     if (text.size() < width) out.assign(width - text.size(), ' ');

@@ -37,6 +37,8 @@ double read_typed_number(std::string_view text);
 // and at least two digits; negatives start with "-". 123456.7 -> "1.235E+05", -0.5 -> "-5.000E-01",
 // 0 -> "0.000E+00".
 std::string exp_form_text(double v);
+// The same pattern with `decimals` decimals ("0.00E+00" with 2: 1.25E-13).
+std::string exp_form_text(double v, int decimals);
 
 // The pattern "@@@@@@@@@" of `width` characters: the text right-aligned, blanks before it; a longer
 // text stays whole.

@@ -2,6 +2,7 @@
 
 #include "core/formats/keyword_syntax.h"
 #include "core/formats/mco_file.h"
+#include "core/formats/tma_file.h"
 #include "core/formats/typ_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
@@ -209,9 +210,11 @@ void Transport_Properties(TextOut& out) {
     Writer_Trap trap{"Tervan", "Transport_Properties", Trap::Leave};
     std::string fields[3];
     trap.step([&] {
-        TextIn in(core::Companion_File(".tma"));
-        for (std::string& f : fields)
-            f = trim(in.input_text());
+        core::Tma_Fields tma;
+        core::Read_Tma_File(core::Companion_File(".tma"), tma);
+        fields[0] = trim(tma.Diffusion);
+        fields[1] = trim(tma.Transversal);
+        fields[2] = trim(tma.Longitudinal);
     });
     if (trap.left()) return;
     std::string mdifs1 = fields[0] + "E-08";

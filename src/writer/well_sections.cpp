@@ -254,8 +254,8 @@ void SCON(TextOut& out) {
     const int substances = s.SCON_Count;
     const bool debye_hueckel = Data_Status(10, 13) == 1 || Data_Status(10, 13) == 3;
     // The table lies where the source-concentration dialog keeps it: ".dhs" for the Debye-Hückel
-    // model 1, ".sco" for every other model (model 3 included).
-    const char* table_file = Data_Status(10, 13) == 1 ? ".dhs" : ".sco";
+    // models 1 and 3, ".sco" for every other model.
+    const char* table_file = core::Sco_Extension(Data_Status(10, 13));
     const int wells = s.Well_Data.dimensioned() ? s.NWELAR(0) : 0;
     core::Sco_Table table;
     table.rows.assign(static_cast<std::size_t>(wells) * (std::max(substances, 0) + 5), 0.0f);
@@ -270,10 +270,13 @@ void SCON(TextOut& out) {
             first_zero = f;
             break;
         }
+    // The rows belong to the wells they were saved for: a changed well list gets zero concentrations.
+    const bool wells_match = core::Sco_Cells_Match(table, static_cast<std::size_t>(substances + 5),
+                                                   core::Shown_Well_Cells(Data_Status(2, 5) == 0));
     bool printed = false;
     trap.step([&] {
         s.Work_Array.redim({1, 100}, {1, s.Max_Wells}, {1, 1});
-        if (first_zero - 1 != substances) return;
+        if (first_zero - 1 != substances || !wells_match) return;
         for (int w = 0; w < wells; ++w)
             for (int c = 0; c < substances; ++c)
                 s.Work_Array(c + 1, w + 1, 1) =
@@ -285,10 +288,15 @@ void SCON(TextOut& out) {
         return;
     }
     ui().beep();
-    ui().message_box(
-        "The total number of species do not coincide with the reinjected species concentrations\n\r"
-        "All reinjected concentrations will be set to zero in the input file!",
-        MsgButtons::OK, MsgIcon::Exclamation, "Warning");
+    if (!wells_match && first_zero - 1 == substances)
+        ui().message_box("The wells have changed since the injected concentrations were saved.\n\r"
+                         "All reinjected concentrations will be set to zero in the input file!",
+                         MsgButtons::OK, MsgIcon::Exclamation, "Warning");
+    else
+        ui().message_box(
+            "The total number of species do not coincide with the reinjected species concentrations\n\r"
+            "All reinjected concentrations will be set to zero in the input file!",
+            MsgButtons::OK, MsgIcon::Exclamation, "Warning");
     trap.step([&] { out.print_line(std::to_string(100 * static_cast<std::int64_t>(s.Max_Wells)) + "*0."); });
 }
 

@@ -158,13 +158,24 @@ TEST_F(WellSections, InjectedConcentrationsFromTheSourceTable) {
                                  "The total number of species do not coincide with the reinjected species "
                                  "concentrations\n\rAll reinjected concentrations will be set to zero in the "
                                  "input file!"});
-    // Chemistry model 3 reads the table where its dialog keeps it; model 1 reads ".dhs".
+    // The Debye-Hückel models 1 and 3 both read ".dhs".
     s.SCON_Count = 2;
     Data_Status(10, 13) = 3;
-    EXPECT_EQ(written([](TextOut& o) { SCON(o); }), "0.5 0.25 98*0. 0.5 0.75 9898*0. \r\n");
-    Data_Status(10, 13) = 1;
     EXPECT_EQ(written([](TextOut& o) { SCON(o); }), "10000*0.\r\n");
+    test::write_bytes(file(".dhs"), test::read_bytes(file(".sco")));
+    for (int model : {1, 3}) {
+        Data_Status(10, 13) = static_cast<std::int16_t>(model);
+        EXPECT_EQ(written([](TextOut& o) { SCON(o); }), "0.5 0.25 98*0. 0.5 0.75 9898*0. \r\n");
+    }
     EXPECT_EQ(ui.messages().size(), 2u);
+    // Rows saved for other wells: the concentrations are not handed to the wrong wells.
+    Data_Status(10, 13) = 0;
+    values[250 + 7 + 1] = 1; // the second row's column i
+    test::write_bytes(file(".sco"),
+                      std::string(reinterpret_cast<const char*>(values.data()), values.size() * 4));
+    EXPECT_EQ(written([](TextOut& o) { SCON(o); }), "10000*0.\r\n");
+    EXPECT_EQ(ui.messages().back(), "The wells have changed since the injected concentrations were saved.\n\r"
+                                    "All reinjected concentrations will be set to zero in the input file!");
     EXPECT_TRUE(errors.empty());
 }
 

@@ -56,6 +56,8 @@ struct Hooks {
     // Writes the initial permeability (".per") or porosity (".por") array from the zone map; true
     // when it was written (a failure has been reported).
     Hook<bool(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
+    // The main window's cell editor on the datasets of the editor descriptor (title, default value).
+    Hook<void(const std::string&, float)> Edit_data_for{"Edit_data_for"};
     // Help for a context number.
     Hook<void(int)> Call_Help{"Call_Help"};
     // The preferences dialog, shown modally.

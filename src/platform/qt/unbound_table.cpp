@@ -32,10 +32,14 @@ public:
         }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return t_->cell_text(index.row(), index.column());
+        // A cell's own background first, then its column's.
         if (role == Qt::BackgroundRole && t_->cell_background) {
             const QColor c = t_->cell_background(index.row(), index.column());
             if (c.isValid()) return c;
         }
+        const Column& c = t_->columns_[static_cast<std::size_t>(index.column())];
+        if (role == Qt::BackgroundRole && c.background.isValid()) return c.background;
+        if (role == Qt::TextAlignmentRole && c.alignment) return QVariant::fromValue(c.alignment);
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {

@@ -34,7 +34,9 @@ public:
     struct Column {
         QString caption;
         Kind kind = Kind::Text;
-        QStringList items; // the value list's texts
+        QStringList items;         // the value list's texts
+        QColor background;         // the cells' background when valid
+        Qt::Alignment alignment{}; // the cells' alignment when set
     };
     struct UpdateRequest {
         int row = 0, col = 0;

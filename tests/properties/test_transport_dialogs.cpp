@@ -1,0 +1,470 @@
+#include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/core_fixture.h"
+#include "core/formats/sco_file.h"
+#include "core/formats/tma_file.h"
+#include "core/formats/ttc_file.h"
+#include "core/formats/typ_file.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/settings_files.h"
+#include "platform/qt/unbound_table.h"
+#include "properties/scon_table.h"
+#include "properties/tracer_forms.h"
+#include "properties/transport_forms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cstring>
+#include <functional>
+
+using namespace qx;
+using namespace qx::core;
+using namespace qx::properties;
+using qx::test::read_bytes;
+using qx::test::write_bytes;
+
+namespace {
+
+struct TransportDialogs : test::CoreFixture {
+    std::vector<std::string> shown;
+    std::vector<int> help;
+
+    void SetUp() override {
+        CoreFixture::SetUp();
+        Set_Program_Start_Values();
+        Init_File_Extensions();
+        hooks().set_menu_checked = [](const std::string&, bool) {};
+        hooks().set_menu_enabled = [](const std::string&, bool) {};
+        hooks().set_menu_visible = [](const std::string&, bool) {};
+        hooks().set_menu_caption = [](const std::string&, const std::string&) {};
+        hooks().Call_Help = [this](int c) { help.push_back(c); };
+        open_model(dir / "Trans.qx1");
+        std::int16_t success = 0, check = 0;
+        Read_Model_File(success, check);
+        auto& h = state().Model_Header;
+        h.NCOL = 2;
+        h.NROW = 10;
+        h.NLAY = 3;
+        Write_Model_File();
+        Write_Typ_File(file(".typ"), Default_Typ_File());
+    }
+    void TearDown() override {
+        TracerIndividual_Form().hide();
+        CoreFixture::TearDown();
+    }
+    std::string file(const char* extension) const { return Companion_File(extension); }
+    template <class Form> void run(void (*show)(), const std::function<void(Form&)>& act) {
+        set_modal_handler([&](QDialog& d) {
+            shown.push_back(d.objectName().toStdString());
+            act(static_cast<Form&>(d));
+            return d.result();
+        });
+        show();
+    }
+    static void click(QWidget& w, const char* name) {
+        auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        b->click();
+    }
+    static void type(UnboundTable& t, int row, int col, const char* text, bool commit = true) {
+        ASSERT_TRUE(t.start_edit(row, col, text[0]));
+        t.set_editor_text(QString::fromUtf8(text));
+        if (commit) t.commit_edit();
+    }
+    void tracers(std::initializer_list<int> active) {
+        Tracer_Table t{};
+        for (int n : active)
+            t[static_cast<std::size_t>(n - 1)].Active = -1;
+        Write_Ttc_File(file(".ttc"), t);
+        Data_Status(10, 9) = 2;
+    }
+    Tracer_Table ttc() const {
+        Tracer_Table t{};
+        Read_Ttc_File(file(".ttc"), t);
+        return t;
+    }
+    // Wells of period 1 at (column, row, layer) with their rates.
+    void wells(const std::vector<std::tuple<int, int, int, float>>& list) {
+        auto& h = state().Model_Header;
+        h.NPER = 1;
+        for (std::int16_t k = 1; k <= h.NLAY; ++k) {
+            VbArray<float, 3> rate({0, h.NCOL}, {0, h.NROW}, {1, 1});
+            for (const auto& [c, r, l, q] : list)
+                if (l == k) rate(c, r, 1) = q;
+            std::int16_t ok = 0;
+            Copy_Array_Data(11, 1, 1, k, rate, ok, 0);
+        }
+    }
+    static std::vector<float> floats(const std::string& bytes, std::size_t from, std::size_t n) {
+        std::vector<float> v(n);
+        std::memcpy(v.data(), bytes.data() + from, n * 4);
+        return v;
+    }
+};
+
+TEST_F(TransportDialogs, TracerTableFirstOpeningSpaceAndOK) {
+    run<Tracer>(&Show_Tracer, [&](Tracer& d) {
+        auto& t = d.TDBGrid1();
+        EXPECT_EQ(t.row_count(), 5);
+        EXPECT_EQ(t.text(4, 0), "5");
+        EXPECT_FALSE(t.start_edit(0, 0, '7')); // the tracer number
+        t.setCurrentIndex(t.model()->index(1, 1));
+        t.press_key(' ');
+        EXPECT_EQ(d.Tracers[1].Active, -1);
+        t.press_key('1'); // typing does nothing in the flag
+        EXPECT_EQ(d.Tracers[1].Active, -1);
+        t.setCurrentIndex(t.model()->index(4, 1));
+        t.press_key(' ');
+        t.press_key(' ');
+        t.press_key(' ');
+        type(t, 1, 2, "10");
+        type(t, 1, 3, "0.5", false); // still open at OK
+        click(d, "Help");
+        click(d, "OK");
+    });
+    EXPECT_EQ(help, std::vector<int>{50});
+    const Tracer_Table t = ttc();
+    EXPECT_EQ(t[1].Active, -1);
+    EXPECT_EQ(t[4].Active, -1);
+    EXPECT_EQ(t[0].Active, 0);
+    EXPECT_EQ(t[1].Concentration, 10);
+    EXPECT_EQ(t[1].BetaC, 0.5);
+    EXPECT_EQ(Data_Status(10, 9), 2);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    // A hand-edited flag 1 shows as inactive; Space makes it active. Cancel writes nothing.
+    Tracer_Table edited = t;
+    edited[2].Active = 1;
+    Write_Ttc_File(file(".ttc"), edited);
+    const std::string before = read_bytes(file(".ttc"));
+    run<Tracer>(&Show_Tracer, [&](Tracer& d) {
+        EXPECT_EQ(d.TDBGrid1().text(2, 1), "0");
+        d.TDBGrid1().setCurrentIndex(d.TDBGrid1().model()->index(2, 1));
+        d.TDBGrid1().press_key(' ');
+        EXPECT_EQ(d.Tracers[2].Active, -1);
+        click(d, "Cancel");
+    });
+    EXPECT_EQ(read_bytes(file(".ttc")), before);
+}
+
+TEST_F(TransportDialogs, IndividualDistributionChooseEditAndSave) {
+    tracers({2, 4});
+    std::vector<std::pair<std::string, float>> edits;
+    std::int16_t dataset = 0;
+    hooks().Edit_data_for = [&](const std::string& title, float v) {
+        edits.emplace_back(title, v);
+        dataset = state().Parameter_Array_No(1);
+    };
+    auto names = [](QListWidget& l) {
+        std::vector<std::string> v;
+        for (int i = 0; i < l.count(); ++i)
+            v.push_back(l.item(i)->text().toStdString());
+        return v;
+    };
+    run<TracerIndividual>(&Show_TracerIndividual, [&](TracerIndividual& d) {
+        EXPECT_EQ(names(d.List2()), (std::vector<std::string>{"Tracer 2", "Tracer 4"}));
+        d.List1().setCurrentRow(4);
+        d.Add_Click();
+        d.List1().setCurrentRow(1);
+        d.Add_Click(); // already chosen: refused
+        EXPECT_EQ(names(d.List2()), (std::vector<std::string>{"Tracer 2", "Tracer 4", "Tracer 5"}));
+        d.List2().setCurrentRow(0);
+        d.List2_Click();
+        d.Remove_Click();
+        EXPECT_EQ(d.Chosen_Names[0], "Tracer 4");
+        EXPECT_EQ(d.Chosen_Names[1], "Tracer 5");
+        EXPECT_EQ(d.Chosen_Names[2], "");
+        d.List2().setCurrentRow(1);
+        d.List2_Click();
+        click(d, "Edit");
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].first, "Initial Distribution of Tracer 5 [mmol/L]");
+    EXPECT_EQ(dataset, 1445);
+    EXPECT_EQ(state().Edit_Parameter_Title, "Initial Distribution of Tracer 5");
+    // The menu command shows the same state again; Save asks first when the constant
+    // distribution is the source, and No keeps everything.
+    Data_Status(3, 14) = 2;
+    const std::string before = read_bytes(file(".ttc"));
+    ui.answer(MsgAnswer::No);
+    run<TracerIndividual>(&Show_TracerIndividual, [&](TracerIndividual& d) {
+        EXPECT_EQ(names(d.List2()), (std::vector<std::string>{"Tracer 4", "Tracer 5"}));
+        click(d, "Save");
+    });
+    EXPECT_EQ(read_bytes(file(".ttc")), before);
+    EXPECT_EQ(ui.of_kind("message").back().title, "Data Source for TERVAN input file");
+    ui.answer(MsgAnswer::Yes);
+    run<TracerIndividual>(&Show_TracerIndividual, [&](TracerIndividual& d) { click(d, "Save"); });
+    const Tracer_Table t = ttc();
+    EXPECT_EQ(t[1].Active, 0);
+    EXPECT_EQ(t[3].Active, -1);
+    EXPECT_EQ(t[4].Active, -1);
+    EXPECT_EQ(Data_Status(3, 14), 0);
+    EXPECT_EQ(Data_Status(4, 14), 2);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    EXPECT_FALSE(TracerIndividual_Form().loaded());
+}
+
+TEST_F(TransportDialogs, SourceConcentrationsWithTracersTwoAndFive) {
+    tracers({2, 5});
+    wells({{1, 2, 1, 0.5f}, {2, 9, 3, -0.25f}});
+    run<SCON_Table>(&Show_SCON_Table, [&](SCON_Table& d) {
+        auto& t = d.TDBGrid1();
+        ASSERT_EQ(t.column_count(), 7);
+        EXPECT_EQ(t.column(5).caption, "Tracer 2");
+        EXPECT_EQ(t.column(6).caption, "Tracer 5");
+        EXPECT_EQ(t.column(0).background, QColor(255, 192, 128));
+        EXPECT_EQ(t.columnWidth(4), 1100 / 15);
+        ASSERT_EQ(t.row_count(), 2);
+        // Wells in order of k then j (from the far end): layer 3 first. Row 2, layer 1 shows j 2, k 1.
+        EXPECT_EQ(t.text(0, 1), "2");
+        EXPECT_EQ(t.text(0, 2), "9");
+        EXPECT_EQ(t.text(0, 3), "3");
+        EXPECT_EQ(t.text(0, 4), "-0.25");
+        EXPECT_EQ(t.text(1, 2), "2");
+        EXPECT_EQ(t.text(1, 3), "1");
+        EXPECT_EQ(t.text(1, 4), "0.5");
+        EXPECT_FALSE(t.start_edit(0, 4, '1')); // read-only
+        type(t, 0, 5, "1.5");
+        type(t, 1, 6, "2.5", false);
+        d.ColumnWidth().setCurrentIndex(11);
+        d.ColumnWidth_Click();
+        EXPECT_EQ(t.columnWidth(6), 1800 / 15);
+        click(d, "OK");
+    });
+    // The first opening found no table: the species-list message.
+    EXPECT_EQ(ui.messages().at(0),
+              "Species list has changed since last opening!\n\rYou have to define new values.");
+    const std::string bytes = read_bytes(file(".sco"));
+    ASSERT_EQ(bytes.size(), 1000u + 2 * 7 * 4);
+    EXPECT_EQ(floats(bytes, 0, 3), (std::vector<float>{2, 5, 0}));
+    EXPECT_EQ(floats(bytes, 1000, 14),
+              (std::vector<float>{1, 2, 9, 3, -0.25f, 1.5f, 0, 2, 1, 2, 1, 0.5f, 0, 2.5f}));
+    EXPECT_EQ(Data_Status(11, 8), 2);
+    // Reopened: the values are back without a message; Clear then Cancel leaves the file.
+    const std::size_t messages = ui.messages().size();
+    ui.answer(MsgAnswer::Yes);
+    run<SCON_Table>(&Show_SCON_Table, [&](SCON_Table& d) {
+        EXPECT_EQ(d.TDBGrid1().text(0, 5), "1.5");
+        d.Clear_Click();
+        EXPECT_EQ(d.TDBGrid1().text(0, 5), "0");
+        EXPECT_EQ(d.TDBGrid1().text(0, 4), "-0.25");
+        click(d, "Cancel");
+    });
+    EXPECT_EQ(ui.messages().size(), messages + 1); // the Clear question only
+    EXPECT_EQ(read_bytes(file(".sco")), bytes);
+    // Another well: the stored rows are not given to it.
+    wells({{1, 2, 1, 0.5f}, {2, 8, 3, -0.25f}});
+    run<SCON_Table>(&Show_SCON_Table, [&](SCON_Table& d) {
+        EXPECT_EQ(d.TDBGrid1().text(0, 5), "0");
+        click(d, "Cancel");
+    });
+    EXPECT_EQ(ui.messages().back(),
+              "The wells have changed since last opening!\n\rYou have to define new values.");
+    EXPECT_EQ(Data_Status(11, 8), 0);
+}
+
+TEST_F(TransportDialogs, SourceConcentrationsSpeciesVerticalAndLimits) {
+    tracers({});
+    Data_Status(10, 8) = 1;
+    Data_Status(2, 5) = 1; // a vertical section: j is the layer, k the row
+    scon_species_source() = [](bool) { return std::vector<Species_Column>{{"H+", 1}, {"Na", 12}}; };
+    wells({{2, 4, 2, 1.0f}});
+    run<SCON_Table>(&Show_SCON_Table, [&](SCON_Table& d) {
+        EXPECT_EQ(d.TDBGrid1().column_count(), 7);
+        EXPECT_EQ(d.TDBGrid1().column(6).caption, "Na");
+        EXPECT_EQ(d.Column_Keys[1], 12);
+        EXPECT_EQ(d.TDBGrid1().text(0, 2), "2");
+        EXPECT_EQ(d.TDBGrid1().text(0, 3), "4");
+        click(d, "OK");
+    });
+    EXPECT_EQ(state().Species_Count, 2);
+    EXPECT_TRUE(std::filesystem::exists(file(".sco")));
+    // More than 100 columns: the limit is named, the well columns alone, OK writes nothing.
+    scon_species_source() = [](bool) { return std::vector<Species_Column>(101, {"X", 3}); };
+    Data_Status(10, 13) = 3;  // Debye-Hückel: ".dhs"
+    ui.answer(MsgAnswer::No); // the database question
+    run<SCON_Table>(&Show_SCON_Table, [&](SCON_Table& d) {
+        EXPECT_EQ(d.TDBGrid1().column_count(), 5);
+        click(d, "OK");
+    });
+    EXPECT_NE(ui.messages().back().find("at most 100 species and tracer columns"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file(".dhs")));
+    scon_species_source() = [](bool) { return std::vector<Species_Column>{}; };
+    // Reactions off and no tracer.
+    Data_Status(10, 8) = 0;
+    run<SCON_Table>(&Show_SCON_Table, [&](SCON_Table& d) { click(d, "Cancel"); });
+    EXPECT_EQ(ui.messages().back(), "There is no active Tracer!\n\rYou can't edit any value.");
+}
+
+TEST_F(TransportDialogs, DispersionSignTableAndRefusals) {
+    run<DiffDisp>(&Show_DiffDisp, [&](DiffDisp& d) {
+        EXPECT_EQ(d.MDIFS1_Value().text(), "0.5");
+        EXPECT_EQ(d.DIFTS1_Value().text(), "2.00");
+        EXPECT_FALSE(d.bound_dd().isChecked());
+        d.bound_dd().setChecked(true);
+        click(d, "OK");
+    });
+    EXPECT_EQ(read_bytes(file(".tma")), "0.5, -2, 2.00\r\n");
+    EXPECT_EQ(Data_Status(10, 10), 2);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    const struct {
+        const char* typed;
+        bool on;
+        const char* stored;
+        bool on_next;
+        const char* shown_next;
+    } cases[] = {{"1.5", true, "-1.5", true, "1.5"},
+                 {"1.5", false, "1.5", false, "1.5"},
+                 {"-3", false, "3", false, "3"},
+                 {"-3", true, "-3", true, "3"},
+                 {" 0 ", true, "0", false, "0"}};
+    for (const auto& c : cases) {
+        run<DiffDisp>(&Show_DiffDisp, [&](DiffDisp& d) {
+            d.DIFTS1_Value().setText(QString::fromLatin1(c.typed));
+            d.bound_dd().setChecked(c.on);
+            click(d, "OK");
+        });
+        EXPECT_EQ(Read_Typ_File(file(".typ")).line(1), "-----");
+        Tma_Fields f;
+        Read_Tma_File(file(".tma"), f);
+        EXPECT_EQ(f.Transversal, c.stored) << c.typed;
+        run<DiffDisp>(&Show_DiffDisp, [&](DiffDisp& d) {
+            EXPECT_EQ(d.bound_dd().isChecked(), c.on_next) << c.typed;
+            EXPECT_EQ(d.DIFTS1_Value().text().toStdString(), c.shown_next);
+            click(d, "Cancel");
+        });
+    }
+    const std::string saved = read_bytes(file(".tma"));
+    const struct {
+        const char* diffusion;
+        const char* transversal;
+        const char* message;
+    } refused[] = {{"5E-1", "2", "Molecular Diffusion Coeff. must be a decimal number without an exponent."},
+                   {"0.5", "two", "Dispersion Length (transversal) must be a number."},
+                   {"0,5", "2", "Molecular Diffusion Coeff. must not contain a comma."}};
+    for (const auto& r : refused) {
+        run<DiffDisp>(&Show_DiffDisp, [&](DiffDisp& d) {
+            d.MDIFS1_Value().setText(QString::fromLatin1(r.diffusion));
+            d.DIFTS1_Value().setText(QString::fromLatin1(r.transversal));
+            click(d, "OK");
+            EXPECT_NE(d.result(), QDialog::Accepted);
+        });
+        EXPECT_EQ(ui.messages().back(), r.message);
+    }
+    EXPECT_EQ(read_bytes(file(".tma")), saved);
+}
+
+TEST_F(TransportDialogs, ReferenceDensityLineTwenty) {
+    const struct {
+        const char* line20;
+        bool on;
+        const char* shown;
+        const char* saved;
+    } cases[] = {{"998.0", true, "998.0", "998.0"},
+                 {"-998.0", false, "998.0", "-998.0"},
+                 {"1000", true, "1000", "1000"}};
+    for (const auto& c : cases) {
+        Typ_File typ = Default_Typ_File();
+        typ.line(20) = c.line20;
+        Write_Typ_File(file(".typ"), typ);
+        run<RefDens>(&Show_RefDens, [&](RefDens& d) {
+            EXPECT_EQ(d.Check1().isChecked(), c.on) << c.line20;
+            EXPECT_EQ(d.Text1().isEnabled(), c.on);
+            EXPECT_EQ(d.Text1().text().toStdString(), c.shown);
+            click(d, "Save");
+        });
+        EXPECT_EQ(Read_Typ_File(file(".typ")).line(20), c.saved);
+    }
+    EXPECT_EQ(Data_Status(2, 6), 2);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    // A 19-line file reads as "998.0" and is saved with 20 lines.
+    std::string nineteen;
+    for (int n = 1; n <= 19; ++n)
+        nineteen += Default_Typ_File().line(n) + "\r\n";
+    write_bytes(file(".typ"), nineteen);
+    run<RefDens>(&Show_RefDens, [&](RefDens& d) {
+        EXPECT_EQ(d.Text1().text(), "998.0");
+        d.Check1().setChecked(false);
+        click(d, "Save");
+    });
+    EXPECT_EQ(Read_Typ_File(file(".typ")).line(20), "-998.0");
+    // Refused densities leave the file alone.
+    const std::string saved = read_bytes(file(".typ"));
+    for (const char* bad : {"", "abc", "0", "-5", "9,5", "\"9"}) {
+        run<RefDens>(&Show_RefDens, [&](RefDens& d) {
+            d.Check1().setChecked(true);
+            d.Text1().setText(QString::fromLatin1(bad));
+            click(d, "Save");
+            EXPECT_NE(d.result(), QDialog::Accepted) << bad;
+        });
+    }
+    EXPECT_EQ(ui.messages().at(0), "Please enter a positive value.");
+    EXPECT_EQ(read_bytes(file(".typ")), saved);
+    // A file that ends before line 19 is never rewritten.
+    write_bytes(file(".typ"), "-----\r\n----\r\n");
+    run<RefDens>(&Show_RefDens, [&](RefDens& d) { click(d, "Save"); });
+    EXPECT_EQ(read_bytes(file(".typ")), "-----\r\n----\r\n");
+}
+
+TEST_F(TransportDialogs, MultipleContinuaDefaultsSaveAndCheck) {
+    std::string check_text;
+    run<Boxmodel>(&Show_Boxmodel, [&](Boxmodel& d) {
+        EXPECT_FALSE(d.chkBox().isChecked());
+        EXPECT_FALSE(d.txtDens(2).isEnabled());
+        EXPECT_EQ(d.txtPropZones().text(), "-");
+        d.chkBox().setChecked(true);
+        EXPECT_TRUE(d.txtDens(2).isEnabled());
+        d.cmdCheck_Click();
+        check_text = ui.messages().back();
+        d.txtPropZones().setText(QStringLiteral("1,16"));
+        click(d, "cmdOK");
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        d.txtPropZones().setText(QStringLiteral(" 2, 3 "));
+        click(d, "cmdOK");
+    });
+    EXPECT_EQ(check_text, "System A\n\rPorosity = 0.0005\tPermeability = 1.25E-13\n\r\r"
+                          "System B\n\rPorosity = 0.001\tPermeability = 7.81E-15\n\r\r"
+                          "System C\n\rPorosity = 0.002\tPermeability = 6.25E-16\n\r\r"
+                          "System D\n\rPorosity = 0.01\tPermeability = 1.25E-16\n\r\r"
+                          "Exchange coefficients calculated based on\n\rand unity cell length.\n\r\r"
+                          "Exchange parameter A-B (m\xC2\xB2) = 0.0625\n\r"
+                          "Exchange parameter B-C (m\xC2\xB2) = 0.02\n\r"
+                          "Exchange parameter C-D (m\xC2\xB2) = 0.04\n\r");
+    EXPECT_EQ(ui.messages().at(1), "Property zones must be whole numbers from 1 to 15, separated by commas.");
+    const std::string izv = read_bytes(file(".izv"));
+    for (const char* line :
+         {"active=\t1", "P_Zones=\t2, 3", "Dens_D=\t1000", "Apert_A=\t5.000E-04", "Tort_A=\t5"})
+        EXPECT_NE(izv.find(line), std::string::npos) << line;
+    EXPECT_EQ(Data_Status(11, 7), 2);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    // Reopened: on, with the stored values; a tortuosity of 0 is named and nothing computed.
+    run<Boxmodel>(&Show_Boxmodel, [&](Boxmodel& d) {
+        EXPECT_TRUE(d.chkBox().isChecked());
+        EXPECT_TRUE(d.txtTort(3).isEnabled());
+        EXPECT_EQ(d.txtApert(0).text(), "5.000E-04");
+        d.txtTort(1).setText(QStringLiteral("0"));
+        d.cmdCheck_Click();
+        EXPECT_EQ(ui.messages().back(), "The tortuosity of System B must not be 0.");
+        d.txtTort(1).setText(QStringLiteral("10"));
+        d.txtDens(0).setText(QStringLiteral("x"));
+        d.cmdCheck_Click();
+        EXPECT_NE(ui.messages().back().find("permeability of System A is 0"), std::string::npos);
+        d.chkBox().setChecked(false);
+        click(d, "cmdOK");
+    });
+    const std::string off = read_bytes(file(".izv"));
+    EXPECT_NE(off.find("active=\t0"), std::string::npos);
+    EXPECT_NE(off.find("P_Zones=\t2, 3"), std::string::npos);
+    for (const char* zones : {"-", "1", "1,15", " 3 , 4"})
+        EXPECT_TRUE(Valid_Zone_List(zones)) << zones;
+    for (const char* zones : {"", "0", "16", "1,,2", "1;2", "a", "1,"})
+        EXPECT_FALSE(Valid_Zone_List(zones)) << zones;
+}
+
+} // namespace
