@@ -13,6 +13,7 @@
 #include "mainwin/kdwin.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
+#include "mainwin/zone_editor.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
@@ -175,6 +176,7 @@ void model_worksheet_MouseDown(int Button, int Shift, float X, float Y) {
     if (Button == kRight && (s.Left_Button_Held || s.Middle_Button_Held)) return;
     if (Button == kMiddle && s.Left_Button_Held) return;
     s.Pointer_Moved = 0;
+    s.Node_Grabbed = 0;
     float xw = 0, yw = 0;
     world_point(X, Y, xw, yw);
     if (!s.Digitizer_Active && Shift != 0 && s.Editor_State == 1) {
@@ -214,9 +216,11 @@ void model_worksheet_MouseDown(int Button, int Shift, float X, float Y) {
         // The digitizer press comes with the digitizer work.
         if (!s.Digitizer_Active && down(kSetValue) && (s.Editor_State == 0 || s.Editor_State == 1))
             pick_cell(Shift);
+        if (!s.Digitizer_Active && down(kSetValue) && s.Editor_State == 2) Zone_Left_Press(Shift, xw, yw);
         break;
     case kRight:
         if (down(kSetValue) && (s.Editor_State == 0 || s.Editor_State == 1)) value_entry();
+        if (down(kSetValue) && s.Editor_State == 2) Zone_Right_Press();
         break;
     case kMiddle:
         s.Middle_Button_Held = -1;
@@ -236,6 +240,9 @@ void model_worksheet_MouseMove(int Button, int Shift, float X, float Y) {
     bool cell_valid = true;
     float xw = 0, yw = 0;
     world_point(X, Y, xw, yw);
+    if (Button == 0 && down(kSetValue) && s.Editor_State == 2) Track_Zone_Pointer(X, Y, true);
+    if (Button == kLeft && down(kSetValue) && s.Editor_State == 2 && !s.Zone_Digitizing && s.Node_Grabbed)
+        Zone_Node_Drag(xw, yw);
     if (Button == kLeft && down(kSetValue) && (s.Editor_State == 0 || s.Editor_State == 1) &&
         !s.Digitizer_Active && s.Left_Button_Held) {
         if (s.Mouse_Column != 0 && s.Mouse_Row != 0 &&
@@ -292,6 +299,11 @@ void model_worksheet_MouseUp(int Button, int Shift, float X, float Y) {
     // A release with Shift, Ctrl or Alt keeps the drag (and the grab) until a plain release.
     if (Shift != 0) return;
     if (Button == kLeft) {
+        if (down(kSetValue) && s.Editor_State == 2) {
+            float xw = 0, yw = 0;
+            world_point(X, Y, xw, yw);
+            Zone_Left_Release(X, Y, xw, yw);
+        }
         if (down(kZoomIn) && s.Zoom_Drag_Active) {
             s.Zoom_Drag_Active = 0;
             release_pointer();
