@@ -9,11 +9,13 @@
 #include "core/display/grid_coordinates.h"
 #include "core/state/state.h"
 #include "core/zones/zone_geometry.h"
+#include "mainwin/cell_editor.h"
 #include "mainwin/zone_editor.h"
 #include "mainwin/zone_file.h"
 #include "mainwin/zone_text_files.h"
 #include "platform/binary_file.h"
 #include "platform/runtime_error.h"
+#include "structure/digitize_dialogs.h"
 #include "structure/value_dialogs.h"
 
 #include <utility>
@@ -438,6 +440,56 @@ TEST_F(TextFiles, PointFilesKeepTheirLayerRuleAndFixedForm) {
     EXPECT_EQ(s.Digitize_Layer(1), 5);
     EXPECT_EQ(Points_File_Text(5), " 2\r\n 12.5  300 -2\r\n .5 -.25  1000\r\n");
     EXPECT_EQ(Points_File_Text(3), " 0\r\n");
+}
+
+} // namespace
+
+namespace {
+
+using namespace qx;
+using namespace qx::mainwin;
+using qx::core::state;
+
+TEST_F(ZoneMouse, DigitizerClicksAddMoveAndEraseThePointsOfTheLayer) {
+    auto& s = state();
+    s.Editor_State = 1;
+    s.Digitizer_Active = -1;
+    w().set_button_value(4, 0); // the digitizer's key is down instead of "set value"
+    s.Current_Layer = 1;
+    s.Digitize_Value = 4;
+    const auto click = [](int shift, float x, float y) {
+        model_worksheet_MouseDown(1, shift, x, y);
+        model_worksheet_MouseUp(1, 0, x, y);
+    };
+    click(0, 10, 10);
+    click(0, 10, 10); // a click on a point without a move adds another
+    click(0, 50, 50);
+    ASSERT_EQ(s.Digitize_Count, 3);
+    EXPECT_EQ(s.Digitize_Z(3), 4.0f);
+    EXPECT_EQ(s.Digitize_Layer(3), 1);
+    // A drag moves the held point.
+    model_worksheet_MouseDown(1, 0, 51, 51);
+    model_worksheet_MouseMove(1, 0, 80, 20);
+    model_worksheet_MouseUp(1, 0, 80, 20);
+    EXPECT_EQ(s.Digitize_Count, 3);
+    EXPECT_EQ(s.Digitize_X(3), 80.0f);
+    EXPECT_EQ(s.Digitize_Y(3), 20.0f);
+    // Ctrl on the first point erases it; the last point takes its number.
+    model_worksheet_MouseDown(1, 2, 10, 10);
+    model_worksheet_MouseUp(1, 0, 10, 10);
+    EXPECT_EQ(s.Digitize_Count, 2);
+    EXPECT_EQ(s.Digitize_X(1), 80.0f);
+    // A point of another layer is not found.
+    s.Digitize_Layer(1) = 2;
+    model_worksheet_MouseMove(0, 0, 80, 20);
+    EXPECT_EQ(s.Digitize_Index, 0);
+    model_worksheet_MouseDown(2, 0, 80, 20); // no point under the pointer: a beep
+    EXPECT_GE(ui_.beeps(), 1);
+    // The value dialog's OK: any readable text, "abc" as 0.
+    s.Digitize_Index = 2;
+    EXPECT_TRUE(structure::Digitize_Value_Store("abc"));
+    EXPECT_EQ(s.Digitize_Z(2), 0.0f);
+    EXPECT_EQ(s.Digitize_Value, 0.0f);
 }
 
 } // namespace
