@@ -493,3 +493,29 @@ TEST_F(ZoneMouse, DigitizerClicksAddMoveAndEraseThePointsOfTheLayer) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace qx;
+using namespace qx::mainwin;
+using qx::core::state;
+
+TEST_F(ZoneMouse, CtrlPressOrdersTheZonesAtThePointByArea) {
+    auto& s = state();
+    zone(1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}}, 1);
+    zone(2, {{50, 50}, {250, 50}, {250, 250}, {50, 250}}, 2);
+    zone(3, {{100, 100}, {200, 100}, {200, 200}, {100, 200}}, 3);
+    zone(4, {{500, 500}, {600, 500}, {600, 600}}, 4);
+    s.Current_Zone = 1;
+    Zone_Left_Press(2, 150, 150);
+    EXPECT_EQ(s.Zone_Table(1).Values(1), 3.0f); // the smallest in the lowest slot
+    EXPECT_EQ(s.Zone_Table(2).Values(1), 2.0f);
+    EXPECT_EQ(s.Zone_Table(3).Values(1), 1.0f);
+    EXPECT_EQ(s.Zone_Table(4).Values(1), 4.0f);
+    // While a zone is drawn the press changes nothing.
+    s.Zone_Digitizing = -1;
+    Zone_Left_Press(2, 150, 150);
+    EXPECT_EQ(s.Zone_Table(1).Values(1), 3.0f);
+}
+
+} // namespace
