@@ -77,7 +77,6 @@ void silent_hooks() {
     h.Set_Main_Mode = [](int) {};
     h.set_toolbar_button_pressed = [](int, bool) {};
     h.set_value_display = [](int, const std::string&, int) {};
-    h.zone_value = [](int, int) { return 0.0f; };
     h.Write_Perm_Por = [](const std::string&) { return true; };
     h.Call_Help = [](int) {};
     h.Show_Browse = [] {};

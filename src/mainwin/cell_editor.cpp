@@ -2,6 +2,7 @@
 // with its stress-period and save questions, and mesh-size editing.
 
 #include "mainwin/cell_editor.h"
+#include "mainwin/zone_file.h"
 
 #include "mainwin/dataset_commands.h"
 
@@ -338,6 +339,7 @@ void File_Leave_Editor_Click() {
     auto& s = st();
     kdwin& w = main_window();
     erase_cursor();
+    Drop_Zone_Being_Drawn();
     if (s.Editor_State != 0) {
         save_shown_layer(saved_layer());
         core::Write_Digitized_Points();
@@ -430,6 +432,7 @@ void layer_spin_edit_LostFocus() {
     }
     if (n == s.Current_Layer) return;
     w.set_button_value(kCellCopyButton, 0);
+    Drop_Zone_Being_Drawn();
     s.Current_Zone = 0;
 
     if (core::Is_Transient_Array(s.Parameter_Array_No(1))) {

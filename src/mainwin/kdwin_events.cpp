@@ -22,6 +22,7 @@
 #include "mainwin/transport_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
+#include "mainwin/zone_text_files.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 
@@ -90,6 +91,7 @@ void kdwin::connect_clicks() {
     Connect_Tool_Commands(*this);
     Connect_Model_Copy_Commands(*this);
     Connect_Chemistry_Run_Commands(*this);
+    Connect_Zone_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

@@ -189,12 +189,19 @@ void Connect_Main_Window_Hooks() {
     };
     h.hide_progress_window = [] { Hide_Progress_Window(); };
     h.mnuTervanRun_Click = [] { mnuTervanRun_Click(); };
-    // The cell editor's zone files. Only the empty file is made here; an old untagged file stays as
-    // it is, and no zones are loaded or saved until the zone editor lands.
+    // The cell editor's zone files.
     h.Create_Zone_File = [](std::int16_t dataset) { Create_Zone_File(dataset); };
-    h.Convert_Zone_File = [](const std::string&, const std::string&) {};
-    h.Load_Zones = [](std::int16_t, std::int16_t, std::int16_t, bool) { return false; };
-    h.Save_Zones = [](std::int16_t, std::int16_t, std::int16_t) {};
+    h.Convert_Zone_File = [](const std::string& source, const std::string& work) {
+        Convert_Zone_File(source, work);
+    };
+    h.Load_Zones = [](std::int16_t period, std::int16_t layer, std::int16_t file_no, bool clear) {
+        bool found = false;
+        Load_Zones(period, layer, file_no, found, clear);
+        return found;
+    };
+    h.Save_Zones = [](std::int16_t period, std::int16_t layer, std::int16_t file_no) {
+        Save_Zones(period, layer, file_no);
+    };
 }
 
 } // namespace qx::mainwin

@@ -28,6 +28,7 @@ namespace qx::mainwin {
 namespace {
 
 constexpr int kPageUp = 33, kPageDown = 34, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kF12 = 123;
+constexpr int kDelete = 46;
 constexpr int kCtrl = 2;
 constexpr int kSetValueButton = 4;
 constexpr int kMaxCells = 2000;
@@ -242,7 +243,7 @@ void model_worksheet_KeyDown(int KeyCode, int Shift) {
         }
     } else if (s.Editor_State == 2) {
         if (KeyCode == kPageUp || KeyCode == kPageDown) editor_layer_change(KeyCode == kPageUp ? -1 : 1);
-        // Delete of the selected zone comes with the zone editor.
+        if (KeyCode == kDelete) Delete_Current_Zone();
         return;
     } else {
         return;

@@ -5,6 +5,7 @@
 #include "core/display/grid_coordinates.h"
 #include "core/display/status_line.h"
 #include "core/state/state.h"
+#include "display/worksheet/digitized_points.h"
 #include "display/worksheet/drag_feedback.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
@@ -13,9 +14,11 @@
 #include "mainwin/kdwin.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
+#include "mainwin/zone_editor.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
+#include "structure/digitize_dialogs.h"
 #include "structure/small_dialogs.h"
 #include "structure/value_dialogs.h"
 
@@ -166,6 +169,90 @@ void redraw_after_grid_change() {
     Draw_Model_Grid(s.Current_Layer, -1, -1);
 }
 
+// A digitizer left press: takes hold of the point under the pointer, or erases it with Ctrl.
+void digitizer_left_press(int Shift, float xw, float yw) {
+    auto& s = st();
+    s.Left_Button_Held = 0;
+    s.Point_Drag_Active = -1;
+    s.Point_Moved = 0;
+    std::int16_t found = 0, n = 0;
+    display::Find_Digitized_Point(xw, yw, found, n);
+    s.Grabbed_Point = 0;
+    if (!found) return;
+    if (Shift == kCtrlKey) {
+        display::Delete_Digitized_Point(n);
+        s.Point_Drag_Active = 0;
+        return;
+    }
+    s.Grabbed_Point = n;
+    s.Grabbed_Point_X = s.Digitize_X(n);
+    s.Grabbed_Point_Y = s.Digitize_Y(n);
+    s.Grabbed_Point_Layer = s.Digitize_Layer(n);
+}
+
+// A digitizer right press: the value dialog of the point under the pointer.
+void digitizer_right_press() {
+    auto& s = st();
+    const std::int16_t n = s.Digitize_Index;
+    if (n < 1 || n > s.Digitize_Count) {
+        ui().beep();
+        return;
+    }
+    const float old = s.Digitize_Z(n);
+    structure::Show_Digitize_Value();
+    if (!s.Dialog_Cancelled) {
+        display::Draw_Point_Marker(s.Digitize_X(n), s.Digitize_Y(n), old, s.Digitize_Layer(n),
+                                   sheet().BackColor(), -1, 0);
+        display::Draw_Point_Marker(s.Digitize_X(n), s.Digitize_Y(n), s.Digitize_Z(n), s.Digitize_Layer(n),
+                                   s.Color_Digi_Points, -1, 0);
+    }
+}
+
+// A held point follows the pointer, drawn inverting.
+void digitizer_drag(float xw, float yw) {
+    auto& s = st();
+    const std::int16_t k = s.Grabbed_Point;
+    if (k < 1 || k > s.Digitize_Count) return;
+    const bool first = !s.Point_Moved;
+    s.Point_Moved = -1;
+    const int mode = sheet().settings.draw_mode;
+    sheet().settings.draw_mode = 6;
+    display::Draw_Point_Marker(s.Digitize_X(k), s.Digitize_Y(k), s.Digitize_Z(k), s.Digitize_Layer(k),
+                               s.Color_Digi_Points, first ? -1 : 0, 0);
+    s.Digitize_X(k) = xw;
+    s.Digitize_Y(k) = yw;
+    display::Draw_Point_Marker(xw, yw, s.Digitize_Z(k), s.Digitize_Layer(k), s.Color_Digi_Points, 0, 0);
+    sheet().settings.draw_mode = mode;
+}
+
+// The release of a digitizer press: moves the held point there, or adds a new point.
+void digitizer_release(float xw, float yw) {
+    auto& s = st();
+    s.Point_Drag_Active = 0;
+    const std::int16_t k = s.Grabbed_Point;
+    if (s.Point_Moved && k >= 1 && k <= s.Digitize_Count) {
+        display::Draw_Point_Marker(s.Grabbed_Point_X, s.Grabbed_Point_Y, s.Digitize_Z(k),
+                                   s.Grabbed_Point_Layer, sheet().BackColor(), -1, 0);
+        s.Digitize_X(k) = xw;
+        s.Digitize_Y(k) = yw;
+        display::Draw_Point_Marker(xw, yw, s.Digitize_Z(k), s.Digitize_Layer(k), s.Color_Digi_Points, -1, 0);
+        s.Point_Moved = 0;
+        return;
+    }
+    if (s.Digitize_Count >= 10000) {
+        ui().beep();
+        ui().message_box("The maximum number of digitize points is 10000.", MsgButtons::OK,
+                         MsgIcon::Exclamation);
+        return;
+    }
+    const std::int16_t n = ++s.Digitize_Count;
+    s.Digitize_X(n) = xw;
+    s.Digitize_Y(n) = yw;
+    s.Digitize_Z(n) = s.Digitize_Value;
+    s.Digitize_Layer(n) = s.Current_Layer;
+    display::Draw_Point_Marker(xw, yw, s.Digitize_Value, s.Current_Layer, s.Color_Digi_Points, -1, 0);
+}
+
 } // namespace
 
 void model_worksheet_MouseDown(int Button, int Shift, float X, float Y) {
@@ -175,6 +262,7 @@ void model_worksheet_MouseDown(int Button, int Shift, float X, float Y) {
     if (Button == kRight && (s.Left_Button_Held || s.Middle_Button_Held)) return;
     if (Button == kMiddle && s.Left_Button_Held) return;
     s.Pointer_Moved = 0;
+    s.Node_Grabbed = 0;
     float xw = 0, yw = 0;
     world_point(X, Y, xw, yw);
     if (!s.Digitizer_Active && Shift != 0 && s.Editor_State == 1) {
@@ -211,12 +299,15 @@ void model_worksheet_MouseDown(int Button, int Shift, float X, float Y) {
             confine_pointer();
             return;
         }
-        // The digitizer press comes with the digitizer work.
+        if (s.Digitizer_Active) digitizer_left_press(Shift, xw, yw);
         if (!s.Digitizer_Active && down(kSetValue) && (s.Editor_State == 0 || s.Editor_State == 1))
             pick_cell(Shift);
+        if (!s.Digitizer_Active && down(kSetValue) && s.Editor_State == 2) Zone_Left_Press(Shift, xw, yw);
         break;
     case kRight:
+        if (s.Digitizer_Active && !s.Point_Drag_Active) digitizer_right_press();
         if (down(kSetValue) && (s.Editor_State == 0 || s.Editor_State == 1)) value_entry();
+        if (down(kSetValue) && s.Editor_State == 2) Zone_Right_Press();
         break;
     case kMiddle:
         s.Middle_Button_Held = -1;
@@ -234,8 +325,12 @@ void model_worksheet_MouseMove(int Button, int Shift, float X, float Y) {
     if (s.Layer_Text_Changed || Shift != 0) return;
     s.Pointer_Moved = -1;
     bool cell_valid = true;
+    if (s.Digitizer_Active && sheet().cursor().shape() != Qt::CrossCursor) sheet().setCursor(Qt::CrossCursor);
     float xw = 0, yw = 0;
     world_point(X, Y, xw, yw);
+    if (Button == 0 && down(kSetValue) && s.Editor_State == 2) Track_Zone_Pointer(X, Y, true);
+    if (Button == kLeft && down(kSetValue) && s.Editor_State == 2 && !s.Zone_Digitizing && s.Node_Grabbed)
+        Zone_Node_Drag(xw, yw);
     if (Button == kLeft && down(kSetValue) && (s.Editor_State == 0 || s.Editor_State == 1) &&
         !s.Digitizer_Active && s.Left_Button_Held) {
         if (s.Mouse_Column != 0 && s.Mouse_Row != 0 &&
@@ -269,6 +364,7 @@ void model_worksheet_MouseMove(int Button, int Shift, float X, float Y) {
             cell_valid = false;
         }
     }
+    if (s.Digitizer_Active && s.Point_Drag_Active && s.Grabbed_Point != 0) digitizer_drag(xw, yw);
     if (!s.Digitizer_Active) core::Locate_Cell(X, Y, s.Mouse_Column, s.Mouse_Row);
     w.StatusBar_Edit(0)->setText(QString::fromStdString(position_text(xw) + ", " + position_text(yw)));
     if (s.Editor_State == 0 || (s.Editor_State == 1 && !s.Digitizer_Active)) {
@@ -278,6 +374,13 @@ void model_worksheet_MouseMove(int Button, int Shift, float X, float Y) {
             if (s.Editor_State == 1) field += ", " + cell_number(s.Current_Layer);
         }
         w.StatusBar_Edit(1)->setText(QString::fromStdString(field));
+    } else if (s.Editor_State == 1) {
+        std::int16_t found = 0;
+        display::Find_Digitized_Point(xw, yw, found, s.Digitize_Index);
+        const bool shown = found && s.Digitize_Index >= 1;
+        w.StatusBar_Edit(1)->setText(QString::fromStdString(shown ? short_text(s.Digitize_Index) : "---"));
+        w.Value_Display(0)->setText(
+            QString::fromStdString(shown ? short_text(s.Digitize_Z(s.Digitize_Index)) : "---"));
     }
 }
 
@@ -292,6 +395,11 @@ void model_worksheet_MouseUp(int Button, int Shift, float X, float Y) {
     // A release with Shift, Ctrl or Alt keeps the drag (and the grab) until a plain release.
     if (Shift != 0) return;
     if (Button == kLeft) {
+        if (down(kSetValue) && s.Editor_State == 2) {
+            float xw = 0, yw = 0;
+            world_point(X, Y, xw, yw);
+            Zone_Left_Release(X, Y, xw, yw);
+        }
         if (down(kZoomIn) && s.Zoom_Drag_Active) {
             s.Zoom_Drag_Active = 0;
             release_pointer();
@@ -331,6 +439,11 @@ void model_worksheet_MouseUp(int Button, int Shift, float X, float Y) {
             } else {
                 display::Draw_Rubber_Band(box, X, Y, false);
             }
+        }
+        if (s.Digitizer_Active && s.Point_Drag_Active) {
+            float xw = 0, yw = 0;
+            world_point(X, Y, xw, yw);
+            digitizer_release(xw, yw);
         }
         if (down(kRotateGrid) && s.Grid_Drag_Active) {
             s.Grid_Drag_Active = 0;

@@ -1,10 +1,11 @@
 #pragma once
-// Worksheet drawing procedures the main window calls. The worksheet display provides them;
-// Draw_Zones draws nothing until the zone editor lands.
+// Worksheet drawing procedures the main window calls: the worksheet display's, and the zone
+// editor's Draw_Zones.
 
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
 #include "display/worksheet/status_bar.h"
+#include "mainwin/zone_editor.h"
 
 namespace qx::mainwin {
 
@@ -15,7 +16,5 @@ using display::Move_Cell_Cursor;
 using display::Redraw_Worksheet;
 using display::Show_Cell_Values;
 using display::Update_Status_Bar;
-
-void Draw_Zones();
 
 } // namespace qx::mainwin

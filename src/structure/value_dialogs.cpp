@@ -2,9 +2,11 @@
 
 #include "core/arrays/dataset_file.h"
 #include "core/modelfile/status_table.h"
+#include "core/services/busy_pointer.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
+#include "core/zones/zone_geometry.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -84,6 +87,94 @@ std::optional<Value_Refusal> Cell_Values_Store(int count, const std::array<std::
     return std::nullopt;
 }
 
+namespace {
+
+// OK's test of value k (1 to count); nothing when it passes.
+std::optional<Value_Refusal> value_test(int count, int k, const std::optional<float>& v) {
+    const core::State& s = core::state();
+    const int dataset = s.Parameter_Array_No(1);
+    if (k == 1) {
+        if (!v) return Value_Refusal{"", 0};
+        if (count <= 2 && not_negative_dataset(dataset) && *v < 0) return Value_Refusal{kPositive, 0};
+        if (count == 1 && dataset == 1403 && !(*v >= 1 && *v <= s.Max_Zones))
+            return Value_Refusal{"Please enter a value between 1 and " + std::to_string(s.Max_Zones) + ".",
+                                 0};
+    }
+    if (k == 2 && count == 2) {
+        const double p = v ? round_half_even(*v) : -1;
+        if (!(p >= 0 && p <= 32767)) return Value_Refusal{kParameterNumber, 1};
+    }
+    return std::nullopt;
+}
+
+bool zone_selected() {
+    const core::State& s = core::state();
+    return s.Current_Zone >= 1 && s.Current_Zone <= s.Zone_Count && s.Current_Zone <= 20;
+}
+
+} // namespace
+
+std::optional<Value_Refusal> Zone_Values_Store(int count, const std::array<std::string, 3>& texts) {
+    core::State& s = core::state();
+    std::array<std::optional<float>, 3> v;
+    for (int k = 0; k < count; ++k)
+        v[static_cast<std::size_t>(k)] = typed_value(texts[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= std::min(count, 2); ++k)
+        if (auto refusal = value_test(count, k, v[static_cast<std::size_t>(k - 1)])) return refusal;
+    if (!zone_selected()) return std::nullopt;
+    core::Zone_Record& z = s.Zone_Table(s.Current_Zone);
+    for (int k = 1; k <= count; ++k) {
+        const auto& value = v[static_cast<std::size_t>(k - 1)];
+        if (!value) continue;
+        z.Values(k) = *value;
+    }
+    if (count == 1) {
+        s.Entered_Cell_Values(1) = *v[0];
+        s.Copied_Cell_Values(1) = *v[0];
+    }
+    return std::nullopt;
+}
+
+std::optional<Value_Refusal> Zone_Value_Transfer(int count, int k, const std::string& text,
+                                                 const std::function<void(int)>& progress) {
+    core::State& s = core::state();
+    const std::optional<float> v = typed_value(text);
+    if (!v) return Value_Refusal{"", k - 1};
+    if (auto refusal = value_test(count, k, v)) return refusal;
+    if (!zone_selected()) return std::nullopt;
+    const std::int16_t zone = s.Current_Zone;
+    const int dataset = s.Parameter_Array_No(1);
+    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+    for (int i = 1; i <= ncol; ++i) {
+        for (int j = 1; j <= nrow; ++j) {
+            const float x = s.Cell_World_X(i, j), y = s.Cell_World_Y(i, j);
+            if (!core::Zone_Of_Cell(x, y, zone)) continue;
+            if (s.Zone_Count > 1) {
+                std::int16_t first = 0;
+                if (!core::Zone_At_Point(x, y, first) || first != zone) continue;
+            }
+            s.Layer_Data(i, j, k) = *v;
+            if (count == 1) {
+                if (dataset == 5) s.Display_Array_1(i, j) = *v;
+                if (dataset == 1405) s.Display_Array_2(i, j) = *v;
+                if (dataset == 40) s.Display_Array_3(i, j) = *v;
+            }
+        }
+        if (progress) progress(100 * i / ncol);
+    }
+    return std::nullopt;
+}
+
+std::string Zone_Hint(bool with_parameter) {
+    const core::State& s = core::state();
+    std::string hint = "Click >> to transfer the zone value to cells";
+    if (with_parameter && zone_selected()) {
+        const float p = s.Zone_Table(s.Current_Zone).Parameter_No;
+        if (p != 0) hint += "\r\nParameter: P" + short_text(p);
+    }
+    return hint;
+}
+
 std::string Position_Line() {
     const core::State& s = core::state();
     return "Current Position (Column, Row) = (" + short_text(static_cast<std::int64_t>(s.Current_Column)) +
@@ -111,6 +202,10 @@ Specify_Values::Specify_Values(int count) : QDialog(nullptr), count_(std::clamp(
     }
     hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("Label"));
+    Meter_ = new QProgressBar(this);
+    Meter_->setObjectName(QStringLiteral("Meter"));
+    Meter_->setRange(0, 100);
+    Meter_->setVisible(false);
     OK_ = button(this, QStringLiteral("OK"), "OK");
     OK_->setDefault(true);
     Cancel_ = button(this, QStringLiteral("Cancel"), "Cancel");
@@ -123,10 +218,14 @@ Specify_Values::Specify_Values(int count) : QDialog(nullptr), count_(std::clamp(
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(hint_);
+    layout->addWidget(Meter_);
     layout->addLayout(buttons);
     connect(OK_, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
     connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { Cancel_Click(); }); });
     connect(Help_button_, &QPushButton::clicked, this, [this] { guard_event([&] { Help_button_Click(); }); });
+    for (int k = 0; k < count_; ++k)
+        connect(Transfer_[static_cast<std::size_t>(k)], &QPushButton::clicked, this,
+                [this, k] { guard_event([&] { Transfer_Click(k); }); });
     if (count_ == 1) ValueEdit_[0]->installEventFilter(this);
 }
 
@@ -148,15 +247,18 @@ void Specify_Values::load() {
         Label_[1]->setText(QString::fromStdString(s.Edit_Value_Label_2));
     if (count_ == 3) Label_[2]->setText(QString::fromStdString(s.Edit_Value_Label_3));
     s.Dialog_Cancelled = -1;
-    setWindowTitle(QStringLiteral("Cell Value"));
+    const bool cells = s.Editor_State == 1;
+    setWindowTitle(cells ? QStringLiteral("Cell Value") : QStringLiteral("Zone Value"));
+    Meter_->setVisible(false);
     ErrorScope err{objectName().toStdString(), "Form_Load", Trap::Next};
     for (int k = 0; k < count_; ++k) {
-        Transfer_[static_cast<std::size_t>(k)]->setVisible(false);
+        Transfer_[static_cast<std::size_t>(k)]->setVisible(!cells);
         QLineEdit* edit = ValueEdit_[static_cast<std::size_t>(k)];
         edit->clear();
         err.step([&] {
-            edit->setText(
-                QString::fromStdString(short_text(s.Layer_Data(s.Current_Column, s.Current_Row, k + 1))));
+            const float v = cells ? s.Layer_Data(s.Current_Column, s.Current_Row, k + 1)
+                                  : s.Zone_Table(s.Current_Zone).Values(k + 1);
+            edit->setText(QString::fromStdString(short_text(v)));
         });
         if (count_ == 3 || k == 0) edit->selectAll();
     }
@@ -174,7 +276,8 @@ void Specify_Values::OK_Click() {
     std::array<std::string, 3> texts;
     for (int k = 0; k < count_; ++k)
         texts[static_cast<std::size_t>(k)] = ValueEdit_[static_cast<std::size_t>(k)]->text().toStdString();
-    if (const auto refusal = Cell_Values_Store(count_, texts)) {
+    const bool cells = core::state().Editor_State == 1;
+    if (const auto refusal = cells ? Cell_Values_Store(count_, texts) : Zone_Values_Store(count_, texts)) {
         ui().beep();
         if (!refusal->text.empty()) ui().message_box(refusal->text, MsgButtons::OK, MsgIcon::Exclamation);
         ValueEdit_[static_cast<std::size_t>(refusal->field)]->setFocus();
@@ -193,12 +296,36 @@ void Specify_Values::Help_button_Click() {
     hooks().Call_Help(kHelpContext);
 }
 
+void Specify_Values::Transfer_Click(int index) {
+    core::BusyPointer busy(true);
+    Meter_->setValue(0);
+    Meter_->setVisible(true);
+    const auto refusal = Zone_Value_Transfer(
+        count_, index + 1, ValueEdit_[static_cast<std::size_t>(index)]->text().toStdString(),
+        [this](int percent) { Meter_->setValue(percent); });
+    Meter_->setVisible(false);
+    if (refusal) {
+        ui().beep();
+        if (!refusal->text.empty()) ui().message_box(refusal->text, MsgButtons::OK, MsgIcon::Exclamation);
+        ValueEdit_[static_cast<std::size_t>(refusal->field)]->setFocus();
+    }
+}
+
 void Show_Specify_Values(int count, const std::string& label) {
     static Specify_Values* forms[3] = {};
     const int i = std::clamp(count, 1, 3) - 1;
     if (!forms[i]) forms[i] = new Specify_Values(i + 1);
     forms[i]->load();
     forms[i]->set_label(label);
+    exec_modal(*forms[i]);
+}
+
+void Show_Zone_Values(int count) {
+    static Specify_Values* forms[3] = {};
+    const int i = std::clamp(count, 1, 3) - 1;
+    if (!forms[i]) forms[i] = new Specify_Values(i + 1);
+    forms[i]->load();
+    forms[i]->set_label(Zone_Hint(i == 0));
     exec_modal(*forms[i]);
 }
 

@@ -6,12 +6,14 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QProgressBar;
 
 namespace qx::structure {
 
@@ -25,6 +27,18 @@ struct Value_Refusal {
 // Layer_Data, Copied_Cell_Values and Entered_Cell_Values (one value: also the worksheet's copy of a
 // boundary dataset). Nothing is stored when one is refused.
 std::optional<Value_Refusal> Cell_Values_Store(int count, const std::array<std::string, 3>& texts);
+
+// Zone form: checks the typed values of the current zone as OK does and stores them in its record
+// (value 1 also in Entered_Cell_Values and, for one value, Copied_Cell_Values). No cell changes.
+std::optional<Value_Refusal> Zone_Values_Store(int count, const std::array<std::string, 3>& texts);
+// ">>" of value k (1 to count): refused as OK refuses value k; else value k goes into slot k of every
+// cell of the layer whose centre lies in the current zone and in no lower-numbered zone (and into
+// the worksheet's copy of a boundary dataset for one value). `progress` gets 0 to 100 per column.
+std::optional<Value_Refusal> Zone_Value_Transfer(int count, int k, const std::string& text,
+                                                 const std::function<void(int)>& progress = {});
+// The zone hint line: "Click >> to transfer the zone value to cells", with the parameter line when
+// `with_parameter` and the current zone has a parameter number.
+std::string Zone_Hint(bool with_parameter);
 
 // "Current Position (Column, Row) = (" column "," row with its leading blank ")".
 std::string Position_Line();
@@ -40,6 +54,7 @@ public:
     void OK_Click();
     void Cancel_Click();
     void Help_button_Click();
+    void Transfer_Click(int index);
     QLineEdit* ValueEdit(int index) const { return ValueEdit_[static_cast<std::size_t>(index)]; }
 
 protected:
@@ -53,6 +68,7 @@ private:
     std::array<QLineEdit*, 3> ValueEdit_{};
     std::array<QPushButton*, 3> Transfer_{};
     QLabel* hint_;
+    QProgressBar* Meter_;
     QPushButton* OK_;
     QPushButton* Cancel_;
     QPushButton* Help_button_;
@@ -61,6 +77,9 @@ private:
 // Loads the value dialog for `count` values of the cursor cell, sets its hint line and shows it
 // modally; Dialog_Cancelled tells the answer.
 void Show_Specify_Values(int count, const std::string& label);
+// The value dialog for `count` values of the current zone, with its zone hint; Dialog_Cancelled
+// tells the answer.
+void Show_Zone_Values(int count);
 
 // ---- Cell information ----
 

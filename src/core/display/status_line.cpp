@@ -56,8 +56,8 @@ void Status_Cell_Value_Text() {
         break;
     case 2:
         for (int k = 1; k <= s.Data_Layer_Count; ++k) {
-            if (s.Current_Zone != 0)
-                show_value(k - 1, hooks().zone_value(s.Current_Zone, k));
+            if (s.Current_Zone >= 1 && s.Current_Zone <= 20 && k <= 16)
+                show_value(k - 1, s.Zone_Table(s.Current_Zone).Values(k));
             else
                 show_none(k - 1);
         }

@@ -49,8 +49,6 @@ struct Hooks {
     Hook<void(int, bool)> set_toolbar_button_pressed{"set_toolbar_button_pressed"};
     // A label of the status line's value row (0 to 10): caption and alignment (1 right, 2 centre).
     Hook<void(int, const std::string&, int)> set_value_display{"set_value_display"};
-    // Value k (1 to 16) of a polygon zone of the cell editor's zone table.
-    Hook<float(int, int)> zone_value{"zone_value"};
     // Converts an opened KD model's vertical conductivity into permeability and property zones.
     Hook<void()> KD2QX{"KD2QX"};
     // Writes the initial permeability (".per") or porosity (".por") array from the zone map; true

@@ -119,7 +119,23 @@ struct RecordFileTables {
     PPL_Settings_Record PPL_Settings;
 };
 
+// One polygon zone: nodes 1 to Node_Count in world coordinates; a normalised zone repeats node
+// Node_Count as node 0 and node 1 as node Node_Count + 1, and keeps its bounding box in Values(13)
+// to Values(16) (xmin, ymin, xmax, ymax).
+struct Zone_Record {
+    std::int16_t Node_Count = 0;
+    float Parameter_No = 0; // estimation parameter number, 0 = none
+    VbArray<float, 1> Values{{1, 16}};
+    VbArray<float, 1> Node_X{{0, 42}};
+    VbArray<float, 1> Node_Y{{0, 42}};
+};
+
 struct ZoneCounters {
+    // Entries 1 to Zone_Count are the zones of the current layer; entry 0 is not used.
+    VbArray<Zone_Record, 1> Zone_Table{{0, 21}};
+    Zone_Record Zone_Swap_Record;
+    std::int16_t Node_Grabbed = 0; // flag: a zone node is being dragged
+    std::int16_t Grabbed_Zone = 0, Grabbed_Node = 0;
     std::int16_t Zone_Count = 0; // zones of the current layer and dataset
     std::int16_t Current_Zone = 0;
     std::int16_t Zone_Digitizing = 0;  // flag: a zone polygon is being entered and not yet closed

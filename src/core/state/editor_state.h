@@ -64,12 +64,18 @@ struct SharedModes {
     VbArray<float, 1> Digitize_Y{{0, 10000}};
     VbArray<float, 1> Digitize_Z{{0, 10000}};
     VbArray<std::int16_t, 1> Digitize_Layer{{0, 10000}};
-    std::int16_t Redraw_Mode = 0;        // flag
-    std::int16_t Spectrum_Caller = 0;    // colour pair the spectrum dialog edits
-    std::int16_t Contour_Parameter = 0;  // slice the contour display works on
-    std::int16_t Contour_Range_Mode = 0; // copy of the contour options' "Ignore inactive cells"
-    std::int16_t Value_Display_Mode = 0; // model-file key ISOTHERM of MTRCT2
-    std::int16_t Value_Display_Flag = 0; // model-file key REACTION of MTRCT2
+    // A digitizer press: the point it holds (0 none) with its place and layer at the press.
+    std::int16_t Point_Drag_Active = 0, Point_Moved = 0; // flags
+    std::int16_t Grabbed_Point = 0, Grabbed_Point_Layer = 0;
+    float Grabbed_Point_X = 0, Grabbed_Point_Y = 0;
+    std::string New_Label_Text;              // the label dialog's text
+    std::int16_t Apply_Parameter_Choice = 0; // the apply dialog's choice, from 1; 0 none
+    std::int16_t Redraw_Mode = 0;            // flag
+    std::int16_t Spectrum_Caller = 0;        // colour pair the spectrum dialog edits
+    std::int16_t Contour_Parameter = 0;      // slice the contour display works on
+    std::int16_t Contour_Range_Mode = 0;     // copy of the contour options' "Ignore inactive cells"
+    std::int16_t Value_Display_Mode = 0;     // model-file key ISOTHERM of MTRCT2
+    std::int16_t Value_Display_Flag = 0;     // model-file key REACTION of MTRCT2
 };
 
 } // namespace qx::core

@@ -24,8 +24,10 @@ struct StatusLineTest : ::testing::Test {
         reset_state();
         reset_hooks();
         hooks().set_value_display = [this](int i, const std::string& c, int a) { labels[i] = {c, a}; };
-        hooks().zone_value = [](int zone, int k) { return zone * 10.0f + static_cast<float>(k); };
         auto& s = state();
+        for (int z = 1; z <= 20; ++z)
+            for (int k = 1; k <= 16; ++k)
+                s.Zone_Table(z).Values(k) = z * 10.0f + static_cast<float>(k);
         s.DELR.redim({0, 5});
         s.DELC.redim({0, 8});
         s.Refine_Col.redim({0, 5});

@@ -1,0 +1,295 @@
+#include "mainwin/zone_text_files.h"
+
+#include "core/companion/free_format_fields.h"
+#include "core/services/busy_pointer.h"
+#include "core/services/file_dialogs.h"
+#include "core/state/state.h"
+#include "core/zones/zone_geometry.h"
+#include "display/worksheet/digitized_points.h"
+#include "display/worksheet/layers.h"
+#include "display/worksheet/redraw.h"
+#include "mainwin/cell_editor.h"
+#include "mainwin/kdwin.h"
+#include "mainwin/prerequisite_checks.h"
+#include "mainwin/zone_editor.h"
+#include "mainwin/zone_file.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+
+#include <vector>
+
+namespace qx::mainwin {
+
+namespace {
+
+constexpr char kZoneTextTag[] = "KDWIN4000_ASCII_ZONEFILE";
+constexpr int kMaxPoints = 10000;
+
+core::State& st() {
+    return core::state();
+}
+
+void erase_cursor() {
+    auto& s = st();
+    if (s.Cell_Cursor_Shown && loaded_main_window()) {
+        display::Draw_Cell_Cursor(6, 2, 0);
+        s.Cell_Cursor_Shown = 0;
+    }
+}
+
+void restore_cursor() {
+    auto& s = st();
+    if (!s.Digitizer_Active && !s.Cell_Cursor_Shown && loaded_main_window()) {
+        display::Draw_Cell_Cursor(6, 2, 0);
+        s.Cell_Cursor_Shown = -1;
+    }
+}
+
+// The next item as a number; nothing at the end of the text or for an item that is not a number.
+std::optional<double> item(core::FreeFormatFields& f) {
+    try {
+        return f.number();
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+// The next item as a count in 0 to `most`.
+std::optional<int> count_item(core::FreeFormatFields& f, int most) {
+    const auto v = item(f);
+    if (!v) return std::nullopt;
+    const double r = round_half_even(*v);
+    if (!(r >= 0 && r <= most)) return std::nullopt;
+    return static_cast<int>(r);
+}
+
+std::optional<float> single_item(core::FreeFormatFields& f) {
+    const auto v = item(f);
+    if (!v) return std::nullopt;
+    try {
+        return core::to_single(*v);
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+void show_write_error(const std::exception& e) {
+    ui().message_box(e.what(), MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+} // namespace
+
+std::string Zone_File_Text() {
+    const auto& s = st();
+    std::string out = std::string(kZoneTextTag) + "\r\n";
+    out += sign_blank(s.Zone_Count);
+    for (int k = 0; k < 4; ++k)
+        out += " " + sign_blank(std::int16_t{0});
+    out += "\r\n";
+    for (int z = 1; z <= s.Zone_Count && z <= 20; ++z) {
+        const core::Zone_Record& r = s.Zone_Table(z);
+        out += sign_blank(r.Node_Count) + "\r\n";
+        out += sign_blank(r.Parameter_No) + " \r\n";
+        for (int k = 1; k <= 16; ++k)
+            out += sign_blank(r.Values(k)) + " ";
+        out += "\r\n";
+        for (int n = 1; n <= r.Node_Count && n <= 40; ++n)
+            out += sign_blank(r.Node_X(n)) + " " + sign_blank(r.Node_Y(n)) + "\r\n";
+    }
+    return out;
+}
+
+bool Read_Zone_File_Text(const std::string& bytes) {
+    const std::size_t eol = bytes.find_first_of("\r\n");
+    if (bytes.substr(0, eol) != kZoneTextTag) return false;
+    core::FreeFormatFields f(eol == std::string::npos ? std::string() : bytes.substr(eol));
+    const auto count = count_item(f, 20);
+    if (!count) return false;
+    for (int k = 0; k < 4; ++k)
+        if (!item(f)) return false;
+    std::vector<core::Zone_Record> zones(static_cast<std::size_t>(*count));
+    for (core::Zone_Record& r : zones) {
+        const auto nodes = count_item(f, 40);
+        const auto parameter = single_item(f);
+        if (!nodes || !parameter) return false;
+        r.Node_Count = static_cast<std::int16_t>(*nodes);
+        r.Parameter_No = *parameter;
+        for (int k = 1; k <= 16; ++k) {
+            const auto v = single_item(f);
+            if (!v) return false;
+            r.Values(k) = *v;
+        }
+        for (int n = 1; n <= r.Node_Count; ++n) {
+            const auto x = single_item(f), y = single_item(f);
+            if (!x || !y) return false;
+            r.Node_X(n) = *x;
+            r.Node_Y(n) = *y;
+        }
+    }
+    auto& s = st();
+    Drop_Zone_Being_Drawn();
+    core::Clear_Zones();
+    s.Zone_Count = static_cast<std::int16_t>(*count);
+    for (int z = 1; z <= *count; ++z) {
+        s.Zone_Table(z) = zones[static_cast<std::size_t>(z - 1)];
+        core::Normalize_Zone(static_cast<std::int16_t>(z));
+    }
+    return true;
+}
+
+std::string Points_File_Text(std::int16_t layer) {
+    const auto& s = st();
+    std::int16_t n = 0;
+    std::string lines;
+    for (int i = 1; i <= s.Digitize_Count && i <= kMaxPoints; ++i) {
+        if (s.Digitize_Layer(i) != layer) continue;
+        ++n;
+        lines += sign_blank(s.Digitize_X(i)) + " " + sign_blank(s.Digitize_Y(i)) + " " +
+                 sign_blank(s.Digitize_Z(i)) + "\r\n";
+    }
+    return sign_blank(n) + "\r\n" + lines;
+}
+
+int Read_Points_File_Text(const std::string& bytes, std::int16_t layer) {
+    auto& s = st();
+    core::FreeFormatFields f(bytes);
+    const auto n = item(f);
+    if (!n) return 0;
+    int added = 0;
+    for (double i = 1; i <= *n; ++i) {
+        const auto x = single_item(f);
+        if (!x) break;
+        const auto y = single_item(f);
+        if (!y) break;
+        const auto z = single_item(f);
+        if (!z) break;
+        if (s.Digitize_Count >= kMaxPoints) break;
+        const std::int16_t k = ++s.Digitize_Count;
+        s.Digitize_X(k) = *x;
+        s.Digitize_Y(k) = *y;
+        s.Digitize_Z(k) = *z;
+        s.Digitize_Layer(k) = layer;
+        ++added;
+        if (loaded_main_window()) display::Draw_Point_Marker(*x, *y, *z, layer, s.Color_Digi_Points, -1, 0);
+    }
+    return added;
+}
+
+void value_zones_delete_all_Click() {
+    Drop_Zone_Being_Drawn();
+    core::Clear_Zones();
+    display::Clear_Worksheet_Transient();
+}
+
+void value_zones_save_as_Click() {
+    erase_cursor();
+    std::string name, title;
+    bool chosen = false;
+    std::int16_t index = 1;
+    core::Show_Save_Dialog(name, title, "zon", "Save Zones As", "Data files (*.zon)|*.zon", chosen, index);
+    if (chosen) {
+        core::BusyPointer busy(true);
+        Drop_Zone_Being_Drawn();
+        try {
+            atomic_write(name, Zone_File_Text());
+        } catch (const std::exception& e) {
+            show_write_error(e);
+        }
+    }
+    Draw_Zones();
+    restore_cursor();
+}
+
+void value_zones_load_Click() {
+    erase_cursor();
+    std::string name, title;
+    bool chosen = false;
+    std::int16_t index = 1;
+    core::Show_Open_Dialog(name, title, "ZON", "Load Zones", "Zone Files (*.ZON)|*.ZON", chosen, index);
+    if (!chosen) {
+        Draw_Zones();
+        restore_cursor();
+        return;
+    }
+    const auto bytes = try_read_whole_file(name);
+    if (!bytes || !Read_Zone_File_Text(*bytes))
+        ui().message_box(name + " is not a zone file!", MsgButtons::OK, MsgIcon::Exclamation, "Load Zones");
+    st().Current_Zone = 0;
+    display::Clear_Worksheet_Transient();
+    Draw_Zones();
+    restore_cursor();
+}
+
+void value_points_delete_all_Click() {
+    auto& s = st();
+    int i = 1;
+    while (i <= s.Digitize_Count) {
+        if (s.Digitize_Layer(i) == s.Current_Layer)
+            display::Delete_Digitized_Point(static_cast<std::int16_t>(i));
+        else
+            ++i;
+    }
+}
+
+void value_points_save_as_Click() {
+    erase_cursor();
+    std::string name, title;
+    bool chosen = false;
+    std::int16_t index = 1;
+    core::Show_Save_Dialog(name, title, "", "Save Points As", "XYZ files (*.xyz)|*.xyz|All files (*.*)|*.*",
+                           chosen, index);
+    if (chosen) {
+        core::BusyPointer busy(true);
+        try {
+            atomic_write(name, Points_File_Text(st().Current_Layer));
+        } catch (const std::exception& e) {
+            show_write_error(e);
+        }
+    }
+    Draw_Zones();
+    restore_cursor();
+}
+
+void value_points_load_Click() {
+    erase_cursor();
+    std::string name, title;
+    bool chosen = false;
+    std::int16_t index = 1;
+    core::Show_Open_Dialog(name, title, "xyz", "Load Points", "Data Files (*.xyz)|*.xyz", chosen, index);
+    if (chosen) {
+        if (const auto bytes = try_read_whole_file(name)) Read_Points_File_Text(*bytes, st().Current_Layer);
+        display::Clear_Worksheet_Transient();
+    }
+    Draw_Zones();
+    restore_cursor();
+}
+
+void run_digitizer_Click() {
+    if (!Check_Mesh_Defined()) return;
+    auto& s = st();
+    s.Edit_Integer_Values = -1;
+    s.Edit_Value_Label = "Z-Value:";
+    s.Edit_Parameter_Title = "Digitizer";
+    s.Edit_Transient = 0;
+    s.Edit_Show_Period = 0;
+    s.First_Parameter_Index = 1;
+    s.Last_Parameter_Index = 1;
+    s.Parameter_Array_No(1) = 97;
+    s.Edit_Values_Per_Cell = 1;
+    s.Show_Digi_Points = -1;
+    Edit_data_for("Digitizer", 0);
+}
+
+void Connect_Zone_Commands(kdwin& window) {
+    window.set_click("value_zones_delete_all", [] { value_zones_delete_all_Click(); });
+    window.set_click("value_zones_save_as", [] { value_zones_save_as_Click(); });
+    window.set_click("value_zones_load", [] { value_zones_load_Click(); });
+    window.set_click("value_points_delete_all", [] { value_points_delete_all_Click(); });
+    window.set_click("value_points_save_as", [] { value_points_save_as_Click(); });
+    window.set_click("value_points_load", [] { value_points_load_Click(); });
+    window.set_click("run_digitizer", [] { run_digitizer_Click(); });
+}
+
+} // namespace qx::mainwin

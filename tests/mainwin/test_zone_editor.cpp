@@ -1,0 +1,521 @@
+// Polygon zones in the cell editor: the binary zone file (byte-exact partial saves, the limits, the
+// conversion of old files), drawing zones with the mouse, node drags and the ">>" transfer.
+
+#include "main_window_fixture.h"
+
+#include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/display/default_settings.h"
+#include "core/display/grid_coordinates.h"
+#include "core/state/state.h"
+#include "core/zones/zone_geometry.h"
+#include "mainwin/cell_editor.h"
+#include "mainwin/zone_editor.h"
+#include "mainwin/zone_file.h"
+#include "mainwin/zone_text_files.h"
+#include "platform/binary_file.h"
+#include "platform/runtime_error.h"
+#include "structure/digitize_dialogs.h"
+#include "structure/value_dialogs.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qx;
+using namespace qx::mainwin;
+using qx::core::state;
+using qx::test::read_bytes;
+using qx::test::TempDir;
+using qx::test::write_bytes;
+
+constexpr std::size_t kBlocks = 2018, kBlock = 7820, kSlot = 390;
+
+std::string fresh_file() {
+    return std::string("KDWIN5000_ZONEFILE") + std::string(2000, '\0');
+}
+
+std::int16_t i16_at(const std::string& b, std::size_t at) {
+    return RecordReader(std::string_view(b).substr(at)).i16();
+}
+float f32_at(const std::string& b, std::size_t at) {
+    return RecordReader(std::string_view(b).substr(at)).f32();
+}
+
+struct ZoneEditor : test::MainWindowTest {
+    TempDir dir;
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        core::Init_File_Extensions();
+        core::Set_Model_Paths((dir / "m.qx1").string());
+        core::Set_Default_Settings();
+        auto& s = state();
+        s.Model_Header.NLAY = 2;
+        s.Edit_Integer_Values = -1;
+        s.View_Scale = 1;
+    }
+    fs::path work() { return dir / "m.{Z}"; }
+    // Zone z of the table with the given nodes and values 1 and 2, normalised.
+    void zone(std::int16_t z, const std::vector<std::pair<float, float>>& nodes, float v1 = 0, float v2 = 0) {
+        auto& s = state();
+        s.Zone_Count = std::max(s.Zone_Count, z);
+        auto& r = s.Zone_Table(z);
+        r.Node_Count = static_cast<std::int16_t>(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            r.Node_X(static_cast<int>(i) + 1) = nodes[i].first;
+            r.Node_Y(static_cast<int>(i) + 1) = nodes[i].second;
+        }
+        r.Values(1) = v1;
+        r.Values(2) = v2;
+        core::Normalize_Zone(z);
+    }
+    bool load(std::int16_t period, std::int16_t layer) {
+        bool found = false;
+        Load_Zones(period, layer, 0, found, true);
+        return found;
+    }
+};
+
+// The bytes Save_Zones writes for one zone.
+std::string slot_bytes(const core::Zone_Record& z) {
+    RecordWriter w;
+    w.i16(z.Node_Count);
+    w.f32(z.Parameter_No);
+    for (int k = 1; k <= 16; ++k)
+        w.f32(z.Values(k));
+    for (int n = 1; n <= z.Node_Count; ++n) {
+        w.f32(z.Node_X(n));
+        w.f32(z.Node_Y(n));
+    }
+    return w.bytes();
+}
+
+TEST_F(ZoneEditor, PeriodsGetTheirGroupsInTheOrderOfTheirFirstSave) {
+    struct Save {
+        std::int16_t period, layer;
+        float value;
+    };
+    const std::vector<std::vector<Save>> orders = {{{3, 2, 32}, {1, 1, 11}}, {{1, 1, 11}, {3, 2, 32}}};
+    for (const auto& order : orders) {
+        write_bytes(work(), fresh_file());
+        for (const Save& sv : order) {
+            core::Clear_Zones();
+            zone(1, {{0, 0}, {100, 0}, {100, 50}}, sv.value);
+            Save_Zones(sv.period, sv.layer, 0);
+        }
+        const std::string b = read_bytes(work());
+        std::string want = fresh_file();
+        for (std::size_t g = 1; g <= order.size(); ++g) {
+            const Save& sv = order[g - 1];
+            want[18 + 2 * (sv.period - 1)] = static_cast<char>(g);
+            const std::size_t at = kBlocks + (g - 1) * 2 * kBlock + (sv.layer - 1) * kBlock;
+            core::Clear_Zones();
+            zone(1, {{0, 0}, {100, 0}, {100, 50}}, sv.value);
+            RecordWriter head;
+            head.f32(1);
+            const std::string block =
+                head.bytes() + std::string(16, '\0') + slot_bytes(state().Zone_Table(1));
+            if (want.size() < at + block.size()) want.resize(at + block.size(), '\0');
+            want.replace(at, block.size(), block);
+        }
+        EXPECT_EQ(b, want) << "first period saved: " << order[0].period;
+        for (const Save& sv : order) {
+            ASSERT_TRUE(load(sv.period, sv.layer));
+            EXPECT_EQ(state().Zone_Count, 1);
+            EXPECT_EQ(state().Zone_Table(1).Values(1), sv.value);
+        }
+        EXPECT_FALSE(load(2, 1)); // never saved
+        EXPECT_EQ(state().Zone_Count, 0);
+    }
+}
+
+TEST_F(ZoneEditor, ASmallerSaveKeepsTheOldSlotsAndLoadsOnlyItsZones) {
+    write_bytes(work(), fresh_file());
+    for (std::int16_t z = 1; z <= 5; ++z)
+        zone(z, {{0, 0}, {10.0f * z, 0}, {10.0f * z, 10}}, z);
+    Save_Zones(1, 1, 0);
+    const std::string five = read_bytes(work());
+    state().Zone_Count = 3;
+    Save_Zones(1, 1, 0);
+    const std::string three = read_bytes(work());
+    ASSERT_EQ(three.size(), five.size());
+    EXPECT_EQ(f32_at(three, kBlocks), 3.0f);
+    const std::size_t slot4 = kBlocks + 20 + 3 * kSlot;
+    EXPECT_EQ(three.substr(slot4), five.substr(slot4));
+    ASSERT_TRUE(load(1, 1));
+    EXPECT_EQ(state().Zone_Count, 3);
+    EXPECT_EQ(state().Zone_Table(3).Values(1), 3.0f);
+    EXPECT_EQ(state().Zone_Table(4).Node_Count, 0);
+}
+
+TEST_F(ZoneEditor, CountsBeyondTheTableAreRefusedBeforeTheTableChanges) {
+    struct Case {
+        const char* what;
+        float zones;
+        std::int16_t nodes;
+    } cases[] = {{"21 zones", 21, 3}, {"-1 zones", -1, 3}, {"41 nodes", 1, 41}, {"-2 nodes", 1, -2}};
+    for (const Case& c : cases) {
+        std::string b = fresh_file();
+        b[18] = 1;
+        b.resize(kBlocks + 2 * kBlock, '\0');
+        RecordWriter head;
+        head.f32(c.zones);
+        b.replace(kBlocks, 4, head.bytes());
+        RecordWriter nodes;
+        nodes.i16(c.nodes);
+        b.replace(kBlocks + 20, 2, nodes.bytes());
+        write_bytes(work(), b);
+        core::Clear_Zones();
+        zone(1, {{0, 0}, {10, 0}, {10, 10}}, 7);
+        try {
+            load(1, 1);
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), 9) << c.what;
+        }
+        EXPECT_EQ(state().Zone_Count, 1) << c.what;
+        EXPECT_EQ(state().Zone_Table(1).Values(1), 7.0f) << c.what;
+    }
+}
+
+// An old untagged file: 80 layer flags, then per layer 20 zone flags and 20 records of 328 bytes.
+std::string old_file(const std::vector<int>& zone_flags, std::int16_t nodes_of_first = 3) {
+    std::string b(320 + 80 * 6640, '\0');
+    RecordWriter flag;
+    flag.f32(-1);
+    b.replace(0, 4, flag.bytes()); // layer 1 has zones
+    for (std::size_t j = 0; j < zone_flags.size(); ++j) {
+        if (!zone_flags[j]) continue;
+        RecordWriter f;
+        f.f32(-1);
+        b.replace(320 + 4 * j, 4, f.bytes());
+        RecordWriter r;
+        r.f32(j == 1 ? nodes_of_first : 3);
+        r.f32(100.0f + j); // the zone's value
+        for (int n = 0; n < 3; ++n) {
+            r.f32(static_cast<float>(10 * j + n));
+            r.f32(static_cast<float>(n == 2 ? 20 : 0));
+        }
+        b.replace(400 + 328 * j, r.bytes().size(), r.bytes());
+    }
+    return b;
+}
+
+TEST_F(ZoneEditor, AnOldFileIsConvertedWithItsZonesPackedAndTheirValues) {
+    const fs::path source = dir / "m.toz";
+    const std::string old = old_file({0, 1, 0, 1});
+    write_bytes(source, old);
+    write_bytes(work(), old);
+    Convert_Zone_File(source.string(), work().string());
+    const std::string b = read_bytes(work());
+    EXPECT_EQ(read_bytes(source), b);
+    EXPECT_EQ(b.substr(0, 18), "KDWIN5000_ZONEFILE");
+    EXPECT_EQ(i16_at(b, 18), 1);
+    EXPECT_EQ(f32_at(b, kBlocks), 2.0f);
+    EXPECT_EQ(f32_at(b, kBlocks + kBlock), 0.0f);
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        const std::size_t at = kBlocks + 20 + slot * kSlot;
+        EXPECT_EQ(i16_at(b, at), 3);
+        EXPECT_EQ(b.substr(at + 2, 4), std::string(4, '\0')); // parameter 0.0
+        EXPECT_EQ(f32_at(b, at + 6), 101.0f + 2 * slot);
+        EXPECT_EQ(f32_at(b, at + 70), 10.0f * (2 * slot + 1));
+    }
+    ASSERT_TRUE(load(1, 1));
+    EXPECT_EQ(state().Zone_Count, 2);
+    EXPECT_EQ(state().Zone_Table(2).Values(1), 103.0f);
+
+    // A tagged file stays as it is; an old zone of 41 nodes is refused with nothing written.
+    Convert_Zone_File(source.string(), work().string());
+    EXPECT_EQ(read_bytes(work()), b);
+    const std::string bad = old_file({0, 1}, 41);
+    write_bytes(source, bad);
+    write_bytes(work(), bad);
+    try {
+        Convert_Zone_File(source.string(), work().string());
+        ADD_FAILURE() << "converted";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 9);
+    }
+    EXPECT_EQ(read_bytes(work()), bad);
+    EXPECT_EQ(read_bytes(source), bad);
+}
+
+TEST_F(ZoneEditor, AZoneStillBeingDrawnIsDroppedBeforeASave) {
+    write_bytes(work(), fresh_file());
+    zone(1, {{0, 0}, {10, 0}, {10, 10}});
+    auto& s = state();
+    s.Zone_Count = 2;
+    s.Zone_Digitizing = -1;
+    s.Zone_Table(2).Node_Count = 2;
+    Save_Zones(1, 1, 0);
+    EXPECT_EQ(s.Zone_Count, 1);
+    EXPECT_FALSE(s.Zone_Digitizing);
+    EXPECT_EQ(f32_at(read_bytes(work()), kBlocks), 1.0f);
+}
+
+struct ZoneMouse : ZoneEditor {
+    void SetUp() override {
+        ZoneEditor::SetUp();
+        w().set_button_value(14, 0);
+        w().set_button_value(15, 1); // world coordinates on the worksheet
+        state().Editor_State = 2;
+    }
+};
+
+TEST_F(ZoneMouse, FourClicksCloseATriangleWhoseLowestNodeIsFirst) {
+    auto& s = state();
+    Digitize_Zone(50, 80);
+    Digitize_Zone(0, 10);
+    Digitize_Zone(100, 0);
+    EXPECT_EQ(s.Zone_Count, 1);
+    EXPECT_TRUE(s.Zone_Digitizing);
+    Digitize_Zone(0, 10); // on node 2 of the open zone: a beep only
+    EXPECT_EQ(s.Zone_Table(1).Node_Count, 3);
+    Digitize_Zone(52, 81); // within five pixels of node 1: closes
+    EXPECT_FALSE(s.Zone_Digitizing);
+    const auto& z = s.Zone_Table(1);
+    ASSERT_EQ(z.Node_Count, 3);
+    EXPECT_EQ(z.Node_X(1), 100.0f);
+    EXPECT_EQ(z.Node_Y(1), 0.0f);
+    EXPECT_EQ(z.Node_X(2), 50.0f);
+    EXPECT_EQ(z.Node_X(3), 0.0f);
+    EXPECT_GE(ui_.beeps(), 1);
+}
+
+TEST_F(ZoneMouse, ANodeDragEndsAtAReleaseAwayFromEveryNode) {
+    auto& s = state();
+    zone(1, {{0, 0}, {100, 0}, {100, 100}});
+    Zone_Left_Press(0, 100, 100);
+    ASSERT_TRUE(s.Node_Grabbed);
+    s.Pointer_Moved = -1;
+    Zone_Node_Drag(300, 300);
+    Zone_Left_Release(300, 300, 300, 300);
+    EXPECT_FALSE(s.Node_Grabbed);
+    EXPECT_FALSE(s.Zone_Digitizing); // no zone started
+    EXPECT_EQ(s.Zone_Count, 1);
+    EXPECT_EQ(s.Zone_Table(1).Values(16), 300.0f); // normalised with the new node
+    // A release without a move is a zone click.
+    Zone_Left_Press(0, 0, 0);
+    s.Pointer_Moved = 0;
+    Zone_Left_Release(500, 500, 500, 500);
+    EXPECT_FALSE(s.Node_Grabbed);
+    EXPECT_TRUE(s.Zone_Digitizing);
+    EXPECT_EQ(s.Zone_Count, 2);
+}
+
+struct ZoneTransfer : ZoneEditor {
+    void SetUp() override {
+        ZoneEditor::SetUp();
+        auto& s = state();
+        s.Model_Header.NCOL = 4;
+        s.Model_Header.NROW = 1;
+        s.Dimension_Geometry(4, 1);
+        for (int i = 1; i <= 4; ++i)
+            s.DELR(i) = 10;
+        s.DELC(1) = 10;
+        core::Calc_Cell_Coordinates();
+        s.Layer_Data.redim({0, 4}, {0, 1}, {1, 2});
+        s.Editor_State = 2;
+        s.Max_Zones = 15;
+    }
+};
+
+TEST_F(ZoneTransfer, CellsGoToTheLowestZoneAndOksTestsRefuseTheValue) {
+    auto& s = state();
+    // Cell centres lie at world x 5, 15, 25, 35 (y the same for all); zone 1 holds 1 to 3, zone 2
+    // cells 2 to 4.
+    const float y = s.Cell_World_Y(1, 1);
+    zone(1, {{0, y - 5}, {30, y - 5}, {30, y + 5}, {0, y + 5}});
+    zone(2, {{10, y - 5}, {40, y - 5}, {40, y + 5}, {10, y + 5}});
+    s.Parameter_Array_No(1) = 10;
+    s.Current_Zone = 2;
+    EXPECT_FALSE(structure::Zone_Value_Transfer(1, 1, "7"));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(s.Layer_Data(i, 1, 1), i == 4 ? 7.0f : 0.0f) << i;
+
+    struct Case {
+        std::int16_t dataset;
+        int count, k;
+        const char* text;
+        const char* message;
+        int field;
+    } cases[] = {
+        {6, 1, 1, "-1", "Please enter a positive value.", 0},
+        {1403, 1, 1, "20", "Please enter a value between 1 and 15.", 0},
+        {10, 2, 2, "-1", "Parameter Number must >= 0.", 1},
+        {10, 2, 2, "1e99", "", 1},
+    };
+    for (const Case& c : cases) {
+        s.Parameter_Array_No(1) = c.dataset;
+        const auto refusal = structure::Zone_Value_Transfer(c.count, c.k, c.text);
+        ASSERT_TRUE(refusal) << c.dataset << " " << c.text;
+        EXPECT_EQ(refusal->text, c.message);
+        EXPECT_EQ(refusal->field, c.field);
+        EXPECT_EQ(s.Layer_Data(4, 1, c.k), c.k == 1 ? 7.0f : 0.0f);
+    }
+    // The zone form of OK stores into the zone only.
+    s.Parameter_Array_No(1) = 10;
+    EXPECT_FALSE(structure::Zone_Values_Store(2, {"4", "3", ""}));
+    EXPECT_EQ(s.Zone_Table(2).Values(1), 4.0f);
+    EXPECT_EQ(s.Zone_Table(2).Values(2), 3.0f);
+    EXPECT_EQ(s.Layer_Data(3, 1, 1), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qx;
+using namespace qx::mainwin;
+using qx::core::state;
+
+struct TextFiles : ZoneEditor {};
+
+TEST_F(TextFiles, ZoneFilesFromFreeFormatInputAreWrittenInTheirFixedForm) {
+    const std::string input = "KDWIN4000_ASCII_ZONEFILE\r\n2,7,-3,0,1\r\n"
+                              "3 2.5\r\n0.5 -0.25 0 0 0 0 0 0 0 0 0 0 9 9 9 9\r\n"
+                              "200,200 100,200\r\n100 100\r\n"
+                              "3\n0\n1 2 3 4 5 6 7 8 9 10 11 12 0 0 0 0\n0 0 10 0 10 10\n";
+    ASSERT_TRUE(Read_Zone_File_Text(input));
+    auto& s = state();
+    EXPECT_EQ(s.Zone_Count, 2);
+    EXPECT_EQ(s.Zone_Table(1).Node_X(1), 100.0f); // normalised: the lowest node first
+    EXPECT_EQ(s.Zone_Table(1).Values(15), 200.0f);
+    const std::string golden = "KDWIN4000_ASCII_ZONEFILE\r\n"
+                               " 2  0  0  0  0\r\n"
+                               " 3\r\n"
+                               " 2.5 \r\n"
+                               " .5 -.25  0  0  0  0  0  0  0  0  0  0  100  100  200  200 \r\n"
+                               " 100  100\r\n"
+                               " 200  200\r\n"
+                               " 100  200\r\n"
+                               " 3\r\n"
+                               " 0 \r\n"
+                               " 1  2  3  4  5  6  7  8  9  10  11  12  0  0  10  10 \r\n"
+                               " 0  0\r\n"
+                               " 10  0\r\n"
+                               " 10  10\r\n";
+    EXPECT_EQ(Zone_File_Text(), golden);
+    ASSERT_TRUE(Read_Zone_File_Text(golden));
+    EXPECT_EQ(Zone_File_Text(), golden);
+}
+
+TEST_F(TextFiles, ABadZoneFileLeavesTheTable) {
+    const std::string tag = "KDWIN4000_ASCII_ZONEFILE\r\n";
+    const std::string one_zone = "3\r\n0\r\n1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n0 0\r\n1 0\r\n1 1\r\n";
+    std::string zone41 = "41\r\n0\r\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    for (int n = 0; n < 41; ++n)
+        zone41 += std::to_string(n) + " 0\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"lower-case tag", "kdwin4000_ascii_zonefile\r\n1 0 0 0 0\r\n" + one_zone},
+        {"21 zones", tag + "21 0 0 0 0\r\n" + one_zone},
+        {"41 nodes", tag + "1 0 0 0 0\r\n" + zone41},
+        {"ends early", tag + "2 0 0 0 0\r\n" + one_zone},
+        {"not a number",
+         tag + "1 0 0 0 0\r\n3\r\n0\r\nabc 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n0 0\r\n1 0\r\n1 1\r\n"},
+    };
+    for (const auto& c : cases) {
+        core::Clear_Zones();
+        zone(1, {{0, 0}, {10, 0}, {10, 10}}, 7);
+        EXPECT_FALSE(Read_Zone_File_Text(c.text)) << c.what;
+        EXPECT_EQ(state().Zone_Count, 1) << c.what;
+        EXPECT_EQ(state().Zone_Table(1).Values(1), 7.0f) << c.what;
+    }
+    EXPECT_TRUE(Read_Zone_File_Text(tag + "0 5 5 5 5\r\n"));
+    EXPECT_EQ(state().Zone_Count, 0);
+}
+
+TEST_F(TextFiles, PointFilesKeepTheirLayerRuleAndFixedForm) {
+    auto& s = state();
+    s.Current_Layer = 5;
+    // Free-format input: the points go onto the layer shown; reading stops at a bad item.
+    EXPECT_EQ(Read_Points_File_Text("4\n12.5,300,-2\n0.5 -0.25\n1e3\n7 8 x 9 9 9\n", 5), 2);
+    EXPECT_EQ(Read_Points_File_Text(" 1\r\n 1  2  3\r\n", 2), 1);
+    EXPECT_EQ(s.Digitize_Count, 3);
+    EXPECT_EQ(s.Digitize_Layer(1), 5);
+    EXPECT_EQ(Points_File_Text(5), " 2\r\n 12.5  300 -2\r\n .5 -.25  1000\r\n");
+    EXPECT_EQ(Points_File_Text(3), " 0\r\n");
+}
+
+} // namespace
+
+namespace {
+
+using namespace qx;
+using namespace qx::mainwin;
+using qx::core::state;
+
+TEST_F(ZoneMouse, DigitizerClicksAddMoveAndEraseThePointsOfTheLayer) {
+    auto& s = state();
+    s.Editor_State = 1;
+    s.Digitizer_Active = -1;
+    w().set_button_value(4, 0); // the digitizer's key is down instead of "set value"
+    s.Current_Layer = 1;
+    s.Digitize_Value = 4;
+    const auto click = [](int shift, float x, float y) {
+        model_worksheet_MouseDown(1, shift, x, y);
+        model_worksheet_MouseUp(1, 0, x, y);
+    };
+    click(0, 10, 10);
+    click(0, 10, 10); // a click on a point without a move adds another
+    click(0, 50, 50);
+    ASSERT_EQ(s.Digitize_Count, 3);
+    EXPECT_EQ(s.Digitize_Z(3), 4.0f);
+    EXPECT_EQ(s.Digitize_Layer(3), 1);
+    // A drag moves the held point.
+    model_worksheet_MouseDown(1, 0, 51, 51);
+    model_worksheet_MouseMove(1, 0, 80, 20);
+    model_worksheet_MouseUp(1, 0, 80, 20);
+    EXPECT_EQ(s.Digitize_Count, 3);
+    EXPECT_EQ(s.Digitize_X(3), 80.0f);
+    EXPECT_EQ(s.Digitize_Y(3), 20.0f);
+    // Ctrl on the first point erases it; the last point takes its number.
+    model_worksheet_MouseDown(1, 2, 10, 10);
+    model_worksheet_MouseUp(1, 0, 10, 10);
+    EXPECT_EQ(s.Digitize_Count, 2);
+    EXPECT_EQ(s.Digitize_X(1), 80.0f);
+    // A point of another layer is not found.
+    s.Digitize_Layer(1) = 2;
+    model_worksheet_MouseMove(0, 0, 80, 20);
+    EXPECT_EQ(s.Digitize_Index, 0);
+    model_worksheet_MouseDown(2, 0, 80, 20); // no point under the pointer: a beep
+    EXPECT_GE(ui_.beeps(), 1);
+    // The value dialog's OK: any readable text, "abc" as 0.
+    s.Digitize_Index = 2;
+    EXPECT_TRUE(structure::Digitize_Value_Store("abc"));
+    EXPECT_EQ(s.Digitize_Z(2), 0.0f);
+    EXPECT_EQ(s.Digitize_Value, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qx;
+using namespace qx::mainwin;
+using qx::core::state;
+
+TEST_F(ZoneMouse, CtrlPressOrdersTheZonesAtThePointByArea) {
+    auto& s = state();
+    zone(1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}}, 1);
+    zone(2, {{50, 50}, {250, 50}, {250, 250}, {50, 250}}, 2);
+    zone(3, {{100, 100}, {200, 100}, {200, 200}, {100, 200}}, 3);
+    zone(4, {{500, 500}, {600, 500}, {600, 600}}, 4);
+    s.Current_Zone = 1;
+    Zone_Left_Press(2, 150, 150);
+    EXPECT_EQ(s.Zone_Table(1).Values(1), 3.0f); // the smallest in the lowest slot
+    EXPECT_EQ(s.Zone_Table(2).Values(1), 2.0f);
+    EXPECT_EQ(s.Zone_Table(3).Values(1), 1.0f);
+    EXPECT_EQ(s.Zone_Table(4).Values(1), 4.0f);
+    // While a zone is drawn the press changes nothing.
+    s.Zone_Digitizing = -1;
+    Zone_Left_Press(2, 150, 150);
+    EXPECT_EQ(s.Zone_Table(1).Values(1), 3.0f);
+}
+
+} // namespace
