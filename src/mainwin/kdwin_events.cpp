@@ -3,6 +3,7 @@
 
 #include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
+#include "mainwin/array_commands.h"
 #include "core/state/state.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/dataset_commands.h"
@@ -86,6 +87,7 @@ void kdwin::connect_clicks() {
     Connect_Suite_Commands(*this);
     Connect_Tool_Commands(*this);
     Connect_Model_Copy_Commands(*this);
+    Connect_Array_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----
