@@ -281,3 +281,44 @@ TEST_F(ArrayImport, ExportedArraysReadBack) {
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// With QX_ARRAY_SAMPLES naming a folder: the "ASCII Array" and "Surfer files" exports of a 4 x 3
+// layer of equal cells written there for outside readers, and a grid file "gsag.grd" found there
+// imported at (1, 1) into "gsag_imported.txt" (one line a model row, top row first).
+TEST_F(ExportGeometry, SamplesForOutsideReaders) {
+    const char* folder = std::getenv("QX_ARRAY_SAMPLES");
+    if (!folder) return;
+    auto& s = core::state();
+    s.Model_Header.NCOL = 4;
+    s.Model_Header.NROW = 3;
+    s.Column_Center_X.redim({0, 5});
+    s.Row_Center_Y.redim({0, 4});
+    s.Row_Edge_Y.redim({0, 3});
+    for (int c = 1; c <= 4; ++c)
+        s.Column_Center_X(c) = 10.0F * c - 5;
+    for (int r = 1; r <= 3; ++r)
+        s.Row_Center_Y(r) = 10.0F * r - 5;
+    s.Row_Edge_Y(3) = 30;
+    Layer layer{4, 3};
+    const std::filesystem::path out(folder);
+    write_bytes(out / "ascii_array.txt", structure::Export_Array_Text(layer.cells(), Export_Form::Rows));
+    write_bytes(out / "surfer.xyz", structure::Export_Array_Text(layer.cells(), Export_Form::Model_XY));
+    if (!std::filesystem::exists(out / "gsag.grd")) return;
+    Value_Block b{4, 3, std::vector<float>(12, 0.0F)};
+    const auto done =
+        structure::Load_Array_File((out / "gsag.grd").string(), "gsag.grd", 1, Load_Mode::Replace, 1, 1, b);
+    ASSERT_TRUE(done.done) << done.message;
+    std::string text;
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 4; ++c)
+            text += short_text(b.at(c, r)) + " ";
+        text += "\n";
+    }
+    write_bytes(out / "gsag_imported.txt", text);
+}
+
+} // namespace
+} // namespace qx::test
