@@ -209,6 +209,9 @@ Matrix::Matrix() {
     vvv_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
     vvv_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     vvv_->setCornerButtonEnabled(false);
+    // Hiding the focused edit box passes the focus on; as a Tab key in the grid it would also move
+    // the current cell.
+    vvv_->setTabKeyNavigation(false);
     vvv_->installEventFilter(this);
     Text_ = new QLineEdit(vvv_->viewport());
     Text_->setObjectName(QStringLiteral("Text"));

@@ -113,6 +113,36 @@ TEST_F(ArrayBrowser, TypedValuesSurviveSwitchingAndOKKeepsUntouchedBits) {
     EXPECT_FALSE(Browse_Buffer().dimensioned());
 }
 
+// Keys as the user presses them: each goes to the widget that has the focus.
+TEST_F(ArrayBrowser, KeysFollowTheFocus) {
+    Matrix m;
+    m.load();
+    m.show();
+    QApplication::setActiveWindow(&m);
+    m.grid()->setCurrentIndex(m.model().index(0, 0));
+    m.grid()->setFocus();
+    QApplication::processEvents();
+    auto press = [](int key) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        QTest::keyClick(f, static_cast<Qt::Key>(key));
+        QApplication::processEvents();
+    };
+    for (int key : {int{'5'}, int{'5'}, int{Qt::Key_Return}})
+        press(key);
+    EXPECT_EQ(text(m, 1, 1), "55");
+    EXPECT_EQ(m.grid()->currentIndex(), m.model().index(0, 0)) << "Enter stays in the cell";
+    for (int key : {int{'8'}, int{Qt::Key_Down}})
+        press(key);
+    EXPECT_EQ(text(m, 1, 1), "8");
+    EXPECT_EQ(m.grid()->currentIndex(), m.model().index(1, 0));
+    for (int key : {int{'9'}, int{Qt::Key_Escape}})
+        press(key);
+    EXPECT_EQ(text(m, 1, 2), "11.2");
+    EXPECT_TRUE(m.isVisible()) << "Escape in the edit box does not close the browser";
+    EXPECT_EQ(m.grid()->currentIndex(), m.model().index(1, 0));
+}
+
 TEST_F(ArrayBrowser, CancelAndTheCloseBoxLeaveTheLayer) {
     auto& s = core::state();
     const VbArray<float, 3> before = s.Layer_Data;
