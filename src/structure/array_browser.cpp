@@ -396,7 +396,10 @@ void Matrix::Save_Click() {
         core::BusyPointer busy;
         Export_Array(name, cells, static_cast<Export_Form>(std::clamp<int>(filter, 1, 4)));
     } catch (const RuntimeError& e) {
-        ui().message_box(e.text(), MsgButtons::OK, MsgIcon::Exclamation);
+        // The error's own text, with the file it concerns when the text does not name it.
+        const std::string text =
+            e.text().find(name) == std::string::npos ? e.text() + "\r\n" + name : e.text();
+        ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation);
     }
 }
 
