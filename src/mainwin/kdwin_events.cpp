@@ -3,8 +3,8 @@
 
 #include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
-#include "mainwin/array_commands.h"
 #include "core/state/state.h"
+#include "mainwin/array_commands.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/dataset_commands.h"
 #include "mainwin/file_commands.h"

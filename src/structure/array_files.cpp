@@ -237,8 +237,7 @@ std::string Export_Array_Text(const Array_Cells& cells, Export_Form form) {
     case Export_Form::Model_XY:
     case Export_Form::World_XY: {
         const core::State& s = core::state();
-        const float hdry = s.HDRY, hnoflo = s.HNOFLO,
-                    cinact = s.CINACT;
+        const float hdry = s.HDRY, hnoflo = s.HNOFLO, cinact = s.CINACT;
         for (int r = 1; r <= nrow; ++r) {
             for (int c = 1; c <= ncol; ++c) {
                 const float v = cell_value(cells, c, r);
