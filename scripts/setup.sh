@@ -2,7 +2,8 @@
 # then configures and builds in ./build.
 
 QX_PACKAGES="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-charts-dev qt6-datavisualization-dev
-qt6-declarative-dev libgl1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales python3-ezdxf"
+qt6-declarative-dev libgl1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales python3-ezdxf
+gdal-bin python3-numpy"
 
 qx_missing_packages() {
     local p missing=""

@@ -4,6 +4,7 @@
 #include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
+#include "mainwin/array_commands.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/chemistry_run_commands.h"
 #include "mainwin/dataset_commands.h"
@@ -92,6 +93,7 @@ void kdwin::connect_clicks() {
     Connect_Model_Copy_Commands(*this);
     Connect_Chemistry_Run_Commands(*this);
     Connect_Zone_Commands(*this);
+    Connect_Array_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

@@ -1,0 +1,149 @@
+#include "mainwin/array_commands.h"
+
+#include "core/display/status_line.h"
+#include "core/state/state.h"
+#include "display/worksheet/layers.h"
+#include "display/worksheet/redraw.h"
+#include "mainwin/kdwin.h"
+#include "mainwin/prerequisite_checks.h"
+#include "mainwin/worksheet.h"
+#include "mainwin/worksheet_stand_ins.h"
+#include "platform/qt/modal.h"
+#include "structure/array_browser.h"
+#include "structure/value_dialogs.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace qx::mainwin {
+
+namespace {
+
+constexpr const char* kCaution =
+    "Caution:\r\nAll cell values in the current layer will be replaced by the value specified above.";
+
+void redraw_layer() {
+    auto& s = core::state();
+    display::Draw_Contours(-1);
+    Draw_Model_Grid(s.Current_Layer, -1, -1);
+    display::Draw_DXF_Map();
+}
+
+// The two cursor steps around every command: the cell cursor is erased, then restored.
+void erase_cell_cursor() {
+    auto& s = core::state();
+    if (s.Editor_State != 2 && s.Cell_Cursor_Shown) {
+        Draw_Cell_Cursor(6, 2, 0);
+        s.Cell_Cursor_Shown = 0;
+    }
+}
+
+void restore_cell_cursor() {
+    auto& s = core::state();
+    if (!s.Cell_Cursor_Shown) {
+        Draw_Cell_Cursor(6, 2, 0);
+        s.Cell_Cursor_Shown = -1;
+    }
+}
+
+void focus_worksheet() {
+    if (Worksheet* w = main_window().model_worksheet()) w->setFocus();
+}
+
+// The layer's first slot into the worksheet's copy of a boundary dataset.
+void copy_to_display(VbArray<float, 2>& target) {
+    auto& s = core::state();
+    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+    if (!target.dimensioned() || target.ubound(1) < ncol || target.ubound(2) < nrow) return;
+    for (int r = 1; r <= nrow; ++r)
+        for (int c = 1; c <= ncol; ++c)
+            target(c, r) = s.Layer_Data(c, r, 1);
+}
+
+} // namespace
+
+void value_matrix_browse_Click() {
+    auto& s = core::state();
+    erase_cell_cursor();
+    structure::Show_Matrix();
+    static constexpr int kRedrawn[] = {5, 11, 12, 14, 17, 21, 25, 70};
+    if (structure::Matrix_Modified() &&
+        std::find(std::begin(kRedrawn), std::end(kRedrawn), s.Edit_Dataset) != std::end(kRedrawn)) {
+        if (s.Edit_Dataset == 5) copy_to_display(s.Display_Array_1);
+        redraw_layer();
+        Move_Cell_Cursor(s.Current_Column, s.Current_Row);
+    }
+    Draw_Zones();
+    restore_cell_cursor();
+    core::Status_Cell_Value_Text();
+    focus_worksheet();
+}
+
+void value_matrix_reset_Click() {
+    auto& s = core::state();
+    const std::int16_t saved_state = s.Editor_State;
+    s.Editor_State = 1;
+    // Editor_State comes back however the command ends.
+    struct Restore {
+        std::int16_t& state;
+        std::int16_t value;
+        ~Restore() { state = value; }
+    } restore{s.Editor_State, saved_state};
+    erase_cell_cursor();
+    const int count = s.Edit_Values_Per_Cell == 1    ? 1
+                      : s.Edit_Values_Per_Cell == 16 ? 2
+                      : s.Edit_Values_Per_Cell == 17 ? 3
+                                                     : 0;
+    if (count) {
+        structure::Specify_Values dialog(count);
+        dialog.load();
+        dialog.set_label(kCaution);
+        if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label"))) {
+            label->setAutoFillBackground(true);
+            QPalette p = label->palette();
+            p.setColor(QPalette::Window, QColor(255, 255, 128));
+            p.setColor(QPalette::WindowText, Qt::black);
+            label->setPalette(p);
+        }
+        dialog.setWindowTitle(QStringLiteral("Reset Array"));
+        exec_modal(dialog);
+        if (!s.Dialog_Cancelled) {
+            const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+            for (int k = 1; k <= count; ++k) {
+                const float v = s.Entered_Cell_Values(k);
+                for (int r = 1; r <= nrow; ++r)
+                    for (int c = 1; c <= ncol; ++c)
+                        s.Layer_Data(c, r, k) = v;
+                s.Copied_Cell_Values(k) = v;
+            }
+            if (count == 1 && (s.Edit_Dataset == 5 || s.Edit_Dataset == 1405 || s.Edit_Dataset == 40)) {
+                copy_to_display(s.Edit_Dataset == 5      ? s.Display_Array_1
+                                : s.Edit_Dataset == 1405 ? s.Display_Array_2
+                                                         : s.Display_Array_3);
+                redraw_layer();
+            } else if (count == 2 && s.Edit_Dataset == 11) {
+                redraw_layer();
+            }
+        }
+        Move_Cell_Cursor(s.Current_Column, s.Current_Row);
+        if (s.Edit_Integer_Values) Draw_Zones();
+    }
+    restore_cell_cursor();
+    core::Status_Cell_Value_Text();
+    focus_worksheet();
+}
+
+void Values_Results_Extractor_Click() {
+    erase_cell_cursor();
+    Check_Flag_File();
+    restore_cell_cursor();
+}
+
+void Connect_Array_Commands(kdwin& window) {
+    window.set_click("value_matrix_browse", [] { value_matrix_browse_Click(); });
+    window.set_click("value_matrix_reset", [] { value_matrix_reset_Click(); });
+    window.set_click("Values_Results_Extractor", [] { Values_Results_Extractor_Click(); });
+}
+
+} // namespace qx::mainwin

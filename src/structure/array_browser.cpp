@@ -1,0 +1,458 @@
+#include "structure/array_browser.h"
+
+#include "core/services/busy_pointer.h"
+#include "core/services/file_dialogs.h"
+#include "core/services/hooks.h"
+#include "core/services/qt/center_window.h"
+#include "core/state/parameter_list.h"
+#include "core/state/state.h"
+#include "platform/error_scope.h"
+#include "platform/guard.h"
+#include "platform/numbers.h"
+#include "platform/qt/modal.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+#include "structure/array_files.h"
+#include "structure/array_import.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qx::structure {
+
+namespace {
+
+constexpr int kHelpContext = 73;
+constexpr int kDefaultWidthIndex = 10;
+constexpr int kFirstWidth = 4;
+constexpr int kWidthItems = 12;
+// Key codes of the edit box.
+constexpr std::int16_t kKeyReturn = 13;
+constexpr std::int16_t kKeyEscape = 27;
+constexpr std::int16_t kKeyUp = 38;
+constexpr std::int16_t kKeyDown = 40;
+constexpr int kCellPadding = 6;
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+int zeros_width(const QWidget& w, int n) {
+    return QFontMetrics(w.font()).horizontalAdvance(QString(n, QLatin1Char('0'))) + kCellPadding;
+}
+
+int ncol() {
+    return core::state().Model_Header.NCOL;
+}
+int nrow() {
+    return core::state().Model_Header.NROW;
+}
+
+} // namespace
+
+VbArray<float, 3>& Browse_Buffer() {
+    static VbArray<float, 3> buffer;
+    return buffer;
+}
+
+std::int16_t& Browse_Slot() {
+    static std::int16_t slot = 1;
+    return slot;
+}
+
+std::int16_t& Matrix_Modified() {
+    static std::int16_t modified = 0;
+    return modified;
+}
+
+// ---- VsFlex_Table ----
+
+void FlexArrayEdit(QTableView& FlexArray, QLineEdit& Edt, std::int16_t KeyAscii) {
+    ErrorScope err{"VsFlex_Table", "FlexArrayEdit", Trap::Dialog,
+                   "FlexArrayEdit(FlexArray As Object, Edt As Object, KeyAscii As Integer)"};
+    err.step([&] {
+        const QModelIndex cell = FlexArray.currentIndex();
+        if (!cell.isValid()) return;
+        if (KeyAscii >= 0 && KeyAscii <= 32) {
+            Edt.setText(cell.data(Qt::DisplayRole).toString());
+            Edt.setCursorPosition(static_cast<int>(Edt.text().size()));
+        } else {
+            Edt.setText(QString(QChar(static_cast<char16_t>(KeyAscii))));
+            Edt.setCursorPosition(1);
+        }
+        const QRect r = FlexArray.visualRect(cell);
+        Edt.setGeometry(r);
+        Edt.setVisible(true);
+        Edt.raise();
+        Edt.setFocus();
+    });
+}
+
+bool EditKeyCode(QTableView& FlexArray, QLineEdit& Edt, std::int16_t KeyCode, std::int16_t /*Shift*/) {
+    ErrorScope err{"VsFlex_Table", "EditKeyCode", Trap::Dialog,
+                   "EditKeyCode(FlexArray As Object, Edt As Object, KeyCode As Integer, Shift As Integer)"};
+    bool handled = false;
+    err.step([&] {
+        auto* model = FlexArray.model();
+        const QModelIndex cell = FlexArray.currentIndex();
+        switch (KeyCode) {
+        case kKeyReturn:
+            FlexArray.setFocus();
+            handled = true;
+            break;
+        case kKeyEscape:
+            Edt.setVisible(false);
+            FlexArray.setFocus();
+            handled = true;
+            break;
+        case kKeyUp:
+        case kKeyDown: {
+            FlexArray.setFocus();
+            QCoreApplication::processEvents();
+            const int row = cell.row() + (KeyCode == kKeyUp ? -1 : 1);
+            if (model && cell.isValid() && row >= 0 && row < model->rowCount())
+                FlexArray.setCurrentIndex(model->index(row, cell.column()));
+            handled = true;
+            break;
+        }
+        default:
+            break;
+        }
+    });
+    return handled;
+}
+
+// ---- Browse_Model ----
+
+int Browse_Model::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(0, static_cast<int>(nrow()));
+}
+
+int Browse_Model::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(0, static_cast<int>(ncol()));
+}
+
+std::string Browse_Model::text(int column, int row) const {
+    if (const std::string* t = edited(column, row)) return *t;
+    return short_text(Browse_Buffer()(column, row, Browse_Slot()));
+}
+
+QVariant Browse_Model::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(text(index.column() + 1, index.row() + 1));
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant Browse_Model::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::DisplayRole) return QString::number(section + 1);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+const std::string* Browse_Model::edited(int column, int row) const {
+    if (edits_.empty()) return nullptr;
+    const auto it = edits_.find(key(column, row));
+    return it == edits_.end() ? nullptr : &it->second;
+}
+
+void Browse_Model::set_text(int column, int row, const std::string& text) {
+    if (text == this->text(column, row)) return;
+    edits_[key(column, row)] = text;
+    const QModelIndex i = index(row - 1, column - 1);
+    emit dataChanged(i, i);
+}
+
+void Browse_Model::store() {
+    VbArray<float, 3>& buffer = Browse_Buffer();
+    const std::int16_t slot = Browse_Slot();
+    for (const auto& [k, t] : edits_)
+        buffer(static_cast<int>(k & 0xFFFFFFFF), static_cast<int>(k >> 32), slot) = Cell_Text_Value(t);
+    edits_.clear();
+}
+
+void Browse_Model::rewrite() {
+    beginResetModel();
+    edits_.clear();
+    endResetModel();
+}
+
+// ---- Matrix ----
+
+Matrix::Matrix() {
+    setObjectName(QStringLiteral("Matrix"));
+    setWindowTitle(QStringLiteral("Browse Array"));
+    vvv_ = new QTableView(this);
+    vvv_->setObjectName(QStringLiteral("vvv"));
+    vvv_->setModel(&model_);
+    vvv_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vvv_->setSelectionMode(QAbstractItemView::SingleSelection);
+    vvv_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vvv_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vvv_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+    vvv_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    vvv_->setCornerButtonEnabled(false);
+    // Hiding the focused edit box passes the focus on; as a Tab key in the grid it would also move
+    // the current cell.
+    vvv_->setTabKeyNavigation(false);
+    vvv_->installEventFilter(this);
+    Text_ = new QLineEdit(vvv_->viewport());
+    Text_->setObjectName(QStringLiteral("Text"));
+    Text_->setVisible(false);
+    Text_->installEventFilter(this);
+
+    Browse_Parameter_ = new QComboBox(this);
+    Browse_Parameter_->setObjectName(QStringLiteral("Browse_Parameter"));
+    ColumnWidth_ = new QComboBox(this);
+    ColumnWidth_->setObjectName(QStringLiteral("ColumnWidth"));
+    for (int n = kFirstWidth; n < kFirstWidth + kWidthItems; ++n)
+        ColumnWidth_->addItem(QString::number(n));
+    Load_ = button(this, "Load", "Load...");
+    Save_ = button(this, "Save", "Save...");
+    OK_ = button(this, "OK", "OK");
+    Cancel_ = button(this, "Cancel", "Cancel");
+    Help_ = button(this, "Help", "Help");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Parameter:"), this));
+    top->addWidget(Browse_Parameter_, 1);
+    top->addWidget(new QLabel(QStringLiteral("Column Width:"), this));
+    top->addWidget(ColumnWidth_);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {Load_, Save_})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    for (QPushButton* b : {OK_, Cancel_, Help_})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(vvv_, 1);
+    layout->addLayout(buttons);
+    resize(720, 480);
+
+    connect(Browse_Parameter_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!loading_) guard_event([&] { Browse_Parameter_Click(i); });
+    });
+    connect(ColumnWidth_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!loading_) guard_event([&] { ColumnWidth_Click(i); });
+    });
+    connect(vvv_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex&) { guard_event([&] { start_edit(32); }); });
+    connect(vvv_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex&, const QModelIndex&) { guard_event([&] { commit_edit(); }); });
+    connect(OK_, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
+    connect(Cancel_, &QPushButton::clicked, this, [this] { guard_event([&] { Cancel_Click(); }); });
+    connect(Load_, &QPushButton::clicked, this, [this] { guard_event([&] { Load_Click(); }); });
+    connect(Save_, &QPushButton::clicked, this, [this] { guard_event([&] { Save_Click(); }); });
+    connect(Help_, &QPushButton::clicked, this, [this] { guard_event([&] { Help_Click(); }); });
+}
+
+void Matrix::load() {
+    core::State& s = core::state();
+    core::Center_Window(this);
+    Matrix_Modified() = 0;
+    setWindowTitle(QStringLiteral("Browse Array"));
+    {
+        core::BusyPointer busy;
+        const int slot_count = std::max<int>(1, s.Data_Layer_Count);
+        if (s.Layer_Data.dimensioned() && s.Layer_Data.ubound(1) >= s.Model_Header.NCOL &&
+            s.Layer_Data.ubound(2) >= s.Model_Header.NROW && s.Layer_Data.ubound(3) >= slot_count) {
+            Browse_Buffer() = s.Layer_Data;
+        } else {
+            Browse_Buffer() =
+                VbArray<float, 3>({0, s.Model_Header.NCOL}, {0, s.Model_Header.NROW}, {1, slot_count});
+        }
+        Browse_Slot() = 1;
+        model_.rewrite();
+        vvv_->verticalHeader()->setFixedWidth(zeros_width(*vvv_, 5));
+        Text_->clear();
+        Text_->setVisible(false);
+        edit_column_ = edit_row_ = 0;
+    }
+    loading_ = true;
+    const bool boundary =
+        s.Edit_Values_Per_Cell == 1 && (s.Parameter_Array_No(1) == 5 || s.Parameter_Array_No(1) == 40);
+    ColumnWidth_->setCurrentIndex(boundary ? 0 : kDefaultWidthIndex);
+    Browse_Parameter_->clear();
+    for (const std::string& item : core::Parameter_List())
+        Browse_Parameter_->addItem(QString::fromStdString(item));
+    Browse_Parameter_->setCurrentIndex(Browse_Parameter_->count() > 0 ? 0 : -1);
+    loading_ = false;
+    ColumnWidth_Click(ColumnWidth_->currentIndex());
+    scroll_to(s.Current_Column, s.Current_Row);
+}
+
+void Matrix::scroll_to(int column, int row) {
+    if (model_.rowCount() == 0 || model_.columnCount() == 0) return;
+    column = std::clamp(column, 1, model_.columnCount());
+    row = std::clamp(row, 1, model_.rowCount());
+    vvv_->setCurrentIndex(model_.index(row - 1, column - 1));
+    // Once laid out, the cell becomes the top-left one.
+    auto place = [this, column, row] {
+        vvv_->horizontalScrollBar()->setValue(vvv_->horizontalHeader()->sectionPosition(column - 1));
+        vvv_->verticalScrollBar()->setValue(vvv_->verticalHeader()->sectionPosition(row - 1));
+    };
+    vvv_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    vvv_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    place();
+    QTimer::singleShot(0, this, place);
+}
+
+void Matrix::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+}
+
+void Matrix::commit_edit() {
+    if (!Text_->isVisibleTo(vvv_->viewport())) return;
+    Text_->setVisible(false);
+    if (edit_column_ >= 1 && edit_row_ >= 1)
+        model_.set_text(edit_column_, edit_row_, Text_->text().toStdString());
+    edit_column_ = edit_row_ = 0;
+}
+
+void Matrix::start_edit(std::int16_t KeyAscii) {
+    const QModelIndex cell = vvv_->currentIndex();
+    if (!cell.isValid()) return;
+    commit_edit();
+    edit_column_ = cell.column() + 1;
+    edit_row_ = cell.row() + 1;
+    FlexArrayEdit(*vvv_, *Text_, KeyAscii);
+}
+
+void Matrix::Browse_Parameter_Click(int index) {
+    const int slot = index + 1;
+    if (slot == Browse_Slot() || slot < 1) return;
+    core::BusyPointer busy;
+    commit_edit();
+    model_.store();
+    Browse_Slot() = static_cast<std::int16_t>(slot);
+    model_.rewrite();
+}
+
+void Matrix::ColumnWidth_Click(int index) {
+    if (index < 0) return;
+    vvv_->horizontalHeader()->setDefaultSectionSize(zeros_width(*vvv_, index + kFirstWidth));
+}
+
+void Matrix::OK_Click() {
+    commit_edit();
+    model_.store();
+    core::state().Layer_Data = Browse_Buffer();
+    Browse_Buffer() = VbArray<float, 3>();
+    Matrix_Modified() = -1;
+    accept();
+}
+
+void Matrix::Cancel_Click() {
+    Browse_Buffer() = VbArray<float, 3>();
+    Matrix_Modified() = 0;
+    reject();
+}
+
+void Matrix::Load_Click() {
+    commit_edit();
+    model_.store();
+    Show_Matrix_Load();
+    model_.rewrite();
+    scroll_to(1, 1);
+    vvv_->viewport()->update();
+}
+
+void Matrix::Save_Click() {
+    commit_edit();
+    std::string name, title;
+    bool chosen = false;
+    std::int16_t filter = 1;
+    core::Show_Save_Dialog(
+        name, title, "", "Save Array As",
+        "ASCII Array (Wrap form)|*.*|ASCII Array|*.*|Surfer files|*.*|Surfer files (real world)|*.*", chosen,
+        filter, true);
+    if (!chosen || name.empty()) return;
+    Array_Cells cells;
+    cells.ncol = model_.columnCount();
+    cells.nrow = model_.rowCount();
+    const VbArray<float, 3>& buffer = Browse_Buffer();
+    const std::int16_t slot = Browse_Slot();
+    cells.value = [&buffer, slot](int c, int r) { return buffer(c, r, slot); };
+    cells.edited = [this](int c, int r) { return model_.edited(c, r); };
+    try {
+        core::BusyPointer busy;
+        Export_Array(name, cells, static_cast<Export_Form>(std::clamp<int>(filter, 1, 4)));
+    } catch (const RuntimeError& e) {
+        // The error's own text, with the file it concerns when the text does not name it.
+        const std::string text =
+            e.text().find(name) == std::string::npos ? e.text() + "\r\n" + name : e.text();
+        ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation);
+    }
+}
+
+void Matrix::Help_Click() {
+    hooks().Call_Help(kHelpContext);
+}
+
+bool Matrix::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == vvv_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString t = key->text();
+        if (!t.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            vvv_->currentIndex().isValid()) {
+            guard_event([&] { start_edit(static_cast<std::int16_t>(t.at(0).unicode())); });
+            return true;
+        }
+    } else if (watched == vvv_ && event->type() == QEvent::FocusIn) {
+        guard_event([&] { commit_edit(); });
+    } else if (watched == Text_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        std::int16_t code = 0;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            code = kKeyReturn;
+            break;
+        case Qt::Key_Escape:
+            code = kKeyEscape;
+            break;
+        case Qt::Key_Up:
+            code = kKeyUp;
+            break;
+        case Qt::Key_Down:
+            code = kKeyDown;
+            break;
+        default:
+            return false;
+        }
+        guard_event([&] {
+            if (code != kKeyEscape) commit_edit();
+            EditKeyCode(*vvv_, *Text_, code, 0);
+            if (code == kKeyEscape) edit_column_ = edit_row_ = 0;
+        });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Show_Matrix() {
+    Matrix m;
+    m.load();
+    exec_modal(m);
+    Browse_Buffer() = VbArray<float, 3>();
+}
+
+} // namespace qx::structure

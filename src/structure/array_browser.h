@@ -1,0 +1,116 @@
+#pragma once
+// The array browser Matrix ("Browse Array"): the cell editor's current layer as a worksheet of
+// numbers, edited in place, switched between the value slots of the dataset, imported into and
+// exported. The in-place editing procedures of module VsFlex_Table serve any grid of the program.
+
+#include "platform/vb_array.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace qx::structure {
+
+// ---- Browse state (the array import reaches it) ----
+
+// Working copy of every slot of the layer, indexed like Layer_Data (column, row, slot).
+VbArray<float, 3>& Browse_Buffer();
+// The slot shown in the grid, from 1.
+std::int16_t& Browse_Slot();
+// True (-1) when the browser's values were taken over: by OK, or by a completed import.
+std::int16_t& Matrix_Modified();
+
+// ---- In-place editing (module VsFlex_Table) ----
+
+// Starts editing the grid's current cell: a code 0 to 32 takes the cell's text with the caret at
+// its end, any other character replaces it; the box is laid over the cell and takes the focus.
+void FlexArrayEdit(QTableView& FlexArray, QLineEdit& Edt, std::int16_t KeyAscii);
+// Keys of the edit box: Enter and Escape end the edit (Escape drops it), Up and Down end it and
+// move one row. True when the key was handled.
+bool EditKeyCode(QTableView& FlexArray, QLineEdit& Edt, std::int16_t KeyCode, std::int16_t Shift);
+
+// The grid's cells: the values of Browse_Buffer's shown slot, or the text a cell was given.
+class Browse_Model : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The grid's text of a cell (column, row from 1).
+    std::string text(int column, int row) const;
+    // Gives a cell its own text; a text equal to the shown one changes nothing.
+    void set_text(int column, int row, const std::string& text);
+    // The own text of a cell, nullptr while it shows its value.
+    const std::string* edited(int column, int row) const;
+    // Stores the own texts into Browse_Buffer's shown slot by the number rule and forgets them.
+    void store();
+    // Shows the buffer's shown slot afresh (own texts forgotten).
+    void rewrite();
+
+private:
+    static std::int64_t key(int column, int row) { return (static_cast<std::int64_t>(row) << 32) | column; }
+    std::unordered_map<std::int64_t, std::string> edits_;
+};
+
+class Matrix : public QDialog {
+    Q_OBJECT
+public:
+    Matrix();
+    // Form_Load: fills the buffer and the grid from the editor's layer.
+    void load();
+
+    void Browse_Parameter_Click(int index);
+    void ColumnWidth_Click(int index);
+    void OK_Click();
+    void Cancel_Click();
+    void Load_Click();
+    void Save_Click();
+    void Help_Click();
+    // The grid's key press and double click.
+    void grid_key(std::int16_t KeyAscii) { start_edit(KeyAscii); }
+
+    QTableView* grid() const { return vvv_; }
+    QLineEdit* edit_box() const { return Text_; }
+    Browse_Model& model() { return model_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // An edit still open goes into its cell.
+    void commit_edit();
+    // Starts editing the current cell with a typed character (32: its own text).
+    void start_edit(std::int16_t KeyAscii);
+    // The cell (column, row from 1) becomes current and the grid's top-left cell.
+    void scroll_to(int column, int row);
+
+    Browse_Model model_;
+    QTableView* vvv_;
+    QLineEdit* Text_;
+    QComboBox* Browse_Parameter_;
+    QComboBox* ColumnWidth_;
+    QPushButton* Load_;
+    QPushButton* Save_;
+    QPushButton* OK_;
+    QPushButton* Cancel_;
+    QPushButton* Help_;
+    int edit_column_ = 0, edit_row_ = 0;
+    bool loading_ = false;
+};
+
+// Shows the browser modally over the editor's layer; Matrix_Modified tells whether Layer_Data took
+// its values. The buffer is released however it closes.
+void Show_Matrix();
+
+} // namespace qx::structure

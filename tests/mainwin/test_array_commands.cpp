@@ -1,0 +1,157 @@
+// Value > Array, Reset Array and Results Extractor on the cell editor's layer.
+
+#include "main_window_fixture.h"
+
+#include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/companion/grid_dimension.h"
+#include "core/display/default_settings.h"
+#include "core/display/grid_coordinates.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
+#include "mainwin/array_commands.h"
+#include "mainwin/cell_editor.h"
+#include "mainwin/worksheet.h"
+#include "platform/qt/modal.h"
+#include "structure/array_browser.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+using namespace qx;
+using namespace qx::mainwin;
+using qx::core::state;
+using qx::test::MainWindowTest;
+using qx::test::TempDir;
+
+struct ArrayCommands : MainWindowTest {
+    TempDir dir;
+    std::vector<std::string> titles;
+
+    // A saved model of 3 x 2 cells, its mesh defined, with the editor open on the initial heads.
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        core::Init_File_Extensions();
+        core::Set_Model_Paths((dir / "m.qx1").string());
+        core::Set_Default_Settings();
+        core::Set_Program_Start_Values();
+        std::int16_t success = 0, check = 0;
+        core::Read_Model_File(success, check);
+        auto& s = state();
+        s.Model_Header.NCOL = 3;
+        s.Model_Header.NROW = 2;
+        s.Model_Header.NLAY = 1;
+        s.Model_Header.NPER = 1;
+        s.Dimension_Geometry(3, 2);
+        s.DELR(1) = 10, s.DELR(2) = 20, s.DELR(3) = 30;
+        s.DELC(1) = s.DELC(2) = 10;
+        core::Calc_Cell_Coordinates();
+        core::Write_Grid_Dimension();
+        core::Write_Model_File();
+        w().set_ticked("grid_mesh_size", true);
+        w().Set_Main_Mode(1);
+        editor_stand_ins() = {};
+        w().click("Parameters_Starting_heads");
+    }
+    void TearDown() override {
+        set_modal_handler(nullptr);
+        MainWindowTest::TearDown();
+    }
+    // Every modal dialog is recorded by its caption and handled by `act`.
+    void dialogs(const std::function<void(QDialog&)>& act) {
+        set_modal_handler([this, act](QDialog& d) -> int {
+            titles.push_back(d.windowTitle().toStdString());
+            act(d);
+            return d.result();
+        });
+    }
+    // The editor's layer as a dataset with `count` values a cell.
+    void values_per_cell(int count, std::int16_t dataset) {
+        auto& s = state();
+        s.Edit_Values_Per_Cell = count == 1 ? 1 : count == 2 ? 16 : 17;
+        s.Data_Layer_Count = static_cast<std::int16_t>(count);
+        s.Layer_Data.redim({0, 3}, {0, 2}, {1, count});
+        s.Edit_Dataset = dataset;
+        s.Parameter_Array_No(1) = dataset;
+    }
+};
+
+TEST_F(ArrayCommands, ResetArrayCancelChangesNothing) {
+    auto& s = state();
+    s.Editor_State = 2;
+    s.Layer_Data(2, 2, 1) = 4;
+    std::int16_t during = 0;
+    dialogs([&](QDialog& d) {
+        during = s.Editor_State;
+        d.findChild<QPushButton*>("Cancel")->click();
+    });
+    value_matrix_reset_Click();
+    EXPECT_EQ(titles, std::vector<std::string>{"Reset Array"});
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(s.Editor_State, 2);
+    EXPECT_EQ(s.Layer_Data(2, 2, 1), 4.0F);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 0.0F);
+}
+
+TEST_F(ArrayCommands, ResetArraySetsEverySlotOfEveryCell) {
+    auto& s = state();
+    values_per_cell(2, 11);
+    dialogs([&](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("Label")->text().toStdString(),
+                  "Caution:\r\nAll cell values in the current layer will be replaced by the value specified "
+                  "above.");
+        d.findChild<QLineEdit*>("ValueEdit_0")->setText("-3");
+        d.findChild<QLineEdit*>("ValueEdit_1")->setText("25");
+        d.findChild<QPushButton*>("OK")->click();
+    });
+    value_matrix_reset_Click();
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 3; ++c) {
+            EXPECT_EQ(s.Layer_Data(c, r, 1), -3.0F);
+            EXPECT_EQ(s.Layer_Data(c, r, 2), 25.0F);
+        }
+    EXPECT_EQ(s.Copied_Cell_Values(2), 25.0F);
+    EXPECT_EQ(s.Editor_State, 1);
+}
+
+TEST_F(ArrayCommands, ResetAndBrowseOfTheFlowBoundaryFollowOnTheWorksheet) {
+    auto& s = state();
+    values_per_cell(1, 5);
+    s.Display_Array_1.redim({0, 3}, {0, 2});
+    dialogs([&](QDialog& d) {
+        d.findChild<QLineEdit*>("ValueEdit_0")->setText("-1");
+        d.findChild<QPushButton*>("OK")->click();
+    });
+    value_matrix_reset_Click();
+    EXPECT_EQ(s.Display_Array_1(3, 2), -1.0F);
+    // The browser: a typed value reaches the layer and the worksheet's copy.
+    dialogs([&](QDialog& d) {
+        auto& m = static_cast<structure::Matrix&>(d);
+        EXPECT_EQ(d.findChild<QComboBox*>("ColumnWidth")->currentIndex(), 0);
+        m.model().set_text(2, 1, "1");
+        d.findChild<QPushButton*>("OK")->click();
+    });
+    value_matrix_browse_Click();
+    EXPECT_EQ(s.Layer_Data(2, 1, 1), 1.0F);
+    EXPECT_EQ(s.Display_Array_1(2, 1), 1.0F);
+    EXPECT_EQ(s.Display_Array_1(1, 1), -1.0F);
+    EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+}
+
+TEST_F(ArrayCommands, ResultsExtractorOnlyChecksTheFlagFile) {
+    auto& s = state();
+    s.Layer_Data(1, 1, 1) = 2;
+    qx::test::write_bytes(dir / "FlagFile", "");
+    ui_.answer(MsgAnswer::Cancel);
+    Values_Results_Extractor_Click();
+    EXPECT_EQ(ui_.of_kind("message").size(), 1U);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 2.0F);
+    EXPECT_TRUE(titles.empty());
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// The array browser and the array import as dialogs: opening, editing in place, slot switching,
+// OK and Cancel, and the import over the shown slot.
+
+#include "structure/array_browser.h"
+#include "structure/array_import.h"
+#include "structure_fixture.h"
+
+#include "core/state/state.h"
+#include "platform/qt/modal.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include <cmath>
+
+namespace qx::test {
+namespace {
+
+using structure::Browse_Buffer;
+using structure::Browse_Slot;
+using structure::Matrix;
+using structure::Matrix_Modified;
+
+struct ArrayBrowser : StructureFixture {
+    // A layer of 3 x 2 cells with two values: slot k holds 10 k + column + row / 10, and cell (1, 1)
+    // of slot 1 a value whose seven-digit text reads back as another single.
+    const float odd = std::nextafter(1.0F / 3.0F, 1.0F);
+
+    void SetUp() override {
+        StructureFixture::SetUp();
+        auto& s = core::state();
+        s.Model_Header.NCOL = 3;
+        s.Model_Header.NROW = 2;
+        s.Data_Layer_Count = 2;
+        s.Layer_Data = VbArray<float, 3>({0, 3}, {0, 2}, {1, 2});
+        for (int k = 1; k <= 2; ++k)
+            for (int r = 1; r <= 2; ++r)
+                for (int c = 1; c <= 3; ++c)
+                    s.Layer_Data(c, r, k) = static_cast<float>(10 * k + c) + r / 10.0F;
+        s.Layer_Data(1, 1, 1) = odd;
+        s.Edit_Values_Per_Cell = 16;
+        s.Parameter_Array_No(1) = 11;
+        s.Edit_Parameter_Title = "Wells";
+        s.Edit_Value_Label_2 = "Temperature of Recharged Water [°C]:";
+        s.Current_Column = 2;
+        s.Current_Row = 2;
+    }
+
+    static std::string text(Matrix& m, int c, int r) { return m.model().text(c, r); }
+    // Types `typed` into cell (c, r) through the grid's keys; `end` ends the edit (0: left open).
+    static void type(Matrix& m, int c, int r, const QString& typed, int end = Qt::Key_Return) {
+        m.grid()->setCurrentIndex(m.model().index(r - 1, c - 1));
+        QTest::keyClick(m.grid(), typed.at(0).toLatin1());
+        QTest::keyClicks(m.edit_box(), typed.mid(1));
+        if (end) QTest::keyClick(m.edit_box(), static_cast<Qt::Key>(end));
+    }
+};
+
+TEST_F(ArrayBrowser, OpensOnSlotOneAtTheCursorCell) {
+    Matrix m;
+    m.load();
+    EXPECT_EQ(m.windowTitle(), "Browse Array");
+    EXPECT_EQ(Matrix_Modified(), 0);
+    auto* list = child<QComboBox>(m, "Browse_Parameter");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(1), "Temperature of Recharged Water ");
+    EXPECT_EQ(child<QComboBox>(m, "ColumnWidth")->currentIndex(), 10);
+    EXPECT_EQ(text(m, 2, 2), "12.2");
+    EXPECT_EQ(m.grid()->currentIndex(), m.model().index(1, 1));
+    EXPECT_EQ(m.model().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "3");
+    // The boundary datasets open with four zeros a column.
+    auto& s = core::state();
+    s.Edit_Values_Per_Cell = 1;
+    s.Parameter_Array_No(1) = 5;
+    Matrix b;
+    b.load();
+    EXPECT_EQ(child<QComboBox>(b, "ColumnWidth")->currentIndex(), 0);
+    EXPECT_EQ(child<QComboBox>(b, "Browse_Parameter")->count(), 1);
+}
+
+TEST_F(ArrayBrowser, TypedValuesSurviveSwitchingAndOKKeepsUntouchedBits) {
+    auto& s = core::state();
+    Matrix m;
+    m.load();
+    type(m, 2, 1, "1,5");
+    EXPECT_EQ(text(m, 2, 1), "1,5") << "typed text stays until stored";
+    type(m, 3, 1, "abc");
+    type(m, 1, 2, "1 000", Qt::Key_Down); // Down commits too
+    EXPECT_EQ(m.grid()->currentIndex().row(), 1);
+    type(m, 3, 2, "99", Qt::Key_Escape); // Escape drops
+    EXPECT_EQ(text(m, 3, 2), "13.2");
+    child<QComboBox>(m, "Browse_Parameter")->setCurrentIndex(1);
+    EXPECT_EQ(Browse_Slot(), 2);
+    EXPECT_EQ(text(m, 2, 1), "22.1");
+    type(m, 1, 1, "7");
+    child<QComboBox>(m, "Browse_Parameter")->setCurrentIndex(0);
+    EXPECT_EQ(text(m, 2, 1), "1.5");
+    EXPECT_EQ(text(m, 3, 1), "0");
+    EXPECT_EQ(text(m, 1, 2), "1000");
+    type(m, 2, 2, "-4", 0); // still open when OK is pressed
+    click(m, "OK");
+    EXPECT_EQ(Matrix_Modified(), -1);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), odd) << "an untouched cell keeps its bits";
+    EXPECT_EQ(s.Layer_Data(2, 1, 1), 1.5F);
+    EXPECT_EQ(s.Layer_Data(3, 1, 1), 0.0F);
+    EXPECT_EQ(s.Layer_Data(1, 2, 1), 1000.0F);
+    EXPECT_EQ(s.Layer_Data(2, 2, 1), -4.0F);
+    EXPECT_EQ(s.Layer_Data(3, 2, 1), 13.2F);
+    EXPECT_EQ(s.Layer_Data(1, 1, 2), 7.0F);
+    EXPECT_EQ(s.Layer_Data(2, 1, 2), 22.1F);
+    EXPECT_FALSE(Browse_Buffer().dimensioned());
+}
+
+// Keys as the user presses them: each goes to the widget that has the focus.
+TEST_F(ArrayBrowser, KeysFollowTheFocus) {
+    Matrix m;
+    m.load();
+    m.show();
+    QApplication::setActiveWindow(&m);
+    m.grid()->setCurrentIndex(m.model().index(0, 0));
+    m.grid()->setFocus();
+    QApplication::processEvents();
+    auto press = [](int key) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        QTest::keyClick(f, static_cast<Qt::Key>(key));
+        QApplication::processEvents();
+    };
+    for (int key : {int{'5'}, int{'5'}, int{Qt::Key_Return}})
+        press(key);
+    EXPECT_EQ(text(m, 1, 1), "55");
+    EXPECT_EQ(m.grid()->currentIndex(), m.model().index(0, 0)) << "Enter stays in the cell";
+    for (int key : {int{'8'}, int{Qt::Key_Down}})
+        press(key);
+    EXPECT_EQ(text(m, 1, 1), "8");
+    EXPECT_EQ(m.grid()->currentIndex(), m.model().index(1, 0));
+    for (int key : {int{'9'}, int{Qt::Key_Escape}})
+        press(key);
+    EXPECT_EQ(text(m, 1, 2), "11.2");
+    EXPECT_TRUE(m.isVisible()) << "Escape in the edit box does not close the browser";
+    EXPECT_EQ(m.grid()->currentIndex(), m.model().index(1, 0));
+}
+
+TEST_F(ArrayBrowser, CancelAndTheCloseBoxLeaveTheLayer) {
+    auto& s = core::state();
+    const VbArray<float, 3> before = s.Layer_Data;
+    set_modal_handler([](QDialog& d) {
+        auto& m = static_cast<Matrix&>(d);
+        type(m, 1, 1, "5");
+        click(m, "Cancel");
+        return d.result();
+    });
+    structure::Show_Matrix();
+    EXPECT_EQ(s.Layer_Data, before);
+    EXPECT_EQ(Matrix_Modified(), 0);
+    set_modal_handler([](QDialog& d) {
+        type(static_cast<Matrix&>(d), 1, 1, "5");
+        d.close();
+        return 0;
+    });
+    Matrix_Modified() = -1;
+    structure::Show_Matrix();
+    EXPECT_EQ(s.Layer_Data, before);
+    EXPECT_EQ(Matrix_Modified(), 0) << "the opening clears the flag; the close box leaves it";
+    EXPECT_FALSE(Browse_Buffer().dimensioned());
+}
+
+struct ArrayLoad : ArrayBrowser {
+    std::function<void(QDialog&)> act;
+    void SetUp() override {
+        ArrayBrowser::SetUp();
+        structure::Load_File_Type() = 0;
+        set_modal_handler([this](QDialog& d) {
+            act(d);
+            return d.result();
+        });
+    }
+    // The import with a file name, start texts and an option, confirmed once.
+    void fill(const std::string& file, const char* col, const char* row, int option) {
+        act = [=](QDialog& d) {
+            set_text(d, "Text1", file.c_str());
+            set_text(d, "StartCol", col);
+            set_text(d, "StartRow", row);
+            child<QRadioButton>(d, ("LoadOption_" + std::to_string(option)).c_str())->setChecked(true);
+            click(d, "OK");
+            if (d.result() == 0) click(d, "Cancel");
+        };
+    }
+};
+
+TEST_F(ArrayLoad, AddsToTypedValuesOfTheShownSlot) {
+    const auto file = (dir / "a.dat").string();
+    write_bytes(file, "2 1\r\n1 2\r\n");
+    Matrix m;
+    m.load();
+    type(m, 3, 2, "1,5");
+    type(m, 2, 2, "8", 0);     // still open
+    fill(file, "2.5", "2", 1); // 2.5 rounds to column 2
+    click(m, "Load");
+    EXPECT_EQ(text(m, 2, 2), "9");
+    EXPECT_EQ(text(m, 3, 2), "3.5");
+    EXPECT_EQ(text(m, 1, 2), "11.2");
+    EXPECT_EQ(Matrix_Modified(), -1);
+    EXPECT_EQ(m.grid()->currentIndex(), m.model().index(0, 0));
+    EXPECT_EQ(core::state().Current_Column, 2);
+    click(m, "Cancel");
+    EXPECT_EQ(Matrix_Modified(), 0);
+    EXPECT_EQ(core::state().Layer_Data(2, 2, 1), 12.2F);
+}
+
+TEST_F(ArrayLoad, RefusalsKeepTheDialogOpenAndTheValues) {
+    const auto file = (dir / "a.dat").string();
+    write_bytes(file, "2 2\r\n1 2 3\r\n");
+    const std::pair<std::array<std::string, 3>, std::string> cases[] = {
+        {{"", "1", "1"}, "The file  does not exist."},
+        {{file, "abc", "1"}, "Valid range is 1 to 3"},
+        {{file, "3.5", "1"}, "Valid range is 1 to 3"},
+        {{file, "1", "0"}, "Valid range is 1 to 2"},
+        {{file, "1", "1"}, "The file " + file + " ends before all values were read."},
+    };
+    Matrix m;
+    m.load();
+    for (const auto& [fields, message] : cases) {
+        ui.calls.clear();
+        fill(fields[0], fields[1].c_str(), fields[2].c_str(), 0);
+        click(m, "Load");
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{message});
+        EXPECT_EQ(ui.of_kind("message").at(0).icon, MsgIcon::Exclamation);
+        EXPECT_EQ(Matrix_Modified(), 0);
+        EXPECT_EQ(text(m, 2, 1), "12.1") << message;
+    }
+}
+
+} // namespace
+} // namespace qx::test
