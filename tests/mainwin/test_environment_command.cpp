@@ -43,6 +43,11 @@ struct EnvironmentCommand : MainWindowTest {
         s.Model_Header.Sheet_X2 = 400;
         s.Model_Header.Sheet_Y2 = 100;
         s.Current_Layer = 1;
+        s.Data_Layer_Count = 1;
+        s.Edit_Values_Per_Cell = 1;
+        s.Layer_Data.redim({0, 4}, {0, 2}, {1, 1});
+        for (int c = 1; c <= 4; ++c)
+            s.Layer_Data(c, 1, 1) = s.Layer_Data(c, 2, 1) = float(c);
         w().resize(900, 700);
         w().show();
         hooks().model_worksheet = [this]() -> Canvas& { return canvas; };
@@ -89,6 +94,7 @@ TEST_F(EnvironmentCommand, RedrawByEditorStateAndOutcome) {
         w().set_button_value(14, 1);
         s.View_X1 = 10;
         s.View_X2 = s.View_Width = 20;
+        s.Cell_Cursor_Shown = 0;
         canvas.calls.clear();
         answer(c.button, c.xo);
         w().click("options_environment");

@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +169,7 @@ bool Read_Coordinate_Field(const std::string& text, float& value) {
 Environment_options::Environment_options(QWidget* parent) : QDialog(parent) {
     setObjectName("Environment_options");
     setWindowTitle("Environment Options");
+    setMinimumSize(640, 520);
     auto* top = new QVBoxLayout(this);
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName("SSTab1");
@@ -204,7 +206,8 @@ Environment_options::Environment_options(QWidget* parent) : QDialog(parent) {
         if (col == 1) Color_Button_Click(row);
     };
     TDBGrid1->set_row_count(kCellTypeRowsShown);
-    TDBGrid1->setMinimumSize(360, 260);
+    TDBGrid1->setMinimumSize(420, 300);
+    TDBGrid1->horizontalHeader()->setStretchLastSection(true);
     appearance_layout->addWidget(TDBGrid1);
     SSTab1->addTab(appearance, "Appearance");
 
