@@ -89,7 +89,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const int w = width(), h = height();
-        const QRect sheet(30, 20, w - 60, h - 50);
+        const QRect sheet(30, 20, w - 60, h - 70);
         p.drawRect(sheet);
         p.drawText(sheet.left() - 25, sheet.bottom() + 18, "(X1, Y1)");
         p.drawText(sheet.right() - 40, sheet.top() - 5, "(X2, Y2)");
@@ -116,7 +116,6 @@ protected:
         p.drawText(origin + QPointF(62, 8), "A");
         p.drawText(origin + QPointF(45, -10), "+");
         p.drawText(origin + QPointF(-30, -8), "(Xo, Yo)");
-        p.drawText(sheet.left() + 5, sheet.bottom() - 5 - 14, "");
         p.drawText(10, h - 5, "(A=Rotation angle in degree)");
     }
 };
