@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@ struct EnvironmentOptions : DisplayFixture {
     TempDir dir;
     std::vector<int> help;
     std::vector<std::string> tabs_offered; // per opening: the enabled pages and the current one
+    int inner_dialogs = 0;
 
     void SetUp() override {
         DisplayFixture::SetUp();
@@ -59,6 +61,10 @@ struct EnvironmentOptions : DisplayFixture {
     // Opens the dialog, lets `act` work on it, and returns whether it closed by OK.
     bool run(const std::function<void(Environment_options&)>& act) {
         set_modal_handler([&](QDialog& dlg) {
+            if (dlg.objectName() != "Environment_options") {
+                ++inner_dialogs; // a dialog opened from this one
+                return dlg.result();
+            }
             auto& d = static_cast<Environment_options&>(dlg);
             std::string t;
             for (int i = 0; i < 3; ++i)
@@ -267,6 +273,12 @@ TEST_F(EnvironmentOptions, InTheEditorOkWritesTheLevelFileAndTheContouredValue) 
     s.Contour_Table(0).Level = -99;
     run([](Environment_options& d) { d.Cancel->click(); });
     EXPECT_NE(s.Contour_Table(0).Level, -99);
+    // A click on a heading of the level table opens its dialog once.
+    run([&](Environment_options& d) {
+        d.TDBGrid2->table().horizontalHeader()->sectionClicked(0);
+        d.Cancel->click();
+    });
+    EXPECT_EQ(inner_dialogs, 1);
     // A kind without a list still keeps the contoured value within the values of a cell.
     editor(5, 2);
     EXPECT_TRUE(run([](Environment_options& d) {
