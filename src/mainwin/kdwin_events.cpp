@@ -8,6 +8,7 @@
 #include "mainwin/cell_editor.h"
 #include "mainwin/chemistry_run_commands.h"
 #include "mainwin/dataset_commands.h"
+#include "mainwin/environment_command.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/maps_command.h"
@@ -78,6 +79,7 @@ void kdwin::connect_clicks() {
     Connect_Transport_Commands(*this);
     Connect_Settings_Commands(*this);
     Connect_Maps_Command(*this);
+    Connect_Environment_Command(*this);
     set_click("file_exit", [this] { file_exit_Click(); });
     set_click("help_about", [this] { help_about_Click(); });
     set_click("help_contents", [this] { help_contents_Click(); });

@@ -291,7 +291,7 @@ void Matrix::load() {
         s.Edit_Values_Per_Cell == 1 && (s.Parameter_Array_No(1) == 5 || s.Parameter_Array_No(1) == 40);
     ColumnWidth_->setCurrentIndex(boundary ? 0 : kDefaultWidthIndex);
     Browse_Parameter_->clear();
-    for (const std::string& item : core::Parameter_List())
+    for (const std::string& item : core::Edited_Parameter_List())
         Browse_Parameter_->addItem(QString::fromStdString(item));
     Browse_Parameter_->setCurrentIndex(Browse_Parameter_->count() > 0 ? 0 : -1);
     loading_ = false;

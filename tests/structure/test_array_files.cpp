@@ -23,14 +23,15 @@ TEST(ParameterList, CaptionsByLayoutCode) {
     const std::string vx = "Flow Velocity in x-direction [m/s]:", vy = "Flow Velocity in y-direction [m/s]:",
                       vz = "Flow Velocity in z-direction [m/s]:";
     using L = std::vector<std::string>;
-    EXPECT_EQ(core::Parameter_List(1, "Title", vx, vy, vz), L{"Title"});
-    EXPECT_EQ(core::Parameter_List(16, "Wells", "a", "Temperature of Recharged Water [°C]:", ""),
+    EXPECT_EQ(core::Parameter_List_Items(1, "Title", vx, vy, vz), L{"Title"});
+    EXPECT_EQ(core::Parameter_List_Items(16, "Wells", "a", "Temperature of Recharged Water [°C]:", ""),
               (L{"Wells", "Temperature of Recharged Water "}));
-    EXPECT_EQ(core::Parameter_List(16, "Conductivity", "a", "", ""), (L{"Conductivity", "Parameter Number"}));
-    EXPECT_EQ(core::Parameter_List(17, "t", vx, vy, vz),
+    EXPECT_EQ(core::Parameter_List_Items(16, "Conductivity", "a", "", ""),
+              (L{"Conductivity", "Parameter Number"}));
+    EXPECT_EQ(core::Parameter_List_Items(17, "t", vx, vy, vz),
               (L{"Flow Velocity in x-direction ", "Flow Velocity in y-direction ",
                  "Flow Velocity in z-direction "}));
-    EXPECT_TRUE(core::Parameter_List(2, "t", vx, vy, vz).empty());
+    EXPECT_TRUE(core::Parameter_List_Items(2, "t", vx, vy, vz).empty());
 }
 
 TEST(NumberRule, TypedCellTexts) {

@@ -1,6 +1,7 @@
 #pragma once
-// The value captions of a dataset open in the cell editor, one per value slot in slot order: the
-// list that the array browser and the search dialogs offer.
+// The parameter list: the captions of the value slots of the dataset open in the cell editor, one
+// per slot in slot order, as the array browser, the search dialogs and the contour options offer
+// them.
 
 #include <cstdint>
 #include <string>
@@ -8,13 +9,17 @@
 
 namespace qx::core {
 
-// By the editor's kind code (1, 16 or 17) and its title and labels; any other kind gives no items.
-// Labels are cut before their first "[" (the blank before it stays).
-std::vector<std::string> Parameter_List(std::int16_t values_per_cell, const std::string& title,
-                                        const std::string& label_1, const std::string& label_2,
-                                        const std::string& label_3);
+// `label` up to its first "[" (everything in front of it, blanks included); the whole label
+// without one.
+std::string Cut_Before_Bracket(const std::string& label);
 
-// The same for the editor's current state.
-std::vector<std::string> Parameter_List();
+// Kind 1: the title; kind 16: the title, then "Parameter Number" when `label_2` is empty, else
+// `label_2` cut before "["; kind 17: the three labels, each cut before "["; other kinds: nothing.
+std::vector<std::string> Parameter_List_Items(std::int16_t values_per_cell, const std::string& title,
+                                              const std::string& label, const std::string& label_2,
+                                              const std::string& label_3);
+
+// The list for the dataset the editor has open (Edit_Values_Per_Cell and its title and labels).
+std::vector<std::string> Edited_Parameter_List();
 
 } // namespace qx::core

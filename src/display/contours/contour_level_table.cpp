@@ -120,8 +120,8 @@ ContourLevelTable::ContourLevelTable(QWidget* parent) : QWidget(parent) {
     };
     TDBGrid2_->head_click = [this](int col) { Heading_Click(col); };
     TDBGrid2_->button_click = [this](int row, int col) { Button_Click(row, col); };
-    connect(TDBGrid2_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int col) { guard_event([&] { TDBGrid2_->click_header(col); }); });
+    // The table reports heading clicks itself (sectionClicked); a second connection here would
+    // open the heading's dialog twice.
 
     auto* buttons = new QHBoxLayout;
     const char* captions[4] = {"Save", "Load", "Restore Defaults", "Label Format"};
