@@ -114,6 +114,16 @@ std::vector<std::string> Rewrite_Kinetic_Lines(std::vector<std::string> lines,
     return lines;
 }
 
+void Rewrite_Kinetik_File(const std::vector<Kinetic_Row>& rows) {
+    const auto path = resolve_nocase(std::filesystem::path(core::state().Model_Directory) / "kinetik.dat");
+    const auto lines =
+        Rewrite_Kinetic_Lines(read_lines(read_whole_file(path)), rows, core::state().MinKin_Count);
+    TextOut out(path, TextOut::Mode::Output);
+    for (const std::string& l : lines)
+        out.print_line(l);
+    out.close();
+}
+
 bool Save_Kinetic_Parameters(const std::vector<Kinetic_Row>& rows) {
     if (const auto bad = first_bad_cell(rows)) {
         ui().message_box("The value of " + bad->second + " of " + bad->first + " is not a number.",
@@ -123,14 +133,7 @@ bool Save_Kinetic_Parameters(const std::vector<Kinetic_Row>& rows) {
     ErrorScope err{"React_Kin", "cmdOK_Click", Trap::Dialog, "[React_Kin] Sub cmdOK_Click()"};
     bool written = false;
     err.step([&] {
-        const auto path =
-            resolve_nocase(std::filesystem::path(core::state().Model_Directory) / "kinetik.dat");
-        const auto lines =
-            Rewrite_Kinetic_Lines(read_lines(read_whole_file(path)), rows, core::state().MinKin_Count);
-        TextOut out(path, TextOut::Mode::Output);
-        for (const std::string& l : lines)
-            out.print_line(l);
-        out.close();
+        Rewrite_Kinetik_File(rows);
         written = true;
     });
     if (!written) return false;

@@ -34,6 +34,10 @@ std::vector<Kinetic_Row> Load_Kinetic_Rows();
 std::vector<std::string> Rewrite_Kinetic_Lines(std::vector<std::string> lines,
                                                const std::vector<Kinetic_Row>& rows, int minkin_count);
 
+// Rewrites the model folder's "kinetik.dat" with Rewrite_Kinetic_Lines (MinKin_Count lines per
+// header), atomically: a failure raises and leaves the file as it was.
+void Rewrite_Kinetik_File(const std::vector<Kinetic_Row>& rows);
+
 // OK of the editor: checks the parameters (a text that is not a number is refused with a message
 // naming mineral and column), rewrites "kinetik.dat" atomically, then sets Data_Status (10,15) = 2,
 // Update_Menus, Data_Status (1,2) = 1 and writes the model file. False when nothing was written.
