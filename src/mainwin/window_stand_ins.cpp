@@ -1,5 +1,6 @@
 #include "mainwin/window_stand_ins.h"
 
+#include "chemdb/qt/chemistry_editors.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -34,9 +35,9 @@ const std::vector<Window_Entry>& Window_Table() {
         {"Mineral", Modal, nullptr},
         {"MineralIndividual", Modal, nullptr},
         {"Fluids", Modal, nullptr},
-        {"DHfluids", Modal, nullptr},
+        {"DHfluids", Modal, chemdb::Show_DHfluids},
         {"Reaction", Modal, nullptr},
-        {"React_Kin", Modal, nullptr},
+        {"React_Kin", Modal, chemdb::Show_React_Kin},
     };
     // clang-format on
     return table;

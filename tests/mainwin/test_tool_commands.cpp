@@ -6,7 +6,10 @@
 #include "mainwin/tool_commands.h"
 #include "mainwin/window_stand_ins.h"
 #include "platform/process.h"
+#include "platform/qt/modal.h"
 #include "platform/profile.h"
+
+#include <QDialog>
 
 using namespace qx;
 using namespace qx::core;
@@ -40,7 +43,13 @@ struct ToolCommands : test::MainWindowTest {
     std::string outcome(const char* item) {
         mainwin::Stand_In_Openings().clear();
         ui_.calls.clear();
+        // Windows already built are shown through exec_modal: their names count as openings.
+        set_modal_handler([](QDialog& d) {
+            mainwin::Stand_In_Openings().push_back(d.objectName().toStdString());
+            return 0;
+        });
         w().click(item);
+        set_modal_handler({});
         if (!mainwin::Stand_In_Openings().empty()) {
             EXPECT_EQ(ui_.beeps(), 0) << item;
             return mainwin::Stand_In_Openings().back();

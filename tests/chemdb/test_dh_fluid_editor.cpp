@@ -1,0 +1,217 @@
+#include "chemdb/dh_database.h"
+#include "chemdb/dh_fluid_editor.h"
+#include "chemdb/dh_solutions.h"
+#include "chemdb_fixture.h"
+#include "core/services/hooks.h"
+
+using namespace qx;
+using namespace qx::chemdb;
+using namespace qx::test;
+
+namespace {
+
+// Pick-list lines of the shipped database: H(0), O(0), Ca, Mg, Na, K, Cl, C, S, Si, Alkalinity.
+constexpr int kCa = 2, kNa = 4, kK = 5, kCl = 6;
+
+struct DhFluidEditor : ChemdbFixture {
+    Dh_Fluid_Editor e;
+    void SetUp() override {
+        ChemdbFixture::SetUp();
+        std::filesystem::copy_file(shipped_data() / "mirtaldh.dat", model / "mirtaldh.dat");
+        hooks().set_menu_checked = [](const std::string&, bool) {};
+        hooks().set_menu_enabled = [](const std::string&, bool) {};
+        hooks().set_menu_visible = [](const std::string&, bool) {};
+        hooks().set_menu_caption = [](const std::string&, const std::string&) {};
+    }
+    void pick(int line, const std::string& conc, const std::string& betac = "0") {
+        e.pick(e.rows.size(), line);
+        e.rows.back().concentration = conc;
+        e.rows.back().betac = betac;
+    }
+    // The texts of the messages shown since the last call.
+    std::vector<std::string> messages() {
+        std::vector<std::string> t;
+        for (const auto& c : ui.of_kind("message"))
+            t.push_back(c.text);
+        ui.calls.clear();
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(DhFluidEditor, LoadWithoutFileShowsTheLaidOutTexts) {
+    e.load();
+    EXPECT_EQ(Solution_Count(), 1);
+    EXPECT_EQ(e.title, "Solution 1");
+    EXPECT_EQ(e.units + e.pH + e.pe + e.density + e.temperature + e.charge, "mmol/L7.04.01.025.0Imbalance");
+    EXPECT_TRUE(e.rows.empty());
+    EXPECT_EQ(e.pick_names, (std::vector<std::string>{"H(0)", "O(0)", "Ca", "Mg", "Na", "K", "Cl", "C", "S",
+                                                      "Si", "Alkalinity"}));
+    EXPECT_EQ(e.pick_list[kCa], 7);
+    EXPECT_EQ(e.species_of("Na"), "Na+");
+    EXPECT_EQ(e.species_of("Xx"), "");
+}
+
+TEST_F(DhFluidEditor, AddAndOkWriteTheFileAndBetaC) {
+    core::Data_Status(1, 2) = 0;
+    e.load();
+    e.title = "Formation";
+    pick(kNa, "10", "0.1");
+    pick(kCa, "2.5", "0.1");
+    ASSERT_TRUE(e.add());
+    EXPECT_EQ(e.current, 2);
+    EXPECT_EQ(e.title, "New Solution is pure water so far");
+    pick(kCa, "1", "0.2");
+    ASSERT_TRUE(e.add());
+    ASSERT_TRUE(e.save());
+    EXPECT_EQ(bytes("Demo.dhf"), crlf({"TITLE Formation",
+                                       "SOLUTION 1 - 7,9,",
+                                       "\tunits\tmmol/L",
+                                       "\tpH\t7",
+                                       "\tpe\t4",
+                                       "\tdensity\t1",
+                                       "\ttemp\t25",
+                                       "\tCa\t2.5",
+                                       "\tNa\t10",
+                                       "END",
+                                       "TITLE New Solution is pure water so far",
+                                       "SOLUTION 2 - 7,",
+                                       "\tunits\tmmol/L",
+                                       "\tpH\t7",
+                                       "\tpe\t4",
+                                       "\tdensity\t1",
+                                       "\ttemp\t25",
+                                       "\tCa\t1",
+                                       "END",
+                                       "TITLE New Solution is pure water so far",
+                                       "SOLUTION 3 - ",
+                                       "\tunits\tmmol/L",
+                                       "\tpH\t7",
+                                       "\tpe\t4",
+                                       "\tdensity\t1",
+                                       "\ttemp\t25",
+                                       "END"}));
+    const std::string izv = bytes("Demo.izv");
+    EXPECT_NE(izv.find("[DH_BetaC]\r\nCa=\t7\t0.2\r\nNa=\t9\t0.1\r\n"), std::string::npos) << izv;
+    EXPECT_EQ(core::Data_Status(10, 12), 2);
+    EXPECT_EQ(core::Data_Status(1, 2), 1);
+
+    // Reopening shows solution 1 with its rows and BetaC values.
+    Dh_Fluid_Editor again;
+    again.load();
+    EXPECT_EQ(Solution_Count(), 3);
+    EXPECT_EQ(again.title, "Formation");
+    ASSERT_EQ(again.rows.size(), 2u);
+    EXPECT_EQ(again.rows[0].element, "Ca");
+    EXPECT_EQ(again.rows[0].species, "Ca+2");
+    EXPECT_EQ(again.rows[0].betac, "0.2");
+    EXPECT_EQ(again.rows[1].concentration, "10");
+}
+
+TEST_F(DhFluidEditor, SwitchingSolutions) {
+    e.load();
+    e.add();
+    e.add();
+    messages();
+    struct Case {
+        const char* typed;
+        const char* shown;
+        std::int16_t current;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "3", 3, "There cannot be any solution with a number smaller than 1!"},
+        {"4", "3", 3, "There is (are) only 3 solution(s) defined yet!"},
+        {"1", "1", 1, nullptr},
+        {"2.5", "2.5", 2, nullptr},
+        {"0", "2", 2, "There cannot be any solution with a number smaller than 1!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(e.switch_to(c.typed), c.shown) << c.typed;
+        EXPECT_EQ(e.current, c.current) << c.typed;
+        EXPECT_EQ(messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.typed;
+    }
+    e.switch_to("1");
+    EXPECT_EQ(e.page(-1), "");
+    EXPECT_EQ(e.page(1), "2");
+    e.switch_to("3");
+    EXPECT_EQ(e.page(1), "");
+}
+
+TEST_F(DhFluidEditor, RefusedCommitsChangeNothing) {
+    e.load();
+    pick(kNa, "1");
+    ASSERT_TRUE(e.add());
+    e.switch_to("1");
+    messages();
+    const Solution_Record before = Solutions()(1);
+    struct Case {
+        std::function<void(Dh_Fluid_Editor&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](Dh_Fluid_Editor& d) { d.pH = "seven"; }, "The pH of solution 1 is not a number."},
+        {[](Dh_Fluid_Editor& d) { d.temperature = ""; }, "The temperature of solution 1 is not a number."},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].concentration = "1,5"; },
+         "Row 1 of solution 1: the concentration is not a number."},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].betac = "x"; }, "Row 1 of solution 1: BetaC is not a number."},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].element = "Xy"; },
+         "Row 1 of solution 1: \"Xy\" is not an element of the list."},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].element = "E"; },
+         "Row 1 of solution 1: \"E\" is not an element of the list."},
+    };
+    for (const Case& c : cases) {
+        Dh_Fluid_Editor d = e;
+        d.title = "changed";
+        c.change(d);
+        EXPECT_EQ(d.switch_to("2"), "1");
+        EXPECT_EQ(d.current, 1);
+        EXPECT_FALSE(d.save());
+        EXPECT_EQ(messages(), (std::vector<std::string>{c.message, c.message}));
+        EXPECT_EQ(Solutions()(1).Title, before.Title);
+        EXPECT_FALSE(std::filesystem::exists(model / "Demo.dhf"));
+    }
+
+    // At most 20 solutions and 30 elements.
+    while (Solution_Count() < 20)
+        ASSERT_TRUE(e.add());
+    EXPECT_FALSE(e.add());
+    while (e.rows.size() < 30)
+        pick(kK, "1");
+    EXPECT_FALSE(e.can_add_row());
+    e.pick(30, kCl);
+    EXPECT_EQ(e.rows.size(), 30u);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"At most 20 solutions can be defined.",
+                                                    "A solution holds at most 30 elements.",
+                                                    "A solution holds at most 30 elements."}));
+}
+
+TEST_F(DhFluidEditor, PositionsStayWithTheirRows) {
+    e.load();
+    pick(kNa, "1");
+    pick(kK, "2");
+    pick(kCl, "3");
+    e.rows.erase(e.rows.begin() + 1);          // the K row deleted
+    e.rows.push_back({"Ca", "", "4", "0", 0}); // typed, never picked
+    ASSERT_TRUE(e.commit());
+    EXPECT_EQ(Solutions()(1).Solution_Line, "SOLUTION - 9,11,7,");
+    ASSERT_TRUE(e.save());
+    EXPECT_TRUE(bytes("Demo.dhf").starts_with("TITLE Solution 1\r\nSOLUTION 1 - 7,11,9,\r\n"));
+    EXPECT_NE(bytes("Demo.dhf").find("\tCa\t4\r\n\tCl\t3\r\n\tNa\t1\r\n"), std::string::npos);
+}
+
+TEST_F(DhFluidEditor, FileWithAnEmptyFirstSolutionIsShown) {
+    core::Data_Status(10, 12) = 2;
+    write_bytes(model / "Demo.dhf", crlf({"TITLE Kept", "SOLUTION 1 - ", "\tunits\tmol/kgw", "\tpH\t6.5",
+                                          "\tpe\t4", "\tdensity\t1", "\ttemp\t40", "END"}));
+    e.load();
+    EXPECT_EQ(e.title, "Kept");
+    EXPECT_EQ(e.units, "mol/kgw");
+    EXPECT_EQ(e.pH, "6.5");
+    EXPECT_EQ(e.temperature, "40");
+    ASSERT_TRUE(e.save());
+    EXPECT_TRUE(
+        bytes("Demo.dhf").starts_with("TITLE Kept\r\nSOLUTION 1 - \r\n\tunits\tmol/kgw\r\n\tpH\t6.5\r\n"));
+}
