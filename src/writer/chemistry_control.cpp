@@ -73,7 +73,7 @@ void write_izv(TextOut& out, const std::array<std::string, 20>& sieq, const std:
                bool kinetic_model) {
     std::string line;
     for (int k = 1; k <= 100; ++k) {
-        line += integer_item(IZV(k));
+        line += std::to_string(IZV(k));
         line += ' ';
     }
     out.print_line(line);
