@@ -1,5 +1,6 @@
 #include "writer/chemistry_components.h"
 
+#include "chemdb/dh_solutions.h"
 #include "chemdb/string_parts.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/settings_files.h"
@@ -183,7 +184,17 @@ void activeTracer() {
         betac.redim({1, 100});
         for (int i = 1; i <= 5; ++i)
             s.Tracer_No(i) = 0;
-        if (s.Species_Count != 0) {
+        if (s.Species_Count != 0 && Chemistry_Family() == Chem_Family::Debye_Hueckel) {
+            // The last solution that holds an element gives its value.
+            chemdb::Read_DH_BetaC();
+            for (int i = 2; i <= s.Species_Count; ++i)
+                for (int n = 1; n <= chemdb::Solution_Count(); ++n) {
+                    const chemdb::Solution_Record& solution = chemdb::Solutions()(n);
+                    for (int e = 1; e <= solution.Element_Count; ++e)
+                        if (solution.Position(e) == chemdb::Common_Order()(i - 1))
+                            betac(i) = solution.BetaC(e);
+                }
+        } else if (s.Species_Count != 0) {
             for (int i = 2; i <= s.Species_Count; ++i)
                 betac(i) = Species_Table()(i - 1).BetaC;
         }
