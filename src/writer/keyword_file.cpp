@@ -1,5 +1,8 @@
 #include "writer/keyword_file.h"
 
+#include "chemdb/dh_database.h"
+#include "chemdb/dh_solutions.h"
+#include "chemdb/pitzer_database.h"
 #include "core/formats/keyword_syntax.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
@@ -9,6 +12,9 @@
 #include "platform/point_numbers.h"
 #include "platform/ui.h"
 #include "writer/boundary_sections.h"
+#include "writer/chemistry_arrays.h"
+#include "writer/chemistry_components.h"
+#include "writer/chemistry_control.h"
 #include "writer/face_sections.h"
 #include "writer/grid_time_sections.h"
 #include "writer/input_command.h"
@@ -17,7 +23,6 @@
 #include "writer/monitoring_sections.h"
 #include "writer/rock_sections.h"
 #include "writer/run_settings_reader.h"
-#include "writer/section_stand_ins.h"
 #include "writer/well_sections.h"
 #include "writer/writer_trap.h"
 
@@ -65,10 +70,6 @@ private:
     void array(std::string_view extension) {
         Write_Array_Parameter(core::Companion_File(extension), out_, axes_);
     }
-    void stand_in(std::string_view procedure, std::string_view reported,
-                  std::initializer_list<std::string_view> keys = {}) {
-        Section_Stand_In(out_, procedure, reported, keys);
-    }
     void step() { prbar_plus(); }
     void zoned(std::string_view k) {
         if (horizontal())
@@ -87,6 +88,7 @@ private:
     void default_faces(char letter);
     void faces(char letter);
     void substance_count();
+    std::int16_t chemistry_species_count();
     bool mineral_arrays();
     void tracer_arrays();
 
@@ -133,15 +135,31 @@ void Nml_Sections::substance_count() {
         text(zeros);
         return;
     }
-    // The species of the reaction model (Debye-Hückel or Pitzer database) and the active tracers
-    // are counted by the chemistry writers.
-    s.Species_Count = 0;
-    s.Active_Tracer_Count = 0;
+    s.Species_Count = reactions ? chemistry_species_count() : 0;
+    activeTracer();
     s.SCON_Count = static_cast<std::int16_t>(s.Species_Count + s.Active_Tracer_Count);
     step();
-    stand_in(reactions ? "activeELEMENTS" : "activeTracer", "ANZSUBS");
+    integer(s.SCON_Count);
     key("BETAC");
-    stand_in("BetaC_Print", "BETAC");
+    BetaC_Print(out_);
+}
+
+std::int16_t Nml_Sections::chemistry_species_count() {
+    const int model = Data_Status(10, 13);
+    const bool debye_hueckel = model == 1 || (horizontal() && model == 3);
+    if (!debye_hueckel) return static_cast<std::int16_t>(activeELEMENTS());
+    Writer_Trap trap{"Tervan", "activeELEMENTS", Trap::Leave};
+    std::int16_t count = 0;
+    trap.step([&] {
+        const std::string database = state().Model_Directory + "mirtaldh.dat";
+        const std::int16_t species = chemdb::SpeciesNumber(database);
+        if (species < 0)
+            throw RuntimeError(5, "The Debye-Hückel database " + database + " gives no species.");
+        chemdb::Fill_Species_Array(database, species);
+        chemdb::Read_dhf(core::Companion_File(".dhf"), species);
+        count = chemdb::Check_Order_Elements();
+    });
+    return trap.failed() ? 0 : count;
 }
 
 void Nml_Sections::tracer_arrays() {
@@ -367,7 +385,7 @@ bool Nml_Sections::write() {
     step();
     key("IZV");
     if (reactions) {
-        stand_in("MIRTAL_IZV", "IZV", {"SIEQ", "VMOL"});
+        MIRTAL_IZV(out_);
     } else {
         text("100*0");
         key("SIEQ");
@@ -382,7 +400,7 @@ bool Nml_Sections::write() {
             text("20*0.");
         }
     } else if (!horizontal() || Data_Status(10, 13) != 5) {
-        stand_in("Kinetik", "AO", {"AO", "EACT", "RATE"});
+        Kinetik(out_);
     }
     step();
     const std::int64_t well_entries = 100 * static_cast<std::int64_t>(s.Max_Wells);
@@ -527,8 +545,14 @@ bool Nml_Sections::write() {
         key("TEMP");
         array(".tem");
     } else {
-        stand_in("Temp_MIRTAL", "TEMP", {"TEMP"});
-        stand_in(horizontal() ? "Write_Fluid_Array" : "Vert_Write_Fluid_Array", "TEMP");
+        key("TEMP");
+        if (horizontal()) {
+            Temp_MIRTAL();
+            Write_Fluid_Array(out_);
+        } else {
+            Vertical_Temp_MIRTAL();
+            Vert_Write_Fluid_Array(out_);
+        }
     }
     step();
     if (horizontal()) {
@@ -546,21 +570,26 @@ bool Nml_Sections::write() {
         zoned(k);
         step();
     }
-    const char* distribution = horizontal() ? "Chemical_Distribution" : "Chemical_Vertical";
-    if (reactions) stand_in(distribution, "CONC", {"CONC"});
+    auto distribution = [&](const char* kind, std::int16_t selector) {
+        if (horizontal())
+            Chemical_Distribution(out_, kind, selector);
+        else
+            Chemical_Vertical(out_, kind, selector);
+    };
+    if (reactions) distribution("CONC", 1);
     step();
     if (Data_Status(10, 7) != 0 && s.SCON_Count > s.Species_Count) {
         if (Data_Status(3, 14) != 2)
             tracer_arrays();
         else
-            stand_in(distribution, "CONC", {"CONC"});
+            distribution("CONC", 2);
     }
     step();
     if (reactions) {
         if (Data_Status(10, 11) != 2) {
             if (!mineral_arrays()) return false;
         } else {
-            stand_in(distribution, "CONCM", {"CONCM"});
+            distribution("CONCM", 0);
         }
     }
     step();

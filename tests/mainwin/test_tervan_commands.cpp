@@ -99,25 +99,41 @@ TEST_F(TervanCommands, RunStartsTheSimulatorInTheModelFolder) {
     EXPECT_EQ(started, (std::vector<std::string>{"tervan.exe|" + folder(), "TimeInfo.exe|" + folder()}));
 }
 
-TEST_F(TervanCommands, RunPreparesTheChemistryDatabases) {
+TEST_F(TervanCommands, RunCopiesTheSolubilityFileOrStartsNothing) {
     open_model_with_input();
     const struct {
         int reactions, model;
-        std::vector<std::string> calls;
+        const char* file; // the solubility file the run needs
     } cases[] = {
-        {0, 1, {}},
-        {1, 1, {}}, // the Debye-Hückel database is found in the model folder
-        {2, 3, {}},
-        {1, 2, {"Copy_Solubility_Datfiles"}},
-        {2, 4, {"Copy_Solubility_Datfiles"}},
-        {0, 4, {}},
+        {0, 1, nullptr},     {1, 1, nullptr},     {2, 3, nullptr},
+        {1, 2, "caso4.dat"}, {2, 4, "quarz.dat"}, {0, 4, nullptr},
     };
     for (const auto& c : cases) {
-        chemdb::Stand_In_Calls().clear();
         Data_Status(10, 8) = static_cast<std::int16_t>(c.reactions);
         Data_Status(10, 13) = static_cast<std::int16_t>(c.model);
+        started.clear();
+        const std::size_t reports = ui_.of_kind("message").size();
         w().click("mnuTervanRun");
-        EXPECT_EQ(chemdb::Stand_In_Calls(), c.calls) << c.reactions << " " << c.model;
+        if (!c.file) {
+            EXPECT_EQ(started.size(), 1u) << c.model;
+            continue;
+        }
+        // Missing beside the program: named, and the simulator is not started.
+        EXPECT_TRUE(started.empty()) << c.model;
+        // (the Pitzer databases the run also looks for are missing here too, and said so)
+        const auto m = ui_.of_kind("message");
+        const std::string wanted = (program.path() / c.file).string();
+        const bool named =
+            std::any_of(m.begin() + static_cast<std::ptrdiff_t>(reports), m.end(), [&](const auto& x) {
+                return x.text.find(wanted) != std::string::npos &&
+                       x.text.find("mnuTervanRun") != std::string::npos;
+            });
+        EXPECT_TRUE(named) << c.model;
+        // Beside the program: copied into the model folder, then the run starts.
+        write_bytes(program.path() / c.file, "solubility data");
+        w().click("mnuTervanRun");
+        EXPECT_EQ(read_bytes(std::filesystem::path(folder()) / c.file), "solubility data");
+        EXPECT_EQ(started.size(), 1u) << c.model;
     }
 }
 

@@ -103,28 +103,23 @@ TEST_F(InputCommand, ARefusedCheckWritesNothing) {
     EXPECT_EQ(state().Input_Error, -1);
 }
 
-TEST_F(InputCommand, StandInsFailTheRunButTheFilesAreWritten) {
+TEST_F(InputCommand, AChemistryFaultFailsTheRunButTheFilesAreWritten) {
     golden_model();
-    Data_Status(10, 8) = 1; // reactions: the chemistry sections are stand-ins
+    Data_Status(10, 8) = 1; // reactions without the Pitzer database beside the program
     Data_Status(3, 13) = Data_Status(10, 15) = 2;
     CreateTervanInput();
     const std::string nml = read_bytes(file(".nml"));
-    EXPECT_NE(nml.find("# ANZSUBS\r\n# BETAC\r\n# ANZCHEM\r\n"), std::string::npos); // their key lines
-    EXPECT_EQ(nml.substr(nml.size() - 17), "# AREAKT\r\n12*0.\r\n");
+    EXPECT_NE(nml.find("# ANZSUBS\r\n 0 \r\n# BETAC\r\n"), std::string::npos);
     EXPECT_EQ(read_bytes(dir / "tervan.ctl"), golden("tervan.ctl"));
     EXPECT_EQ(state().Input_Error, -1);
     EXPECT_EQ(Data_Status(1, 2), 1);
-    EXPECT_NE(read_bytes(file(".qx1")).find("\r\nMENU_1_2=1\r\n"), std::string::npos);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].substr(0, 24), "53 Tervan activeELEMENTS");
     const auto msgs = ui.of_kind("message");
-    ASSERT_EQ(msgs.size(), 2u);
-    EXPECT_EQ(msgs[0].text.substr(0, 28), "ANZSUBS is not written yet\n\r");
-    EXPECT_NE(msgs[0].text.find("IZV is not written yet"), std::string::npos);
-    EXPECT_EQ(msgs[1].text, "Error occured -> TERVAN Inputfile not complete.");
-    EXPECT_EQ(msgs[1].title, "Create TERVAN Input File");
-    EXPECT_EQ(msgs[1].icon, MsgIcon::Exclamation);
-    EXPECT_EQ(ui.beeps(), 1);
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_EQ(msgs.back().text, "Error occured -> TERVAN Inputfile not complete.");
+    EXPECT_EQ(msgs.back().title, "Create TERVAN Input File");
     EXPECT_EQ(run_clicks, 0);
-    EXPECT_NE(read_bytes(dir / "error.log").find("ANZSUBS is not written yet"), std::string::npos);
 }
 
 TEST_F(InputCommand, AWriterErrorIsReportedOnceAndTheRunEndsFailed) {

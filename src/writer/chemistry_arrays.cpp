@@ -1,0 +1,422 @@
+#include "writer/chemistry_arrays.h"
+
+#include "chemdb/dh_solutions.h"
+#include "chemdb/pitzer_database.h"
+#include "core/modelfile/status_table.h"
+#include "core/state/state.h"
+#include "platform/number_forms.h"
+#include "platform/numbers.h"
+#include "platform/point_numbers.h"
+#include "platform/runtime_error.h"
+#include "platform/ui.h"
+#include "writer/chemistry_components.h"
+#include "writer/writer_trap.h"
+
+#include <cmath>
+
+namespace qx::writer {
+
+namespace {
+
+using core::Data_Status;
+using core::state;
+
+std::string trim(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
+}
+
+std::string columns(const std::string& s, std::size_t from, std::size_t width) {
+    if (from < 1 || from > s.size()) return {};
+    return s.substr(from - 1, width);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A table entry of a number text: its decimal point made sure ("0" -> "0.", "1E-05" -> "1.E-05");
+// an empty field reads "0."; other text is kept for the token printer to report.
+std::string entry_text(const std::string& field) {
+    const std::string t = trim(field);
+    if (t.empty()) return "0.";
+    return is_number_text(t) ? point_text(std::string_view(t)) : t;
+}
+
+// Columns of fluid s (1 to 6) on the unit, temperature and density lines.
+std::size_t fluid_column(int s) {
+    return s == 1 ? 1 : static_cast<std::size_t>(15 * (s - 1));
+}
+
+// Reads lines 1 to n of a file; raises 62 naming it when it has fewer.
+std::vector<std::string> first_lines(const std::string& path, int n) {
+    TextIn in(path);
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) {
+        if (in.eof()) throw RuntimeError(62, "Input past end of file: " + path);
+        lines.push_back(in.line_input());
+    }
+    return lines;
+}
+
+std::string fluid_file() {
+    switch (Chemistry_Family()) {
+    case Chem_Family::Kinetic:
+        return core::Companion_File(".nkf");
+    case Chem_Family::Debye_Hueckel:
+        return core::Companion_File(".dhf");
+    default:
+        return core::Companion_File(".flu");
+    }
+}
+
+std::string mineral_file() {
+    switch (Chemistry_Family()) {
+    case Chem_Family::Debye_Hueckel:
+        return core::Companion_File(".dhm");
+    case Chem_Family::Kinetic:
+        return core::Companion_File(".nkm");
+    default:
+        return core::Companion_File(".mco");
+    }
+}
+
+void fill_table(int first, int last, const std::string& text) {
+    auto& t = Fluid_Conc_Table();
+    t.first = first;
+    t.entries.assign(static_cast<std::size_t>(last - first + 1), text);
+}
+
+std::string& entry(int i) {
+    auto& t = Fluid_Conc_Table();
+    return t.entries.at(static_cast<std::size_t>(i - t.first));
+}
+
+// The concentrations of the Debye-Hückel solutions 1 to 6 (no later ones), in mmol/L only.
+void dh_composition(int k) {
+    const int count = std::min<int>(chemdb::Solution_Count(), 6);
+    if (count < 1)
+        throw RuntimeError(5, "The Debye-Hückel fluid file " + fluid_file() + " holds no solution.");
+    fill_table(1, count, "0.");
+    for (int s = 1; s <= count; ++s) {
+        const chemdb::Solution_Record& solution = chemdb::Solutions()(s);
+        if (k == 1) {
+            entry(s) = entry_text(chemdb::Calculate_pH_mmol(plain_text(solution.pH)));
+            continue;
+        }
+        if (lower(trim(solution.Units)) != "mmol/l")
+            throw RuntimeError(5, "The unit of solution " + std::to_string(s) + " is \"" +
+                                      trim(solution.Units) +
+                                      "\"; Debye-Hückel concentrations are written in mmol/L only.");
+        const int element = chemdb::Common_Order()(k - 1);
+        for (int e = 1; e <= solution.Element_Count; ++e)
+            if (solution.Position(e) == element)
+                entry(s) = entry_text(default_text(solution.Concentration(e)));
+    }
+}
+
+void fluid_composition(int k) {
+    fill_table(1, 6, "0.");
+    const std::string path = fluid_file();
+    if (k == 1) {
+        const auto lines = first_lines(path, 10);
+        const std::size_t ph_column[] = {1, 25, 50, 75, 100, 125};
+        for (int s = 1; s <= 6; ++s)
+            entry(s) = entry_text(columns(lines[9], ph_column[s - 1], 20));
+        return;
+    }
+    const auto lines = first_lines(path, k + 12);
+    const std::string& row = lines[static_cast<std::size_t>(k + 11)];
+    const double weight = read_number(columns(row, 10, 14));
+    for (int s = 1; s <= 6; ++s) {
+        const std::string c = trim(columns(row, static_cast<std::size_t>(15 * s + 10), 14));
+        const std::int16_t unit = chemdb::Units_Integer(trim(columns(lines[7], fluid_column(s), 14)));
+        if (unit == 1) {
+            entry(s) = entry_text(c);
+            continue;
+        }
+        const double density = read_number(columns(lines[11], fluid_column(s), 14));
+        const std::string value = Conc_Recalculate(unit, 1, c, density, weight);
+        entry(s) = value;
+        if (read_number(value) < 0) return;
+    }
+}
+
+void mineral_composition(int k) {
+    const int zones = state().Max_Zones;
+    fill_table(1, zones, "0.");
+    const std::string path = mineral_file();
+    TextIn in(path);
+    auto next = [&] {
+        if (in.eof()) throw RuntimeError(62, "Input past end of file: " + path);
+        return in.line_input();
+    };
+    for (int i = 0; i < 15; ++i)
+        next();
+    const bool every_row = Chemistry_Family() == Chem_Family::Kinetic;
+    const std::size_t active_column = static_cast<std::size_t>(zones) * 10 + 11;
+    int counted = 0;
+    std::string row;
+    while (counted < k) {
+        row = next();
+        if (every_row || columns(row, active_column, 2) == "-1") ++counted;
+    }
+    for (int z = 1; z <= zones; ++z)
+        entry(z) = entry_text(columns(row, static_cast<std::size_t>(10 * z + 1), 10));
+}
+
+void tracer_composition(int k) {
+    fill_table(0, 5, "0.");
+    int active = 0;
+    for (int slot = 1; slot <= 5; ++slot) {
+        if (!Tracer_List()(slot).active) continue;
+        if (++active == k) entry(slot) = point_text(Tracer_List()(slot).concentration);
+    }
+}
+
+void distribution(TextOut& out, const std::string& kind, std::int16_t& selector, Grid_Axes axes) {
+    const bool horizontal = axes == Grid_Axes::Horizontal;
+    const char* procedure = horizontal ? "Chemical_Distribution" : "Chemical_Vertical";
+    auto& s = state();
+    int n = 0;
+    std::string extension;
+    if (kind == "CONCM") {
+        extension = ".mds";
+        n = s.Active_Mineral_Count;
+        selector = 0;
+    } else if (selector == 1) {
+        extension = ".fds";
+        n = s.Species_Count;
+    } else if (selector == 2) {
+        extension = ".itr";
+        n = s.SCON_Count - s.Species_Count;
+    }
+    if (extension.empty()) return;
+    if (horizontal)
+        Distribution(extension);
+    else
+        Verteilung(extension);
+    const auto& h = s.Model_Header;
+    const bool one_cell = h.NCOL == 1 && h.NROW == 1 && h.NLAY == 1;
+    for (int i = 1; i <= n; ++i) {
+        if (horizontal && s.Input_Error) break;
+        Writer_Trap trap{Writer_Module(axes), procedure, Trap::Leave};
+        const int index = selector == 2 ? s.Species_Count + i : i;
+        if (index < 100)
+            out.print_line("# " + kind + std::string(index < 10 ? 11 : 10, ' ') + std::to_string(index));
+        if (!trap.step([&] { Composition(i, kind, selector); })) {
+            if (horizontal) return;
+            continue;
+        }
+        if (one_cell) {
+            trap.step([&] { out.print_line(trim(Fluid_Conc_Table().at(s.Work_Array(1, 1, 1)))); });
+        } else if (horizontal) {
+            Write_Fluid_Array(out);
+        } else {
+            Vert_Write_Fluid_Array(out);
+        }
+    }
+}
+
+// Each cell's entry in the given order, equal texts in runs.
+void write_fluid_array(TextOut& out, Grid_Axes axes) {
+    const bool horizontal = axes == Grid_Axes::Horizontal;
+    Writer_Trap trap{Writer_Module(axes), horizontal ? "Write_Fluid_Array" : "Vert_Write_Fluid_Array",
+                     Trap::Leave};
+    trap.step([&] {
+        auto& s = state();
+        const Fluid_Table& table = Fluid_Conc_Table();
+        // Entries compared by their trimmed text: one class per distinct text.
+        std::vector<std::string> texts;
+        std::vector<int> cls(table.entries.size());
+        for (std::size_t i = 0; i < table.entries.size(); ++i) {
+            const std::string t = trim(table.entries[i]);
+            std::size_t c = 0;
+            while (c < texts.size() && texts[c] != t)
+                ++c;
+            if (c == texts.size()) texts.push_back(t);
+            cls[i] = static_cast<int>(c);
+        }
+        const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW, nlay = s.Model_Header.NLAY;
+        int current = -1;
+        std::int32_t count = 0;
+        auto cell = [&](int c, int r, int l) {
+            table.at(s.Work_Array(c, r, l));
+            const double v = round_half_even(s.Work_Array(c, r, l));
+            const int k = cls[static_cast<std::size_t>(static_cast<int>(v) - table.first)];
+            if (k == current) {
+                ++count;
+                return;
+            }
+            if (count > 0) Format_Print(out, texts[static_cast<std::size_t>(current)], count);
+            current = k;
+            count = 1;
+        };
+        if (horizontal) {
+            for (int l = nlay; l >= 1; --l)
+                for (int r = nrow; r >= 1; --r)
+                    for (int c = 1; c <= ncol; ++c)
+                        cell(c, r, l);
+        } else {
+            for (int r = nrow; r >= 1; --r)
+                for (int l = 1; l <= nlay; ++l)
+                    for (int c = 1; c <= ncol; ++c)
+                        cell(c, r, l);
+        }
+        if (count > 0) Format_Print(out, texts[static_cast<std::size_t>(current)], count);
+        out.line();
+    });
+}
+
+void temp_mirtal(Grid_Axes axes) {
+    const bool horizontal = axes == Grid_Axes::Horizontal;
+    Writer_Trap trap{Writer_Module(axes), "Temp_MIRTAL", Trap::Leave};
+    if (horizontal)
+        Distribution(".fds");
+    else
+        Verteilung(".fds");
+    fill_table(1, 6, "");
+    trap.step([&] {
+        const std::string path = fluid_file();
+        if (Chemistry_Family() != Chem_Family::Debye_Hueckel) {
+            const auto lines = first_lines(path, 9);
+            for (int s = 1; s <= 6; ++s)
+                entry(s) = entry_text(columns(lines[8], fluid_column(s), s == 1 ? 14 : 15));
+            return;
+        }
+        TextIn in(path);
+        int n = 0;
+        while (!in.eof() && n < 6) {
+            const std::string line = trim(in.line_input());
+            const std::size_t end = line.find_first_of(" \t");
+            if (lower(line.substr(0, end)) != "temp" || end == std::string::npos) continue;
+            entry(++n) = entry_text(trim(line.substr(end)));
+        }
+        if (n == 0) throw RuntimeError(5, "The fluid file " + path + " gives no temperature.");
+        Fluid_Conc_Table().entries.resize(static_cast<std::size_t>(n));
+    });
+}
+
+} // namespace
+
+const std::string& Fluid_Table::at(double cell_value) const {
+    const double v = round_half_even(cell_value);
+    if (!(v >= first && v <= last()))
+        throw RuntimeError(9, "The distribution value " + plain_text(cell_value) + " names no entry " +
+                                  std::to_string(first) + " to " + std::to_string(last()) + ".");
+    return entries[static_cast<std::size_t>(static_cast<int>(v) - first)];
+}
+
+Fluid_Table& Fluid_Conc_Table() {
+    static Fluid_Table table;
+    return table;
+}
+
+void Composition(int k, const std::string& kind, std::int16_t selector) {
+    if (kind == "CONCM") {
+        mineral_composition(k);
+    } else if (kind == "CONC" && selector == 1) {
+        if (Chemistry_Family() == Chem_Family::Debye_Hueckel)
+            dh_composition(k);
+        else
+            fluid_composition(k);
+    } else if (kind == "CONC" && selector == 2) {
+        tracer_composition(k);
+    }
+}
+
+std::string Conc_Recalculate(std::int16_t unit, std::int16_t target, const std::string& value, double density,
+                             double weight) {
+    if (unit == 0) {
+        ui().beep();
+        ui().message_box("The species concentration unit of one or more fluid(s) is(are) in mol/kg Water and "
+                         "can't be recalculated for the simulation.\n\r\r"
+                         "Please, rework the choosen unit and the corresponding concentration values for ALL "
+                         "solutions (Fluid 1-6)\n\r"
+                         "in: |Chemistry|Fluids Composition.",
+                         MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        state().Input_Error = -1;
+        const double v = -read_number(value);
+        return v == 0 ? fixed_point_text(0, 4) : default_text(v);
+    }
+    Writer_Trap trap{"Tervan", "Conc_Recalculate"};
+    std::string result = value;
+    trap.step([&] {
+        double v = read_number(value);
+        int u = unit;
+        for (int guard = 0; u != target && guard < 4; ++guard) {
+            const double divisor = u == 2 ? density : u == 3 ? weight : 1;
+            if (divisor == 0) throw RuntimeError(11);
+            if (u == 1)
+                v *= weight;
+            else if (u == 2)
+                v /= density;
+            else if (u == 3)
+                v /= weight;
+            else
+                v *= density;
+            u = u % 4 + 1;
+        }
+        if (v < 0) {
+            result = default_text(v);
+            return;
+        }
+        const std::string text = default_text(v);
+        const std::size_t e = text.find('E');
+        if (e == std::string::npos)
+            result = fixed_point_text(v, 4);
+        else
+            result = fixed_point_text(read_number(text.substr(0, e)), 3) + text.substr(e);
+    });
+    return result;
+}
+
+void Chemical_Distribution(TextOut& out, const std::string& kind, std::int16_t& selector) {
+    distribution(out, kind, selector, Grid_Axes::Horizontal);
+}
+
+void Chemical_Vertical(TextOut& out, const std::string& kind, std::int16_t& selector) {
+    distribution(out, kind, selector, Grid_Axes::Vertical);
+}
+
+void Write_Fluid_Array(TextOut& out) {
+    write_fluid_array(out, Grid_Axes::Horizontal);
+}
+
+void Vert_Write_Fluid_Array(TextOut& out) {
+    write_fluid_array(out, Grid_Axes::Vertical);
+}
+
+void Temp_MIRTAL() {
+    temp_mirtal(Grid_Axes::Horizontal);
+}
+
+void Vertical_Temp_MIRTAL() {
+    temp_mirtal(Grid_Axes::Vertical);
+}
+
+std::int16_t Read_FLU_Datfile() {
+    Writer_Trap trap{"Tervan", "Read_FLU_Datfile"};
+    std::int16_t count = 0;
+    trap.step([&] {
+        const std::string path = core::Companion_File(".flu");
+        TextIn in(path);
+        std::string line13;
+        for (int i = 1; i <= 13; ++i)
+            line13 = in.eof() ? std::string() : in.line_input();
+        if (!line13.starts_with("ELEMENTS"))
+            throw RuntimeError(5, "Line 13 of " + path + " is not \"ELEMENTS\".");
+        int rows = 0;
+        while (!in.eof()) {
+            in.line_input();
+            ++rows;
+        }
+        count = to_int16(rows + 1.0);
+    });
+    return count;
+}
+
+} // namespace qx::writer
