@@ -1,5 +1,7 @@
 #include "writer/chemistry_components.h"
 
+#include "core/formats/ttc_file.h"
+
 #include "chemdb/dh_solutions.h"
 #include "chemdb/string_parts.h"
 #include "core/modelfile/status_table.h"
@@ -86,11 +88,6 @@ std::vector<Species_Record> kinetic_components() {
     return list;
 }
 
-bool is_true(const std::string& flag) {
-    const std::string f = upper(trim(flag));
-    return f == "#TRUE#" || f == "TRUE" || f == "-1";
-}
-
 } // namespace
 
 VbArray<Species_Record, 1>& Species_Table() {
@@ -164,14 +161,11 @@ std::int32_t activeELEMENTS() {
 }
 
 void Read_Ttc(const std::string& path, VbArray<Tracer_Record, 1>& tracers) {
-    TextIn in(path);
-    for (int i = 1; i <= 5; ++i) {
-        in.input_text();
-        Tracer_Record r;
-        r.active = is_true(in.input_text());
-        r.concentration = in.input_number();
-        r.BetaC = in.input_number();
-        tracers(i) = r;
+    core::Tracer_Table table;
+    core::Read_Ttc_File(path, table);
+    for (int i = 1; i <= core::Tracer_Slots; ++i) {
+        const core::Tracer_Record& r = table[static_cast<std::size_t>(i - 1)];
+        tracers(i) = Tracer_Record{r.active(), r.Concentration, r.BetaC};
     }
 }
 

@@ -286,8 +286,8 @@ TEST_F(Chemistry, TracersTakeTheirConcentrationWhereTheDatasetNamesThem) {
     pitzer_model();
     Data_Status(10, 7) = 1;
     Data_Status(3, 14) = 2;
-    write_bytes(file(".ttc"), "1,#FALSE#,0,0\r\n2,#TRUE#,5,0.25\r\n3,#FALSE#,0,0\r\n4,#FALSE#,0,0\r\n"
-                              "5,#TRUE#,0.001,2\r\n");
+    write_bytes(file(".ttc"), "1,0,0,0\r\n2,-1,5,0.25\r\n3,0,0,0\r\n4,0,0,0\r\n"
+                              "5,-1,0.001,2\r\n");
     dataset(".itr", {0, 2, 5, 5, 2, 0, 0, 0, 0, 0, 0, 5});
     auto& st = state();
     st.Species_Count = static_cast<std::int16_t>(activeELEMENTS());
