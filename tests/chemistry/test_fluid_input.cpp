@@ -1,4 +1,4 @@
-#include "chemdb/chemdb_fixture.h"
+#include "chemistry/chemistry_fixture.h"
 #include "chemistry/fluid_input.h"
 #include "core/formats/flu_file.h"
 #include "core/modelfile/status_table.h"
@@ -13,7 +13,7 @@ namespace {
 using test::at;
 using test::crlf;
 
-struct FluidFiles : test::ChemdbFixture {
+struct FluidFiles : test::ChemistryFixture {
     Fluid_Input two_elements() {
         Fluid_Input in;
         for (auto& s : in.solution) {
