@@ -73,4 +73,49 @@ Flu_File Read_Flu_File(const std::string& path) {
     return f;
 }
 
+void Flu_Put_Field(std::string& out, std::size_t& line_start, int col, const std::string& text) {
+    const std::size_t at = static_cast<std::size_t>(col - 1);
+    if (out.size() - line_start > at) {
+        out += "\r\n";
+        line_start = out.size();
+    }
+    out.append(at - (out.size() - line_start), ' ');
+    out += text;
+}
+
+std::string Flu_File_Text(const Flu_File& f) {
+    std::string out;
+    std::size_t start = 0;
+    auto end_line = [&] {
+        out += "\r\n";
+        start = out.size();
+    };
+    for (int s = 0; s < 6; ++s) {
+        out += f.title[s];
+        end_line();
+    }
+    auto six = [&](const std::array<std::string, 6>& v, int (*column)(int)) {
+        for (int s = 0; s < 6; ++s)
+            Flu_Put_Field(out, start, column(s), trimmed(v[s]));
+        end_line();
+    };
+    six(f.charge, Flu_Field_Column);
+    six(f.units, Flu_Field_Column);
+    six(f.temperature, Flu_Field_Column);
+    six(f.hplus_mmol, Flu_Hplus_Column);
+    six(f.pe, Flu_Field_Column);
+    six(f.density, Flu_Field_Column);
+    out += "ELEMENTS";
+    end_line();
+    for (const Flu_Element_Row& r : f.rows) {
+        Flu_Put_Field(out, start, 1, trimmed(r.name));
+        Flu_Put_Field(out, start, 5, " " + trimmed(r.number) + " ");
+        Flu_Put_Field(out, start, 10, trimmed(r.molar_weight));
+        for (int s = 0; s < 6; ++s)
+            Flu_Put_Field(out, start, 25 + 15 * s, trimmed(r.conc[s]));
+        end_line();
+    }
+    return out;
+}
+
 } // namespace qx::core

@@ -14,6 +14,7 @@ namespace qx::core {
 struct Flu_Element_Row {
     std::string name;                // columns 1-5, trimmed
     std::string number;              // columns 6-7, trimmed
+    std::string molar_weight;        // written from column 10; not read back
     std::array<std::string, 6> conc; // 14 columns from 25 + 15 (f - 1), trimmed
 };
 
@@ -33,5 +34,14 @@ int Flu_Hplus_Column(int f);
 // Reads the file; a missing file raises 53. Lines the file lacks read as empty; every line after
 // line 13 is an element row.
 Flu_File Read_Flu_File(const std::string& path);
+
+// Places `text` at column `col` (from 1) of the text being built: blanks up to the column, or, when
+// the line has already passed it, a line end and blanks up to the column on a new line.
+void Flu_Put_Field(std::string& out, std::size_t& line_start, int col, const std::string& text);
+
+// The file's bytes: the titles as they stand, every other text at its column, the element number
+// as a blank, its digits and a blank from column 5, the molar weight from column 10, lines ended by
+// CR LF. Fields too wide for their place push the rest of the row onto a new line.
+std::string Flu_File_Text(const Flu_File& f);
 
 } // namespace qx::core

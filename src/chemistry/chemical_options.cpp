@@ -1,0 +1,76 @@
+#include "chemistry/chemical_options.h"
+
+#include "core/modelfile/status_table.h"
+#include "core/modelfile/update_menus.h"
+#include "core/services/settings_files.h"
+#include "core/state/state.h"
+#include "platform/numbers.h"
+#include "platform/ui.h"
+
+#include <cmath>
+
+namespace qx::chemistry {
+
+namespace {
+
+std::string number_text(double v) {
+    return short_text(v);
+}
+
+// The field as stored: a blank before a value that is not negative.
+std::string stored(const std::string& text) {
+    return sign_blank(read_number(text));
+}
+
+} // namespace
+
+Chemical_Options Load_Chemical_Options() {
+    Chemical_Options o;
+    std::string t = core::Get_IZV_Data("NOCHEM", "THRESHOLDS");
+    if (!t.empty())
+        for (int i = 0; i < 4; ++i) {
+            o.field[static_cast<std::size_t>(i)] = number_text(read_number(t));
+            if (const auto c = t.find(','); c != std::string::npos) t.erase(0, c + 1);
+        }
+    const std::string f = core::Get_IZV_Data("CHEMISTRY", "FREQUENCY");
+    if (!f.empty()) o.field[4] = number_text(read_number(f));
+    o.skip = core::Data_Status(11, 15) != 1;
+    return o;
+}
+
+std::string Validate_Chemical_Option(int i, const std::string& text) {
+    static const std::array<const char*, 5> messages{
+        "Value must be an integer (>= 0).", "Value must be an integer.", "Value must be an integer (>= 0).",
+        "Value must be an integer.", "Value must be an integer (>= 1)."};
+    const std::string refused = messages[static_cast<std::size_t>(i)];
+    if (text.find_first_of(",.") != std::string::npos || !begins_with_number(text)) return refused;
+    const double v = read_number(text);
+    if (number_text(v) != text || v != std::floor(v) || std::fabs(v) > 32767) return refused;
+    if ((i == 0 || i == 2) && v < 0) return refused;
+    if (i == 4 && v < 1) return refused;
+    return {};
+}
+
+std::string Chemical_Option_Table_Text(int i) {
+    return number_text(core::state().IZV_Table(0, 96 + i));
+}
+
+bool Save_Chemical_Options(const Chemical_Options& o) {
+    for (int i = 0; i < 5; ++i)
+        if (const std::string m = Validate_Chemical_Option(i, o.field[static_cast<std::size_t>(i)]);
+            !m.empty()) {
+            ui().beep();
+            ui().message_box(m, MsgButtons::OK, MsgIcon::Exclamation, "Error");
+            return false;
+        }
+    const std::string thresholds =
+        stored(o.field[0]) + "," + stored(o.field[1]) + "," + stored(o.field[2]) + "," + stored(o.field[3]);
+    if (!core::Save_IZV_Data("NOCHEM", "THRESHOLDS", thresholds)) return false;
+    if (!core::Save_IZV_Data("CHEMISTRY", "FREQUENCY", stored(o.field[4]))) return false;
+    core::Data_Status(11, 15) = o.skip ? 0 : 1;
+    core::Data_Status(1, 2) = 1;
+    core::Update_Menus();
+    return true;
+}
+
+} // namespace qx::chemistry

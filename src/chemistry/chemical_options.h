@@ -1,0 +1,35 @@
+#pragma once
+// The five options of the chemical module: the switch that lets the module skip a cell whose
+// temperature and concentrations changed little (status cell (11,15): 1 off, else on), the two
+// thresholds of the skip as mantissa and power of ten, and the reaction computations per transport
+// step. The thresholds and the frequency live in the ".izv" (sections "NOCHEM" and "CHEMISTRY").
+
+#include <array>
+#include <string>
+
+namespace qx::chemistry {
+
+struct Chemical_Options {
+    bool skip = true;                                            // the check box: the thresholds are used
+    std::array<std::string, 5> field{"1", "-2", "1", "-3", "1"}; // entries 96 to 100
+};
+
+// The stored options of the open model; missing keys give the defaults. A stored thresholds value
+// with fewer than four comma-separated parts fills the remaining fields from the last part.
+Chemical_Options Load_Chemical_Options();
+
+// Empty when the text of field i (0 to 4: entries 96 to 100) is accepted: the text form of a whole
+// number without "," or ".", at least 0 for entries 96 and 98 and at least 1 for entry 100;
+// otherwise the field's message.
+std::string Validate_Chemical_Option(int i, const std::string& text);
+
+// The value that replaces a refused entry: IZV_Table(0, 96 + i) as text.
+std::string Chemical_Option_Table_Text(int i);
+
+// OK: every field is checked first (a refusal is shown, titled "Error", and gives false with
+// nothing saved); then the two ".izv" keys, cell (11,15), and (since the simulator input holds these
+// values) cell (1,2) = 1; then the menus and the model file. A failed key write gives false and
+// sets no status cell.
+bool Save_Chemical_Options(const Chemical_Options& o);
+
+} // namespace qx::chemistry

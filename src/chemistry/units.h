@@ -1,0 +1,47 @@
+#pragma once
+// Concentration units of the fluid compositions: the unit codes, the lookup of a unit box's text,
+// the conversion of a page's concentrations round the cycle mmol/L -> mg/L -> ppm -> mmol/kg Sol.
+// -> mmol/L, and the rounding of the converted values.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qx::chemistry {
+
+// The unit name of a code (0 "mol/kg Water", 1 "mmol/L", 2 "mg/L", 3 "ppm", 4 "mmol/kg Sol."); an
+// empty text for any other code.
+std::string Unit_Name(int code);
+
+// The code of a unit text (blanks trimmed, compared exactly); `old_code` when the text names no unit.
+std::int16_t Units_Change(const std::string& text, std::int16_t old_code);
+
+// The rounded text of a converted value: an exponent form keeps its exponent and gets three
+// decimals in its mantissa; otherwise 0 is "0.", below 1 four decimals, below 10 three, below 100
+// two, below 1000 one, and from 1000 up the digits before the point and the point. Decimals are
+// rounded half away from zero on the value's decimal text.
+std::string Round_Unit_Text(const std::string& general_text);
+
+// One page's concentrations with the molar weights of their rows (g/mol) and the page's density
+// text (kg/L).
+struct Unit_Page {
+    std::vector<std::string> conc;
+    std::vector<std::string> molar_weight;
+    std::string density;
+};
+
+// Empty when the way from `old_code` to `new_code` (1 to 4, forward round the cycle) divides by
+// nothing that is zero; otherwise the message naming the zero divisor (the density, or the first
+// element whose molar weight is zero, by its name from `names`). From code 0 nothing is divided.
+std::string Units_Check(int old_code, int new_code, const Unit_Page& page,
+                        const std::vector<std::string>& names);
+
+// Converts page.conc from `old_code` to `new_code` and rounds every value. From code 0 the values
+// are rounded only (the caller has shown the message). Call Units_Check first: a zero divisor here
+// gives an infinite value.
+void Units_Recalculate(int old_code, int new_code, Unit_Page& page);
+
+// The message of a pick on a page whose unit is "mol/kg Water".
+extern const char* const kUnitsMolKgWaterText;
+
+} // namespace qx::chemistry

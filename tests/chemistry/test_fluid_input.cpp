@@ -1,0 +1,196 @@
+#include "chemistry/chemistry_fixture.h"
+#include "chemistry/fluid_input.h"
+#include "core/formats/flu_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/services/settings_files.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace qx::chemistry {
+namespace {
+
+using test::at;
+using test::crlf;
+
+struct FluidFiles : test::ChemistryFixture {
+    Fluid_Input two_elements() {
+        Fluid_Input in;
+        for (auto& s : in.solution) {
+            s.temperature = "25";
+            s.pH = "7";
+            s.pe = "4";
+            s.density = "1";
+        }
+        in.solution[0].title = "Formation water of the test";
+        in.solution[1].units = "mg/L";
+        Fluid_Row ca;
+        ca.element = "Ca";
+        ca.order = 4;
+        ca.molar_weight = "40.08";
+        ca.betac = "0.5";
+        ca.conc[0] = "2.5";
+        ca.conc[1] = "100.2";
+        Fluid_Row cl;
+        cl.element = "Cl";
+        cl.order = 12;
+        cl.molar_weight = "35.45";
+        cl.betac = "0.25";
+        in.rows = {ca, cl};
+        return in;
+    }
+    static std::string six(const std::string& text, bool hplus = false) {
+        std::string line;
+        for (int s = 0; s < 6; ++s)
+            line = at(line,
+                      static_cast<std::size_t>(hplus ? core::Flu_Hplus_Column(s) : core::Flu_Field_Column(s)),
+                      text);
+        return line;
+    }
+};
+
+TEST_F(FluidFiles, SaveWritesTheGoldenFileAndEveryBetaC) {
+    ASSERT_TRUE(SaveFluidsInput(two_elements(), 2));
+    std::string units = at(at("mmol/L", 15, "mg/L"), 30, "mmol/L");
+    for (int s = 3; s < 6; ++s)
+        units = at(units, static_cast<std::size_t>(core::Flu_Field_Column(s)), "mmol/L");
+    std::string ca = at(at(at("Ca", 5, " 4 "), 10, "40.08"), 25, "2.5");
+    ca = at(ca, 40, "100.2");
+    for (int s = 2; s < 6; ++s)
+        ca = at(ca, static_cast<std::size_t>(25 + 15 * s), "0.");
+    const std::string expected =
+        crlf({"Formation water of the test", "", "", "", "", "", six("Imbalance"), units, six("25"),
+              six("0.0001", true), six("4"), six("1"), "ELEMENTS", ca});
+    EXPECT_EQ(bytes("Demo.flu"), expected);
+    // The element that is zero everywhere has no row but keeps its BetaC.
+    EXPECT_EQ(core::Get_IZV_Data("Pitzer_BetaC", "Cl"), "12\t0.25");
+    EXPECT_EQ(core::Get_IZV_Data("Pitzer_BetaC", "Ca"), "4\t0.5");
+}
+
+TEST_F(FluidFiles, TheKineticModelWritesNkfAndAnEmptyCatalogueOnlyTheFixedLines) {
+    core::Data_Status(10, 13) = 5;
+    Fluid_Input in = two_elements();
+    ASSERT_TRUE(SaveFluidsInput(in, 0));
+    EXPECT_FALSE(std::filesystem::exists(model / "Demo.flu"));
+    const std::string text = bytes("Demo.nkf");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
+    EXPECT_EQ(core::Get_IZV_Data("Pitzer_BetaC", "Ca"), "");
+}
+
+TEST_F(FluidFiles, TooWideFieldsPushTheRestOfTheRowOntoANewLine) {
+    core::Flu_File f;
+    core::Flu_Element_Row r;
+    r.name = "Abcde";
+    r.number = "7";
+    r.molar_weight = "1";
+    r.conc = {"123456789012345", "2", "3", "4", "5", "6"};
+    f.rows.push_back(r);
+    const std::string text = core::Flu_File_Text(f);
+    const std::string rows = text.substr(text.find("ELEMENTS\r\n") + 10);
+    std::string row = at(at(at("", 5, " 7 "), 10, "1"), 25, "123456789012345");
+    for (int s = 1; s < 6; ++s)
+        row = at(row, static_cast<std::size_t>(25 + 15 * s), std::to_string(s + 1));
+    // A concentration of 15 characters ends just before the next column; one more pushes the rest.
+    EXPECT_EQ(rows, crlf({"Abcde", row}));
+    f.rows[0].name = "Abcd";
+    f.rows[0].conc[0] = "1234567890123456";
+    const std::string pushed = core::Flu_File_Text(f);
+    EXPECT_EQ(pushed.substr(pushed.find("ELEMENTS\r\n") + 10),
+              crlf({at(at(at("Abcd", 5, " 7 "), 10, "1"), 25, "1234567890123456"),
+                    std::string(39, ' ') + row.substr(39)}));
+}
+
+TEST_F(FluidFiles, ReadingBackGivesTheSavedSolutions) {
+    ASSERT_TRUE(SaveFluidsInput(two_elements(), 2));
+    Fluid_Input back = two_elements();
+    for (auto& r : back.rows)
+        r.conc = {"0.", "0.", "0.", "0.", "0.", "0."};
+    back.solution[1].units.clear();
+    ReadFluFile((model / "Demo.flu").string(), back);
+    EXPECT_EQ(back.solution[0].title, "Formation water of the test");
+    EXPECT_EQ(back.solution[0].pH, "7.0");
+    EXPECT_EQ(back.solution[1].units.substr(0, 4), "mg/L");
+    EXPECT_EQ(back.solution[0].charge, "Imbalance");
+    EXPECT_EQ(back.rows[0].conc[0], "2.5           ");
+    EXPECT_EQ(back.rows[0].conc[1], "100.2         ");
+    EXPECT_EQ(back.rows[1].conc[0], "0.");
+    EXPECT_TRUE(ui.of_kind("message").empty());
+}
+
+TEST_F(FluidFiles, AnUnknownElementRowIsReportedOnceAndSkipped) {
+    const std::string row_ca = at(at("Ca", 5, " 4 "), 25, "3");
+    const std::string row_cl = at(at("Cl", 5, " 12 "), 25, "9");
+    std::vector<std::string> lines(12, "");
+    lines.push_back("ELEMENTS");
+    for (const auto& l : {at("Xx", 25, "1"), row_ca, at("Yy", 25, "1"), row_cl})
+        lines.push_back(l);
+    std::ofstream(model / "odd.flu", std::ios::binary) << crlf(lines);
+    Fluid_Input in = two_elements();
+    ReadFluFile((model / "odd.flu").string(), in);
+    EXPECT_EQ(in.rows[0].conc[0], "3");
+    EXPECT_EQ(in.rows[1].conc[0], "9");
+    ASSERT_EQ(ui.of_kind("message").size(), 1u);
+    EXPECT_NE(ui.of_kind("message")[0].text.find("Xx"), std::string::npos);
+}
+
+TEST_F(FluidFiles, OkRefusesFieldsThatAreNoNumberOrTooWideAndWritesNothing) {
+    const struct {
+        void (*spoil)(Fluid_Input&);
+        const char* named;
+    } cases[] = {
+        {[](Fluid_Input& in) { in.solution[2].pH = "seven"; }, "pH of Solution 3"},
+        {[](Fluid_Input& in) { in.solution[0].temperature = "1234567890"; },
+         "temperature of Formation Water"},
+        {[](Fluid_Input& in) { in.solution[5].density = "x"; }, "density of Solution 6"},
+        {[](Fluid_Input& in) { in.rows[1].conc[3] = "1.23456789012345"; },
+         "concentration of Cl of Solution 4"},
+        {[](Fluid_Input& in) { in.rows[0].betac = "0,5"; }, "BetaC of Ca"},
+        {[](Fluid_Input& in) { in.solution[1].units = "mmol/kg Solution"; }, "unit of Solution 2"},
+        {[](Fluid_Input& in) { in.solution[4].charge = "NEUTRAL12345"; }, "charge option of Solution 5"},
+    };
+    for (const auto& c : cases) {
+        Fluid_Input in = two_elements();
+        c.spoil(in);
+        const std::string m = Check_Fluids_Input(in);
+        EXPECT_NE(m.find(c.named), std::string::npos) << m;
+        ui.calls.clear();
+        EXPECT_FALSE(FluidsSave(in));
+        EXPECT_EQ(ui.of_kind("message").size(), 1u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(model / "Demo.flu"));
+    EXPECT_EQ(core::Data_Status(10, 12), 0);
+    EXPECT_EQ(Check_Fluids_Input(two_elements()), "");
+}
+
+TEST_F(FluidFiles, AFailedWriteSetsNoStatusCell) {
+    std::filesystem::create_directory(model / "Demo.flu");
+    EXPECT_FALSE(FluidsSave(two_elements()));
+    EXPECT_EQ(core::Data_Status(10, 12), 0);
+    EXPECT_EQ(core::Data_Status(1, 2), 0);
+    ASSERT_EQ(ui.of_kind("message").size(), 1u);
+    EXPECT_NE(ui.of_kind("message")[0].text.find("Demo.flu"), std::string::npos);
+}
+
+TEST_F(FluidFiles, PhrqpitzInputFillsOnlyTheCurrentSolution) {
+    core::state().Element_Flag(4) = 1;
+    const std::string groups = at(at(at(at("", 3, " 4"), 6, "      1.25"), 18, " 7"), 21, "       2.0");
+    std::ofstream(model / "w.IN", std::ios::binary)
+        << crlf({"title", " 102345678 1", "", "Brine",
+                 at(at(at(at(at("", 1, " 1"), 3, "  0"), 6, " 2"), 11, "6.5"), 41, "1.1"), groups, "END"});
+    Fluid_Input in = two_elements();
+    Read_PHRQPITZ_Input((model / "w.IN").string(), in, 2);
+    EXPECT_EQ(in.solution[2].title, "Brine");
+    EXPECT_EQ(in.solution[2].charge, "pH");
+    EXPECT_EQ(in.solution[2].units, "mg/L");
+    EXPECT_EQ(in.rows[0].conc[2], "      1.25");
+    EXPECT_EQ(in.rows[1].conc[2], "0.");
+    EXPECT_EQ(in.rows[0].conc[0], "2.5");
+    EXPECT_EQ(core::state().IZV_Table(2, 4), 2);
+    ASSERT_EQ(ui.of_kind("message").size(), 1u);
+    EXPECT_EQ(ui.of_kind("message")[0].text, "Element No.7 not in Data Base");
+    EXPECT_EQ(Solution_Of_Caption("Solution 4", 0), 3);
+    EXPECT_EQ(Solution_Of_Caption("Other", 2), 2);
+}
+
+} // namespace
+} // namespace qx::chemistry

@@ -1,0 +1,78 @@
+#include "chemistry/units.h"
+
+#include <gtest/gtest.h>
+
+namespace qx::chemistry {
+namespace {
+
+TEST(UnitsRounding, DecimalsFollowTheMagnitudeAndRoundTheDecimalTextHalfAwayFromZero) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"0", "0."},
+        {"", "0."},
+        {"0.5", "0.5000"},
+        {"0.12345", "0.1235"},
+        {"-0.12345", "-0.1235"},
+        {"2.8208744", "2.821"},
+        {"9.9995", "10.000"},
+        {"12.345", "12.35"},
+        {"100.2", "100.2"},
+        {"999.95", "1000.0"},
+        {"1234.5678", "1234."},
+        {"12345", "12345"},
+        {"1.234E-05", "1.234E-05"},
+        {"1.23456E-05", "1.235E-05"},
+        {"1.0E+20", "1.000E+20"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Round_Unit_Text(c.in), c.out) << c.in;
+}
+
+TEST(UnitsConversion, RunsForwardRoundTheCycle) {
+    const struct {
+        int from, to;
+        const char* conc;
+        const char* weight;
+        const char* density;
+        const char* out;
+    } cases[] = {
+        {1, 2, "2.5", "40.08", "1", "100.2"},    // times the molar weight
+        {3, 2, "100", "35.45", "1.02", "102.0"}, // C, D, A: the molar weight cancels
+        {3, 1, "100", "35.45", "1.0", "2.821"},  // C, D
+        {2, 3, "50", "1", "2", "25.00"},
+        {4, 1, "0.00001234", "1", "1", "1.234E-05"},
+        {0, 2, "12.3456", "40", "1", "12.35"}, // from mol/kg Water: rounded only
+        {1, 2, "", "40", "1", "0."},
+    };
+    for (const auto& c : cases) {
+        Unit_Page page{{c.conc}, {c.weight}, c.density};
+        EXPECT_EQ(Units_Check(c.from, c.to, page, {"Ca"}), "");
+        Units_Recalculate(c.from, c.to, page);
+        EXPECT_EQ(page.conc[0], c.out) << c.from << "->" << c.to;
+    }
+}
+
+TEST(UnitsConversion, AZeroDivisorOnTheWayIsNamedBeforeAnythingChanges) {
+    Unit_Page page{{"1", "2"}, {"40.08", "0"}, "0"};
+    const std::vector<std::string> names{"Ca", "Cl"};
+    EXPECT_NE(Units_Check(2, 3, page, names).find("density"), std::string::npos);
+    EXPECT_NE(Units_Check(1, 4, page, names).find("density"), std::string::npos);
+    page.density = "1";
+    EXPECT_NE(Units_Check(3, 4, page, names).find("Cl"), std::string::npos);
+    EXPECT_EQ(Units_Check(4, 2, page, names), ""); // D, A: multiplications only
+    EXPECT_EQ(Units_Check(0, 3, page, names), "");
+}
+
+TEST(UnitsLookup, TrimmedExactNamesSetTheCode) {
+    EXPECT_EQ(Units_Change("  ppm ", 1), 3);
+    EXPECT_EQ(Units_Change("mol/kg Water", 2), 0);
+    EXPECT_EQ(Units_Change("mmol/kg Sol.", 2), 4);
+    EXPECT_EQ(Units_Change("PPM", 2), 2);
+    EXPECT_EQ(Units_Change("", 1), 1);
+    EXPECT_EQ(Unit_Name(2), "mg/L");
+}
+
+} // namespace
+} // namespace qx::chemistry
