@@ -22,6 +22,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace qx::display {
@@ -64,14 +65,31 @@ void refuse(const std::string& text, QLineEdit* field) {
     field->setFocus();
 }
 
-QHBoxLayout* ok_cancel(QDialog* d, QPushButton*& ok, QPushButton*& cancel) {
-    ok = button(d, QStringLiteral("Command1_0"), "OK");
-    cancel = button(d, QStringLiteral("Command1_1"), "Cancel");
+// The OK and Cancel row; each button calls click with its index.
+QHBoxLayout* ok_cancel(QDialog* d, const std::function<void(int)>& click) {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    for (int i = 0; i < 2; ++i) {
+        auto* b = button(d, QStringLiteral("Command1_%1").arg(i), i == 0 ? "OK" : "Cancel");
+        row->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, d, [click, i] { guard_event([&] { click(i); }); });
+    }
     return row;
+}
+
+// Rows of a label and a line field, named Label1_i and Text1_i.
+template <std::size_t N>
+QGridLayout* field_rows(QDialog* d, std::array<QLabel*, N>& labels, std::array<QLineEdit*, N>& fields) {
+    auto* grid = new QGridLayout;
+    for (std::size_t i = 0; i < N; ++i) {
+        labels[i] = new QLabel(d);
+        labels[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        fields[i] = new QLineEdit(d);
+        fields[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        grid->addWidget(labels[i], int(i), 0);
+        grid->addWidget(fields[i], int(i), 1);
+    }
+    return grid;
 }
 
 std::int16_t clamp_int16(double v) {
@@ -204,19 +222,8 @@ bool Show_ColorSpecturm(std::int16_t caller) {
 ContourLevels::ContourLevels() : QDialog(nullptr) {
     setObjectName(QStringLiteral("ContourLevels"));
     setModal(true);
-    auto* grid = new QGridLayout;
-    for (int i = 0; i < 3; ++i) {
-        Label1_[std::size_t(i)] = new QLabel(this);
-        Label1_[std::size_t(i)]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        Text1_[std::size_t(i)] = new QLineEdit(this);
-        Text1_[std::size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        grid->addWidget(Label1_[std::size_t(i)], i, 0);
-        grid->addWidget(Text1_[std::size_t(i)], i, 1);
-    }
-    QPushButton *ok, *cancel;
-    auto* buttons = ok_cancel(this, ok, cancel);
-    connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(0); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(1); }); });
+    auto* grid = field_rows(this, Label1_, Text1_);
+    auto* buttons = ok_cancel(this, [this](int i) { Command1_Click(i); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -278,19 +285,8 @@ bool Show_ContourLevels() {
 ContourLabels::ContourLabels() : QDialog(nullptr) {
     setObjectName(QStringLiteral("ContourLabels"));
     setModal(true);
-    auto* grid = new QGridLayout;
-    for (int i = 0; i < 2; ++i) {
-        Label1_[std::size_t(i)] = new QLabel(this);
-        Label1_[std::size_t(i)]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        Text1_[std::size_t(i)] = new QLineEdit(this);
-        Text1_[std::size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        grid->addWidget(Label1_[std::size_t(i)], i, 0);
-        grid->addWidget(Text1_[std::size_t(i)], i, 1);
-    }
-    QPushButton *ok, *cancel;
-    auto* buttons = ok_cancel(this, ok, cancel);
-    connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(0); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(1); }); });
+    auto* grid = field_rows(this, Label1_, Text1_);
+    auto* buttons = ok_cancel(this, [this](int i) { Command1_Click(i); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -356,20 +352,12 @@ labelFormat::labelFormat() : QDialog(nullptr) {
         group->addButton(Option1_[std::size_t(i)], i);
         options->addWidget(Option1_[std::size_t(i)]);
     }
-    auto* grid = new QGridLayout;
+    std::array<QLabel*, 3> labels{};
+    auto* grid = field_rows(this, labels, Text1_);
     const char* captions[3] = {"Decimal digits:", "Prefix:", "Suffix:"};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(captions[i]), this);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        Text1_[std::size_t(i)] = new QLineEdit(this);
-        Text1_[std::size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        grid->addWidget(label, i, 0);
-        grid->addWidget(Text1_[std::size_t(i)], i, 1);
-    }
-    QPushButton *ok, *cancel;
-    auto* buttons = ok_cancel(this, ok, cancel);
-    connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(0); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { guard_event([&] { Command1_Click(1); }); });
+    for (std::size_t i = 0; i < 3; ++i)
+        labels[i]->setText(QString::fromLatin1(captions[i]));
+    auto* buttons = ok_cancel(this, [this](int i) { Command1_Click(i); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addLayout(grid);

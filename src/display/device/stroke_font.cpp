@@ -10,8 +10,6 @@
 #include "platform/runtime_error.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace qx::display {
@@ -126,12 +124,10 @@ void Load_Vector_Font() {
     StrokeFont& font = stroke_font();
     font.Glyph_Count = kGlyphs;
     const auto path = resolve_nocase(program_folder() / "SCREEN.FON");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
+    const auto text = try_read_whole_file(path);
+    if (!text) return;
     std::vector<int> n;
-    if (!read_numbers(text.str(), n, 4 * kGlyphs + kStrokes)) return;
+    if (!read_numbers(*text, n, 4 * kGlyphs + kStrokes)) return;
     for (int g = 1; g <= kGlyphs; ++g)
         if (n[4 * (g - 1)] < 0 || n[4 * (g - 1)] > 256) return;
     for (int g = 1; g <= kGlyphs; ++g) {
