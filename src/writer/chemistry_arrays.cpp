@@ -8,8 +8,10 @@
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "writer/chemistry_components.h"
+#include "writer/text_fields.h"
 #include "writer/writer_trap.h"
 
 #include <cmath>
@@ -20,23 +22,6 @@ namespace {
 
 using core::Data_Status;
 using core::state;
-
-std::string trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
-}
-
-std::string columns(const std::string& s, std::size_t from, std::size_t width) {
-    if (from < 1 || from > s.size()) return {};
-    return s.substr(from - 1, width);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // A table entry of a number text: its decimal point made sure ("0" -> "0.", "1E-05" -> "1.E-05");
 // an empty field reads "0."; other text is kept for the token printer to report.
@@ -107,7 +92,7 @@ void dh_composition(int k) {
             entry(s) = entry_text(chemdb::Calculate_pH_mmol(plain_text(solution.pH)));
             continue;
         }
-        if (lower(trim(solution.Units)) != "mmol/l")
+        if (fold_case(trim(solution.Units)) != "mmol/l")
             throw RuntimeError(5, "The unit of solution " + std::to_string(s) + " is \"" +
                                       trim(solution.Units) +
                                       "\"; Debye-Hückel concentrations are written in mmol/L only.");
@@ -292,7 +277,7 @@ void temp_mirtal(Grid_Axes axes) {
         while (!in.eof() && n < 6) {
             const std::string line = trim(in.line_input());
             const std::size_t end = line.find_first_of(" \t");
-            if (lower(line.substr(0, end)) != "temp" || end == std::string::npos) continue;
+            if (fold_case(line.substr(0, end)) != "temp" || end == std::string::npos) continue;
             entry(++n) = entry_text(trim(line.substr(end)));
         }
         if (n == 0) throw RuntimeError(5, "The fluid file " + path + " gives no temperature.");

@@ -12,6 +12,7 @@
 #include "platform/point_numbers.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
+#include "writer/text_fields.h"
 #include "writer/writer_trap.h"
 
 #include <algorithm>
@@ -23,24 +24,6 @@ namespace {
 
 using core::Data_Status;
 using core::state;
-
-std::string trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
-}
-
-// Columns `from` (from 1) to `from + width - 1` of s; what the line lacks is empty.
-std::string columns(const std::string& s, std::size_t from, std::size_t width) {
-    if (from < 1 || from > s.size()) return {};
-    return s.substr(from - 1, width);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // The ELEMENTS list of "PHRQPITZ.DAT".
 std::vector<Species_Record> pitzer_elements() {

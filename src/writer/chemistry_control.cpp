@@ -11,6 +11,7 @@
 #include "platform/runtime_error.h"
 #include "writer/chemistry_components.h"
 #include "writer/keyword_values.h"
+#include "writer/text_fields.h"
 #include "writer/writer_trap.h"
 
 #include <vector>
@@ -21,17 +22,6 @@ namespace {
 
 using core::Data_Status;
 using core::state;
-
-std::string trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
-}
-
-std::string columns(const std::string& s, std::size_t from, std::size_t width) {
-    if (from < 1 || from > s.size()) return {};
-    return s.substr(from - 1, width);
-}
 
 std::int16_t& IZV(int k) {
     return state().IZV_Table(0, k);

@@ -23,6 +23,7 @@
 #include "writer/monitoring_sections.h"
 #include "writer/rock_sections.h"
 #include "writer/run_settings_reader.h"
+#include "writer/text_fields.h"
 #include "writer/well_sections.h"
 #include "writer/writer_trap.h"
 
@@ -38,12 +39,6 @@ using core::state;
 std::string& written_name() {
     static std::string name;
     return name;
-}
-
-std::string trim(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // Character n (from 1) of s, or empty.

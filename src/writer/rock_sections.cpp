@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
+#include "writer/text_fields.h"
 #include "writer/writer_trap.h"
 
 #include <cmath>
@@ -21,12 +22,6 @@ namespace {
 
 using core::Data_Status;
 using core::state;
-
-std::string trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
-}
 
 // Digits with at most one point and an optional sign: no exponent.
 bool plain_decimal(std::string_view t) {

@@ -3,6 +3,7 @@
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/runtime_error.h"
+#include "writer/text_fields.h"
 #include "writer/writer_trap.h"
 
 namespace qx::writer {
@@ -11,12 +12,6 @@ namespace {
 
 using core::Data_Status;
 using core::state;
-
-std::string trim(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
 
 // Characters `from` (1-based) .. from + n - 1 of s, as far as they exist.
 std::string mid(const std::string& s, std::size_t from, std::size_t n = std::string::npos) {
