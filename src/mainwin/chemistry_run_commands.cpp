@@ -9,6 +9,7 @@
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -27,8 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void report(const RuntimeError& e, const char* control) {
-    core::Show_Error_Message(e.number(), "qxwin", control,
-                             e.text() == error_text(e.number()) ? "" : e.text());
+    core::Show_Error_Message(e.number(), "qxwin", control, error_case_text(e));
 }
 
 } // namespace

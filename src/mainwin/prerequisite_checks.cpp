@@ -3,6 +3,7 @@
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -63,6 +64,16 @@ std::int16_t Check_Flag_File() {
     if (answer != MsgAnswer::OK) return -1;
     std::error_code ec;
     if (!std::filesystem::remove(*flag, ec) && ec) qx::raise(error_number_for(ec, 75));
+    return 0;
+}
+
+std::int16_t Check_Decimal_Point() {
+    if (plain_text(3.5f) == "3.5") return -1;
+    ui().beep();
+    ui().message_box("Your system uses ',' instead of '.' as decimal separator.\n\r\r"
+                     "Change your Country Settings, at least for the creation of the inputfiles!\n\r"
+                     "After the usage of Quorvex you may reset them.\n\r(see installation guide)",
+                     MsgButtons::OK, MsgIcon::Critical, "Can't write TERVAN Input files");
     return 0;
 }
 

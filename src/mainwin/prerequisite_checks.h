@@ -20,4 +20,8 @@ std::int16_t Check_Mesh_Defined();
 // be deleted raises its run-time error to the caller.
 std::int16_t Check_Flag_File();
 
+// -1 when the number text writes "." as its decimal separator (always: the number module ignores
+// the locale); otherwise a beep, the "Can't write TERVAN Input files" message and 0.
+std::int16_t Check_Decimal_Point();
+
 } // namespace qx::mainwin

@@ -4,7 +4,7 @@
 #include "core/services/busy_pointer.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
-#include "platform/numbers.h"
+#include "platform/error_scope.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "writer/property_zones.h"
@@ -23,8 +23,7 @@ template <class F> void trapped(const char* item, F&& f) {
         throw;
     } catch (const std::exception& ex) {
         const RuntimeError e = as_runtime_error(ex);
-        core::Show_Error_Message(e.number(), "qxwin", item,
-                                 e.text() == error_text(e.number()) ? "" : e.text());
+        core::Show_Error_Message(e.number(), "qxwin", item, error_case_text(e));
     }
 }
 
@@ -33,15 +32,7 @@ template <class F> void trapped(const char* item, F&& f) {
 void mnuTervanSuite_Click() {
     trapped("mnuTervanSuite", [] {
         if (!Check_Model_Open()) return;
-        // The decimal separator of the number text: always "." (the number module ignores the locale).
-        if (plain_text(3.5f) != "3.5") {
-            ui().beep();
-            ui().message_box("Your system uses ',' instead of '.' as decimal separator.\n\r\r"
-                             "Change your Country Settings, at least for the creation of the inputfiles!\n\r"
-                             "After the usage of Quorvex you may reset them.\n\r(see installation guide)",
-                             MsgButtons::OK, MsgIcon::Critical, "Can't write TERVAN Input files");
-            return;
-        }
+        if (!Check_Decimal_Point()) return;
         core::BusyPointer busy;
         writer::CreateSuiteInput();
     });

@@ -9,6 +9,7 @@
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
@@ -45,15 +46,7 @@ bool start_in_model_folder(const std::string& program) {
 
 void mnuTervanCreate_Click() {
     if (!Check_Model_Open()) return;
-    // The decimal separator of the number text: always "." (the number module ignores the locale).
-    if (plain_text(3.5f) != "3.5") {
-        ui().beep();
-        ui().message_box("Your system uses ',' instead of '.' as decimal separator.\n\r\r"
-                         "Change your Country Settings, at least for the creation of the inputfiles!\n\r"
-                         "After the usage of Quorvex you may reset them.\n\r(see installation guide)",
-                         MsgButtons::OK, MsgIcon::Critical, "Can't write TERVAN Input files");
-        return;
-    }
+    if (!Check_Decimal_Point()) return;
     core::BusyPointer busy;
     writer::CreateTervanInput();
 }
@@ -83,8 +76,7 @@ void mnuTervanRun_Click() {
         if (reactions && Data_Status(10, 13) == 2) writer::Copy_Solubility_Datfiles();
         if (reactions && Data_Status(10, 13) == 4) writer::Copy_Solubility_Datfiles();
     } catch (const RuntimeError& e) {
-        core::Show_Error_Message(e.number(), "qxwin", "mnuTervanRun",
-                                 e.text() == error_text(e.number()) ? "" : e.text());
+        core::Show_Error_Message(e.number(), "qxwin", "mnuTervanRun", error_case_text(e));
         return;
     }
 
