@@ -2,6 +2,7 @@
 // Display state of the worksheet: colours, switches, the visible window, the clip rectangle, the
 // map overlays, the colour table, the boundary arrays of the shown layer and the plot output.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -66,6 +67,19 @@ struct DisplayState {
     std::int16_t Maps_Dialog_Cancelled = 0; // flag: the maps dialog was left without OK (Maps_Cancelled)
     std::int16_t Trace_Shown = 0;           // flag: cells found by search and modify are marked
     std::int16_t Trace_Ignore_Inactive = 0; // flag: search and modify and contour fills skip inactive cells
+
+    // Search-and-modify table, rows 1 to 50 (index 0 unused). Lives for the whole run; not
+    // reset when another model is opened.
+    static constexpr int Trace_Rows = 50;
+    std::array<std::int16_t, Trace_Rows + 1> Trace_Active{}; // -1 the row takes part, 0 not
+    std::array<std::int32_t, Trace_Rows + 1> Trace_Color{};  // RGB, red + 256 green + 65536 blue
+    std::array<float, Trace_Rows + 1> Trace_Minimum{};       // range, both bounds included
+    std::array<float, Trace_Rows + 1> Trace_Maximum{};
+    std::array<float, Trace_Rows + 1> Trace_Value{};         // written, added or multiplied
+    std::array<std::int16_t, Trace_Rows + 1> Trace_Option{}; // 0 display, 1 replace, 2 add, 3 multiply
+    std::int16_t Trace_Slot = 0;            // value slot searched, 1-based; 0 until first confirmed
+    float Trace_Level_Min = 0, Trace_Level_Max = 0;
+    std::int16_t Trace_Level_Cancelled = 0; // flag: the search level dialog was left without OK
     float Pi_Value = 0, Two_Pi = 0, Deg_To_Rad = 0;
 };
 
