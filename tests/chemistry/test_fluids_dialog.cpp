@@ -184,11 +184,12 @@ TEST_F(FluidsDialog, LoadTakesACompositionFileWholeAndAnInputFileIntoTheCurrentP
     lines.push_back("ELEMENTS");
     lines.push_back(at(at("NA", 25, "1.5"), 40, "2.5"));
     std::ofstream(model / "in.flu", std::ios::binary) << crlf(lines);
-    // A PHRQPITZ input file with sodium (number 6) at 0.75.
-    std::ofstream(model / "w.IN", std::ios::binary)
+    // A PHRQPITZ input file with sodium (number 6) at 0.75; only a lower-case "flu" names a
+    // composition file.
+    std::ofstream(model / "w.FLU", std::ios::binary)
         << crlf({"title", " 1", "", "From input", at(at("", 6, " 3"), 11, "6.5"),
                  at(at("", 3, " 6"), 6, "      0.75"), "END"});
-    ui.answer((model / "in.flu").string()).answer((model / "w.IN").string());
+    ui.answer((model / "in.flu").string()).answer((model / "w.FLU").string());
     open([&](Fluids& d) {
         child<QPushButton>(d, "FluidsLoad")->click();
         EXPECT_EQ(ui.of_kind("open")[0].text, "Load Fluid Composition");

@@ -8,16 +8,20 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
+#include "settings/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qx::chemistry {
 
@@ -30,19 +34,15 @@ int twips(int t) {
     return t * 96 / 1440;
 }
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using settings::qs;
 
-std::string named(const char* name, int s) {
+std::string array_name(const char* name, int s) {
     return std::string(name) + "_" + std::to_string(s);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
+    QPushButton* b = settings::make_button(parent, name, caption);
     if (tip) b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -61,12 +61,12 @@ Fluids::Fluids(QWidget* parent) : QDialog(parent) {
         auto* grid = new QGridLayout;
         auto text_box = [&](const char* name) {
             auto* e = new QLineEdit(page);
-            e->setObjectName(q(named(name, s)));
+            e->setObjectName(qs(array_name(name, s)));
             return e;
         };
         auto combo = [&](const char* name, const QStringList& items) {
             auto* c = new QComboBox(page);
-            c->setObjectName(q(named(name, s)));
+            c->setObjectName(qs(array_name(name, s)));
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
             c->addItems(items);
@@ -104,23 +104,26 @@ Fluids::Fluids(QWidget* parent) : QDialog(parent) {
         table->set_columns(
             {{"Element"}, {"Concentration"}, {"as Species"}, {"Molar Weight"}, {"BetaC * [kg/mol]"}});
         const int widths[] = {1150, 1150, 1150, 1150, 1400};
+        // At least as wide as the caption, whatever the font.
+        const QFontMetrics metrics = table->horizontalHeader()->fontMetrics();
         for (int c = 0; c < 5; ++c)
-            table->setColumnWidth(c, twips(widths[c]));
+            table->setColumnWidth(
+                c, std::max(twips(widths[c]), metrics.horizontalAdvance(table->column(c).caption) + 16));
         // Each page's table serves its own solution; the BetaC is shared and edited on the first.
         table->cell_text = [this, i](int row, int col) -> QString {
             if (row < 0 || static_cast<std::size_t>(row) >= in_.rows.size()) return {};
             const Fluid_Row& r = in_.rows[static_cast<std::size_t>(row)];
             switch (col) {
             case 0:
-                return q(r.element);
+                return qs(r.element);
             case 1:
-                return q(r.conc[i]);
+                return qs(r.conc[i]);
             case 2:
-                return q(r.species);
+                return qs(r.species);
             case 3:
-                return q(r.molar_weight);
+                return qs(r.molar_weight);
             default:
-                return q(r.betac);
+                return qs(r.betac);
             }
         };
         table->before_edit = [s](int, int col, int, bool& cancel) {
@@ -136,7 +139,7 @@ Fluids::Fluids(QWidget* parent) : QDialog(parent) {
         auto* layout = new QVBoxLayout(page);
         layout->addLayout(grid);
         layout->addWidget(table, 1);
-        Composition_->addTab(page, q(kSolutionCaptions[i]));
+        Composition_->addTab(page, qs(kSolutionCaptions[i]));
 
         connect(Units_[i], &QComboBox::activated, this,
                 [this, s](int item) { guard_event([&] { Units_Click(s, item); }); });
@@ -160,9 +163,9 @@ Fluids::Fluids(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(600, 560);
 
-    connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { FluidsSave_Click(); }); });
-    connect(loadb, &QPushButton::clicked, this, [this] { guard_event([&] { FluidsLoad_Click(); }); });
-    connect(help, &QPushButton::clicked, this, [this] { guard_event([&] { FluidsHelp_Click(); }); });
+    settings::on_clicked(ok, [this] { FluidsSave_Click(); });
+    settings::on_clicked(loadb, [this] { FluidsLoad_Click(); });
+    settings::on_clicked(help, [this] { FluidsHelp_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -183,13 +186,13 @@ void Fluids::load() {
 void Fluids::to_controls() {
     for (std::size_t s = 0; s < 6; ++s) {
         const Fluid_Solution& so = in_.solution[s];
-        Description_[s]->setText(q(so.title));
-        Temperature_[s]->setText(q(so.temperature));
-        Density_[s]->setText(q(so.density));
-        pH_[s]->setText(q(so.pH));
-        pe_[s]->setText(q(so.pe));
-        Units_[s]->setEditText(q(so.units));
-        Charge_[s]->setEditText(q(so.charge));
+        Description_[s]->setText(qs(so.title));
+        Temperature_[s]->setText(qs(so.temperature));
+        Density_[s]->setText(qs(so.density));
+        pH_[s]->setText(qs(so.pH));
+        pe_[s]->setText(qs(so.pe));
+        Units_[s]->setEditText(qs(so.units));
+        Charge_[s]->setEditText(qs(so.charge));
     }
 }
 
@@ -238,7 +241,7 @@ void Fluids::Units_Click(int k, int item) {
         from_controls();
         const auto i = static_cast<std::size_t>(k);
         chemistry::Units_Click(in_, k, item);
-        Units_[i]->setEditText(q(in_.solution[i].units));
+        Units_[i]->setEditText(qs(in_.solution[i].units));
         grid(k)->refresh();
     });
 }
