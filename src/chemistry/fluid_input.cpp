@@ -217,7 +217,7 @@ void ReadFluFile(const std::string& path, Fluid_Input& in) {
         const int k = static_cast<int>(s);
         st.Unit_Code(k) = Units_Change(so.units, st.Unit_Code(k));
         so.temperature = f.temperature[s];
-        err.step([&] { so.pH = chemdb::Calculate_mmol_pH(f.hplus_mmol[s]); });
+        so.pH = chemdb::Calculate_mmol_pH(f.hplus_mmol[s]); // reports a field it cannot convert
         so.pe = f.pe[s];
         so.density = f.density[s];
     }
