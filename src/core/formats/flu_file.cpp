@@ -67,6 +67,7 @@ Flu_File Read_Flu_File(const std::string& path) {
         r.number = trimmed(field(lines[n - 1], 6, 2));
         for (int s = 0; s < 6; ++s)
             r.conc[s] = trimmed(field(lines[n - 1], 25 + 15 * s, 14));
+        r.line = lines[n - 1];
         f.rows.push_back(std::move(r));
     }
     return f;
