@@ -69,6 +69,19 @@ TEST_F(ResultStore, ANewStoreThenASecondParameterThenARewriteInPlace) {
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(ResultStore, AVerticalSectionIsReadAsColumnsLayersRows) {
+    grid(2, 3, 1, 1); // 2 columns, 3 rows, 1 layer, a vertical section: the file holds 2 x 1 x 3
+    const std::string section =
+        file("v.nlo", "# I0\r\n 2\r\n# J0\r\n 1\r\n# K0\r\n 3\r\n# TEMP\r\n1 2 3 4 5 6\r\n");
+    ASSERT_TRUE(ReadArray("# TEMP", 1, section));
+    EXPECT_EQ(NLO_Array.ubound(1), 2);
+    EXPECT_EQ(NLO_Array.ubound(2), 1);
+    EXPECT_EQ(NLO_Array.ubound(3), 3);
+    EXPECT_EQ(NLO_Array(1, 1, 3), 1); // the first block is the top section
+    EXPECT_EQ(NLO_Array(2, 1, 1), 6);
+    EXPECT_EQ(std::filesystem::file_size(dir / "v.rvb"), 1000u + 4 * 6);
+}
+
 TEST_F(ResultStore, Conversions) {
     const std::tuple<std::int16_t, float, float> cases[] = {
         {1, -2.5f, -2.5f}, {2, -2.5f, 2.5f},      {3, -0.1f, 0.1f},      {4, -1e-12f, 1e-12f},

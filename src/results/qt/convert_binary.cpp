@@ -5,6 +5,7 @@
 #include "core/services/qt/center_window.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
+#include "results/qt/modeless_window.h"
 #include "results/result_store.h"
 
 #include <QCheckBox>
@@ -21,14 +22,6 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (*tip) b->setToolTip(QString::fromUtf8(tip));
-    return b;
 }
 
 const char* const kParameterNames[9] = {"chkTemp", "chkPress", "chkPor", "chkPerm", "chkDens",
@@ -69,12 +62,12 @@ ConvertBinary::ConvertBinary() : QDialog(nullptr) {
     layout->addLayout(boxes);
 
     auto* buttons = new QHBoxLayout;
-    Convert_ = button(this, "Convert", "", "Convert Results out of *.nlo ASCII to Binary");
+    Convert_ = make_button(this, "Convert", "", "Convert Results out of *.nlo ASCII to Binary");
     Convert_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Exit_ = button(this, "Exit", "Exit", "Close Window");
-    Browse_ = button(this, "Browse", "Browse", "Browse for other *.nlo file belonging to the project");
-    Delete_ = button(this, "Delete", "Delete", "Delete a binary data file");
-    Help_ = button(this, "Help", "Help", "");
+    Exit_ = make_button(this, "Exit", "Exit", "Close Window");
+    Browse_ = make_button(this, "Browse", "Browse", "Browse for other *.nlo file belonging to the project");
+    Delete_ = make_button(this, "Delete", "Delete", "Delete a binary data file");
+    Help_ = make_button(this, "Help", "Help", "");
     for (QPushButton* b : {Convert_, Exit_, Browse_, Delete_, Help_})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -164,11 +157,7 @@ ConvertBinary& ConvertBinary_Form() {
 }
 
 void Show_ConvertBinary() {
-    ConvertBinary& f = ConvertBinary_Form();
-    if (!f.isVisible()) f.load();
-    f.show();
-    f.raise();
-    f.activateWindow();
+    Show_Modeless(ConvertBinary_Form());
 }
 
 } // namespace qx::results

@@ -5,6 +5,7 @@
 #include "core/services/qt/center_window.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
+#include "results/qt/modeless_window.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,14 +18,6 @@
 namespace qx::results {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (*tip) b->setToolTip(QString::fromUtf8(tip));
-    return b;
-}
 
 QLabel* label(QWidget* parent, const char* name, const char* text) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -52,9 +45,9 @@ ConvertData::ConvertData() : QDialog(nullptr) {
     File_ = new QLineEdit(this);
     File_->setObjectName(QStringLiteral("File"));
     File_->setMinimumWidth(320);
-    Open_ = button(this, "Open", "", "Load *.dat");
+    Open_ = make_button(this, "Open", "", "Load *.dat");
     Open_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    Convert_ = button(this, "Convert", "", "Convert *.dat");
+    Convert_ = make_button(this, "Convert", "", "Convert *.dat");
     Convert_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     file_row->addWidget(File_);
     file_row->addWidget(Open_);
@@ -62,8 +55,8 @@ ConvertData::ConvertData() : QDialog(nullptr) {
     layout->addLayout(file_row);
 
     auto* buttons = new QHBoxLayout;
-    OK_ = button(this, "OK", "Exit", "Close window");
-    Help_ = button(this, "Help", "Help", "");
+    OK_ = make_button(this, "OK", "Exit", "Close window");
+    Help_ = make_button(this, "Help", "Help", "");
     buttons->addStretch();
     buttons->addWidget(OK_);
     buttons->addWidget(Help_);
@@ -110,11 +103,7 @@ ConvertData& ConvertData_Form() {
 }
 
 void Show_ConvertData() {
-    ConvertData& f = ConvertData_Form();
-    if (!f.isVisible()) f.load();
-    f.show();
-    f.raise();
-    f.activateWindow();
+    Show_Modeless(ConvertData_Form());
 }
 
 } // namespace qx::results
