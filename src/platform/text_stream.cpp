@@ -20,14 +20,16 @@ TextStream::TextStream(const std::filesystem::path& p, std::size_t window) : Tex
     const std::filesystem::path path = resolve_nocase(p);
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        if (errno == ENOENT) raise(missing_file_error(path));
-        raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
+        const int number = errno == ENOENT
+                               ? missing_file_error(path)
+                               : error_number_for(std::error_code(errno, std::generic_category()), 75);
+        raise(number, std::string(error_text(number)) + ": " + p.string());
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        raise(75);
+        raise(75, std::string(error_text(75)) + ": " + p.string());
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
 }

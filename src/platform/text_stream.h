@@ -33,7 +33,7 @@ public:
     };
 
     // Opens the file, found without regard to case. A missing file raises 53 (76 without its
-    // folder); an unreadable one the mapped error. `window` is the size of the read window.
+    // folder), an unreadable one the mapped error, each naming the file. `window` is the size of the read window.
     explicit TextStream(const std::filesystem::path& p, std::size_t window = kWindow);
     // Reads bytes the caller holds, named `name` in messages.
     static TextStream from_bytes(std::string bytes, std::string name = {}, std::size_t window = kWindow);

@@ -175,6 +175,7 @@ TEST_F(ResultStore, MissingFilesAndKeysAndOtherGrids) {
     ASSERT_EQ(messages.size(), 1u); // the refusal of the other grid
     EXPECT_NE(messages[0].find("3 x 2 x 2"), std::string::npos);
     EXPECT_NE(ui.of_kind("error")[0].text.find("# DICHTE"), std::string::npos);
+    EXPECT_NE(ui.of_kind("error")[1].text.find("none.nlo"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(rvb));
 }
 
