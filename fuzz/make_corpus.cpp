@@ -138,6 +138,14 @@ int main(int argc, char** argv) {
                                  "1E-45",   "3.4028236E+38", "32767.5", "-2147483648.5",        "1e999"};
         for (std::size_t i = 0; i < std::size(numbers); ++i)
             seed("numbers", "number_" + std::to_string(i), numbers[i]);
+
+        // Result files: grid keys and blocks with repeats and D exponents, a block cut short, and a
+        // Result Viewer data file; the first byte chooses the reader's window.
+        seed("result_file", "keys",
+             "\x05# I0\r\n       2\r\n# J0\r\n       2\r\n# K0\r\n       1\r\n# TEMP\r\n1 2.5E+01 "
+             "3*1.0D-02\r\n4*\r\n# CONC           1\r\n");
+        seed("result_file", "irgrid", "\x21IRGRID 3 2\r\nx\r\ny\r\n0 1 2\r\n0 1\r\n5 6\r\n7 8\r\n9 10\r\n");
+        seed("result_file", "short_block", "\x40# TEMP\n1,,2\r3 abc 1e39 2*\n# PRES\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_corpus: %s\n", e.what());
         return 1;

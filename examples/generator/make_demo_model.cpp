@@ -2,7 +2,8 @@
 // 20 x 15 x 3 grid with its mesh, layers, one stress period, flow boundaries with fixed heads on the
 // west side, initial heads and temperatures, two property zones with their porosity and
 // permeability, recharge across the top, a production well with a monitoring point at it, a flow
-// barrier and two more bores.
+// barrier and two more bores. Beside it a made-up result file "demo.nlo" (the grid keys and the
+// fields the binary result store keeps, one tracer block) and the tracer table with tracer 1 active.
 //
 //   make_demo_model <folder>      (writes <folder>/demo.qx1 and its companion files)
 
@@ -15,7 +16,9 @@
 #include "core/companion/stress_periods.h"
 #include "core/display/default_settings.h"
 #include "core/formats/default_settings_files.h"
+#include "core/formats/keyword_syntax.h"
 #include "core/formats/mco_file.h"
+#include "core/formats/ttc_file.h"
 #include "core/formats/typ_file.h"
 #include "core/modelfile/dataset_status.h"
 #include "core/modelfile/model_file.h"
@@ -25,7 +28,10 @@
 #include "core/state/state.h"
 #include "display/worksheet/delete_model_files.h"
 #include "mainwin/file_commands.h"
+#include "platform/numbers.h"
+#include "platform/text_file.h"
 #include "properties/perm_por.h"
+#include "results/result_store.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +77,71 @@ void store_dataset(std::int16_t dataset, const std::function<float(int, int, int
     std::int16_t no = 0;
     Select_Parameter_Files(no);
     s.Editor_State = -1;
+}
+
+// The zone of a cell of the demo grid (column i, row j, layer k from the top).
+int zone(int i, int j, int k) {
+    return (k == 2 && i > 5 && j > 3) ? 2 : 1;
+}
+
+// A made-up result file: the nine grid keys (no "# GEOLOGY"), the substance counts, then the fields
+// of the binary result store in the input writer's order, each block the top layer first, and one
+// tracer block.
+void write_results(const std::filesystem::path& folder) {
+    TextOut out(folder / "demo.nlo", TextOut::Mode::Output);
+    auto key = [&](const std::string& k) { out.print_line(Keyword_Line(k)); };
+    for (auto [k, v] : {std::pair{"I0", Columns},
+                        {"J0", Rows},
+                        {"K0", Layers},
+                        {"IDIM", Columns},
+                        {"JDIM", Rows},
+                        {"KDIM", Layers}}) {
+        key(k);
+        out.print_line("      " + integer_item(v));
+    }
+    key("ANZSUBS");
+    out.print_line(integer_item(1));
+    key("ANZCHEM");
+    out.print_line(integer_item(0));
+    auto list = [&](const char* k, std::initializer_list<std::pair<int, const char*>> runs) {
+        key(k);
+        std::string line;
+        for (auto [count, text] : runs)
+            Append_Token(line, text, count);
+        out.print_line(line);
+    };
+    list("DELX", {{Columns, "50."}});
+    list("DELY", {{Rows, "40."}});
+    list("DELZ", {{1, "30."}, {1, "20."}, {1, "10."}});
+    auto field = [&](const char* k, const std::function<float(int, int, int)>& value) {
+        key(k);
+        for (int k3 = 1; k3 <= Layers; ++k3)
+            for (int j = 1; j <= Rows; ++j) {
+                std::string line;
+                for (int i = 1; i <= Columns; ++i)
+                    Append_Token(line, plain_text(value(i, j, k3)), 1);
+                out.print_line(line);
+            }
+    };
+    field("PRES",
+          [](int i, int, int k) { return 1.0e5f * static_cast<float>(k) * 1.5f + static_cast<float>(i); });
+    field("POR", [](int i, int j, int k) { return zone(i, j, k) == 2 ? 0.1f : 0.25f; });
+    field("DICHTE", [](int, int, int k) { return 999.7f - 0.1f * static_cast<float>(k); });
+    field("PERM", [](int i, int j, int k) { return zone(i, j, k) == 2 ? 1e-14f : 1e-12f; });
+    field("PHI", [](int i, int, int) { return 100.0f - 0.1f * static_cast<float>(i - 1); });
+    field("TEMP", [](int i, int j, int k) {
+        return 10.0f + 0.5f * static_cast<float>(k) + 0.01f * static_cast<float>(i + j);
+    });
+    field("VX", [](int i, int j, int k) { return zone(i, j, k) == 2 ? 1.2e-8f : 1.2e-6f; });
+    field("VY", [](int i, int, int) { return 1.0e-8f * static_cast<float>(i % 3); });
+    field("VZ", [](int, int, int) { return 0.0f; });
+    out.print_line(results::Conc_Key(1));
+    out.print_line(std::to_string(Columns * Rows * Layers) + "*0.");
+    out.close();
+
+    Tracer_Table tracers{};
+    tracers[0] = Tracer_Record{-1, 1.0, 0.0};
+    Write_Ttc_File(folder / "demo.ttc", tracers);
 }
 
 } // namespace
@@ -200,6 +271,7 @@ int main(int argc, char** argv) {
         Update_Menus();
         Write_Model_File();
         Read_Grid_Position(); // cell coordinates and the grid export ".grd", as opening the model does
+        write_results(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo_model: %s\n", e.what());
         return 1;

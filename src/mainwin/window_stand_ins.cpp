@@ -4,6 +4,8 @@
 #include "chemistry/qt/fluids_dialog.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "results/qt/convert_binary.h"
+#include "results/qt/convert_data.h"
 
 namespace qx::mainwin {
 
@@ -25,8 +27,8 @@ const std::vector<Window_Entry>& Window_Table() {
         {"CalcArea", Modeless, nullptr},
         // Result conversion
         {"ConvertInput", Modeless, nullptr},
-        {"ConvertData", Modeless, nullptr},
-        {"ConvertBinary", Modeless, nullptr},
+        {"ConvertData", Modeless, results::Show_ConvertData},
+        {"ConvertBinary", Modeless, results::Show_ConvertBinary},
         {"tal2plt", Modeless, nullptr},
         {"ConvertMayaVi", Modeless, nullptr},
         {"ConvertFormula", Modeless, nullptr},

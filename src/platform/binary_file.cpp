@@ -82,6 +82,15 @@ void BinaryFile::write_at(uint64_t offset, std::span<const std::byte> bytes) {
     }
 }
 
+void BinaryFile::truncate(uint64_t length) {
+    if (fd_ < 0) raise(52);
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == ENOSPC || errno == EDQUOT) raise(61);
+        raise_errno(57);
+    }
+}
+
 void RecordWriter::i16(int16_t v) {
     bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
 }

@@ -23,6 +23,8 @@ public:
     // Reads out.size() bytes at `offset`; bytes past the end of the file read as zero.
     void read_at(uint64_t offset, std::span<std::byte> out) const;
     void write_at(uint64_t offset, std::span<const std::byte> bytes);
+    // Cuts the file to `length` bytes (or extends it with zeros).
+    void truncate(uint64_t length);
     void close();
     const std::filesystem::path& path() const { return path_; }
 

@@ -116,8 +116,9 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Reads the number at the start of `text` into T (double or float); see read_number.
-template <class T> T parse_number(std::string_view text) {
+// Reads the number at the start of `text` into T (double or float); see read_number. With AllowD
+// the exponent may also be introduced by "D" or "d".
+template <class T, bool AllowD = false> T parse_number(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end && is_blank(*p))
@@ -141,7 +142,8 @@ template <class T> T parse_number(std::string_view text) {
 
     const char* mantissa_end = p;
     long long exponent = 0; // saturated; only its rough size matters
-    if (p < end && (*p == 'E' || *p == 'e')) {
+    bool d_exponent = false;
+    if (p < end && (*p == 'E' || *p == 'e' || (AllowD && (*p == 'D' || *p == 'd')))) {
         const char* q = p + 1;
         bool negative_exponent = false;
         if (q < end && (*q == '+' || *q == '-')) negative_exponent = *q++ == '-';
@@ -151,12 +153,31 @@ template <class T> T parse_number(std::string_view text) {
                 ++q;
             }
             if (negative_exponent) exponent = -exponent;
+            d_exponent = *p == 'D' || *p == 'd';
             p = q;
         }
     }
 
     T value{};
-    if (std::from_chars(first, p, value, std::chars_format::general).ec == std::errc::result_out_of_range) {
+    std::from_chars_result parsed;
+    if (d_exponent) {
+        // from_chars knows only "e": read a copy with the exponent letter replaced.
+        char small[64];
+        std::string large;
+        const std::size_t n = static_cast<std::size_t>(p - first);
+        char* copy = small;
+        if (n > sizeof small) {
+            large.assign(first, p);
+            copy = large.data();
+        } else {
+            std::memcpy(small, first, n);
+        }
+        copy[mantissa_end - first] = 'e';
+        parsed = std::from_chars(copy, copy + n, value, std::chars_format::general);
+    } else {
+        parsed = std::from_chars(first, p, value, std::chars_format::general);
+    }
+    if (parsed.ec == std::errc::result_out_of_range) {
         // Too large or too small: tell them apart by the decimal exponent of the first significant
         // digit (overflow needs it far above zero, underflow far below).
         long long magnitude = 0;
@@ -225,6 +246,10 @@ double read_number(std::string_view text) {
 }
 float read_single(std::string_view text) {
     return parse_number<float>(text);
+}
+
+double read_number_ed(std::string_view text) {
+    return parse_number<double, true>(text);
 }
 
 bool begins_with_number(std::string_view text) {

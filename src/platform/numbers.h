@@ -67,6 +67,10 @@ std::string integer_item(std::int64_t v);
 // "inf" and "nan"). A magnitude beyond the double range raises 6; one too small gives 0.
 double read_number(std::string_view text);
 
+// As read_number, with the exponent introduced by "E" or "D" in either case ("1.0D+02" reads 100),
+// as the simulator's keyword files write them.
+double read_number_ed(std::string_view text);
+
 // The lenient field reading of the chemistry files: blanks, tabs and line ends anywhere in the
 // text are ignored ("1 2.5" reads 12.5), then read_number of what remains.
 double read_number_ignoring_blanks(std::string_view text);

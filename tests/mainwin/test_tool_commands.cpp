@@ -6,9 +6,10 @@
 #include "mainwin/tool_commands.h"
 #include "mainwin/window_stand_ins.h"
 #include "platform/process.h"
-#include "platform/qt/modal.h"
 #include "platform/profile.h"
+#include "platform/qt/modal.h"
 
+#include <QApplication>
 #include <QDialog>
 
 using namespace qx;
@@ -60,6 +61,15 @@ struct ToolCommands : test::MainWindowTest {
         EXPECT_EQ(m.back().icon, MsgIcon::Exclamation) << item;
         return m.back().title + ": " + m.back().text;
     }
+    // True when the modeless window of that name is shown; it is closed again.
+    static bool shown(const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) {
+                w->close();
+                return true;
+            }
+        return false;
+    }
 };
 
 constexpr const char* kNoModel = "Message: Create or Open a QX-model first.";
@@ -76,19 +86,28 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
         {"mnuToolsConvertInput", "ConvertInput"},
-        {"mnuToolsConvertASCII", "ConvertData"},
-        {"mnuToolsConvertBinary", "ConvertBinary"},
         {"mnuToolsConvertTecPlot", "tal2plt"},
         {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
         {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
         {"mnuChemistryMatrixIndividual", "MineralIndividual"},
     };
+    // The result converters are built: their commands show their own modeless windows.
+    const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
+                                                              {"mnuToolsConvertBinary", "ConvertBinary"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
+    for (const auto& [item, window] : converters) {
+        EXPECT_EQ(outcome(item), kNoModel) << item;
+        EXPECT_FALSE(shown(window));
+    }
 
     open_model();
     write_bytes(dir / "model.NLO", "results");
+    for (const auto& [item, window] : converters) {
+        EXPECT_EQ(outcome(item), "") << item;
+        EXPECT_TRUE(shown(window)) << item;
+    }
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(c.item), c.window) << c.item;
         // The stand-in says so; a second click opens the same window again.
@@ -121,7 +140,8 @@ TEST_F(ToolCommands, WellLogsAndBinaryConversionHaveTheirOwnChecks) {
     EXPECT_EQ(outcome("mnuToolsConvertBinary"),
               "Convert data to binary: There is no result file of the project yet.");
     write_bytes(dir / "model.Nlo", "results"); // found in any case
-    EXPECT_EQ(outcome("mnuToolsConvertBinary"), "ConvertBinary");
+    EXPECT_EQ(outcome("mnuToolsConvertBinary"), "");
+    EXPECT_TRUE(shown("ConvertBinary"));
 }
 
 TEST_F(ToolCommands, ReactionCommandsCheckInOrder) {

@@ -175,6 +175,22 @@ TEST(Numbers, OutOfRangeRaisesOverflow) {
     EXPECT_EQ(read_single("3.4028234e38"), std::numeric_limits<float>::max());
 }
 
+TEST(Numbers, TheExponentMayBeWrittenWithD) {
+    // read_number takes E only; read_number_ed takes D too, in either case, and reads the rest alike.
+    const std::pair<const char*, double> cases[] = {
+        {"1.0D+02", 100.0}, {"1.0d2", 100.0}, {"-2.5D-1", -0.25}, {"0.460000E-09", 0.46e-9},
+        {"3D", 3.0},        {"5Dx", 5.0},     {"abc", 0.0},       {"nan", 0.0},
+        {"inf", 0.0},       {"", 0.0},        {"7", 7.0},         {".5d0", 0.5},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(read_number_ed(text), value) << text;
+    EXPECT_EQ(read_number("1.0D+02"), 1.0);
+    EXPECT_EQ(error_of([] { read_number_ed("1D999"); }), 6);
+    EXPECT_EQ(read_number_ed("1D-999"), 0.0);
+    const std::string long_mantissa = std::string(80, '1') + "D-79";
+    EXPECT_DOUBLE_EQ(read_number_ed(long_mantissa), read_number(std::string(80, '1') + "E-79"));
+}
+
 TEST(Numbers, RoundingAndCheckedConversions) {
     struct Case {
         double v;

@@ -1,15 +1,25 @@
 #include "core/formats/keyword_syntax.h"
 
-#include "platform/runtime_error.h"
+#include "platform/numbers.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace qx::core {
 
 namespace {
 
+constexpr ByteSet make_delimiters() {
+    ByteSet set{};
+    for (unsigned char c : {' ', '\t', ',', '\r', '\n'})
+        set[c] = true;
+    return set;
+}
+
+constexpr ByteSet kDelimiters = make_delimiters();
+
 bool separator(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
+    return kDelimiters[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -46,14 +56,26 @@ std::optional<Keyword_Token> KeywordTokenCursor::next() {
     const std::size_t start = pos_;
     while (pos_ < text_.size() && !separator(text_[pos_]))
         ++pos_;
-    const std::string_view token = text_.substr(start, pos_ - start);
+    return Split_Keyword_Token(text_.substr(start, pos_ - start));
+}
+
+const ByteSet& Keyword_Delimiters() {
+    return kDelimiters;
+}
+
+Keyword_Token Split_Keyword_Token(std::string_view token) {
     const std::size_t star = token.find('*');
     if (star == std::string_view::npos) return Keyword_Token{1, token};
-    std::int64_t count = 0;
-    const auto [p, ec] = std::from_chars(token.data(), token.data() + star, count);
-    if (star == 0 || ec != std::errc() || p != token.data() + star || count < 1)
-        raise(13, "Type mismatch: the repeat count of \"" + std::string(token) + "\" is not a whole number");
-    return Keyword_Token{count, token.substr(star + 1)};
+    constexpr double kMaxCount = 4611686018427387904.0; // 2^62
+    const double count = round_half_even(read_number_ed(token.substr(0, star)));
+    const std::int64_t n = !(count >= 1)        ? 1
+                           : count >= kMaxCount ? std::int64_t{1} << 62
+                                                : static_cast<std::int64_t>(count);
+    return Keyword_Token{n, token.substr(star + 1)};
+}
+
+double Keyword_Value(std::string_view value) {
+    return read_number_ed(value);
 }
 
 } // namespace qx::core

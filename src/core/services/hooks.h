@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/canvas.h"
+#include "platform/vb_array.h"
 
 namespace qx {
 
@@ -146,6 +147,12 @@ struct Hooks {
     // The one-value dialog OneValue (caption, prompt, preset text), shown modally: true when the user
     // confirmed a value, which is then in OneValue_Value.
     Hook<bool(const std::string&, const std::string&, const std::string&)> Show_OneValue{"Show_OneValue"};
+
+    // ---- Result store ----
+    // The spatial viewer's block reader on its own open result file: reads its current parameter
+    // into the array (i, j, k counts, the array, the pH flag), for GetArray's fallback.
+    Hook<void(std::int32_t, std::int32_t, std::int32_t, VbArray<float, 3>&, std::int16_t&)>
+        ReadMatrixElements{"ReadMatrixElements"};
 };
 
 // The process's one set of hooks.

@@ -31,11 +31,21 @@ TEST(KeywordSyntax, ReaderTakesRunsOfSeparatorsAsOne) {
     EXPECT_TRUE(c.at_end());
 }
 
-TEST(KeywordSyntax, ABadRepeatCountIsATypeMismatch) {
-    for (const char* bad : {"*5", "x*5", "0*5", "-2*5", "2.5*1"}) {
-        KeywordTokenCursor c(bad);
-        EXPECT_EQ(test::error_of([&] { c.next(); }), 13) << bad;
+TEST(KeywordSyntax, RepeatCountsAreNearestWholeAndAtLeastOne) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"*5", 1},    {"x*5", 1},   {"0*5", 1}, {"-2*5", 1},   {"2.5*1", 2},
+        {"3.5*1", 4}, {"1.4*1", 1}, {"3*", 3},  {"1D1*2", 10}, {"1e300*2", std::int64_t{1} << 62},
+    };
+    for (const auto& [token, count] : cases) {
+        KeywordTokenCursor c(token);
+        const auto t = c.next();
+        ASSERT_TRUE(t) << token;
+        EXPECT_EQ(t->count, count) << token;
     }
+    EXPECT_EQ(Split_Keyword_Token("2*3*4").value, "3*4");
+    EXPECT_EQ(Keyword_Value(Split_Keyword_Token("2*").value), 0.0);
+    EXPECT_EQ(Keyword_Value("1.0D+02"), 100.0);
+    EXPECT_EQ(Keyword_Value("abc"), 0.0);
 }
 
 } // namespace
