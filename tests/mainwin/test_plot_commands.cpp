@@ -5,6 +5,7 @@
 
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/display/color_palette.h"
 #include "core/services/qt/core_services.h"
 #include "core/startup/open_model.h"
 #include "display/device/stroke_font.h"
@@ -34,6 +35,7 @@ struct PlotCommands : test::MainWindowTest {
         MainWindowTest::SetUp();
         core::Set_Program_Start_Values();
         core::Init_File_Extensions();
+        core::Init_Color_Palette();
         const fs::path root = fs::path(QX_TEST_DATA) / ".." / "..";
         for (const auto& e : fs::directory_iterator(root / "examples"))
             if (e.is_regular_file()) fs::copy_file(e.path(), model / e.path().filename());
@@ -144,8 +146,13 @@ TEST_F(PlotCommands, InTheRealWorldViewTheBitmapHasTheWorksheetsSize) {
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(bmp.string()), "BMP"));
     EXPECT_EQ(image.size(), size);
-    if (const auto out = run("/usr/bin/identify", {"-format", "%m %w %h", QString::fromStdString(bmp.string())}))
-        EXPECT_EQ(*out, "BMP " + std::to_string(size.width()) + " " + std::to_string(size.height()));
+    if (const auto out =
+            run("/usr/bin/identify", {"-format", "%m %w %h", QString::fromStdString(bmp.string())})) {
+        // "BMP" or "BMP3", by the header's version.
+        EXPECT_EQ(out->substr(0, 3), "BMP") << *out;
+        EXPECT_EQ(out->substr(out->find(' ')),
+                  " " + std::to_string(size.width()) + " " + std::to_string(size.height()));
+    }
 }
 
 TEST_F(PlotCommands, PrintPlotWithoutAPrinterWritesTheModelsPdf) {

@@ -2,7 +2,6 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
-#include "platform/codepage.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -54,13 +53,10 @@ bool to_dxf(std::int16_t to_file) {
 }
 
 // Writes to the open plot file; without one nothing is written. A failed write is remembered.
-void put(std::string_view text) {
-    PlotFile& pf = plot_file();
-    if (!pf.f) return;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        pf.f->write(text);
-    else
-        pf.f->write(utf8_to_cp1252(text));
+// Everything the device writes (group codes, entity names, HPGL commands, numbers) is ASCII, which
+// Windows-1252 keeps as it is.
+inline void put(std::string_view text) {
+    if (ReplacingFile* f = plot_file().f.get()) f->write(text);
 }
 void put_line(std::string_view text) {
     put(text);
