@@ -257,6 +257,29 @@ TEST_F(SavePlot, DialogPresetsByViewAndAFormatChangeRebuildsTheName) {
     EXPECT_EQ(s.Plot_Format_Name, "BMP");
 }
 
+TEST_F(SavePlot, TheFileDialogSetsTheNameAndItsCancelKeepsIt) {
+    hooks().Show_Browse = [] {}; // no qx.ini: the preferences are not asked for here
+    const std::string chosen = (dir / "chosen.pgl").string();
+    ui.answer(chosen).answer(std::string());
+    std::vector<std::string> names;
+    answer_dialog(
+        [&](QDialog& d) {
+            d.findChild<QComboBox*>("save_format")->setCurrentIndex(1);
+            auto* file = d.findChild<QLineEdit*>("Save_file");
+            d.findChild<QPushButton*>("SavePlotAs")->click();
+            names.push_back(file->text().toStdString());
+            d.findChild<QPushButton*>("SavePlotAs")->click(); // cancelled
+            names.push_back(file->text().toStdString());
+            d.findChild<QPushButton*>("SavePlotButton_1")->click();
+        },
+        false);
+    Save_Plot_As();
+    EXPECT_EQ(names, (std::vector<std::string>{chosen, chosen}));
+    const auto saves = ui.of_kind("save");
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0].text, "Save Plot As");
+}
+
 TEST_F(SavePlot, OkRefusesAPathThatCannotBeWrittenAndLeavesAnExistingFile) {
     const std::string bad = (dir / "no" / "such" / "p.dxf").string();
     const std::string good = (dir / "old.dxf").string();
