@@ -9,13 +9,14 @@
 #include "structure/layer_type_form.h"
 #include "structure/model_information.h"
 #include "structure/temporal_discretization_form.h"
+#include "tools/ghe_time_form.h"
 
 namespace qx::mainwin {
 
 namespace {
 
 std::function<void()>& ghe_time() {
-    static std::function<void()> show;
+    static std::function<void()> show = [] { tools::Show_GHE_Time(tools::Ghe_Time_Design{}); };
     return show;
 }
 
