@@ -100,6 +100,7 @@ TEST_F(GheModel, FromTheGridCommandToTheInputFileAndThePeriods) {
     EXPECT_EQ(s.Model_Header.NCOL, 14);
     EXPECT_EQ(Data_Status(2, 5), 3);
     EXPECT_EQ(w().StatusBar_Edit(3)->text(), "Mesh Size [m]");
+    // Pictures for a look at the windows, when a folder is given.
     if (const char* shots = std::getenv("QX_SCREENSHOTS"))
         w().grab().save(QString::fromUtf8(shots) + "/ghe_mesh_size.png");
 
@@ -130,6 +131,10 @@ TEST_F(GheModel, FromTheGridCommandToTheInputFileAndThePeriods) {
                 t.commit_edit();
                 QCoreApplication::processEvents(); // the table learns of the appended row
             }
+        if (const char* shots = std::getenv("QX_SCREENSHOTS")) {
+            d.show();
+            d.grab().save(QString::fromUtf8(shots) + "/ghe_time.png");
+        }
         d.findChild<QPushButton*>("cmdOK")->click();
         return 0;
     });
