@@ -17,6 +17,7 @@
 #include "platform/text_file.h"
 #include "properties/perm_por.h"
 #include "tools/ghe_design_form.h"
+#include "tools/ghe_example_design.h"
 #include "tools/ghe_time_form.h"
 
 #include <QCoreApplication>
@@ -70,23 +71,7 @@ TEST_F(GheModel, FromTheGridCommandToTheInputFileAndThePeriods) {
         if (d.objectName() == "Grid_Number") {
             d.findChild<QRadioButton*>("optGHE")->setChecked(true);
         } else if (d.objectName() == "Ground_Heat_Exchanger") {
-            const std::pair<const char*, const char*> values[] = {{"txtLength", "100"},
-                                                                  {"txtDepth", "120"},
-                                                                  {"txtExtent", "10"},
-                                                                  {"txtInner", "0.02"},
-                                                                  {"txtInner_and_Outer", "0.05"},
-                                                                  {"txtInner_thickness", "0.003"},
-                                                                  {"txtOuter_thickness", "0.005"},
-                                                                  {"txtModel_Temp", "12"},
-                                                                  {"txtInner_Cond", "0.4"},
-                                                                  {"txtOuter_Cond", "0.4"},
-                                                                  {"txtModel_Cond", "2.5"},
-                                                                  {"txtInner_Cap", "1.9"},
-                                                                  {"txtOuter_Cap", "1.9"},
-                                                                  {"txtModel_Cap", "2.3"},
-                                                                  {"txtModel_Por", "0.1"},
-                                                                  {"txtModelPerm", "1E-12"}};
-            for (const auto& [name, text] : values)
+            for (const auto& [name, text] : qx::test::Ghe_Example_Design)
                 fill(d, name, text);
             d.findChild<QPushButton*>("cmdOK")->click();
         }
