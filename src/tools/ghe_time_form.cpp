@@ -20,7 +20,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -222,7 +221,11 @@ void GHE_Time::load(const Ghe_Time_Design& design) {
     std::int32_t rows = 0;
     const auto ini = find_nocase(core::Ghe_Ini_Path());
     if (ini) err.step([&] { rows = Get_Number_of_Rows(ini->string()); });
-    if (err.left()) rows = 0, Ini_Found = 0;
+    if (err.failed()) {
+        // A damaged file offers no periods.
+        rows = 0;
+        Ini_Found = 0;
+    }
     store_.reset(rows);
     TDBGrid1_->set_row_count(rows + 1);
     if (Ini_Found) err.step([&] { Read_GHE_INI_Data(ini->string()); });

@@ -102,8 +102,14 @@ TEST_F(GheModel, FromTheGridCommandToTheInputFileAndThePeriods) {
     EXPECT_TRUE(std::filesystem::exists(models / "Probe.nml"))
         << (ui_.messages().empty() ? "" : ui_.messages()[0]);
 
-    // The stress-period command of the exchanger model: two periods, OK, Yes.
+    // The generated model opened again, the flag off: the stress-period command of the exchanger
+    // model opens the periods dialog; two periods, OK, Yes.
+    set_modal_handler(nullptr);
     state().Feature_Flag = 0;
+    ui_.answer(model("Probe.qx1"));
+    w().click("file_open_model");
+    ASSERT_EQ(Data_Status(2, 5), 3);
+    EXPECT_EQ(s.Model_Header.NCOL, 14);
     shown.clear();
     set_modal_handler([&](QDialog& d) {
         shown.push_back(d.objectName().toStdString());

@@ -212,6 +212,18 @@ TEST_F(Periods, NewDesignSavesWithoutTheDesignFile) {
     EXPECT_EQ(core::state().Period_Length(1), 240.0f);
 }
 
+TEST_F(Periods, DamagedFileOnOpeningIsReportedAndOffersNoPeriods) {
+    std::string text = ini("individual", {"1\t2\t3"});
+    text.replace(text.find(" 1 \r\n# pzeit"), 3, " 9 ");
+    write_bytes(dir / "ghe.ini", text);
+    ui.answer(2); // leave
+    open();
+    ASSERT_EQ(ui.of_kind("error").size(), 1u);
+    EXPECT_EQ(ui.of_kind("error")[0].value, 62);
+    EXPECT_EQ(time.UserData().rows(), 0);
+    EXPECT_TRUE(option("optPeriodical")->isChecked());
+}
+
 TEST_F(Periods, HelpAndCancel) {
     open();
     click(time, "cmdHelp");
