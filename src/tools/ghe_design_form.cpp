@@ -57,6 +57,7 @@ Ground_Heat_Exchanger::Ground_Heat_Exchanger() : QDialog(nullptr) {
     auto make = [this](QWidget* parent, const char* name, bool filtered) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(name);
+        e->setMinimumWidth(90);
         fields_[name] = e;
         if (filtered)
             connect(e, &QLineEdit::textChanged, this, [this, e] { guard_event([&] { filter(e); }); });

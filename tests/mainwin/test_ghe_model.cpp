@@ -73,6 +73,10 @@ TEST_F(GheModel, FromTheGridCommandToTheInputFileAndThePeriods) {
         } else if (d.objectName() == "Ground_Heat_Exchanger") {
             for (const auto& [name, text] : qx::test::Ghe_Example_Design)
                 fill(d, name, text);
+            if (const char* shots = std::getenv("QX_SCREENSHOTS")) {
+                d.show();
+                d.grab().save(QString::fromUtf8(shots) + "/ghe_design.png");
+            }
             d.findChild<QPushButton*>("cmdOK")->click();
         }
         return 0;
