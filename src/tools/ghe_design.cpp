@@ -10,8 +10,12 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/number_forms.h"
+#include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "writer/title_validation.h"
+
+#include <cmath>
+#include <limits>
 
 namespace qx::tools {
 
@@ -19,6 +23,12 @@ namespace {
 
 double value(const std::string& text) {
     return read_typed_number(text);
+}
+
+// A width or position in single precision; a magnitude beyond its range raises 6.
+float single(double v) {
+    if (std::fabs(v) > std::numeric_limits<float>::max()) raise(6, "A grid value overflows a single");
+    return static_cast<float>(v);
 }
 
 constexpr const char* Positive = "Value must be greater than zero!";
@@ -113,31 +123,30 @@ Ghe_Grid Ghe_Grid_Layout(const core::Ghe_Design& d) {
     }
     Ghe_Grid g;
     g.NCOL = static_cast<std::int16_t>(n + 4);
-    g.DELR = {static_cast<float>(r), static_cast<float>(ti), static_cast<float>(R - r - ti),
-              static_cast<float>(to)};
+    g.DELR = {single(r), single(ti), single(R - r - ti), single(to)};
     double doubling = 0, width = 2 * to;
     for (int c = 5; c < g.NCOL; ++c) {
-        g.DELR.push_back(static_cast<float>(width));
+        g.DELR.push_back(single(width));
         doubling += width;
         width *= 2;
     }
-    g.DELR.push_back(static_cast<float>(E - doubling));
+    g.DELR.push_back(single(E - doubling));
 
     const double fine[] = {L * 3 / 2048, L * 3 / 512, L * 3 / 128, L * 3 / 32, L * 3 / 8};
     for (double f : fine)
-        g.DELC.push_back(static_cast<float>(f));
+        g.DELC.push_back(single(f));
     for (int k = 4; k >= 1; --k)
         g.DELC.push_back(g.DELC[static_cast<std::size_t>(k)]);
     double stored = 0;
     for (float c : g.DELC)
         stored += c;
-    g.DELC.push_back(static_cast<float>(L - stored));
-    g.DELC.push_back(static_cast<float>(to));
-    g.DELC.push_back(static_cast<float>(D - L - to));
+    g.DELC.push_back(single(L - stored));
+    g.DELC.push_back(single(to));
+    g.DELC.push_back(single(D - L - to));
 
-    g.Point1_X = static_cast<float>(r / 2);
-    g.Point2_X = static_cast<float>(r + ti + (R - r - ti) / 2);
-    g.Point_Y = static_cast<float>(D - static_cast<double>(g.DELC[0]) / 2);
+    g.Point1_X = single(r / 2);
+    g.Point2_X = single(r + ti + (R - r - ti) / 2);
+    g.Point_Y = single(D - static_cast<double>(g.DELC[0]) / 2);
     return g;
 }
 
@@ -170,9 +179,10 @@ bool Generate_Ghe_Model(const Ghe_Design_Texts& t) {
     });
     err.step([&] { writer::Title_Grid_Orientation(); });
 
-    const Ghe_Grid g = Ghe_Grid_Layout(d);
+    Ghe_Grid g;
     float X = 0, Y = 0;
     err.step([&] {
+        g = Ghe_Grid_Layout(d);
         auto& h = s.Model_Header;
         h.NCOL = g.NCOL;
         h.NROW = 12;

@@ -298,6 +298,9 @@ void Ground_Heat_Exchanger::cmdLoad_Click() {
         return;
     }
     auto line = [&](int n) { return lines[static_cast<std::size_t>(n - 1)]; };
+    std::string permeability;
+    err.step([&] { permeability = short_text(core::Ghe_Single(line(19))); });
+    if (err.left() || err.failed()) return;
     for (const auto& [n, name] : Loaded_Lines) {
         field(name)->setText(QString::fromStdString(trim_blanks(line(n))));
         if (n == 8) {
@@ -306,10 +309,7 @@ void Ground_Heat_Exchanger::cmdLoad_Click() {
             else
                 optOuter_->setChecked(true);
         }
-        if (n == 18)
-            field("txtModelPerm")
-                ->setText(
-                    QString::fromStdString(short_text(static_cast<float>(read_typed_number(line(19))))));
+        if (n == 18) field("txtModelPerm")->setText(QString::fromStdString(permeability));
     }
 }
 

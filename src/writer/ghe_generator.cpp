@@ -27,10 +27,6 @@ std::string trim_blanks(const std::string& s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-float single(const std::string& line) {
-    return static_cast<float>(read_typed_number(line));
-}
-
 // A field over the grid's cells holding `fill`, written as period 1, layer 1 of a dataset.
 struct Layer_Field {
     VbArray<float, 3> values;
@@ -74,8 +70,11 @@ void GHE_Generator() {
     core::Ghe_Lines ghe;
     err.step([&] { ghe = core::Read_Ghe_File(core::Companion_File(".ghe")); });
     auto line = [&](int n) { return ghe[static_cast<std::size_t>(n - 1)]; };
-    const float L = single(line(2)), r = single(line(5)), Q = single(line(23));
+    float L = 0, r = 0, Q = 0;
     err.step([&] {
+        L = core::Ghe_Single(line(2));
+        r = core::Ghe_Single(line(5));
+        Q = core::Ghe_Single(line(23));
         if (!(Q > 0) || !(r > 0) || !(L > 0))
             throw Refusal(5, "The exchanger file gives no positive rate, radius or length.");
     });
@@ -88,7 +87,7 @@ void GHE_Generator() {
         Data_Status(1, 4) = 2;
         s.Time_Unit = 3;
         s.Model_Header.NPER = 1;
-        const float length = single(line(27)) * 24.0f;
+        const float length = core::Ghe_Single(line(27)) * 24.0f;
         const float pore = s.Pi_Value * r * r * (L / 10.0f) * 0.9f;
         const float dt = pore / (2.0f * Q / 3600.0f);
         s.Period_Length(1) = length;
@@ -111,7 +110,7 @@ void GHE_Generator() {
 
     // 5. Temperature of the injected water.
     err.step([&] {
-        const float t = single(line(25));
+        const float t = core::Ghe_Single(line(25));
         Layer_Field injected(ncol, nrow, 0);
         if (inner) injected(1, 1) = t;
         injected(3, 1) = t;
@@ -128,7 +127,7 @@ void GHE_Generator() {
         auto all = [&](const char* v) {
             return std::vector<std::string>(static_cast<std::size_t>(zones), v);
         };
-        const std::string perm = short_text(single(line(19)));
+        const std::string perm = short_text(core::Ghe_Single(line(19)));
         std::vector<std::string> lines = {
             "Fluid Flow",
             core::Mco_Zone_Line(2, "Por", per_zone({"0.9", "1E-5", "1E-5", trim_blanks(line(18))}, "0.25")),
@@ -164,7 +163,7 @@ void GHE_Generator() {
 
     // 8. Initial temperature.
     err.step([&] {
-        Layer_Field(ncol, nrow, single(line(10))).write(1402);
+        Layer_Field(ncol, nrow, core::Ghe_Single(line(10))).write(1402);
         Data_Status(3, 1) = 2;
     });
 

@@ -2,9 +2,13 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+
+#include <cmath>
+#include <limits>
 
 namespace qx::core {
 
@@ -21,6 +25,13 @@ void write_lines(const std::filesystem::path& path, const Ghe_Lines& lines) {
 
 std::string Ghe_Number(double v) {
     return sign_blank(v) + " ";
+}
+
+float Ghe_Single(const std::string& line) {
+    const double v = read_typed_number(line);
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+        raise(6, "The value " + line + " overflows a single");
+    return static_cast<float>(v);
 }
 
 Ghe_Lines Ghe_File_Lines(const Ghe_Design& d) {

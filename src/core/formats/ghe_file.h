@@ -44,6 +44,10 @@ using Ghe_Lines = std::array<std::string, Ghe_Line_Count>;
 // significant digits, one blank after.
 std::string Ghe_Number(double v);
 
+// The leading number of a line (blanks ignored, "E" or "D" exponent, 0 without a number) in single
+// precision; a magnitude beyond the single range raises 6.
+float Ghe_Single(const std::string& line);
+
 // The 27 lines of a design.
 Ghe_Lines Ghe_File_Lines(const Ghe_Design& d);
 

@@ -50,6 +50,13 @@ TEST_F(GheFiles, HeadersAreComparedOverTheirOwnLengthWithCase) {
     EXPECT_FALSE(core::Ghe_Headers_Valid(l));
 }
 
+TEST_F(GheFiles, LineValuesInSinglePrecision) {
+    EXPECT_EQ(core::Ghe_Single(" 2.5D1 "), 25.0f);
+    EXPECT_EQ(core::Ghe_Single("INNER"), 0.0f);
+    EXPECT_EQ(core::Ghe_Single(" 1.23456789E-12 "), 1.23456789e-12f);
+    EXPECT_EQ(error_of([] { core::Ghe_Single(" 1E+300 "); }), 6);
+}
+
 TEST_F(GheFiles, ShortOrMissingDesignFileIsAnError) {
     EXPECT_EQ(error_of([&] { core::Read_Ghe_File(dir / "none.ghe"); }), 53);
     write_bytes(dir / "short.ghe", "General Parameters\r\n 1 \r\n");
@@ -136,7 +143,7 @@ TEST_F(GheFiles, DesignOkCarriesPeriodsOfAReadableFileOnly) {
     EXPECT_EQ(carried.count, 3);
     EXPECT_EQ(carried.tail, (std::vector<std::string>{"# pzeit prate T_in", "1\t2\t3", "4 5 6", "7,8,9"}));
 
-    for (const std::string damaged :
+    for (const std::string& damaged :
          {ini_with(" 5 ", {"# pzeit prate T_in", "1\t2\t3"}), ini_with(" x ", {"# pzeit prate T_in"}),
           std::string("# ghe_type\r\n")}) {
         write_bytes(dir / "GHE.INI", damaged);
