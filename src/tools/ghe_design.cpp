@@ -181,7 +181,9 @@ bool Generate_Ghe_Model(const Ghe_Design_Texts& t) {
 
     Ghe_Grid g;
     float X = 0, Y = 0;
+    bool grid_set = false;
     err.step([&] {
+        X = Y = 0;
         g = Ghe_Grid_Layout(d);
         auto& h = s.Model_Header;
         h.NCOL = g.NCOL;
@@ -196,8 +198,10 @@ bool Generate_Ghe_Model(const Ghe_Design_Texts& t) {
             X += s.DELR(i);
         for (int j = 1; j <= 12; ++j)
             Y += s.DELC(j);
+        grid_set = true;
     });
-    if (err.left()) return false;
+    // Without its grid the model gets neither placement nor monitoring points.
+    if (!grid_set) return false;
     err.step([] { core::Calc_Cell_Coordinates(); });
     err.step([] { core::Write_Grid_Dimension(); });
     s.Grid_Left = 0;
