@@ -90,8 +90,10 @@ void GHE_Generator() {
         const float length = core::Ghe_Single(line(27)) * 24.0f;
         const float pore = s.Pi_Value * r * r * (L / 10.0f) * 0.9f;
         const float dt = pore / (2.0f * Q / 3600.0f);
+        const float steps = std::floor(length * 3600.0f / dt);
+        if (!(dt > 0) || !std::isfinite(steps)) raise(6, "The time step of the exchanger comes out 0");
         s.Period_Length(1) = length;
-        s.Period_Time_Steps(1) = std::floor(length * 3600.0f / dt);
+        s.Period_Time_Steps(1) = steps;
         core::Write_TRN_File();
     });
 
