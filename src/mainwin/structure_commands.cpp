@@ -15,8 +15,12 @@ namespace qx::mainwin {
 
 namespace {
 
+void show_ghe_time() {
+    tools::Show_GHE_Time(tools::Ghe_Time_Design{});
+}
+
 std::function<void()>& ghe_time() {
-    static std::function<void()> show = [] { tools::Show_GHE_Time(tools::Ghe_Time_Design{}); };
+    static std::function<void()> show = show_ghe_time;
     return show;
 }
 
@@ -27,7 +31,7 @@ void GHE_Time() {
 }
 
 void set_GHE_Time_stand_in(std::function<void()> show) {
-    ghe_time() = std::move(show);
+    ghe_time() = show ? std::move(show) : show_ghe_time;
 }
 
 void grid_layer_type_Click() {

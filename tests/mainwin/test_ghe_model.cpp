@@ -19,6 +19,7 @@
 #include "tools/ghe_design_form.h"
 #include "tools/ghe_example_design.h"
 #include "tools/ghe_time_form.h"
+#include "writer/ghe_generator.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -47,6 +48,8 @@ struct GheModel : qx::test::MainWindowTest {
         core::Init_File_Extensions();
         core::Set_Default_Settings();
         hooks().Write_Perm_Por = [](const std::string& e) { return properties::Write_Perm_Por(e); };
+        // Other tests of this program empty the editor's procedures; the builder is the program's.
+        mainwin::editor_stand_ins().GHE_Generator = [] { writer::GHE_Generator(); };
         w();
     }
     void TearDown() override {
