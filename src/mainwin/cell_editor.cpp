@@ -35,6 +35,7 @@
 #include "structure/grid_number_form.h"
 #include "structure/grid_refinement.h"
 #include "structure/transient_data.h"
+#include "writer/ghe_generator.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -274,6 +275,7 @@ Editor_Stand_Ins& editor_stand_ins() {
         Editor_Stand_Ins e;
         e.Transient_data = [] { structure::Show_Transient_data(); };
         e.Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
+        e.GHE_Generator = [] { writer::GHE_Generator(); };
         return e;
     }();
     return stand_ins;

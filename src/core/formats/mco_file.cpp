@@ -136,6 +136,21 @@ void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_
     atomic_write(resolve_nocase(path), bytes);
 }
 
+void Write_Mco_Blank_Minerals(const std::string& path, const std::vector<std::string>& lines, int zones) {
+    TextOut out(path, TextOut::Mode::Output);
+    for (const std::string& l : lines)
+        out.print_line(cp1252_to_utf8(l));
+    for (int g = 1; g <= 20; ++g) {
+        for (int k = 1; k <= zones + 7; ++k) {
+            out.tab(10 * g + 1);
+            out.print(" ");
+        }
+        out.tab(zones + 71);
+        out.print(" ");
+    }
+    out.close();
+}
+
 Mco_Extension Extend_Mco_File(Mco_File& f, int zones, int* refused_line) {
     const int present = static_cast<int>(f.line(2).size()) / 10;
     if (static_cast<int>(f.line(2).size()) >= 10 * zones) return Mco_Extension::Complete;

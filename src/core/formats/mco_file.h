@@ -56,6 +56,13 @@ Mco_File Fresh_Mco_File(int zones);
 // (the fresh file of the main window has none there), replacing the file atomically.
 void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_end = false);
 
+// Writes the given lines (Windows-1252 bytes, each ended by CR LF) and then the empty mineral block
+// of a generated model: for each of 20 rows g, `zones` + 7 blanks each placed at column 10g + 1 and
+// one blank at column `zones` + 71, every blank by the print-column rule (a column left of the
+// current position starts a new line), so the block is lines of blanks and the file ends without
+// a line end. Replaces the file atomically (an existing one found without regard to case).
+void Write_Mco_Blank_Minerals(const std::string& path, const std::vector<std::string>& lines, int zones);
+
 enum class Mco_Extension {
     Complete, // the "Por" line already holds every zone: nothing to do
     Extended, // default fields were added for the missing zones
