@@ -3,6 +3,7 @@
 #include "chemdb/qt/chemistry_editors.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "tools/qt/perm_estimator.h"
 
 namespace qx::mainwin {
 
@@ -30,7 +31,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"ConvertMayaVi", Modeless, nullptr},
         {"ConvertFormula", Modeless, nullptr},
         // Engineering tools
-        {"PermEstimator", Modeless, nullptr},
+        {"PermEstimator", Modeless, tools::Show_PermEstimator},
         // Chemistry editors
         {"Mineral", Modal, nullptr},
         {"MineralIndividual", Modal, nullptr},

@@ -63,6 +63,8 @@ Mco_File Read_Mco_File(const std::string& path) {
         for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
             f.lines[i] = utf8_to_cp1252(lines[i]);
         f.lines_read = static_cast<int>(std::min(lines.size(), f.lines.size()));
+        for (std::size_t i = f.lines.size(); i < lines.size(); ++i)
+            f.further.push_back(utf8_to_cp1252(lines[i]));
         return f;
     });
 }
@@ -137,7 +139,11 @@ void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_
     std::string bytes;
     for (int n = 1; n <= Mco_Line_Count; ++n) {
         bytes += f.line(n);
-        if (n < Mco_Line_Count || final_line_end) bytes += "\r\n";
+        if (n < Mco_Line_Count || final_line_end || !f.further.empty()) bytes += "\r\n";
+    }
+    for (std::size_t i = 0; i < f.further.size(); ++i) {
+        bytes += f.further[i];
+        if (i + 1 < f.further.size() || final_line_end) bytes += "\r\n";
     }
     atomic_write(resolve_nocase(path), bytes);
 }
