@@ -171,7 +171,7 @@ bool Transfer_Estimates(Perm_Table& t, int current_row, int current_col, bool al
                          MsgButtons::YesNo, MsgIcon::None, kTransferTitle) != MsgAnswer::Yes)
         return false;
 
-    core::Mco_File f = core::Read_Mco_File(mco_path);
+    core::Mco_File f = core::Read_Mco_File(mco_path, true); // lines after the 35th stay
     if (f.lines_read < core::Mco_Line_Count) raise(62);
     // Zones that are not transferred keep what the file holds now.
     std::vector<std::string> por_fields, perm_fields;

@@ -6,8 +6,8 @@
 #include "mainwin/tool_commands.h"
 #include "mainwin/window_stand_ins.h"
 #include "platform/process.h"
-#include "platform/qt/modal.h"
 #include "platform/profile.h"
+#include "platform/qt/modal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -105,6 +105,7 @@ TEST_F(ToolCommands, PermeabilityEstimatorOpensOnceWithAModel) {
     EXPECT_EQ(outcome("mnuToolsPermeabilityEstimation"), kNoModel);
     open_model();
     write_bytes(dir / "model.mco", "Flow\r\nPor       0.25\r\nPerm      1E-12\r\n");
+    ui_.calls.clear();
     w().click("mnuToolsPermeabilityEstimation");
     QWidget* estimator = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())

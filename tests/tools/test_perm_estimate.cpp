@@ -122,7 +122,7 @@ TEST_F(Transfer, SingleZonesOneAndFifteen) {
     EXPECT_EQ(t.text(Col_Current_Permeability, 0), "1.23456E-13");
 
     // Zone 15 at columns 151 and 291; a field another window changed meanwhile stays.
-    const auto f = core::Read_Mco_File(path("Demo.mco"));
+    const auto f = core::Read_Mco_File(path("Demo.mco"), true);
     auto changed = f;
     changed.line(2).replace(40, 4, "0.11");
     core::Write_Mco_File(path("Demo.mco"), changed, true);

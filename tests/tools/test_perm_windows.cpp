@@ -155,6 +155,10 @@ TEST_F(PermWindow, EstimateChecksAndMovesTheCursor) {
     EXPECT_NEAR(w.table().value(Col_Estimate, 0), 0.25 / 520 * std::pow(2 / 2.4e-6, 1 / 0.64) * 1e-18, 1e-20);
     EXPECT_EQ(w.current_row(), 0);
     EXPECT_TRUE(w.all_zones_selected());
+    // A click in the table goes back to the current zone.
+    const QRect cell = g->visualRect(g->model()->index(1, Col_Porosity));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(w.all_zones_selected());
 }
 
 TEST_F(PermWindow, FiveThousandSquareNanometresShowAsScientific) {

@@ -56,14 +56,14 @@ int Mco_Field_Column(int line_no, int zone) {
     return line_no == Mco_Perm_Line ? 20 * zone - 9 : 10 * zone + 1;
 }
 
-Mco_File Read_Mco_File(const std::string& path) {
+Mco_File Read_Mco_File(const std::string& path, bool keep_further) {
     return only_runtime_errors([&] {
         Mco_File f;
         const auto lines = read_lines(read_whole_file(path));
         for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
             f.lines[i] = utf8_to_cp1252(lines[i]);
         f.lines_read = static_cast<int>(std::min(lines.size(), f.lines.size()));
-        for (std::size_t i = f.lines.size(); i < lines.size(); ++i)
+        for (std::size_t i = f.lines.size(); keep_further && i < lines.size(); ++i)
             f.further.push_back(utf8_to_cp1252(lines[i]));
         return f;
     });

@@ -50,6 +50,12 @@ public:
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
             section < t_->column_count())
             return t_->columns_[static_cast<std::size_t>(section)].caption;
+        // A column's colour is its heading's too.
+        if (orientation == Qt::Horizontal && role == Qt::BackgroundRole && section >= 0 &&
+            section < t_->column_count()) {
+            const QColor c = t_->columns_[static_cast<std::size_t>(section)].background;
+            if (c.isValid()) return c;
+        }
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {

@@ -37,7 +37,7 @@ public:
         QString caption;
         Kind kind = Kind::Text;
         QStringList items;         // the value list's texts
-        QColor background;         // the cells' background when valid
+        QColor background;         // the cells' and the heading's background when valid
         Qt::Alignment alignment{}; // the cells' alignment when set
         bool typed = false;        // a value list whose text may also be typed
     };

@@ -163,9 +163,11 @@ PermEstimator::PermEstimator(QWidget* parent) : QDialog(parent) {
         if (col <= Col_Estimate || col == Col_Distribution) cancel = true;
     };
     TDBGrid1_->after_update = [this](int row, int col, const QString& t) { store_typed(row, col, t); };
-    TDBGrid1_->after_edit = [this](int, int col) { TDBGrid1_AfterColEdit(col); };
+    TDBGrid1_->after_edit = [this](int row, int col) {
+        edit_row_ = row;
+        TDBGrid1_AfterColEdit(col);
+    };
     TDBGrid1_->head_click = [this](int col) { TDBGrid1_HeadClick(col); };
-    connect(TDBGrid1_, &QAbstractItemView::clicked, this, [this] { guard_event([&] { TDBGrid1_Click(); }); });
     connect(TDBGrid1_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() == Col_Distribution) guard_event([&] { TDBGrid1_DblClick(); });
     });
@@ -178,6 +180,7 @@ PermEstimator::PermEstimator(QWidget* parent) : QDialog(parent) {
                 });
             });
     TDBGrid1_->installEventFilter(this);
+    TDBGrid1_->viewport()->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const char* title, const char* tip, void (PermEstimator::*slot)()) {
@@ -467,7 +470,7 @@ void PermEstimator::TDBGrid1_HeadClick(int ColIndex) {
 }
 
 void PermEstimator::TDBGrid1_AfterColEdit(int ColIndex) {
-    const int row = current_row();
+    const int row = edit_row_;
     const std::string text = UserData_.text(ColIndex, row);
     if (ColIndex == Col_Clay) {
         if (text != "0" && text != "1" && text != "2" && text != "3") {
@@ -490,6 +493,8 @@ void PermEstimator::TDBGrid1_RowColChange(int LastRow, int LastCol) {
 }
 
 bool PermEstimator::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == TDBGrid1_->viewport() && e->type() == QEvent::MouseButtonPress)
+        guard_event([&] { TDBGrid1_Click(); });
     if (watched == TDBGrid1_ && e->type() == QEvent::KeyPress && !TDBGrid1_->editing() &&
         current_col() == Col_Distribution) {
         const int key = static_cast<QKeyEvent*>(e)->key();

@@ -67,6 +67,7 @@ private:
     std::int16_t Wrong_Format_ = 0;
     std::int16_t Data_Changed_ = 0;
     bool in_return_ = false;
+    int edit_row_ = 0; // the row of the edit that ended last
 
     UnboundTable* TDBGrid1_;
     QRadioButton* optMethod_[8];
