@@ -50,8 +50,9 @@ const char* const kOptions[] = {
     "... fractal exponents and coefficients (fractal Kozeny-Carman)",
 };
 
+// Twips to pixels at 96 dots per inch, widened by half for the larger font of the table.
 int twips(int t) {
-    return t * 96 / 1440;
+    return t * 96 * 3 / (1440 * 2);
 }
 
 QString q(const std::string& s) {
@@ -150,6 +151,7 @@ PermEstimator::PermEstimator(QWidget* parent) : QDialog(parent) {
                           800, 800, 800, 800, 800, 800, 800, 800,  800,  800};
     for (int c = 0; c < Perm_Columns; ++c)
         TDBGrid1_->setColumnWidth(c, twips(widths[c]));
+    TDBGrid1_->setWordWrap(false);
     TDBGrid1_->cell_text = [this](int row, int col) { return display(row, col); };
     TDBGrid1_->cell_icon = [this](int row, int col) {
         if (col != Col_Distribution || row >= UserData_.row_count()) return QIcon();
@@ -207,7 +209,7 @@ PermEstimator::PermEstimator(QWidget* parent) : QDialog(parent) {
     layout->addWidget(TDBGrid1_, 1);
     layout->addLayout(buttons);
     TDBGrid1_->horizontalHeader()->setMinimumHeight(3 * fontMetrics().height() + 8);
-    resize(1000, 640);
+    resize(1240, 700);
 }
 
 void PermEstimator::load() {
