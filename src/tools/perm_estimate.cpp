@@ -17,13 +17,6 @@ void inform(const std::string& text, const char* title) {
     ui().message_box(text, MsgButtons::OK, MsgIcon::Information, title);
 }
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 } // namespace
 
 std::vector<std::string> Estimate_Checks(const Perm_Table& t, int option, int row) {
@@ -149,7 +142,7 @@ bool Transfer_Estimates(Perm_Table& t, int current_row, int current_col, bool al
     for (int r : rows) {
         const std::string z = std::to_string(r + 1);
         const Cell& por = t.at(Col_Porosity, r);
-        const std::string por_text = trimmed(cell_text(por));
+        const std::string por_text = trim_blanks(cell_text(por));
         if (por_text.empty() || !cell_is_number_or_empty(por)) {
             inform("Porosity of zone " + z + " is not a number.", kTransferTitle);
             return false;
@@ -189,7 +182,7 @@ bool Transfer_Estimates(Perm_Table& t, int current_row, int current_col, bool al
 
     for (int r : rows) {
         t.at(Col_Current_Porosity, r) = porosity[static_cast<std::size_t>(r)];
-        t.at(Col_Current_Permeability, r) = trimmed(t.text(Col_Estimate, r));
+        t.at(Col_Current_Permeability, r) = trim_blanks(t.text(Col_Estimate, r));
     }
     return true;
 }

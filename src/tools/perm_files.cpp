@@ -12,13 +12,6 @@ namespace qx::tools {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return std::string(s.substr(first, last - first + 1));
-}
-
 // The fields of a file: separated by commas and by line ends (CR LF, LF or a lone CR).
 class Field_Reader {
 public:
@@ -28,7 +21,7 @@ public:
         std::size_t end = pos_;
         while (end < text_.size() && text_[end] != ',' && text_[end] != '\r' && text_[end] != '\n')
             ++end;
-        const std::string field = trimmed(std::string_view(text_).substr(pos_, end - pos_));
+        const std::string field = trim_blanks(std::string_view(text_).substr(pos_, end - pos_));
         pos_ = end;
         if (pos_ < text_.size()) {
             if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;

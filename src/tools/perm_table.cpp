@@ -7,16 +7,12 @@
 
 namespace qx::tools {
 
-namespace {
-
-std::string trimmed(const std::string& s) {
+std::string trim_blanks(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
+    if (first == std::string_view::npos) return {};
     const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
+    return std::string(s.substr(first, last - first + 1));
 }
-
-} // namespace
 
 double cell_value(const Cell& c) {
     if (const double* d = std::get_if<double>(&c)) return *d;
@@ -37,7 +33,7 @@ bool cell_empty(const Cell& c) {
 bool cell_is_number_or_empty(const Cell& c) {
     const std::string* s = std::get_if<std::string>(&c);
     if (!s) return true;
-    std::string t = trimmed(*s);
+    std::string t = trim_blanks(*s);
     if (t.empty()) return true;
     std::replace(t.begin(), t.end(), 'e', 'E');
     return is_number_text(t);

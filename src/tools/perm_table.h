@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,6 +18,8 @@ double cell_value(const Cell& c);
 // The text of a cell: empty, the number's plain form ("0.5", "1.2E-13") or the text itself.
 std::string cell_text(const Cell& c);
 bool cell_empty(const Cell& c);
+// `s` without its leading and trailing blanks, tabs and line ends.
+std::string trim_blanks(std::string_view s);
 // False for a text that is not a number as a whole (blanks around it ignored; an empty text is no
 // such text): "1,5" or "abc" would shift or spoil the fields of a file that is read back.
 bool cell_is_number_or_empty(const Cell& c);
