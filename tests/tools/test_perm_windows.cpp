@@ -307,6 +307,11 @@ TEST_F(PermWindow, ParticleSizeWindowDefinesAZone) {
         EXPECT_EQ(p->zone(), 5);
         UnboundTable* g = p->grid();
         EXPECT_EQ(g->row_count(), 1);
+        // A wrong character: its message, and the next move comes back once.
+        type(g, 0, 0, "1,0");
+        EXPECT_EQ(ui.messages().back(), "Wrong format. Value has to be a number.");
+        g->setCurrentIndex(g->model()->index(0, 1));
+        EXPECT_EQ(g->currentIndex().column(), 0);
         type(g, 0, 0, "10");
         type(g, 0, 1, "30");
         type(g, 0, 2, "0.4");
@@ -337,6 +342,9 @@ TEST_F(PermWindow, ParticleSizeWindowDefinesAZone) {
         auto* p = qobject_cast<ParticleSize*>(&d);
         EXPECT_EQ(p->store().rows(), 2);
         EXPECT_EQ(p->grid()->text(1, 1), "100");
+        QTest::keyClick(p->grid(), Qt::Key_Delete, Qt::ControlModifier); // the current row 0
+        EXPECT_EQ(p->store().rows(), 1);
+        EXPECT_EQ(p->grid()->text(0, 0), "30");
         d.reject();
         return d.result();
     });

@@ -60,13 +60,18 @@ ParticleSize::ParticleSize(PermEstimator& estimator, QWidget* parent)
         TDBGrid1_->setColumnWidth(c, 120);
     }
     // The table shows the classes and the new-row line; its count follows the store's once an edit ended.
+    // The current cell stays where it was.
     store_.row_count_changed = [this](int) {
-        if (!TDBGrid1_->editing()) {
+        auto recount = [this] {
+            const QModelIndex at = TDBGrid1_->currentIndex();
             TDBGrid1_->set_row_count(store_.rows() + 1);
+            if (at.isValid()) TDBGrid1_->setCurrentIndex(TDBGrid1_->model()->index(at.row(), at.column()));
+        };
+        if (!TDBGrid1_->editing()) {
+            recount();
             return;
         }
-        QMetaObject::invokeMethod(
-            this, [this] { TDBGrid1_->set_row_count(store_.rows() + 1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, recount, Qt::QueuedConnection);
     };
     TDBGrid1_->cell_text = [this](int row, int col) { return store_.display(row, col); };
     TDBGrid1_->after_update = [this](int row, int col, const QString& text) {
@@ -81,9 +86,13 @@ ParticleSize::ParticleSize(PermEstimator& estimator, QWidget* parent)
     };
     TDBGrid1_->after_edit = [this](int row, int col) { TDBGrid1_AfterColEdit(row, col); };
     connect(TDBGrid1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& now, const QModelIndex& before) {
-                if (!now.isValid() || !before.isValid()) return;
-                guard_event([&] { TDBGrid1_RowColChange(before.row(), before.column()); });
+            [this](const QModelIndex& now, const QModelIndex&) {
+                // The cell left is the last valid one: a recount passes through no cell.
+                if (!now.isValid() || (now.row() == last_row_ && now.column() == last_col_)) return;
+                const int row = last_row_, col = last_col_;
+                last_row_ = now.row();
+                last_col_ = now.column();
+                if (row >= 0) guard_event([&] { TDBGrid1_RowColChange(row, col); });
             });
     TDBGrid1_->installEventFilter(this);
 
@@ -124,6 +133,7 @@ void ParticleSize::Form_Load() {
     TDBGrid1_->set_row_count(store_.rows() + 1);
     TDBGrid1_->refresh();
     Wrong_Format_ = 0;
+    last_row_ = last_col_ = -1;
     Form_Activate();
 }
 

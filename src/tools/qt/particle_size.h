@@ -44,6 +44,7 @@ private:
     std::vector<std::string> Zone_Lines_;
     int CurrentZone_ = 1;
     std::int16_t Wrong_Format_ = 0;
+    int last_row_ = -1, last_col_ = -1; // the current cell
     UnboundTable* TDBGrid1_;
 };
 
