@@ -224,7 +224,7 @@ void PermEstimator::load() {
     Default_Values(UserData_);
     err.step([&] { Load_Mco_Values(UserData_, core::Companion_File(".mco")); });
     const std::string pes = core::Companion_File(".pes");
-    if (!err.left() && file_exists(pes)) err.step([&] { Load_Data_from_File(UserData_, pes); });
+    if (!err.left() && find_nocase(pes)) err.step([&] { Load_Data_from_File(UserData_, pes); });
     for (QRadioButton* o : optMethod_) {
         const QSignalBlocker block(o);
         o->setChecked(o == optMethod_[0]);
@@ -241,7 +241,7 @@ QString PermEstimator::display(int row, int col) const {
     case Col_Estimate:
     case Col_Surface:
         // "Scientific": two decimals and the exponent.
-        if (!cell_empty(c) && cell_is_number_or_empty(c) && !cell_text(c).empty())
+        if (cell_is_number_or_empty(c) && !trim_blanks(cell_text(c)).empty())
             return q(exp_form_text(cell_value(c), 2));
         break;
     case Col_Clay:
