@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
+#include "tools/qt/perm_estimator.h"
 
 namespace qx::mainwin {
 
@@ -33,7 +34,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"ConvertMayaVi", Modeless, nullptr},
         {"ConvertFormula", Modeless, nullptr},
         // Engineering tools
-        {"PermEstimator", Modeless, nullptr},
+        {"PermEstimator", Modeless, tools::Show_PermEstimator},
         // Chemistry editors
         {"Mineral", Modal, nullptr},
         {"MineralIndividual", Modal, nullptr},

@@ -49,13 +49,15 @@ int Mco_Field_Column(int line_no, int zone) {
     return line_no == Mco_Perm_Line ? 20 * zone - 9 : 10 * zone + 1;
 }
 
-Mco_File Read_Mco_File(const std::string& path) {
+Mco_File Read_Mco_File(const std::string& path, bool keep_further) {
     return only_runtime_errors([&] {
         Mco_File f;
         const auto lines = read_lines(read_whole_file(path));
         for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
             f.lines[i] = utf8_to_cp1252(lines[i]);
         f.lines_read = static_cast<int>(std::min(lines.size(), f.lines.size()));
+        for (std::size_t i = f.lines.size(); keep_further && i < lines.size(); ++i)
+            f.further.push_back(utf8_to_cp1252(lines[i]));
         return f;
     });
 }
@@ -131,7 +133,11 @@ void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_
     std::string bytes;
     for (int n = 1; n <= Mco_Line_Count; ++n) {
         bytes += f.line(n);
-        if (n < Mco_Line_Count || final_line_end) bytes += "\r\n";
+        if (n < Mco_Line_Count || final_line_end || !f.further.empty()) bytes += "\r\n";
+    }
+    for (std::size_t i = 0; i < f.further.size(); ++i) {
+        bytes += f.further[i];
+        if (i + 1 < f.further.size() || final_line_end) bytes += "\r\n";
     }
     atomic_write(resolve_nocase(path), bytes);
 }

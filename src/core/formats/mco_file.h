@@ -18,6 +18,7 @@ constexpr int Mco_Perm_Line = 3;
 struct Mco_File {
     std::array<std::string, Mco_Line_Count> lines; // bytes of lines 1 to 35 (index 0 is line 1)
     int lines_read = 0;                            // how many of them the file had (a fresh one: 35)
+    std::vector<std::string> further;              // bytes of the lines after the 35th, when asked for
 
     std::string& line(int n) { return lines.at(static_cast<std::size_t>(n - 1)); }
     const std::string& line(int n) const { return lines.at(static_cast<std::size_t>(n - 1)); }
@@ -28,8 +29,9 @@ int Mco_Field_Width(int line_no);
 int Mco_Field_Column(int line_no, int zone);
 
 // Reads lines 1 to 35 of the file; lines the file does not have are empty (`lines_read` tells how
-// many it had). Raises 53 when it is missing.
-Mco_File Read_Mco_File(const std::string& path);
+// many it had). With `keep_further` the lines after the 35th go into `further`, so that a rewrite
+// keeps them. Raises 53 when it is missing.
+Mco_File Read_Mco_File(const std::string& path, bool keep_further = false);
 
 // The active minerals of the model's mineral block: the file by the chemistry model
 // (Data_Status (10, 13): ".dhm" for 1 and 3, ".nkm" for 5, ".mco" otherwise), lines after line 15,
@@ -52,8 +54,9 @@ std::string Mco_Zone_Line(int line_no, std::string_view keyword, const std::vect
 // The fresh file for `zones` zones with the default values of every zone and empty mineral rows.
 Mco_File Fresh_Mco_File(int zones);
 
-// Writes lines 1 to 35 with CR LF between them, and after the last one too when `final_line_end`
-// (the fresh file of the main window has none there), replacing the file atomically.
+// Writes lines 1 to 35 and the further lines with CR LF between them, and after the last one too
+// when `final_line_end` (the fresh file of the main window has none there), replacing the file
+// atomically.
 void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_end = false);
 
 // Writes the given lines (Windows-1252 bytes, each ended by CR LF) and then the empty mineral block
