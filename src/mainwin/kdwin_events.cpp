@@ -5,6 +5,7 @@
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "mainwin/array_commands.h"
+#include "mainwin/monitoring_command.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/chemistry_run_commands.h"
 #include "mainwin/dataset_commands.h"
@@ -96,6 +97,7 @@ void kdwin::connect_clicks() {
     Connect_Chemistry_Run_Commands(*this);
     Connect_Zone_Commands(*this);
     Connect_Array_Commands(*this);
+    Connect_Monitoring_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

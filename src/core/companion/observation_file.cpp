@@ -29,18 +29,11 @@ constexpr int kPalette[16][3] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   
                                  {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
 
 Bore_Record default_bore(int i) {
-    Bore_Record b;
-    b.name = std::to_string(i);
-    b.layer = 1;
-    const int* c = kPalette[i % 16];
-    b.colour = c[0] + 256 * c[1] + 65536 * c[2];
-    return b;
+    return Default_Bore_Record(i);
 }
 
 Observation_Record default_observation() {
-    Observation_Record o;
-    o.weight = 1;
-    return o;
+    return Default_Observation_Record();
 }
 
 void set_defaults(State& s) {
@@ -96,6 +89,25 @@ std::string file_bytes(const State& s) {
 }
 
 } // namespace
+
+std::int32_t Bore_Palette_Color(int index) {
+    const int* c = kPalette[((index % 16) + 16) % 16];
+    return c[0] + 256 * c[1] + 65536 * c[2];
+}
+
+Bore_Record Default_Bore_Record(int i) {
+    Bore_Record b;
+    b.name = std::to_string(i);
+    b.layer = 1;
+    b.colour = Bore_Palette_Color(i);
+    return b;
+}
+
+Observation_Record Default_Observation_Record() {
+    Observation_Record o;
+    o.weight = 1;
+    return o;
+}
 
 void Read_Observation_File() {
     BusyPointer busy;
