@@ -153,8 +153,8 @@ ObservationList::ObservationList() : QDialog(nullptr) {
     SSTab1_->addTab(page1, QStringLiteral("Monitoring"));
     SSTab1_->addTab(page2, QString(15, QLatin1Char(' ')));
 
+    // OK is no default button: Enter ends a cell's edit without closing the dialog.
     auto* ok = button(this, QStringLiteral("OK"), "OK");
-    ok->setDefault(true);
     auto* cancel = button(this, QStringLiteral("Cancel"), "Cancel");
     auto* help = button(this, QStringLiteral("Help"), "Help");
     connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });

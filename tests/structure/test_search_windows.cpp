@@ -116,6 +116,14 @@ TEST_F(SearchWindows, TheSearchDialogEditsTheTableAndWritesTheDefaultFileOnOK) {
         EXPECT_EQ(s.Trace_Minimum[2], 2.5f);
         g.click_cell(1, Trace_Col_Active);
         EXPECT_EQ(s.Trace_Active[2], -1);
+        g.click_cell(1, Trace_Col_Options);
+        ASSERT_TRUE(g.editing());
+        g.set_editor_text("Multiply");
+        EXPECT_TRUE(g.commit_edit());
+        EXPECT_EQ(s.Trace_Option[2], 3);
+        EXPECT_EQ(g.text(1, Trace_Col_Options), "Multiply");
+        g.press_key('x'); // a typed key in the options beeps
+        EXPECT_EQ(ui.beeps(), 2);
 
         // The gradient through the spectrum dialog, which confirms only itself.
         s.Color_Min_Trace = 255 * 65536;
