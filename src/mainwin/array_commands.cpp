@@ -11,8 +11,8 @@
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
-#include "platform/qt/modal.h"
 #include "platform/numbers.h"
+#include "platform/qt/modal.h"
 #include "platform/ui.h"
 #include "structure/array_browser.h"
 #include "structure/trace_dialogs.h"
@@ -28,7 +28,6 @@ namespace qx::mainwin {
 namespace {
 
 constexpr int kStatusRow = 0;
-constexpr int kMeterRow = 2;
 constexpr const char* kSearching = "Searching and Modifying Cell Values; Press ESC to Break";
 
 constexpr const char* kCaution =
@@ -72,11 +71,10 @@ void copy_to_display(VbArray<float, 2>& target) {
             target(c, r) = s.Layer_Data(c, r, 1);
 }
 
-// Status fields 0 to 3 give way to field 4 with `text` and the meter at 0, or come back.
+// Status fields 0 to 3 give way to field 4 with the search's text and the meter at 0, or come back.
 void show_search_status(bool searching) {
     auto& h = hooks();
-    if (searching) ui().progress(0, 100);
-    h.set_status_label_visible(kMeterRow, 0, searching);
+    ui().progress(searching ? 0 : -1, 100);
     for (int i = 0; i < 4; ++i)
         h.set_status_label_visible(kStatusRow, i, !searching);
     if (searching) h.set_status_label_text(kStatusRow, 4, kSearching);
@@ -103,7 +101,8 @@ void search_layer() {
             return false;
         },
         [](int column, int row, std::int32_t color) {
-            display::Plot_Filled_Cell(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), color);
+            display::Plot_Filled_Cell(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
+                                      color);
         });
 }
 
@@ -127,8 +126,8 @@ void value_trace_Click() {
         display::Draw_Bores(-1);
         if (s.Show_Digi_Points)
             for (int i = 1; i <= s.Digitize_Count; ++i)
-                display::Draw_Point_Marker(s.Digitize_X(i), s.Digitize_Y(i), s.Digitize_Z(i), s.Digitize_Layer(i),
-                                           s.Color_Digi_Points, -1, 0);
+                display::Draw_Point_Marker(s.Digitize_X(i), s.Digitize_Y(i), s.Digitize_Z(i),
+                                           s.Digitize_Layer(i), s.Color_Digi_Points, -1, 0);
         display::worksheet().refresh();
     }
     Draw_Zones();

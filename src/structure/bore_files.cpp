@@ -66,7 +66,8 @@ public:
 
     bool number(double& v) {
         std::size_t p = in_.position();
-        while (p < bytes_.size() && (bytes_[p] == ' ' || bytes_[p] == '\t' || bytes_[p] == '\r' || bytes_[p] == '\n'))
+        while (p < bytes_.size() &&
+               (bytes_[p] == ' ' || bytes_[p] == '\t' || bytes_[p] == '\r' || bytes_[p] == '\n'))
             ++p;
         if (p >= bytes_.size()) return false;
         if (bytes_[p] != ',' && !begins_with_number(std::string_view(bytes_).substr(p, 64))) return false;

@@ -136,8 +136,8 @@ ObservationList::ObservationList() : QDialog(nullptr) {
     const char* names[] = {"Clear", "Load", "Save"};
     for (int page = 0; page < 2; ++page) {
         for (int i = 0; i < 3; ++i) {
-            auto* b = button(page == 0 ? page1 : page2, QStringLiteral("%1_%2").arg(QLatin1String(names[i])).arg(page),
-                             captions[i]);
+            auto* b = button(page == 0 ? page1 : page2,
+                             QStringLiteral("%1_%2").arg(QLatin1String(names[i])).arg(page), captions[i]);
             (page == 0 ? b1 : b2)->addWidget(b);
             auto procedure = procedures[i];
             connect(b, &QPushButton::clicked, this,
@@ -216,9 +216,9 @@ QString ObservationList::bore_text(int row, int col) const {
 
 QString ObservationList::observation_text(int row, int col) const {
     const core::Observation_Record& o = core::state().Observation_Data(row + 1);
-    const float values[] = {o.time,          o.weight,     o.head,
-                            o.drawdown,      o.concentration, o.compaction,
-                            o.preconsolidation_head, o.subsidence};
+    const float values[] = {
+        o.time,      o.weight, o.head, o.drawdown, o.concentration, o.compaction, o.preconsolidation_head,
+        o.subsidence};
     if (col == Obs_Col_Name) return QString::fromStdString(o.name.str());
     return col >= 1 && col <= 8 ? number_text(values[col - 1]) : QString();
 }
@@ -266,7 +266,8 @@ void ObservationList::Help_Click() {
 
 void ObservationList::Clear_Click(int page) {
     if (page != 0 && page != 1) return;
-    if (ui().message_box(kPages[page].question, MsgButtons::YesNo, MsgIcon::Question, "") != MsgAnswer::Yes) return;
+    if (ui().message_box(kPages[page].question, MsgButtons::YesNo, MsgIcon::Question, "") != MsgAnswer::Yes)
+        return;
     if (page == 0) {
         Clear_Bores();
         TDBGrid1_->refresh();

@@ -202,7 +202,8 @@ TraceCellValue::TraceCellValue() : QDialog(nullptr) {
     TDBGrid1_->setMinimumSize(620, 360);
 
     auto on_click = [this](QPushButton* b, void (TraceCellValue::*procedure)()) {
-        connect(b, &QPushButton::clicked, this, [this, procedure] { guard_event([&] { (this->*procedure)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, procedure] { guard_event([&] { (this->*procedure)(); }); });
     };
     on_click(ok, &TraceCellValue::OK_Click);
     on_click(cancel, &TraceCellValue::Cancel_Click);
@@ -285,7 +286,8 @@ void TraceCellValue::Trace_load_Click() {
     core::Show_Open_Dialog(name, title, "TRS", "Load Trace File", kFilter, chosen, index);
     if (!chosen) return;
     if (!Read_Trace_File(name))
-        ui().message_box(name + " is not a trace file!", MsgButtons::OK, MsgIcon::Exclamation, "Load Trace File");
+        ui().message_box(name + " is not a trace file!", MsgButtons::OK, MsgIcon::Exclamation,
+                         "Load Trace File");
     TDBGrid1_->refresh();
 }
 

@@ -16,8 +16,14 @@ inline constexpr const char* kOutOfRangeText =
     "1.401298E-45 to 3.402823E38 for positive values.";
 
 // Columns of the table.
-enum Trace_Column { Trace_Col_Active, Trace_Col_Color, Trace_Col_Minimum, Trace_Col_Maximum, Trace_Col_Value,
-                    Trace_Col_Options };
+enum Trace_Column {
+    Trace_Col_Active,
+    Trace_Col_Color,
+    Trace_Col_Minimum,
+    Trace_Col_Maximum,
+    Trace_Col_Value,
+    Trace_Col_Options
+};
 
 // The words of Trace_Option 0 to 3.
 const char* Trace_Option_Text(int option);

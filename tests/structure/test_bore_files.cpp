@@ -93,12 +93,12 @@ TEST_F(BoreFiles, AFaultyBoreFileLeavesTheTable) {
     s.Observation_Bores(1) = bore("KEPT", -1, 1, 2, 3);
     const auto before = s.Observation_Bores;
     const char* faulty[] = {
-        "KDWIN6000_BOR_FILE\r\n 1 0 0 0 0\r\n 0 1 1 1 0 0 A\r\n",      // header
-        "KDWIN5000_BOR_FILE\r\n 3 0 0 0 0\r\n 0 1 1 1 0 0 A\r\n",      // shorter than its count
-        "KDWIN5000_BOR_FILE\r\n 1 0 0 0 0\r\n 0 x 1 1 0 0 A\r\n",      // a non-number
-        "KDWIN5000_BOR_FILE\r\n 1 0 0 0 0\r\n 0 1 1 99999 0 0 A\r\n",  // a layer beyond 16 bits
-        "KDWIN5000_BOR_FILE\r\n -1 0 0 0 0\r\n",                        // a negative count
-        "KDWIN5000_BOR_FILE\r\n",                                        // no count
+        "KDWIN6000_BOR_FILE\r\n 1 0 0 0 0\r\n 0 1 1 1 0 0 A\r\n",     // header
+        "KDWIN5000_BOR_FILE\r\n 3 0 0 0 0\r\n 0 1 1 1 0 0 A\r\n",     // shorter than its count
+        "KDWIN5000_BOR_FILE\r\n 1 0 0 0 0\r\n 0 x 1 1 0 0 A\r\n",     // a non-number
+        "KDWIN5000_BOR_FILE\r\n 1 0 0 0 0\r\n 0 1 1 99999 0 0 A\r\n", // a layer beyond 16 bits
+        "KDWIN5000_BOR_FILE\r\n -1 0 0 0 0\r\n",                      // a negative count
+        "KDWIN5000_BOR_FILE\r\n",                                     // no count
     };
     for (const char* text : faulty) {
         EXPECT_FALSE(Read_Bore_File(file("f.bor", text))) << text;
@@ -142,7 +142,8 @@ TEST_F(BoreFiles, ObservationFilesKeepNamedRecordsAndCheckTheirHeaderExactly) {
 
     const auto before = s.Observation_Data;
     EXPECT_FALSE(Read_Observation_Text_File(file("l.obs", "kdwin5000_obs_file\r\n 0 0 0 0 0\r\n")));
-    EXPECT_FALSE(Read_Observation_Text_File(file("s.obs", "KDWIN5000_OBS_FILE\r\n 2 0 0 0 0\r\n 1 1 1 1 1 1 1 1 A\r\n")));
+    EXPECT_FALSE(Read_Observation_Text_File(
+        file("s.obs", "KDWIN5000_OBS_FILE\r\n 2 0 0 0 0\r\n 1 1 1 1 1 1 1 1 A\r\n")));
     EXPECT_EQ(s.Observation_Data, before);
 
     // Version 4000: the bore number names the record; number 0 leaves it without a name.

@@ -66,7 +66,8 @@ struct SearchWindows : StructureFixture {
 
     // Shows TraceCellValue; `act` works on it. The spectrum dialog answers OK and the level dialog
     // takes `levels` (empty: Cancel).
-    void trace(const std::function<void(TraceCellValue&)>& act, std::pair<const char*, const char*> levels = {}) {
+    void trace(const std::function<void(TraceCellValue&)>& act,
+               std::pair<const char*, const char*> levels = {}) {
         set_modal_handler([&](QDialog& d) {
             if (auto* c = qobject_cast<display::ColorSpecturm*>(&d)) {
                 c->Command1_Click(0);
@@ -350,7 +351,8 @@ TEST_F(MonitoringWindow, BoreFilesAreClearedLoadedAndSavedFromThePage) {
     core::Data_Status(2, 5) = 1;
     show([&](ObservationList& o) {
         UnboundTable& g = *o.bore_table();
-        EXPECT_EQ(g.model()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "Z - towards top [m]");
+        EXPECT_EQ(g.model()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  "Z - towards top [m]");
         EXPECT_EQ(g.model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "Y (Sect.-No.)");
         type(g, 0, Bore_Col_Name, "A");
         ui.answer((dir / "p.BOR").string());
@@ -368,7 +370,8 @@ TEST_F(MonitoringWindow, BoreFilesAreClearedLoadedAndSavedFromThePage) {
         write_bytes(dir / "bad.BOR", "KDWIN5000_BOR_FILE\r\n 2 0 0 0 0\r\n");
         ui.answer((dir / "bad.BOR").string());
         click(o, "Load_0");
-        EXPECT_EQ(ui.messages().back(), "The file " + (dir / "bad.BOR").string() + " does not contain the borehole data.");
+        EXPECT_EQ(ui.messages().back(),
+                  "The file " + (dir / "bad.BOR").string() + " does not contain the borehole data.");
         EXPECT_EQ(g.text(0, 1), "A       ");
 
         // Ctrl+Insert and Ctrl+Delete at the current row.

@@ -101,9 +101,11 @@ TEST_F(TraceTable, TypedNumbersFollowTheSingleRange) {
         bool commas;
         std::optional<float> value;
     } cases[] = {
-        {"1,5", true, 1.5f},        {"2,5", false, 2.0f},  {"abc", true, 0.0f}, {" 1 2", true, 12.0f},
-        {"1e39", true, std::nullopt}, {"-1e39", true, std::nullopt}, {"1e-50", true, 0.0f},
-        {"-3.402823E38", true, -3.402823E38f}, {"1e999", true, std::nullopt},
+        {"1,5", true, 1.5f},           {"2,5", false, 2.0f},
+        {"abc", true, 0.0f},           {" 1 2", true, 12.0f},
+        {"1e39", true, std::nullopt},  {"-1e39", true, std::nullopt},
+        {"1e-50", true, 0.0f},         {"-3.402823E38", true, -3.402823E38f},
+        {"1e999", true, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Typed_Single(c.text, c.commas), c.value) << c.text;
@@ -184,13 +186,14 @@ TEST_F(TraceTable, TheLevelSplitAndTheSwapTouchActiveRowsOnly) {
 TEST_F(TraceTable, TheSearchTakesTheFirstMatchingRowOfEachCell) {
     // Cell (c, r) holds 10 c + r over 4 x 3 cells.
     layer(4, 3, [](int c, int r) { return float(10 * c + r); });
-    row(1, 0, 1, 0, 100, 0, 1);      // inactive: never hits
-    row(2, -1, 2, 11, 21, 100, 2);   // add 100 to 11 .. 21 (bounds included)
-    row(3, -1, 3, 0, 200, 0, 0);     // display the rest, and not again what row 2 changed
-    row(4, -1, 4, 30, 40, 3, 3);     // hidden behind row 3
+    row(1, 0, 1, 0, 100, 0, 1);    // inactive: never hits
+    row(2, -1, 2, 11, 21, 100, 2); // add 100 to 11 .. 21 (bounds included)
+    row(3, -1, 3, 0, 200, 0, 0);   // display the rest, and not again what row 2 changed
+    row(4, -1, 4, 30, 40, 3, 3);   // hidden behind row 3
     s.Trace_Slot = 1;
     std::vector<std::tuple<int, int, std::int32_t>> fills;
-    const int columns = Run_Trace_Search(nullptr, [&](int c, int r, std::int32_t k) { fills.emplace_back(c, r, k); });
+    const int columns =
+        Run_Trace_Search(nullptr, [&](int c, int r, std::int32_t k) { fills.emplace_back(c, r, k); });
     EXPECT_EQ(columns, 4);
     EXPECT_EQ(s.Layer_Data(1, 1, 1), 111.0f);
     EXPECT_EQ(s.Layer_Data(2, 1, 1), 121.0f);
@@ -235,10 +238,10 @@ TEST_F(TraceTable, TheQuickSearchChangesItsHitsByTheOption) {
         float expect_1, expect_5, expect_9; // cells holding 1, 5 and 9 afterwards
     };
     const Case cases[] = {
-        {0, 5, 1, 0, 0, 0, 9},          // replace, reversed range taken in order
-        {1, 1, 5, -2, -1, 3, 9},        // add
-        {2, 5, 5, 0, 1, 0, 9},          // multiply, one value only
-        {3, 0, 10, 7, 1, 5, 9},         // display only
+        {0, 5, 1, 0, 0, 0, 9},   // replace, reversed range taken in order
+        {1, 1, 5, -2, -1, 3, 9}, // add
+        {2, 5, 5, 0, 1, 0, 9},   // multiply, one value only
+        {3, 0, 10, 7, 1, 5, 9},  // display only
     };
     for (const Case& c : cases) {
         layer(3, 1, [](int col, int) { return float(4 * col - 3); }); // 1, 5, 9

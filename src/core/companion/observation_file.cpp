@@ -28,19 +28,11 @@ constexpr int kPalette[16][3] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   
                                  {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
                                  {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
 
-Bore_Record default_bore(int i) {
-    return Default_Bore_Record(i);
-}
-
-Observation_Record default_observation() {
-    return Default_Observation_Record();
-}
-
 void set_defaults(State& s) {
     s.Observation_Option = 1;
     for (int i = 1; i <= kBores; ++i)
-        s.Observation_Bores(i) = default_bore(i);
-    const Observation_Record blank = default_observation();
+        s.Observation_Bores(i) = Default_Bore_Record(i);
+    const Observation_Record blank = Default_Observation_Record();
     for (auto& o : s.Observation_Data.all())
         o = blank;
 }
