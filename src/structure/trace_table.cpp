@@ -144,6 +144,10 @@ bool Trace_Cell_Entry(int row, int col, const std::string& text) {
     if (row < 1 || row > kRows) return true;
     const std::optional<float> v = Typed_Single(text, true);
     if (!v) return false;
+    if (col == Trace_Col_Active || col == Trace_Col_Options) {
+        const double r = round_half_even(*v);
+        if (r < -32768 || r > 32767) return false;
+    }
     auto& s = core::state();
     const auto i = std::size_t(row);
     switch (col) {

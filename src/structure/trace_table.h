@@ -47,8 +47,8 @@ void Write_Trace_File(const std::string& path);
 // holds no number keeps the table's value.
 bool Read_Trace_File(const std::string& path);
 
-// Stores an edited cell (row 1 to 50); false when the number is out of range (nothing stored). The
-// "Color" column stores nothing.
+// Stores an edited cell (row 1 to 50); false when the number is out of range, for "Active" and
+// "Options" out of the 16-bit range (nothing stored). The "Color" column stores nothing.
 bool Trace_Cell_Entry(int row, int col, const std::string& text);
 
 // Exchanges minimum and maximum of every active row whose minimum is above its maximum.

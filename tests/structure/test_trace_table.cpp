@@ -115,6 +115,7 @@ TEST_F(TraceTable, TypedNumbersFollowTheSingleRange) {
     EXPECT_TRUE(Trace_Cell_Entry(4, Trace_Col_Minimum, "1,5"));
     EXPECT_EQ(s.Trace_Minimum[4], 1.5f);
     EXPECT_TRUE(Trace_Cell_Entry(4, Trace_Col_Active, "-1"));
+    EXPECT_FALSE(Trace_Cell_Entry(4, Trace_Col_Options, "40000"));
     EXPECT_TRUE(Trace_Cell_Entry(4, Trace_Col_Options, "2"));
     EXPECT_TRUE(Trace_Cell_Entry(4, Trace_Col_Color, "77"));
     EXPECT_EQ(s.Trace_Active[4], -1);
