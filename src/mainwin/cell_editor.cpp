@@ -34,6 +34,7 @@
 #include "platform/ui.h"
 #include "structure/grid_number_form.h"
 #include "structure/grid_refinement.h"
+#include "structure/modify_cell_values.h"
 #include "structure/transient_data.h"
 #include "writer/ghe_generator.h"
 
@@ -276,6 +277,7 @@ Editor_Stand_Ins& editor_stand_ins() {
         e.Transient_data = [] { structure::Show_Transient_data(); };
         e.Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
         e.GHE_Generator = [] { writer::GHE_Generator(); };
+        e.Modify_cell_value_form = [] { structure::Show_Modify_cell_value_form(); };
         return e;
     }();
     return stand_ins;

@@ -23,7 +23,7 @@ struct Editor_Stand_Ins {
     std::function<void()> MineralIndividual;
     // The ground-heat-exchanger generator.
     std::function<void()> GHE_Generator;
-    // The search-and-modify dialog of a Ctrl click in cell editing.
+    // The quick search-and-modify dialog of a Ctrl click in cell editing.
     std::function<void()> Modify_cell_value_form;
 };
 Editor_Stand_Ins& editor_stand_ins();
