@@ -1,6 +1,9 @@
 #include "mainwin/window_stand_ins.h"
 
 #include "chemdb/qt/chemistry_editors.h"
+#include "chemistry/qt/mineral_dialog.h"
+#include "chemistry/qt/reaction_dialog.h"
+#include "mainwin/mineral_individual_window.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -32,11 +35,11 @@ const std::vector<Window_Entry>& Window_Table() {
         // Engineering tools
         {"PermEstimator", Modeless, nullptr},
         // Chemistry editors
-        {"Mineral", Modal, nullptr},
-        {"MineralIndividual", Modal, nullptr},
+        {"Mineral", Modal, chemistry::Show_Mineral},
+        {"MineralIndividual", Modal, Show_MineralIndividual_Window},
         {"Fluids", Modal, nullptr},
         {"DHfluids", Modal, chemdb::Show_DHfluids},
-        {"Reaction", Modal, nullptr},
+        {"Reaction", Modal, chemistry::Show_Reaction},
         {"React_Kin", Modal, chemdb::Show_React_Kin},
     };
     // clang-format on

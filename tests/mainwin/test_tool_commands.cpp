@@ -82,7 +82,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
         {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
-        {"mnuChemistryMatrixIndividual", "MineralIndividual"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
@@ -125,9 +124,11 @@ TEST_F(ToolCommands, WellLogsAndBinaryConversionHaveTheirOwnChecks) {
 }
 
 TEST_F(ToolCommands, ReactionCommandsCheckInOrder) {
-    for (const char* item : {"mnuChemistryMatrix", "mnuChemistryFluid", "mnuChemistryReaction"})
+    for (const char* item :
+         {"mnuChemistryMatrix", "mnuChemistryMatrixIndividual", "mnuChemistryFluid", "mnuChemistryReaction"})
         EXPECT_EQ(outcome(item), kNoModel) << item;
     open_model();
+    EXPECT_EQ(outcome("mnuChemistryMatrixIndividual"), "MineralIndividual");
 
     // Rock composition by zones needs the property zones.
     Data_Status(3, 12) = 0;
