@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,6 +43,7 @@ QComboBox* combo(QWidget* parent, const char* name, const char* text) {
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    c->completer()->setCaseSensitivity(Qt::CaseSensitive); // a typed ion keeps its letters
     c->setEditText(QString::fromLatin1(text));
     return c;
 }
@@ -209,6 +211,10 @@ ReactionDialog::ReactionDialog(QWidget* parent) : QDialog(parent) {
         };
     }
     TDBGrid1_->head_click = [this](int col) { TDBGrid1_HeadClick(col); };
+    for (const auto& [grid, widths] : {std::pair{TDBGrid1_, std::vector<int>{110, 60, 200, 180}},
+                                       std::pair{TDBGrid2_, std::vector<int>{110, 60, 160, 190, 170}}})
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            grid->setColumnWidth(static_cast<int>(c), widths[c]);
 
     connect(SSTab1_, &QTabWidget::currentChanged, this, [this] { refresh(); });
     connect(Charge_, &QComboBox::currentIndexChanged, this, [this] { guard_event([&] { Charge_Click(); }); });
