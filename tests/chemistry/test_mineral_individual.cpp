@@ -1,6 +1,7 @@
 // The rock composition cell by cell without its window: the current list, Edit's dataset,
 // EditLinestore and the save that moves the datasets with their minerals.
 #include "chemistry/chemistry_fixture.h"
+#include "chemistry/mineral_files.h"
 #include "chemistry/mineral_individual.h"
 #include "core/arrays/dataset_numbers.h"
 #include "platform/text_file.h"
@@ -12,15 +13,6 @@ using core::Data_Status;
 using test::at;
 using test::crlf;
 
-std::string mco_text(const std::vector<std::string>& rows) {
-    std::vector<std::string> lines;
-    for (int n = 1; n <= 14; ++n)
-        lines.push_back("mco line " + std::to_string(n));
-    lines.push_back("LOOK MIN");
-    for (const std::string& r : rows)
-        lines.push_back(r);
-    return crlf(lines);
-}
 
 struct MineralIndividual : test::ChemistryFixture {
     void SetUp() override {
@@ -28,7 +20,7 @@ struct MineralIndividual : test::ChemistryFixture {
         ship("PHRQPITZ.DAT");
         Data_Status(10, 11) = 0;
         Data_Status(11, 11) = 2;
-        test::write_bytes(model / "Demo.mco", mco_text({at("Chalcedony", 11, "5."), at("CALCITE", 11, "6."),
+        test::write_bytes(model / "Demo.mco", test::Mco_Text({at("Chalcedony", 11, "5."), at("CALCITE", 11, "6."),
                                                          at("GYPSUM", 11, "7."), std::string(90, ' ')}));
     }
     std::filesystem::path dataset(int n) const { return *core::dataset_new_file_name(static_cast<std::int16_t>(n)); }

@@ -1,6 +1,7 @@
 // The rock composition per zone without its window: loading by chemistry model, picks, Load, Clear
 // and the save with its status cells.
 #include "chemistry/chemistry_fixture.h"
+#include "chemistry/mineral_files.h"
 #include "chemistry/mineral_input.h"
 #include "core/formats/mco_file.h"
 #include "platform/text_file.h"
@@ -12,15 +13,8 @@ using core::Data_Status;
 using test::at;
 using test::crlf;
 
-// A property-zone file: lines 1 to 14, "LOOK MIN", then the given mineral rows.
 std::string mco_text(const std::vector<std::string>& rows, const std::string& first = "Fluid Flow") {
-    std::vector<std::string> lines{first};
-    for (int n = 2; n <= 14; ++n)
-        lines.push_back("mco line " + std::to_string(n));
-    lines.push_back("LOOK MIN");
-    for (const std::string& r : rows)
-        lines.push_back(r);
-    return crlf(lines);
+    return test::Mco_Text(rows, first);
 }
 
 // A mineral row with a zone-1 content and reaction fields (active, SI, molar volume).

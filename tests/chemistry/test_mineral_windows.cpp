@@ -1,5 +1,6 @@
 // The rock-composition dialogs driven by the names of their controls.
 #include "chemistry/chemistry_fixture.h"
+#include "chemistry/mineral_files.h"
 #include "chemistry/qt/mineral_dialog.h"
 #include "chemistry/qt/mineral_individual_dialog.h"
 #include "platform/qt/modal.h"
@@ -18,15 +19,6 @@ using core::Data_Status;
 using test::at;
 using test::crlf;
 
-std::string mco_text(const std::vector<std::string>& rows) {
-    std::vector<std::string> lines;
-    for (int n = 1; n <= 14; ++n)
-        lines.push_back("mco line " + std::to_string(n));
-    lines.push_back("LOOK MIN");
-    for (const std::string& r : rows)
-        lines.push_back(r);
-    return crlf(lines);
-}
 
 template <class T> T* child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
@@ -58,7 +50,7 @@ struct MineralWindows : test::ChemistryFixture {
         ship("PHRQPITZ.DAT");
         Data_Status(10, 11) = 0;
         Data_Status(11, 11) = 0;
-        test::write_bytes(model / "Demo.mco", mco_text({}));
+        test::write_bytes(model / "Demo.mco", test::Mco_Text({}));
     }
     void TearDown() override {
         set_modal_handler({});
@@ -136,7 +128,7 @@ TEST_F(MineralWindows, ClearAsksAndAWideValueKeepsTheDialogOpen) {
 
 TEST_F(MineralWindows, IndividualEditHidesTheDialogAndItComesBackWithItsLists) {
     Data_Status(11, 11) = 2;
-    test::write_bytes(model / "Demo.mco", mco_text({at("CALCITE", 11, "1."), at("GYPSUM", 11, "2.")}));
+    test::write_bytes(model / "Demo.mco", test::Mco_Text({at("CALCITE", 11, "1."), at("GYPSUM", 11, "2.")}));
     std::string status;
     set_modal_handler([](QDialog& d) {
         EXPECT_EQ(d.objectName(), "MineralIndividual");

@@ -5,12 +5,12 @@
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/pick_list.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -60,7 +60,7 @@ MineralDialog::MineralDialog(QWidget* parent) : QDialog(parent) {
     List1_ = new QListWidget(this);
     List1_->setObjectName("List1");
     List1_->hide();
-    List1_->installEventFilter(this);
+    Install_Pick_List_Keys(List1_, [this] { List1_DblClick(); });
     connect(List1_, &QListWidget::itemDoubleClicked, this, [this] { guard_event([&] { List1_DblClick(); }); });
 
     QPushButton* ok = button(this, "MineralSave", "OK", "Save all parameter");
@@ -109,13 +109,7 @@ void MineralDialog::load() {
 
 void MineralDialog::TDBGrid1_ButtonClick(int row) {
     pick_row_ = row;
-    const QRect cell = TDBGrid1_->visualRect(TDBGrid1_->model()->index(row, 0));
-    const QPoint at = TDBGrid1_->viewport()->mapTo(this, QPoint(cell.right() + 1, cell.top()));
-    List1_->setGeometry(at.x(), at.y(), twips(1600), 180);
-    if (List1_->currentRow() < 0 && List1_->count() > 0) List1_->setCurrentRow(0);
-    List1_->show();
-    List1_->raise();
-    List1_->setFocus();
+    Show_Pick_List(List1_, TDBGrid1_, row, 0, twips(1600), 180);
 }
 
 void MineralDialog::List1_DblClick() {
@@ -152,18 +146,6 @@ void MineralDialog::MineralLoad_Click() {
 void MineralDialog::MineralSave_Click() {
     if (!TDBGrid1_->commit_edit()) return;
     if (Save_Mineral_Input(in_)) accept();
-}
-
-bool MineralDialog::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == List1_ && e->type() == QEvent::FocusOut) List1_->hide();
-    if (watched == List1_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            guard_event([&] { List1_DblClick(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void Show_Mineral() {

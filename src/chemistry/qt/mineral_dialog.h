@@ -29,9 +29,6 @@ public:
     void MineralLoad_Click();
     void MineralSave_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     Mineral_Input in_;
     int pick_row_ = -1;
