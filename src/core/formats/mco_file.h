@@ -63,9 +63,6 @@ void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_
 // (20 wide) and the activation energy (30 wide, from column 10 (Max_Zones + 6) + 21). The same
 // block ends ".mco", ".dhm" and ".nkm".
 
-constexpr int Mineral_First_Line = 16;
-constexpr int Mineral_Max_Rows = 20;
-
 int Mineral_Field_Count(int zones);
 int Mineral_Field_Column(int field, int zones);
 int Mineral_Field_Width(int field, int zones);
