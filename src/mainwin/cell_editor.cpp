@@ -2,6 +2,7 @@
 // with its stress-period and save questions, and mesh-size editing.
 
 #include "mainwin/cell_editor.h"
+#include "mainwin/mineral_individual_window.h"
 #include "mainwin/zone_file.h"
 
 #include "mainwin/dataset_commands.h"
@@ -397,7 +398,7 @@ void File_Leave_Editor_Click() {
         w.Value_Display(i)->setVisible(false);
     s.Edit_Integer_Values = 0;
     w.Set_Main_Mode(1);
-    if (s.Mineral_Edit_Active && editor_stand_ins().MineralIndividual) editor_stand_ins().MineralIndividual();
+    if (s.Mineral_Edit_Active) Reshow_MineralIndividual();
 }
 
 // ---- The layer box ----

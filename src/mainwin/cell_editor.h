@@ -19,8 +19,6 @@ struct Editor_Stand_Ins {
     std::function<void()> Transient_data;
     // Rebuilds the grid and every dataset with the refinement factors.
     std::function<void(bool)> Do_Grid_Refinement;
-    // The mineral-per-cell dialog, shown again after its editor was left.
-    std::function<void()> MineralIndividual;
     // The ground-heat-exchanger generator.
     std::function<void()> GHE_Generator;
     // The quick search-and-modify dialog of a Ctrl click in cell editing.

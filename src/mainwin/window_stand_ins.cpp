@@ -2,6 +2,9 @@
 
 #include "chemdb/qt/chemistry_editors.h"
 #include "chemistry/qt/fluids_dialog.h"
+#include "chemistry/qt/mineral_dialog.h"
+#include "chemistry/qt/reaction_dialog.h"
+#include "mainwin/mineral_individual_window.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "results/qt/convert_binary.h"
@@ -36,11 +39,11 @@ const std::vector<Window_Entry>& Window_Table() {
         // Engineering tools
         {"PermEstimator", Modeless, tools::Show_PermEstimator},
         // Chemistry editors
-        {"Mineral", Modal, nullptr},
-        {"MineralIndividual", Modal, nullptr},
+        {"Mineral", Modal, chemistry::Show_Mineral},
+        {"MineralIndividual", Modal, Show_MineralIndividual_Window},
         {"Fluids", Modal, chemistry::Show_Fluids},
         {"DHfluids", Modal, chemdb::Show_DHfluids},
-        {"Reaction", Modal, nullptr},
+        {"Reaction", Modal, chemistry::Show_Reaction},
         {"React_Kin", Modal, chemdb::Show_React_Kin},
     };
     // clang-format on

@@ -89,7 +89,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
         {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
-        {"mnuChemistryMatrixIndividual", "MineralIndividual"},
     };
     // The result converters are built: their commands show their own modeless windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
@@ -163,9 +162,11 @@ TEST_F(ToolCommands, WellLogsAndBinaryConversionHaveTheirOwnChecks) {
 }
 
 TEST_F(ToolCommands, ReactionCommandsCheckInOrder) {
-    for (const char* item : {"mnuChemistryMatrix", "mnuChemistryFluid", "mnuChemistryReaction"})
+    for (const char* item :
+         {"mnuChemistryMatrix", "mnuChemistryMatrixIndividual", "mnuChemistryFluid", "mnuChemistryReaction"})
         EXPECT_EQ(outcome(item), kNoModel) << item;
     open_model();
+    EXPECT_EQ(outcome("mnuChemistryMatrixIndividual"), "MineralIndividual");
 
     // Rock composition by zones needs the property zones.
     Data_Status(3, 12) = 0;
