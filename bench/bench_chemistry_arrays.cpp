@@ -1,7 +1,9 @@
 // The concentration arrays of the keyword input file for a 200 x 200 x 25 model (10^6 cells): CONC
 // of 10 chemical components by the fluid distribution ".fds" and CONCM of 20 minerals by the zone
 // map ".mds", each with its key line, next to formatting the same tokens alone (each run's count,
-// "*" and the table text into a buffer; no lookup, no file).
+// "*" and the table text into a buffer; no lookup, no file). The distributions have short runs (a
+// cell repeats its neighbour's fluid or zone one time in three), the worst case for the text.
+#include "core/arrays/dataset_numbers.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
@@ -174,19 +176,32 @@ Model& model() {
     return m;
 }
 
-void BM_WriteConcentrationArrays(benchmark::State& st) {
+// The arrays into the keyword file's text; storing the file (written whole and synced to the disk)
+// is timed on its own below, as it depends on the disk more than on the writer.
+void write_arrays(benchmark::State& st, bool store) {
     model();
     for (auto _ : st) {
         qx::TextOut out(model().nml(), qx::TextOut::Mode::Output);
         std::int16_t selector = 1;
         qx::writer::Chemical_Distribution(out, "CONC", selector);
         qx::writer::Chemical_Distribution(out, "CONCM", selector);
+        if (!store) st.PauseTiming();
         out.close();
+        if (!store) st.ResumeTiming();
         if (qx::core::state().Input_Error) st.SkipWithError("the arrays were not written");
     }
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * (kComponents + kMinerals) * kCells));
 }
+
+void BM_WriteConcentrationArrays(benchmark::State& st) {
+    write_arrays(st, false);
+}
 BENCHMARK(BM_WriteConcentrationArrays)->Unit(benchmark::kMillisecond);
+
+void BM_WriteAndStoreConcentrationArrays(benchmark::State& st) {
+    write_arrays(st, true);
+}
+BENCHMARK(BM_WriteAndStoreConcentrationArrays)->Unit(benchmark::kMillisecond);
 
 void BM_FormatTheSameTokens(benchmark::State& st) {
     const Model& m = model();

@@ -188,6 +188,9 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
         Verteilung(extension);
     const auto& h = s.Model_Header;
     const bool one_cell = h.NCOL == 1 && h.NROW == 1 && h.NLAY == 1;
+    // Room for the arrays at once: short runs take about six bytes a cell (at most 1 GiB is asked for).
+    const double cells = static_cast<double>(h.NCOL) * h.NROW * h.NLAY;
+    if (n > 0 && cells > 0) out.reserve_more(static_cast<std::size_t>(std::min(6.0 * n * cells, 1073741824.0)));
     for (int i = 1; i <= n; ++i) {
         if (horizontal && s.Input_Error) break;
         Writer_Trap trap{Writer_Module(axes), procedure, Trap::Leave};
@@ -244,9 +247,12 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
         const std::size_t col0 = static_cast<std::size_t>(1 - work.lbound(1));
         const std::size_t row0 = static_cast<std::size_t>(1 - work.lbound(2));
         const std::size_t lay0 = static_cast<std::size_t>(1 - work.lbound(3));
-        line.reserve(std::min<std::size_t>(static_cast<std::size_t>(ncol) * nrow * nlay, 1u << 20) * 4);
+        // The line goes to the file in pieces that stay in the cache.
+        constexpr std::size_t kPiece = 1u << 16;
+        line.reserve(kPiece + 64);
         int current = -1;
         std::int32_t count = 0;
+        float previous = 0;
         auto emit = [&] {
             const auto k = static_cast<std::size_t>(current);
             if (!number[k]) {
@@ -262,14 +268,29 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
             }
             line += tokens[k];
             line += ' ';
+            if (line.size() >= kPiece) {
+                out.print(line);
+                line.clear();
+            }
         };
+        const int first = table.first, last = table.last();
+        const int* cell_class = cls.data() - first;
         auto stretch = [&](int r, int l) {
             const float* p = work.data() + (static_cast<std::size_t>(l - 1) + lay0) * layer_stride +
                              (static_cast<std::size_t>(r - 1) + row0) * row_stride + col0;
             for (int c = 0; c < ncol; ++c) {
-                const double v = round_half_even(p[c]);
-                if (!(v >= table.first && v <= table.last())) table.at(p[c]); // raises 9 naming it
-                const int k = cls[static_cast<std::size_t>(static_cast<int>(v) - table.first)];
+                const float x = p[c];
+                if (x == previous && count > 0) { // the same value: the same entry
+                    ++count;
+                    continue;
+                }
+                previous = x;
+                // Table indices are whole numbers: the rounding only for the others.
+                const double v = x >= -1e6f && x <= 1e6f && static_cast<float>(static_cast<int>(x)) == x
+                                     ? static_cast<double>(static_cast<int>(x))
+                                     : round_half_even(x);
+                if (!(v >= first && v <= last)) table.at(x); // raises 9 naming it
+                const int k = cell_class[static_cast<int>(v)];
                 if (k == current) {
                     ++count;
                     continue;

@@ -421,6 +421,30 @@ TEST_F(Chemistry, TracersTakeTheirConcentrationWhereTheDatasetNamesThem) {
     EXPECT_EQ(section(f, "CONC           5"), "2*0. 0.001 3*0. 0.001 4*0. 0.001 ");
 }
 
+TEST_F(Chemistry, ALongArrayLineIsWholeAndReportsEachRunThatIsNotANumber) {
+    grid(100, 100, 2); // 20000 cells in alternating fluids: a line far longer than one piece
+    Data_Status(10, 13) = 2;
+    fluid({"mmol/L"}, "pH", {{"NA", "4", "22.9898", "1.5", "x"}});
+    std::vector<float> fds(20000);
+    for (std::size_t c = 0; c < fds.size(); ++c)
+        fds[c] = static_cast<float>(1 + c % 2);
+    dataset(".fds", fds);
+    state().Species_Count = 2;
+    {
+        TextOut out(dir / "long.txt", TextOut::Mode::Output);
+        std::int16_t selector = 1;
+        Chemical_Distribution(out, "CONC", selector);
+        out.close();
+    }
+    std::string expected;
+    for (int i = 0; i < 10000; ++i)
+        expected += "1.5 0. ";
+    EXPECT_EQ(section(read_bytes(dir / "long.txt"), "CONC           2"), expected);
+    ASSERT_EQ(errors.size(), 10000u);
+    EXPECT_EQ(errors.back(), "13 Tervan Format_Print \"x\" is not a number");
+    EXPECT_EQ(state().Input_Error, -1);
+}
+
 TEST_F(Chemistry, TheSolubilityFileIsCopiedOnceOrNamedWhenMissing) {
     complete_flow_model();
     Data_Status(10, 13) = 2;
