@@ -91,6 +91,7 @@ void dh_composition(int k) {
     for (int s = 1; s <= count; ++s) {
         const chemdb::Solution_Record& solution = chemdb::Solutions()(s);
         if (k == 1) {
+            Reports_Fail_Run database_reports;
             entry(s) = entry_text(chemdb::Calculate_pH_mmol(plain_text(solution.pH)));
             continue;
         }

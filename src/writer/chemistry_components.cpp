@@ -167,7 +167,10 @@ void activeTracer() {
             s.Tracer_No(i) = 0;
         if (s.Species_Count != 0 && Chemistry_Family() == Chem_Family::Debye_Hueckel) {
             // The last solution that holds an element gives its value.
-            chemdb::Read_DH_BetaC();
+            {
+                Reports_Fail_Run database_reports;
+                chemdb::Read_DH_BetaC();
+            }
             for (int i = 2; i <= s.Species_Count; ++i)
                 for (int n = 1; n <= chemdb::Solution_Count(); ++n) {
                     const chemdb::Solution_Record& solution = chemdb::Solutions()(n);

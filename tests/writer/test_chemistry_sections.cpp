@@ -489,7 +489,7 @@ TEST_F(Chemistry, FaultsOfTheDebyeHueckelAndKineticFamiliesAreReported) {
     struct Case {
         const char* what;
         std::function<void(Chemistry&)> model;
-        std::string error; // the start of one of the reports
+        std::string error; // the start of one of the reports (empty: the database layer's own report)
     };
     auto dh_solutions = [](const char* second_unit) {
         Dhf_Solution_Out a, b;
@@ -510,6 +510,15 @@ TEST_F(Chemistry, FaultsOfTheDebyeHueckelAndKineticFamiliesAreReported) {
          },
          "5 Tervan Composition The unit of solution 2 is \"mg/l\"; Debye-Hückel concentrations are written "
          "in mmol/L only."},
+        {"a pH that is not a number (reported by the solution reader)",
+         [](Chemistry& t) {
+             t.debye_hueckel_model();
+             std::string dhf = read_bytes(t.file(".dhf"));
+             dhf.replace(dhf.find("\tpH\t7.2"), 8, "\tpH\tseven");
+             write_bytes(t.file(".dhf"), dhf);
+             t.uniform(".fds", 1); // the first solution only: nothing else fails
+         },
+         ""},
         {"a fluid beyond the last solution",
          [](Chemistry& t) {
              t.debye_hueckel_model();
@@ -552,11 +561,14 @@ TEST_F(Chemistry, FaultsOfTheDebyeHueckelAndKineticFamiliesAreReported) {
     };
     for (const auto& c : cases) {
         SetUp();
+        errors.clear();
+        ui.calls.clear();
         c.model(*this);
         CreateTervanNml();
         const bool reported = std::any_of(errors.begin(), errors.end(),
                                           [&](const std::string& e) { return e.starts_with(c.error); });
-        EXPECT_TRUE(reported) << c.what << ": " << (errors.empty() ? "no report" : errors.front());
+        EXPECT_TRUE(reported || (c.error.empty() && !ui.of_kind("error").empty()))
+            << c.what << ": " << (errors.empty() ? "no report" : errors.front());
         EXPECT_EQ(state().Input_Error, -1) << c.what;
         TearDown();
     }
