@@ -118,7 +118,8 @@ private:
             put(row, 6, std::to_string(e + 3));
             put(row, 10, std::to_string(10 + 3 * e) + ".125");
             for (int f = 1; f <= 6; ++f)
-                put(row, static_cast<std::size_t>(15 * f + 10), std::to_string(e) + "." + std::to_string(f) + "25");
+                put(row, static_cast<std::size_t>(15 * f + 10),
+                    std::to_string(e) + "." + std::to_string(f) + "25");
             text += row + "\r\n";
         }
         std::ofstream(qx::core::Companion_File(".flu"), std::ios::binary) << text;
@@ -130,7 +131,8 @@ private:
             std::string row;
             put(row, 1, "MIN" + std::to_string(m));
             for (int z = 1; z <= kZones; ++z)
-                put(row, static_cast<std::size_t>(10 * z + 1), std::to_string(m) + "." + std::to_string(z) + "E-03");
+                put(row, static_cast<std::size_t>(10 * z + 1),
+                    std::to_string(m) + "." + std::to_string(z) + "E-03");
             put(row, kZones * 10 + 11, "-1");
             mco.line(15 + m) = row;
         }

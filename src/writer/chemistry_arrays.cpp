@@ -191,7 +191,8 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
     const bool one_cell = h.NCOL == 1 && h.NROW == 1 && h.NLAY == 1;
     // Room for the arrays at once: short runs take about six bytes a cell (at most 1 GiB is asked for).
     const double cells = static_cast<double>(h.NCOL) * h.NROW * h.NLAY;
-    if (n > 0 && cells > 0) out.reserve_more(static_cast<std::size_t>(std::min(6.0 * n * cells, 1073741824.0)));
+    if (n > 0 && cells > 0)
+        out.reserve_more(static_cast<std::size_t>(std::min(6.0 * n * cells, 1073741824.0)));
     for (int i = 1; i <= n; ++i) {
         if (horizontal && s.Input_Error) break;
         Writer_Trap trap{Writer_Module(axes), procedure, Trap::Leave};
@@ -244,7 +245,8 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
         work(1, 1, 1);
         work(ncol, nrow, nlay); // both corners inside the array: the raw rows below are too
         const std::size_t row_stride = static_cast<std::size_t>(work.ubound(1) - work.lbound(1) + 1);
-        const std::size_t layer_stride = row_stride * static_cast<std::size_t>(work.ubound(2) - work.lbound(2) + 1);
+        const std::size_t layer_stride =
+            row_stride * static_cast<std::size_t>(work.ubound(2) - work.lbound(2) + 1);
         const std::size_t col0 = static_cast<std::size_t>(1 - work.lbound(1));
         const std::size_t row0 = static_cast<std::size_t>(1 - work.lbound(2));
         const std::size_t lay0 = static_cast<std::size_t>(1 - work.lbound(3));

@@ -13,8 +13,8 @@ void Report_Input_Error(const RuntimeError& e, const std::string& module, const 
 
 Reports_Fail_Run::Reports_Fail_Run() : saved_(error_reporters()) {
     ErrorReporters& r = error_reporters();
-    r.show_error = [show = saved_.show_error](int number, const std::string& module, const std::string& procedure,
-                                              const std::string& case_text) {
+    r.show_error = [show = saved_.show_error](int number, const std::string& module,
+                                              const std::string& procedure, const std::string& case_text) {
         core::state().Input_Error = -1;
         show(number, module, procedure, case_text);
     };

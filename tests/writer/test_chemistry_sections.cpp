@@ -173,9 +173,10 @@ struct Chemistry : test::WriterFixture {
             s.elements = std::move(elements);
             return s;
         };
-        Write_Dhf_File(file(".dhf").string(),
-                       {solution("Formation", "7.2", "25", {3, 5}, {{"Ca", "2"}, {"Cl", "4", true}}),
-                        solution("Injected", "6.5", "60", {4, 5, 6}, {{"Na", "10"}, {"Cl", "10"}, {"S", "0.5"}})});
+        Write_Dhf_File(
+            file(".dhf").string(),
+            {solution("Formation", "7.2", "25", {3, 5}, {{"Ca", "2"}, {"Cl", "4", true}}),
+             solution("Injected", "6.5", "60", {4, 5, 6}, {{"Na", "10"}, {"Cl", "10"}, {"S", "0.5"}})});
         write_bytes(file(".izv"), "[DH_BetaC]\r\nCa=x\t0.1\r\nCl=x\t0.2\r\nNa=x\t0.3\r\nS=x\t1E-05\r\n");
         minerals({{"Anhydrite", "1.5", "-1", "-0.3", "46.1", " 0", "", "", "", "0"},
                   {"Halite", "3.", " 0", "0.", "27.0", " 0", "", "", ""}},
