@@ -326,6 +326,13 @@ TEST_F(Chemistry, FaultsOfTheComponentsAreReportedAndFailTheRun) {
          "5 Tervan activeELEMENTS The element XX of"},
         {"BetaC missing", [](Chemistry& t) { t.betac("NA=x\t0.5\r\n"); },
          "13 Tervan activeELEMENTS The Pitzer_BetaC value of CL is missing or not a number"},
+        {"fluid file without ELEMENTS on line 13",
+         [](Chemistry& t) {
+             std::string flu = read_bytes(t.file(".flu"));
+             flu.replace(flu.find("ELEMENTS"), 8, "ELEMENTZ");
+             write_bytes(t.file(".flu"), flu);
+         },
+         "5 Tervan activeELEMENTS Line 13 of"},
         {"database without ELEMENTS",
          [](Chemistry& t) { write_bytes(t.program / "PHRQPITZ.DAT", "LOOK MIN\r\n"); },
          "5 Tervan activeELEMENTS The first item of"},
