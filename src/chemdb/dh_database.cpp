@@ -1,5 +1,6 @@
 #include "chemdb/dh_database.h"
 
+#include "chemdb/string_parts.h"
 #include "core/errors/call_stack.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
@@ -29,13 +30,6 @@ bool is_database(const std::vector<std::string>& lines) {
 
 void show_not_valid() {
     ui().message_box(kNoValidDatabase, MsgButtons::OK, MsgIcon::Exclamation, "Data Base File Error");
-}
-
-std::string trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    const auto b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
 }
 
 } // namespace
@@ -117,10 +111,10 @@ void Process_Data_Line(const std::string& sLine, std::string& sElement, std::str
         if (n > 5) raise(9, "The master-species line \"" + sLine + "\" has more than five fields.");
         field[n - 1] += c;
     }
-    sElement = trimmed(field[0]);
-    sSpecies = trimmed(field[1]);
+    sElement = trim_blanks(field[0]);
+    sSpecies = trim_blanks(field[1]);
     fAlkalinity = read_number_ignoring_blanks(field[2]);
-    sFormula = trimmed(field[3]);
+    sFormula = trim_blanks(field[3]);
     fGFW = read_number_ignoring_blanks(field[4]);
 }
 

@@ -1,5 +1,6 @@
 #include "chemdb/kinetic_database.h"
 
+#include "chemdb/string_parts.h"
 #include "core/errors/call_stack.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -17,13 +18,6 @@ namespace qx::chemdb {
 
 namespace {
 
-std::string trim(std::string_view s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
 std::string columns(const std::string& line, std::size_t first, std::size_t width) {
     if (first - 1 >= line.size()) return {};
     return line.substr(first - 1, width);
@@ -36,7 +30,7 @@ std::vector<std::string> model_file_lines(const char* name) {
 // Blank-separated fields of a trimmed line (runs of blanks are one separator; a tab is a character).
 std::vector<std::string> blank_fields(const std::string& line) {
     std::vector<std::string> fields;
-    const std::string t = trim(line);
+    const std::string t = trim_blanks(line);
     std::size_t pos = 0;
     while (pos < t.size()) {
         const std::size_t end = t.find(' ', pos);
@@ -81,12 +75,12 @@ std::variant<std::monostate, std::string, std::int16_t> Read_Components(const st
                 const std::int16_t n = checked_count(count, std::min<std::size_t>(left, 30), "species");
                 for (std::int16_t k = 1; k <= n; ++k) {
                     const std::string& row = lines[i++];
-                    const std::string name = trim(columns(row, 9, 10));
+                    const std::string name = trim_blanks(columns(row, 9, 10));
                     s.Species_Name(k) = name;
                     std::size_t cut = name.find('-');
                     if (cut == std::string::npos) cut = name.find('+');
                     s.Element_Name(k) = name.substr(0, cut);
-                    s.Element_Value(k) = trim(columns(row, 25, 15));
+                    s.Element_Value(k) = trim_blanks(columns(row, 25, 15));
                     s.Element_Order(k) = static_cast<std::int16_t>(k + 1);
                 }
                 if (i < lines.size() && lines[i].starts_with("# minerals")) continue;
@@ -97,7 +91,7 @@ std::variant<std::monostate, std::string, std::int16_t> Read_Components(const st
                 const std::size_t left = i < lines.size() ? lines.size() - i : 0;
                 minerals = checked_count(count, std::min<std::size_t>(left, 100), "mineral");
                 for (std::int16_t k = 1; k <= minerals; ++k)
-                    s.Mineral_Table(k).Name = trim(columns(lines[i++], 9, 16));
+                    s.Mineral_Table(k).Name = trim_blanks(columns(lines[i++], 9, 16));
             }
         }
     });
@@ -205,9 +199,9 @@ std::int16_t Get_Active_Minerals(const std::string& sFile) {
             s.MinKin(k).Active = 0;
         const std::vector<std::string> lines = read_lines(read_whole_file(sFile));
         for (std::size_t n = 15; n < lines.size() && count < 20; ++n) {
-            if (trim(lines[n]).empty()) break;
+            if (trim_blanks(lines[n]).empty()) break;
             ++count;
-            const std::string name = trim(columns(lines[n], 1, 10));
+            const std::string name = trim_blanks(columns(lines[n], 1, 10));
             for (std::int16_t k = 1; k <= s.MinKin_Count; ++k)
                 if (s.MinKin(k).Name == name) {
                     s.MinKin(k).Active = 1;

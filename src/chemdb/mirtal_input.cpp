@@ -1,6 +1,7 @@
 #include "chemdb/mirtal_input.h"
 
 #include "chemdb/pitzer_database.h"
+#include "chemdb/string_parts.h"
 #include "core/errors/call_stack.h"
 #include "core/formats/flu_file.h"
 #include "core/formats/mco_file.h"
@@ -27,20 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string trim(std::string_view s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
 // The database as its bytes (Windows-1252), searched whole for each mineral.
 std::string database_bytes() {
     return read_whole_file(program_folder() / "PHRQPITZ.DAT");
 }
 
 void not_in_database(const std::string& name) {
-    ui().message_box("Mineral " + trim(name) + " is not in PHRQPITZ.DAT.", MsgButtons::OK,
+    ui().message_box("Mineral " + trim_blanks(name) + " is not in PHRQPITZ.DAT.", MsgButtons::OK,
                      MsgIcon::Exclamation, "Message");
 }
 
@@ -64,7 +58,7 @@ bool mineral_card(std::string_view db, const std::string& name, double SI, std::
     const std::size_t hit = db.find(needle);
     if (hit == std::string_view::npos) return false;
     const auto [first, after_first] = line_at(db, hit);
-    out.push_back(trim(cp1252_to_utf8(first)) + std::string(14, ' ') + default_text(SI));
+    out.push_back(trim_blanks(cp1252_to_utf8(first)) + std::string(14, ' ') + default_text(SI));
     if (after_first >= db.size()) {
         out.push_back("");
         return true;

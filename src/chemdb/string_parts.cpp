@@ -2,14 +2,14 @@
 
 namespace qx::chemdb {
 
-namespace {
-
-std::string trim_blanks(const std::string& s) {
+std::string trim_blanks(std::string_view s) {
     const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
+    if (a == std::string_view::npos) return {};
     const auto b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
+    return std::string(s.substr(a, b - a + 1));
 }
+
+namespace {
 
 // 1-based position of `what` in `s` searching from `from` (1-based), 0 when absent.
 std::size_t instr(std::size_t from, const std::string& s, const std::string& what) {

@@ -3,8 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qx::chemdb {
+
+// s without its leading and trailing blanks (tabs kept).
+std::string trim_blanks(std::string_view s);
 
 // Occurrences of sSearch in sLine, overlapping ones counted ("aaa" holds "aa" twice). An empty
 // sSearch is found nowhere.

@@ -1,6 +1,9 @@
 #include "chemistry/fluid_input.h"
 
+#include "chemdb/kinetic_database.h"
 #include "chemdb/pitzer_database.h"
+#include "chemdb/string_parts.h"
+#include "chemistry/units.h"
 #include "core/formats/flu_file.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
@@ -8,12 +11,16 @@
 #include "core/services/settings_files.h"
 #include "core/state/state.h"
 #include "platform/codepage.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
+
+#include <algorithm>
+#include <variant>
 
 namespace qx::chemistry {
 
@@ -60,19 +67,59 @@ std::string Fluid_File_Path() {
     return core::Model_Stem() + (core::Data_Status(10, 13) == 5 ? ".nkf" : ".flu");
 }
 
-Fluid_Input Fluids_From_Catalogue() {
-    auto& s = core::state();
+Fluid_Input Fluids_From_Catalogue(int maxrow) {
+    auto& st = core::state();
     Fluid_Input in;
     in.kinetic = core::Data_Status(10, 13) == 5;
-    for (int r = 1; r <= 30 && s.Element_Order(r) > 0 && s.Element_Order(r) <= 30; ++r) {
-        const std::int16_t n = s.Element_Order(r);
+    for (std::size_t s = 0; s < 6; ++s) {
+        Fluid_Solution& so = in.solution[s];
+        so.title = "Title Solution " + std::to_string(s + 1);
+        so.temperature = "25.0";
+        so.density = "1.0";
+        so.pH = "7.0";
+        so.pe = "4.0";
+    }
+    for (int r = 0; r < maxrow; ++r) {
+        const std::int16_t order = st.Element_Order(r + 1);
+        const std::int16_t e = in.kinetic ? static_cast<std::int16_t>(r + 2) : order;
         Fluid_Row row;
-        row.element = s.Element_Name(n);
-        row.order = n;
-        row.species = s.Species_Name(n);
-        row.molar_weight = s.Element_Value(n);
+        row.element = st.Element_Name(e);
+        row.order = order;
+        row.species = st.Species_Name(e);
+        row.molar_weight = st.Element_Value(e);
+        row.betac = "0.";
         in.rows.push_back(std::move(row));
     }
+    return in;
+}
+
+Fluid_Input Fluids_Load() {
+    ErrorScope err{"Fluids", "Form_Load", Trap::Dialog, "[Fluids] Private Sub Form_Load()"};
+    int maxrow = 0;
+    const bool kinetic = core::Data_Status(10, 13) == 5;
+    err.step([&] {
+        if (kinetic) {
+            const auto n = chemdb::Read_Components("Species");
+            const std::string* text = std::get_if<std::string>(&n);
+            maxrow = text ? static_cast<int>(read_number(*text)) - 2 : 0;
+        } else {
+            maxrow = static_cast<int>(chemdb::ReadPHRQPITZ_Datfile(1));
+        }
+        maxrow = std::clamp(maxrow, 0, kinetic ? 28 : 30);
+    });
+    Fluid_Input in;
+    err.step([&] { in = Fluids_From_Catalogue(maxrow); });
+    for (int s = 0; s < 6; ++s)
+        core::state().Unit_Code(s) = 1;
+    if (err.left() || core::Data_Status(10, 12) != 2) return in;
+    err.step([&] { ReadFluFile(Fluid_File_Path(), in); });
+    err.step([&] {
+        for (Fluid_Row& row : in.rows) {
+            const std::string v = core::Get_IZV_Data("Pitzer_BetaC", row.element);
+            row.betac =
+                v.find('\t') == std::string::npos ? trim(v) : chemdb::Get_Part_of_String(v, 2, 1, "\t");
+        }
+    });
     return in;
 }
 
@@ -157,22 +204,27 @@ bool SaveFluidsInput(const Fluid_Input& in, int maxrow) {
 }
 
 void ReadFluFile(const std::string& path, Fluid_Input& in) {
-    const std::vector<std::string> lines = read_lines(read_whole_file(path));
-    const core::Flu_File f = core::Read_Flu_File(path);
+    ErrorScope err{"Fluids", "ReadFluFile", Trap::Dialog, "[Fluids] Public Sub ReadFluFile(sFile As String)"};
+    core::Flu_File f;
+    err.step([&] { f = core::Read_Flu_File(path); });
+    if (err.failed()) return;
+    auto& st = core::state();
     for (std::size_t s = 0; s < 6; ++s) {
         Fluid_Solution& so = in.solution[s];
         so.title = cp1252_to_utf8(f.title[s]);
         so.charge = cp1252_to_utf8(f.charge[s]);
         so.units = cp1252_to_utf8(f.units[s]);
+        const int k = static_cast<int>(s);
+        st.Unit_Code(k) = Units_Change(so.units, st.Unit_Code(k));
         so.temperature = f.temperature[s];
-        so.pH = f.hplus_mmol[s].empty() ? std::string{} : chemdb::Calculate_mmol_pH(f.hplus_mmol[s]);
+        so.pH = chemdb::Calculate_mmol_pH(f.hplus_mmol[s]); // reports a field it cannot convert
         so.pe = f.pe[s];
         so.density = f.density[s];
     }
     std::size_t pointer = 0;
     std::string unmatched;
-    for (std::size_t n = 14; n <= lines.size() && pointer < in.rows.size(); ++n) {
-        const std::string& line = lines[n - 1];
+    for (std::size_t n = 0; n < f.rows.size() && pointer < in.rows.size(); ++n) {
+        const std::string& line = f.rows[n].line;
         std::size_t r = pointer;
         while (r < in.rows.size() && !name_matches(in.rows[r].element, line, in.kinetic))
             ++r;
@@ -217,7 +269,10 @@ void Read_PHRQPITZ_Input(const std::string& path, Fluid_Input& in, int s) {
     const std::int16_t unit = integer(field(l5, 6, 2));
     st.IZV_Table(s, 6) = unit;
     static const std::array<const char*, 5> names{"mol/kg Water", "mmol/L", "mg/L", "ppm", "mmol/kg Sol."};
-    if (unit >= 0 && unit <= 4) so.units = names[static_cast<std::size_t>(unit)];
+    if (unit >= 0 && unit <= 4) {
+        so.units = names[static_cast<std::size_t>(unit)];
+        st.Unit_Code(s) = unit;
+    }
     if (unit == 0) {
         ui().beep();
         ui().message_box(
@@ -253,19 +308,45 @@ void Read_PHRQPITZ_Input(const std::string& path, Fluid_Input& in, int s) {
     }
 }
 
-bool FluidsSave(const Fluid_Input& in, bool (*interpol_refused)(const Fluid_Input&)) {
-    auto& st = core::state();
+bool Check_Input_Regarding_Interpol(const Fluid_Input& in) {
+    const std::int16_t model = core::Data_Status(10, 13);
+    std::vector<std::string> allowed;
+    std::string first;
+    if (model == 2) {
+        allowed = {"CA", "NA", "CL", "S"};
+        first =
+            "Only elements CA, NA, CL, and S allowed to input when using the anhydrite solubility function!";
+    } else if (model == 4) {
+        allowed = {"Si"};
+        first = "Only element Si allowed to input when using the Quartz (solubility P/T) function!";
+    } else {
+        return false;
+    }
+    for (const Fluid_Row& r : in.rows) {
+        if (std::find(allowed.begin(), allowed.end(), trim(r.element)) != allowed.end()) continue;
+        for (const std::string& c : r.conc)
+            if (read_number(c) != 0) {
+                ui().message_box(first + "\n\r\rCheck the fluid data and put in null for all other elements.",
+                                 MsgButtons::OK, MsgIcon::Exclamation, "Wrong Data");
+                return true;
+            }
+    }
+    return false;
+}
+
+bool FluidsSave(const Fluid_Input& in) {
     if (const std::string m = Check_Fluids_Input(in); !m.empty()) {
         ui().beep();
         ui().message_box(m, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return false;
     }
     const std::int16_t model = core::Data_Status(10, 13);
-    if ((model == 2 || model == 4) && interpol_refused && interpol_refused(in)) return false;
+    if ((model == 2 || model == 4) && Check_Input_Regarding_Interpol(in)) return false;
     if (!SaveFluidsInput(in, static_cast<int>(in.rows.size()))) return false;
     core::Data_Status(10, 12) = 2;
-    core::Data_Status(1, 2) = 1;
     core::Update_Menus();
+    core::Data_Status(1, 2) = 1;
+    core::Write_Model_File();
     return true;
 }
 

@@ -39,9 +39,16 @@ extern const std::array<const char*, 6> kSolutionCaptions;
 // The composition file of the open model: stem + ".nkf" for chemistry model 5, else ".flu".
 std::string Fluid_File_Path();
 
-// The catalogue rows of the open model's element tables (Element_Order, the catalogue names and
-// molar weights as the database readers left them), concentrations "0.", BetaC from the ".izv".
-Fluid_Input Fluids_From_Catalogue();
+// The dialog's content when it opens: `maxrow` catalogue rows (Element_Order and the catalogue
+// names, species and molar weights as the database readers left them; the kinetic catalogue from
+// its entry 2 on), concentrations and BetaC "0.", and the controls' initial texts.
+Fluid_Input Fluids_From_Catalogue(int maxrow);
+
+// Opening: reads the catalogue of the chemistry model (the kinetic species less the first and last,
+// or the Pitzer database's elements), sets every unit code to "mmol/L", and, when the compositions
+// are defined (status cell (10,12) = 2), reads the composition file and the BetaC of every row from
+// the ".izv" (the value after its first tab; a value without a tab whole).
+Fluid_Input Fluids_Load();
 
 // Empty when every field can be saved; otherwise the refusal naming the field, the element (for
 // a concentration or BetaC) and the solution: a text that is not a number (pH and BetaC included),
@@ -58,22 +65,29 @@ std::string Fluids_File_Text(const Fluid_Input& in, int maxrow);
 // the file's name and gives false; nothing else is then written.
 bool SaveFluidsInput(const Fluid_Input& in, int maxrow);
 
-// Fills the solutions from a composition file. Element rows are matched in catalogue order; a row
-// whose name matches no catalogue row at or after the pointer is reported once (naming the first
-// such element) and skipped, and reading goes on. A missing file raises 53.
+// Fills the solutions from a composition file; each unit text sets its solution's Unit_Code when it
+// names a unit. Element rows are matched in catalogue order; a row whose name matches no catalogue
+// row at or after the pointer is reported once (naming the first such element) and skipped, and
+// reading goes on. A file that cannot be read goes to the error dialog.
 void ReadFluFile(const std::string& path, Fluid_Input& in);
 
 // The solution of a page caption, or `current` for any other caption.
 int Solution_Of_Caption(const std::string& caption, int current);
 
-// Reads a PHRQPITZ input file into solution `s` (IZV_Table entries 1 to 6 of it included); an
-// element number the catalogue lacks is named ("Element No.7 not in Data Base") and skipped.
+// Reads a PHRQPITZ input file into solution `s` (IZV_Table entries 1 to 6 of it and its Unit_Code
+// included); an element number the catalogue lacks is named ("Element No.7 not in Data Base") and
+// skipped.
 void Read_PHRQPITZ_Input(const std::string& path, Fluid_Input& in, int s);
 
+// The element check of the solubility-function models (chemistry model 2: only CA, NA, CL and S;
+// 4: only Si): the first row of another element with a concentration other than zero in any
+// solution is shown ("Wrong Data") and gives true. Other models give false.
+bool Check_Input_Regarding_Interpol(const Fluid_Input& in);
+
 // OK of the dialog after the grid edit is committed: the check (a refusal is shown and gives
-// false, nothing written), the element check of the solubility-function models (`interpol_refused`
-// returning true stops too), the save, then the status cells (10,12) = 2 and (1,2) = 1, the menus
-// and the model file. False when the dialog must stay open.
-bool FluidsSave(const Fluid_Input& in, bool (*interpol_refused)(const Fluid_Input&) = nullptr);
+// false, nothing written), the element check of the solubility-function models, the save, then the
+// status cells (10,12) = 2 and (1,2) = 1, the menus and the model file. False when the dialog must
+// stay open.
+bool FluidsSave(const Fluid_Input& in);
 
 } // namespace qx::chemistry

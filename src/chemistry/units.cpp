@@ -1,5 +1,9 @@
 #include "chemistry/units.h"
 
+#include "chemistry/fluid_input.h"
+#include "core/state/state.h"
+#include "platform/ui.h"
+
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 
@@ -136,6 +140,38 @@ void Units_Recalculate(int old_code, int new_code, Unit_Page& page) {
         }
         page.conc[r] = Round_Unit_Text(default_text(v));
     }
+}
+
+bool Units_Click(Fluid_Input& in, int k, int item) {
+    if (item < 0 || item > 3 || k < 0 || k > 5) return false;
+    auto& st = core::state();
+    const std::int16_t old_code = st.Unit_Code(k);
+    const auto new_code = static_cast<std::int16_t>(item + 1);
+    if (new_code == old_code) return false;
+    const auto s = static_cast<std::size_t>(k);
+    Unit_Page page;
+    std::vector<std::string> names;
+    for (const Fluid_Row& r : in.rows) {
+        page.conc.push_back(r.conc[s]);
+        page.molar_weight.push_back(r.molar_weight);
+        names.push_back(r.element);
+    }
+    page.density = in.solution[s].density;
+    if (const std::string m = Units_Check(old_code, new_code, page, names); !m.empty()) {
+        ui().beep();
+        ui().message_box(m, MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        return false;
+    }
+    st.Unit_Code(k) = new_code;
+    if (old_code == 0) {
+        ui().beep();
+        ui().message_box(kUnitsMolKgWaterText, MsgButtons::OK, MsgIcon::Exclamation, "Message");
+    }
+    Units_Recalculate(old_code, new_code, page);
+    for (std::size_t r = 0; r < in.rows.size(); ++r)
+        in.rows[r].conc[s] = page.conc[r];
+    in.solution[s].units = Unit_Name(new_code);
+    return true;
 }
 
 } // namespace qx::chemistry

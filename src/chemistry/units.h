@@ -9,6 +9,8 @@
 
 namespace qx::chemistry {
 
+struct Fluid_Input;
+
 // The unit name of a code (0 "mol/kg Water", 1 "mmol/L", 2 "mg/L", 3 "ppm", 4 "mmol/kg Sol."); an
 // empty text for any other code.
 std::string Unit_Name(int code);
@@ -40,6 +42,13 @@ std::string Units_Check(int old_code, int new_code, const Unit_Page& page,
 // are rounded only (the caller has shown the message). Call Units_Check first: a zero divisor here
 // gives an infinite value.
 void Units_Recalculate(int old_code, int new_code, Unit_Page& page);
+
+// A pick of list item `item` (0 "mmol/L", 1 "mg/L", 2 "ppm", 3 "mmol/kg Sol."; -1 none) in the unit
+// box of solution k, after the grid edit is committed: converts the solution's concentrations from
+// Unit_Code(k) to the picked unit and sets the code. From "mol/kg Water" the values are only
+// rounded, after the message. A zero density or molar weight on the way is shown and changes
+// nothing (code and values stay). True when the code changed.
+bool Units_Click(Fluid_Input& in, int k, int item);
 
 // The message of a pick on a page whose unit is "mol/kg Water".
 extern const char* const kUnitsMolKgWaterText;

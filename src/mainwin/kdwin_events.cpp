@@ -1,6 +1,7 @@
 // Events of the main window itself: load, resize and its one-shot redraw, the hot corner, close
 // and Exit, About, the option switches and the steps around its modal dialogs.
 
+#include "chemistry/qt/secret_dialog.h"
 #include "core/services/qt/about_kdwin.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
@@ -138,7 +139,7 @@ void kdwin::Form_MouseDown(int Button, int Shift, double X, double Y) {
     err.step([&] {
         if (Button != kRightButton || Shift != kShiftOnly || X < kHotCornerX || Y < kHotCornerY) return;
         if (!Check_Model_Open()) return;
-        // TODO: show the chemical module's calculating options (dialog Secret) once it lands.
+        chemistry::Show_Secret(this);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "mainwin/window_stand_ins.h"
 
 #include "chemdb/qt/chemistry_editors.h"
+#include "chemistry/qt/fluids_dialog.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -34,7 +35,7 @@ const std::vector<Window_Entry>& Window_Table() {
         // Chemistry editors
         {"Mineral", Modal, nullptr},
         {"MineralIndividual", Modal, nullptr},
-        {"Fluids", Modal, nullptr},
+        {"Fluids", Modal, chemistry::Show_Fluids},
         {"DHfluids", Modal, chemdb::Show_DHfluids},
         {"Reaction", Modal, nullptr},
         {"React_Kin", Modal, chemdb::Show_React_Kin},

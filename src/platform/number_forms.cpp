@@ -189,15 +189,9 @@ std::string one_to_three_decimals(double v) {
 }
 
 std::string exp_form_text(double v) {
-    if (std::isnan(v) || std::isinf(v)) return short_text(v);
-    char buf[64];
     // Four significant digits, the mantissa rounded and carried into the exponent (9.9996 ->
     // 1.000E+01) as the pattern does; the exponent has a sign and at least two digits.
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 3);
-    std::string t(buf, r.ptr);
-    for (char& c : t)
-        if (c == 'e') c = 'E';
-    return t;
+    return exp_form_text(v, 3);
 }
 
 std::string exp_form_text(double v, int decimals) {

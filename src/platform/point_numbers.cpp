@@ -1,6 +1,7 @@
 #include "platform/point_numbers.h"
 
 #include "platform/numbers.h"
+#include "platform/text_units.h"
 
 #include <charconv>
 #include <cmath>
@@ -135,9 +136,8 @@ std::string point_text(double v) {
 }
 
 std::string point_text(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return "0.";
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    text = strip_blanks(text);
+    if (text.empty()) return "0.";
     if (read_number(text) == 0) return "0.";
     std::string s(text);
     s.push_back('\0');

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
+#include "platform/text_units.h"
 
 #include <limits>
 
@@ -10,25 +11,13 @@ namespace qx {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Section name of a header line, or false when the line is not one.
 bool header_name(std::string_view line, std::string_view& name) {
-    line = trim(line);
+    line = strip_blanks(line);
     if (line.empty() || line.front() != '[') return false;
     line.remove_prefix(1);
     auto close = line.find(']');
-    name = trim(close == std::string_view::npos ? line : line.substr(0, close));
+    name = strip_blanks(close == std::string_view::npos ? line : line.substr(0, close));
     return true;
 }
 
@@ -36,15 +25,15 @@ bool header_name(std::string_view line, std::string_view& name) {
 bool key_value(std::string_view line, std::string_view& key, std::string_view& value) {
     auto eq = line.find('=');
     if (eq == std::string_view::npos) return false;
-    key = trim(line.substr(0, eq));
-    value = trim(line.substr(eq + 1));
+    key = strip_blanks(line.substr(0, eq));
+    value = strip_blanks(line.substr(eq + 1));
     return true;
 }
 
 } // namespace
 
 int64_t profile_integer(std::string_view value) {
-    value = trim(value);
+    value = strip_blanks(value);
     bool neg = false;
     if (!value.empty() && (value.front() == '-' || value.front() == '+')) {
         neg = value.front() == '-';
@@ -116,10 +105,10 @@ void ProfileFile::parse(std::string_view text) {
 }
 
 const std::string* ProfileFile::find_value_line(std::string_view section, std::string_view key) const {
-    auto si = section_index_.find(fold_case(trim(section)));
+    auto si = section_index_.find(fold_case(strip_blanks(section)));
     if (si == section_index_.end()) return nullptr;
     const Section& s = sections_[si->second];
-    auto ki = s.keys.find(fold_case(trim(key)));
+    auto ki = s.keys.find(fold_case(strip_blanks(key)));
     if (ki == s.keys.end()) return nullptr;
     return &s.lines[ki->second];
 }
@@ -155,8 +144,8 @@ void ProfileFile::write_text(std::string_view section, std::string_view key, std
         utf8_to_cp1252(key);
         utf8_to_cp1252(value);
     }
-    section = trim(section);
-    key = trim(key);
+    section = strip_blanks(section);
+    key = strip_blanks(key);
     const std::string fsec = fold_case(section);
     const std::string fkey = fold_case(key);
     auto si = section_index_.find(fsec);
@@ -185,7 +174,7 @@ void ProfileFile::write_text(std::string_view section, std::string_view key, std
     }
     // After the last line of the section that is not blank; only blank lines move down.
     size_t at = s.lines.size();
-    while (at > 1 && trim(s.lines[at - 1]).empty())
+    while (at > 1 && strip_blanks(s.lines[at - 1]).empty())
         --at;
     s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(at),
                    std::string(key) + "=" + std::string(value));

@@ -29,6 +29,12 @@ bool ends_with_nocase(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && equal_nocase(text.substr(text.size() - tail.size()), tail);
 }
 
+std::string_view strip_blanks(std::string_view s, std::string_view blanks) {
+    const std::size_t first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
 std::size_t utf8_length(std::string_view utf8) {
     std::size_t n = 0;
     for (char c : utf8)

@@ -26,6 +26,10 @@ bool equal_nocase(std::string_view a, std::string_view b);
 // True when `text` ends in `tail`, compared without regard to case.
 bool ends_with_nocase(std::string_view text, std::string_view tail);
 
+// The text without the leading and trailing characters found in `blanks` (blanks and tabs unless
+// told).
+std::string_view strip_blanks(std::string_view s, std::string_view blanks = " \t");
+
 // ---- UTF-8 characters ------------------------------------------------------------------------
 
 // True for the bytes that continue a character (10xxxxxx) and so start none.

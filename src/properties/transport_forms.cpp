@@ -284,9 +284,11 @@ bool Valid_Zone_List(const std::string& text) {
         const std::string item =
             trim(t.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
         if (item.empty() || item.size() > 2) return false;
-        for (char c : item)
+        int z = 0;
+        for (char c : item) {
             if (c < '0' || c > '9') return false;
-        const int z = std::stoi(item);
+            z = z * 10 + (c - '0');
+        }
         if (z < 1 || z > 15) return false;
         if (comma == std::string::npos) return true;
         from = comma + 1;

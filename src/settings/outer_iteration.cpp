@@ -9,14 +9,13 @@
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "properties/transport_helpers.h"
 #include "settings/typ_settings.h"
 #include "settings/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-#include <cctype>
 
 namespace qx::settings {
 
@@ -25,28 +24,8 @@ namespace {
 // The value of a text that must be a number as a whole (blanks around allowed); anything else
 // raises 13.
 double strict_number(const std::string& text) {
-    const std::string t = trimmed(text);
-    std::size_t i = 0;
-    auto digits = [&] {
-        const std::size_t from = i;
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i;
-        return i - from;
-    };
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    std::size_t n = digits();
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        n += digits();
-    }
-    if (n == 0) qx::raise(13);
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        if (digits() == 0) qx::raise(13);
-    }
-    if (i != t.size()) qx::raise(13);
-    return read_number(t);
+    if (!properties::transport::whole_number(text, true)) qx::raise(13);
+    return read_number(trimmed(text));
 }
 
 std::string signature(const char* procedure) {

@@ -37,14 +37,19 @@ float permeability(float conductivity) {
 // The first block of the vertical conductivity. A missing ".lea", one that cannot be read or one
 // shorter than its first block is refused: converting zeros would make an impermeable model that
 // looks converted.
-void read_first_block(std::span<float> field) {
+std::filesystem::path conductivity_file() {
     const auto file = core::existing_dataset_file(Dataset_Vertical_Conductivity);
     if (!file)
         raise(53, "The vertical conductivity " +
                       core::dataset_file_required(Dataset_Vertical_Conductivity).string() + " does not exist.");
-    BinaryFile in(*file, BinaryFile::Mode::Read);
+    return *file;
+}
+
+void read_first_block(std::span<float> field) {
+    const auto file = conductivity_file();
+    BinaryFile in(file, BinaryFile::Mode::Read);
     if (in.size() < core::dataset::kHeadBytes + field.size_bytes())
-        raise(62, "The vertical conductivity " + file->string() + " holds fewer than " +
+        raise(62, "The vertical conductivity " + file.string() + " holds fewer than " +
                       std::to_string(field.size()) + " values.");
     in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(field));
 }
@@ -54,10 +59,9 @@ void read_first_block(std::span<float> field) {
 bool write_copy(std::int16_t dataset, std::span<const float> block, ErrorScope& err) {
     bool written = false;
     err.step([&] {
-        const auto source = core::existing_dataset_file(Dataset_Vertical_Conductivity);
-        if (!source) raise(53);
+        const auto source = conductivity_file();
         const auto target = core::dataset_file_required(dataset);
-        core::dataset::copy_replace(*source, target);
+        core::dataset::copy_replace(source, target);
         BinaryFile out(target, BinaryFile::Mode::Update);
         out.write_at(core::dataset::kHeadBytes, std::as_bytes(block));
         out.close();

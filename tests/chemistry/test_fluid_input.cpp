@@ -192,5 +192,103 @@ TEST_F(FluidFiles, PhrqpitzInputFillsOnlyTheCurrentSolution) {
     EXPECT_EQ(Solution_Of_Caption("Other", 2), 2);
 }
 
+TEST_F(FluidFiles, OpeningTakesTheCatalogueThenTheStoredCompositionsAndBetaC) {
+    ship("PHRQPITZ.DAT");
+    Fluid_Input fresh = Fluids_Load();
+    ASSERT_EQ(fresh.rows.size(), 8u);
+    EXPECT_EQ(fresh.rows[0].element, "CA");
+    EXPECT_EQ(fresh.rows[0].order, 4);
+    EXPECT_EQ(fresh.rows[0].species, "Ca+2");
+    EXPECT_EQ(fresh.rows[0].molar_weight, "40.078    "); // columns 16-25 as they stand
+    EXPECT_EQ(fresh.rows[7].element, "Si");
+    EXPECT_EQ(fresh.rows[3].conc[5], "0.");
+    EXPECT_EQ(fresh.rows[3].betac, "0.");
+    EXPECT_EQ(fresh.solution[2].title, "Title Solution 3");
+    EXPECT_EQ(fresh.solution[2].units, "mmol/L");
+    EXPECT_EQ(fresh.solution[2].pH, "7.0");
+
+    fresh.rows[0].conc[0] = "2.5";
+    fresh.rows[4].conc[3] = "1.5";
+    fresh.rows[0].betac = "0.5";
+    fresh.solution[2].units = "ppm";
+    fresh.solution[3].pH = "8";
+    ASSERT_TRUE(FluidsSave(fresh));
+    EXPECT_EQ(core::Data_Status(10, 12), 2);
+    EXPECT_EQ(core::Data_Status(1, 2), 1);
+    EXPECT_EQ(core::Get_IZV_Data("Pitzer_BetaC", "K"), "7\t0.");
+    // A key without a tab is taken whole; a missing key gives an empty BetaC.
+    std::ofstream(model / "Demo.izv", std::ios::binary) << "[Pitzer_BetaC]\r\nCA=\t4\t0.5\r\nMG= 0.7 \r\n";
+    core::state().Unit_Code(2) = 1;
+    const Fluid_Input back = Fluids_Load();
+    EXPECT_EQ(back.rows[0].conc[0], "2.5           ");
+    EXPECT_EQ(back.rows[4].conc[3], "1.5           ");
+    EXPECT_EQ(back.rows[1].conc[0], "0.");
+    EXPECT_EQ(back.rows[0].betac, "0.5");
+    EXPECT_EQ(back.rows[1].betac, "0.7");
+    EXPECT_EQ(back.rows[2].betac, "");
+    EXPECT_EQ(back.solution[3].pH, "8.0");
+    EXPECT_EQ(core::state().Unit_Code(2), 3);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(FluidFiles, TheKineticCatalogueOffersItsSpeciesLessTheFirstAndLast) {
+    core::Data_Status(10, 13) = 5;
+    std::vector<std::string> lines = {"# header", "# species", "4", "# name  value"};
+    const char* species[] = {"Ca+2", "SO4-2", "HCO3-", "e-"};
+    for (int i = 0; i < 4; ++i)
+        lines.push_back(
+            at(at(at("", 1, std::to_string(i + 1)), 9, species[i]), 25, std::to_string(i) + ".5"));
+    std::ofstream(model / "components.dat", std::ios::binary) << crlf(lines);
+    Fluid_Input in = Fluids_Load();
+    ASSERT_EQ(in.rows.size(), 2u);
+    EXPECT_EQ(in.rows[0].species, "SO4-2");
+    EXPECT_EQ(in.rows[0].element, "SO4");
+    EXPECT_EQ(in.rows[1].species, "HCO3-");
+    EXPECT_EQ(in.rows[1].molar_weight, "2.5");
+    // Names of the kinetic catalogue compare trimmed, over five columns.
+    in.rows[1].conc[4] = "3.25";
+    ASSERT_TRUE(FluidsSave(in));
+    EXPECT_TRUE(std::filesystem::exists(model / "Demo.nkf"));
+    EXPECT_EQ(Fluids_Load().rows[1].conc[4], "3.25          ");
+    EXPECT_TRUE(ui.of_kind("message").empty());
+}
+
+TEST_F(FluidFiles, TheSolubilityFunctionModelsAllowOnlyTheirElements) {
+    const struct {
+        int model;
+        const char* element;
+        const char* conc;
+        bool refused;
+    } cases[] = {
+        {2, "MG", "0.1", true},    {2, "MG", "0", false}, {2, "MG", "0.", false},
+        {2, "MG", "0.000", false}, {2, "S ", "5", false}, {4, "SI", "1", true},
+        {4, "Si", "1", false},     {0, "MG", "1", false}, {5, "MG", "1", false},
+    };
+    for (const auto& c : cases) {
+        core::Data_Status(10, 13) = static_cast<std::int16_t>(c.model);
+        Fluid_Input in = two_elements();
+        in.rows[0].conc = {"0", "0", "0", "0", "0", "0"};
+        in.rows[1].element = c.element;
+        in.rows[1].conc[5] = c.conc;
+        ui.calls.clear();
+        EXPECT_EQ(Check_Input_Regarding_Interpol(in), c.refused) << c.model << c.element << c.conc;
+        EXPECT_EQ(ui.of_kind("message").size(), c.refused ? 1u : 0u);
+    }
+    core::Data_Status(10, 13) = 2;
+    Fluid_Input in = two_elements();
+    in.rows[0].element = "MG";
+    in.rows[1].element = "K ";
+    in.rows[1].conc[5] = "1";
+    ui.calls.clear();
+    EXPECT_FALSE(FluidsSave(in));
+    ASSERT_EQ(ui.of_kind("message").size(), 1u); // the first offending row only
+    EXPECT_EQ(ui.of_kind("message")[0].title, "Wrong Data");
+    EXPECT_EQ(ui.of_kind("message")[0].text,
+              "Only elements CA, NA, CL, and S allowed to input when using the anhydrite solubility "
+              "function!\n\r\rCheck the fluid data and put in null for all other elements.");
+    EXPECT_FALSE(std::filesystem::exists(model / "Demo.flu"));
+    EXPECT_EQ(core::Data_Status(10, 12), 0);
+}
+
 } // namespace
 } // namespace qx::chemistry

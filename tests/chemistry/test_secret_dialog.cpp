@@ -17,6 +17,7 @@ using SecretDialog = test::ChemistryFixture;
 TEST_F(SecretDialog, ARefusedFieldReturnsToItsTableValueAndOkKeepsTheDialogUntilAllPass) {
     core::state().IZV_Table(0, 100) = 1;
     Secret dlg;
+    dlg.load();
     auto* freq = dlg.findChild<QLineEdit*>("IZV100_Value");
     auto* box = dlg.findChild<QCheckBox*>("chkNOCHEM");
     ASSERT_TRUE(freq && box);

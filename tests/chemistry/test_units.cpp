@@ -1,3 +1,5 @@
+#include "chemistry/chemistry_fixture.h"
+#include "chemistry/fluid_input.h"
 #include "chemistry/units.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,64 @@ TEST(UnitsLookup, TrimmedExactNamesSetTheCode) {
     EXPECT_EQ(Units_Change("PPM", 2), 2);
     EXPECT_EQ(Units_Change("", 1), 1);
     EXPECT_EQ(Unit_Name(2), "mg/L");
+}
+
+struct UnitPick : test::ChemistryFixture {
+    Fluid_Input page() {
+        Fluid_Input in = Fluids_From_Catalogue(0);
+        Fluid_Row ca;
+        ca.element = "CA";
+        ca.molar_weight = "40.08";
+        ca.conc[1] = "2.5";
+        Fluid_Row cl;
+        cl.element = "CL";
+        cl.molar_weight = "35.45";
+        in.rows = {ca, cl};
+        for (int s = 0; s < 6; ++s)
+            core::state().Unit_Code(s) = 1;
+        return in;
+    }
+};
+
+TEST_F(UnitPick, APickConvertsOnlyItsSolutionAndSetsTheCode) {
+    Fluid_Input in = page();
+    in.rows[0].conc[0] = "7";
+    EXPECT_FALSE(Units_Click(in, 1, 0)); // the unit it has: nothing
+    EXPECT_FALSE(Units_Click(in, 1, -1));
+    EXPECT_EQ(in.rows[0].conc[1], "2.5");
+    ASSERT_TRUE(Units_Click(in, 1, 1));
+    EXPECT_EQ(in.rows[0].conc[1], "100.2");
+    EXPECT_EQ(in.rows[1].conc[1], "0.");
+    EXPECT_EQ(in.rows[0].conc[0], "7");
+    EXPECT_EQ(in.solution[1].units, "mg/L");
+    EXPECT_EQ(core::state().Unit_Code(1), 2);
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(UnitPick, AZeroDivisorIsShownAndKeepsUnitAndValues) {
+    Fluid_Input in = page();
+    in.solution[1].density = "0";
+    EXPECT_FALSE(Units_Click(in, 1, 2)); // mmol/L -> ppm divides by the density
+    EXPECT_EQ(core::state().Unit_Code(1), 1);
+    EXPECT_EQ(in.rows[0].conc[1], "2.5");
+    EXPECT_EQ(in.solution[1].units, "mmol/L");
+    ASSERT_EQ(ui.of_kind("message").size(), 1u);
+    EXPECT_NE(ui.of_kind("message")[0].text.find("density"), std::string::npos);
+}
+
+TEST_F(UnitPick, FromMolPerKgWaterTheValuesAreOnlyRoundedAfterTheMessage) {
+    Fluid_Input in = page();
+    core::state().Unit_Code(1) = 0;
+    in.rows[0].conc[1] = "2.54321";
+    ASSERT_TRUE(Units_Click(in, 1, 1));
+    EXPECT_EQ(in.rows[0].conc[1], "2.543");
+    EXPECT_EQ(core::state().Unit_Code(1), 2);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{kUnitsMolKgWaterText});
+    EXPECT_EQ(ui.beeps(), 1);
+    // A later pick converts from the code now set: mg/L -> ppm divides by the density.
+    in.solution[1].density = "2";
+    ASSERT_TRUE(Units_Click(in, 1, 2));
+    EXPECT_EQ(in.rows[0].conc[1], "1.272");
 }
 
 } // namespace

@@ -1,8 +1,13 @@
+#include "common/test_support.h"
+#include "core/modelfile/status_table.h"
 #include "main_window_fixture.h"
+#include "platform/qt/modal.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -34,10 +39,28 @@ TEST_F(WindowEvents, HotCornerNeedsShiftRightClickAndAModel) {
             EXPECT_EQ(m[0].icon, qx::MsgIcon::Exclamation);
         }
     }
-    qx::core::Set_Model_Paths("/m/a.qx1");
+    // With a model the corner opens the chemical module's options; they are kept.
+    qx::test::TempDir dir;
+    qx::core::Set_Model_Paths((dir / "a.qx1").string());
+    std::vector<std::string> shown;
+    qx::set_modal_handler([&](QDialog& d) {
+        shown.push_back(d.objectName().toStdString());
+        auto* exponent = d.findChild<QLineEdit*>("IZV97_Value");
+        if (shown.size() == 1) {
+            exponent->setText("-4");
+            d.findChild<QPushButton*>("OK")->click();
+        } else {
+            EXPECT_EQ(exponent->text(), "-4");
+            d.findChild<QPushButton*>("Cancel_Button")->click();
+        }
+        return d.result();
+    });
     ui_.calls.clear();
     w().Form_MouseDown(2, 1, 11800, 7200);
+    w().Form_MouseDown(2, 1, 12000, 9000);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Secret", "Secret"}));
     EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_EQ(qx::core::Data_Status(1, 2), 1);
 }
 
 TEST_F(WindowEvents, ResizesRestartTheOneShotTimerUnlessPending) {

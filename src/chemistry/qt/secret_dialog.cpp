@@ -2,6 +2,8 @@
 
 #include "chemistry/chemical_options.h"
 #include "platform/error_scope.h"
+#include "platform/guard.h"
+#include "platform/qt/modal.h"
 #include "platform/ui.h"
 
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace qx::chemistry {
 
@@ -51,7 +55,8 @@ Secret::Secret(QWidget* parent) : QDialog(parent) {
         field_[i]->setObjectName(names[i]);
         field_[i]->setMaximumWidth(60);
         const int k = static_cast<int>(i);
-        field_[i]->installEventFilter(new FocusOut(field_[i], [this, k] { Validate(k); }));
+        field_[i]->installEventFilter(
+            new FocusOut(field_[i], [this, k] { guard_event([&] { Validate(k); }); }));
     }
     grid->addWidget(new QLabel("Temperature threshold for a re-calculation \nof the Pitzer coefficients and "
                                "acceptable\nchanges in a cell between consecutive time steps:"),
@@ -85,17 +90,19 @@ Secret::Secret(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     top->addLayout(buttons);
-    connect(chkNOCHEM_, &QCheckBox::clicked, this, [this] { chkNOCHEM_Click(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OK_Click(); });
+    connect(chkNOCHEM_, &QCheckBox::toggled, this, [this] { chkNOCHEM_Click(); });
+    connect(ok, &QPushButton::clicked, this, [this] { guard_event([&] { OK_Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+void Secret::load() {
     ErrorScope err{"Secret", "Form_Load", Trap::Next};
     err.step([&] {
         const Chemical_Options o = Load_Chemical_Options();
         for (std::size_t i = 0; i < 5; ++i)
             field_[i]->setText(QString::fromStdString(o.field[i]));
         chkNOCHEM_->setChecked(o.skip);
-        chkNOCHEM_Click();
+        chkNOCHEM_Click(); // also when the box's state did not change
     });
 }
 
@@ -128,7 +135,8 @@ void Secret::OK_Click() {
 
 void Show_Secret(QWidget* parent) {
     Secret dlg(parent);
-    dlg.exec();
+    dlg.load();
+    exec_modal(dlg);
 }
 
 } // namespace qx::chemistry

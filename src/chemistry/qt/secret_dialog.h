@@ -15,6 +15,7 @@ class Secret : public QDialog {
     Q_OBJECT
 public:
     explicit Secret(QWidget* parent = nullptr);
+    void load(); // Form_Load
 
 private:
     void chkNOCHEM_Click();
@@ -26,7 +27,7 @@ private:
     std::array<QLineEdit*, 5> field_{};
 };
 
-// Shows the dialog modally.
+// Loads the dialog and shows it modally.
 void Show_Secret(QWidget* parent);
 
 } // namespace qx::chemistry

@@ -3,17 +3,11 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
 
 namespace qx::core {
 
 namespace {
-
-std::string trim_blanks(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    const auto b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 // The tab-separated fields of a line after its first character (the leading tab).
 std::vector<std::string> tab_fields(const std::string& line) {
@@ -22,8 +16,8 @@ std::vector<std::string> tab_fields(const std::string& line) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t tab = rest.find('\t', start);
-        fields.push_back(
-            trim_blanks(rest.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+        fields.push_back(std::string(strip_blanks(
+            rest.substr(start, tab == std::string::npos ? std::string::npos : tab - start), " ")));
         if (tab == std::string::npos) break;
         start = tab + 1;
     }

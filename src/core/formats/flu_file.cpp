@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
 
 #include <string_view>
 
@@ -9,16 +10,14 @@ namespace qx::core {
 
 namespace {
 
+// The fields of the file are padded with blanks only.
+std::string trimmed(std::string_view s) {
+    return std::string(strip_blanks(s, " "));
+}
+
 std::string field(const std::string& line, int first, std::size_t width) {
     if (static_cast<std::size_t>(first - 1) >= line.size()) return {};
     return line.substr(static_cast<std::size_t>(first - 1), width);
-}
-
-std::string trimmed(std::string s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    const auto b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
 }
 
 // Splits bytes into lines without any conversion (columns stay byte columns).
@@ -68,6 +67,7 @@ Flu_File Read_Flu_File(const std::string& path) {
         r.number = trimmed(field(lines[n - 1], 6, 2));
         for (int s = 0; s < 6; ++s)
             r.conc[s] = trimmed(field(lines[n - 1], 25 + 15 * s, 14));
+        r.line = lines[n - 1];
         f.rows.push_back(std::move(r));
     }
     return f;

@@ -16,6 +16,7 @@ struct Flu_Element_Row {
     std::string number;              // columns 6-7, trimmed
     std::string molar_weight;        // written from column 10; not read back
     std::array<std::string, 6> conc; // 14 columns from 25 + 15 (f - 1), trimmed
+    std::string line;                // the row as it stands (read only)
 };
 
 struct Flu_File {

@@ -7,6 +7,7 @@
 #include "platform/reader_errors.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
 
 namespace qx::core {
 
@@ -28,14 +29,6 @@ constexpr Default_Line Default_Lines[] = {
 
 constexpr int First_Mineral_Line = 16;
 constexpr const char* Mineral_Default = "0.        "; // one 10-column field
-
-std::string trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
 
 // Pads `line` with blanks up to (not including) column `column`; false when the line already
 // reaches that column.
@@ -96,8 +89,9 @@ std::int16_t Read_mco() {
 }
 
 std::string Mco_Field(const Mco_File& f, int line_no, int zone) {
-    return trim(cp1252_field(f.line(line_no), static_cast<std::size_t>(Mco_Field_Column(line_no, zone)),
-                             static_cast<std::size_t>(Mco_Field_Width(line_no))));
+    return std::string(
+        strip_blanks(cp1252_field(f.line(line_no), static_cast<std::size_t>(Mco_Field_Column(line_no, zone)),
+                                  static_cast<std::size_t>(Mco_Field_Width(line_no)))));
 }
 
 std::string Mco_Zone_Line(int line_no, std::string_view keyword, const std::vector<std::string>& values) {
@@ -105,7 +99,7 @@ std::string Mco_Zone_Line(int line_no, std::string_view keyword, const std::vect
     const int width = Mco_Field_Width(line_no);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int zone = static_cast<int>(i) + 1;
-        const std::string value = utf8_to_cp1252(trim(values[i]));
+        const std::string value = utf8_to_cp1252(strip_blanks(values[i]));
         if (static_cast<int>(value.size()) > width)
             throw Refusal(5, "The value of " + std::string(keyword) + " for zone " + std::to_string(zone) +
                                  " is longer than its field of " + std::to_string(width) + " characters.");

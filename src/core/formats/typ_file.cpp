@@ -4,18 +4,9 @@
 #include "platform/files.h"
 #include "platform/reader_errors.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
 
 namespace qx::core {
-
-namespace {
-
-std::string trimmed(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
 
 Typ_File Default_Typ_File() {
     return Typ_File{{"-----",   "----",  "1.0",  "2.0", "10.0",    "1234567890121", "1.0",
@@ -40,7 +31,7 @@ Typ_File Read_Typ_File(const std::string& path) {
 void Write_Typ_File(const std::string& path, const Typ_File& f) {
     std::string text;
     for (const std::string& line : f.lines)
-        text += trimmed(line) + "\r\n";
+        (text += strip_blanks(line)) += "\r\n";
     atomic_write(resolve_nocase(path), utf8_to_cp1252(text));
 }
 

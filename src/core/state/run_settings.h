@@ -72,6 +72,7 @@ struct ChemistryTables {
     VbArray<std::string, 1> Element_Value{{1, 30}};
     VbArray<std::int16_t, 1> Element_Order{{1, 30}};
     VbArray<std::int16_t, 1> Element_Flag{{1, 30}};
+    VbArray<std::int16_t, 1> Unit_Code{{0, 5}}; // concentration unit of fluid compositions 0 to 5
     VbArray<Mineral_Record, 1> Mineral_Table{{1, 100}};
     VbArray<MinKin_Record, 1> MinKin; // 1 To MinKin_Count
     std::int16_t MinKin_Count = 0;
