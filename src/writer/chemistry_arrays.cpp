@@ -255,7 +255,6 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
         line.reserve(kPiece + 64);
         int current = -1;
         std::int32_t count = 0;
-        float previous = 0;
         auto emit = [&] {
             const auto k = static_cast<std::size_t>(current);
             if (!number[k]) {
@@ -278,30 +277,41 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
         };
         const int first = table.first, last = table.last();
         const int* cell_class = cls.data() - first;
+        // A row at a time: each cell's class, then the cells where a new run starts (found without
+        // a branch per cell), then one token per run; a run goes on across row ends.
+        std::vector<int> row_class(static_cast<std::size_t>(ncol)), starts(static_cast<std::size_t>(ncol));
         auto stretch = [&](int r, int l) {
             const float* p = work.data() + (static_cast<std::size_t>(l - 1) + lay0) * layer_stride +
                              (static_cast<std::size_t>(r - 1) + row0) * row_stride + col0;
+            int* k = row_class.data();
             for (int c = 0; c < ncol; ++c) {
                 const float x = p[c];
-                if (x == previous && count > 0) { // the same value: the same entry
-                    ++count;
-                    continue;
-                }
-                previous = x;
                 // Table indices are whole numbers: the rounding only for the others.
-                const double v = x >= -1e6f && x <= 1e6f && static_cast<float>(static_cast<int>(x)) == x
-                                     ? static_cast<double>(static_cast<int>(x))
-                                     : round_half_even(x);
-                if (!(v >= first && v <= last)) table.at(x); // raises 9 naming it
-                const int k = cell_class[static_cast<int>(v)];
-                if (k == current) {
-                    ++count;
+                if (x >= static_cast<float>(first) && x <= static_cast<float>(last) &&
+                    static_cast<float>(static_cast<int>(x)) == x) {
+                    k[c] = cell_class[static_cast<int>(x)];
                     continue;
                 }
-                if (count > 0) emit();
-                current = k;
-                count = 1;
+                const double v = round_half_even(x);
+                if (!(v >= first && v <= last)) table.at(x); // raises 9 naming it
+                k[c] = cell_class[static_cast<int>(v)];
             }
+            int* start = starts.data();
+            int n = 0, before = current;
+            for (int c = 0; c < ncol; ++c) {
+                start[n] = c;
+                n += k[c] != before;
+                before = k[c];
+            }
+            int done = 0;
+            for (int b = 0; b < n; ++b) {
+                count += start[b] - done;
+                if (count > 0) emit();
+                current = k[start[b]];
+                count = 0;
+                done = start[b];
+            }
+            count += ncol - done;
         };
         if (horizontal) {
             for (int l = nlay; l >= 1; --l)

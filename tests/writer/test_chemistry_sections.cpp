@@ -453,6 +453,22 @@ TEST_F(Chemistry, ALongArrayLineIsWholeAndReportsEachRunThatIsNotANumber) {
     EXPECT_EQ(state().Input_Error, -1);
 }
 
+TEST_F(Chemistry, DistributionValuesRoundHalfToEven) {
+    Data_Status(10, 13) = 2;
+    fluid({"mmol/L"}, "pH", {{"NA", "4", "22.9898", "1.5", "2.5", "3.5"}});
+    // Layer 2 first, rows from the last: 2.5 and 1.5 go to 2, 0.6 and 1.4 to 1, 3.49 to 3.
+    dataset(".fds", {1, 1, 1, 1, 1, 1, 0.6f, 1.4f, 2.5f, 1.5f, 3.49f, 1});
+    state().Species_Count = 2;
+    {
+        TextOut out(dir / "rounded.txt", TextOut::Mode::Output);
+        std::int16_t selector = 1;
+        Chemical_Distribution(out, "CONC", selector);
+        out.close();
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(section(read_bytes(dir / "rounded.txt"), "CONC           2"), "2.5 3.5 3*1.5 2.5 6*1.5 ");
+}
+
 TEST_F(Chemistry, TheSolubilityFileIsCopiedOnceOrNamedWhenMissing) {
     complete_flow_model();
     Data_Status(10, 13) = 2;
