@@ -280,6 +280,26 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
         // A row at a time: each cell's class, then the cells where a new run starts (found without
         // a branch per cell), then one token per run; a run goes on across row ends.
         std::vector<int> row_class(static_cast<std::size_t>(ncol)), starts(static_cast<std::size_t>(ncol));
+        // The runs of the row's cells 0 to `cells` - 1; the last run stays open.
+        auto runs = [&](int cells) {
+            const int* k = row_class.data();
+            int* start = starts.data();
+            int n = 0, before = current;
+            for (int c = 0; c < cells; ++c) {
+                start[n] = c;
+                n += k[c] != before;
+                before = k[c];
+            }
+            int done = 0;
+            for (int b = 0; b < n; ++b) {
+                count += start[b] - done;
+                if (count > 0) emit();
+                current = k[start[b]];
+                count = 0;
+                done = start[b];
+            }
+            count += cells - done;
+        };
         auto stretch = [&](int r, int l) {
             const float* p = work.data() + (static_cast<std::size_t>(l - 1) + lay0) * layer_stride +
                              (static_cast<std::size_t>(r - 1) + row0) * row_stride + col0;
@@ -293,25 +313,13 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
                     continue;
                 }
                 const double v = round_half_even(x);
-                if (!(v >= first && v <= last)) table.at(x); // raises 9 naming it
+                if (!(v >= first && v <= last)) {
+                    runs(c);     // the tokens before the failing cell
+                    table.at(x); // raises 9 naming it
+                }
                 k[c] = cell_class[static_cast<int>(v)];
             }
-            int* start = starts.data();
-            int n = 0, before = current;
-            for (int c = 0; c < ncol; ++c) {
-                start[n] = c;
-                n += k[c] != before;
-                before = k[c];
-            }
-            int done = 0;
-            for (int b = 0; b < n; ++b) {
-                count += start[b] - done;
-                if (count > 0) emit();
-                current = k[start[b]];
-                count = 0;
-                done = start[b];
-            }
-            count += ncol - done;
+            runs(ncol);
         };
         if (horizontal) {
             for (int l = nlay; l >= 1; --l)

@@ -453,7 +453,7 @@ TEST_F(Chemistry, ALongArrayLineIsWholeAndReportsEachRunThatIsNotANumber) {
     EXPECT_EQ(state().Input_Error, -1);
 }
 
-TEST_F(Chemistry, DistributionValuesRoundHalfToEven) {
+TEST_F(Chemistry, DistributionValuesRoundHalfToEvenAndAreChecked) {
     Data_Status(10, 13) = 2;
     fluid({"mmol/L"}, "pH", {{"NA", "4", "22.9898", "1.5", "2.5", "3.5"}});
     // Layer 2 first, rows from the last: 2.5 and 1.5 go to 2, 0.6 and 1.4 to 1, 3.49 to 3.
@@ -467,6 +467,19 @@ TEST_F(Chemistry, DistributionValuesRoundHalfToEven) {
     }
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(section(read_bytes(dir / "rounded.txt"), "CONC           2"), "2.5 3.5 3*1.5 2.5 6*1.5 ");
+
+    // A cell naming no fluid: the tokens before it stay on the open line, the run it ends is lost.
+    dataset(".fds", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 7});
+    {
+        TextOut out(dir / "failed.txt", TextOut::Mode::Output);
+        Distribution(".fds");
+        Composition(2, "CONC", 1);
+        Write_Fluid_Array(out);
+        out.close();
+    }
+    EXPECT_EQ(read_bytes(dir / "failed.txt"), "1.5 ");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "9 Tervan Write_Fluid_Array The distribution value 7 names no entry 1 to 6.");
 }
 
 TEST_F(Chemistry, TheSolubilityFileIsCopiedOnceOrNamedWhenMissing) {
