@@ -170,8 +170,8 @@ int Mineral_Field_Width(int field, int zones) {
 }
 
 std::string Mineral_Field_Title(int field, int zones) {
-    static constexpr const char* reaction[] = {"active flag",  "saturation index",   "molar volume",
-                                               "kinetic flag", "portion of surface", "reaction rate",
+    static constexpr const char* reaction[] = {"active flag",      "saturation index",   "molar volume",
+                                               "kinetic flag",     "portion of surface", "reaction rate",
                                                "activation energy"};
     if (field == 0) return "name";
     if (field <= zones) return "content of zone " + std::to_string(field);
@@ -188,18 +188,19 @@ std::vector<std::string> Split_Mineral_Row(std::string_view line, int zones) {
     std::vector<std::string> fields(static_cast<std::size_t>(Mineral_Field_Count(zones)));
     fields[0] = Mineral_Row_Name(line);
     for (int c = 1; c < Mineral_Field_Count(zones); ++c)
-        fields[static_cast<std::size_t>(c)] =
-            trim(cp1252_field(line, static_cast<std::size_t>(Mineral_Field_Column(c, zones)),
-                              static_cast<std::size_t>(Mineral_Field_Width(c, zones))));
+        fields[static_cast<std::size_t>(c)] = std::string(
+            strip_blanks(cp1252_field(line, static_cast<std::size_t>(Mineral_Field_Column(c, zones)),
+                                      static_cast<std::size_t>(Mineral_Field_Width(c, zones)))));
     return fields;
 }
 
 std::string Mineral_Row_Line(const std::vector<std::string>& fields, int zones) {
     std::string line;
-    const std::string name = fields.empty() ? std::string() : trim(fields[0]);
+    const std::string name = fields.empty() ? std::string() : std::string(strip_blanks(fields[0]));
     for (int c = 0; c < Mineral_Field_Count(zones); ++c) {
         const auto i = static_cast<std::size_t>(c);
-        const std::string text = i < fields.size() ? utf8_to_cp1252(trim(fields[i])) : std::string();
+        const std::string text =
+            i < fields.size() ? utf8_to_cp1252(std::string(strip_blanks(fields[i]))) : std::string();
         const int width = Mineral_Field_Width(c, zones);
         if (static_cast<int>(text.size()) > width)
             throw Refusal(5, "The " + Mineral_Field_Title(c, zones) + " of mineral " + name +
@@ -250,7 +251,7 @@ void Sort_Mineral_Rows(std::vector<std::string>& lines, int rows) {
         return lines[static_cast<std::size_t>(n - 1)];
     };
     for (int i = First_Mineral_Line + 1; i <= rows + First_Mineral_Line - 1; ++i) {
-        if (trim(at(i)).empty()) break;
+        if (strip_blanks(at(i)).empty()) break;
         for (int j = First_Mineral_Line; j < i; ++j) {
             if (std::string_view(at(j)).compare(at(i)) <= 0) continue; // bytes compare unsigned
             std::string moved = std::move(at(i));
