@@ -54,6 +54,9 @@ inline std::string sign_blank(std::int16_t v) {
 // -0.25 -> "-0.25"); exponent forms unchanged ("1E-05").
 std::string plain_text(float v);
 std::string plain_text(double v);
+// Plain form of `v` rounded to `digits` significant digits (1 to 15), for a text that must fit a
+// narrow field.
+std::string plain_text_digits(double v, int digits);
 
 // Integer item: sign or blank, the digits, one trailing blank (" 5 ", "-3 ").
 std::string integer_item(std::int64_t v);
