@@ -114,6 +114,9 @@ struct ImportFixture : ::testing::Test {
     bool exists(const std::string& ext) const { return std::filesystem::exists(dir / ("Imp" + ext)); }
     std::string text_of(const std::string& ext) const { return read_bytes(dir / ("Imp" + ext)); }
 
+    bool dataset_exists(std::int16_t dataset) const {
+        return std::filesystem::exists(core::Companion_File(core::state().Array_Extension(dataset)));
+    }
     // Cell (column, row) of layer `layer` of period 1 of a dataset.
     float cell(std::int16_t dataset, int column, int row, int layer, int period = 1) {
         auto& s = core::state();
