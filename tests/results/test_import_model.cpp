@@ -4,6 +4,7 @@
 #include "core/formats/typ_file.h"
 #include "import_fixture.h"
 #include "results/get_key.h"
+#include "results/read_nlo.h"
 
 #include <algorithm>
 
@@ -173,6 +174,89 @@ TEST_F(ImportModel, AnErrorReportedInThePassFailsTheImportWithItsText) {
     EXPECT_NE(failure.find("\"1E+300\""), std::string::npos) << failure;
     EXPECT_NE(failure.find("line 16"), std::string::npos) << failure;
     EXPECT_TRUE(exists(".typ")); // the import went on to the end
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+using core::Data_Status;
+
+struct ImportFiles : ImportFixture {
+    std::string copy(const std::filesystem::path& from) {
+        const std::string name = from.filename().string();
+        write_bytes(dir / name, read_bytes(from));
+        return (dir / name).string();
+    }
+};
+
+// The input writer's ".nml" of a 2 x 3 x 2 flow model: imported, the model holds its grid and its
+// arrays as they were.
+TEST_F(ImportFiles, TheInputWritersFileComesBackAsTheModel) {
+    ui.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+    ASSERT_TRUE(import(copy(std::filesystem::path(QX_TEST_DATA) / "writer" / "flow_horizontal.nml")));
+    const auto& s = core::state();
+    EXPECT_EQ(s.Model_Header.NCOL, 2);
+    EXPECT_EQ(s.Model_Header.NROW, 3);
+    EXPECT_EQ(s.Model_Header.NLAY, 2);
+    EXPECT_FLOAT_EQ(s.DELR(1), 100);
+    EXPECT_FLOAT_EQ(s.DELR(2), 50);
+    EXPECT_FLOAT_EQ(s.DELC(3), 60);
+    EXPECT_EQ(Data_Status(10, 5), 1);
+    EXPECT_EQ(Data_Status(3, 12), 2);
+    const std::vector<float> mds = {1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2, 2};
+    const std::vector<float> por = {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+    const std::vector<float> per = {1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-12f,
+                                    1e-14f, 1e-14f, 1e-14f, 1e-12f, 1e-12f, 1e-12f};
+    const std::vector<float> hea = {100, 99.5f, 99, 100, 99.5f, 99, 100, 99.5f, 99, 100, 99.5f, 99};
+    std::size_t n = 0;
+    for (int l = 1; l <= 2; ++l)
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 2; ++c, ++n) {
+                EXPECT_FLOAT_EQ(cell(1403, c, r, l), mds[n]) << c << r << l;
+                EXPECT_FLOAT_EQ(cell(6, c, r, l), por[n]) << c << r << l;
+                EXPECT_FLOAT_EQ(cell(1401, c, r, l), per[n]) << c << r << l;
+                EXPECT_FLOAT_EQ(cell(10, c, r, l), hea[n]) << c << r << l;
+            }
+}
+
+TEST_F(ImportFiles, TheInputWritersVerticalFileExchangesTheCounts) {
+    orientation = [] {
+        auto& h = core::state().Model_Header;
+        std::swap(h.NROW, h.NLAY);
+        Data_Status(2, 5) = 1;
+    };
+    const std::string path = copy(std::filesystem::path(QX_TEST_DATA) / "writer" / "flow_vertical.nml");
+    TextStream in(path);
+    results::Result_Grid g;
+    results::Find_Key_Line(in, "# DELX", &g);
+    ui.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+    ASSERT_TRUE(import(path));
+    EXPECT_EQ(core::state().Model_Header.NCOL, g.I0);
+    EXPECT_EQ(core::state().Model_Header.NROW, g.K0);
+    EXPECT_EQ(core::state().Model_Header.NLAY, g.J0);
+}
+
+// The demo's result file has no zone map: PropertyZones offers porosity and permeability, and
+// porosity builds the zones.
+TEST_F(ImportFiles, TheDemoResultFileBuildsItsZonesFromPorosity) {
+    property_zones = [] {
+        auto& st = results::Import();
+        EXPECT_EQ(st.Found_POR, -1);
+        EXPECT_EQ(st.Found_PERM, -1);
+        EXPECT_EQ(st.Found_RHOCM, 0);
+        EXPECT_EQ(st.Found_WLFM0 | st.Found_WLFMO, 0);
+        st.Zone_Block_Key = "# POR";
+    };
+    ui.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+    ASSERT_TRUE(import(copy(std::filesystem::path(QX_EXAMPLES) / "demo.nlo")));
+    EXPECT_EQ(property_zones_shown, 1);
+    EXPECT_EQ(Data_Status(3, 12), 2);
+    EXPECT_EQ(results::Import().Import_Zone_Count, 2);
+    EXPECT_TRUE(dataset_exists(1403));
+    EXPECT_EQ(core::state().Model_Header.NCOL, 20);
 }
 
 } // namespace
