@@ -27,11 +27,14 @@ const char* const kArrays[] = {"GEOLOGY", "PRES", "POR", "PERM", "PHI", "VX", "V
 struct ImportFiles {
     std::filesystem::path folder, nlo;
     ImportFiles() {
-        folder = std::filesystem::temp_directory_path() / ("qxbench-import-" + std::to_string(std::random_device{}()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("qxbench-import-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder);
         nlo = folder / "big.nlo";
         std::string text;
-        auto key = [&](const std::string& k, const std::string& v) { text += "# " + k + "\r\n" + v + "\r\n"; };
+        auto key = [&](const std::string& k, const std::string& v) {
+            text += "# " + k + "\r\n" + v + "\r\n";
+        };
         key("I0", std::to_string(kI));
         key("J0", std::to_string(kJ));
         key("K0", std::to_string(kK));

@@ -201,11 +201,12 @@ void file_import_model_Click() {
         const bool imported = Import_Model()(source, target);
         ui().set_busy(false);
         if (!imported)
-            ui().message_box("Problems occured during model import!\n\r" +
-                                 (Import_Failure().empty()
-                                      ? std::string("Model geometry is not properly defined in the imported file.")
-                                      : Import_Failure()),
-                             MsgButtons::OK, MsgIcon::Exclamation, "Import Model");
+            ui().message_box(
+                "Problems occured during model import!\n\r" +
+                    (Import_Failure().empty()
+                         ? std::string("Model geometry is not properly defined in the imported file.")
+                         : Import_Failure()),
+                MsgButtons::OK, MsgIcon::Exclamation, "Import Model");
         else
             ui().message_box("Process finished.", MsgButtons::OK, MsgIcon::Information, "Import Model");
         Data_Status(1, 2) = 1;

@@ -332,21 +332,36 @@ double read_number_ignoring_blanks(std::string_view text) {
 
 std::string plain_text_digits(double v, int digits) {
     switch (digits < 1 ? 1 : digits > 15 ? 15 : digits) {
-    case 1: return plain_digits<1>(v);
-    case 2: return plain_digits<2>(v);
-    case 3: return plain_digits<3>(v);
-    case 4: return plain_digits<4>(v);
-    case 5: return plain_digits<5>(v);
-    case 6: return plain_digits<6>(v);
-    case 7: return plain_digits<7>(v);
-    case 8: return plain_digits<8>(v);
-    case 9: return plain_digits<9>(v);
-    case 10: return plain_digits<10>(v);
-    case 11: return plain_digits<11>(v);
-    case 12: return plain_digits<12>(v);
-    case 13: return plain_digits<13>(v);
-    case 14: return plain_digits<14>(v);
-    default: return plain_digits<15>(v);
+    case 1:
+        return plain_digits<1>(v);
+    case 2:
+        return plain_digits<2>(v);
+    case 3:
+        return plain_digits<3>(v);
+    case 4:
+        return plain_digits<4>(v);
+    case 5:
+        return plain_digits<5>(v);
+    case 6:
+        return plain_digits<6>(v);
+    case 7:
+        return plain_digits<7>(v);
+    case 8:
+        return plain_digits<8>(v);
+    case 9:
+        return plain_digits<9>(v);
+    case 10:
+        return plain_digits<10>(v);
+    case 11:
+        return plain_digits<11>(v);
+    case 12:
+        return plain_digits<12>(v);
+    case 13:
+        return plain_digits<13>(v);
+    case 14:
+        return plain_digits<14>(v);
+    default:
+        return plain_digits<15>(v);
     }
 }
 

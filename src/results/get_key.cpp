@@ -1,5 +1,6 @@
 #include "results/get_key.h"
 
+#include "core/errors/call_stack.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
@@ -550,6 +551,8 @@ void Rewrite_Key(Import_State& st, std::string& sKey) {
 void GetKey(Import_State& st, std::string& sKey, TextStream& FN) {
     ErrorScope err{"ReadNLO", "GetKey", Trap::Dialog,
                    "[ReadNLO] Function GetKey(sKey As String, FN As Integer)"};
+    core::CallStackParam("FN", FN.name());
+    core::CallStackParam("sKey", sKey);
     err.step([&] { Rewrite_Key(st, sKey); });
     if (err.left()) return;
     const Key_Entry* e = Find_Key_Entry(sKey);

@@ -2,6 +2,7 @@
 
 #include "core/companion/layer_file.h"
 #include "core/companion/stress_periods.h"
+#include "core/errors/call_stack.h"
 #include "core/formats/keyword_syntax.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -219,6 +220,8 @@ bool Import_Model(const std::string& SourceFile, const std::string& TargetFile, 
     };
     ErrorScope err{"ReadNLO", "Import_Model", Trap::Dialog,
                    "[ReadNLO] Function Import_Model(SourceFile As String, TargetFile As String)"};
+    core::CallStackParam("TargetFile", TargetFile);
+    core::CallStackParam("SourceFile", SourceFile);
     New_Import();
     Import_State& st = Import();
     st.Source_File = SourceFile;

@@ -1,6 +1,7 @@
 #include "results/import_zones.h"
 
 #include "core/arrays/dataset_file.h"
+#include "core/errors/call_stack.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
@@ -143,6 +144,7 @@ constexpr Mco_Row kMcoRows[] = {
 
 void Edit_MCO(Import_State& st, const std::string& sKey) {
     ErrorScope err{kModule, "Edit_MCO", Trap::Dialog, "[ReadNLO] Function Edit_MCO(sKey As String)"};
+    core::CallStackParam("sKey", sKey);
     err.step([&] {
         const Mco_Row* row = nullptr;
         for (const Mco_Row& r : kMcoRows)
@@ -250,6 +252,7 @@ Stage value_stage(std::int16_t AbsVal) {
 
 void Save_Layers(Import_State& st, std::int16_t AbsVal) {
     ErrorScope err{kModule, "Save_Layers", Trap::Dialog, "[ReadNLO] Function Save_Layers(AbsVal As Boolean)"};
+    core::CallStackParam("AbsVal", AbsVal != 0);
     if (AbsVal != -1 && AbsVal != 0) return;
     err.step([&] { save_layers(st, value_stage(AbsVal)); });
 }
@@ -257,6 +260,7 @@ void Save_Layers(Import_State& st, std::int16_t AbsVal) {
 void Save_CrossSections(Import_State& st, std::int16_t AbsVal) {
     ErrorScope err{kModule, "Save_CrossSections", Trap::Dialog,
                    "[ReadNLO] Function Save_CrossSections(AbsVal As Boolean)"};
+    core::CallStackParam("AbsVal", AbsVal != 0);
     if (AbsVal != -1 && AbsVal != 0) return;
     err.step([&] { save_cross_sections(st, value_stage(AbsVal), false); });
 }
@@ -278,6 +282,8 @@ void Save_CrossSections_Boundary(Import_State& st) {
 void Results_NLO_to_Input_QX(TextStream& FN, std::int16_t nFile) {
     ErrorScope err{kModule, "Results_NLO_to_Input_QX", Trap::Dialog,
                    "[ReadNLO] Function Results_NLO_to_Input_QX(FN As Integer, nFile As Integer)"};
+    core::CallStackParam("nFile", nFile);
+    core::CallStackParam("FN", FN.name());
     Import_State own;
     err.step([&] {
         const auto& h = core::state().Model_Header;

@@ -46,9 +46,10 @@ TEST_F(ImportArrays, ZoneMapPorosityAndPermeabilityWithTheirQuestions) {
     const auto asked = ui.of_kind("message");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].title, "Import Porosity Data");
-    EXPECT_EQ(asked[0].text, "Do you want Porosity to be read as individual data?\n\r(otherwise it will be be "
-                             "defined via Property Zones)\n\r\rPress 'Yes' for individual or 'No' for Property "
-                             "Zones.");
+    EXPECT_EQ(asked[0].text,
+              "Do you want Porosity to be read as individual data?\n\r(otherwise it will be be "
+              "defined via Property Zones)\n\r\rPress 'Yes' for individual or 'No' for Property "
+              "Zones.");
     EXPECT_EQ(asked[1].title, "Import Permeability Data");
     EXPECT_TRUE(ui.of_kind("beep").empty());
     // Yes: porosity per cell as absolute values; the heat base flags from its signs with "WSD".
@@ -89,7 +90,8 @@ TEST_F(ImportArrays, GeologyAboveFifteenZonesAndZonesOfZeroOrBelow) {
     ASSERT_TRUE(import(source_text(t)));
     const auto messages = ui.of_kind("message");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Building Property Zones not possible -> More than 15 potential Property Zones.");
+    EXPECT_EQ(messages[0].text,
+              "Building Property Zones not possible -> More than 15 potential Property Zones.");
     EXPECT_EQ(messages[0].title, "Built Property Zones from Model Import");
     EXPECT_EQ(ui.of_kind("beep").size(), 1u);
     EXPECT_EQ(Data_Status(3, 12), 0);
@@ -105,7 +107,8 @@ TEST_F(ImportArrays, GeologyAboveFifteenZonesAndZonesOfZeroOrBelow) {
 
 TEST_F(ImportArrays, AFileWithoutZoneMapZonesTheChosenBlockWhereverItStands) {
     property_zones = [] { results::Import().Zone_Block_Key = "# POR"; };
-    const std::string text = grid_keys(2, 2, 1) + "# KEY\r\nF----\r\n# DELX\r\n1. 1.\r\n# DELY\r\n1. 1.\r\n"
+    const std::string text = grid_keys(2, 2, 1) +
+                             "# KEY\r\nF----\r\n# DELX\r\n1. 1.\r\n# DELY\r\n1. 1.\r\n"
                              "# POR\r\n0.2 0.3 0.2 -0.3\r\n# DELZ\r\n5.\r\n# PERM\r\n1 2 3 4\r\n";
     ui.answer(MsgAnswer::Yes);
     ASSERT_TRUE(import(source_text(text)));
@@ -142,8 +145,8 @@ TEST_F(ImportArrays, VerticalSectionsAndTheFlowBase) {
         Data_Status(2, 5) = 1;
     };
     // I0 = 2, J0 = 3 cross-sections, K0 = 2 rows.
-    const std::string text = grid_keys(2, 3, 2) + "# KEY\r\nF----\r\n# BASEF\r\nFLO\r\n" + widths_keys(2, 3, 2) +
-                             "# PERM\r\n1 -2 3 4 5 6\r\n7 8 9 10 11 12\r\n";
+    const std::string text = grid_keys(2, 3, 2) + "# KEY\r\nF----\r\n# BASEF\r\nFLO\r\n" +
+                             widths_keys(2, 3, 2) + "# PERM\r\n1 -2 3 4 5 6\r\n7 8 9 10 11 12\r\n";
     ASSERT_TRUE(import(source_text(text)));
     // Cross-section J, row NROW - K + 1.
     EXPECT_FLOAT_EQ(cell(1401, 2, 2, 1), 2);

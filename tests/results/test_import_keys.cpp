@@ -92,7 +92,7 @@ TEST_F(ImportKeys, KFREEMarksUnconfinedLayersFromTheBottom) {
     EXPECT_EQ(s.Layer_Type_Array(0), 1); // layer 1 = the file's layer 3
     EXPECT_EQ(s.Layer_Type_Array(1), 0);
     EXPECT_EQ(s.Layer_Type_Array(2), 1);
-    EXPECT_EQ(s.Layer_Type_Array(3), 0); // the padding zeros change nothing
+    EXPECT_EQ(s.Layer_Type_Array(3), 0);         // the padding zeros change nothing
     ASSERT_EQ(ui.of_kind("message").size(), 1u); // 5 is outside: one warning
     key("# KFREE", "7 99*0\r\n");
     EXPECT_EQ(ui.of_kind("message").size(), 1u);
@@ -148,9 +148,9 @@ TEST_F(ImportKeys, CreateTypWritesDefaultsByTheFlags) {
     auto& s = core::state();
     results::Create_Typ(st());
     auto typ = core::Read_Typ_File(core::Companion_File(".typ"));
-    const std::vector<std::string> defaults = {"-----", "----", "1.0", "2.0", "10.0", "1234567890121", "1.0",
-                                               "1.0", "1.0", "1.0", "1.0", "1.0", "1.0E-04", "1.0E-02",
-                                               "1.0E-06", "20000", "0.08", "0.0", "1.0E-10", "998.0"};
+    const std::vector<std::string> defaults = {
+        "-----", "----", "1.0",     "2.0",     "10.0",    "1234567890121", "1.0",  "1.0", "1.0",     "1.0",
+        "1.0",   "1.0",  "1.0E-04", "1.0E-02", "1.0E-06", "20000",         "0.08", "0.0", "1.0E-10", "998.0"};
     for (int n = 1; n <= 20; ++n)
         EXPECT_EQ(typ.line(n), defaults[static_cast<std::size_t>(n - 1)]) << n;
     // "# KEY" and "# OMF" found: their groups come from the values, empty or not.

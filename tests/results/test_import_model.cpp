@@ -207,7 +207,8 @@ TEST_F(ImportFiles, TheInputWritersFileComesBackAsTheModel) {
     EXPECT_EQ(Data_Status(10, 5), 1);
     EXPECT_EQ(Data_Status(3, 12), 2);
     const std::vector<float> mds = {1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2, 2};
-    const std::vector<float> por = {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+    const std::vector<float> por = {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f,
+                                    0.1f,  0.1f,  0.1f,  0.1f,  0.1f,  0.1f};
     const std::vector<float> per = {1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-12f,
                                     1e-14f, 1e-14f, 1e-14f, 1e-12f, 1e-12f, 1e-12f};
     const std::vector<float> hea = {100, 99.5f, 99, 100, 99.5f, 99, 100, 99.5f, 99, 100, 99.5f, 99};

@@ -23,8 +23,8 @@ namespace qx::results {
 
 namespace {
 
-QGroupBox* count_frame(QWidget* parent, const char* name, const char* caption, const char* tip, const char* label,
-                       const char* box_name, QLineEdit*& box) {
+QGroupBox* count_frame(QWidget* parent, const char* name, const char* caption, const char* tip,
+                       const char* label, const char* box_name, QLineEdit*& box) {
     auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
     frame->setObjectName(QString::fromUtf8(name));
     frame->setToolTip(QString::fromUtf8(tip));
@@ -48,10 +48,12 @@ Orientation::Orientation() : QDialog(nullptr) {
     setObjectName(QStringLiteral("Orientation"));
     setWindowTitle(QStringLiteral("Choose Model Import Parameter"));
     setModal(true);
-    Frame2_ = count_frame(this, "Frame2", "Columns", "Number of columns of the model.", "Number:", "No_Cols", No_Cols_);
-    Frame1_ = count_frame(this, "Frame1", "Rows", "Number of rows of the model.", "Number:", "No_Rows", No_Rows_);
-    Frame3_ = count_frame(this, "Frame3", "Layers", "Number of layers or cross sections.", "Number:", "No_Layers",
-                          No_Layers_);
+    Frame2_ = count_frame(this, "Frame2", "Columns", "Number of columns of the model.", "Number:", "No_Cols",
+                          No_Cols_);
+    Frame1_ =
+        count_frame(this, "Frame1", "Rows", "Number of rows of the model.", "Number:", "No_Rows", No_Rows_);
+    Frame3_ = count_frame(this, "Frame3", "Layers", "Number of layers or cross sections.",
+                          "Number:", "No_Layers", No_Layers_);
     Frame4_ = new QGroupBox(QStringLiteral("Model Import Orientation"), this);
     Frame4_->setObjectName(QStringLiteral("Frame4"));
     Frame4_->setToolTip(QStringLiteral("Definition of the layer stacking during model development."));
@@ -100,7 +102,8 @@ void Orientation::load() {
 }
 
 void Orientation::Horizontal_Click() {
-    ErrorScope err{"Orientation", "Horizontal_Click", Trap::Dialog, "[Orientation] Private Sub Horizontal_Click()"};
+    ErrorScope err{"Orientation", "Horizontal_Click", Trap::Dialog,
+                   "[Orientation] Private Sub Horizontal_Click()"};
     err.step([&] {
         const auto& h = core::state().Model_Header;
         Frame3_->setTitle(QStringLiteral("Layers"));
@@ -111,7 +114,8 @@ void Orientation::Horizontal_Click() {
 }
 
 void Orientation::Vertical_Click() {
-    ErrorScope err{"Orientation", "Vertical_Click", Trap::Dialog, "[Orientation] Private Sub Vertical_Click()"};
+    ErrorScope err{"Orientation", "Vertical_Click", Trap::Dialog,
+                   "[Orientation] Private Sub Vertical_Click()"};
     err.step([&] {
         const auto& h = core::state().Model_Header;
         if (h.NROW > 80) {
