@@ -95,9 +95,9 @@ template <class T> std::string sign_blank_string(T v) {
     return buf[1] == '-' ? std::string(buf + 1, end) : std::string(buf, end);
 }
 
-template <class T> std::string plain_string(T v) {
-    char buf[kNumberTextMax + 1];
-    char* end = write_short_text(buf + 1, v);
+// The short text written at buf + 1 (up to `end`) with a zero put before a leading point; buf[0]
+// is spare room.
+std::string with_leading_zero(char* buf, char* end) {
     char* start = buf + 1;
     if (*start == '.') {
         *--start = '0';
@@ -109,18 +109,14 @@ template <class T> std::string plain_string(T v) {
     return std::string(start, end);
 }
 
+template <class T> std::string plain_string(T v) {
+    char buf[kNumberTextMax + 1];
+    return with_leading_zero(buf, write_short_text(buf + 1, v));
+}
+
 template <int D> std::string plain_digits(double v) {
     char buf[kNumberTextMax + 1];
-    char* start = buf + 1;
-    char* end = write_short<D, 6>(start, v);
-    if (*start == '.') {
-        *--start = '0';
-    } else if (start[0] == '-' && start[1] == '.') {
-        buf[0] = '-';
-        buf[1] = '0';
-        start = buf;
-    }
-    return std::string(start, end);
+    return with_leading_zero(buf, write_short<D, 6>(buf + 1, v));
 }
 
 bool is_digit(char c) {

@@ -35,6 +35,12 @@ struct ImportFixture : ::testing::Test {
     std::vector<std::pair<std::string, int>> progress_windows; // caption, maximum
     int progress_hidden = 0;
     std::function<void()> orientation = [] {};
+    // The user's answer to Orientation for vertical cross-sections.
+    static void vertical() {
+        auto& h = core::state().Model_Header;
+        std::swap(h.NROW, h.NLAY);
+        core::Data_Status(2, 5) = 1;
+    }
     std::function<void()> property_zones = [] {};
     int orientation_shown = 0, property_zones_shown = 0;
 

@@ -139,11 +139,7 @@ TEST_F(ImportArrays, SixteenDistinctValuesBuildNoZones) {
 }
 
 TEST_F(ImportArrays, VerticalSectionsAndTheFlowBase) {
-    orientation = [] {
-        auto& h = core::state().Model_Header;
-        std::swap(h.NROW, h.NLAY);
-        Data_Status(2, 5) = 1;
-    };
+    orientation = vertical;
     // I0 = 2, J0 = 3 cross-sections, K0 = 2 rows.
     const std::string text = grid_keys(2, 3, 2) + "# KEY\r\nF----\r\n# BASEF\r\nFLO\r\n" +
                              widths_keys(2, 3, 2) + "# PERM\r\n1 -2 3 4 5 6\r\n7 8 9 10 11 12\r\n";

@@ -141,11 +141,7 @@ TEST_F(ImportModel, AHorizontalModelTakesItsGridLayersPeriodsAndMonitors) {
 }
 
 TEST_F(ImportModel, AVerticalModelExchangesRowsAndLayers) {
-    orientation = [] {
-        auto& h = core::state().Model_Header;
-        std::swap(h.NROW, h.NLAY);
-        Data_Status(2, 5) = 1;
-    };
+    orientation = vertical;
     const std::string text = grid_keys(3, 2, 4) +
                              "# PMONIX\r\n 2 100*0\r\n# PMONIY\r\n 2 99*0\r\n"
                              "# PMONIZ\r\n 1 99*0\r\n" +
@@ -224,11 +220,7 @@ TEST_F(ImportFiles, TheInputWritersFileComesBackAsTheModel) {
 }
 
 TEST_F(ImportFiles, TheInputWritersVerticalFileExchangesTheCounts) {
-    orientation = [] {
-        auto& h = core::state().Model_Header;
-        std::swap(h.NROW, h.NLAY);
-        Data_Status(2, 5) = 1;
-    };
+    orientation = vertical;
     const std::string path = copy(std::filesystem::path(QX_TEST_DATA) / "writer" / "flow_vertical.nml");
     TextStream in(path);
     results::Result_Grid g;
