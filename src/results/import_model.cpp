@@ -165,16 +165,17 @@ private:
     std::int32_t I0_ = 0, J0_ = 0, K0_ = 0;
 };
 
-// Notes the first error reported through the error dialog or the application error message while
-// it lives, and passes every report on.
+// Notes the first error reported through the error dialog (and not retried) or the application
+// error message while it lives, and passes every report on.
 class Error_Recorder {
 public:
     Error_Recorder() : saved_(error_reporters()) {
         auto& r = error_reporters();
         auto on_error = saved_.on_error;
         r.on_error = [this, on_error](const std::string& m, const std::string& p, const RuntimeError& e) {
-            note(e.text());
-            return on_error ? on_error(m, p, e) : 2;
+            const int answer = on_error ? on_error(m, p, e) : 2;
+            if (answer != 0) note(e.text()); // a retry that then succeeds is no failure
+            return answer;
         };
         auto show_error = saved_.show_error;
         r.show_error = [this, show_error](int n, const std::string& m, const std::string& p,
