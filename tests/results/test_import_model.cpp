@@ -5,6 +5,8 @@
 #include "import_fixture.h"
 #include "results/get_key.h"
 #include "results/read_nlo.h"
+#include "writer/keyword_file.h"
+#include "writer/writer_trap.h"
 
 #include <algorithm>
 
@@ -217,6 +219,27 @@ TEST_F(ImportFiles, TheInputWritersFileComesBackAsTheModel) {
                 EXPECT_FLOAT_EQ(cell(1401, c, r, l), per[n]) << c << r << l;
                 EXPECT_FLOAT_EQ(cell(10, c, r, l), hea[n]) << c << r << l;
             }
+}
+
+// Written again from the imported model, the grid arrays come out as they went in.
+TEST_F(ImportFiles, TheImportedModelWritesTheSameGridArrays) {
+    const std::string original =
+        read_bytes(std::filesystem::path(QX_TEST_DATA) / "writer" / "flow_horizontal.nml");
+    ui.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+    ASSERT_TRUE(import(source_text(original, "flow.nml")));
+    writer::Set_Stand_In_Reports(false);
+    writer::CreateTervanNml();
+    const std::string again = read_bytes(core::Companion_File(".nml"));
+    auto block = [](const std::string& nml, const std::string& key) {
+        const std::size_t at = nml.find("\r\n# " + key + "\r\n");
+        if (at == std::string::npos) return std::string("missing");
+        const std::size_t start = at + key.size() + 6;
+        return nml.substr(start, nml.find("\r\n#", start) - start);
+    };
+    for (const char* key : {"I0", "J0", "K0", "DELX", "DELY", "DELZ", "GEOLOGY", "POR", "PERM", "PHI"})
+        EXPECT_EQ(block(again, key), block(original, key)) << key;
+    // A flow model ("F----") takes no temperatures: the writer's zeros stand for them.
+    EXPECT_EQ(block(again, "TEMP"), "12*0. ");
 }
 
 TEST_F(ImportFiles, TheInputWritersVerticalFileExchangesTheCounts) {
