@@ -209,6 +209,23 @@ TEST_F(ImportArrays, EditMcoPlacesEveryZoneInItsColumns) {
     EXPECT_EQ(mco_field(3, 2), "1.234568E-12"); // the 20-column field holds it whole
 }
 
+TEST_F(ImportArrays, GsValuesVisitsTheZonesMetOnly) {
+    results::New_Import();
+    auto& st = results::Import();
+    results::NLO_Array.redim({1, 2}, {1, 1}, {1, 1});
+    results::NLO_Array(1, 1, 1) = -0.4f;
+    results::NLO_Array(2, 1, 1) = 0.7f;
+    st.Zone_Table(1) = {1, 1, 1, 1};
+    st.Zone_Table(3) = {2, 1, 1, 3}; // zone 2 was not met
+    results::GS_Values(st);
+    EXPECT_FLOAT_EQ(st.Zone_Table(1).Value, 0.4f);
+    EXPECT_FLOAT_EQ(st.Zone_Table(2).Value, 0);
+    EXPECT_FLOAT_EQ(st.Zone_Table(3).Value, 0.7f);
+    results::Edit_MCO(st, "# ANISOI");
+    EXPECT_EQ(mco_field(5, 2), "0.0");
+    EXPECT_EQ(mco_field(5, 3), "0.7");
+}
+
 TEST_F(ImportArrays, WellsByPeriodInOneCellAndAfterAGap) {
     results::New_Import();
     auto& st = results::Import();
