@@ -10,6 +10,8 @@
 #include "mainwin/worksheet_stand_ins.h"
 #include "mainwin/zone_file.h"
 #include "platform/runtime_error.h"
+#include "results/qt/orientation.h"
+#include "results/qt/property_zones.h"
 #include "structure/small_dialogs.h"
 #include "tools/ghe_design_form.h"
 
@@ -122,6 +124,14 @@ void Connect_Main_Window_Hooks() {
     h.set_menu_tag = [](const std::string& n, const std::string& t) { item(n)->setData(qs(t)); };
 
     h.Call_Help = [](int context) { Call_Help(static_cast<std::int16_t>(context)); };
+    h.Orientation = [] {
+        results::Show_Orientation();
+        if (kdwin* w = loaded_main_window()) w->repaint();
+    };
+    h.PropertyZones = [] {
+        results::Show_PropertyZones();
+        if (kdwin* w = loaded_main_window()) w->repaint();
+    };
     h.Show_OneValue = [](const std::string& caption, const std::string& prompt, const std::string& value) {
         return structure::Show_OneValue(caption, prompt, value);
     };

@@ -197,12 +197,16 @@ void file_import_model_Click() {
         core::Set_Default_Data_Status();
         writer::prbar_plus();
         Reset_Time_Data();
+        Import_Failure().clear();
         const bool imported = Import_Model()(source, target);
         ui().set_busy(false);
         if (!imported)
-            ui().message_box("Problems occured during model import!\n\r"
-                             "Model geometry is not properly defined in the imported file.",
-                             MsgButtons::OK, MsgIcon::Exclamation, "Import Model");
+            ui().message_box(
+                "Problems occured during model import!\n\r" +
+                    (Import_Failure().empty()
+                         ? std::string("Model geometry is not properly defined in the imported file.")
+                         : Import_Failure()),
+                MsgButtons::OK, MsgIcon::Exclamation, "Import Model");
         else
             ui().message_box("Process finished.", MsgButtons::OK, MsgIcon::Information, "Import Model");
         Data_Status(1, 2) = 1;

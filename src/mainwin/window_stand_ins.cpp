@@ -7,6 +7,7 @@
 #include "mainwin/mineral_individual_window.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "results/import_model.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
 #include "tools/qt/perm_estimator.h"
@@ -71,8 +72,15 @@ void Show_Window(const std::string& name) {
 }
 
 Model_Importer& Import_Model() {
-    static Model_Importer importer;
+    static Model_Importer importer = [](const std::string& source, const std::string& target) {
+        return results::Import_Model(source, target, &Import_Failure());
+    };
     return importer;
+}
+
+std::string& Import_Failure() {
+    static std::string text;
+    return text;
 }
 
 } // namespace qx::mainwin

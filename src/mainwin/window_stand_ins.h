@@ -28,8 +28,10 @@ void Show_Window(const std::string& name);
 std::vector<std::string>& Stand_In_Openings();
 
 // Import_Model: reads the source (a result or input file of the simulator), writes every file of the
-// model `target` and updates the menus; true on success. Empty while the importer is a stand-in.
+// model `target` and updates the menus; true on success. The model import of the result reading.
 using Model_Importer = std::function<bool(const std::string& source, const std::string& target)>;
 Model_Importer& Import_Model();
+// The second line of the import's failure message, set by the importer (empty: the geometry line).
+std::string& Import_Failure();
 
 } // namespace qx::mainwin

@@ -339,4 +339,9 @@ double read_number_ignoring_blanks(std::string_view text) {
     return read_number(packed);
 }
 
+std::string plain_text_digits(double v, int digits) {
+    char buf[kNumberTextMax + 1];
+    return plain_from(buf, write_short_digits(buf + 1, v, digits < 1 ? 1 : digits > 15 ? 15 : digits, 6));
+}
+
 } // namespace qx

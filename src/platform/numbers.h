@@ -54,6 +54,9 @@ inline std::string sign_blank(std::int16_t v) {
 // -0.25 -> "-0.25"); exponent forms unchanged ("1E-05").
 std::string plain_text(float v);
 std::string plain_text(double v);
+// Plain form of `v` rounded to `digits` significant digits (1 to 15), for a text that must fit a
+// narrow field.
+std::string plain_text_digits(double v, int digits);
 
 // The plain form in the fewest significant digits (up to 17) that read back to exactly `v`; when
 // that is wider than `width`, the widest plain form with fewer digits that fits (1/3 at width 10:

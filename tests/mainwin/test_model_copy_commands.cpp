@@ -9,6 +9,12 @@
 #include "mainwin/progress_window.h"
 #include "mainwin/window_stand_ins.h"
 #include "platform/process.h"
+#include "platform/qt/modal.h"
+#include "results/import_model.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
 
@@ -288,6 +294,46 @@ TEST_F(ModelCopyCommands, ImportStartsTheModelThenCallsTheImporter) {
     EXPECT_EQ(e.title, "Application Error");
     EXPECT_NE(e.text.find("function: file_import_model"), std::string::npos);
     EXPECT_EQ(mainwin::loaded_progress_window(), nullptr);
+}
+
+TEST_F(ModelCopyCommands, ImportThroughTheImporterAsksTheOrientationAndNamesTheDamage) {
+    mainwin::Import_Model() = [](const std::string& source, const std::string& to) {
+        return results::Import_Model(source, to, &mainwin::Import_Failure());
+    };
+    const std::string grid = "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
+                             "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
+                             "# DELZ\r\n4*5.\r\n";
+    write_bytes(models / "input.NML", grid);
+    const fs::path target = models / "new" / "Imp.qx1";
+    std::vector<std::string> dialogs;
+    set_modal_handler([&](QDialog& d) {
+        dialogs.push_back(d.objectName().toStdString());
+        if (auto* v = d.findChild<QRadioButton*>(QStringLiteral("Vertical"))) v->click();
+        if (auto* ok = d.findChild<QPushButton*>(QStringLiteral("OK"))) ok->click();
+        return d.result();
+    });
+    ui_.answer((models / "input.NML").string());
+    ui_.answer(target.string());
+    w().click("file_import_model");
+    set_modal_handler({});
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Orientation"});
+    EXPECT_EQ(ui_.of_kind("message").back().text, "Process finished.");
+    EXPECT_EQ(state().Model_Header.NROW, 4);
+    EXPECT_EQ(state().Model_Header.NLAY, 2);
+    EXPECT_EQ(Data_Status(2, 5), 1);
+    EXPECT_TRUE(fs::exists(models / "new" / "Imp.xy"));
+
+    // A copy cut inside a grid block: refused with the file, the key and the line; nothing written.
+    write_bytes(models / "cut.NML", grid.substr(0, grid.find("24*1")) + "20*1\r\n# DELX\r\n3*10.\r\n");
+    const fs::path other = models / "new" / "Cut.qx1";
+    ui_.answer((models / "cut.NML").string());
+    ui_.answer(other.string());
+    w().click("file_import_model");
+    EXPECT_EQ(ui_.of_kind("message").back().text,
+              "Problems occured during model import!\n\rThe file " + (models / "cut.NML").string() +
+                  " cannot be imported: the block \"# GEOLOGY\" at line 13 holds 20 of its 24 values.");
+    EXPECT_FALSE(fs::exists(models / "new" / "Cut.xy"));
+    EXPECT_FALSE(fs::exists(models / "new" / "Cut.typ"));
 }
 
 } // namespace

@@ -139,6 +139,14 @@ TEST(Numbers, WrittenAndReadForms) {
     check_number_forms();
 }
 
+TEST(Numbers, PlainTextWithFewerDigits) {
+    EXPECT_EQ(plain_text_digits(1.2345678E-12, 5), "1.2346E-12");
+    EXPECT_EQ(plain_text_digits(-0.123456, 3), "-0.123");
+    EXPECT_EQ(plain_text_digits(0.25, 7), "0.25");
+    EXPECT_EQ(plain_text_digits(2.5, 1), "2"); // to even
+    EXPECT_EQ(plain_text_digits(1.1E-09 * 1E8, 15), "0.11");
+}
+
 TEST(Numbers, IntegerForms) {
     EXPECT_EQ(short_text(std::int16_t{-32768}), "-32768");
     EXPECT_EQ(short_text(std::int32_t{0}), "0");

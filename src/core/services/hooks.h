@@ -148,6 +148,11 @@ struct Hooks {
     // confirmed a value, which is then in OneValue_Value.
     Hook<bool(const std::string&, const std::string&, const std::string&)> Show_OneValue{"Show_OneValue"};
 
+    // ---- Model import ----
+    // The import's modal dialogs Orientation and PropertyZones; the main window repaints after each.
+    Hook<void()> Orientation{"Orientation"};
+    Hook<void()> PropertyZones{"PropertyZones"};
+
     // ---- Result store ----
     // The spatial viewer's block reader on its own open result file: reads its current parameter
     // into the array (i, j, k counts, the array, the pH flag), for GetArray's fallback.
