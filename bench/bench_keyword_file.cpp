@@ -1,6 +1,7 @@
 // Writing the keyword input file ".nml" of a 200 x 200 x 25 model (10^6 cells) with ten whole-grid
 // arrays read from their dataset files, next to formatting the same ten million values alone (each
 // into a buffer with its decimal point, no runs, no file).
+#include "bench_ratios.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/companion/grid_dimension.h"
 #include "core/companion/layer_file.h"
@@ -138,5 +139,9 @@ void BM_FormatTheSameNumbers(benchmark::State& st) {
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * values.size()));
 }
 BENCHMARK(BM_FormatTheSameNumbers)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool registered =
+    qx::bench::add_ratio("keyword file 200x200x25 / formatting its numbers", "BM_WriteKeywordFile",
+                         "BM_FormatTheSameNumbers", 3.0);
 
 } // namespace

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -286,39 +290,179 @@ TEST_F(ArrayImport, ExportedArraysReadBack) {
 namespace qx::test {
 namespace {
 
-// With QX_ARRAY_SAMPLES naming a folder: the "ASCII Array" and "Surfer files" exports of a 4 x 3
-// layer of equal cells written there for outside readers, and a grid file "gsag.grd" found there
-// imported at (1, 1) into "gsag_imported.txt" (one line a model row, top row first).
-TEST_F(ExportGeometry, SamplesForOutsideReaders) {
-    const char* folder = std::getenv("QX_ARRAY_SAMPLES");
-    if (!folder) return;
-    auto& s = core::state();
-    s.Model_Header.NCOL = 4;
-    s.Model_Header.NROW = 3;
-    s.Column_Center_X.redim({0, 5});
-    s.Row_Center_Y.redim({0, 4});
-    s.Row_Edge_Y.redim({0, 3});
-    for (int c = 1; c <= 4; ++c)
-        s.Column_Center_X(c) = 10.0F * c - 5;
-    for (int r = 1; r <= 3; ++r)
-        s.Row_Center_Y(r) = 10.0F * r - 5;
-    s.Row_Edge_Y(3) = 30;
-    Layer layer{4, 3};
-    const std::filesystem::path out(folder);
-    write_bytes(out / "ascii_array.txt", structure::Export_Array_Text(layer.cells(), Export_Form::Rows));
-    write_bytes(out / "surfer.xyz", structure::Export_Array_Text(layer.cells(), Export_Form::Model_XY));
-    if (!std::filesystem::exists(out / "gsag.grd")) return;
-    Value_Block b{4, 3, std::vector<float>(12, 0.0F)};
-    const auto done =
-        structure::Load_Array_File((out / "gsag.grd").string(), "gsag.grd", 1, Load_Mode::Replace, 1, 1, b);
-    ASSERT_TRUE(done.done) << done.message;
-    std::string text;
-    for (int r = 1; r <= 3; ++r) {
-        for (int c = 1; c <= 4; ++c)
-            text += short_text(b.at(c, r)) + " ";
-        text += "\n";
+// ---- Outside readers ----
+// The exports read by GDAL and numpy, and a grid file written by GDAL imported; each skipped when the
+// outside program is not installed.
+
+struct Program_Run {
+    bool started = false;
+    int code = -1;
+    std::string out, err;
+};
+
+Program_Run run_program(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    Program_Run r;
+    if (!p.waitForStarted(30000)) return r;
+    r.started = true;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+QString q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// The numbers of a text separated by blanks and line ends, read without the C locale.
+std::vector<double> numbers_of(const std::string& text) {
+    std::vector<double> v;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (p < end && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p == end) break;
+        double x = 0;
+        const auto [next, ec] = std::from_chars(p, end, x);
+        if (ec != std::errc()) {
+            ADD_FAILURE() << "not a number at: " << std::string(p, std::min<std::ptrdiff_t>(end - p, 20));
+            break;
+        }
+        v.push_back(x);
+        p = next;
     }
-    write_bytes(out / "gsag_imported.txt", text);
+    return v;
+}
+
+// A 4 x 3 grid of 10 x 10 cells, 40 wide and 30 high, with a layer whose typed cells "1,5" and
+// "1 000" are written by the number rule, and values below 1 and below 0 (".5", "-.25").
+struct OutsideReaders : ExportGeometry {
+    Layer layer{4, 3, {{{2, 1}, "1,5"}, {{3, 3}, "1 000"}}};
+
+    void SetUp() override {
+        ExportGeometry::SetUp();
+        auto& s = core::state();
+        s.Model_Header.NCOL = 4;
+        s.Model_Header.NROW = 3;
+        s.Column_Center_X.redim({0, 5});
+        s.Row_Center_Y.redim({0, 4});
+        s.Row_Edge_Y.redim({0, 3});
+        for (int c = 1; c <= 4; ++c)
+            s.Column_Center_X(c) = 10.0F * static_cast<float>(c) - 5;
+        for (int r = 1; r <= 3; ++r)
+            s.Row_Center_Y(r) = 10.0F * static_cast<float>(r) - 5;
+        s.Row_Edge_Y(3) = 30;
+        layer.value = [](int c, int r) {
+            if (c == 1 && r == 1) return 0.5F;
+            if (c == 4 && r == 2) return -0.25F;
+            return static_cast<float>(c) + static_cast<float>(r) / 10;
+        };
+    }
+    // The value a cell is exported with.
+    float shown(const Layer& l, int c, int r) const {
+        const auto it = l.typed.find({c, r});
+        return it == l.typed.end() ? l.value(c, r) : structure::Cell_Text_Value(it->second);
+    }
+    // The Python interpreter that has numpy, or empty.
+    static QString python_with_numpy() {
+        for (const char* python : {"/usr/bin/python3", "python3"}) {
+            const auto r = run_program(python, {"-c", "import numpy"});
+            if (r.started && r.code == 0) return python;
+        }
+        return {};
+    }
+};
+
+TEST_F(OutsideReaders, GdalOpensTheSurferFilesExportAsTheGrid) {
+    const auto path = dir / "layer.dat";
+    structure::Export_Array(path.string(), layer.cells(), Export_Form::Model_XY);
+    const auto info = run_program("gdalinfo", {q(path)});
+    if (!info.started) GTEST_SKIP() << "no gdalinfo";
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find("Size is 4, 3"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Origin = (0.000000000000000,30.000000000000000)"), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("Pixel Size = (10.000000000000000,-10.000000000000000)"), std::string::npos)
+        << info.out;
+
+    // GDAL's own x-y-value copy lists the cells from the top row down: model column and row.
+    const auto copy = dir / "gdal.xyz";
+    const auto translated = run_program("gdal_translate", {"-q", "-of", "XYZ", q(path), q(copy)});
+    ASSERT_TRUE(translated.started);
+    ASSERT_EQ(translated.code, 0) << translated.err;
+    const auto v = numbers_of(read_bytes(copy));
+    ASSERT_EQ(v.size(), 3U * 12);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 4; ++c) {
+            const std::size_t at = 3 * static_cast<std::size_t>((r - 1) * 4 + (c - 1));
+            EXPECT_EQ(v[at], 10.0 * c - 5) << c << " " << r;
+            EXPECT_EQ(v[at + 1], 30 - (10.0 * r - 5)) << c << " " << r;
+            EXPECT_FLOAT_EQ(static_cast<float>(v[at + 2]), shown(layer, c, r)) << c << " " << r;
+        }
+}
+
+TEST_F(OutsideReaders, NumpyReadsTheAsciiArrayAsRowsAndColumns) {
+    const QString python = python_with_numpy();
+    if (python.isEmpty()) GTEST_SKIP() << "no python3 with numpy";
+    // More than the wrap form's 20 fields a line: the "ASCII Array" form keeps a row on one line.
+    Layer wide{25, 3, layer.typed, layer.value};
+    const auto path = dir / "layer.txt";
+    structure::Export_Array(path.string(), wide.cells(), Export_Form::Rows);
+    const char* script = "import sys, numpy\n"
+                         "a = numpy.loadtxt(sys.argv[1], skiprows=1)\n"
+                         "print(a.ndim, *a.shape)\n"
+                         "print(' '.join(repr(float(x)) for x in a.flat))\n";
+    const auto r = run_program(python, {"-c", script, q(path)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto v = numbers_of(r.out);
+    ASSERT_GE(v.size(), 3U);
+    EXPECT_EQ(v[0], 2);
+    EXPECT_EQ(v[1], 3) << "rows";
+    EXPECT_EQ(v[2], 25) << "columns";
+    ASSERT_EQ(v.size(), 3U + 75);
+    for (int row = 1; row <= 3; ++row)
+        for (int c = 1; c <= 25; ++c)
+            EXPECT_FLOAT_EQ(static_cast<float>(v[3 + static_cast<std::size_t>((row - 1) * 25 + (c - 1))]),
+                            shown(wide, c, row))
+                << c << " " << row;
+}
+
+TEST_F(OutsideReaders, AGridFileWrittenByGdalImportsWithItsFirstRowLowest) {
+    // An ASCII grid lists its rows from the north; GDAL's "DSAA" file lists them from the south.
+    const auto asc = dir / "grid.asc", grd = dir / "grid.grd";
+    write_bytes(asc, "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\n"
+                     "1 2 3 4\n5 6 7 8\n9 10 11 12.5\n");
+    const auto translated = run_program("gdal_translate", {"-q", "-of", "GSAG", q(asc), q(grd)});
+    if (!translated.started) GTEST_SKIP() << "no gdal_translate";
+    ASSERT_EQ(translated.code, 0) << translated.err;
+    const std::string bytes = read_bytes(grd);
+    ASSERT_EQ(bytes.substr(0, 4), "DSAA");
+    const auto grid_numbers = numbers_of(bytes.substr(bytes.find('\n')));
+    ASSERT_GE(grid_numbers.size(), 9U);
+    EXPECT_EQ(grid_numbers[8], 9) << "the file's first row is the grid's bottom row";
+
+    Value_Block b{4, 3, std::vector<float>(12, 0.0F)};
+    auto done = structure::Load_Array_File(grd.string(), "grid.grd", 1, Load_Mode::Replace, 1, 1, b);
+    ASSERT_TRUE(done.done) << done.message;
+    const float expected[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12.5F}};
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 4; ++c)
+            EXPECT_EQ(b.at(c, r), expected[r - 1][c - 1]) << c << " " << r;
+
+    // The "Surfer files" export comes back unchanged through GDAL's grid file.
+    const auto xyz = dir / "layer.dat";
+    structure::Export_Array(xyz.string(), layer.cells(), Export_Form::Model_XY);
+    const auto again = run_program("gdal_translate", {"-q", "-of", "GSAG", q(xyz), q(grd)});
+    ASSERT_EQ(again.code, 0) << again.err;
+    done = structure::Load_Array_File(grd.string(), "grid.grd", 1, Load_Mode::Replace, 1, 1, b);
+    ASSERT_TRUE(done.done) << done.message;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 4; ++c)
+            EXPECT_FLOAT_EQ(b.at(c, r), shown(layer, c, r)) << c << " " << r;
 }
 
 } // namespace

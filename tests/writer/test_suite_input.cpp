@@ -208,6 +208,15 @@ TEST_F(SuiteInput, FacesAreClassifiedByTheirInteriors) {
         {"extent 2", 4, 4, 2, [](int, int, int) { return 5.0f; }, {0, 0, 0, 0, 3, 3}},
         // One layer: negative interior size on the side faces.
         {"one layer", 4, 4, 1, [](int, int, int) { return 1.0f; }, {3, 3, 3, 3, 0, 0}},
+        // A top and bottom interior of 198 x 198 = 39204 cells, beyond a 16-bit count; in the second
+        // case only the interior's last cell differs.
+        {"wide face", 200, 200, 1, [](int, int, int) { return -1.0f; }, {3, 3, 3, 3, 1, 1}},
+        {"wide face, last interior cell",
+         200,
+         200,
+         1,
+         [](int c, int r, int) { return c == 199 && r == 199 ? 2.0f : -1.0f; },
+         {3, 3, 3, 3, 3, 3}},
     };
     for (const Case& k : cases) {
         grid(k.ncol, k.nrow, k.nlay);
