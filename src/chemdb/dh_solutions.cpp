@@ -167,11 +167,13 @@ std::int16_t Check_Order_Elements() {
     return static_cast<std::int16_t>(count + 1);
 }
 
-void Load_Fluid_DH_Conc(std::int16_t nConc) {
+bool Load_Fluid_DH_Conc(std::int16_t nConc) {
     ErrorScope err{"PHREEQC", "Load_Fluid_DH_Conc", Trap::Dialog,
                    "[PHREEQC] Function Load_Fluid_DH_Conc(nConc As Integer)"};
     core::CallStackParam("nConc", nConc);
+    bool loaded = false;
     err.step([&] {
+        loaded = false;
         const std::int16_t p = Common_Order()(nConc - 1);
         auto& s = core::state();
         for (std::int16_t k = 1; k <= Solution_Count(); ++k) {
@@ -182,16 +184,21 @@ void Load_Fluid_DH_Conc(std::int16_t nConc) {
                     break;
                 }
         }
+        loaded = true;
     });
+    return loaded;
 }
 
-void Check_Charge_DH() {
+bool Check_Charge_DH() {
     ErrorScope err{"PHREEQC", "Check_Charge_DH", Trap::Dialog, "[PHREEQC] Function Check_Charge_DH()"};
     auto& s = core::state();
     const std::string database = (std::filesystem::path(s.Model_Directory) / "mirtaldh.dat").string();
     const std::int16_t bound = SpeciesNumber(database);
     Fill_Species_Array(database, bound);
-    err.step([&] {
+    // True once the file was read to its charge mark, its first "END" line or its end; a step the
+    // error dialog goes on from or leaves did not set the table.
+    bool checked = false;
+    auto check = [&] {
         const std::vector<std::string> lines = read_lines(read_whole_file(core::Companion_File(".dhf")));
         for (const std::string& line : lines) {
             if (line.find("charge") != std::string::npos) {
@@ -213,7 +220,13 @@ void Check_Charge_DH() {
                 return;
             }
         }
+    };
+    err.step([&] {
+        checked = false;
+        check();
+        checked = true;
     });
+    return checked;
 }
 
 void Read_DH_BetaC() {

@@ -37,13 +37,13 @@ std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber);
 std::int16_t Check_Order_Elements();
 
 // Fluid_Conc(s) = concentration of element Common_Order(nConc - 1) in solution s, for each solution
-// that holds it.
-void Load_Fluid_DH_Conc(std::int16_t nConc);
+// that holds it. False when its trap reported an error and the values were not all set.
+bool Load_Fluid_DH_Conc(std::int16_t nConc);
 
 // Sets IZV_Table(0, 3) and (0, 6) from the charge mark of the first solution of the model's ".dhf":
 // 1 and 0 for pH, 2 and the species index for an element; 0 and 0 when a line beginning "END" comes
-// first.
-void Check_Charge_DH();
+// first. False when its trap reported an error (no ".dhf", say): the two cells were not set.
+bool Check_Charge_DH();
 
 // BetaC of every element of every solution from the ".izv" section "DH_BetaC" (0 without a key).
 void Read_DH_BetaC();

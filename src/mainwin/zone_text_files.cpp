@@ -213,6 +213,8 @@ void value_zones_load_Click() {
         restore_cursor();
         return;
     }
+    // The zone being drawn goes whether or not the file turns out to be a zone file.
+    Drop_Zone_Being_Drawn();
     const auto bytes = try_read_whole_file(name);
     if (!bytes || !Read_Zone_File_Text(*bytes))
         ui().message_box(name + " is not a zone file!", MsgButtons::OK, MsgIcon::Exclamation, "Load Zones");

@@ -160,7 +160,9 @@ void MIRTAL_IZV(TextOut& out) {
         // Component numbers and charge balance.
         int carbon = -1;
         if (family == Chem_Family::Debye_Hueckel) {
-            chemdb::Check_Charge_DH();
+            // Its trap has reported the error (and so failed the run): no IZV line without the
+            // charge balance.
+            if (!chemdb::Check_Charge_DH()) return;
             IZV(7) = 0;
             for (int k = 1; k <= species - 1; ++k)
                 IZV(k + 7) = chemdb::Common_Order()(k);

@@ -4,6 +4,8 @@
 #include "chemdb/qt/dh_fluids_dialog.h"
 #include "chemdb/qt/react_kin_dialog.h"
 #include "chemdb_fixture.h"
+#include "core/formats/dhf_file.h"
+#include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
@@ -36,6 +38,7 @@ struct ChemistryWindows : ChemdbFixture {
         ChemdbFixture::TearDown();
     }
     std::vector<std::string> ticked;
+    void kinetic_files();
 };
 
 template <class T> T* child(QWidget& w, const char* name) {
@@ -137,20 +140,29 @@ TEST_F(ChemistryWindows, FluidEditorTwoSolutionsPageAndOk) {
     EXPECT_EQ(ui.of_kind("message").back().text, "The pH of solution 1 is not a number.");
 }
 
-TEST_F(ChemistryWindows, KineticEditorWritesTheChangedLine) {
+namespace {
+const std::string kGypsum = "Gypsum 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1";
+}
+
+// "components.dat" and "kinetik.dat" with Quartz and Gypsum; the model's ".nkm" lists Quartz.
+void ChemistryWindows::kinetic_files() {
     write_bytes(model / "components.dat",
                 crlf({"# header", "# species", "1", "# name", at(at("1", 9, "Ca+2"), 25, "1"), "# minerals",
                       "2", "# name", at(at("1", 9, "Quartz"), 25, "1 2 3 4 5 6 7 8 x"),
                       at(at("2", 9, "Gypsum"), 25, "1 2 3 4 5 6 7 8 x")}));
-    const std::string gypsum = "Gypsum 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1";
     write_bytes(
         model / "kinetik.dat",
         crlf({"kinetic rate laws", "name Ca", "Quartz 1", "Gypsum 0", "", "inhibitors", "name", "Quartz 0",
               "Gypsum 0", "param", "name k_p k_m ap1 am1 ap2 am2 om_p om_m A rev r_tol a_tol r0 om_nuc B",
-              "Quartz 1 2 0.5 0.5 0.5 0.5 0.5 0.5 3 3 3 3 3 0.5 3", gypsum}));
+              "Quartz 1 2 0.5 0.5 0.5 0.5 0.5 0.5 3 3 3 3 3 0.5 3", kGypsum}));
     std::vector<std::string> nkm(15, "header");
     nkm.push_back("Quartz");
     write_bytes(model / "Demo.nkm", crlf(nkm));
+}
+
+TEST_F(ChemistryWindows, KineticEditorWritesTheChangedLine) {
+    kinetic_files();
+    const std::string& gypsum = kGypsum;
     set_modal_handler([&](QDialog& d) {
         EXPECT_EQ(d.objectName(), "React_Kin");
         auto* table = child<UnboundTable>(d, "TDBGrid1");
@@ -178,4 +190,43 @@ TEST_F(ChemistryWindows, KineticEditorWritesTheChangedLine) {
     EXPECT_EQ(core::Data_Status(10, 15), 2);
     EXPECT_EQ(core::Data_Status(1, 2), 1);
     EXPECT_NE(std::find(ticked.begin(), ticked.end(), "mnuChemistryReaction"), ticked.end());
+}
+
+// A file that cannot be written is reported through the error dialog (answered "leave"); the old file
+// stays, no status cell changes and the editor stays open.
+TEST_F(ChemistryWindows, AFailedWriteIsReportedAndChangesNoStatusCell) {
+    std::filesystem::copy_file(shipped_data() / "mirtaldh.dat", model / "mirtaldh.dat");
+    core::Dhf_Solution_Out solution{"Formation", "mmol/L", "7", "4", "1", "25", {9}, {{"Na", "10"}}, false};
+    core::Write_Dhf_File((model / "Demo.dhf").string(), {solution});
+    kinetic_files();
+    const struct {
+        const char* file;
+        void (*show)();
+        const char* save;
+        int cell; // the editor's status cell in row 10
+    } cases[] = {{"Demo.dhf", &Show_DHfluids, "cmdSave", 12}, {"kinetik.dat", &Show_React_Kin, "cmdOK", 15}};
+    for (const auto& c : cases) {
+        const std::string before = bytes(c.file);
+        core::Data_Status(10, c.cell) = 0;
+        core::Data_Status(1, 2) = 0;
+        ui.calls.clear();
+        bool stayed_open = false;
+        ui.answer(2); // the error dialog: leave
+        set_modal_handler([&](QDialog& d) {
+            {
+                FileSizeLimit limit(16); // smaller than either file
+                child<QPushButton>(d, c.save)->click();
+            }
+            stayed_open = d.result() == 0;
+            child<QPushButton>(d, "cmdCancel")->click();
+            return d.result();
+        });
+        c.show();
+        EXPECT_TRUE(stayed_open) << c.file;
+        ASSERT_EQ(ui.of_kind("error").size(), 1u) << c.file;
+        EXPECT_NE(ui.of_kind("error")[0].value, 0) << c.file;
+        EXPECT_EQ(bytes(c.file), before) << c.file;
+        EXPECT_EQ(core::Data_Status(10, c.cell), 0) << c.file;
+        EXPECT_EQ(core::Data_Status(1, 2), 0) << c.file;
+    }
 }

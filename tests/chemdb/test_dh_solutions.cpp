@@ -62,7 +62,7 @@ TEST_F(DhSolutions, ReadOrderAndConcentrations) {
     auto& s = core::state();
     s.Fluid_Conc.redim({1, 2});
     s.Fluid_Conc(1) = -1;
-    Load_Fluid_DH_Conc(2); // C: only the second solution holds it
+    EXPECT_TRUE(Load_Fluid_DH_Conc(2)); // C: only the second solution holds it
     EXPECT_EQ(s.Fluid_Conc(1), -1);
     EXPECT_EQ(s.Fluid_Conc(2), 0.5);
 
@@ -124,10 +124,38 @@ TEST_F(DhSolutions, ChargeBalance) {
         s.IZV_Table(0, 3) = 9;
         s.IZV_Table(0, 6) = 9;
         write_bytes(model / "Demo.dhf", "TITLE x\r\nSOLUTION 1 - 11,\r\n" + c.block);
-        Check_Charge_DH();
+        EXPECT_TRUE(Check_Charge_DH()) << c.block;
         EXPECT_EQ(s.IZV_Table(0, 3), c.option) << c.block;
         EXPECT_EQ(s.IZV_Table(0, 6), c.species) << c.block;
     }
+}
+
+// A trap that reports tells the caller: without the ".dhf" the charge cells are not set, whether the
+// error dialog goes on (1) or leaves (2); an element index before the common order loads nothing.
+TEST_F(DhSolutions, FailuresAreReturned) {
+    auto& s = core::state();
+    for (const int answer : {1, 2}) {
+        s.IZV_Table(0, 3) = 9;
+        s.IZV_Table(0, 6) = 9;
+        std::filesystem::remove(model / "Demo.dhf");
+        ui.answer(answer);
+        EXPECT_FALSE(Check_Charge_DH()) << answer;
+        EXPECT_EQ(errors().back(), 53) << answer;
+        EXPECT_EQ(s.IZV_Table(0, 3), 9) << answer;
+        EXPECT_EQ(s.IZV_Table(0, 6), 9) << answer;
+    }
+
+    core::Write_Dhf_File(dhf(), {solution("Formation", {9}, {{"Na", "10"}})});
+    Read_dhf(dhf(), bound);
+    Check_Order_Elements();
+    s.Fluid_Conc.redim({1, 1});
+    EXPECT_TRUE(Load_Fluid_DH_Conc(2));
+    EXPECT_EQ(s.Fluid_Conc(1), 10.0);
+    s.Fluid_Conc(1) = -1;
+    ui.answer(2);
+    EXPECT_FALSE(Load_Fluid_DH_Conc(1)); // Common_Order(0): subscript out of range
+    EXPECT_EQ(errors().back(), 9);
+    EXPECT_EQ(s.Fluid_Conc(1), -1);
 }
 
 TEST_F(DhSolutions, PhreeqcInputGolden) {

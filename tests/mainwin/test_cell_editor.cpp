@@ -18,6 +18,7 @@
 #include "mainwin/window_stand_ins.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/zone_file.h"
+#include "mainwin/zone_text_files.h"
 #include "platform/files.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
@@ -1103,6 +1104,62 @@ TEST_F(WorksheetMouse, TurningAndShiftingTheGrid) {
     model_worksheet_MouseUp(1, 0, 100, 100);
     EXPECT_EQ(s.Grid_Left, 5.0f);
     leave(MsgAnswer::No);
+}
+
+// A zone still being drawn is dropped, as a right press drops it, by every command that leaves it:
+// a ".zon" save or load (one that is not a zone file too), Delete All, a layer switch and leaving
+// the editor. Only the closed zones are kept or replaced.
+TEST_F(WorksheetMouse, AZoneStillBeingDrawnIsDroppedByTheCommandsThatLeaveIt) {
+    enter();
+    auto& s = state();
+    w().Toolbar1_ButtonClick(10); // zones
+    ASSERT_EQ(s.Editor_State, 2);
+    const std::string zon = (dir / "one.zon").string(), bad = (dir / "bad.zon").string();
+    write_bytes(zon, "KDWIN4000_ASCII_ZONEFILE\r\n1 0 0 0 0\r\n3\r\n0\r\n"
+                     "4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n0 0\r\n10 0\r\n10 10\r\n");
+    write_bytes(bad, "not zones\r\n");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::int16_t zones; // closed zones afterwards
+    } cases[] = {
+        {"a .zon load",
+         [&] {
+             ui_.answer(zon);
+             value_zones_load_Click();
+         },
+         1},
+        {"a load of a file that is no zone file",
+         [&] {
+             ui_.answer(bad);
+             value_zones_load_Click();
+         },
+         1},
+        {"a .zon save",
+         [&] {
+             ui_.answer((dir / "saved.zon").string());
+             value_zones_save_as_Click();
+         },
+         1},
+        {"Delete All", [] { value_zones_delete_all_Click(); }, 0},
+        {"a layer switch", [&] { to_layer("2"); }, 0},
+        {"leaving the editor", [&] { leave(MsgAnswer::No); }, 0},
+    };
+    for (const auto& c : cases) {
+        const std::int16_t closed = s.Zone_Count;
+        click_at(1, 0, 35, 5);
+        click_at(1, 0, 55, 15);
+        ASSERT_TRUE(s.Zone_Digitizing) << c.what;
+        ASSERT_EQ(s.Zone_Count, closed + 1) << c.what;
+        ASSERT_EQ(s.Zone_Table(s.Zone_Count).Node_Count, 2) << c.what;
+        c.act();
+        EXPECT_FALSE(s.Zone_Digitizing) << c.what;
+        EXPECT_EQ(s.Zone_Count, c.zones) << c.what;
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << c.what;
+    }
+    EXPECT_EQ(s.Editor_State, -1);
+    // The save wrote the loaded zone alone.
+    EXPECT_EQ(read_bytes(dir / "saved.zon").substr(0, 29), "KDWIN4000_ASCII_ZONEFILE\r\n 1 ");
 }
 
 } // namespace

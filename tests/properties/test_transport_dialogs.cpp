@@ -467,4 +467,23 @@ TEST_F(TransportDialogs, MultipleContinuaDefaultsSaveAndCheck) {
         EXPECT_FALSE(Valid_Zone_List(zones)) << zones;
 }
 
+TEST_F(TransportDialogs, MultipleContinuaFailedWriteLeavesTheCells) {
+    std::filesystem::create_directories(std::filesystem::path(file(".izv")) / "inside"); // cannot be replaced
+    Data_Status(11, 7) = 0;
+    Data_Status(1, 2) = 0;
+    for (const bool on : {true, false}) {
+        ui.calls.clear();
+        run<Boxmodel>(&Show_Boxmodel, [&](Boxmodel& d) {
+            d.chkBox().setChecked(on);
+            d.txtPropZones().setText(QStringLiteral("2"));
+            click(d, "cmdOK");
+            EXPECT_NE(d.result(), QDialog::Accepted) << on;
+        });
+        ASSERT_FALSE(ui.messages().empty()) << on;
+        EXPECT_NE(ui.messages().back().find("function: Save_IZV_Data"), std::string::npos) << on;
+        EXPECT_EQ(Data_Status(11, 7), 0) << on;
+        EXPECT_EQ(Data_Status(1, 2), 0) << on;
+    }
+}
+
 } // namespace

@@ -522,6 +522,31 @@ TEST_F(Chemistry, ChargeOptions) {
     EXPECT_THROW(Read_Charge_Option("NACL"), RuntimeError);
 }
 
+// Without the charge balance of the solutions no IZV line is written, whether the error dialog of
+// the solution reader goes on or leaves; the run fails.
+TEST_F(Chemistry, AnUnreadableChargeBalanceWritesNoIzvLine) {
+    debye_hueckel_model();
+    auto& s = state();
+    s.Species_Count = 3;
+    s.Active_Mineral_Count = 0;
+    std::filesystem::remove(file(".dhf"));
+    for (const int answer : {1, 2}) {
+        s.Input_Error = 0;
+        ui.calls.clear();
+        ui.answer(answer);
+        {
+            TextOut out(dir / "izv.txt", TextOut::Mode::Output);
+            MIRTAL_IZV(out);
+            out.close();
+        }
+        EXPECT_EQ(read_bytes(dir / "izv.txt"), "") << answer;
+        EXPECT_EQ(s.Input_Error, -1) << answer;
+        const auto reports = ui.of_kind("error");
+        ASSERT_EQ(reports.size(), 1u) << answer;
+        EXPECT_EQ(reports[0].value, 53) << answer;
+    }
+}
+
 TEST_F(Chemistry, FaultsOfTheDebyeHueckelAndKineticFamiliesAreReported) {
     struct Case {
         const char* what;

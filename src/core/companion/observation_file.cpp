@@ -163,10 +163,8 @@ void Read_Observation_File() {
 void Write_Observation_File() {
     BusyPointer busy;
     State& s = state();
-    const std::string bytes = file_bytes(s);
-    BinaryFile file(Companion_File(".pol"), BinaryFile::Mode::Update);
-    file.write_at(0, std::as_bytes(std::span(bytes.data(), bytes.size())));
-    file.close();
+    // Written beside the old file and renamed over it, so a failed write leaves the old file.
+    atomic_write(resolve_nocase(Companion_File(".pol")), file_bytes(s));
     Count_Named_Records(s.Observation_Named_Count);
 }
 

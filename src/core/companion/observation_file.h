@@ -21,7 +21,8 @@ namespace qx::core {
 // Read errors are passed over.
 void Read_Observation_File();
 
-// Writes ".pol" in the current layout from the observation tables.
+// Writes ".pol" in the current layout from the observation tables, replacing the old file whole.
+// A failed write raises its run-time error and leaves the old file.
 void Write_Observation_File();
 
 // Trims the names of observation entries 1 to Max_Observations (blank-padded to 8 again) and

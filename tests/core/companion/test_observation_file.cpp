@@ -142,4 +142,25 @@ TEST_F(ObservationFile, OtherFilesAreKeptAsideAndShortFilesReadAsFarAsTheyGo) {
     EXPECT_EQ(bytes("model.pol"), b);
 }
 
+TEST_F(ObservationFile, AFailedWriteIsRaisedAndLeavesTheOldFile) {
+    auto& s = state();
+    Read_Observation_File();
+    const std::string old = bytes("model.pol");
+    s.Observation_Bores(1).name = "CHANGED";
+    s.Observation_Data(1).name = "obs";
+    {
+        qx::test::FileSizeLimit limit(64 * 1024); // the file needs 446020 bytes
+        EXPECT_NE(qx::test::error_of([] { Write_Observation_File(); }), 0);
+    }
+    EXPECT_EQ(bytes("model.pol"), old);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1); // no temporary file is left
+    EXPECT_EQ(s.Observation_Named_Count, 0);
+
+    Write_Observation_File();
+    EXPECT_EQ(bytes("model.pol").substr(20, 8), "CHANGED ");
+    EXPECT_EQ(s.Observation_Named_Count, 1);
+}
+
 } // namespace
