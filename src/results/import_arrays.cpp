@@ -70,7 +70,10 @@ void Key_Plain_Array(Key_Context& k) {
     };
     for (const Plain& p : kPlain) {
         if (k.sKey != p.key) continue;
-        if (Data_Status(p.cond_i, p.cond_j) != p.cond_value) return;
+        // The input writer takes TEMP from the temperature dataset for flow models too, so a flow
+        // model's temperatures are kept as well as a heat model's.
+        const bool temp_of_flow = p.dataset == 1402 && Data_Status(10, 5) == 1;
+        if (Data_Status(p.cond_i, p.cond_j) != p.cond_value && !temp_of_flow) return;
         const bool tracer = p.dataset == 1440;
         if (tracer && (k.st.Tracer_Number < 1 || k.st.Tracer_Number > 5)) return;
         start_dataset(k.st, static_cast<std::int16_t>(tracer ? 1440 + k.st.Tracer_Number : p.dataset));

@@ -236,10 +236,9 @@ TEST_F(ImportFiles, TheImportedModelWritesTheSameGridArrays) {
         const std::size_t start = at + key.size() + 6;
         return nml.substr(start, nml.find("\r\n#", start) - start);
     };
-    for (const char* key : {"I0", "J0", "K0", "DELX", "DELY", "DELZ", "GEOLOGY", "POR", "PERM", "PHI"})
+    for (const char* key :
+         {"I0", "J0", "K0", "DELX", "DELY", "DELZ", "GEOLOGY", "POR", "PERM", "PHI", "TEMP"})
         EXPECT_EQ(block(again, key), block(original, key)) << key;
-    // A flow model ("F----") takes no temperatures: the writer's zeros stand for them.
-    EXPECT_EQ(block(again, "TEMP"), "12*0. ");
 }
 
 TEST_F(ImportFiles, TheInputWritersVerticalFileExchangesTheCounts) {
