@@ -1,6 +1,7 @@
 // The array browser on a 1000 x 1000 layer with two values a cell: opening (buffer and grid), one
 // slot switch, OK back into the layer, each beside a plain copy of the layer's values; and the
 // "ASCII Array" export beside bare to_chars of the same values into one buffer.
+#include "bench_application.h"
 #include "bench_ratios.h"
 
 #include "core/state/state.h"
@@ -23,16 +24,7 @@ using qx::core::state;
 
 constexpr int kCells = 1000;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "qx_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
+using qx::bench::application;
 
 void layer() {
     application();

@@ -2,6 +2,7 @@
 // value and compares it with the level, and filling ten bands into an offscreen worksheet beside
 // filling every cell once.
 
+#include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/grid_coordinates.h"
 #include "core/services/hooks.h"
@@ -21,16 +22,7 @@ namespace {
 constexpr int kCells = 1000;
 constexpr int kWidth = 1000, kHeight = 800;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "qx_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
+using qx::bench::application;
 
 // A smooth field of hills over kCells x kCells cells of 10 x 10, ten levels from -1 to 1, shown
 // whole in the local view of an offscreen worksheet.

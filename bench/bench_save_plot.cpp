@@ -1,6 +1,7 @@
 // A DXF plot of a 1000 x 1000 grid with every cell shaded by the search colouring (a million SOLID
 // entities), beside formatting the same corner coordinates alone through the number module.
 
+#include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/color_palette.h"
 #include "core/display/grid_coordinates.h"
@@ -21,16 +22,7 @@ namespace {
 
 constexpr int kCells = 1000;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "qx_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
+using qx::bench::application;
 
 // The model: kCells x kCells cells of 10 x 10, every value 1, one active trace row holding it,
 // shown whole in the local view of an offscreen worksheet.

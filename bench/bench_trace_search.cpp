@@ -1,6 +1,7 @@
 // Search and modify over a 1000 x 1000 layer with 50 active rows, every cell hit by the last one and
 // filled into an offscreen worksheet, beside filling every cell once.
 
+#include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/grid_coordinates.h"
 #include "core/services/hooks.h"
@@ -21,13 +22,7 @@ constexpr int kCells = 1000;
 // A layer of kCells x kCells cells holding 1, shown whole in the local view of an offscreen
 // worksheet; rows 1 to 49 of the trace table miss every cell, row 50 replaces it by 1.
 qx::CanvasWidget& search_setup() {
-    static int argc = 1;
-    static char name[] = "qx_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
+    qx::bench::application();
     static std::unique_ptr<qx::CanvasWidget> canvas;
     if (!canvas) {
         canvas = std::make_unique<qx::CanvasWidget>();

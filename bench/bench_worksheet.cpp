@@ -1,6 +1,7 @@
 // Drawing the model grid of 1000 x 1000 cells into an offscreen worksheet, beside a plain fill of
 // an image of the worksheet's size.
 
+#include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/grid_coordinates.h"
 #include "core/services/hooks.h"
@@ -20,16 +21,7 @@ namespace {
 constexpr int kCells = 1000;
 constexpr int kWidth = 1000, kHeight = 800;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "qx_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
+using qx::bench::application;
 
 // A model of kCells x kCells cells, every other cell of the first rows inactive (painted by the
 // inactive-cell painter), shown whole in the local view of an offscreen worksheet. The package

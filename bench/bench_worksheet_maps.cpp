@@ -2,6 +2,7 @@
 // worksheet beside reading the same file line by line, and turning a picture into a 2000 x 2000
 // target beside a plain copy of as many pixels.
 
+#include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/color_palette.h"
 #include "core/services/hooks.h"
@@ -21,16 +22,6 @@
 #include <string>
 
 namespace {
-
-// The application object: the worksheet benchmark's when it ran first, else our own.
-void ensure_application() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qx_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-}
 
 const std::string& dxf_file() {
     static const std::string path = [] {
@@ -52,7 +43,7 @@ const std::string& dxf_file() {
 }
 
 qx::CanvasWidget& worksheet() {
-    ensure_application();
+    qx::bench::application();
     static std::unique_ptr<qx::CanvasWidget> canvas;
     if (!canvas) {
         canvas = std::make_unique<qx::CanvasWidget>();
@@ -115,7 +106,7 @@ QImage source_picture() {
 }
 
 void BM_BasmapRotate2000(benchmark::State& st) {
-    ensure_application();
+    qx::bench::application();
     qx::Hooks& h = qx::hooks();
     h.set_status_label_text = [](int, int, const std::string&) {};
     h.set_status_label_visible = [](int, int, bool) {};
