@@ -117,47 +117,72 @@ bool write_all(int fd, std::string_view bytes) {
 
 } // namespace
 
-void atomic_write(const fs::path& p, std::string_view bytes) {
+ReplacingFile::ReplacingFile(fs::path target) : target_(std::move(target)) {
     // Every failure is error 75, as a failed write of the file itself was.
-    if (p.filename().empty()) raise(75);
-    fs::path dir = p.parent_path();
+    if (target_.filename().empty()) raise(75);
+    fs::path dir = target_.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) raise(75);
 
     // Permission bits: those of the file being replaced, else the usual bits less the umask.
     // A file we may not write is not replaced behind its back.
-    mode_t mode;
     struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || ::access(p.c_str(), W_OK) != 0) raise(75);
-        mode = st.st_mode & 07777;
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || ::access(target_.c_str(), W_OK) != 0) raise(75);
+        mode_ = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        mode_ = 0666 & ~mask;
     }
 
     std::random_device rd;
-    fs::path tmp;
-    int fd = -1;
-    for (int i = 0; i < 50 && fd < 0; ++i) {
-        tmp = dir / ("." + p.filename().string() + ".qx" + std::to_string(rd() % 1000000));
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) break;
+    for (int i = 0; i < 50 && fd_ < 0; ++i) {
+        temp_ = dir / ("." + target_.filename().string() + ".qx" + std::to_string(rd() % 1000000));
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) raise(75);
+    if (fd_ < 0) raise(75);
+}
 
-    int err = 0;
-    if (!write_all(fd, bytes)) err = errno;
-    if (!err && ::fchmod(fd, mode) != 0) err = errno;
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(tmp.c_str(), p.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(tmp.c_str());
+ReplacingFile::~ReplacingFile() {
+    discard();
+}
+
+void ReplacingFile::discard() noexcept {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    fd_ = -1;
+}
+
+void ReplacingFile::write(std::string_view bytes) {
+    if (fd_ < 0) raise(75);
+    if (!write_all(fd_, bytes)) {
+        discard();
         raise(75);
     }
+}
+
+void ReplacingFile::commit() {
+    if (fd_ < 0) raise(75);
+    int err = 0;
+    if (::fchmod(fd_, mode_) != 0) err = errno;
+    if (!err && ::fsync(fd_) != 0) err = errno;
+    if (::close(fd_) != 0 && !err) err = errno;
+    fd_ = -1;
+    if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(temp_.c_str());
+        raise(75);
+    }
+}
+
+void atomic_write(const fs::path& p, std::string_view bytes) {
+    ReplacingFile file(p);
+    file.write(bytes);
+    file.commit();
 }
 
 void append_to_file(const fs::path& p, std::string_view bytes) {

@@ -40,6 +40,29 @@ std::optional<std::string> try_read_whole_file(const fs::path& p);
 // (read-only) is refused the same way. `p` is used as given; callers resolve the case first.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
+// A file written piece by piece that replaces `p` only when complete: the bytes go to a temporary
+// file in the same folder, and commit() flushes it and renames it over `p` with the permission bits
+// of the old file. Destroyed without commit(), or after a failed write, the temporary file is removed
+// and `p` stays as it was. Every failure raises 75, as atomic_write does.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(fs::path target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+    // Removes the temporary file (done by the destructor too).
+    void discard() noexcept;
+
+private:
+    fs::path target_;
+    fs::path temp_;
+    int fd_ = -1;
+    unsigned mode_ = 0;
+};
+
 // Appends `bytes` to `p`, creating it when missing. Raises the mapped run-time error on failure.
 void append_to_file(const fs::path& p, std::string_view bytes);
 
