@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
+#include "results/qt/tal2plt_dialog.h"
 
 namespace qx::mainwin {
 
@@ -29,7 +30,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"ConvertInput", Modeless, nullptr},
         {"ConvertData", Modeless, results::Show_ConvertData},
         {"ConvertBinary", Modeless, results::Show_ConvertBinary},
-        {"tal2plt", Modeless, nullptr},
+        {"tal2plt", Modeless, results::Show_tal2plt},
         {"ConvertMayaVi", Modeless, nullptr},
         {"ConvertFormula", Modeless, nullptr},
         // Engineering tools

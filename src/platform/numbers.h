@@ -54,6 +54,9 @@ inline std::string sign_blank(std::int16_t v) {
 // -0.25 -> "-0.25"); exponent forms unchanged ("1E-05").
 std::string plain_text(float v);
 std::string plain_text(double v);
+// The plain form written at `out` (room for kNumberTextMax characters); returns the end.
+char* write_plain_text(char* out, float v);
+char* write_plain_text(char* out, double v);
 
 // Integer item: sign or blank, the digits, one trailing blank (" 5 ", "-3 ").
 std::string integer_item(std::int64_t v);

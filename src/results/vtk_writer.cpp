@@ -8,24 +8,11 @@
 #include "results/read_nlo.h"
 
 #include <cmath>
-#include <cstring>
 #include <string_view>
 
 namespace qx::results {
 
 namespace {
-
-// The plain form at `out`: the short form with a zero before a leading point.
-template <class T> char* write_plain(char* out, T v) {
-    char* end = write_short_text(out, v);
-    const std::size_t sign = out[0] == '-' ? 1 : 0;
-    if (out[sign] == '.') {
-        std::memmove(out + sign + 1, out + sign, static_cast<std::size_t>(end - out) - sign);
-        out[sign] = '0';
-        ++end;
-    }
-    return end;
-}
 
 class Vtk_Out {
 public:
@@ -42,7 +29,7 @@ public:
     // Spacing or coordinate text.
     template <class T> void plain(T v) {
         char buf[kNumberTextMax + 2];
-        out.print_ascii({buf, static_cast<std::size_t>(write_plain(buf, formed(v)) - buf)});
+        out.print_ascii({buf, static_cast<std::size_t>(write_plain_text(buf, formed(v)) - buf)});
     }
     // Print field: a blank unless negative, the plain form, a blank.
     template <class T> void field(T v) {
@@ -50,7 +37,7 @@ public:
         v = formed(v);
         char* p = buf;
         if (!(v < 0)) *p++ = ' ';
-        p = write_plain(p, v);
+        p = write_plain_text(p, v);
         *p++ = ' ';
         out.print_ascii({buf, static_cast<std::size_t>(p - buf)});
     }
