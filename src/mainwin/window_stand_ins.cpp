@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
+#include "results/qt/convert_mayavi.h"
 #include "results/qt/tal2plt_dialog.h"
 
 namespace qx::mainwin {
@@ -31,7 +32,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"ConvertData", Modeless, results::Show_ConvertData},
         {"ConvertBinary", Modeless, results::Show_ConvertBinary},
         {"tal2plt", Modeless, results::Show_tal2plt},
-        {"ConvertMayaVi", Modeless, nullptr},
+        {"ConvertMayaVi", Modeless, results::Show_ConvertMayaVi},
         {"ConvertFormula", Modeless, nullptr},
         // Engineering tools
         {"PermEstimator", Modeless, nullptr},

@@ -86,7 +86,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
         {"mnuToolsConvertInput", "ConvertInput"},
-        {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
         {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
         {"mnuChemistryMatrixIndividual", "MineralIndividual"},
@@ -94,7 +93,8 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
     // The result converters are built: their commands show their own modeless windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
                                                               {"mnuToolsConvertBinary", "ConvertBinary"},
-                                                              {"mnuToolsConvertTecPlot", "tal2plt"}};
+                                                              {"mnuToolsConvertTecPlot", "tal2plt"},
+                                                              {"mnuToolsConvertMayaVi", "ConvertMayaVi"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     for (const auto& [item, window] : converters) {
