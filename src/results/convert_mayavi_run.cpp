@@ -57,10 +57,15 @@ MayaVi_Outcome Convert_MayaVi(const MayaVi_Request& request) {
             progress.caption("Converting " + name + ", patience ...");
             const TextStream::Mark start = in.tell();
             Result_Grid grid;
+            // From where the previous field ended to the end of the file, then from the start.
             if (!Find_Key_Line(in, "# " + key, &grid)) {
-                in.seek(start);
-                got = Missing;
-                return;
+                in.seek(TextStream::Mark{});
+                grid = {};
+                if (!Find_Key_Line(in, "# " + key, &grid)) {
+                    in.seek(start);
+                    got = Missing;
+                    return;
+                }
             }
             Check_Result_Grid(request.sResultFile, grid, counts);
             got = ReadGrossArray(counts[0], counts[1], counts[2], in, "# " + key) ? Read : Reported;

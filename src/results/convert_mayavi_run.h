@@ -2,9 +2,9 @@
 // The conversion of the VTK export dialog: the ticked fields of a result file, found in one forward
 // pass and each written as a VTK file, then the advective heat field u.grad(T).
 //
-// Each field's key line is searched from where the previous field ended; a search that reaches the
-// end of the file goes back to where it began, so later fields are still found. A field that is not
-// found writes no file. u.grad(T) is calculated only from a temperature and all three velocities
+// Each field's key line is searched from where the previous field ended to the end of the file, then
+// once from the start of the file, so a field that stands before one converted earlier is still
+// found; a field that is not found leaves the position where it was and writes no file. u.grad(T) is calculated only from a temperature and all three velocities
 // read in this conversion.
 
 #include "results/vtk_writer.h"

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -153,11 +154,11 @@ TEST_F(MayaVi, ConvertsInOneForwardPassWithUGradT) {
     r.UGradT = true;
     const MayaVi_Outcome o = Convert_MayaVi(r);
     EXPECT_TRUE(errors().empty());
-    // Porosity is missing; the search then still finds the later fields. pH stands before the
-    // tracer in the file and is not found after it.
-    EXPECT_EQ(o.Not_Found, (std::vector<std::string>{"Porosity", "pH"}));
-    EXPECT_EQ(o.Written.size(), 6u);
-    for (const char* name : {"Pressure", "FlowVectors", "Temperature", "Tracer-2", "Fe_Mn_ox", "ugradT"})
+    // Porosity is missing; the search then still finds the later fields, and pH, which stands
+    // before the tracer in the file, from the start of the file.
+    EXPECT_EQ(o.Not_Found, (std::vector<std::string>{"Porosity"}));
+    EXPECT_EQ(o.Written.size(), 7u);
+    for (const char* name : {"Pressure", "FlowVectors", "Temperature", "Tracer-2", "Fe_Mn_ox", "pH", "ugradT"})
         EXPECT_TRUE(std::filesystem::exists(dir / ("model-" + std::string(name) + ".vtk"))) << name;
     const std::string p = read_bytes(dir / "model-Pressure.vtk");
     EXPECT_NE(p.find("X_COORDINATES 3 float\r\n 5  15  25 \r\n"), std::string::npos);
@@ -169,13 +170,76 @@ TEST_F(MayaVi, ConvertsInOneForwardPassWithUGradT) {
     EXPECT_EQ(progress.back(), "hidden");
     EXPECT_NE(std::find(progress.begin(), progress.end(), "Calculating u.grad(T), patience ..."), progress.end());
     const std::string closing = MayaVi_Closing_Text(r, o);
-    EXPECT_EQ(closing, "Not found in " + nlo + ": Porosity, pH.");
+    EXPECT_EQ(closing, "Not found in " + nlo + ": Porosity.");
 
     // Without the vectors of this conversion u.grad(T) is skipped and said so.
     r.Fields = {{"TEMP", "Temperature"}};
     const MayaVi_Outcome skipped = Convert_MayaVi(r);
     EXPECT_TRUE(skipped.UGradT_Skipped);
     EXPECT_NE(MayaVi_Closing_Text(r, skipped).find("u.grad(T) was not calculated"), std::string::npos);
+}
+
+// The demo model's result file, converted as the dialog does and read back with VTK's own reader:
+// once on its grid, once on a non-horizontal copy, each as structured points and rectilinear grid.
+TEST_F(MayaVi, DemoResultReadsBackThroughVtk) {
+    const std::filesystem::path examples = std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples";
+    const std::string demo = read_bytes(examples / "demo.nlo");
+    core::Set_Model_Paths((dir / "demo.qx1").string());
+    core::state().Model_Header.Model_Description = "Demo";
+    auto& s = core::state();
+    const char* script =
+        "import sys, vtk\n"
+        "for f in sys.argv[1:]:\n"
+        "    r = vtk.vtkDataSetReader(); r.SetFileName(f); r.ReadAllScalarsOn(); r.ReadAllVectorsOn(); r.Update()\n"
+        "    d = r.GetOutput(); a = d.GetPointData().GetArray(0)\n"
+        "    print(d.GetClassName(), *d.GetDimensions(), a.GetName(), a.GetNumberOfComponents(),\n"
+        "          a.GetNumberOfTuples(), '%.7g' % a.GetComponent(0, 0))\n";
+    for (int orientation : {0, 1}) {
+        std::string text = demo;
+        if (orientation != 0) { // the copy's simulator writes the sections as its second index
+            text.replace(text.find("# J0\r\n       15"), 18, "# J0\r\n       3 ");
+            text.replace(text.find("# K0\r\n       3 "), 18, "# K0\r\n       15");
+        }
+        const std::string nlo_path = file("demo.nlo", text);
+        grid(20, 15, 3, orientation);
+        s.Dimension_Geometry(20, 15);
+        for (int i = 1; i <= 20; ++i)
+            s.DELR(i) = 50;
+        for (int j = 1; j <= 15; ++j)
+            s.DELC(j) = 40;
+        s.Layer_Real_Array(0) = 30;
+        s.Layer_Real_Array(1) = 20;
+        s.Layer_Real_Array(2) = 10;
+        for (Vtk_Dataset type : {Vtk_Dataset::Structured_Points, Vtk_Dataset::Rectilinear_Grid}) {
+            MayaVi_Request r;
+            r.sResultFile = nlo_path;
+            r.Options.Dataset = type;
+            r.Fields = {{"PRES", "Pressure"}, {"VX", "FlowVectors"}, {"TEMP", "Temperature"}};
+            r.UGradT = true;
+            const MayaVi_Outcome o = Convert_MayaVi(r);
+            ASSERT_TRUE(o.Not_Found.empty()) << MayaVi_Closing_Text(r, o);
+            ASSERT_EQ(o.Written.size(), 4u);
+            QProcess py;
+            QStringList args{"-c", script};
+            for (const std::string& f : o.Written)
+                args << QString::fromStdString(f);
+            py.start("/usr/bin/python3", args);
+            if (!py.waitForFinished(120000) || py.exitStatus() != QProcess::NormalExit) GTEST_SKIP() << "no python3";
+            const std::string err = py.readAllStandardError().toStdString();
+            if (err.find("No module named") != std::string::npos) GTEST_SKIP() << "no vtk";
+            ASSERT_EQ(py.exitCode(), 0) << err;
+            const std::string kind =
+                type == Vtk_Dataset::Structured_Points ? "vtkStructuredPoints" : "vtkRectilinearGrid";
+            const std::string dims = orientation == 0 ? " 20 15 3 " : " 20 3 15 ";
+            // u.grad(T) of the first cell: 1.2E-06 x 0.01 / 50 along the columns, 1E-08 x 0.01 over
+            // the centre distance along the second index (40 between rows, 25 between sections).
+            EXPECT_EQ(py.readAllStandardOutput().toStdString(),
+                      kind + dims + "Pressure 1 900 150001\n" + kind + dims + "FlowVectors 3 900 " +
+                          "1.2e-06" + "\n" + kind + dims +
+                          "Temperature 1 900 10.52\n" + kind + dims + "ugradT 1 900 " +
+                          (orientation == 0 ? "2.424824e-10" : "2.439823e-10") + "\n");
+        }
+    }
 }
 
 // ---- The dialog ----
