@@ -3,6 +3,7 @@
 
 #include "results_fixture.h"
 
+#include "core/formats/dhf_file.h"
 #include "core/formats/ttc_file.h"
 #include "core/services/file_dialogs.h"
 #include "platform/runtime_error.h"
@@ -139,6 +140,31 @@ TEST_F(MayaVi, CountsAndNames) {
     EXPECT_EQ(kinetic.Minerals, (std::vector<std::string>{"Albite", "Kaolin"}));
     std::filesystem::remove(dir / "model.nkm");
     EXPECT_EQ(error_of([&] { Read_Result_Names((dir / "model").string(), 1, 1); }), 53);
+    // The Debye-Hückel models (codes 1 and 3): the database's common element order and ".dhm".
+    for (int code : {1, 3}) {
+        core::Data_Status(10, 13) = static_cast<std::int16_t>(code);
+        std::filesystem::copy_file(std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "data" / "mirtaldh.dat",
+                                   dir / "mirtaldh.dat", std::filesystem::copy_options::overwrite_existing);
+        core::Dhf_Solution_Out sol;
+        sol.title = "Formation";
+        sol.units = "mmol/kgw";
+        sol.pH = "7";
+        sol.pe = "4";
+        sol.density = "1";
+        sol.temperature = "25";
+        sol.positions = {9, 10, 7}; // Na, K, Ca of the shipped database
+        sol.elements = {{"Na", "10"}, {"K", "1"}, {"Ca", "2"}};
+        core::Write_Dhf_File((dir / "model.dhf").string(), {sol});
+        std::vector<std::string> dhm(14, "x");
+        dhm.push_back("LOOK MIN");
+        dhm.push_back(mineral_row("Dolomite", "0"));
+        dhm.push_back(mineral_row("Calcite", "-1"));
+        write_bytes(dir / "model.dhm", lines(dhm));
+        const Result_Names dh = Read_Result_Names((dir / "model").string(), 4, 1);
+        EXPECT_EQ(dh.Components, (std::vector<std::string>{"Ca", "K", "Na"})) << code;
+        EXPECT_EQ(dh.Minerals, std::vector<std::string>{"Calcite"}) << code;
+        EXPECT_TRUE(ui.messages().empty());
+    }
     // Counts the dialog has no boxes for are refused.
     const std::string many = file("many.nlo", "# ANZSUBS\r\n 12\r\n# ANZCHEM\r\n 3\r\n# ANZMINS\r\n 0\r\n");
     EXPECT_THROW(Check_Chemistry(many), Refusal);
