@@ -1,6 +1,7 @@
 // The chemistry databases: a generated 5 MB PHREEQC-format database with 400 phases read by the
 // three Debye-Hückel readers, and the MIRTAL writer with 20 active minerals over a 1 MB Pitzer
 // database, each beside reading the same file's lines once.
+#include "bench_databases.h"
 #include "bench_ratios.h"
 #include "chemdb/dh_database.h"
 #include "chemdb/mirtal_input.h"
@@ -30,23 +31,7 @@ struct Chem_Folder {
 
     Chem_Folder() {
         fs::create_directories(dir);
-        std::string db = "SOLUTION_MASTER_SPECIES\r\n";
-        for (int i = 0; i < 60; ++i)
-            db += "El" + std::to_string(i) + "      El" + std::to_string(i) + "+2    0.0     El" +
-                  std::to_string(i) + "       " + std::to_string(10 + i) + ".5\r\n";
-        db += "\r\nSOLUTION_SPECIES\r\n";
-        int k = 0;
-        while (db.size() < 4'800'000) {
-            db += "El" + std::to_string(k % 60) + "+2 + H2O = El" + std::to_string(k % 60) + "OH+ + H+\r\n";
-            db += "    log_k -" + std::to_string(k % 13) + ".25\r\n    delta_h 3.1 kcal\r\n";
-            ++k;
-        }
-        db += "PHASES\r\n";
-        for (int p = 0; p < 400; ++p)
-            db += "Phase" + std::to_string(p) + "\r\n    El" + std::to_string(p % 60) + "O = El" +
-                  std::to_string(p % 60) + "+2 + O-2\r\n    log_k -" + std::to_string(p % 9) + ".5\r\n";
-        db += "EXCHANGE_MASTER_SPECIES\r\nX X-\r\nEND\r\n";
-        qx::atomic_write(phreeqc, db);
+        qx::atomic_write(phreeqc, qx::bench::Phreeqc_Database_5MB());
 
         std::string pz = "ELEMENTS\r\n";
         for (int e = 4; e <= 11; ++e)

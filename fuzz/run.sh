@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes one target for a while: fuzz/run.sh TARGET SECONDS (targets: model_file dataset_file
-# model_open mco_file typ_file text_file numbers). Builds the fuzz build first. New inputs go to
+# model_open mco_file typ_file text_file numbers result_file). Builds the fuzz build first. New inputs go to
 # build-fuzz/scratch/TARGET; a finding is written to build-fuzz/findings/ and ends the run with a
 # non-zero status: mend the reader, then add the input to fuzz/corpus/TARGET as a regression test.
 set -u

@@ -37,7 +37,7 @@ bool copy_from_program_folder(const char* procedure, const char* name) {
 
 } // namespace
 
-void Create_DHM_from_MCO(const std::string& sInFile, const std::string& sOutFile) {
+bool Create_DHM_from_MCO(const std::string& sInFile, const std::string& sOutFile) {
     ErrorScope err{"PHREEQC", "Create_DHM_from_MCO", Trap::Dialog,
                    "[PHREEQC] Function Create_DHM_from_MCO(sInFile As String, sOutFile As String)"};
     std::string head;
@@ -56,10 +56,15 @@ void Create_DHM_from_MCO(const std::string& sInFile, const std::string& sOutFile
         }
         read = true;
     });
-    if (!read) return;
+    if (!read) return false;
     for (int n = 0; n < 20; ++n)
         head += std::string(10, ' ') + "\r\n";
-    err.step([&] { atomic_write(resolve_nocase(sOutFile), head); });
+    bool written = false;
+    err.step([&] {
+        atomic_write(resolve_nocase(sOutFile), head);
+        written = true;
+    });
+    return written;
 }
 
 bool MirtalDH_File_available() {

@@ -10,8 +10,9 @@
 namespace qx::chemdb {
 
 // Writes sOutFile anew: the first 15 lines of sInFile, then 20 lines of ten blanks (CR LF each).
-// A missing input raises 53, one of fewer than 15 lines 62, both through the error dialog.
-void Create_DHM_from_MCO(const std::string& sInFile, const std::string& sOutFile);
+// A missing input raises 53, one of fewer than 15 lines 62, both through the error dialog; false
+// then (and when the write failed), with nothing written.
+bool Create_DHM_from_MCO(const std::string& sInFile, const std::string& sOutFile);
 
 // Makes sure "mirtaldh.dat" is in the model folder: asks whether to pick a database file (Yes) or
 // take the program folder's (No) and copies it there. True when the file is there at the end.

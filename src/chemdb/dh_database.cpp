@@ -71,11 +71,12 @@ std::int16_t SpeciesNumber(const std::string& FileName) {
     return count;
 }
 
-void Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies) {
+bool Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies) {
     ErrorScope err{"PHREEQC", "Fill_Species_Array", Trap::Dialog,
                    "[PHREEQC] Function Fill_Species_Array(FileName As String, nSpecies As Integer)"};
     core::CallStackParam("nSpecies", nSpecies);
     core::CallStackParam("FileName", FileName);
+    bool filled = false;
     err.step([&] {
         if (nSpecies < 0) return;
         const std::vector<std::string> lines = file_lines(FileName);
@@ -93,7 +94,9 @@ void Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies) {
             while (i < lines.size() && !lines[i].empty() && lines[i][0] == '#')
                 ++i;
         }
+        filled = true;
     });
+    return filled;
 }
 
 void Process_Data_Line(const std::string& sLine, std::string& sElement, std::string& sSpecies,

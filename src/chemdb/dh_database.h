@@ -33,8 +33,9 @@ inline constexpr const char* kNoValidDatabase =
 std::int16_t SpeciesNumber(const std::string& FileName);
 
 // Fills Master_Species(0 to nSpecies) from the data lines of the file. An index past the table's
-// bound raises 9 through the error dialog; nSpecies below 0 fills nothing.
-void Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies);
+// bound raises 9 through the error dialog; nSpecies below 0 fills nothing. True when every entry
+// was filled without an error.
+bool Fill_Species_Array(const std::string& FileName, std::int16_t nSpecies);
 
 // Splits a master-species line into its five fields, separated by runs of blanks or tabs (a line
 // that begins with a separator has an empty first field). Numbers read leniently. A sixth field

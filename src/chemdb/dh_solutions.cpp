@@ -126,8 +126,8 @@ std::int16_t Check_Order_Elements() {
         for (std::int16_t s = 1; s <= Solution_Count(); ++s) {
             const Solution_Record& sol = Solutions()(s);
             for (std::int16_t i = 1; i <= sol.Element_Count; ++i) {
-                const auto p =
-                    static_cast<std::int16_t>(read_number(Get_Part_of_String(sol.Solution_Line, i, 14, ",")));
+                const std::int16_t p =
+                    to_int16(read_number(Get_Part_of_String(sol.Solution_Line, i, 14, ",")));
                 bool known = false;
                 for (std::int16_t k = 1; k <= count && !known; ++k)
                     known = order(k) == p;

@@ -1,15 +1,22 @@
 #include "mainwin/array_commands.h"
 
 #include "core/display/status_line.h"
+#include "core/services/busy_pointer.h"
+#include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "display/device/plot_device.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
+#include "platform/numbers.h"
 #include "platform/qt/modal.h"
+#include "platform/ui.h"
 #include "structure/array_browser.h"
+#include "structure/trace_dialogs.h"
+#include "structure/trace_table.h"
 #include "structure/value_dialogs.h"
 
 #include <QLabel>
@@ -19,6 +26,9 @@
 namespace qx::mainwin {
 
 namespace {
+
+constexpr int kStatusRow = 0;
+constexpr const char* kSearching = "Searching and Modifying Cell Values; Press ESC to Break";
 
 constexpr const char* kCaution =
     "Caution:\r\nAll cell values in the current layer will be replaced by the value specified above.";
@@ -61,7 +71,69 @@ void copy_to_display(VbArray<float, 2>& target) {
             target(c, r) = s.Layer_Data(c, r, 1);
 }
 
+// Status fields 0 to 3 give way to field 4 with the search's text and the meter at 0, or come back.
+void show_search_status(bool searching) {
+    auto& h = hooks();
+    ui().progress(searching ? 0 : -1, 100);
+    for (int i = 0; i < 4; ++i)
+        h.set_status_label_visible(kStatusRow, i, !searching);
+    if (searching) h.set_status_label_text(kStatusRow, 4, kSearching);
+    h.set_status_label_visible(kStatusRow, 4, searching);
+    h.repaint_status_bar();
+}
+
+// The search of the confirmed trace table over the layer, the meter showing the share of columns
+// done; Escape, looked for once a column, ends it.
+void search_layer() {
+    auto& s = core::state();
+    const float step = static_cast<float>(s.Model_Header.NCOL) / 100.0f;
+    int shown = 0;
+    structure::Run_Trace_Search(
+        [&](int column) {
+            const int progress = step > 0 ? static_cast<int>(round_half_even(column / step)) : 100;
+            if (progress != shown) {
+                shown = progress;
+                ui().progress(std::min(progress, 100), 100);
+            }
+            const int key = hooks().Poll_Keyboard ? hooks().Poll_Keyboard() : 0;
+            if (key == 27) return true;
+            if (key != 0) ui().beep();
+            return false;
+        },
+        [](int column, int row, std::int32_t color) {
+            display::Plot_Filled_Cell(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
+                                      color);
+        });
+}
+
 } // namespace
+
+void value_trace_Click() {
+    auto& s = core::state();
+    erase_cell_cursor();
+    structure::Show_TraceCellValue();
+    if (!s.Dialog_Cancelled) {
+        display::Clear_Worksheet_Persistent();
+        s.Trace_Shown = -1;
+        core::BusyPointer busy;
+        show_search_status(true);
+        search_layer();
+        show_search_status(false);
+        // The layer's drawing again on top of the colouring.
+        display::Draw_Contours(0);
+        Draw_Model_Grid(s.Current_Layer, 0, 0);
+        display::Draw_DXF_Map();
+        display::Draw_Bores(-1);
+        if (s.Show_Digi_Points)
+            for (int i = 1; i <= s.Digitize_Count; ++i)
+                display::Draw_Point_Marker(s.Digitize_X(i), s.Digitize_Y(i), s.Digitize_Z(i),
+                                           s.Digitize_Layer(i), s.Color_Digi_Points, -1, 0);
+        display::worksheet().refresh();
+    }
+    Draw_Zones();
+    core::Status_Cell_Value_Text();
+    restore_cell_cursor();
+}
 
 void value_matrix_browse_Click() {
     auto& s = core::state();
@@ -144,6 +216,7 @@ void Connect_Array_Commands(kdwin& window) {
     window.set_click("value_matrix_browse", [] { value_matrix_browse_Click(); });
     window.set_click("value_matrix_reset", [] { value_matrix_reset_Click(); });
     window.set_click("Values_Results_Extractor", [] { Values_Results_Extractor_Click(); });
+    window.set_click("value_trace", [] { value_trace_Click(); });
 }
 
 } // namespace qx::mainwin

@@ -2,6 +2,7 @@
 // with its stress-period and save questions, and mesh-size editing.
 
 #include "mainwin/cell_editor.h"
+#include "mainwin/mineral_individual_window.h"
 #include "mainwin/zone_file.h"
 
 #include "mainwin/dataset_commands.h"
@@ -34,7 +35,9 @@
 #include "platform/ui.h"
 #include "structure/grid_number_form.h"
 #include "structure/grid_refinement.h"
+#include "structure/modify_cell_values.h"
 #include "structure/transient_data.h"
+#include "writer/ghe_generator.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -274,6 +277,8 @@ Editor_Stand_Ins& editor_stand_ins() {
         Editor_Stand_Ins e;
         e.Transient_data = [] { structure::Show_Transient_data(); };
         e.Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
+        e.GHE_Generator = [] { writer::GHE_Generator(); };
+        e.Modify_cell_value_form = [] { structure::Show_Modify_cell_value_form(); };
         return e;
     }();
     return stand_ins;
@@ -393,7 +398,7 @@ void File_Leave_Editor_Click() {
         w.Value_Display(i)->setVisible(false);
     s.Edit_Integer_Values = 0;
     w.Set_Main_Mode(1);
-    if (s.Mineral_Edit_Active && editor_stand_ins().MineralIndividual) editor_stand_ins().MineralIndividual();
+    if (s.Mineral_Edit_Active) Reshow_MineralIndividual();
 }
 
 // ---- The layer box ----

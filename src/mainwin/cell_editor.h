@@ -19,11 +19,9 @@ struct Editor_Stand_Ins {
     std::function<void()> Transient_data;
     // Rebuilds the grid and every dataset with the refinement factors.
     std::function<void(bool)> Do_Grid_Refinement;
-    // The mineral-per-cell dialog, shown again after its editor was left.
-    std::function<void()> MineralIndividual;
     // The ground-heat-exchanger generator.
     std::function<void()> GHE_Generator;
-    // The search-and-modify dialog of a Ctrl click in cell editing.
+    // The quick search-and-modify dialog of a Ctrl click in cell editing.
     std::function<void()> Modify_cell_value_form;
 };
 Editor_Stand_Ins& editor_stand_ins();

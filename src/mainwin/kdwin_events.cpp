@@ -15,6 +15,8 @@
 #include "mainwin/maps_command.h"
 #include "mainwin/model_check_commands.h"
 #include "mainwin/model_copy_commands.h"
+#include "mainwin/plot_commands.h"
+#include "mainwin/monitoring_command.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/property_commands.h"
 #include "mainwin/settings_commands.h"
@@ -97,6 +99,8 @@ void kdwin::connect_clicks() {
     Connect_Chemistry_Run_Commands(*this);
     Connect_Zone_Commands(*this);
     Connect_Array_Commands(*this);
+    Connect_Plot_Commands(*this);
+    Connect_Monitoring_Commands(*this);
 }
 
 // ---- Resize and the one-shot redraw ----

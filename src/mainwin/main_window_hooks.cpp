@@ -11,6 +11,7 @@
 #include "mainwin/zone_file.h"
 #include "platform/runtime_error.h"
 #include "structure/small_dialogs.h"
+#include "tools/ghe_design_form.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -189,6 +190,7 @@ void Connect_Main_Window_Hooks() {
     };
     h.hide_progress_window = [] { Hide_Progress_Window(); };
     h.mnuTervanRun_Click = [] { mnuTervanRun_Click(); };
+    h.Ground_Heat_Exchanger = [] { tools::Show_Ground_Heat_Exchanger(); };
     // The cell editor's zone files.
     h.Create_Zone_File = [](std::int16_t dataset) { Create_Zone_File(dataset); };
     h.Convert_Zone_File = [](const std::string& source, const std::string& work) {

@@ -9,13 +9,18 @@
 #include "structure/layer_type_form.h"
 #include "structure/model_information.h"
 #include "structure/temporal_discretization_form.h"
+#include "tools/ghe_time_form.h"
 
 namespace qx::mainwin {
 
 namespace {
 
+void show_ghe_time() {
+    tools::Show_GHE_Time(tools::Ghe_Time_Design{});
+}
+
 std::function<void()>& ghe_time() {
-    static std::function<void()> show;
+    static std::function<void()> show = show_ghe_time;
     return show;
 }
 
@@ -26,7 +31,7 @@ void GHE_Time() {
 }
 
 void set_GHE_Time_stand_in(std::function<void()> show) {
-    ghe_time() = std::move(show);
+    ghe_time() = show ? std::move(show) : show_ghe_time;
 }
 
 void grid_layer_type_Click() {

@@ -16,8 +16,8 @@ void file_model_information_Click();
 void Connect_Structure_Commands(kdwin& window);
 
 // The exchanger time dialog GHE_Time of the engineering tools, shown modally for a grid of
-// orientation 3. Until the tools library provides it, this stand-in shows nothing unless a test
-// replaces it.
+// orientation 3 with the design dialog's defaults; a test may replace it (an empty one puts the
+// dialog back).
 void GHE_Time();
 void set_GHE_Time_stand_in(std::function<void()> show);
 

@@ -2,12 +2,16 @@
 
 #include "chemdb/qt/chemistry_editors.h"
 #include "chemistry/qt/fluids_dialog.h"
+#include "chemistry/qt/mineral_dialog.h"
+#include "chemistry/qt/reaction_dialog.h"
+#include "mainwin/mineral_individual_window.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
 #include "results/qt/convert_mayavi.h"
 #include "results/qt/tal2plt_dialog.h"
+#include "tools/qt/perm_estimator.h"
 
 namespace qx::mainwin {
 
@@ -35,13 +39,13 @@ const std::vector<Window_Entry>& Window_Table() {
         {"ConvertMayaVi", Modeless, results::Show_ConvertMayaVi},
         {"ConvertFormula", Modeless, nullptr},
         // Engineering tools
-        {"PermEstimator", Modeless, nullptr},
+        {"PermEstimator", Modeless, tools::Show_PermEstimator},
         // Chemistry editors
-        {"Mineral", Modal, nullptr},
-        {"MineralIndividual", Modal, nullptr},
+        {"Mineral", Modal, chemistry::Show_Mineral},
+        {"MineralIndividual", Modal, Show_MineralIndividual_Window},
         {"Fluids", Modal, chemistry::Show_Fluids},
         {"DHfluids", Modal, chemdb::Show_DHfluids},
-        {"Reaction", Modal, nullptr},
+        {"Reaction", Modal, chemistry::Show_Reaction},
         {"React_Kin", Modal, chemdb::Show_React_Kin},
     };
     // clang-format on

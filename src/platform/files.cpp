@@ -115,74 +115,103 @@ bool write_all(int fd, std::string_view bytes) {
     raise(75);
 }
 
+// The permission bits a replacement of `p` gets: those of the file it replaces, else the usual
+// bits less the umask. Raises 75 for a name that is not a regular file and for a file we may not
+// write, which is not replaced behind its back.
+mode_t replacement_mode(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(p.c_str(), W_OK) != 0) raise(75);
+        return st.st_mode & 07777;
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+fs::path folder_of(const fs::path& p) {
+    fs::path dir = p.parent_path();
+    return dir.empty() ? fs::path(".") : dir;
+}
+
+// A new temporary file beside `p`, open for writing; raises 75 when none can be made.
+int create_temp_beside(const fs::path& p, fs::path& tmp) {
+    std::random_device rd;
+    int fd = -1;
+    for (int i = 0; i < 50 && fd < 0; ++i) {
+        tmp = folder_of(p) / ("." + p.filename().string() + ".qx" + std::to_string(rd() % 1000000));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) raise(75);
+    return fd;
+}
+
 } // namespace
 
-ReplacingFile::ReplacingFile(fs::path target) : target_(std::move(target)) {
+void atomic_write(const fs::path& p, std::string_view bytes) {
     // Every failure is error 75, as a failed write of the file itself was.
-    if (target_.filename().empty()) raise(75);
-    fs::path dir = target_.parent_path();
-    if (dir.empty()) dir = ".";
+    if (p.filename().empty()) raise(75);
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) raise(75);
+    if (!fs::is_directory(folder_of(p), ec)) raise(75);
+    const mode_t mode = replacement_mode(p);
+    fs::path tmp;
+    const int fd = create_temp_beside(p, tmp);
 
-    // Permission bits: those of the file being replaced, else the usual bits less the umask.
-    // A file we may not write is not replaced behind its back.
+    int err = 0;
+    if (!write_all(fd, bytes)) err = errno;
+    if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(tmp.c_str(), p.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        raise(75);
+    }
+}
+
+int replace_check(const fs::path& p) {
+    if (p.filename().empty()) return 75;
+    const fs::path dir = folder_of(p);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return 76;
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || ::access(target_.c_str(), W_OK) != 0) raise(75);
-        mode_ = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode_ = 0666 & ~mask;
+    if (::stat(p.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return 75;
+        if (::access(p.c_str(), W_OK) != 0) return 70;
     }
+    // The replacement is made in the folder.
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return 70;
+    return 0;
+}
 
-    std::random_device rd;
-    for (int i = 0; i < 50 && fd_ < 0; ++i) {
-        temp_ = dir / ("." + target_.filename().string() + ".qx" + std::to_string(rd() % 1000000));
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) raise(75);
+ReplacingFile::ReplacingFile(const fs::path& p) : target_(p) {
+    if (const int e = replace_check(p)) raise(e);
+    mode_ = replacement_mode(p);
+    fd_ = create_temp_beside(p, temp_);
+    buffer_.reserve(kBuffer);
 }
 
 ReplacingFile::~ReplacingFile() {
-    discard();
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-void ReplacingFile::discard() noexcept {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    ::unlink(temp_.c_str());
-    fd_ = -1;
-}
-
-void ReplacingFile::write(std::string_view bytes) {
-    if (fd_ < 0) raise(75);
-    if (!write_all(fd_, bytes)) {
-        discard();
-        raise(75);
-    }
+void ReplacingFile::flush() {
+    if (failure_ == 0 && !write_all(fd_, buffer_)) failure_ = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
+    buffer_.clear();
 }
 
 void ReplacingFile::commit() {
-    if (fd_ < 0) raise(75);
-    int err = 0;
-    if (::fchmod(fd_, mode_) != 0) err = errno;
-    if (!err && ::fsync(fd_) != 0) err = errno;
-    if (::close(fd_) != 0 && !err) err = errno;
+    if (fd_ < 0) raise(52);
+    flush();
+    int err = failure_;
+    if (!err && (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0)) err = errno == ENOSPC ? 61 : 57;
+    if (::close(fd_) != 0 && !err) err = errno == ENOSPC ? 61 : 57;
     fd_ = -1;
-    if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(temp_.c_str());
-        raise(75);
-    }
-}
-
-void atomic_write(const fs::path& p, std::string_view bytes) {
-    ReplacingFile file(p);
-    file.write(bytes);
-    file.commit();
+    if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = 75;
+    if (err) raise(err); // the destructor removes the temporary file
+    temp_.clear();
 }
 
 void append_to_file(const fs::path& p, std::string_view bytes) {

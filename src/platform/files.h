@@ -40,27 +40,43 @@ std::optional<std::string> try_read_whole_file(const fs::path& p);
 // (read-only) is refused the same way. `p` is used as given; callers resolve the case first.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
-// A file written piece by piece that replaces `p` only when complete: the bytes go to a temporary
-// file in the same folder, and commit() flushes it and renames it over `p` with the permission bits
-// of the old file. Destroyed without commit(), or after a failed write, the temporary file is removed
-// and `p` stays as it was. Every failure raises 75, as atomic_write does.
+// Whether `p` could be replaced by a file written beside it, without touching anything: 0 when it
+// can, else the run-time error a write would meet (76 its folder is missing, 70 the folder or an
+// existing file may not be written, 75 the name is no regular file).
+int replace_check(const fs::path& p);
+
+// A file written piece by piece beside its target `p` and put in its place by commit(): the bytes
+// go through one buffer into a temporary file in the target's folder; commit() flushes it, gives
+// it the old file's permission bits and renames it over the target. Until then, and whenever
+// something failed, the target stays as it was; the temporary file goes when the object does.
 class ReplacingFile {
 public:
-    explicit ReplacingFile(fs::path target);
+    // Creates the temporary file; raises replace_check's error, or 75 when it cannot be created.
+    explicit ReplacingFile(const fs::path& p);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    void write(std::string_view bytes);
+    // Adds bytes. A failed write is remembered (61 disk full, 57 any other) and later writes do
+    // nothing; this never raises.
+    void write(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() > kBuffer) flush();
+        if (failure_ == 0) buffer_.append(bytes);
+    }
+    // The first failure so far (0 none).
+    int failure() const { return failure_; }
+    // Flushes and renames over the target. Raises the first failure instead (the target stays).
     void commit();
-    // Removes the temporary file (done by the destructor too).
-    void discard() noexcept;
 
 private:
-    fs::path target_;
-    fs::path temp_;
+    static constexpr std::size_t kBuffer = 1 << 16;
+    void flush();
+
+    fs::path target_, temp_;
     int fd_ = -1;
     unsigned mode_ = 0;
+    int failure_ = 0;
+    std::string buffer_;
 };
 
 // Appends `bytes` to `p`, creating it when missing. Raises the mapped run-time error on failure.

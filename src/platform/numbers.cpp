@@ -16,9 +16,9 @@ char* copy_text(char* out, std::string_view s) {
     return out + s.size();
 }
 
-// The short form with `Digits` significant digits, fixed notation for exponents
+// The short form with `Digits` (1 to 17) significant digits, fixed notation for exponents
 // -4 .. MaxFixedExponent.
-template <int Digits, int MaxFixedExponent, class F> char* write_short(char* out, F v) {
+char* write_short_digits(char* out, double v, int Digits, int MaxFixedExponent) {
     if (std::isnan(v)) return copy_text(out, "1.#QNAN");
     if (std::isinf(v)) return copy_text(out, v < 0 ? "-1.#INF" : "1.#INF");
     if (v == 0) {
@@ -34,7 +34,7 @@ template <int Digits, int MaxFixedExponent, class F> char* write_short(char* out
         *out++ = '-';
         ++p;
     }
-    char digits[Digits];
+    char digits[17];
     int n = 0;
     digits[n++] = *p++;
     if (*p == '.')
@@ -83,6 +83,13 @@ template <int Digits, int MaxFixedExponent, class F> char* write_short(char* out
     return out;
 }
 
+// The short form with `Digits` (1 to 17) significant digits, fixed notation for exponents
+// -4 .. MaxFixedExponent. A float is widened exactly, so its digits are those of its own value.
+template <int Digits, int MaxFixedExponent, class F> char* write_short(char* out, F v) {
+    static_assert(Digits >= 1 && Digits <= 17);
+    return write_short_digits(out, static_cast<double>(v), Digits, MaxFixedExponent);
+}
+
 template <class T> std::string short_string(T v) {
     char buf[kNumberTextMax];
     return std::string(buf, write_short_text(buf, v));
@@ -95,9 +102,8 @@ template <class T> std::string sign_blank_string(T v) {
     return buf[1] == '-' ? std::string(buf + 1, end) : std::string(buf, end);
 }
 
-template <class T> std::string plain_string(T v) {
-    char buf[kNumberTextMax + 1];
-    char* end = write_short_text(buf + 1, v);
+// The plain form of the short text written from buf + 1 to `end` (buf[0] is room for a zero).
+std::string plain_from(char* buf, char* end) {
     char* start = buf + 1;
     if (*start == '.') {
         *--start = '0';
@@ -107,6 +113,11 @@ template <class T> std::string plain_string(T v) {
         start = buf;
     }
     return std::string(start, end);
+}
+
+template <class T> std::string plain_string(T v) {
+    char buf[kNumberTextMax + 1];
+    return plain_from(buf, write_short_text(buf + 1, v));
 }
 
 bool is_digit(char c) {
@@ -276,6 +287,18 @@ bool begins_with_number(std::string_view text) {
     if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
     if (p < text.size() && text[p] == '.') ++p;
     return p < text.size() && is_digit(text[p]);
+}
+
+std::string fitting_text(double v, std::size_t width) {
+    char buf[kNumberTextMax + 1];
+    auto form = [&](int digits) { return plain_from(buf, write_short_digits(buf + 1, v, digits, 6)); };
+    int digits = 1;
+    std::string s = form(digits);
+    while (digits < 17 && !std::isnan(v) && read_number(s) != v)
+        s = form(++digits);
+    while (s.size() > width && digits > 1)
+        s = form(--digits);
+    return s;
 }
 
 double round_half_even(double v) {

@@ -58,6 +58,11 @@ std::string plain_text(double v);
 char* write_plain_text(char* out, float v);
 char* write_plain_text(char* out, double v);
 
+// The plain form in the fewest significant digits (up to 17) that read back to exactly `v`; when
+// that is wider than `width`, the widest plain form with fewer digits that fits (1/3 at width 10:
+// "0.33333333"; 0.25 stays "0.25"). A value that fits in no width gets its one-digit form.
+std::string fitting_text(double v, std::size_t width);
+
 // Integer item: sign or blank, the digits, one trailing blank (" 5 ", "-3 ").
 std::string integer_item(std::int64_t v);
 

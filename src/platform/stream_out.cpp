@@ -4,19 +4,11 @@
 
 namespace qx {
 
-StreamOut::StreamOut(const std::filesystem::path& target) : file_(resolve_nocase(target)) {
-    buffer_.reserve(kFlushSize + 256);
-}
-
-void StreamOut::flush() {
-    file_.write(buffer_);
-    buffer_.clear();
-}
+StreamOut::StreamOut(const std::filesystem::path& target) : file_(resolve_nocase(target)) {}
 
 void StreamOut::print(std::string_view utf8) {
     const std::string bytes = utf8_to_cp1252(utf8);
-    if (buffer_.size() + bytes.size() > kFlushSize) flush();
-    buffer_ += bytes;
+    file_.write(bytes);
     const std::size_t last_end = bytes.find_last_of("\r\n");
     if (last_end == std::string::npos)
         column_ += static_cast<int>(bytes.size());
@@ -27,12 +19,11 @@ void StreamOut::print(std::string_view utf8) {
 void StreamOut::zone() {
     constexpr int kZoneWidth = 14;
     const int next = ((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1;
-    buffer_.append(static_cast<std::size_t>(next - column_), ' ');
+    file_.write(std::string(static_cast<std::size_t>(next - column_), ' '));
     column_ = next;
 }
 
 void StreamOut::close() {
-    flush();
     file_.commit();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// A text file written front to back through a buffer, for output too large to hold whole (result
-// exports). Text is stored as Windows-1252, lines end in CR LF, and print zones are 14 columns wide,
-// as in TextOut. The bytes go to a temporary file beside the target, which close() renames over the
-// target; a StreamOut destroyed without close(), or after a failed write, removes the temporary
-// file and leaves the target as it was.
+// A text file written front to back, for output too large to hold whole (result exports). Text is
+// stored as Windows-1252, lines end in CR LF, and print zones are 14 columns wide, as in TextOut.
+// The bytes go through ReplacingFile (files.h) to a temporary file beside the target, which close()
+// renames over the target; a StreamOut destroyed without close(), or after a failed write, removes
+// the temporary file and leaves the target as it was.
 
 #include "platform/files.h"
 
@@ -15,7 +15,7 @@ namespace qx {
 
 class StreamOut {
 public:
-    // Creates the temporary file; raises 75 when it cannot.
+    // Creates the temporary file; raises the error of a target that cannot be replaced.
     explicit StreamOut(const std::filesystem::path& target);
     StreamOut(const StreamOut&) = delete;
     StreamOut& operator=(const StreamOut&) = delete;
@@ -25,8 +25,7 @@ public:
     void print(std::string_view utf8);
     // Writes bytes that are plain ASCII without line ends (number texts), unconverted.
     void print_ascii(std::string_view ascii) {
-        if (buffer_.size() + ascii.size() > kFlushSize) flush();
-        buffer_.append(ascii);
+        file_.write(ascii);
         column_ += static_cast<int>(ascii.size());
     }
     // Ends the line (CR LF).
@@ -44,16 +43,12 @@ public:
     // The 1-based column the next byte goes to.
     int column() const { return column_; }
 
-    // Writes what is buffered and stores the file under the target's name. Raises 75 on failure
-    // (the target is then unchanged).
+    // Stores the file under the target's name. Raises the first failure of a write (61 disk full,
+    // 57 any other) or of the rename (75); the target is then unchanged.
     void close();
 
 private:
-    static constexpr std::size_t kFlushSize = 1 << 16;
-    void flush();
-
     ReplacingFile file_;
-    std::string buffer_;
     int column_ = 1;
 };
 

@@ -5,6 +5,10 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace qx {
 
 namespace {
@@ -114,13 +118,28 @@ void TextOut::check_open() const {
 
 void TextOut::print(std::string_view utf8) {
     check_open();
-    const std::string bytes = utf8_to_cp1252(utf8);
+    // ASCII text is its own Windows-1252 form: appended as it is (long array lines take this way).
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= utf8.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, utf8.data() + i, 8);
+        high |= word;
+    }
+    for (; i < utf8.size(); ++i)
+        high |= static_cast<unsigned char>(utf8[i]);
+    std::string converted;
+    const bool ascii = (high & 0x8080808080808080u) == 0;
+    const std::string_view bytes = ascii ? utf8 : std::string_view(converted = utf8_to_cp1252(utf8));
     buffer_ += bytes;
-    const std::size_t last_end = bytes.find_last_of("\r\n");
-    if (last_end == std::string::npos)
+    const auto* begin = bytes.data();
+    const auto* cr = static_cast<const char*>(::memrchr(begin, '\r', bytes.size()));
+    const auto* lf = static_cast<const char*>(::memrchr(begin, '\n', bytes.size()));
+    const char* last_end = cr && lf ? std::max(cr, lf) : cr ? cr : lf;
+    if (!last_end)
         column_ += static_cast<int>(bytes.size());
     else
-        column_ = static_cast<int>(bytes.size() - last_end);
+        column_ = static_cast<int>(begin + bytes.size() - last_end);
 }
 
 void TextOut::line() {

@@ -97,6 +97,8 @@ public:
 
     // The bytes written so far.
     const std::string& bytes() const { return buffer_; }
+    // Makes room for about n more bytes at once, for a writer that knows its text will be long.
+    void reserve_more(std::size_t n) { buffer_.reserve(buffer_.size() + n); }
 
 private:
     void check_open() const;

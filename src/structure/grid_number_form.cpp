@@ -230,10 +230,25 @@ Grid_Number& Grid_Number_Form() {
     return *form;
 }
 
+namespace {
+bool& show_again() {
+    static bool again = false;
+    return again;
+}
+} // namespace
+
 void Show_Grid_Number() {
     Grid_Number& form = Grid_Number_Form();
     form.load();
-    exec_modal(form);
+    do {
+        show_again() = false;
+        exec_modal(form);
+    } while (show_again());
+}
+
+void Show_Grid_Number_Again() {
+    Grid_Number_Form().load();
+    show_again() = true;
 }
 
 } // namespace qx::structure

@@ -57,4 +57,8 @@ Grid_Number& Grid_Number_Form();
 // Loads the model dimension dialog and shows it modally; Dialog_Cancelled tells the answer.
 void Show_Grid_Number();
 
+// Loads the model dimension dialog anew and has Show_Grid_Number show it again once its current
+// modal run has ended (the exchanger design dialog's Cancel, which put it away).
+void Show_Grid_Number_Again();
+
 } // namespace qx::structure

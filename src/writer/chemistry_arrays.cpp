@@ -14,6 +14,8 @@
 #include "writer/text_fields.h"
 #include "writer/writer_trap.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace qx::writer {
@@ -83,12 +85,13 @@ std::string& entry(int i) {
 // The concentrations of the Debye-Hückel solutions 1 to 6 (no later ones), in mmol/L only.
 void dh_composition(int k) {
     const int count = std::min<int>(chemdb::Solution_Count(), 6);
+    fill_table(1, std::max(count, 1), "0.");
     if (count < 1)
         throw RuntimeError(5, "The Debye-Hückel fluid file " + fluid_file() + " holds no solution.");
-    fill_table(1, count, "0.");
     for (int s = 1; s <= count; ++s) {
         const chemdb::Solution_Record& solution = chemdb::Solutions()(s);
         if (k == 1) {
+            Reports_Fail_Run database_reports;
             entry(s) = entry_text(chemdb::Calculate_pH_mmol(plain_text(solution.pH)));
             continue;
         }
@@ -186,16 +189,20 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
         Verteilung(extension);
     const auto& h = s.Model_Header;
     const bool one_cell = h.NCOL == 1 && h.NROW == 1 && h.NLAY == 1;
+    // Room for the arrays at once: short runs take about six bytes a cell (at most 1 GiB is asked for).
+    const double cells = static_cast<double>(h.NCOL) * h.NROW * h.NLAY;
+    if (n > 0 && cells > 0)
+        out.reserve_more(static_cast<std::size_t>(std::min(6.0 * n * cells, 1073741824.0)));
     for (int i = 1; i <= n; ++i) {
         if (horizontal && s.Input_Error) break;
         Writer_Trap trap{Writer_Module(axes), procedure, Trap::Leave};
         const int index = selector == 2 ? s.Species_Count + i : i;
         if (index < 100)
             out.print_line("# " + kind + std::string(index < 10 ? 11 : 10, ' ') + std::to_string(index));
-        if (!trap.step([&] { Composition(i, kind, selector); })) {
-            if (horizontal) return;
-            continue;
-        }
+        // A failing composition is reported on its own and its array still written from the table
+        // as far as it was filled; the horizontal writer then stops at the next item.
+        Writer_Trap composition{"Tervan", "Composition", Trap::Leave};
+        composition.step([&] { Composition(i, kind, selector); });
         if (one_cell) {
             trap.step([&] { out.print_line(trim(Fluid_Conc_Table().at(s.Work_Array(1, 1, 1)))); });
         } else if (horizontal) {
@@ -206,54 +213,130 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
     }
 }
 
-// Each cell's entry in the given order, equal texts in runs.
+// Each cell's entry in the given order, equal texts in runs. The entries' tokens are checked and
+// made once per array; an entry that is not a number goes to Format_Print at each of its runs, which
+// reports it and writes "0.".
 void write_fluid_array(TextOut& out, Grid_Axes axes) {
     const bool horizontal = axes == Grid_Axes::Horizontal;
     Writer_Trap trap{Writer_Module(axes), horizontal ? "Write_Fluid_Array" : "Vert_Write_Fluid_Array",
                      Trap::Leave};
+    std::string line;
     trap.step([&] {
         auto& s = state();
         const Fluid_Table& table = Fluid_Conc_Table();
         // Entries compared by their trimmed text: one class per distinct text.
-        std::vector<std::string> texts;
+        std::vector<std::string> texts, tokens;
+        std::vector<bool> number;
         std::vector<int> cls(table.entries.size());
         for (std::size_t i = 0; i < table.entries.size(); ++i) {
             const std::string t = trim(table.entries[i]);
             std::size_t c = 0;
             while (c < texts.size() && texts[c] != t)
                 ++c;
-            if (c == texts.size()) texts.push_back(t);
+            if (c == texts.size()) {
+                texts.push_back(t);
+                number.push_back(is_number_text(t));
+                tokens.push_back(number.back() ? point_text(std::string_view(t)) : std::string());
+            }
             cls[i] = static_cast<int>(c);
         }
         const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW, nlay = s.Model_Header.NLAY;
+        const auto& work = s.Work_Array;
+        work(1, 1, 1);
+        work(ncol, nrow, nlay); // both corners inside the array: the raw rows below are too
+        const std::size_t row_stride = static_cast<std::size_t>(work.ubound(1) - work.lbound(1) + 1);
+        const std::size_t layer_stride =
+            row_stride * static_cast<std::size_t>(work.ubound(2) - work.lbound(2) + 1);
+        const std::size_t col0 = static_cast<std::size_t>(1 - work.lbound(1));
+        const std::size_t row0 = static_cast<std::size_t>(1 - work.lbound(2));
+        const std::size_t lay0 = static_cast<std::size_t>(1 - work.lbound(3));
+        // The line goes to the file in pieces that stay in the cache.
+        constexpr std::size_t kPiece = 1u << 16;
+        line.reserve(kPiece + 64);
         int current = -1;
         std::int32_t count = 0;
-        auto cell = [&](int c, int r, int l) {
-            table.at(s.Work_Array(c, r, l));
-            const double v = round_half_even(s.Work_Array(c, r, l));
-            const int k = cls[static_cast<std::size_t>(static_cast<int>(v) - table.first)];
-            if (k == current) {
-                ++count;
+        auto emit = [&] {
+            const auto k = static_cast<std::size_t>(current);
+            if (!number[k]) {
+                out.print(line);
+                line.clear();
+                Format_Print(out, texts[k], count);
                 return;
             }
-            if (count > 0) Format_Print(out, texts[static_cast<std::size_t>(current)], count);
-            current = k;
-            count = 1;
+            if (count != 1) {
+                char buf[16];
+                line.append(buf, std::to_chars(buf, buf + sizeof buf, count).ptr);
+                line += '*';
+            }
+            line += tokens[k];
+            line += ' ';
+            if (line.size() >= kPiece) {
+                out.print(line);
+                line.clear();
+            }
+        };
+        const int first = table.first, last = table.last();
+        const int* cell_class = cls.data() - first;
+        // A row at a time: each cell's class, then the cells where a new run starts (found without
+        // a branch per cell), then one token per run; a run goes on across row ends.
+        std::vector<int> row_class(static_cast<std::size_t>(ncol)), starts(static_cast<std::size_t>(ncol));
+        // The runs of the row's cells 0 to `cells` - 1; the last run stays open.
+        auto runs = [&](int cells) {
+            const int* k = row_class.data();
+            int* start = starts.data();
+            int n = 0, before = current;
+            for (int c = 0; c < cells; ++c) {
+                start[n] = c;
+                n += k[c] != before;
+                before = k[c];
+            }
+            int done = 0;
+            for (int b = 0; b < n; ++b) {
+                count += start[b] - done;
+                if (count > 0) emit();
+                current = k[start[b]];
+                count = 0;
+                done = start[b];
+            }
+            count += cells - done;
+        };
+        auto stretch = [&](int r, int l) {
+            const float* p = work.data() + (static_cast<std::size_t>(l - 1) + lay0) * layer_stride +
+                             (static_cast<std::size_t>(r - 1) + row0) * row_stride + col0;
+            int* k = row_class.data();
+            for (int c = 0; c < ncol; ++c) {
+                const float x = p[c];
+                // Table indices are whole numbers: the rounding only for the others.
+                if (x >= static_cast<float>(first) && x <= static_cast<float>(last) &&
+                    static_cast<float>(static_cast<int>(x)) == x) {
+                    k[c] = cell_class[static_cast<int>(x)];
+                    continue;
+                }
+                const double v = round_half_even(x);
+                if (!(v >= first && v <= last)) {
+                    runs(c);     // the tokens before the failing cell
+                    table.at(x); // raises 9 naming it
+                }
+                k[c] = cell_class[static_cast<int>(v)];
+            }
+            runs(ncol);
         };
         if (horizontal) {
             for (int l = nlay; l >= 1; --l)
                 for (int r = nrow; r >= 1; --r)
-                    for (int c = 1; c <= ncol; ++c)
-                        cell(c, r, l);
+                    stretch(r, l);
         } else {
             for (int r = nrow; r >= 1; --r)
                 for (int l = 1; l <= nlay; ++l)
-                    for (int c = 1; c <= ncol; ++c)
-                        cell(c, r, l);
+                    stretch(r, l);
         }
-        if (count > 0) Format_Print(out, texts[static_cast<std::size_t>(current)], count);
+        if (count > 0) emit();
+        out.print(line);
+        line.clear();
         out.line();
     });
+    // After a failure the tokens before the failing cell stand on the open line.
+    if (!line.empty()) out.print(line);
 }
 
 void temp_mirtal(Grid_Axes axes) {

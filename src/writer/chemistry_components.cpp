@@ -5,12 +5,12 @@
 #include "chemdb/dh_solutions.h"
 #include "chemdb/string_parts.h"
 #include "core/modelfile/status_table.h"
-#include "core/services/settings_files.h"
 #include "core/state/state.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 #include "platform/process.h"
+#include "platform/profile.h"
 #include "platform/runtime_error.h"
 #include "writer/text_fields.h"
 #include "writer/writer_trap.h"
@@ -35,6 +35,9 @@ std::vector<Species_Record> pitzer_elements() {
     while (!in.eof()) {
         const std::string line = in.line_input();
         if (line.empty()) break;
+        // The table holds 99 elements besides the hydrogen ion: a longer list is refused at its
+        // 100th line, before the rest of the file is read.
+        if (list.size() == 99) throw RuntimeError(9, path.string() + " lists more than 99 elements.");
         Species_Record r;
         r.name = trim(columns(line, 1, 2));
         r.number = static_cast<float>(read_number(columns(line, 11, 2)));
@@ -101,7 +104,6 @@ std::int32_t activeELEMENTS() {
     trap.step([&] {
         const bool kinetic = Chemistry_Family() == Chem_Family::Kinetic;
         const std::vector<Species_Record> database = kinetic ? kinetic_components() : pitzer_elements();
-        if (database.size() > 99) throw RuntimeError(9, "The component database lists more than 99 entries.");
         auto& table = Species_Table();
         table.redim({1, 100});
         for (std::size_t i = 0; i < database.size(); ++i)
@@ -117,6 +119,8 @@ std::int32_t activeELEMENTS() {
             line13 = in.eof() ? std::string() : in.line_input();
         if (!line13.starts_with("ELEMENTS"))
             throw RuntimeError(5, "Line 13 of " + fluid + " is not \"ELEMENTS\".");
+        // The option file is read once for all elements.
+        const ProfileFile options(core::Model_Stem() + ".izv");
         int j = 1;
         while (!in.eof()) {
             const std::string row = in.line_input();
@@ -130,7 +134,7 @@ std::int32_t activeELEMENTS() {
             if (j > 99) throw RuntimeError(9, fluid + " lists more than 99 elements.");
             Species_Record r = *match;
             const std::string value =
-                chemdb::Get_Part_of_String(core::Get_IZV_Data("Pitzer_BetaC", r.name), 2, 1, "\t");
+                chemdb::Get_Part_of_String(options.read_text("Pitzer_BetaC", r.name, "", 300), 2, 1, "\t");
             if (!is_number_text(value))
                 throw RuntimeError(13, "The Pitzer_BetaC value of " + r.name +
                                            " is missing or not a number: \"" + value + "\".");
@@ -163,7 +167,10 @@ void activeTracer() {
             s.Tracer_No(i) = 0;
         if (s.Species_Count != 0 && Chemistry_Family() == Chem_Family::Debye_Hueckel) {
             // The last solution that holds an element gives its value.
-            chemdb::Read_DH_BetaC();
+            {
+                Reports_Fail_Run database_reports;
+                chemdb::Read_DH_BetaC();
+            }
             for (int i = 2; i <= s.Species_Count; ++i)
                 for (int n = 1; n <= chemdb::Solution_Count(); ++n) {
                     const chemdb::Solution_Record& solution = chemdb::Solutions()(n);

@@ -111,6 +111,7 @@ Charge_Option Read_Charge_Option(const std::string& field) {
 
 void MIRTAL_IZV(TextOut& out) {
     Writer_Trap trap{"Tervan", "MIRTAL_IZV", Trap::Leave};
+    Reports_Fail_Run database_reports; // the charge entry and the mineral lists come from the readers
     trap.step([&] {
         auto& s = state();
         const Chem_Family family = Chemistry_Family();

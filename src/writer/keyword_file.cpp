@@ -144,6 +144,7 @@ std::int16_t Nml_Sections::chemistry_species_count() {
     const bool debye_hueckel = model == 1 || (horizontal() && model == 3);
     if (!debye_hueckel) return static_cast<std::int16_t>(activeELEMENTS());
     Writer_Trap trap{"Tervan", "activeELEMENTS", Trap::Leave};
+    Reports_Fail_Run database_reports;
     std::int16_t count = 0;
     trap.step([&] {
         const std::string database = state().Model_Directory + "mirtaldh.dat";

@@ -11,6 +11,24 @@ void Report_Input_Error(const RuntimeError& e, const std::string& module, const 
     core::state().Input_Error = -1;
 }
 
+Reports_Fail_Run::Reports_Fail_Run() : saved_(error_reporters()) {
+    ErrorReporters& r = error_reporters();
+    r.show_error = [show = saved_.show_error](int number, const std::string& module,
+                                              const std::string& procedure, const std::string& case_text) {
+        core::state().Input_Error = -1;
+        show(number, module, procedure, case_text);
+    };
+    r.on_error = [ask = saved_.on_error](const std::string& module, const std::string& procedure,
+                                         const RuntimeError& e) {
+        core::state().Input_Error = -1;
+        return ask(module, procedure, e);
+    };
+}
+
+Reports_Fail_Run::~Reports_Fail_Run() {
+    error_reporters() = saved_;
+}
+
 std::vector<std::string>& Not_Written_Reports() {
     static std::vector<std::string> reports;
     return reports;

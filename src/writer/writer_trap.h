@@ -45,6 +45,19 @@ private:
     bool failed_ = false;
 };
 
+// While it lives, every error report made through the error reporters marks the generation run
+// as failed, also the reports of the database readers' own traps, which know nothing of the run.
+class Reports_Fail_Run {
+public:
+    Reports_Fail_Run();
+    ~Reports_Fail_Run();
+    Reports_Fail_Run(const Reports_Fail_Run&) = delete;
+    Reports_Fail_Run& operator=(const Reports_Fail_Run&) = delete;
+
+private:
+    ErrorReporters saved_;
+};
+
 // Sections of the keyword file whose writers are not built yet. A stand-in writes its key lines and
 // records "<key> is not written yet" (in error.log too) and sets Input_Error, so an incomplete file
 // is never reported as created.

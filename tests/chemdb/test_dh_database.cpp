@@ -74,7 +74,7 @@ TEST_F(DhDatabase, TheShippedDatabase) {
     const std::string file = (shipped_data() / "mirtaldh.dat").string();
     const std::int16_t n = SpeciesNumber(file);
     EXPECT_EQ(n, 15);
-    Fill_Species_Array(file, n);
+    EXPECT_TRUE(Fill_Species_Array(file, n));
     EXPECT_EQ(Master_Species()(0).Species, "H+");
     EXPECT_EQ(Master_Species()(9).Element, "Na");
     EXPECT_EQ(Master_Species()(12).Alkalinity, 2.0);
@@ -109,7 +109,7 @@ TEST_F(DhDatabase, CommentsPhasesAndRefusals) {
 
     // An index past the table's bound raises 9 through the error dialog.
     ui.answer(2);
-    Fill_Species_Array(file, 40);
+    EXPECT_FALSE(Fill_Species_Array(file, 40)); // the caller learns of the failure
     EXPECT_EQ(errors(), std::vector<int>{9});
 
     // Not a database, or one without data lines: the message, an empty table and -1.

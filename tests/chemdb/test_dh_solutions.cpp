@@ -168,3 +168,12 @@ TEST_F(DhSolutions, PhreeqcInputGolden) {
 }
 
 } // namespace
+
+TEST_F(DhSolutions, AnElementNumberBeyondSixteenBitsIsReportedNotWrapped) {
+    core::Write_Dhf_File(dhf(), {solution("Formation", {9, 10}, {{"Na", "10"}, {"K", "1.5"}})});
+    ASSERT_EQ(Read_dhf(dhf(), bound), 2);
+    // 65545 would wrap to 9 (Na) in a 16-bit cast.
+    Solutions()(1).Solution_Line = "SOLUTION 1 - 65545,10,";
+    Check_Order_Elements();
+    EXPECT_EQ(errors(), std::vector<int>{6});
+}

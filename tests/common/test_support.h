@@ -37,4 +37,18 @@ template <class F> int error_of(F&& f) {
 std::string read_bytes(const std::filesystem::path& p);
 void write_bytes(const std::filesystem::path& p, const std::string& bytes);
 
+// While it lives, a write that would make a file larger than `bytes` fails (EFBIG), as on a full
+// device; the signal such a write sends is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long old_soft_ = 0;
+    void (*old_handler_)(int) = nullptr;
+};
+
 } // namespace qx::test

@@ -224,23 +224,39 @@ TEST_F(PlotDevice, AFileThatCannotBeCreatedRaisesItsError) {
     Plot_Line(0, 0, 1, 1, 0, -1, 0);
 }
 
-TEST_F(PlotDevice, AFailedWriteIsRaisedWhenTheFileIsClosed) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+TEST_F(PlotDevice, AFailedWriteIsRaisedWhenTheFileIsClosedAndTheOldFileStays) {
     grid({10}, {10});
     local_view(10, 10);
     auto& s = state();
     s.Plot_Format_Name = "DXF";
-    s.Plot_File_Name = "/dev/full";
+    s.Plot_File_Name = (dir / "old.dxf").string();
+    write_bytes(dir / "old.dxf", "old plot");
     s.Plot_Output_Type = -1;
     Open_Plot_File();
-    for (int i = 0; i < 2000; ++i)
-        Plot_Line(0, 0, 10, 10, 0, -1, 0); // skipped without a message
-    EXPECT_EQ(error_of([] { Close_Plot_File(); }), 61);
+    EXPECT_EQ(read_bytes(dir / "old.dxf"), "old plot"); // not emptied by the opening
+    {
+        FileSizeLimit limit(4096); // writes beyond 4 KiB fail as on a full device
+        for (int i = 0; i < 2000; ++i)
+            Plot_Line(0, 0, 10, 10, 0, -1, 0); // skipped without a message
+        EXPECT_EQ(error_of([] { Close_Plot_File(); }), 57);
+    }
     EXPECT_EQ(s.Plot_Output_Type, 0);
     EXPECT_EQ(plot_device().Plot_File_Number, 0);
+    EXPECT_EQ(read_bytes(dir / "old.dxf"), "old plot");
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1); // no temporary file is left
     // The failure is reported once; closing again raises nothing.
     EXPECT_EQ(error_of([] { Close_Plot_File(); }), 0);
     EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(PlotDevice, ANameThatIsNoRegularFileIsRefused) {
+    auto& s = state();
+    s.Plot_Format_Name = "HPGL";
+    s.Plot_File_Name = dir.path().string();
+    s.Plot_Output_Type = -1;
+    EXPECT_EQ(error_of([] { Open_Plot_File(); }), 75);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "mainwin/worksheet.h"
 #include "platform/qt/modal.h"
 #include "structure/array_browser.h"
+#include "structure/trace_dialogs.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -152,6 +153,43 @@ TEST_F(ArrayCommands, ResultsExtractorOnlyChecksTheFlagFile) {
     EXPECT_EQ(ui_.of_kind("message").size(), 1U);
     EXPECT_EQ(s.Layer_Data(1, 1, 1), 2.0F);
     EXPECT_TRUE(titles.empty());
+}
+
+TEST_F(ArrayCommands, SearchAndModifyAppliesTheConfirmedTableUntilEscape) {
+    auto& s = state();
+    values_per_cell(1, 5);
+    s.Display_Array_1.redim({0, 3}, {0, 2});
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 3; ++c) {
+            s.Layer_Data(c, r, 1) = float(c);
+            s.Display_Array_1(c, r) = 1;
+        }
+    s.Display_Array_1(1, 2) = 0; // inactive: skipped
+    s.Trace_Active = {};
+    s.Trace_Active[1] = -1, s.Trace_Minimum[1] = 1, s.Trace_Maximum[1] = 3, s.Trace_Value[1] = 10;
+    s.Trace_Option[1] = 2;
+    s.Trace_Active[2] = -1, s.Trace_Minimum[2] = 0, s.Trace_Maximum[2] = 100, s.Trace_Option[2] = 1;
+
+    // Cancel searches nothing.
+    dialogs([&](QDialog& d) { d.findChild<QPushButton*>("Cancel")->click(); });
+    value_trace_Click();
+    EXPECT_EQ(titles, std::vector<std::string>{"Search And Modify"});
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 1.0F);
+    EXPECT_EQ(s.Trace_Shown, 0);
+
+    // OK: the keyboard is polled once a column and Escape arrives before the third.
+    int polls = 0;
+    hooks().Poll_Keyboard = [&] { return ++polls == 3 ? 27 : 0; };
+    dialogs([&](QDialog& d) { d.findChild<QPushButton*>("OK")->click(); });
+    value_trace_Click();
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(s.Trace_Shown, -1);
+    EXPECT_EQ(s.Layer_Data(1, 1, 1), 11.0F) << "the first matching row decides";
+    EXPECT_EQ(s.Layer_Data(1, 2, 1), 1.0F) << "an inactive cell is skipped";
+    EXPECT_EQ(s.Layer_Data(2, 2, 1), 12.0F);
+    EXPECT_EQ(s.Layer_Data(3, 1, 1), 3.0F) << "columns after Escape stay";
+    EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "m.TRS"));
 }
 
 } // namespace

@@ -15,11 +15,13 @@
 #include "display/worksheet/redraw.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/dataset_commands.h"
+#include "mainwin/window_stand_ins.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/zone_file.h"
 #include "platform/files.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
+#include "platform/qt/modal.h"
 #include "structure/value_dialogs.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <cmath>
@@ -164,6 +167,43 @@ TEST_F(CellEditor, CancelKeepsTheEditorAndTheBackups) {
     EXPECT_TRUE(fs::exists(file(".T10")));
     leave(MsgAnswer::No);
     EXPECT_EQ(value(10, 1, 1, 1), 0.0f);
+}
+
+TEST_F(CellEditor, TheMineralDialogsEditOpensTheEditorAndLeavingShowsItAgain) {
+    model();
+    std::string mco;
+    for (int n = 1; n <= 14; ++n)
+        mco += "line\r\n";
+    mco += "LOOK MIN\r\nCALCITE   1.\r\nGYPSUM    2.\r\n";
+    write_bytes(file(".mco"), mco);
+    core::Data_Status(11, 11) = 2;
+    int shown = 0;
+    set_modal_handler([&](QDialog& d) {
+        ++shown;
+        EXPECT_EQ(d.objectName(), "MineralIndividual");
+        auto* current = d.findChild<QListWidget*>("List2");
+        if (!current) return 0;
+        EXPECT_EQ(current->count(), 2);
+        if (shown == 1) {
+            current->setCurrentRow(1);
+            d.findChild<QPushButton*>("Edit")->click();
+        } else {
+            EXPECT_EQ(current->currentRow(), 1); // the lists as they were
+            d.findChild<QPushButton*>("Cancel")->click();
+        }
+        return d.result();
+    });
+    Show_Window("MineralIndividual");
+    EXPECT_EQ(shown, 1);
+    auto& s = state();
+    EXPECT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(s.Edit_Dataset, 1412);
+    EXPECT_EQ(s.Mineral_Edit_Active, -1);
+    leave(MsgAnswer::No);
+    set_modal_handler({});
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(s.Mineral_Edit_Active, 0);
+    EXPECT_EQ(read_bytes(file(".mco")), mco); // Cancel wrote nothing
 }
 
 TEST_F(CellEditor, TheSecondDatasetOfATwoValueCellStartsAtZero) {

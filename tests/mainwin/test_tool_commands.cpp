@@ -79,7 +79,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         const char* item;
         const char* window;
     } cases[] = {
-        {"mnuToolsPermeabilityEstimation", "PermEstimator"},
         {"mnuToolsShowView", "Parameter_Show_View"},
         {"mnuToolsShowTemp", "Parameter_Show_View.cmdShow2D_Click"},
         {"mnuToolsShowLog", "ReWrite"},
@@ -88,7 +87,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsConvertInput", "ConvertInput"},
         {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
-        {"mnuChemistryMatrixIndividual", "MineralIndividual"},
     };
     // The result converters are built: their commands show their own modeless windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
@@ -120,6 +118,25 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
     EXPECT_THROW(mainwin::Show_Window("NoSuchWindow"), RuntimeError);
 }
 
+TEST_F(ToolCommands, PermeabilityEstimatorOpensOnceWithAModel) {
+    EXPECT_EQ(outcome("mnuToolsPermeabilityEstimation"), kNoModel);
+    open_model();
+    write_bytes(dir / "model.mco", "Flow\r\nPor       0.25\r\nPerm      1E-12\r\n");
+    ui_.calls.clear();
+    w().click("mnuToolsPermeabilityEstimation");
+    QWidget* estimator = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "PermEstimator" && top->isVisible()) estimator = top;
+    ASSERT_NE(estimator, nullptr);
+    EXPECT_TRUE(ui_.messages().empty());
+    w().click("mnuToolsPermeabilityEstimation"); // brought to the front, the same window
+    int shown = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        shown += top->objectName() == "PermEstimator" ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    estimator->hide();
+}
+
 TEST_F(ToolCommands, WellLogsAndBinaryConversionHaveTheirOwnChecks) {
     open_model();
     const struct {
@@ -145,9 +162,11 @@ TEST_F(ToolCommands, WellLogsAndBinaryConversionHaveTheirOwnChecks) {
 }
 
 TEST_F(ToolCommands, ReactionCommandsCheckInOrder) {
-    for (const char* item : {"mnuChemistryMatrix", "mnuChemistryFluid", "mnuChemistryReaction"})
+    for (const char* item :
+         {"mnuChemistryMatrix", "mnuChemistryMatrixIndividual", "mnuChemistryFluid", "mnuChemistryReaction"})
         EXPECT_EQ(outcome(item), kNoModel) << item;
     open_model();
+    EXPECT_EQ(outcome("mnuChemistryMatrixIndividual"), "MineralIndividual");
 
     // Rock composition by zones needs the property zones.
     Data_Status(3, 12) = 0;

@@ -81,6 +81,48 @@ TEST(Files, AFailedReplaceKeepsTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ro), {}), 1);
 }
 
+TEST(Files, AStreamedReplaceAppearsOnlyWhenCommitted) {
+    TempDir dir;
+    const auto p = dir / "plot.dxf";
+    write_bytes(p, "old");
+    chmod(p.c_str(), 0640);
+    {
+        ReplacingFile f(p);
+        f.write("new ");
+        f.write(std::string(100000, 'x')); // beyond the buffer
+        EXPECT_EQ(read_bytes(p), "old");
+        f.commit();
+    }
+    EXPECT_EQ(read_bytes(p).size(), 100004u);
+    EXPECT_EQ(std::filesystem::status(p).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+    {
+        ReplacingFile f(p);
+        f.write("dropped"); // never committed
+    }
+    EXPECT_EQ(read_bytes(p).size(), 100004u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(replace_check(dir / "new.dxf"), 0); // a new name checks nothing into being
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.dxf"));
+    EXPECT_EQ(replace_check(dir / "no" / "x.dxf"), 76);
+    EXPECT_EQ(replace_check(dir.path()), 75);
+}
+
+TEST(Files, AFailedReplaceByAStreamIsRefusedForAReadOnlyFile) {
+    TempDir dir;
+    if (geteuid() == 0) return; // root writes into read-only folders and files
+    write_bytes(dir / "locked.dxf", "old");
+    chmod((dir / "locked.dxf").c_str(), 0444);
+    EXPECT_EQ(replace_check(dir / "locked.dxf"), 70);
+    EXPECT_EQ(error_of([&] { ReplacingFile f(dir / "locked.dxf"); }), 70);
+    auto ro = dir / "ro";
+    std::filesystem::create_directory(ro);
+    chmod(ro.c_str(), 0555);
+    EXPECT_EQ(replace_check(ro / "new.dxf"), 70);
+    chmod(ro.c_str(), 0755);
+    EXPECT_EQ(read_bytes(dir / "locked.dxf"), "old");
+}
+
 TEST(Files, AppendCreatesThenAppends) {
     TempDir dir;
     append_to_file(dir / "error.log", "a\r\n");

@@ -162,6 +162,18 @@ TEST(Numbers, WrittenFormsReadBack) {
     EXPECT_EQ(read_number(short_text(0.1)), 0.1);
 }
 
+TEST(Numbers, FittingTextIsTheShortestThatReadsBackOrRoundedToFit) {
+    const struct {
+        double v;
+        std::size_t width;
+        const char* text;
+    } cases[] = {{1.0 / 3, 10, "0.33333333"}, {1.0 / 3, 30, "0.3333333333333333"}, {0.25, 10, "0.25"},
+                 {5e-5, 10, "5E-05"},          {-2.5, 3, "-2"},                     {123456.0, 4, "100000"},
+                 {0, 10, "0"},                 {0.1, 10, "0.1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fitting_text(c.v, c.width), c.text) << c.v << " " << c.width;
+}
+
 TEST(Numbers, OutOfRangeRaisesOverflow) {
     for (const char* text :
          {"1e999", "-1e999", "1.8e308", "100000000000000000000e300", "1e99999999999999999999"})

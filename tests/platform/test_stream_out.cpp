@@ -59,7 +59,7 @@ TEST(StreamOut, AnUnclosedOrFailedFileLeavesTheTargetAlone) {
         EXPECT_EQ(error_of([&] { out.print("\xE2\x82\xAC\xF0\x9F\x98\x80"); }), 5); // no byte for U+1F600
     }
     EXPECT_EQ(read_bytes(target), "old");
-    EXPECT_EQ(error_of([&] { StreamOut out(dir / "missing" / "x.txt"); }), 75);
+    EXPECT_EQ(error_of([&] { StreamOut out(dir / "missing" / "x.txt"); }), 76);
 }
 
 } // namespace

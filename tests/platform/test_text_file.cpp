@@ -131,6 +131,17 @@ TEST(TextOut, ZonesTabsAndColumns) {
     EXPECT_EQ(out.bytes(), expected);
 }
 
+TEST(TextOut, LongTextsKeepTheirColumnAndEncoding) {
+    TextOut out("unused.txt", TextOut::Mode::Output);
+    out.print("0123456789\r12345678");
+    EXPECT_EQ(out.column(), 9);
+    out.print("abcdefgh\u00E9"); // a character to convert after the first eight bytes
+    EXPECT_EQ(out.column(), 18);
+    out.print("x\ny\r\nabcdefghijk");
+    EXPECT_EQ(out.column(), 12);
+    EXPECT_EQ(out.bytes(), "0123456789\r12345678abcdefgh\xE9x\ny\r\nabcdefghijk");
+}
+
 TEST(TextOut, StoresOnlyOnClose) {
     TempDir dir;
     const auto path = dir / "out.txt";

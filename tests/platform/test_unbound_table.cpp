@@ -194,3 +194,24 @@ TEST_F(UnboundTableTest, HeaderClicksCommitAPendingEditFirst) {
 }
 
 } // namespace
+
+TEST_F(UnboundTableTest, ATypedValueListTakesAKeyAsItsText) {
+    EXPECT_FALSE(t.start_edit(0, 1, 'x')); // a plain value list beeps
+    EXPECT_EQ(ui.beeps(), 1);
+    UnboundTable::Column typed = t.column(1);
+    typed.typed = true;
+    t.set_columns({t.column(0), typed, t.column(2)});
+    t.set_row_count(3);
+    ASSERT_TRUE(t.start_edit(2, 1, '7'));
+    EXPECT_EQ(t.editor_text(), "7");
+    EXPECT_TRUE(t.commit_edit());
+    EXPECT_EQ(choice[2], "7");
+    // A list text chosen by the mouse still comes through.
+    t.click_cell(0, 1);
+    auto* combo = t.findChild<QComboBox*>("cell_editor");
+    ASSERT_NE(combo, nullptr);
+    combo->hidePopup();
+    t.set_editor_text("b");
+    EXPECT_TRUE(t.commit_edit());
+    EXPECT_EQ(choice[0], "b");
+}

@@ -185,14 +185,14 @@ TEST_F(VtkWriter, AFailureLeavesNoFileAndNamesIt) {
         EXPECT_EQ(e.number(), 9);
     }
     EXPECT_EQ(read_bytes(old), before);
-    // A folder that does not exist: 75, naming the file.
+    // A folder that does not exist: 76, naming the file.
     values({1, 2});
     const std::string missing = (dir / "gone" / "demo.nlo").string();
     try {
         Write_VTK(missing, "Temperature", Vtk_Options{});
         FAIL();
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.number(), 76);
         EXPECT_NE(e.text().find("demo-Temperature.vtk"), std::string::npos) << e.text();
     }
     // No temporary file is left behind.

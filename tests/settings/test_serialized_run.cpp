@@ -189,7 +189,7 @@ TEST_F(SerializedRunTest, DatabaseCopies) {
 
     // The mineral file: 15 lines of the property-zone file, 20 blank ones; a short file is refused.
     write_bytes(dir / "short.mco", "a\r\nb\r\n");
-    chemdb::Create_DHM_from_MCO(path("short.mco"), path("short.dhm"));
+    EXPECT_FALSE(chemdb::Create_DHM_from_MCO(path("short.mco"), path("short.dhm")));
     EXPECT_FALSE(std::filesystem::exists(dir / "short.dhm"));
     EXPECT_EQ(ui.of_kind("error").back().value, 62);
 }

@@ -4,10 +4,13 @@
 #include "writer/keyword_file.h"
 #include "writer/solubility_files.h"
 
+#include "core/formats/dhf_file.h"
+
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 #include "writer_fixture.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace qx;
@@ -94,20 +97,20 @@ struct Chemistry : test::WriterFixture {
         write_bytes(file(".flu"), text);
     }
     void betac(const std::string& entries) { write_bytes(file(".izv"), "[Pitzer_BetaC]\r\n" + entries); }
-    // Mineral rows of ".mco" (after its 15 lines): name, zone contents, active, SIEQ, VMOL, kinetic,
-    // AO, RATE, EACT.
-    void minerals(const std::vector<std::vector<std::string>>& rows) {
+    // Mineral rows of ".mco" (or the family's mineral file; after its 15 lines): name, zone contents,
+    // active, SIEQ, VMOL, kinetic, AO, RATE, EACT, and zone 2's content when it differs.
+    void minerals(const std::vector<std::vector<std::string>>& rows, const std::string& extension = ".mco") {
         Mco_File mco = Fresh_Mco_File(15);
         for (std::size_t m = 0; m < rows.size(); ++m) {
             const auto& r = rows[m];
             Line row;
             row.at(1, r[0]);
-            row.at(11, r[1]).at(21, r[1]);
+            row.at(11, r[1]).at(21, r.size() > 9 ? r[9] : r[1]);
             row.at(161, r[2]).at(171, r[3]).at(181, r[4]).at(191, r[5]).at(201, r[6]).at(211, r[7]).at(231,
                                                                                                        r[8]);
             mco.line(static_cast<int>(16 + m)) = row.s;
         }
-        Write_Mco_File(file(".mco").string(), mco);
+        Write_Mco_File(file(extension).string(), mco);
     }
     void pitzer_model() {
         complete_flow_model();
@@ -122,6 +125,89 @@ struct Chemistry : test::WriterFixture {
                   {"ANHYDRIT", "1E-05", "-1", "-0.2", "46.", "-1", "1.5", "2.E-10", "40000."}});
         dataset(".fds", {1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2});
         Data_Status(10, 11) = 2; // minerals by property zones
+    }
+    // Reactions alone (no flow, heat or transport): TEMP comes from the fluids.
+    void reactions_alone(int reaction, char key) {
+        Data_Status(10, 5) = 0;
+        Data_Status(10, 8) = reaction;
+        Typ_File typ = Default_Typ_File();
+        typ.line(1) = std::string("F---") + key;
+        Write_Typ_File(file(".typ").string(), typ);
+        dataset(".fds", {1, 1, 2, 2, 2, 2, 1, 1, 1, 2, 2, 2});
+        dataset(".mds", {1, 1, 2, 1, 1, 1, 2, 2, 1, 1, 1, 1});
+        Data_Status(10, 11) = 2; // minerals by property zones
+    }
+    // Debye-Hückel equilibrium model: a small database in the model folder, two solutions in
+    // mmol/L (the first balanced on Cl), Anhydrite active and Halite inactive in ".dhm".
+    void debye_hueckel_model() {
+        complete_flow_model();
+        reactions_alone(1, 'C');
+        Data_Status(10, 13) = 1;
+        write_bytes(dir / "mirtaldh.dat", "SOLUTION_MASTER_SPECIES\r\n"
+                                          "H        H+        -1.0     H             1.008\r\n"
+                                          "E        e-         0.0     0.0           0.0\r\n"
+                                          "O        H2O        0.0     O             16.00\r\n"
+                                          "Ca       Ca+2       0.0     Ca            40.078\r\n"
+                                          "Na       Na+        0.0     Na            22.990\r\n"
+                                          "Cl       Cl-        0.0     Cl            35.45\r\n"
+                                          "S        SO4-2      0.0     SO4           32.06\r\n"
+                                          "\r\n"
+                                          "PHASES\r\n"
+                                          "Anhydrite\r\n"
+                                          "    CaSO4 = Ca+2 + SO4-2\r\n"
+                                          "    log_k -4.36\r\n"
+                                          "Halite\r\n"
+                                          "    NaCl = Na+ + Cl-\r\n"
+                                          "    log_k 1.570\r\n"
+                                          "END\r\n");
+        auto solution = [](const char* title, const char* pH, const char* temp, std::vector<int> positions,
+                           std::vector<Dhf_Element> elements) {
+            Dhf_Solution_Out s;
+            s.title = title;
+            s.units = "mmol/L";
+            s.pH = pH;
+            s.pe = "4";
+            s.density = "1";
+            s.temperature = temp;
+            s.positions = std::move(positions);
+            s.elements = std::move(elements);
+            return s;
+        };
+        Write_Dhf_File(
+            file(".dhf").string(),
+            {solution("Formation", "7.2", "25", {3, 5}, {{"Ca", "2"}, {"Cl", "4", true}}),
+             solution("Injected", "6.5", "60", {4, 5, 6}, {{"Na", "10"}, {"Cl", "10"}, {"S", "0.5"}})});
+        write_bytes(file(".izv"), "[DH_BetaC]\r\nCa=x\t0.1\r\nCl=x\t0.2\r\nNa=x\t0.3\r\nS=x\t1E-05\r\n");
+        minerals({{"Anhydrite", "1.5", "-1", "-0.3", "46.1", " 0", "", "", "", "0"},
+                  {"Halite", "3.", " 0", "0.", "27.0", " 0", "", "", ""}},
+                 ".dhm");
+    }
+    // The kinetic model: "components.dat" (the hydrogen ion first and the electron last in its
+    // species block), ".nkf" with Ca and SO4, and ".nkm" with two minerals, both counted.
+    void kinetic_model() {
+        complete_flow_model();
+        reactions_alone(2, 'K');
+        Data_Status(10, 13) = 5;
+        write_bytes(dir / "components.dat", "# kinetic components\r\n"
+                                            "# species\r\n"
+                                            "4\r\n"
+                                            "# no species\r\n"
+                                            "1      H+\r\n"
+                                            "11     Ca+2\r\n"
+                                            "12     SO4-2\r\n"
+                                            "13     e-\r\n"
+                                            "# minerals\r\n"
+                                            "2\r\n"
+                                            "# no name\r\n"
+                                            "1       Calcite         1 2 3\r\n"
+                                            "2       Gypsum          3 2 1\r\n");
+        fluid({"mmol/L", "ppm"}, "pH",
+              {{"Ca", "11", "40.08", "2.", "80.16"}, {"SO4", "12", "96.06", "1E-03", "0"}});
+        std::filesystem::rename(file(".flu"), file(".nkf"));
+        betac("Ca=x\t0.5\r\nSO4=x\t0.25\r\n");
+        minerals({{"Gypsum", "0.1", " 0", "", "", " 0", "", "", "", "0.2"},
+                  {"Calcite", "5.", " 0", "", "", "-1", "1.", "3.E-09", "25000."}},
+                 ".nkm");
     }
     std::string nml() { return read_bytes(file(".nml")); }
 };
@@ -145,6 +231,25 @@ std::string betac_line(const std::vector<std::string>& first) {
     for (std::size_t i = 0; i < 100; ++i)
         line += (i < first.size() ? first[i] : "0.") + " ";
     return line;
+}
+
+std::string golden(const std::string& name) {
+    return read_bytes(std::filesystem::path(QX_TEST_DATA) / "writer" / name);
+}
+
+// The chemistry sections of a keyword file: ANZSUBS to RATE (FRACEXP among them), TEMP, and the
+// CONC and CONCM key lines with their arrays.
+std::string chemistry_sections(const std::string& nml) {
+    auto cut = [&](const std::string& from, const std::string& to) {
+        const std::size_t a = nml.find(from);
+        if (a == std::string::npos) return std::string();
+        return nml.substr(a, nml.find(to, a) - a);
+    };
+    std::string r = cut("# ANZSUBS\r\n", "# NWELAR\r\n");
+    r += cut("# TEMP\r\n", "# RHOCM\r\n");
+    const std::size_t conc = nml.find("# CONC");
+    if (conc != std::string::npos) r += nml.substr(conc, nml.find("# AREAKT\r\n") - conc);
+    return r;
 }
 
 TEST_F(Chemistry, APitzerModelWritesItsChemistrySections) {
@@ -221,6 +326,13 @@ TEST_F(Chemistry, FaultsOfTheComponentsAreReportedAndFailTheRun) {
          "5 Tervan activeELEMENTS The element XX of"},
         {"BetaC missing", [](Chemistry& t) { t.betac("NA=x\t0.5\r\n"); },
          "13 Tervan activeELEMENTS The Pitzer_BetaC value of CL is missing or not a number"},
+        {"fluid file without ELEMENTS on line 13",
+         [](Chemistry& t) {
+             std::string flu = read_bytes(t.file(".flu"));
+             flu.replace(flu.find("ELEMENTS"), 8, "ELEMENTZ");
+             write_bytes(t.file(".flu"), flu);
+         },
+         "5 Tervan activeELEMENTS Line 13 of"},
         {"database without ELEMENTS",
          [](Chemistry& t) { write_bytes(t.program / "PHRQPITZ.DAT", "LOOK MIN\r\n"); },
          "5 Tervan activeELEMENTS The first item of"},
@@ -229,6 +341,11 @@ TEST_F(Chemistry, FaultsOfTheComponentsAreReportedAndFailTheRun) {
              t.minerals({{"GYPSUM  ", "1.", "-1", "0.", "0.", " 0", "", "", ""}});
          },
          "5 Tervan MIRTAL_IZV The mineral GYPSUM is not in the mineral database"},
+        {"a concentration that is not a number",
+         [](Chemistry& t) {
+             t.fluid({"mmol/L"}, "pH", {{"NA", "4", "22.9898", "1,5"}, {"CL", "5", "35.453", "1.5"}});
+         },
+         "13 Tervan Format_Print \"1,5\" is not a number"},
         {"fluid beyond the last entry", [](Chemistry& t) { t.dataset(".fds", std::vector<float>(12, 7)); },
          "9 Tervan Write_Fluid_Array The distribution value 7 names no entry 1 to 6."},
     };
@@ -312,6 +429,59 @@ TEST_F(Chemistry, TracersTakeTheirConcentrationWhereTheDatasetNamesThem) {
     EXPECT_EQ(section(f, "CONC           5"), "2*0. 0.001 3*0. 0.001 4*0. 0.001 ");
 }
 
+TEST_F(Chemistry, ALongArrayLineIsWholeAndReportsEachRunThatIsNotANumber) {
+    grid(100, 100, 2); // 20000 cells in alternating fluids: a line far longer than one piece
+    Data_Status(10, 13) = 2;
+    fluid({"mmol/L"}, "pH", {{"NA", "4", "22.9898", "1.5", "x"}});
+    std::vector<float> fds(20000);
+    for (std::size_t c = 0; c < fds.size(); ++c)
+        fds[c] = static_cast<float>(1 + c % 2);
+    dataset(".fds", fds);
+    state().Species_Count = 2;
+    {
+        TextOut out(dir / "long.txt", TextOut::Mode::Output);
+        std::int16_t selector = 1;
+        Chemical_Distribution(out, "CONC", selector);
+        out.close();
+    }
+    std::string expected;
+    for (int i = 0; i < 10000; ++i)
+        expected += "1.5 0. ";
+    EXPECT_EQ(section(read_bytes(dir / "long.txt"), "CONC           2"), expected);
+    ASSERT_EQ(errors.size(), 10000u);
+    EXPECT_EQ(errors.back(), "13 Tervan Format_Print \"x\" is not a number");
+    EXPECT_EQ(state().Input_Error, -1);
+}
+
+TEST_F(Chemistry, DistributionValuesRoundHalfToEvenAndAreChecked) {
+    Data_Status(10, 13) = 2;
+    fluid({"mmol/L"}, "pH", {{"NA", "4", "22.9898", "1.5", "2.5", "3.5"}});
+    // Layer 2 first, rows from the last: 2.5 and 1.5 go to 2, 0.6 and 1.4 to 1, 3.49 to 3.
+    dataset(".fds", {1, 1, 1, 1, 1, 1, 0.6f, 1.4f, 2.5f, 1.5f, 3.49f, 1});
+    state().Species_Count = 2;
+    {
+        TextOut out(dir / "rounded.txt", TextOut::Mode::Output);
+        std::int16_t selector = 1;
+        Chemical_Distribution(out, "CONC", selector);
+        out.close();
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(section(read_bytes(dir / "rounded.txt"), "CONC           2"), "2.5 3.5 3*1.5 2.5 6*1.5 ");
+
+    // A cell naming no fluid: the tokens before it stay on the open line, the run it ends is lost.
+    dataset(".fds", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 7});
+    {
+        TextOut out(dir / "failed.txt", TextOut::Mode::Output);
+        Distribution(".fds");
+        Composition(2, "CONC", 1);
+        Write_Fluid_Array(out);
+        out.close();
+    }
+    EXPECT_EQ(read_bytes(dir / "failed.txt"), "1.5 ");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "9 Tervan Write_Fluid_Array The distribution value 7 names no entry 1 to 6.");
+}
+
 TEST_F(Chemistry, TheSolubilityFileIsCopiedOnceOrNamedWhenMissing) {
     complete_flow_model();
     Data_Status(10, 13) = 2;
@@ -350,6 +520,139 @@ TEST_F(Chemistry, ChargeOptions) {
         EXPECT_EQ(o.anion, c.anion) << c.field;
     }
     EXPECT_THROW(Read_Charge_Option("NACL"), RuntimeError);
+}
+
+TEST_F(Chemistry, FaultsOfTheDebyeHueckelAndKineticFamiliesAreReported) {
+    struct Case {
+        const char* what;
+        std::function<void(Chemistry&)> model;
+        std::string error; // the start of one of the reports (empty: the database layer's own report)
+    };
+    auto dh_solutions = [](const char* second_unit) {
+        Dhf_Solution_Out a, b;
+        a.title = "A", a.units = "mmol/L", a.pH = "7", a.pe = "4", a.density = "1", a.temperature = "25";
+        b = a;
+        b.units = second_unit;
+        a.positions = {3};
+        a.elements = {{"Ca", "2"}};
+        b.positions = {5};
+        b.elements = {{"Cl", "3"}};
+        return std::vector<Dhf_Solution_Out>{a, b};
+    };
+    const std::vector<Case> cases = {
+        {"a solution not in mmol/L",
+         [&](Chemistry& t) {
+             t.debye_hueckel_model();
+             Write_Dhf_File(t.file(".dhf").string(), dh_solutions("mg/l"));
+         },
+         "5 Tervan Composition The unit of solution 2 is \"mg/l\"; Debye-Hückel concentrations are written "
+         "in mmol/L only."},
+        {"a pH that is not a number (reported by the solution reader)",
+         [](Chemistry& t) {
+             t.debye_hueckel_model();
+             std::string dhf = read_bytes(t.file(".dhf"));
+             dhf.replace(dhf.find("\tpH\t7.2"), 8, "\tpH\tseven");
+             write_bytes(t.file(".dhf"), dhf);
+             t.uniform(".fds", 1); // the first solution only: nothing else fails
+         },
+         ""},
+        {"a fluid beyond the last solution",
+         [](Chemistry& t) {
+             t.debye_hueckel_model();
+             t.dataset(".fds", {1, 1, 2, 2, 2, 3, 1, 1, 1, 2, 2, 2});
+         },
+         "9 Tervan Write_Fluid_Array The distribution value 3 names no entry 1 to 2."},
+        {"no database",
+         [](Chemistry& t) {
+             t.debye_hueckel_model();
+             std::filesystem::remove(t.dir / "mirtaldh.dat");
+         },
+         "5 Tervan activeELEMENTS The Debye-Hückel database"},
+        {"a mineral named by a part of a database name",
+         [](Chemistry& t) {
+             t.debye_hueckel_model();
+             t.minerals({{"Anhydr", "1.5", "-1", "-0.3", "46.1", " 0", "", "", ""}}, ".dhm");
+         },
+         "5 Tervan MIRTAL_IZV The mineral Anhydr is not in the mineral database"},
+        {"kinetic reactions of Debye-Hückel minerals",
+         [](Chemistry& t) {
+             t.debye_hueckel_model();
+             Data_Status(10, 8) = 2;
+         },
+         "5 Tervan MIRTAL_IZV Kinetic reactions of active minerals are not supported"},
+        {"a kinetic mineral not in components.dat",
+         [](Chemistry& t) {
+             t.kinetic_model();
+             t.minerals({{"Dolomite", "0.1", " 0", "", "", " 0", "", "", ""}}, ".nkm");
+         },
+         "5 Tervan MIRTAL_IZV The mineral Dolomite is not in the mineral database"},
+        {"a Pitzer database of 100 elements",
+         [](Chemistry& t) {
+             t.pitzer_model();
+             std::string db = "ELEMENTS\r\n";
+             for (int i = 0; i < 100; ++i)
+                 db += "NA        4    22.9898       Na+\r\n";
+             write_bytes(t.program / "PHRQPITZ.DAT", db + "\r\n");
+         },
+         "9 Tervan activeELEMENTS"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        errors.clear();
+        ui.calls.clear();
+        c.model(*this);
+        CreateTervanNml();
+        const bool reported = std::any_of(errors.begin(), errors.end(),
+                                          [&](const std::string& e) { return e.starts_with(c.error); });
+        EXPECT_TRUE(reported || (c.error.empty() && !ui.of_kind("error").empty()))
+            << c.what << ": " << (errors.empty() ? "no report" : errors.front());
+        EXPECT_EQ(state().Input_Error, -1) << c.what;
+        TearDown();
+    }
+}
+
+// Whole chemistry sections of one model per family and of a vertical-section model.
+TEST_F(Chemistry, GoldenChemistrySections) {
+    struct Case {
+        const char* golden;
+        std::function<void(Chemistry&)> model;
+        bool vertical;
+    };
+    const std::vector<Case> cases = {
+        {"chemistry_pitzer.nml",
+         [](Chemistry& t) {
+             t.pitzer_model();
+             t.reactions_alone(2, 'K');
+         },
+         false},
+        {"chemistry_pitzer_vertical.nml",
+         [](Chemistry& t) {
+             t.pitzer_model();
+             t.reactions_alone(2, 'K');
+             Data_Status(2, 5) = 1;
+         },
+         true},
+        {"chemistry_debye_hueckel.nml", [](Chemistry& t) { t.debye_hueckel_model(); }, false},
+        {"chemistry_kinetic.nml", [](Chemistry& t) { t.kinetic_model(); }, false},
+        {"chemistry_kinetic_vertical.nml",
+         [](Chemistry& t) {
+             t.kinetic_model();
+             Data_Status(2, 5) = 1;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.model(*this);
+        if (c.vertical)
+            VerticalTervanNml();
+        else
+            CreateTervanNml();
+        EXPECT_TRUE(errors.empty()) << c.golden << ": " << errors.front();
+        EXPECT_EQ(state().Input_Error, 0) << c.golden;
+        EXPECT_EQ(chemistry_sections(nml()), golden(c.golden)) << c.golden;
+        TearDown();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "chemdb/qt/chemistry_editors.h"
 #include "platform/guard.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/pick_list.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
 
@@ -141,6 +142,7 @@ DhFluidsDialog::DhFluidsDialog(QWidget* parent) : QDialog(parent) {
     List1_->hide();
     connect(List1_, &QListWidget::itemDoubleClicked, this,
             [this] { guard_event([&] { List1_DblClick(); }); });
+    Install_Pick_List_Keys(List1_, [this] { List1_DblClick(); });
 
     auto* buttons = new QHBoxLayout;
     auto* lblSolutions = new QLabel("Solutions:", this);
@@ -290,13 +292,7 @@ void DhFluidsDialog::cmdSave_Click() {
 
 void DhFluidsDialog::open_pick_list(int row) {
     pick_row_ = row;
-    const QRect cell = TDBGrid1_->visualRect(TDBGrid1_->model()->index(row, 1));
-    const QPoint at = TDBGrid1_->viewport()->mapTo(this, QPoint(cell.right() + 1, cell.top()));
-    List1_->setGeometry(at.x(), at.y(), twips(1400), 160);
-    if (List1_->currentRow() < 0 && List1_->count() > 0) List1_->setCurrentRow(0);
-    List1_->show();
-    List1_->raise();
-    List1_->setFocus();
+    Show_Pick_List(List1_, TDBGrid1_, row, 1, twips(1400), 160);
 }
 
 void DhFluidsDialog::List1_DblClick() {
@@ -322,14 +318,6 @@ void DhFluidsDialog::showEvent(QShowEvent* e) {
 }
 
 bool DhFluidsDialog::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == List1_ && e->type() == QEvent::FocusOut) List1_->hide();
-    if (watched == List1_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            guard_event([&] { List1_DblClick(); });
-            return true;
-        }
-    }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown) {

@@ -28,26 +28,11 @@ constexpr int kPalette[16][3] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   
                                  {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
                                  {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
 
-Bore_Record default_bore(int i) {
-    Bore_Record b;
-    b.name = std::to_string(i);
-    b.layer = 1;
-    const int* c = kPalette[i % 16];
-    b.colour = c[0] + 256 * c[1] + 65536 * c[2];
-    return b;
-}
-
-Observation_Record default_observation() {
-    Observation_Record o;
-    o.weight = 1;
-    return o;
-}
-
 void set_defaults(State& s) {
     s.Observation_Option = 1;
     for (int i = 1; i <= kBores; ++i)
-        s.Observation_Bores(i) = default_bore(i);
-    const Observation_Record blank = default_observation();
+        s.Observation_Bores(i) = Default_Bore_Record(i);
+    const Observation_Record blank = Default_Observation_Record();
     for (auto& o : s.Observation_Data.all())
         o = blank;
 }
@@ -96,6 +81,25 @@ std::string file_bytes(const State& s) {
 }
 
 } // namespace
+
+std::int32_t Bore_Palette_Color(int index) {
+    const int* c = kPalette[((index % 16) + 16) % 16];
+    return c[0] + 256 * c[1] + 65536 * c[2];
+}
+
+Bore_Record Default_Bore_Record(int i) {
+    Bore_Record b;
+    b.name = std::to_string(i);
+    b.layer = 1;
+    b.colour = Bore_Palette_Color(i);
+    return b;
+}
+
+Observation_Record Default_Observation_Record() {
+    Observation_Record o;
+    o.weight = 1;
+    return o;
+}
 
 void Read_Observation_File() {
     BusyPointer busy;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "core/state/companion_tables.h"
+
 namespace qx::core {
 
 // Loads the observation tables from ".pol", cleared to their defaults first. An older-layout file
@@ -25,5 +27,14 @@ void Write_Observation_File();
 // Trims the names of observation entries 1 to Max_Observations (blank-padded to 8 again) and
 // counts the entries with a name.
 void Count_Named_Records(std::int16_t& Count);
+
+// Entry `index` (0 to 15, taken modulo 16) of the 16-colour palette of the bores, as red + 256 green
+// + 65536 blue: black, dark blue, dark green, dark cyan, dark red, dark magenta, brown, light grey,
+// dark grey, blue, green, cyan, red, magenta, yellow, white.
+std::int32_t Bore_Palette_Color(int index);
+// A reset bore record i: its number as name, inactive, at 0, 0 in layer 1, palette colour i mod 16.
+Bore_Record Default_Bore_Record(int i);
+// A reset observation record: no name, weight 1, every other value 0.
+Observation_Record Default_Observation_Record();
 
 } // namespace qx::core

@@ -49,13 +49,15 @@ int Mco_Field_Column(int line_no, int zone) {
     return line_no == Mco_Perm_Line ? 20 * zone - 9 : 10 * zone + 1;
 }
 
-Mco_File Read_Mco_File(const std::string& path) {
+Mco_File Read_Mco_File(const std::string& path, bool keep_further) {
     return only_runtime_errors([&] {
         Mco_File f;
         const auto lines = read_lines(read_whole_file(path));
         for (std::size_t i = 0; i < lines.size() && i < f.lines.size(); ++i)
             f.lines[i] = utf8_to_cp1252(lines[i]);
         f.lines_read = static_cast<int>(std::min(lines.size(), f.lines.size()));
+        for (std::size_t i = f.lines.size(); keep_further && i < lines.size(); ++i)
+            f.further.push_back(utf8_to_cp1252(lines[i]));
         return f;
     });
 }
@@ -131,9 +133,134 @@ void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_
     std::string bytes;
     for (int n = 1; n <= Mco_Line_Count; ++n) {
         bytes += f.line(n);
-        if (n < Mco_Line_Count || final_line_end) bytes += "\r\n";
+        if (n < Mco_Line_Count || final_line_end || !f.further.empty()) bytes += "\r\n";
+    }
+    for (std::size_t i = 0; i < f.further.size(); ++i) {
+        bytes += f.further[i];
+        if (i + 1 < f.further.size() || final_line_end) bytes += "\r\n";
     }
     atomic_write(resolve_nocase(path), bytes);
+}
+
+void Write_Mco_Blank_Minerals(const std::string& path, const std::vector<std::string>& lines, int zones) {
+    TextOut out(path, TextOut::Mode::Output);
+    for (const std::string& l : lines)
+        out.print_line(cp1252_to_utf8(l));
+    for (int g = 1; g <= 20; ++g) {
+        for (int k = 1; k <= zones + 7; ++k) {
+            out.tab(10 * g + 1);
+            out.print(" ");
+        }
+        out.tab(zones + 71);
+        out.print(" ");
+    }
+    out.close();
+}
+
+int Mineral_Field_Count(int zones) {
+    return zones + 8;
+}
+
+int Mineral_Field_Column(int field, int zones) {
+    return field == zones + 7 ? 10 * (zones + 6) + 21 : 10 * field + 1;
+}
+
+int Mineral_Field_Width(int field, int zones) {
+    return field == zones + 6 ? 20 : field == zones + 7 ? 30 : 10;
+}
+
+std::string Mineral_Field_Title(int field, int zones) {
+    static constexpr const char* reaction[] = {"active flag",      "saturation index",   "molar volume",
+                                               "kinetic flag",     "portion of surface", "reaction rate",
+                                               "activation energy"};
+    if (field == 0) return "name";
+    if (field <= zones) return "content of zone " + std::to_string(field);
+    return reaction[field - zones - 1];
+}
+
+std::string Mineral_Row_Name(std::string_view line) {
+    std::string name = cp1252_field(line, 1, 10);
+    if (const auto blank = name.find(' '); blank != std::string::npos) name.resize(blank);
+    return name;
+}
+
+std::vector<std::string> Split_Mineral_Row(std::string_view line, int zones) {
+    std::vector<std::string> fields(static_cast<std::size_t>(Mineral_Field_Count(zones)));
+    fields[0] = Mineral_Row_Name(line);
+    for (int c = 1; c < Mineral_Field_Count(zones); ++c)
+        fields[static_cast<std::size_t>(c)] = std::string(
+            strip_blanks(cp1252_field(line, static_cast<std::size_t>(Mineral_Field_Column(c, zones)),
+                                      static_cast<std::size_t>(Mineral_Field_Width(c, zones)))));
+    return fields;
+}
+
+std::string Mineral_Row_Line(const std::vector<std::string>& fields, int zones) {
+    std::string line;
+    const std::string name = fields.empty() ? std::string() : std::string(strip_blanks(fields[0]));
+    for (int c = 0; c < Mineral_Field_Count(zones); ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        const std::string text =
+            i < fields.size() ? utf8_to_cp1252(std::string(strip_blanks(fields[i]))) : std::string();
+        const int width = Mineral_Field_Width(c, zones);
+        if (static_cast<int>(text.size()) > width)
+            throw Refusal(5, "The " + Mineral_Field_Title(c, zones) + " of mineral " + name +
+                                 " is longer than its field of " + std::to_string(width) + " characters.");
+        pad_to(line, Mineral_Field_Column(c, zones));
+        line += text;
+    }
+    return line;
+}
+
+std::string Mineral_File_Text(const std::vector<std::string>& head,
+                              const std::vector<std::vector<std::string>>& rows, int model, int zones) {
+    std::vector<std::string> lines;
+    for (int n = 0; n < First_Mineral_Line - 1; ++n)
+        lines.push_back(static_cast<std::size_t>(n) < head.size() ? head[static_cast<std::size_t>(n)]
+                                                                  : std::string());
+    const bool single = model == 2 || model == 4;
+    const std::size_t written = single ? std::min<std::size_t>(rows.size(), 1) : rows.size();
+    for (std::size_t r = 0; r < written; ++r)
+        lines.push_back(Mineral_Row_Line(rows[r], zones));
+    std::string text;
+    const auto join = [&text](const std::vector<std::string>& ls, std::size_t end_from) {
+        for (std::size_t i = 0; i < ls.size(); ++i) {
+            text += ls[i];
+            if (i + 1 < ls.size() || i >= end_from) text += "\r\n";
+        }
+    };
+    if (model == 1 || model == 3) {
+        Sort_Mineral_Rows(lines, static_cast<int>(written));
+        lines.resize(Mco_Line_Count);
+        join(lines, 0);
+        return text;
+    }
+    if (model != 2 && model != 4 && model != 5) {
+        join(lines, lines.size());
+        return text;
+    }
+    // The filler of the rows after the last one: its first text ends the last row's line.
+    join(lines, lines.size());
+    for (int r = static_cast<int>(written) + 1; r <= 21; ++r)
+        text += std::string(15, ' ') + "\r\n";
+    return text;
+}
+
+void Sort_Mineral_Rows(std::vector<std::string>& lines, int rows) {
+    const auto at = [&lines](int n) -> std::string& {
+        if (static_cast<std::size_t>(n) > lines.size()) lines.resize(static_cast<std::size_t>(n));
+        return lines[static_cast<std::size_t>(n - 1)];
+    };
+    for (int i = First_Mineral_Line + 1; i <= rows + First_Mineral_Line - 1; ++i) {
+        if (strip_blanks(at(i)).empty()) break;
+        for (int j = First_Mineral_Line; j < i; ++j) {
+            if (std::string_view(at(j)).compare(at(i)) <= 0) continue; // bytes compare unsigned
+            std::string moved = std::move(at(i));
+            for (int k = i; k > j; --k)
+                at(k) = std::move(at(k - 1));
+            at(j) = std::move(moved);
+            break;
+        }
+    }
 }
 
 Mco_Extension Extend_Mco_File(Mco_File& f, int zones, int* refused_line) {

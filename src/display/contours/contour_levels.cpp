@@ -67,16 +67,16 @@ void Write_Contour_File(const std::string& path) {
 std::optional<ContourLevelData> Read_Contour_File(const std::string& path) {
     BinaryFile f(path, BinaryFile::Mode::Read);
     const std::uint64_t size = f.size();
+    if (size < 2) return std::nullopt;
     std::string bytes(2, '\0');
     f.read_at(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size())));
-    if (size < 2) return std::nullopt;
     RecordReader head(bytes);
     const std::int16_t count = head.i16();
     if (count < 0) return std::nullopt;
     const std::uint64_t need = 2 + std::uint64_t{kContourRecordBytes} * (std::uint64_t(count) + 1);
     if (size < need) return std::nullopt;
     bytes.resize(need);
-    f.read_at(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size())));
+    f.read_at(2, std::as_writable_bytes(std::span(bytes.data() + 2, bytes.size() - 2)));
     f.close();
     return Parse_Contour_File(bytes);
 }

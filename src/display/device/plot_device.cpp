@@ -2,19 +2,17 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
-#include "platform/codepage.h"
 #include "platform/error_scope.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace qx::display {
@@ -26,14 +24,25 @@ using core::state;
 constexpr int kLocalViewButton = 14;
 constexpr int kWorldViewButton = 15;
 
-// The open plot file and the first failure of a write since it was opened.
+// The open plot file: written beside its target and put in its place when it is closed without a
+// failed write.
 struct PlotFile {
-    std::FILE* f = nullptr;
-    int failure = 0;
+    std::unique_ptr<ReplacingFile> f;
 };
 PlotFile& plot_file() {
     static PlotFile pf;
     return pf;
+}
+
+// The DXF colour last chosen for a colour while the open file is written.
+struct LastColor {
+    bool valid = false;
+    std::int32_t color = 0;
+    std::int16_t index = 0;
+};
+LastColor& last_color() {
+    static LastColor c;
+    return c;
 }
 
 bool to_hpgl(std::int16_t to_file) {
@@ -44,12 +53,10 @@ bool to_dxf(std::int16_t to_file) {
 }
 
 // Writes to the open plot file; without one nothing is written. A failed write is remembered.
-void put(std::string_view text) {
-    PlotFile& pf = plot_file();
-    if (!pf.f) return;
-    const std::string bytes = utf8_to_cp1252(text);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), pf.f) != bytes.size() && pf.failure == 0)
-        pf.failure = errno == ENOSPC ? 61 : 57;
+// Everything the device writes (group codes, entity names, HPGL commands, numbers) is ASCII, which
+// Windows-1252 keeps as it is.
+inline void put(std::string_view text) {
+    if (ReplacingFile* f = plot_file().f.get()) f->write(text);
 }
 void put_line(std::string_view text) {
     put(text);
@@ -107,9 +114,8 @@ PlotDeviceState& plot_device() {
 }
 
 void reset_plot_device() {
-    PlotFile& pf = plot_file();
-    if (pf.f) std::fclose(pf.f);
-    pf = PlotFile{};
+    plot_file().f.reset();
+    last_color() = LastColor{};
     plot_device() = PlotDeviceState{};
 }
 
@@ -146,22 +152,9 @@ void Rotate_Point(float CosA, float SinA, float Xc, float Yc, float X, float Y, 
 void Open_Plot_File() {
     auto& s = state();
     PlotFile& pf = plot_file();
-    if (pf.f) {
-        std::fclose(pf.f);
-        pf.f = nullptr;
-    }
-    pf.failure = 0;
-    errno = 0;
-    std::FILE* f = std::fopen(s.Plot_File_Name.c_str(), "wb");
-    if (!f) {
-        const int e = errno;
-        // A missing folder is "Path not found", not a missing file.
-        const auto parent = std::filesystem::path(s.Plot_File_Name).parent_path();
-        std::error_code ec;
-        if (e == ENOENT && !parent.empty() && !std::filesystem::is_directory(parent, ec)) raise(76);
-        raise(error_number_for(std::error_code(e, std::generic_category()), 75));
-    }
-    pf.f = f;
+    pf.f.reset();
+    pf.f = std::make_unique<ReplacingFile>(std::filesystem::path(s.Plot_File_Name));
+    last_color() = LastColor{};
     plot_device().Plot_File_Number = 1;
     if (s.Plot_Output_Type && s.Plot_Format_Name == "HPGL") {
         s.Plot_Scale = std::max(s.View_Width / 10000.0f, s.View_Height / 7200.0f);
@@ -192,15 +185,17 @@ void Close_Plot_File() {
             put_line("  0");
             put_line("EOF");
         }
-        errno = 0;
-        if (std::fclose(pf.f) != 0 && pf.failure == 0) pf.failure = errno == ENOSPC ? 61 : 57;
-        pf.f = nullptr;
     }
+    const std::unique_ptr<ReplacingFile> f = std::move(pf.f);
     plot_device().Plot_File_Number = 0;
     s.Plot_Output_Type = 0;
-    const int failure = pf.failure;
-    pf.failure = 0;
-    if (failure) raise(failure);
+    if (f) f->commit(); // raises the first failed write; the old file then stays
+}
+
+void Discard_Plot_File() {
+    plot_file().f.reset();
+    plot_device().Plot_File_Number = 0;
+    state().Plot_Output_Type = 0;
 }
 
 void Select_Plot_Color(std::int32_t Color) {
@@ -215,6 +210,13 @@ void Select_Plot_Color(std::int32_t Color) {
         put("SP" + short_text(std::int64_t{pen}) + ";");
     }
     if (s.Plot_Format_Name == "DXF") {
+        // The table does not change while a file is written: a colour chosen again finds the same
+        // entry.
+        LastColor& last = last_color();
+        if (plot_file().f && last.valid && last.color == Color) {
+            plot_device().DXF_Color_Index = last.index;
+            return;
+        }
         const float r = float(red / 255), g = float(green / 255), b = float(blue / 255);
         std::int16_t best_index = 0;
         float best = 1e30f;
@@ -228,6 +230,7 @@ void Select_Plot_Color(std::int32_t Color) {
             }
         }
         plot_device().DXF_Color_Index = best_index;
+        if (plot_file().f) last = LastColor{true, Color, best_index};
     }
 }
 

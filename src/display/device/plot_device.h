@@ -26,12 +26,16 @@ Canvas& worksheet();
 bool local_view_shown();
 bool world_view_shown();
 
-// Creates Plot_File_Name (replacing a file) and writes the header of the format. A file that
-// cannot be created raises its error (75, 76, 70, ...).
+// Starts Plot_File_Name and writes the header of the format. The file is written beside its
+// target, which stays as it was until the file is closed. A name that cannot be written raises
+// its error (76 no such folder, 70 no permission, 75 ...).
 void Open_Plot_File();
-// Writes the trailer and closes the file, always, and sets Plot_Output_Type false; then raises the
-// first write failure since the file was opened (57 device error, 61 disk full).
+// Writes the trailer, closes the file and sets Plot_Output_Type false, always; then puts the file
+// in the place of its target, or, when a write failed, leaves the target as it was and raises the
+// first failure (57 device error, 61 disk full).
 void Close_Plot_File();
+// Drops a plot file left open, leaving its target as it was, and sets Plot_Output_Type false.
+void Discard_Plot_File();
 void Select_Plot_Color(std::int32_t Color);
 void Plot_Line(float X1, float Y1, float X2, float Y2, std::int32_t Color, std::int16_t ToFile,
                std::int16_t ToScreen);

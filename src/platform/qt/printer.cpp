@@ -2,8 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace qx {
 
@@ -19,6 +21,22 @@ QPrinter& Printer::device() {
 void Printer::set_output_file(const QString& pdf) {
     printer_->setOutputFormat(pdf.isEmpty() ? QPrinter::NativeFormat : QPrinter::PdfFormat);
     printer_->setOutputFileName(pdf);
+}
+
+QString Printer::output_file() const {
+    return printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : QString();
+}
+
+bool Printer::has_printer() {
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+QSizeF Printer::page_size_mm() const {
+    return printer_->pageLayout().fullRect(QPageLayout::Millimeter).size();
+}
+
+QRectF Printer::printable_area_mm() const {
+    return printer_->pageLayout().paintRect(QPageLayout::Millimeter);
 }
 
 double Printer::dots_per_mm() const {
@@ -51,7 +69,15 @@ void Printer::print_line(const QString& text) {
 void Printer::draw_picture(const QImage& image, double x_mm, double y_mm, double width_mm, double height_mm) {
     if (!begin()) return;
     const double d = dots_per_mm();
-    painter_->drawImage(QRectF(x_mm * d, y_mm * d, width_mm * d, height_mm * d), image);
+    const QRectF target(x_mm * d, y_mm * d, width_mm * d, height_mm * d);
+    if (image.hasAlphaChannel()) {
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter(&opaque).drawImage(0, 0, image);
+        painter_->drawImage(target, opaque);
+    } else {
+        painter_->drawImage(target, image);
+    }
     if (y_mm + height_mm > y_mm_) y_mm_ = y_mm + height_mm;
 }
 

@@ -3,6 +3,8 @@
 // a small page interface in millimetres: begin a document, print lines of text, draw pictures, start
 // new pages, end. Tests send the output to a PDF file.
 
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -24,13 +26,23 @@ public:
     QPrinter& device();
     // Prints into a PDF file from now on (empty: back to the chosen printer).
     void set_output_file(const QString& pdf);
+    // The PDF file printed into; empty while a printer is used.
+    QString output_file() const;
+    // True when the system has a printer installed.
+    static bool has_printer();
+
+    // The sheet in millimetres (orientation applied), and its printable area: millimetres from the
+    // sheet's top-left corner. Pictures are placed from the printable area's corner.
+    QSizeF page_size_mm() const;
+    QRectF printable_area_mm() const;
 
     // Starts a document; false when the printer cannot be opened.
     bool begin();
     bool active() const { return painter_ != nullptr; }
     // Writes one line at the left margin and moves down a line; a full page starts the next one.
     void print_line(const QString& text);
-    // Draws `image` scaled into the rectangle (millimetres from the page's top-left corner).
+    // Draws `image` scaled into the rectangle (millimetres from the printable area's top-left
+    // corner), opaque: an image with transparency is put on white first.
     void draw_picture(const QImage& image, double x_mm, double y_mm, double width_mm, double height_mm);
     bool new_page();
     // Ends the document and sends it; false when something failed on the way.

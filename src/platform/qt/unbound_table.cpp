@@ -32,6 +32,10 @@ public:
         }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return t_->cell_text(index.row(), index.column());
+        if (role == Qt::DecorationRole && t_->cell_icon) {
+            const QIcon icon = t_->cell_icon(index.row(), index.column());
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
         // A cell's own background first, then its column's.
         if (role == Qt::BackgroundRole && t_->cell_background) {
             const QColor c = t_->cell_background(index.row(), index.column());
@@ -46,6 +50,12 @@ public:
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
             section < t_->column_count())
             return t_->columns_[static_cast<std::size_t>(section)].caption;
+        // A column's colour is its heading's too.
+        if (orientation == Qt::Horizontal && role == Qt::BackgroundRole && section >= 0 &&
+            section < t_->column_count()) {
+            const QColor c = t_->columns_[static_cast<std::size_t>(section)].background;
+            if (c.isValid()) return c;
+        }
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -80,6 +90,10 @@ public:
         if (c.kind == Kind::ValueList) {
             auto* combo = new QComboBox(parent);
             combo->addItems(c.items);
+            if (c.typed) {
+                combo->setEditable(true);
+                combo->setInsertPolicy(QComboBox::NoInsert);
+            }
             const QPointer<QComboBox> guarded(combo);
             connect(combo, &QComboBox::activated, this, [this, guarded](int) {
                 auto* self = const_cast<Delegate*>(this);
@@ -101,6 +115,7 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             QSignalBlocker block(combo);
             combo->setCurrentIndex(combo->findText(text));
+            if (combo->isEditable()) combo->setEditText(text);
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setText(text);
         }
@@ -163,7 +178,8 @@ bool UnboundTable::start_edit(int row, int col, int key) {
         if (key != 0) ui().beep();
         return false;
     }
-    if (kind == Kind::ValueList && key != 0) {
+    const bool typed = kind == Kind::ValueList && columns_[static_cast<std::size_t>(col)].typed;
+    if (kind == Kind::ValueList && key != 0 && !typed) {
         ui().beep();
         return false;
     }
@@ -186,7 +202,7 @@ bool UnboundTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     if (trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (typed.isEmpty()) return false;
-        if (kind != Kind::Text) return false; // handled by keyPressEvent
+        if (!takes_typing(index.column())) return false; // handled by keyPressEvent
         int key = typed.at(0).unicode();
         bool result = false;
         guard_event([&] { result = start_edit(index.row(), index.column(), key); });
@@ -277,6 +293,7 @@ void UnboundTable::set_editor_text(const QString& text) {
     if (auto* combo = qobject_cast<QComboBox*>(editor_)) {
         QSignalBlocker block(combo);
         combo->setCurrentIndex(combo->findText(text));
+        if (combo->isEditable()) combo->setEditText(text);
     } else if (auto* line = qobject_cast<QLineEdit*>(editor_)) {
         line->setText(text);
     }
@@ -329,6 +346,11 @@ void UnboundTable::press_key(int key) {
     keyPressEvent(&ev);
 }
 
+bool UnboundTable::takes_typing(int col) const {
+    const Column& c = columns_[static_cast<std::size_t>(col)];
+    return c.kind == Kind::Text || (c.kind == Kind::ValueList && c.typed);
+}
+
 void UnboundTable::click_header(int col) {
     if (editor_ && !commit_edit()) return;
     if (head_click) head_click(col);
@@ -358,11 +380,11 @@ void UnboundTable::keyPressEvent(QKeyEvent* event) {
         guard_event([&] { switch_flag(index.row(), index.column(), ' '); });
         return;
     }
-    if (kind != Kind::Text && printable) {
+    if (!takes_typing(index.column()) && printable) {
         guard_event([&] { ui().beep(); });
         return;
     }
-    if (kind == Kind::Text && printable) {
+    if (takes_typing(index.column()) && printable) {
         guard_event([&] { start_edit(index.row(), index.column(), typed.at(0).unicode()); });
         return;
     }

@@ -6,7 +6,8 @@
 // Column kinds:
 //   Text       edited in a line editor, started by a typed key (the key is the editor's first
 //              character) or by a double click or F2 (key 0);
-//   ValueList  a list of texts, opened by the mouse only; a typed key beeps and edits nothing;
+//   ValueList  a list of texts, opened by the mouse only; a typed key beeps and edits nothing,
+//              unless the column is `typed`: then a key opens the list's text for typing;
 //   Flag       a box, marked while the cell text is a non-zero number; a click or the Space key
 //              switches it without an editor (its new text "-1" or "0" runs through the update events);
 //   Button     a cell with a button: a click calls button_click; a typed key beeps. Its text and
@@ -18,6 +19,7 @@
 // stored (or refused) first.
 
 #include <QColor>
+#include <QIcon>
 #include <QTableView>
 
 #include <functional>
@@ -35,8 +37,9 @@ public:
         QString caption;
         Kind kind = Kind::Text;
         QStringList items;         // the value list's texts
-        QColor background;         // the cells' background when valid
+        QColor background;         // the cells' and the heading's background when valid
         Qt::Alignment alignment{}; // the cells' alignment when set
+        bool typed = false;        // a value list whose text may also be typed
     };
     struct UpdateRequest {
         int row = 0, col = 0;
@@ -67,6 +70,8 @@ public:
     std::function<void(int row, int col)> button_click;
     // A cell's background colour; an invalid colour keeps the table's own.
     std::function<QColor(int row, int col)> cell_background;
+    // A cell's picture; a null icon shows none.
+    std::function<QIcon(int row, int col)> cell_icon;
 
     // ---- What the user does (also called by tests) ----
     // Starts an edit of the cell as a key (its character code) or the mouse (0) would; false when
@@ -102,6 +107,7 @@ private:
     friend class Delegate;
 
     void switch_flag(int row, int col, int key);
+    bool takes_typing(int col) const;
     // Runs the update events for `text`; true when it was stored or reverted (the edit may end).
     bool update(int row, int col, const QString& text, bool& reverted);
 

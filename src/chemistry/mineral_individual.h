@@ -1,0 +1,55 @@
+#pragma once
+// The rock composition cell by cell: the list of current minerals of the dialog
+// `MineralIndividual`, each with its distribution dataset (1410 + its position), and the file work:
+// loading the mineral lines of ".mco", the editor's descriptor for one mineral, `EditLinestore` and
+// the save, which moves the datasets with their minerals.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qx::chemistry {
+
+struct Current_Mineral {
+    std::string name;
+    int origin = 0; // its position when the list was loaded (its line and dataset); 0: added since
+};
+
+struct Mineral_Individual_Input {
+    std::vector<std::string> FileLines;    // lines 1 to 35 of ".mco" (bytes; index 0 is line 1)
+    bool head_read = false;                // the file had its lines 1 to 15
+    std::vector<std::string> catalogue;    // the available minerals
+    std::vector<Current_Mineral> current;  // CurrentMinerals, positions 1 to 20
+};
+
+inline constexpr int Mineral_Max_Positions = 20;
+inline constexpr const char* kSaveBeforeEdit = "Save the mineral list before editing a new mineral.";
+
+// Form_Load's file work; sets Mineral_Edit_Active. Reading errors are reported (first style) and the
+// lines not read stay empty; the mineral lines are read only when a rock composition is defined.
+Mineral_Individual_Input Load_Mineral_Individual();
+
+// Appends a mineral. A name longer than 10 characters or a 21st mineral is refused with a message
+// (false).
+bool Add_Mineral(Mineral_Individual_Input& in, const std::string& name);
+
+// Removes the mineral at `index` (from 0); later ones move up.
+void Remove_Mineral(Mineral_Individual_Input& in, int index);
+
+// Edit of the mineral at `index`: fills the cell editor's descriptor for its dataset and returns the
+// status text for the editor; a mineral added since the list was loaded is refused with
+// kSaveBeforeEdit (empty result).
+std::string Prepare_Mineral_Edit(const Mineral_Individual_Input& in, int index, const std::string& name);
+
+// Lines 16 to 35 from the current list: a mineral read from the file keeps its old line, a new one
+// gets its name with "0." in the fields of zones 1 to 6; then lines of 90 blanks.
+void EditLinestore(Mineral_Individual_Input& in);
+
+// Save: the question when the composition is defined by zones (No: false), `EditLinestore`, ".mco"
+// written (through a temporary file), the distribution datasets and their zone files moved to
+// their minerals' new positions and the rest deleted, Mineral_Edit_Active cleared, cells (10,11) = 0
+// and (11,11) = 2, the menus, (1,2) = 1 and the model file. True when the dialog is to close; a
+// failure is reported and changes no status cell.
+bool Save_Mineral_Individual(Mineral_Individual_Input& in);
+
+} // namespace qx::chemistry

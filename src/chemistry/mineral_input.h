@@ -1,0 +1,58 @@
+#pragma once
+// The rock composition per property zone: the mineral table of the dialog `Mineral` (one row per
+// mineral, one field per zone and the seven reaction fields it keeps), the catalogue of its pick
+// list, and its file work: loading from the mineral file of the chemistry model (".mco", ".dhm" or
+// ".nkm"), Load from another property-zone file, Clear, and the save with its status cells.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qx::chemistry {
+
+struct Mineral_Input {
+    std::int16_t model = 0;                         // chemistry model, Data_Status (10,13)
+    int MaxRow = 20;                                // 1 in the anhydrite and quartz models
+    int MaxCol = 23;                                // Max_Zones + 8
+    std::vector<std::vector<std::string>> UserData; // MaxRow rows of MaxCol texts
+    std::vector<std::string> FileLines;             // lines 1 to 15 of the file as loaded (bytes)
+    std::vector<std::string> catalogue;             // the pick list's names
+    std::string fixed_name;                         // "ANHYDRIT" or "QUARTZ"; empty otherwise
+};
+
+// The mineral file of the open model for its chemistry model: stem + ".dhm" (1, 3), ".nkm" (5),
+// else ".mco".
+std::string Mineral_File_Path(std::int16_t model);
+
+// Form_Load's file work. A ".dhm" or ".nkm" that is missing or lacks its 15 header lines is made
+// again from ".mco" first. A ".mco" without its lines 1 to 15 gets the message of a wrong format and
+// is written afresh with the defaults; the table then stays empty. The rows are read only when a
+// rock composition is defined (cell (10,11) or (11,11) is 2); a row the file lacks is empty.
+Mineral_Input Load_Mineral_Input();
+
+// Empties every row (the anhydrite and quartz models keep their fixed name).
+void Clear_Mineral_Rows(Mineral_Input& in);
+
+// The rows of another property-zone file `path`. A file whose line 15 does not begin with
+// "LOOK MIN" gets a beep and "File has a wrong format." and changes nothing (false). Lines 1 to 15
+// of the input stay as they are.
+bool Load_Mineral_Rows(Mineral_Input& in, const std::string& path);
+
+// A picked name goes into row `row` with "0." in every zone field; the reaction fields stay. A
+// name longer than 10 characters is refused with a beep and a message (false).
+bool Pick_Mineral(Mineral_Input& in, int row, const std::string& name);
+
+// Empty when every row fits its file layout; otherwise the message naming mineral and field.
+std::string Check_Mineral_Rows(const Mineral_Input& in);
+
+// Writes the rows to the model's mineral file (through a temporary file). In the Debye-Hückel and
+// kinetic models the file starts with the present lines 1 to 15 of ".mco". True when written;
+// errors go to the error dialog.
+bool SaveMineralInput(const Mineral_Input& in);
+
+// OK: the question when the composition is defined cell by cell (No: false), the check (a refusal
+// is shown: false), SaveMineralInput, then cells (10,11) = 2, (11,11) = 0, the menus, (1,2) = 1 and
+// the model file. True when the dialog is to close.
+bool Save_Mineral_Input(const Mineral_Input& in);
+
+} // namespace qx::chemistry

@@ -1,0 +1,90 @@
+#pragma once
+// The operation periods dialog GHE_Time ("Ground Heat Exchanger - Time Parameters") of an
+// exchanger model: periodical operation or a table of individual periods, and the total time of
+// operation. It keeps them in "ghe.ini", line 27 of ".ghe" and the first stress period.
+
+#include "platform/qt/row_store.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qx {
+class UnboundTable;
+}
+
+namespace qx::tools {
+
+// The operation fields of the design dialog that this dialog reads. Opened from the main window it
+// has the design dialog's defaults.
+struct Ghe_Time_Design {
+    std::string Op_length = "24.0", Rest_length = "24.0", Op_Rate = "2.0", Op_Temp = "10.0";
+    std::string Rest_Rate = "0.0", Rest_Temp = "0.0", TotalTime = "10.0";
+    bool From_Design = false; // opened by the design dialog's "Aperiodical"
+};
+
+class GHE_Time : public QDialog {
+    Q_OBJECT
+public:
+    GHE_Time();
+
+    // Form_Load with the design dialog's operation fields.
+    void load(const Ghe_Time_Design& design);
+
+    std::int32_t Get_Number_of_Rows(const std::string& sFile);
+    void Read_GHE_INI_Data(const std::string& sFile);
+    void Save_Data();
+
+    void OptAperiodical_Click();
+    void optPeriodical_Click();
+    void cmdOK_Click();
+    void cmdLoad_Click();
+    void cmdHelp_Click();
+    void cmdQuit_Click();
+    void TDBGrid1_AfterColEdit(int row, int ColIndex);
+    void TDBGrid1_RowColChange(int LastRow, int LastCol);
+    // Deletes a period row (Ctrl+Del on the table).
+    void delete_row(int row);
+
+    UnboundTable& TDBGrid1() { return *TDBGrid1_; }
+    RowStore& UserData() { return store_; }
+    std::int16_t Wrong_Format = 0;
+
+protected:
+    void showEvent(QShowEvent* e) override; // Form_Activate
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QLineEdit* box(const char* name) const;
+    void set_periodical_enabled(bool on);
+    QString cell_display(int row, int col) const;
+
+    Ghe_Time_Design design_;
+    RowStore store_{3};
+    std::vector<std::string> Ini_Lines;
+    std::int32_t Number_of_Rows = 0;
+    std::int16_t Ini_Found = 0;
+    bool returning_ = false;
+
+    UnboundTable* TDBGrid1_;
+    QLabel* lblTotalTime_;
+    QLineEdit* txtTotalTime_;
+    QRadioButton *optPeriodical_, *OptAperiodical_;
+    std::vector<QLineEdit*> periodical_fields_;
+    std::vector<QLabel*> periodical_captions_;
+};
+
+GHE_Time& GHE_Time_Form();
+
+// Loads the operation periods dialog and shows it modally.
+void Show_GHE_Time(const Ghe_Time_Design& design);
+
+} // namespace qx::tools

@@ -1,0 +1,127 @@
+// The rock composition cell by cell without its window: the current list, Edit's dataset,
+// EditLinestore and the save that moves the datasets with their minerals.
+#include "chemistry/chemistry_fixture.h"
+#include "chemistry/mineral_files.h"
+#include "chemistry/mineral_individual.h"
+#include "core/arrays/dataset_numbers.h"
+#include "platform/text_file.h"
+
+namespace qx::chemistry {
+namespace {
+
+using core::Data_Status;
+using test::at;
+using test::crlf;
+
+
+struct MineralIndividual : test::ChemistryFixture {
+    void SetUp() override {
+        ChemistryFixture::SetUp();
+        ship("PHRQPITZ.DAT");
+        Data_Status(10, 11) = 0;
+        Data_Status(11, 11) = 2;
+        test::write_bytes(model / "Demo.mco", test::Mco_Text({at("Chalcedony", 11, "5."), at("CALCITE", 11, "6."),
+                                                         at("GYPSUM", 11, "7."), std::string(90, ' ')}));
+    }
+    std::filesystem::path dataset(int n) const { return *core::dataset_new_file_name(static_cast<std::int16_t>(n)); }
+};
+
+TEST_F(MineralIndividual, LoadsTheCurrentListAndEditsTheDatasetOfEachPosition) {
+    Mineral_Individual_Input in = Load_Mineral_Individual();
+    EXPECT_EQ(core::state().Mineral_Edit_Active, -1);
+    ASSERT_EQ(in.current.size(), 3u);
+    EXPECT_EQ(in.current[0].name, "Chalcedony");
+    EXPECT_FALSE(in.catalogue.empty());
+
+    // After a removal the later minerals keep their datasets until Save.
+    Remove_Mineral(in, 1);
+    EXPECT_EQ(Prepare_Mineral_Edit(in, 1, "GYPSUM"), "Initial GYPSUM Distribution [mol/m³]");
+    const auto& s = core::state();
+    EXPECT_EQ(s.Parameter_Array_No(1), 1413);
+    EXPECT_EQ(s.Edit_Parameter_Title, "Initial GYPSUM Distribution");
+    EXPECT_EQ(s.Edit_Value_Label, "Initial GYPSUM Distribution [mol/m³]:");
+    EXPECT_EQ(s.Edit_Values_Per_Cell, 1);
+    EXPECT_EQ(s.Edit_Integer_Values, -1);
+    EXPECT_EQ(s.Current_Period, 1);
+
+    // A mineral added since cannot be edited before Save; long names and a 21st are refused.
+    ASSERT_TRUE(Add_Mineral(in, "HALITE"));
+    EXPECT_EQ(Prepare_Mineral_Edit(in, 2, "HALITE"), "");
+    EXPECT_EQ(ui.messages().back(), kSaveBeforeEdit);
+    EXPECT_FALSE(Add_Mineral(in, "Clinoptilolite"));
+    while (in.current.size() < 20)
+        ASSERT_TRUE(Add_Mineral(in, "QUARTZ"));
+    EXPECT_FALSE(Add_Mineral(in, "QUARTZ"));
+    EXPECT_EQ(in.current.size(), 20u);
+}
+
+TEST_F(MineralIndividual, EditLinestoreKeepsOldLinesAndGivesNewOnesTheirZeros) {
+    Mineral_Individual_Input in = Load_Mineral_Individual();
+    Remove_Mineral(in, 0);
+    ASSERT_TRUE(Add_Mineral(in, "Chalcedony")); // removed and added again: a new line, no duplicate
+    ASSERT_TRUE(Add_Mineral(in, "NACL"));
+    EditLinestore(in);
+    EXPECT_EQ(in.FileLines[15], at("CALCITE", 11, "6."));
+    EXPECT_EQ(in.FileLines[16], at("GYPSUM", 11, "7."));
+    const std::string zeros = "0.        0.        0.        0.        0.        0.                            ";
+    EXPECT_EQ(in.FileLines[17], "Chalcedony" + zeros);
+    EXPECT_EQ(in.FileLines[18], "NACL      " + zeros);
+    EXPECT_EQ(in.FileLines[18].find("0."), 10u);
+    EXPECT_EQ(in.FileLines[19], std::string(90, ' '));
+    EXPECT_EQ(in.FileLines[34], std::string(90, ' '));
+}
+
+TEST_F(MineralIndividual, SaveMovesTheDatasetsWithTheirMineralsAndDeletesTheRest) {
+    test::write_bytes(dataset(1411), "first");
+    test::write_bytes(dataset(1412), "second");
+    test::write_bytes(dataset(1413), "third");
+    test::write_bytes(dataset(1513), "third zones");
+    test::write_bytes(dataset(1415), "stale");
+    Mineral_Individual_Input in = Load_Mineral_Individual();
+    Remove_Mineral(in, 0);
+    ASSERT_TRUE(Add_Mineral(in, "HALITE"));
+    ASSERT_TRUE(Save_Mineral_Individual(in));
+
+    EXPECT_EQ(test::read_bytes(dataset(1411)), "second");
+    EXPECT_EQ(test::read_bytes(dataset(1412)), "third");
+    EXPECT_EQ(test::read_bytes(dataset(1512)), "third zones");
+    for (int n : {1413, 1415, 1513})
+        EXPECT_FALSE(std::filesystem::exists(dataset(n))) << n;
+    const auto lines = read_lines(bytes("Demo.mco"));
+    ASSERT_EQ(lines.size(), 35u);
+    EXPECT_TRUE(bytes("Demo.mco").ends_with(std::string(90, ' ') + "\r\n"));
+    EXPECT_EQ(lines[14], "LOOK MIN");
+    EXPECT_TRUE(lines[17].starts_with("HALITE    0."));
+    EXPECT_EQ(core::state().Mineral_Edit_Active, 0);
+    EXPECT_EQ(Data_Status(10, 11), 0);
+    EXPECT_EQ(Data_Status(11, 11), 2);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+}
+
+TEST_F(MineralIndividual, NoToTheZoneQuestionKeepsFilesDatasetsAndCells) {
+    Data_Status(10, 11) = 2;
+    Data_Status(11, 11) = 0;
+    test::write_bytes(dataset(1411), "first");
+    const std::string before = bytes("Demo.mco");
+    Mineral_Individual_Input in = Load_Mineral_Individual();
+    Remove_Mineral(in, 0);
+    ui.answer(MsgAnswer::No);
+    EXPECT_FALSE(Save_Mineral_Individual(in));
+    EXPECT_EQ(ui.of_kind("message").back().text,
+              "The Rock Composition is already defined in:\n\rChemistry|Rock Composition|Defined by Property "
+              "Zones.\n\r\rIf you go on existing data will be overwritten!\n\rDo you want to go on?");
+    EXPECT_EQ(bytes("Demo.mco"), before);
+    EXPECT_EQ(test::read_bytes(dataset(1411)), "first");
+    EXPECT_EQ(Data_Status(10, 11), 2);
+    EXPECT_EQ(Data_Status(11, 11), 0);
+}
+
+TEST_F(MineralIndividual, WithoutADefinedCompositionTheListStartsEmpty) {
+    Data_Status(11, 11) = 0;
+    const Mineral_Individual_Input in = Load_Mineral_Individual();
+    EXPECT_TRUE(in.current.empty());
+    EXPECT_TRUE(in.head_read);
+}
+
+} // namespace
+} // namespace qx::chemistry

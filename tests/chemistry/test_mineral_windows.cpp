@@ -1,0 +1,179 @@
+// The rock-composition dialogs driven by the names of their controls.
+#include "chemistry/chemistry_fixture.h"
+#include "chemistry/mineral_files.h"
+#include "chemistry/qt/mineral_dialog.h"
+#include "chemistry/qt/mineral_individual_dialog.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/unbound_table.h"
+#include "platform/text_file.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace qx::chemistry {
+namespace {
+
+using core::Data_Status;
+using test::at;
+using test::crlf;
+
+
+template <class T> T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void pick(QDialog& d, int row, const QString& name) {
+    auto* table = child<UnboundTable>(d, "TDBGrid1");
+    auto* list = child<QListWidget>(d, "List1");
+    table->click_cell(row, 0); // the name column's button
+    ASSERT_TRUE(list->isVisibleTo(&d));
+    const auto items = list->findItems(name, Qt::MatchExactly);
+    ASSERT_FALSE(items.isEmpty()) << name.toStdString();
+    list->setCurrentItem(items.front());
+    emit list->itemDoubleClicked(list->currentItem());
+    EXPECT_FALSE(list->isVisibleTo(&d));
+}
+
+void type(UnboundTable* table, int row, int col, const QString& text) {
+    ASSERT_TRUE(table->start_edit(row, col, text.at(0).unicode()));
+    table->set_editor_text(text);
+    ASSERT_TRUE(table->commit_edit());
+}
+
+struct MineralWindows : test::ChemistryFixture {
+    void SetUp() override {
+        ChemistryFixture::SetUp();
+        ship("PHRQPITZ.DAT");
+        Data_Status(10, 11) = 0;
+        Data_Status(11, 11) = 0;
+        test::write_bytes(model / "Demo.mco", test::Mco_Text({}));
+    }
+    void TearDown() override {
+        set_modal_handler({});
+        ChemistryFixture::TearDown();
+    }
+};
+
+TEST_F(MineralWindows, ZoneContentsPickedTypedSavedAndShownAgainSortedOnDebyeHueckel) {
+    std::filesystem::copy_file(test::shipped_data() / "mirtaldh.dat", model / "mirtaldh.dat");
+    Data_Status(10, 13) = 1;
+    set_modal_handler([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "Mineral");
+        EXPECT_EQ(d.windowTitle(), "Rock Composition");
+        auto* table = child<UnboundTable>(d, "TDBGrid1");
+        EXPECT_EQ(table->row_count(), 20);
+        EXPECT_EQ(table->column_count(), 16);
+        EXPECT_FALSE(table->start_edit(0, 0, 'Q')); // the name is picked, not typed
+        pick(d, 0, "Quartz");
+        pick(d, 1, "Halite");
+        EXPECT_EQ(table->text(0, 1), "0.");
+        type(table, 0, 1, "12.5");
+        type(table, 1, 15, "3");
+        child<QPushButton>(d, "MineralSave")->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        return d.result();
+    });
+    Show_Mineral();
+    EXPECT_EQ(Data_Status(10, 11), 2);
+    const auto lines = read_lines(bytes("Demo.dhm"));
+    ASSERT_EQ(lines.size(), 35u);
+    EXPECT_TRUE(lines[15].starts_with("Halite    0."));
+    EXPECT_EQ(lines[15].substr(150, 1), "3");
+    EXPECT_TRUE(lines[16].starts_with("Quartz    12.5"));
+
+    set_modal_handler([](QDialog& d) {
+        auto* table = child<UnboundTable>(d, "TDBGrid1");
+        EXPECT_EQ(table->text(0, 0), "Halite");
+        EXPECT_EQ(table->text(0, 15), "3");
+        EXPECT_EQ(table->text(1, 0), "Quartz");
+        EXPECT_EQ(table->text(1, 1), "12.5");
+        // Cancel writes nothing.
+        type(table, 1, 1, "99");
+        child<QPushButton>(d, "Cancel")->click();
+        return d.result();
+    });
+    const std::string before = bytes("Demo.dhm");
+    Show_Mineral();
+    EXPECT_EQ(bytes("Demo.dhm"), before);
+}
+
+TEST_F(MineralWindows, ClearAsksAndAWideValueKeepsTheDialogOpen) {
+    set_modal_handler([this](QDialog& d) {
+        auto* table = child<UnboundTable>(d, "TDBGrid1");
+        pick(d, 0, "HALITE");
+        ui.answer(MsgAnswer::No);
+        child<QPushButton>(d, "MineralClear")->click();
+        EXPECT_EQ(table->text(0, 0), "HALITE");
+        EXPECT_EQ(ui.of_kind("message").back().text, "This will clear the Table of Minerals. Continue?");
+        type(table, 0, 2, "1234567890123");
+        child<QPushButton>(d, "MineralSave")->click();
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_EQ(ui.messages().back(),
+                  "The content of zone 2 of mineral HALITE is longer than its field of 10 characters.");
+        ui.answer(MsgAnswer::Yes);
+        child<QPushButton>(d, "MineralClear")->click();
+        EXPECT_EQ(table->text(0, 0), "");
+        child<QPushButton>(d, "MineralSave")->click();
+        return d.result();
+    });
+    Show_Mineral();
+    const auto lines = read_lines(bytes("Demo.mco"));
+    ASSERT_EQ(lines.size(), 35u);
+    EXPECT_EQ(lines[15], std::string(230, ' '));
+}
+
+TEST_F(MineralWindows, IndividualEditHidesTheDialogAndItComesBackWithItsLists) {
+    Data_Status(11, 11) = 2;
+    test::write_bytes(model / "Demo.mco", test::Mco_Text({at("CALCITE", 11, "1."), at("GYPSUM", 11, "2.")}));
+    std::string status;
+    set_modal_handler([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "MineralIndividual");
+        auto* available = child<QListWidget>(d, "List1");
+        auto* current = child<QListWidget>(d, "List2");
+        auto* add = child<QPushButton>(d, "Add");
+        auto* edit = child<QPushButton>(d, "Edit");
+        EXPECT_EQ(current->count(), 2);
+        EXPECT_FALSE(add->isEnabled());
+        EXPECT_FALSE(edit->isEnabled());
+        const auto halite = available->findItems("HALITE", Qt::MatchExactly);
+        if (halite.isEmpty()) {
+            ADD_FAILURE() << "HALITE is not offered";
+            return 0;
+        }
+        available->setCurrentItem(halite.front());
+        EXPECT_TRUE(add->isEnabled());
+        add->click();
+        EXPECT_EQ(current->count(), 3);
+        current->setCurrentRow(1);
+        EXPECT_EQ(child<QLineEdit>(d, "EditMineral")->text(), "GYPSUM");
+        EXPECT_TRUE(edit->isEnabled());
+        edit->click();
+        return d.result();
+    });
+    status = Show_MineralIndividual(true);
+    EXPECT_EQ(status, "Initial GYPSUM Distribution [mol/m³]");
+    EXPECT_EQ(core::state().Parameter_Array_No(1), 1412);
+    EXPECT_EQ(core::state().Mineral_Edit_Active, -1);
+
+    // Shown again: the lists as they were; the new mineral cannot be edited before Save.
+    set_modal_handler([this](QDialog& d) {
+        auto* current = child<QListWidget>(d, "List2");
+        EXPECT_EQ(current->count(), 3);
+        EXPECT_EQ(current->item(2)->text(), "HALITE");
+        current->setCurrentRow(2);
+        child<QPushButton>(d, "Edit")->click();
+        EXPECT_EQ(ui.messages().back(), kSaveBeforeEdit);
+        child<QPushButton>(d, "Cancel")->click();
+        return d.result();
+    });
+    EXPECT_EQ(Show_MineralIndividual(false), "");
+    EXPECT_EQ(core::state().Mineral_Edit_Active, 0);
+    EXPECT_EQ(read_lines(bytes("Demo.mco")).size(), 17u); // Cancel wrote nothing
+}
+
+} // namespace
+} // namespace qx::chemistry

@@ -1,0 +1,186 @@
+// File > Save Plot As and File > Print Plot on the demo model's initial heads in the main window,
+// the files checked with outside readers (python3-ezdxf, hp2xx, ImageMagick, poppler) when present.
+
+#include "main_window_fixture.h"
+
+#include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/display/color_palette.h"
+#include "core/services/qt/core_services.h"
+#include "core/startup/open_model.h"
+#include "display/device/stroke_font.h"
+#include "display/output/print_plot.h"
+#include "mainwin/worksheet.h"
+#include "platform/process.h"
+#include "platform/qt/printer.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace qx;
+using core::state;
+namespace fs = std::filesystem;
+
+struct PlotCommands : test::MainWindowTest {
+    test::TempDir model, program;
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        core::Set_Program_Start_Values();
+        core::Init_File_Extensions();
+        core::Init_Color_Palette();
+        const fs::path root = fs::path(QX_TEST_DATA) / ".." / "..";
+        for (const auto& e : fs::directory_iterator(root / "examples"))
+            if (e.is_regular_file()) fs::copy_file(e.path(), model / e.path().filename());
+        fs::copy_file(root / "data" / "SCREEN.FON", program / "SCREEN.FON");
+        set_program_folder(program.path());
+        display::Load_Vector_Font();
+        display::reset_print_settings();
+        std::int16_t ok = 0;
+        core::Open_Model((model / "demo.qx1").string(), "demo.qx1", ok);
+        ASSERT_TRUE(ok);
+        core::Install_Core_Services(&w());
+        w().resize(1000, 800);
+        w().show();
+        w().click("Parameters_Starting_heads");
+        ASSERT_EQ(state().Editor_State, 1);
+    }
+    void TearDown() override {
+        display::reset_print_settings();
+        printer().set_output_file({});
+        display::reset_stroke_font();
+        set_program_folder({});
+        MainWindowTest::TearDown();
+    }
+    // Save Plot As with the format and file chosen in the dialog.
+    void save_plot(int format, const fs::path& file) {
+        set_modal_handler([&](QDialog& d) {
+            if (format >= 0) d.findChild<QComboBox*>("save_format")->setCurrentIndex(format);
+            d.findChild<QLineEdit*>("Save_file")->setText(QString::fromStdString(file.string()));
+            d.findChild<QPushButton*>("SavePlotButton_0")->click();
+            return d.result();
+        });
+        w().click("file_save_plot_as");
+        set_modal_handler(nullptr);
+    }
+    // Runs a program; its output, or nothing when it is not installed.
+    static std::optional<std::string> run(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return std::nullopt;
+        const std::string err = p.readAllStandardError().toStdString();
+        if (err.find("No module named") != std::string::npos) return std::nullopt;
+        EXPECT_EQ(p.exitCode(), 0) << err;
+        return p.readAllStandardOutput().toStdString();
+    }
+};
+
+// The number of entities of each type in a DXF file, counted from its group codes.
+std::map<std::string, int> entity_counts(const std::string& dxf) {
+    std::map<std::string, int> out;
+    std::istringstream in(dxf);
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        if (code == "  0\r" && value != "SECTION" && value != "ENDSEC" && value != "EOF") ++out[value];
+    }
+    return out;
+}
+
+TEST_F(PlotCommands, SavePlotAsWritesDxfAndHpglThatOutsideReadersLoad) {
+    auto& s = state();
+    // Every active cell shaded by the search colouring.
+    s.Trace_Active[1] = -1;
+    s.Trace_Minimum[1] = -1e30f;
+    s.Trace_Maximum[1] = 1e30f;
+    s.Trace_Color[1] = 0x00FFFF;
+    s.Trace_Shown = -1;
+    const fs::path dxf = model / "heads.dxf";
+    save_plot(0, dxf);
+    ASSERT_TRUE(fs::exists(dxf));
+    EXPECT_TRUE(ui_.messages().empty());
+    const auto counts = entity_counts(test::read_bytes(dxf));
+    int active = 0;
+    for (int c = 1; c <= s.Model_Header.NCOL; ++c)
+        for (int r = 1; r <= s.Model_Header.NROW; ++r)
+            active += s.Display_Array_1(c, r) != 0;
+    EXPECT_GE(counts.at("SOLID"), active);
+    EXPECT_GT(counts.at("LINE"), s.Model_Header.NCOL + s.Model_Header.NROW);
+    const char* script = "import sys\n"
+                         "from ezdxf import recover\n"
+                         "doc, auditor = recover.readfile(sys.argv[1])\n"
+                         "msp = doc.modelspace()\n"
+                         "print(len(auditor.errors), len(msp.query('SOLID')), len(msp.query('LINE')))\n";
+    if (const auto out = run("/usr/bin/python3", {"-c", script, QString::fromStdString(dxf.string())})) {
+        std::ostringstream expected;
+        expected << "0 " << counts.at("SOLID") << " " << counts.at("LINE") << "\n";
+        EXPECT_EQ(*out, expected.str());
+    }
+
+    const fs::path pgl = model / "heads.pgl";
+    save_plot(1, pgl);
+    ASSERT_TRUE(fs::exists(pgl));
+    if (fs::exists("/usr/bin/hp2xx")) {
+        const fs::path eps = model / "heads.eps";
+        run("/usr/bin/hp2xx", {"-q", "-m", "eps", "-f", QString::fromStdString(eps.string()),
+                               QString::fromStdString(pgl.string())});
+        EXPECT_GT(fs::file_size(eps), 1000u);
+    }
+    EXPECT_EQ(s.Plot_Output_Type, 0);
+}
+
+TEST_F(PlotCommands, InTheRealWorldViewTheBitmapHasTheWorksheetsSize) {
+    w().click("options_display_mode_global");
+    ASSERT_TRUE(w().ticked("options_display_mode_global"));
+    const fs::path bmp = model / "demo.bmp";
+    save_plot(-1, bmp);
+    ASSERT_TRUE(fs::exists(bmp));
+    const QSize size = w().model_worksheet()->size();
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(bmp.string()), "BMP"));
+    EXPECT_EQ(image.size(), size);
+    if (const auto out =
+            run("/usr/bin/identify", {"-format", "%m %w %h", QString::fromStdString(bmp.string())})) {
+        // "BMP" or "BMP3", by the header's version.
+        EXPECT_EQ(out->substr(0, 3), "BMP") << *out;
+        EXPECT_EQ(out->substr(out->find(' ')),
+                  " " + std::to_string(size.width()) + " " + std::to_string(size.height()));
+    }
+}
+
+TEST_F(PlotCommands, PrintPlotWithoutAPrinterWritesTheModelsPdf) {
+    if (Printer::has_printer()) GTEST_SKIP() << "a printer is installed";
+    set_modal_handler([](QDialog& d) {
+        d.findChild<QPushButton*>("Command1_0")->click();
+        return d.result();
+    });
+    w().click("file_print_plot");
+    const fs::path pdf = model / "demo.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(test::read_bytes(pdf).substr(0, 5), "%PDF-");
+    if (const auto info = run("/usr/bin/pdfinfo", {QString::fromStdString(pdf.string())})) {
+        EXPECT_NE(info->find("Pages:           1\n"), std::string::npos) << *info;
+        // The sheet's size in points.
+        const QSizeF mm = printer().page_size_mm();
+        std::istringstream in(info->substr(info->find("Page size:") + 10));
+        double w_pt = 0, h_pt = 0;
+        std::string x;
+        in >> w_pt >> x >> h_pt;
+        EXPECT_NEAR(w_pt, mm.width() / 25.4 * 72, 1);
+        EXPECT_NEAR(h_pt, mm.height() / 25.4 * 72, 1);
+    }
+    if (const auto list = run("/usr/bin/pdfimages", {"-list", QString::fromStdString(pdf.string())})) {
+        // Two heading lines, then one line an image.
+        EXPECT_EQ(std::count(list->begin(), list->end(), '\n'), 3) << *list;
+        EXPECT_EQ(list->find("smask"), std::string::npos) << *list;
+    }
+}
+
+} // namespace
