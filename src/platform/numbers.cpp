@@ -115,9 +115,21 @@ std::string plain_from(char* buf, char* end) {
     return std::string(start, end);
 }
 
+// The plain form written at `out`: the short form with a zero put before a leading point.
+template <class T> char* write_plain(char* out, T v) {
+    char* end = write_short_text(out, v);
+    const std::size_t sign = out[0] == '-' ? 1 : 0;
+    if (out[sign] == '.') {
+        std::memmove(out + sign + 1, out + sign, static_cast<std::size_t>(end - out) - sign);
+        out[sign] = '0';
+        ++end;
+    }
+    return end;
+}
+
 template <class T> std::string plain_string(T v) {
     char buf[kNumberTextMax + 1];
-    return plain_from(buf, write_short_text(buf + 1, v));
+    return std::string(buf, write_plain(buf, v));
 }
 
 bool is_digit(char c) {
@@ -246,6 +258,13 @@ std::string plain_text(float v) {
 }
 std::string plain_text(double v) {
     return plain_string(v);
+}
+
+char* write_plain_text(char* out, float v) {
+    return write_plain(out, v);
+}
+char* write_plain_text(char* out, double v) {
+    return write_plain(out, v);
 }
 
 std::string integer_item(std::int64_t v) {
