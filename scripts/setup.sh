@@ -3,7 +3,7 @@
 
 QX_PACKAGES="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-charts-dev qt6-datavisualization-dev
 qt6-declarative-dev libgl1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales python3-ezdxf
-gdal-bin python3-numpy
+gdal-bin python3-numpy python3-vtk9
 hp2xx imagemagick poppler-utils"
 
 qx_missing_packages() {

@@ -10,6 +10,8 @@
 #include "results/import_model.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
+#include "results/qt/convert_mayavi.h"
+#include "results/qt/tal2plt_dialog.h"
 #include "tools/qt/perm_estimator.h"
 
 namespace qx::mainwin {
@@ -34,8 +36,8 @@ const std::vector<Window_Entry>& Window_Table() {
         {"ConvertInput", Modeless, nullptr},
         {"ConvertData", Modeless, results::Show_ConvertData},
         {"ConvertBinary", Modeless, results::Show_ConvertBinary},
-        {"tal2plt", Modeless, nullptr},
-        {"ConvertMayaVi", Modeless, nullptr},
+        {"tal2plt", Modeless, results::Show_tal2plt},
+        {"ConvertMayaVi", Modeless, results::Show_ConvertMayaVi},
         {"ConvertFormula", Modeless, nullptr},
         // Engineering tools
         {"PermEstimator", Modeless, tools::Show_PermEstimator},

@@ -248,6 +248,23 @@ std::string plain_text(double v) {
     return plain_string(v);
 }
 
+template <class T> char* write_plain(char* out, T v) {
+    char* end = write_short_text(out, v);
+    const std::size_t sign = out[0] == '-' ? 1 : 0;
+    if (out[sign] == '.') {
+        std::memmove(out + sign + 1, out + sign, static_cast<std::size_t>(end - out) - sign);
+        out[sign] = '0';
+        ++end;
+    }
+    return end;
+}
+char* write_plain_text(char* out, float v) {
+    return write_plain(out, v);
+}
+char* write_plain_text(char* out, double v) {
+    return write_plain(out, v);
+}
+
 std::string integer_item(std::int64_t v) {
     return sign_blank(v) + ' ';
 }

@@ -57,6 +57,9 @@ std::string plain_text(double v);
 // Plain form of `v` rounded to `digits` significant digits (1 to 15), for a text that must fit a
 // narrow field.
 std::string plain_text_digits(double v, int digits);
+// The plain form written at `out` (room for kNumberTextMax characters); returns the end.
+char* write_plain_text(char* out, float v);
+char* write_plain_text(char* out, double v);
 
 // The plain form in the fewest significant digits (up to 17) that read back to exactly `v`; when
 // that is wider than `width`, the widest plain form with fewer digits that fits (1/3 at width 10:

@@ -85,14 +85,14 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
         {"mnuToolsConvertInput", "ConvertInput"},
-        {"mnuToolsConvertTecPlot", "tal2plt"},
-        {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
         {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
     };
     // The result converters are built: their commands show their own modeless windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
-                                                              {"mnuToolsConvertBinary", "ConvertBinary"}};
+                                                              {"mnuToolsConvertBinary", "ConvertBinary"},
+                                                              {"mnuToolsConvertTecPlot", "tal2plt"},
+                                                              {"mnuToolsConvertMayaVi", "ConvertMayaVi"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     for (const auto& [item, window] : converters) {
