@@ -560,6 +560,48 @@ Section_Grid Spatial_Viewer::Cut_Section() const {
     return g;
 }
 
+void Spatial_Viewer::Take_Section_Index() {
+    std::int16_t n = to_int16(read_number(txtSchichte));
+    if (n > nSchichteMax) n = nSchichteMax;
+    if (n < 1) n = 1;
+    nSchichte = n;
+    txtSchichte = short_text(nSchichte);
+}
+
+std::string Spatial_Viewer::Section_Header(const std::string& previous) {
+    // pos: the far face of the section's column or row, the running sum taken to a whole number
+    // (half to even) after each width.
+    auto pos = [&](const VbArray<float, 1>& widths) {
+        std::int32_t p = 0;
+        for (std::int32_t i = 1; i <= nSchichte; ++i)
+            p = to_int32(static_cast<double>(p) + static_cast<double>(widths(i)));
+        return std::to_string(p);
+    };
+    const std::string file = "    [" + Viewed_File + "]";
+    if (sPlane == "X") {
+        sAxis1 = "Y";
+        sAxis2 = "Z";
+        return sParameterTitle + " in section (Y/Z) at X=" + pos(fDelX) + file;
+    }
+    if (sPlane == "Y") {
+        sAxis1 = "X";
+        sAxis2 = "Z";
+        return sParameterTitle + " in section (X/Z) at Y=" + pos(fDelY) + file;
+    }
+    if (sPlane == "Z") {
+        sAxis1 = "X";
+        sAxis2 = "Y";
+        return sParameterTitle + " in section (X/Y) in layer " + std::to_string(nSchichte) + " of " +
+               std::to_string(nSchichteMax) + file;
+    }
+    return previous;
+}
+
+std::array<std::string, 3> Spatial_Viewer::Axis_Titles() const {
+    return {sAxis1 + " coordinate [m]", sAxis2 == "Z" ? std::string(" Altitude(Z) [m]") : sAxis2 + " coordinate [m]",
+            sValueTitle};
+}
+
 void Connect_Viewer_Hooks() {
     hooks().ReadMatrixElements = [](std::int32_t i, std::int32_t j, std::int32_t k, VbArray<float, 3>& a,
                                     std::int16_t& ph) {

@@ -7,6 +7,7 @@
 #include "platform/text_stream.h"
 #include "platform/vb_array.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -104,6 +105,17 @@ public:
 
     // The section of View_Array on the current plane and index (the cut alone).
     Section_Grid Cut_Section() const;
+
+    // ---- The drawing's texts ----
+    std::string sAxis1, sAxis2;
+    // The section index from the section box, to the nearest whole number (half to even), clamped
+    // into 1 to nSchichteMax; the box shows the index taken.
+    void Take_Section_Index();
+    // The chart's header for the current plane and section, setting sAxis1 and sAxis2 (an unknown
+    // plane keeps `previous` and the axis letters).
+    std::string Section_Header(const std::string& previous);
+    // The titles of the chart's X, Y and Z axes.
+    std::array<std::string, 3> Axis_Titles() const;
 
 private:
     // Reads the line after a scalar key and converts it to a 16-bit integer.

@@ -275,3 +275,63 @@ TEST_F(Loading, ConcentrationBlocksByListPosition) {
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+using Drawing = ViewerFixture;
+
+TEST_F(Drawing, HeadersAndAxisTitles) {
+    viewers::Viewed_File = "/m/a.nlo";
+    v.sParameterTitle = "Temperature  [deg. C]";
+    v.sValueTitle = v.sParameterTitle;
+    v.fDelX = VbArray<float, 1>({1, 2});
+    v.fDelY = VbArray<float, 1>({1, 1});
+    struct Case {
+        const char* plane;
+        float w1, w2;
+        int section, sections;
+        const char* header;
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {
+        {"Z", 1, 1, 3, 10, "Temperature  [deg. C] in section (X/Y) in layer 3 of 10    [/m/a.nlo]",
+         "X coordinate [m]", "Y coordinate [m]"},
+        {"X", 100.6f, 100.6f, 2, 2, "Temperature  [deg. C] in section (Y/Z) at X=202    [/m/a.nlo]",
+         "Y coordinate [m]", " Altitude(Z) [m]"},
+        {"X", 2.5f, 0, 1, 2, "Temperature  [deg. C] in section (Y/Z) at X=2    [/m/a.nlo]", "Y coordinate [m]",
+         " Altitude(Z) [m]"},
+        {"Y", 3.5f, 0, 1, 1, "Temperature  [deg. C] in section (X/Z) at Y=4    [/m/a.nlo]", "X coordinate [m]",
+         " Altitude(Z) [m]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        v.sPlane = c.plane;
+        v.fDelX(1) = c.w1;
+        v.fDelX(2) = c.w2;
+        v.fDelY(1) = c.w1;
+        v.nSchichte = static_cast<std::int16_t>(c.section);
+        v.nSchichteMax = static_cast<std::int16_t>(c.sections);
+        EXPECT_EQ(v.Section_Header("old"), c.header);
+        const auto titles = v.Axis_Titles();
+        EXPECT_EQ(titles[0], c.x);
+        EXPECT_EQ(titles[1], c.y);
+        EXPECT_EQ(titles[2], "Temperature  [deg. C]");
+    }
+    v.sPlane = "Q";
+    EXPECT_EQ(v.Section_Header("old"), "old");
+}
+
+TEST_F(Drawing, TheSectionIndexIsClampedIntoTheGrid) {
+    v.nSchichteMax = 5;
+    for (auto [typed, taken] : {std::pair{"12", 5}, {"0", 1}, {"-3", 1}, {"2.5", 2}, {"3.5", 4}, {"x", 1}}) {
+        v.txtSchichte = typed;
+        v.Take_Section_Index();
+        EXPECT_EQ(v.nSchichte, taken) << typed;
+        EXPECT_EQ(v.txtSchichte, std::to_string(taken)) << typed;
+    }
+}
+
+} // namespace
+} // namespace qx::test
