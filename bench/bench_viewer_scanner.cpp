@@ -1,5 +1,7 @@
-// The spatial viewer's block reader: ReadMatrixElements of 10^6 values (every tenth token a repeat
-// of five) next to std::from_chars over the same text.
+// The spatial viewer: ReadMatrixElements of 10^6 values (every tenth token a repeat of five) next to
+// std::from_chars over the same text; the 2-D projection of a 1000 x 1000 layer (cut included) next
+// to a plain fill of an image of the same size.
+#include "platform/qt_charts/chart3d.h"
 #include "platform/vb_array.h"
 #include "viewers/show2d.h"
 #include "viewers/spatial_viewer.h"
@@ -7,6 +9,8 @@
 #include "bench_ratios.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QColor>
 
 #include <charconv>
 #include <cstdint>
@@ -78,6 +82,48 @@ void BM_ViewerFromChars(benchmark::State& st) {
         benchmark::DoNotOptimize(values.data());
     }
 }
+
+constexpr std::int32_t kSide = 1000;
+
+void BM_ViewerProjection1000(benchmark::State& st) {
+    qx::viewers::Spatial_Viewer v;
+    v.nIDim = v.nJDim = kSide;
+    v.nKDim = 1;
+    for (auto* w : {&v.fDelX, &v.fDelY}) {
+        w->redim({1, kSide});
+        w->fill(10);
+    }
+    v.fDelZ.redim({1, 1});
+    v.fDelZ(1) = 5;
+    qx::viewers::View_Array.redim({1, kSide}, {1, kSide}, {1, 1});
+    float x = 0;
+    for (float& c : qx::viewers::View_Array.all())
+        c = x += 0.001f;
+    v.sPlane = "Z";
+    v.nSchichte = 1;
+    qx::charts::Chart3D_Record chart;
+    chart.options[qx::charts::Zones] = chart.options[qx::charts::Contour] = true;
+    for (auto _ : st) {
+        const qx::viewers::Section_Grid s = v.Cut_Section();
+        chart.grid = qx::charts::Chart3D_Grid{s.count1, s.count2, s.origin1, s.origin2, s.spacing1, s.spacing2,
+                                              std::vector<float>(s.values.all().begin(), s.values.all().end())};
+        const QImage image = qx::charts::Chart3D::draw_projection(chart, QSize(kSide, kSide));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_ImageFill1000(benchmark::State& st) {
+    for (auto _ : st) {
+        QImage image(kSide, kSide, QImage::Format_RGB32);
+        image.fill(QColor(255, 255, 255));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(BM_ViewerProjection1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageFill1000)->Unit(benchmark::kMillisecond);
+const bool projection_ratio = qx::bench::add_ratio("viewer 2-D projection 1000 x 1000 / image fill",
+                                                   "BM_ViewerProjection1000", "BM_ImageFill1000", 5.0);
 
 BENCHMARK(BM_ViewerReadMatrixElements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFromChars)->Unit(benchmark::kMillisecond);
