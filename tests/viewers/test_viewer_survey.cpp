@@ -335,3 +335,43 @@ TEST_F(Drawing, TheSectionIndexIsClampedIntoTheGrid) {
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+using Presets = ViewerFixture;
+
+TEST_F(Presets, TheLayerPlanesXPresetIsTheExtentRatio) {
+    struct Case {
+        const char* name;
+        int ni, nj;           // counts of the file
+        int widths_x, widths_y; // widths held
+        float dx, dy;
+        const char* preset;
+    };
+    const Case cases[] = {
+        {"0.29", 1, 1, 1, 1, 29, 100, "29"},
+        {"1.333", 4, 3, 4, 3, 10, 10, "133"},
+        {"half to even at two decimals", 1, 1, 1, 1, 1.125f, 1, "112"},
+        {"widths of another file", 4, 3, 2, 3, 10, 10, "keep"},
+        {"no row extent", 1, 1, 1, 1, 10, 0, "keep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v.txtXScale = "keep";
+        v.nIDim = c.ni;
+        v.nJDim = c.nj;
+        v.nKDim = 2;
+        v.fDelX = VbArray<float, 1>({1, c.widths_x});
+        v.fDelY = VbArray<float, 1>({1, c.widths_y});
+        v.fDelX.fill(c.dx);
+        v.fDelY.fill(c.dy);
+        v.optZtoZ_Click();
+        EXPECT_EQ(v.txtXScale, c.preset);
+        EXPECT_EQ(v.txtYScale, "100");
+        EXPECT_EQ(v.sPlane, "Z");
+    }
+}
+
+} // namespace
+} // namespace qx::test
