@@ -13,6 +13,7 @@
 #include "results/qt/convert_mayavi.h"
 #include "results/qt/tal2plt_dialog.h"
 #include "tools/qt/perm_estimator.h"
+#include "viewers/qt/parameter_show_view.h"
 
 namespace qx::mainwin {
 
@@ -26,8 +27,8 @@ const std::vector<Window_Entry>& Window_Table() {
     // clang-format off
     static const std::vector<Window_Entry> table = {
         // Result viewers and analysis
-        {"Parameter_Show_View", Modeless, nullptr},
-        {"Parameter_Show_View.cmdShow2D_Click", Modeless, nullptr},
+        {"Parameter_Show_View", Modeless, viewers::Show_Parameter_Show_View},
+        {"Parameter_Show_View.cmdShow2D_Click", Modeless, viewers::Parameter_Show_View_cmdShow2D_Click},
         {"ReWrite", Modeless, nullptr},
         {"FloWeiPa", Modeless, nullptr},
         {"Histogram", Modeless, nullptr},

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/qt/modal.h"
+#include "viewers/qt/parameter_show_view.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -79,8 +80,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         const char* item;
         const char* window;
     } cases[] = {
-        {"mnuToolsShowView", "Parameter_Show_View"},
-        {"mnuToolsShowTemp", "Parameter_Show_View.cmdShow2D_Click"},
         {"mnuToolsShowLog", "ReWrite"},
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
@@ -95,6 +94,9 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
                                                               {"mnuToolsConvertMayaVi", "ConvertMayaVi"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
+    EXPECT_EQ(outcome("mnuToolsShowView"), kNoModel);
+    EXPECT_EQ(outcome("mnuToolsShowTemp"), kNoModel);
+    EXPECT_FALSE(viewers::Parameter_Show_View_Loaded());
     for (const auto& [item, window] : converters) {
         EXPECT_EQ(outcome(item), kNoModel) << item;
         EXPECT_FALSE(shown(window));
@@ -116,6 +118,21 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
     for (const auto& c : cases)
         EXPECT_NO_THROW(mainwin::Show_Window(c.window));
     EXPECT_THROW(mainwin::Show_Window("NoSuchWindow"), RuntimeError);
+}
+
+TEST_F(ToolCommands, TheSpatialViewerOpensOnTheModelsResultFile) {
+    open_model();
+    write_bytes(dir / "model.nlo",
+                "# I0\n2\n# J0\n2\n# K0\n3\n# ANZSUBS\n0\n# DELX\n2*1\n# DELY\n2*1\n# DELZ\n3*1\n");
+    // Without monitoring files the temporal command loads the viewer hidden and says so.
+    EXPECT_EQ(outcome("mnuToolsShowTemp"), "Temporal Development: No Monitoring Files available.");
+    ASSERT_TRUE(viewers::Parameter_Show_View_Loaded());
+    EXPECT_FALSE(viewers::Parameter_Show_View_Form().isVisible());
+    ui_.calls.clear();
+    w().click("mnuToolsShowView");
+    EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_TRUE(shown("Parameter_Show_View"));
+    viewers::Unload_Parameter_Show_View();
 }
 
 TEST_F(ToolCommands, PermeabilityEstimatorOpensOnceWithAModel) {

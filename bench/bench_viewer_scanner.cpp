@@ -1,0 +1,133 @@
+// The spatial viewer: ReadMatrixElements of 10^6 values (every tenth token a repeat of five) next to
+// std::from_chars over the same text; the 2-D projection of a 1000 x 1000 layer (cut included) next
+// to a plain fill of an image of the same size.
+#include "platform/qt_charts/chart3d.h"
+#include "platform/vb_array.h"
+#include "viewers/show2d.h"
+#include "viewers/spatial_viewer.h"
+
+#include "bench_ratios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QColor>
+
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kI = 100, kJ = 100, kK = 100; // 10^6 cells
+constexpr std::size_t kCells = std::size_t{kI} * kJ * kK;
+
+const std::string& block() {
+    static const std::string text = [] {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+        std::string t;
+        t.reserve(kCells * 14);
+        std::size_t n = 0, tokens = 0;
+        char buf[32];
+        while (n < kCells) {
+            const bool repeat = ++tokens % 10 == 0 && kCells - n >= 5;
+            if (repeat) t += "5*";
+            t.append(buf, std::to_chars(buf, buf + sizeof buf, value(rng), std::chars_format::scientific, 6).ptr);
+            t += tokens % 8 == 0 ? "\r\n" : " ";
+            n += repeat ? 5 : 1;
+        }
+        return t;
+    }();
+    return text;
+}
+
+void BM_ViewerReadMatrixElements(benchmark::State& st) {
+    qx::viewers::Spatial_Viewer v;
+    qx::viewers::Viewed_Key = "TEMP";
+    qx::VbArray<float, 3> a({1, kI}, {1, kJ}, {1, kK});
+    for (auto _ : st) {
+        st.PauseTiming();
+        v.Open_File1_Text(block());
+        st.ResumeTiming();
+        std::int16_t ph = 0;
+        v.ReadMatrixElements(kI, kJ, kK, a, ph);
+        benchmark::DoNotOptimize(a.data());
+    }
+}
+
+void BM_ViewerFromChars(benchmark::State& st) {
+    std::vector<float> values(kCells);
+    for (auto _ : st) {
+        const std::string& text = block();
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        std::size_t n = 0;
+        while (n < kCells && p < end) {
+            while (p < end && (*p == ' ' || *p == '\r' || *p == '\n'))
+                ++p;
+            float v = 0;
+            auto r = std::from_chars(p, end, v);
+            if (r.ptr < end && *r.ptr == '*') {
+                const float count = v;
+                r = std::from_chars(r.ptr + 1, end, v);
+                for (int c = 0; c < static_cast<int>(count) && n < kCells; ++c)
+                    values[n++] = v;
+            } else {
+                values[n++] = v;
+            }
+            p = r.ptr;
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+
+constexpr std::int32_t kSide = 1000;
+
+void BM_ViewerProjection1000(benchmark::State& st) {
+    qx::viewers::Spatial_Viewer v;
+    v.nIDim = v.nJDim = kSide;
+    v.nKDim = 1;
+    for (auto* w : {&v.fDelX, &v.fDelY}) {
+        w->redim({1, kSide});
+        w->fill(10);
+    }
+    v.fDelZ.redim({1, 1});
+    v.fDelZ(1) = 5;
+    qx::viewers::View_Array.redim({1, kSide}, {1, kSide}, {1, 1});
+    float x = 0;
+    for (float& c : qx::viewers::View_Array.all())
+        c = x += 0.001f;
+    v.sPlane = "Z";
+    v.nSchichte = 1;
+    qx::charts::Chart3D_Record chart;
+    chart.options[qx::charts::Zones] = chart.options[qx::charts::Contour] = true;
+    for (auto _ : st) {
+        const qx::viewers::Section_Grid s = v.Cut_Section();
+        chart.grid = qx::charts::Chart3D_Grid{s.count1, s.count2, s.origin1, s.origin2, s.spacing1, s.spacing2,
+                                              std::vector<float>(s.values.all().begin(), s.values.all().end())};
+        const QImage image = qx::charts::Chart3D::draw_projection(chart, QSize(kSide, kSide));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_ImageFill1000(benchmark::State& st) {
+    for (auto _ : st) {
+        QImage image(kSide, kSide, QImage::Format_RGB32);
+        image.fill(QColor(255, 255, 255));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(BM_ViewerProjection1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageFill1000)->Unit(benchmark::kMillisecond);
+const bool projection_ratio = qx::bench::add_ratio("viewer 2-D projection 1000 x 1000 / image fill",
+                                                   "BM_ViewerProjection1000", "BM_ImageFill1000", 5.0);
+
+BENCHMARK(BM_ViewerReadMatrixElements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerFromChars)->Unit(benchmark::kMillisecond);
+const bool ratio = qx::bench::add_ratio("viewer block reader / from_chars", "BM_ViewerReadMatrixElements",
+                                        "BM_ViewerFromChars", 3.0);
+
+} // namespace
