@@ -10,6 +10,7 @@
 #include "results/import_model.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
+#include "results/qt/convert_input_dialog.h"
 #include "results/qt/convert_mayavi.h"
 #include "results/qt/tal2plt_dialog.h"
 #include "tools/qt/perm_estimator.h"
@@ -33,7 +34,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"Histogram", Modeless, nullptr},
         {"CalcArea", Modeless, nullptr},
         // Result conversion
-        {"ConvertInput", Modeless, nullptr},
+        {"ConvertInput", Modeless, results::Show_ConvertInput},
         {"ConvertData", Modeless, results::Show_ConvertData},
         {"ConvertBinary", Modeless, results::Show_ConvertBinary},
         {"tal2plt", Modeless, results::Show_tal2plt},

@@ -84,7 +84,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsShowLog", "ReWrite"},
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
-        {"mnuToolsConvertInput", "ConvertInput"},
         {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
     };
@@ -92,7 +91,8 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
                                                               {"mnuToolsConvertBinary", "ConvertBinary"},
                                                               {"mnuToolsConvertTecPlot", "tal2plt"},
-                                                              {"mnuToolsConvertMayaVi", "ConvertMayaVi"}};
+                                                              {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
+                                                              {"mnuToolsConvertInput", "ConvertInput"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     for (const auto& [item, window] : converters) {
