@@ -5,7 +5,9 @@
 #include "core/formats/ttc_file.h"
 #include "core/services/file_dialogs.h"
 #include "import_fixture.h"
+#include "core/startup/open_model.h"
 #include "results/convert_input.h"
+#include "results/import_zones.h"
 #include "results/qt/convert_input_dialog.h"
 
 #include <QCheckBox>
@@ -270,6 +272,46 @@ TEST_F(ConvertInputTest, BrowseShowsLongNamesShortenedHelpAndExit) {
     EXPECT_EQ(help, 99);
     click(w, "Exit");
     EXPECT_FALSE(w.isVisible());
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The demo model with its result file: head and temperature become the model's initial values, each
+// cell taking the value of its cell in the result file.
+TEST_F(ConvertInputTest, TheDemoModelTakesItsResultsAsInitialValues) {
+    for (const auto& e : std::filesystem::directory_iterator(QX_EXAMPLES))
+        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), dir / e.path().filename());
+    std::int16_t ok = 0;
+    core::Open_Model((dir / "demo.qx1").string(), "demo.qx1", ok);
+    ASSERT_TRUE(ok);
+    results::Convert_Input_Form form = results::Load_Convert_Input();
+    EXPECT_EQ(form.File, (dir / "demo.nlo").string());
+    form.Ticked[5] = form.Ticked[9] = true; // head, temperature
+    ui.answer(MsgAnswer::Yes);
+    results::Convert_Input(form);
+    ASSERT_TRUE(errors().empty());
+    EXPECT_EQ(ui.messages().size(), 1u);
+
+    const auto& h = core::state().Model_Header;
+    for (const auto& [key, dataset] : {std::pair{"# PHI", 10}, std::pair{"# TEMP", 1402}}) {
+        TextStream in((dir / "demo.nlo").string());
+        ASSERT_TRUE(results::Find_Key_Line(in, key));
+        ASSERT_TRUE(results::ReadGrossArray(h.NCOL, h.NROW, h.NLAY, in, key));
+        int differing = 0;
+        for (int k = 1; k <= h.NLAY; ++k)
+            for (int j = 1; j <= h.NROW; ++j)
+                for (int i = 1; i <= h.NCOL; ++i) {
+                    const results::Model_Cell m = results::Map_Source_Cell(i, j, k);
+                    if (cell(static_cast<std::int16_t>(dataset), m.column, m.row, m.layer) !=
+                        results::NLO_Array(i, j, k))
+                        ++differing;
+                }
+        EXPECT_EQ(differing, 0) << key;
+    }
 }
 
 } // namespace
