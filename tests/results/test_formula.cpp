@@ -1,0 +1,167 @@
+// Convert Results with Formula: the formula check, the operand keys, the left-to-right evaluation
+// with the zone mask and the GWB table, and the "-Calc.vtk" file written from a result file.
+
+#include "core/arrays/dataset_numbers.h"
+#include "core/formats/default_settings_files.h"
+#include "platform/numbers.h"
+#include "results/formula.h"
+#include "results_fixture.h"
+
+#include <cmath>
+
+namespace qx::test {
+namespace {
+
+using namespace qx::results;
+
+struct Formula : ResultsFixture {
+    std::vector<std::string> progress;
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        core::Set_Program_Start_Values();
+        core::Set_Model_Paths((dir / "model.qx1").string());
+        geometry(2, 1, 2);
+        auto& h = hooks();
+        h.show_progress_window = [this](const std::string& c, int, int) { progress.push_back(c); };
+        h.progress_window_value = [] { return 0.0; };
+        h.set_progress_window_value = [](double) {};
+        h.hide_progress_window = [this] { progress.push_back("hidden"); };
+    }
+    // A grid of 10 m columns, 5 m rows and 2 m layers.
+    void geometry(int ncol, int nrow, int nlay, int orientation = 0) {
+        grid(ncol, nrow, nlay, orientation);
+        auto& s = core::state();
+        s.Dimension_Geometry(static_cast<std::int16_t>(ncol), static_cast<std::int16_t>(nrow));
+        for (int i = 1; i <= ncol; ++i)
+            s.DELR(i) = 10;
+        for (int j = 1; j <= nrow; ++j)
+            s.DELC(j) = 5;
+        for (int k = 0; k < nlay; ++k)
+            s.Layer_Real_Array(k) = 2;
+    }
+    // The values of the written "-Calc.vtk" after its LOOKUP_TABLE line.
+    std::vector<double> calc(const std::string& nlo) {
+        const std::string text = read_bytes(nlo.substr(0, nlo.size() - 4) + "-Calc.vtk");
+        std::vector<double> v;
+        std::size_t at = text.find("LOOKUP_TABLE DEFAULT\r\n");
+        std::string rest = text.substr(at + 22);
+        std::size_t p = 0;
+        while ((p = rest.find_first_not_of(" \r\n", p)) != std::string::npos) {
+            const std::size_t e = rest.find_first_of(" \r\n", p);
+            v.push_back(read_number(rest.substr(p, e - p)));
+            p = e;
+        }
+        return v;
+    }
+    std::string run(const std::string& body, const std::string& formula,
+                    Vtk_Dataset type = Vtk_Dataset::Structured_Points) {
+        const std::string nlo = file("model.nlo", "# I0\r\n 2\r\n# J0\r\n 1\r\n# K0\r\n 2\r\n" + body);
+        std::filesystem::remove(dir / "model-Calc.vtk");
+        Convert_Formula(nlo, formula, &type);
+        return nlo;
+    }
+};
+
+const std::string kBlocks = "# GEOLOGY\r\n7 3 7 1\r\n# PERM\r\n2 4 6 8\r\n# CONC           1\r\n1.5 2 0 3\r\n"
+                            "# CONC           2\r\n10 20 30 40\r\n# CONC          12\r\n1 1 1 1\r\n"
+                            "# CONCM           3\r\n0.5 0.5 0.5 0.5\r\n# TEMP\r\n-1 0 200 95.5\r\n";
+
+TEST_F(Formula, FormulasAreEvaluatedLeftToRight) {
+    const double g = 200;
+    const struct {
+        const char* formula;
+        std::vector<double> values;
+        std::string body = kBlocks;
+    } cases[] = {
+        {"CONC1 + CONC2 + CONC12", {12.5, 23, 31, 44}},
+        {"GEOLOGY7 * PERM", {2, 0, 6, 0}},
+        {"GEOLOGY7 + PERM", {3, 4, 7, 8}},          // the mask, then the sum
+        {"PERM * GEOLOGY7", {14, 12, 42, 8}, "# PERM\r\n2 4 6 8\r\n# GEOLOGY\r\n7 3 7 1\r\n"}, // zone numbers
+        {"PERM + CONC1 * CONC2", {35, 120, 180, 440}}, // no precedence
+        {"PERM - CONC1 / CONC2", {0.05, 0.1, 0.2, 0.125}},
+        {"CONCM3", {0.5, 0.5, 0.5, 0.5}},
+        {"GWB + TEMP", {-1, 0, 200, 95.5}},          // GWB first starts from 0
+        {"CONC1 * GWB", {0.0001947 * g * 0 + 0, 0.0001947 * g, 0, 0.0001947 * g}},
+        {"CONC1 + GWB", {0, 0.0001947 * g, 0, 0.0001947 * g}},
+        {"TEMP * GWB", {0, 0, 0, 0.0001192 * g}},   // below 0 and 121 and above give 0
+    };
+    for (const auto& c : cases) {
+        ui.calls.clear();
+        const std::string nlo = run(c.body, c.formula);
+        ASSERT_TRUE(ui.messages().empty()) << c.formula << ": " << ui.messages()[0];
+        const std::vector<double> got = calc(nlo);
+        ASSERT_EQ(got.size(), c.values.size()) << c.formula;
+        for (std::size_t n = 0; n < got.size(); ++n)
+            EXPECT_NEAR(got[n], c.values[n], 1e-5 * (1 + std::abs(c.values[n]))) << c.formula << " " << n;
+    }
+    EXPECT_EQ(Operand_Key("CONC12"), "CONC" + std::string(10, ' ') + "12");
+    EXPECT_EQ(Operand_Key("CONCM3"), "CONCM" + std::string(11, ' ') + "3");
+    EXPECT_EQ(Operand_Key("GEOLOGY12"), "GEOLOGY");
+    EXPECT_DOUBLE_EQ(GWB_Chemistry()[0], 0);
+    EXPECT_DOUBLE_EQ(GWB_Chemistry()[95], 0.0001192 * 200);
+    EXPECT_DOUBLE_EQ(GWB_Chemistry()[96], 0);
+}
+
+TEST_F(Formula, ADivisionByZeroGivesZeroAndOneWarning) {
+    const std::string nlo = run(kBlocks, "PERM / CONC1");
+    const std::vector<double> got = calc(nlo);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_NEAR(got[0], 2 / 1.5, 1e-6);
+    EXPECT_EQ(got[1], 2);
+    EXPECT_EQ(got[2], 0);
+    EXPECT_NEAR(got[3], 8 / 3.0, 1e-6);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0], "The formula divided by zero in 1 cells; they hold 0.");
+}
+
+TEST_F(Formula, RefusalsWriteNothing) {
+    const struct {
+        const char* formula;
+        const char* message;
+    } cases[] = {
+        {"Formula for data conversion", "No formula defined!\n\rPlease define calculation."},
+        {"TEMP x PERM", "The formula cannot be used: x"},
+        {"TEMP  + PERM", "The formula cannot be used: "},
+        {"TEMP +", "The formula cannot be used: +"},
+        {"CONC100 + TEMP", "The formula cannot be used: CONC100"},
+        {"GEOLOGY * TEMP", "The formula cannot be used: GEOLOGY"},
+        {"", "The formula cannot be used: "},
+        {"TEMP + PERM", nullptr}, // PERM stands before TEMP
+    };
+    for (const auto& c : cases) {
+        ui.calls.clear();
+        progress.clear();
+        run(kBlocks, c.formula);
+        ASSERT_EQ(ui.messages().size(), 1u) << c.formula;
+        if (c.message) {
+            EXPECT_EQ(ui.messages()[0], c.message);
+            EXPECT_TRUE(progress.empty()) << c.formula;
+        } else {
+            EXPECT_EQ(ui.messages()[0], "The block of PERM is not found in " + (dir / "model.nlo").string() +
+                                            ".\n\rOperands are read in the order of their blocks in the file; "
+                                            "nothing is written.");
+        }
+        EXPECT_EQ(ui.of_kind("message")[0].title, "Convert Data");
+        EXPECT_FALSE(std::filesystem::exists(dir / "model-Calc.vtk")) << c.formula;
+    }
+    ui.calls.clear();
+    Convert_Formula((dir / "none.nlo").string(), "TEMP", nullptr);
+    EXPECT_EQ(ui.messages()[0], "Default file does not exist!\n\rPlease browse for a valid file.");
+    Convert_Formula((dir / "model.nlo").string(), "TEMP", nullptr);
+    EXPECT_EQ(ui.messages()[1], "No data set type chosen!\n\rPlease opt for one.");
+}
+
+TEST_F(Formula, ANonHorizontalGridIsReadAndWrittenExchanged) {
+    geometry(2, 2, 1, 1); // the file holds NCOL x NLAY x NROW = 2 x 1 x 2
+    const std::string nlo = run("# TEMP\r\n1 2 3 4\r\n# PERM\r\n4*1\r\n", "TEMP + PERM");
+    EXPECT_TRUE(ui.messages().empty());
+    const std::string text = read_bytes(dir / "model-Calc.vtk");
+    EXPECT_NE(text.find("DIMENSIONS 2 1 2\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("SPACING 10 2 5\r\n"), std::string::npos) << text;
+    EXPECT_EQ(calc(nlo), (std::vector<double>{2, 3, 4, 5}));
+    EXPECT_EQ(progress, (std::vector<std::string>{"", "Reading TEMP, patience ...", "Reading PERM, patience ...",
+                                                  "Calculating values, patience ...", "hidden"}));
+}
+
+} // namespace
+} // namespace qx::test
