@@ -10,6 +10,7 @@
 #include "results/import_model.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
+#include "results/qt/convert_formula.h"
 #include "results/qt/convert_input_dialog.h"
 #include "results/qt/convert_mayavi.h"
 #include "results/qt/tal2plt_dialog.h"
@@ -39,7 +40,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"ConvertBinary", Modeless, results::Show_ConvertBinary},
         {"tal2plt", Modeless, results::Show_tal2plt},
         {"ConvertMayaVi", Modeless, results::Show_ConvertMayaVi},
-        {"ConvertFormula", Modeless, nullptr},
+        {"ConvertFormula", Modeless, results::Show_ConvertFormula},
         // Engineering tools
         {"PermEstimator", Modeless, tools::Show_PermEstimator},
         // Chemistry editors

@@ -84,7 +84,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsShowLog", "ReWrite"},
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
-        {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
     };
     // The result converters are built: their commands show their own modeless windows.
@@ -92,7 +91,8 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
                                                               {"mnuToolsConvertBinary", "ConvertBinary"},
                                                               {"mnuToolsConvertTecPlot", "tal2plt"},
                                                               {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
-                                                              {"mnuToolsConvertInput", "ConvertInput"}};
+                                                              {"mnuToolsConvertInput", "ConvertInput"},
+                                                              {"mnuToolsConvertFormula", "ConvertFormula"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     for (const auto& [item, window] : converters) {

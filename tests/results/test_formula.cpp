@@ -3,6 +3,7 @@
 
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/default_settings_files.h"
+#include "core/services/file_dialogs.h"
 #include "platform/numbers.h"
 #include "results/formula.h"
 #include "results_fixture.h"
@@ -161,6 +162,110 @@ TEST_F(Formula, ANonHorizontalGridIsReadAndWrittenExchanged) {
     EXPECT_EQ(calc(nlo), (std::vector<double>{2, 3, 4, 5}));
     EXPECT_EQ(progress, (std::vector<std::string>{"", "Reading TEMP, patience ...", "Reading PERM, patience ...",
                                                   "Calculating values, patience ...", "hidden"}));
+}
+
+} // namespace
+} // namespace qx::test
+
+#include "core/startup/open_model.h"
+#include "results/qt/convert_formula.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qx::test {
+namespace {
+
+using results::ConvertFormula;
+
+struct FormulaWindow : Formula {
+    void SetUp() override {
+        Formula::SetUp();
+        hooks().Show_Browse = [] {};
+        core::Reset_File_Dialog();
+    }
+    void TearDown() override {
+        results::ConvertFormula_Form().close();
+        Formula::TearDown();
+    }
+    ConvertFormula& open() {
+        results::Show_ConvertFormula();
+        return results::ConvertFormula_Form();
+    }
+    static void click(const ConvertFormula& w, const char* name) { w.findChild<QPushButton*>(name)->click(); }
+};
+
+TEST_F(FormulaWindow, ConvertsTheDemoResultsAndShowsItsTexts) {
+    for (const auto& e : std::filesystem::directory_iterator(QX_EXAMPLES))
+        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), dir / e.path().filename());
+    core::Init_File_Extensions();
+    std::int16_t ok = 0;
+    core::Open_Model((dir / "demo.qx1").string(), "demo.qx1", ok);
+    ASSERT_TRUE(ok);
+    core::state().Feature_Flag = -1;
+    ConvertFormula& w = open();
+    const std::string nlo = (dir / "demo.nlo").string();
+    EXPECT_EQ(w.file(), nlo);
+    EXPECT_EQ(w.findChild<QLabel*>("lblFilename")->toolTip().toStdString(), "File to read: " + nlo);
+    EXPECT_FALSE(w.findChild<QRadioButton*>("optTypeStrPoints")->isChecked());
+    EXPECT_FALSE(w.findChild<QRadioButton*>("optTypeRectGrid")->isChecked());
+
+    click(w, "cmdConvert"); // no type chosen
+    w.findChild<QRadioButton*>("optTypeRectGrid")->setChecked(true);
+    click(w, "cmdConvert"); // the initial formula
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{"No data set type chosen!\n\rPlease opt for one.",
+                                                       "No formula defined!\n\rPlease define calculation."}));
+    ui.calls.clear();
+    w.findChild<QLineEdit*>("txtFormula")->setText(QStringLiteral("PHI + TEMP"));
+    click(w, "cmdConvert");
+    EXPECT_TRUE(ui.messages().empty());
+    const std::string text = read_bytes(dir / "demo-Calc.vtk");
+    const auto& h = core::state().Model_Header;
+    EXPECT_NE(text.find("DATASET RECTILINEAR_GRID\r\nDIMENSIONS " + std::to_string(h.NCOL) + " " +
+                        std::to_string(h.NROW) + " " + std::to_string(h.NLAY) + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("SCALARS Calc float\r\n"), std::string::npos);
+    // Each value the cell's head plus its temperature.
+    std::vector<float> sum;
+    for (const char* key : {"# PHI", "# TEMP"}) {
+        TextStream in(nlo);
+        ASSERT_TRUE(results::Find_Key_Line(in, key));
+        ASSERT_TRUE(results::ReadGrossArray(h.NCOL, h.NROW, h.NLAY, in, key));
+        sum.resize(results::NLO_Array.size());
+        for (std::size_t n = 0; n < sum.size(); ++n)
+            sum[n] = static_cast<float>(static_cast<double>(sum[n]) + results::NLO_Array.data()[n]);
+    }
+    const std::vector<double> got = calc(nlo);
+    ASSERT_EQ(got.size(), sum.size());
+    for (std::size_t n = 0; n < sum.size(); ++n)
+        EXPECT_NEAR(got[n], sum[n], 1e-5 * (1 + std::abs(sum[n]))) << n;
+
+    // Labels: 50 characters whole, 60 as 45 + 8 + 45.
+    const std::string p50 = std::string(46, 'a') + ".nlo";
+    EXPECT_EQ(results::Formula_Name_on_Label(p50), p50);
+    const std::string chosen = (dir / (std::string(60, 'r') + ".nlo")).string();
+    ui.answer(chosen);
+    click(w, "cmdBrowse");
+    EXPECT_EQ(ui.of_kind("open")[0].text, "Open *.nlo Result File");
+    EXPECT_EQ(w.file(), chosen);
+    EXPECT_EQ(w.findChild<QLabel*>("lblFilename")->text().toStdString(),
+              chosen.substr(0, 45) + "...  ..." + chosen.substr(chosen.size() - 45));
+    EXPECT_EQ(w.findChild<QLabel*>("lblFilename")->toolTip().toStdString(), "File to convert: " + chosen);
+
+    ui.calls.clear();
+    click(w, "cmdHelp");
+    const auto help = ui.of_kind("message");
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].title, "Convert Formula");
+    EXPECT_EQ(help[0].icon, MsgIcon::Information);
+    EXPECT_NE(help[0].text.find("added to, substracted from, multiplied with , or divided by any other.\n\r\r"),
+              std::string::npos);
+    EXPECT_EQ(help[0].text.substr(help[0].text.size() - 50),
+              "only)\n\r\rThe name of the output file is: *-Calc.vtk");
+    click(w, "cmdExit");
+    EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace
