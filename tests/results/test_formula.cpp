@@ -8,6 +8,8 @@
 #include "results/formula.h"
 #include "results_fixture.h"
 
+#include <QProcess>
+
 #include <cmath>
 
 namespace qx::test {
@@ -103,6 +105,28 @@ TEST_F(Formula, FormulasAreEvaluatedLeftToRight) {
     EXPECT_DOUBLE_EQ(GWB_Chemistry()[96], 0);
 }
 
+// What Debian's python3-vtk9 legacy reader (vtkDataSetReader) makes of a file: the class and
+// dimensions, the array's name and size, its values. "!" and the reason when it cannot run.
+std::string vtk_read_back(const std::string& file) {
+    static const char* script = "import sys, vtk\n"
+                                "r = vtk.vtkDataSetReader()\n"
+                                "r.SetFileName(sys.argv[1])\n"
+                                "r.ReadAllScalarsOn()\n"
+                                "r.Update()\n"
+                                "d = r.GetOutput()\n"
+                                "print(d.GetClassName(), *d.GetDimensions())\n"
+                                "a = d.GetPointData().GetArray(0)\n"
+                                "print(a.GetName(), a.GetNumberOfTuples())\n"
+                                "print(*[round(a.GetValue(t), 4) for t in range(min(a.GetNumberOfTuples(), 4))])\n";
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", QString::fromLatin1(script), QString::fromStdString(file)});
+    if (!py.waitForFinished(120000) || py.exitStatus() != QProcess::NormalExit) return "!no python3";
+    const std::string err = py.readAllStandardError().toStdString();
+    if (err.find("No module named") != std::string::npos) return "!no vtk";
+    if (py.exitCode() != 0) return "!failed " + err;
+    return py.readAllStandardOutput().toStdString();
+}
+
 TEST_F(Formula, ADivisionByZeroGivesZeroAndOneWarning) {
     const std::string nlo = run(kBlocks, "PERM / CONC1");
     const std::vector<double> got = calc(nlo);
@@ -162,6 +186,9 @@ TEST_F(Formula, ANonHorizontalGridIsReadAndWrittenExchanged) {
     EXPECT_EQ(calc(nlo), (std::vector<double>{2, 3, 4, 5}));
     EXPECT_EQ(progress, (std::vector<std::string>{"", "Reading TEMP, patience ...", "Reading PERM, patience ...",
                                                   "Calculating values, patience ...", "hidden"}));
+    const std::string back = vtk_read_back((dir / "model-Calc.vtk").string());
+    if (back == "!no python3" || back == "!no vtk") GTEST_SKIP() << back.substr(1);
+    EXPECT_EQ(back, "vtkStructuredPoints 2 1 2\nCalc 4\n2.0 3.0 4.0 5.0\n");
 }
 
 } // namespace
@@ -227,6 +254,11 @@ TEST_F(FormulaWindow, ConvertsTheDemoResultsAndShowsItsTexts) {
                         std::to_string(h.NROW) + " " + std::to_string(h.NLAY) + "\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("SCALARS Calc float\r\n"), std::string::npos);
+    const std::string back = vtk_read_back((dir / "demo-Calc.vtk").string());
+    if (back != "!no python3" && back != "!no vtk")
+        EXPECT_EQ(back.substr(0, back.find('\n', back.find('\n') + 1) + 1),
+                  "vtkRectilinearGrid " + std::to_string(h.NCOL) + " " + std::to_string(h.NROW) + " " +
+                      std::to_string(h.NLAY) + "\nCalc " + std::to_string(h.NCOL * h.NROW * h.NLAY) + "\n");
     // Each value the cell's head plus its temperature.
     std::vector<float> sum;
     for (const char* key : {"# PHI", "# TEMP"}) {
