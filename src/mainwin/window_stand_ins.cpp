@@ -10,6 +10,8 @@
 #include "results/import_model.h"
 #include "results/qt/convert_binary.h"
 #include "results/qt/convert_data.h"
+#include "results/qt/convert_formula.h"
+#include "results/qt/convert_input_dialog.h"
 #include "results/qt/convert_mayavi.h"
 #include "results/qt/tal2plt_dialog.h"
 #include "tools/qt/perm_estimator.h"
@@ -34,12 +36,12 @@ const std::vector<Window_Entry>& Window_Table() {
         {"Histogram", Modeless, nullptr},
         {"CalcArea", Modeless, nullptr},
         // Result conversion
-        {"ConvertInput", Modeless, nullptr},
+        {"ConvertInput", Modeless, results::Show_ConvertInput},
         {"ConvertData", Modeless, results::Show_ConvertData},
         {"ConvertBinary", Modeless, results::Show_ConvertBinary},
         {"tal2plt", Modeless, results::Show_tal2plt},
         {"ConvertMayaVi", Modeless, results::Show_ConvertMayaVi},
-        {"ConvertFormula", Modeless, nullptr},
+        {"ConvertFormula", Modeless, results::Show_ConvertFormula},
         // Engineering tools
         {"PermEstimator", Modeless, tools::Show_PermEstimator},
         // Chemistry editors

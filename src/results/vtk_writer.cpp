@@ -87,9 +87,9 @@ void structured_points(Vtk_Out& o, const Vtk_Options& opt, bool exchange) {
     if (opt.Formula) {
         o.plain(s.DELR(1));
         o.out.print_ascii(" ");
-        o.plain(s.DELC(1));
+        o.plain(exchange ? static_cast<float>(layer_thickness(1)) : s.DELC(1));
         o.out.print_ascii(" ");
-        o.plain(layer_thickness(1));
+        o.plain(exchange ? s.DELC(1) : static_cast<float>(layer_thickness(1)));
     } else {
         const double y = exchange ? layer_thickness(1) : s.DELC(1);
         const double z = exchange ? s.DELC(1) : layer_thickness(1);
@@ -217,24 +217,11 @@ std::string Vtk_File_Name(const std::string& result_file, const std::string& sKe
 Vtk_Written Write_VTK(const std::string& result_file, const std::string& sKey, const Vtk_Options& options,
                       const Vtk_Vectors& vectors) {
     const auto& s = core::state();
-    const bool exchange = !options.Formula && !horizontal();
-    const std::array<std::int32_t, 3> counts =
-        options.Formula ? std::array<std::int32_t, 3>{s.Model_Header.NCOL, s.Model_Header.NROW, s.Model_Header.NLAY}
-                        : Model_Result_Counts();
+    const bool exchange = !horizontal();
+    const std::array<std::int32_t, 3> counts = Model_Result_Counts();
     const bool is_vectors = !options.Formula && sKey == "FlowVectors";
     if (!is_vectors) {
-        if (options.Formula) {
-            // The converter's array may hold the rows and layers exchanged; only the count of
-            // values and the row length matter to the order written.
-            const VbArray<float, 3>& a = NLO_Array;
-            if (!a.dimensioned() || a.empty() ||
-                static_cast<std::int64_t>(a.size()) !=
-                    static_cast<std::int64_t>(counts[0]) * counts[1] * counts[2] ||
-                a.ubound(1) - a.lbound(1) + 1 != counts[0])
-                raise(9);
-        } else {
-            check_shape(NLO_Array, counts);
-        }
+        check_shape(NLO_Array, counts);
     }
     const std::string name = Vtk_Field_Name(sKey);
     Vtk_Written written;

@@ -29,8 +29,8 @@ struct Vtk_Options {
     Vtk_Dataset Dataset = Vtk_Dataset::Structured_Points;
     // The axis scale factors (X, Y, Z) of the geometry.
     std::array<double, 3> Axis_Factor{1, 1, 1};
-    // The formula converter's form: counts, spacing (single, no factors) and coordinates always in
-    // the horizontal layout, every value as a plain print field (no conversion by name, no " 0.0 ").
+    // The formula converter's form: spacing in single precision without factors, coordinates
+    // without factors, every value as a plain print field (no conversion by name, no " 0.0 ").
     bool Formula = false;
 };
 

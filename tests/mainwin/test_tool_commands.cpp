@@ -83,15 +83,15 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         {"mnuToolsShowLog", "ReWrite"},
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
-        {"mnuToolsConvertInput", "ConvertInput"},
-        {"mnuToolsConvertFormula", "ConvertFormula"},
         {"mnuToolsArea", "CalcArea"},
     };
     // The result converters are built: their commands show their own modeless windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
                                                               {"mnuToolsConvertBinary", "ConvertBinary"},
                                                               {"mnuToolsConvertTecPlot", "tal2plt"},
-                                                              {"mnuToolsConvertMayaVi", "ConvertMayaVi"}};
+                                                              {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
+                                                              {"mnuToolsConvertInput", "ConvertInput"},
+                                                              {"mnuToolsConvertFormula", "ConvertFormula"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     EXPECT_EQ(outcome("mnuToolsShowView"), kNoModel);

@@ -109,12 +109,12 @@ TEST_F(VtkWriter, NonHorizontalGridsExchangeRowsAndLayers) {
     EXPECT_NE(text.find("Z_COORDINATES 4 float\r\n 2  5.5  8  9.5 \r\n"), std::string::npos); // DELC 4..1
     o.Dataset = Vtk_Dataset::Structured_Points;
     EXPECT_NE(read_bytes(Write_VTK(nlo, "Head", o).File).find("SPACING 10 6 1\r\n"), std::string::npos);
-    // The formula converter's form keeps the model's order and takes single widths without factors.
-    NLO_Array.redim({1, 3}, {1, 4}, {1, 2});
+    // The formula converter's form is exchanged alike and takes single widths without factors.
+    NLO_Array.redim({1, 3}, {1, 2}, {1, 4});
     o.Formula = true;
     o.Axis_Factor = {2, 2, 2};
     const std::string calc = read_bytes(Write_VTK(nlo, "Calc", o).File);
-    EXPECT_NE(calc.find("DIMENSIONS 3 4 2\r\nORIGIN 0.0 0.0 0.0\r\nSPACING 10 1 6\r\n"), std::string::npos);
+    EXPECT_NE(calc.find("DIMENSIONS 3 2 4\r\nORIGIN 0.0 0.0 0.0\r\nSPACING 10 6 1\r\n"), std::string::npos);
     EXPECT_NE(calc.find("SCALARS Calc float\r\nLOOKUP_TABLE DEFAULT\r\n\r\n 0  0  0 \r\n"), std::string::npos);
 }
 

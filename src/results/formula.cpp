@@ -1,0 +1,259 @@
+#include "results/formula.h"
+
+#include "core/services/busy_pointer.h"
+#include "core/services/hooks.h"
+#include "platform/error_scope.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/runtime_error.h"
+#include "platform/text_stream.h"
+#include "platform/ui.h"
+#include "results/read_nlo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+namespace qx::results {
+
+namespace {
+
+constexpr const char* kModule = "ConvertFormula";
+constexpr const char* kTitle = "Convert Data";
+constexpr const char* kInitialFormula = "Formula for data conversion";
+constexpr int kBarMaximum = 150;
+
+bool digits_only(const std::string& s) {
+    return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool starts_with(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+// The number after the "CONC" or "CONCM" of an operand, 0 when there is none of 1 to 99.
+int conc_number(const std::string& operand) {
+    const std::string rest = operand.substr(starts_with(operand, "CONCM") ? 5 : 4);
+    if (!digits_only(rest) || rest.size() > 2) return 0;
+    return std::stoi(rest);
+}
+
+bool is_operand(const std::string& item) {
+    if (item == "GWB") return true;
+    if (starts_with(item, "CONC")) return conc_number(item) >= 1;
+    if (starts_with(item, "GEOLOGY")) return digits_only(item.substr(7));
+    if (item.empty() || !std::isalpha(static_cast<unsigned char>(item[0]))) return false;
+    return std::ranges::all_of(item, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+bool is_operator(const std::string& item) {
+    return item == "+" || item == "-" || item == "*" || item == "/";
+}
+
+// The result file read forward, its key lines moving the progress bar on (it stays at its maximum).
+class Forward_Reader {
+public:
+    explicit Forward_Reader(const std::string& file) : in_(file) {}
+    TextStream& stream() { return in_; }
+    void step() {
+        if (passed_ >= kBarMaximum) return;
+        ++passed_;
+        hooks().set_progress_window_value(passed_);
+    }
+    void caption(const std::string& text) {
+        hooks().show_progress_window(text, 0, kBarMaximum);
+        if (passed_ > 0) hooks().set_progress_window_value(passed_);
+    }
+    // Reads lines until one whose first characters are "# " + key.
+    bool find(const std::string& key) {
+        const std::string line_key = "# " + key;
+        for (;;) {
+            const std::optional<std::string> line = in_.next_line_starting_with("#");
+            if (!line) return false;
+            step();
+            if (line->compare(0, line_key.size(), line_key) == 0) return true;
+        }
+    }
+
+private:
+    TextStream in_;
+    int passed_ = 0;
+};
+
+} // namespace
+
+std::vector<std::string> Read_Formula(const std::string& formula) {
+    std::size_t first = formula.find_first_not_of(' ');
+    const std::size_t last = formula.find_last_not_of(' ');
+    const std::string s = first == std::string::npos ? std::string() : formula.substr(first, last - first + 1);
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t blank = s.find(' ', start);
+        items.push_back(s.substr(start, blank == std::string::npos ? std::string::npos : blank - start));
+        if (blank == std::string::npos) break;
+        start = blank + 1;
+    }
+    return items;
+}
+
+std::optional<std::string> Formula_Fault(const std::vector<std::string>& items) {
+    for (std::size_t n = 0; n < items.size(); ++n)
+        if (n % 2 == 0 ? !is_operand(items[n]) : !is_operator(items[n])) return items[n];
+    if (items.size() % 2 == 0) return items.back(); // an operator without its operand
+    return std::nullopt;
+}
+
+std::string Operand_Key(const std::string& sKey) {
+    if (starts_with(sKey, "CONC")) {
+        const std::string stem = starts_with(sKey, "CONCM") ? "CONCM" : "CONC";
+        const int n = conc_number(sKey);
+        return stem + std::string(n < 10 ? 11 : 10, ' ') + std::to_string(n);
+    }
+    if (starts_with(sKey, "GEOLOGY")) return "GEOLOGY";
+    return sKey;
+}
+
+const std::array<double, 121>& GWB_Chemistry() {
+    static const std::array<double, 121> table = [] {
+        std::array<double, 121> t{};
+        const struct {
+            int from, to;
+            double value;
+        } ranges[] = {{2, 3, 0.0001947},   {4, 4, 0.001279},    {5, 5, 0.00127},     {6, 6, 0.001258},
+                      {7, 9, 0.001245},    {10, 13, 0.001205},  {14, 19, 0.001152},  {20, 20, 0.001074},
+                      {21, 29, 0.00106},   {30, 30, 0.0009416}, {31, 39, 0.0009284}, {40, 49, 0.0008095},
+                      {50, 59, 0.0006772}, {60, 69, 0.0005447}, {70, 79, 0.0004121}, {80, 89, 0.0002793},
+                      {90, 91, 0.0001461}, {92, 95, 0.0001192}};
+        for (const auto& r : ranges)
+            for (int i = r.from; i <= r.to; ++i)
+                t[static_cast<std::size_t>(i)] = r.value;
+        for (int i = 1; i <= 120; ++i)
+            t[static_cast<std::size_t>(i)] *= 200;
+        return t;
+    }();
+    return table;
+}
+
+std::int64_t Calculate_Array(const std::vector<std::string>& items, const std::vector<std::vector<float>>& operands,
+                             std::vector<float>& result) {
+    std::size_t cells = 0;
+    for (const auto& o : operands)
+        cells = std::max(cells, o.size());
+    result.assign(cells, 0.0f);
+    if (items.empty()) return 0;
+    if (starts_with(items[0], "GEOLOGY")) {
+        const double zone = read_number(items[0].substr(7));
+        for (std::size_t c = 0; c < cells; ++c)
+            result[c] = static_cast<double>(operands[0][c]) == zone ? 1.0f : 0.0f;
+    } else if (items[0] != "GWB") {
+        result = operands[0];
+    }
+    std::int64_t by_zero = 0;
+    for (std::size_t m = 1; m + 1 < items.size(); m += 2) {
+        const std::string& op = items[m];
+        if (items[m + 1] == "GWB") {
+            const auto& table = GWB_Chemistry();
+            for (float& v : result) {
+                const double whole = std::floor(static_cast<double>(v));
+                v = whole >= 0 && whole <= 120 ? static_cast<float>(table[static_cast<std::size_t>(whole)]) : 0.0f;
+            }
+            continue;
+        }
+        const std::vector<float>& b = operands[(m + 1) / 2];
+        for (std::size_t c = 0; c < cells; ++c) {
+            const double x = result[c], y = b[c];
+            double v = x;
+            if (op == "+") v = x + y;
+            else if (op == "-") v = x - y;
+            else if (op == "*") v = x * y;
+            else if (op == "/") {
+                if (y == 0) {
+                    v = 0;
+                    ++by_zero;
+                } else {
+                    v = x / y;
+                }
+            }
+            result[c] = static_cast<float>(v);
+        }
+    }
+    return by_zero;
+}
+
+void Convert_Formula(const std::string& file, const std::string& formula, const Vtk_Dataset* dataset) {
+    ErrorScope err{kModule, "cmdConvert_Click", Trap::Dialog, "[ConvertFormula] Private Sub cmdConvert_Click()"};
+    if (!find_nocase(file)) {
+        ui().message_box("Default file does not exist!\n\rPlease browse for a valid file.", MsgButtons::OK,
+                         MsgIcon::None, kTitle);
+        return;
+    }
+    if (!dataset) {
+        ui().message_box("No data set type chosen!\n\rPlease opt for one.", MsgButtons::OK, MsgIcon::None, kTitle);
+        return;
+    }
+    if (formula == kInitialFormula) {
+        ui().message_box("No formula defined!\n\rPlease define calculation.", MsgButtons::OK, MsgIcon::None, kTitle);
+        return;
+    }
+    const std::vector<std::string> items = Read_Formula(formula);
+    const std::optional<std::string> fault = Formula_Fault(items);
+    if (fault) {
+        ui().message_box("The formula cannot be used: " + *fault, MsgButtons::OK, MsgIcon::None, kTitle);
+        return;
+    }
+
+    core::BusyPointer busy;
+    const std::array<std::int32_t, 3> counts = Model_Result_Counts();
+    std::vector<std::vector<float>> operands((items.size() + 1) / 2);
+    std::string missing;
+    bool read = false;
+    err.step([&] {
+        hooks().show_progress_window("", 0, kBarMaximum);
+        Forward_Reader in(file);
+        for (std::size_t n = 0; n < items.size(); n += 2) {
+            if (items[n] == "GWB") continue;
+            in.caption("Reading " + items[n] + ", patience ...");
+            const std::string key = Operand_Key(items[n]);
+            if (!in.find(key)) {
+                missing = items[n];
+                return;
+            }
+            if (!ReadGrossArray(counts[0], counts[1], counts[2], in.stream(), "# " + key)) return;
+            operands[n / 2].assign(NLO_Array.data(), NLO_Array.data() + NLO_Array.size());
+        }
+        in.caption("Calculating values, patience ...");
+        in.step();
+        read = true;
+    });
+    std::int64_t by_zero = 0;
+    if (read) {
+        const std::size_t cells = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];
+        for (auto& o : operands)
+            if (o.empty()) o.assign(cells, 0.0f);
+        err.step([&] {
+            std::vector<float> result;
+            by_zero = Calculate_Array(items, operands, result);
+            NLO_Array.redim({1, counts[0]}, {1, counts[1]}, {1, counts[2]});
+            std::copy(result.begin(), result.end(), NLO_Array.data());
+            Vtk_Options options;
+            options.Dataset = *dataset;
+            options.Formula = true;
+            Write_VTK(file, "Calc", options);
+        });
+    }
+    err.step([&] { hooks().hide_progress_window(); });
+    if (!missing.empty()) {
+        ui().message_box("The block of " + missing + " is not found in " + file +
+                             ".\n\rOperands are read in the order of their blocks in the file; nothing is written.",
+                         MsgButtons::OK, MsgIcon::None, kTitle);
+        return;
+    }
+    if (read && by_zero > 0)
+        ui().message_box("The formula divided by zero in " + std::to_string(by_zero) +
+                             " cells; they hold 0.",
+                         MsgButtons::OK, MsgIcon::None, kTitle);
+}
+
+} // namespace qx::results
