@@ -8,8 +8,11 @@
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
+#include "platform/qt_charts/chart3d.h"
+#include "viewers/qt/view3d.h"
 #include "viewers/show2d.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -121,8 +125,14 @@ Parameter_Show_View::Parameter_Show_View() {
     area_row->addWidget(cmdSchichteUp_);
     area_row->addWidget(cmdSchichteDown_);
     top->addWidget(area);
+    top->addWidget(build_chart_controls());
+    core_.txtXScale = txtXScale_->text().toStdString();
+    core_.txtYScale = txtYScale_->text().toStdString();
 
     auto* buttons = new QHBoxLayout;
+    cmdShow3D_ = new QPushButton(QStringLiteral("&Apply"), this);
+    cmdShow3D_->setObjectName(QStringLiteral("cmdShow3D"));
+    buttons->addWidget(cmdShow3D_);
     cmdShow2D_ = new QPushButton(QStringLiteral("Temp. D."), this);
     cmdShow2D_->setObjectName(QStringLiteral("cmdShow2D"));
     Help_ = new QPushButton(QStringLiteral("&Help"), this);
@@ -145,6 +155,12 @@ Parameter_Show_View::Parameter_Show_View() {
             [this] { guard_event([&] { cmdSchichteDown_Click(); }); });
     connect(cmdShow2D_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdShow2D_Click(); }); });
     connect(Help_, &QPushButton::clicked, this, [this] { guard_event([&] { Help_Click(); }); });
+    connect(cmdShow3D_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdShow3D_Click(); }); });
+    // Enter reaches the window only when it holds the focus itself: no button is a default button.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     txtInFileName_->installEventFilter(this);
     txtSchichte_->installEventFilter(this);
 
@@ -160,11 +176,25 @@ Parameter_Show_View::Parameter_Show_View() {
     core_.cboCONC_Click = [this](int i) { cboCONC_Click(i); };
     core_.cboCONCM_Click = [this](int i) { cboCONCM_Click(i); };
     core_.Check_for_Time_Files = [this] { Check_for_Time_Files(); };
+    core_.chart_data = [this](const Section_Grid& g) {
+        charts::Chart3D_Grid grid;
+        grid.count1 = g.count1;
+        grid.count2 = g.count2;
+        grid.origin1 = g.origin1;
+        grid.origin2 = g.origin2;
+        grid.spacing1 = g.spacing1;
+        grid.spacing2 = g.spacing2;
+        const std::size_t n =
+            static_cast<std::size_t>(std::max(g.count1, 0)) * static_cast<std::size_t>(std::max(g.count2, 0));
+        grid.values.assign(g.values.data(), g.values.data() + n);
+        view3d().Chart3D1()->set_grid(std::move(grid));
+    };
     current_viewer() = &core_;
     Connect_Viewer_Hooks();
 }
 
 Parameter_Show_View::~Parameter_Show_View() {
+    delete view3d_.data();
     if (current_viewer() == &core_) current_viewer() = nullptr;
 }
 
@@ -183,6 +213,11 @@ void Parameter_Show_View::sync() {
     optCONCM_->setEnabled(core_.optCONCM_Enabled);
     optCONC_->setText(q(core_.optCONC_Caption));
     optCONCM_->setText(q(core_.optCONCM_Caption));
+    // The scale boxes follow the working part only where it set them (a typed value stays).
+    if (core_.txtXScale != shown_x_scale_) txtXScale_->setText(q(core_.txtXScale));
+    if (core_.txtYScale != shown_y_scale_) txtYScale_->setText(q(core_.txtYScale));
+    shown_x_scale_ = core_.txtXScale;
+    shown_y_scale_ = core_.txtYScale;
     for (auto [box, list] : {std::pair{cboCONC_, &core_.cboCONC}, std::pair{cboCONCM_, &core_.cboCONCM}}) {
         QStringList items;
         for (const std::string& s : list->items)
@@ -202,6 +237,10 @@ void Parameter_Show_View::sync() {
 void Parameter_Show_View::load() {
     core::Center_Window(this);
     Initialise("3D");
+    view3d();
+    const int plot = chkOptions_[0]->isChecked() && chkOptions_[1]->isChecked() ? 1 : 0;
+    OptPlot_Click(plot);
+    OptPlot_[static_cast<std::size_t>(plot)]->setChecked(true);
 }
 
 void Parameter_Show_View::Initialise(const std::string& View) {
@@ -232,6 +271,9 @@ void Parameter_Show_View::Initialise(const std::string& View) {
         Reload_File = Reload_Data = true;
         core_.sPlane = "Z";
         core_.nSchichte = 1;
+        bSpinX = bSpinY = bSpinZ = 0;
+        Timer1_->setInterval(1);
+        Timer1_->stop();
         Viewed_Key = "TEMP";
         core_.sParameterTitle = "Temperature";
         option("optTEMP")->setChecked(true);
@@ -265,8 +307,14 @@ void Parameter_Show_View::Check_for_Time_Files() {
 }
 
 void Parameter_Show_View::Form_Terminate() {
-    // The settings file and the chart windows are not part of this window yet.
+    terminated_ = true;
+    Timer1_->stop();
     hide();
+    if (view3d_) {
+        view3d_->hide();
+        view3d_->deleteLater();
+        view3d_ = nullptr;
+    }
     if (hooks().hide_progress_window) hooks().hide_progress_window();
     if (instance() == this) {
         instance() = nullptr;
@@ -440,7 +488,28 @@ void Parameter_Show_View::cmdSchichteDown_Click() {
     txtSchichte_->setText(q(core_.txtSchichte));
 }
 
+void Parameter_Show_View::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        int key = 13;
+        guard_event([&] { Form_KeyPress(key); });
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool Parameter_Show_View::eventFilter(QObject* watched, QEvent* event) {
+    auto* line = qobject_cast<QLineEdit*>(watched);
+    const bool number_box = line && line != txtInFileName_;
+    if (number_box && event->type() == QEvent::KeyPress && number_key_dropped(line, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (number_box && line != txtSchichte_) {
+        if (event->type() == QEvent::FocusIn && !line->text().isEmpty())
+            QTimer::singleShot(0, line, [line] { line->selectAll(); });
+        else if (event->type() == QEvent::FocusOut)
+            guard_event([&] { number_box_LostFocus(line); });
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusOut && !in_lost_focus_) {
         // A message box of the same procedure takes the focus: it does not run the procedure again.
         in_lost_focus_ = true;

@@ -6,15 +6,23 @@
 #include "viewers/spatial_viewer.h"
 
 #include <QDialog>
+#include <QPointer>
 
+#include <array>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace qx::viewers {
+
+class View3D;
 
 class Parameter_Show_View : public QDialog {
     Q_OBJECT
@@ -23,6 +31,14 @@ public:
     ~Parameter_Show_View() override;
 
     Spatial_Viewer& viewer() { return core_; }
+
+    // Public members that the chart window uses.
+    std::int16_t nSchichteMax() const { return core_.nSchichteMax; }
+    void set_nSchichteMax(std::int16_t n) { core_.nSchichteMax = n; }
+    std::int16_t nSchichte() const { return core_.nSchichte; }
+    void set_nSchichte(std::int16_t n) { core_.nSchichte = n; }
+    bool bUseRVB() const { return core_.bUseRVB; }
+    void set_bUseRVB(bool on) { core_.bUseRVB = on; }
 
     void load(); // Form_Load
     // Chooses the default file, resets the viewer and surveys the file; "2D" first probes the
@@ -47,9 +63,37 @@ public:
     void cmdShow2D_Click();
     void Help_Click();
 
+    // Apply: loads the section and draws it in the chart window with the settings of the controls.
+    void cmdShow3D_Click();
+    // The chart window (loaded hidden when it is not loaded).
+    View3D& view3d();
+    bool View3D_Loaded() const { return !view3d_.isNull(); }
+    QTimer* Timer1() const { return Timer1_; }
+    void Timer1_Timer();
+
+    // The chart-view controls.
+    void OptPlot_Click(int Index);
+    void chkOptions_Click(int Index);
+    // The key filter of the number boxes: the key code is cleared unless it is allowed.
+    static void CheckKeyCode(int& KeyAscii);
+    // The lost focus of an angle, scale or perspective box: its limits.
+    void number_box_LostFocus(QLineEdit* box);
+    void Form_KeyPress(int& KeyAscii);
+
+    QRadioButton* OptPlot(int index) const { return OptPlot_[static_cast<std::size_t>(index)]; }
+    QCheckBox* chkOptions(int index) const { return chkOptions_[static_cast<std::size_t>(index)]; }
+    QGroupBox* Frame1() const { return Frame1_; }
+    QLineEdit* box(const char* name) const;
+    QCheckBox* check(const char* name) const;
+    QPushButton* cmdShow3D() const { return cmdShow3D_; }
+
+    std::int16_t bSpinX = 0, bSpinY = 0, bSpinZ = 0;
+
     // Controls, by their names (tests reach them through findChild as well).
     QLineEdit* txtInFileName() const { return txtInFileName_; }
     QLineEdit* txtSchichte() const { return txtSchichte_; }
+    QLineEdit* txtXScale() const { return txtXScale_; }
+    QLineEdit* txtYScale() const { return txtYScale_; }
     QPushButton* cmdShow2D() const { return cmdShow2D_; }
     QRadioButton* option(const char* name) const;
     QComboBox* cboCONC() const { return cboCONC_; }
@@ -61,10 +105,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void sync(); // the controls from the working part's state
     void plane_clicked(const std::string& plane);
+    QWidget* build_chart_controls(); // the plot-type, option, scale, angle, spin and grid-line controls
+    // The number-box key filter: true when the key is dropped.
+    bool number_key_dropped(QLineEdit* box, QKeyEvent* key);
 
     Spatial_Viewer core_;
     QLineEdit *txtInFileName_, *txtSchichte_;
@@ -73,6 +121,23 @@ private:
     QComboBox *cboCONC_, *cboCONCM_;
     bool syncing_ = false;
     bool in_lost_focus_ = false;
+
+    QPushButton *cmdShow3D_ = nullptr;
+    std::array<QRadioButton*, 2> OptPlot_{};
+    QGroupBox* Frame1_ = nullptr;
+    std::array<QCheckBox*, 12> chkOptions_{};
+    QLineEdit *txtXScale_ = nullptr, *txtYScale_ = nullptr, *txtPerspective_ = nullptr;
+    QLineEdit *txtXAngle_ = nullptr, *txtYAngle_ = nullptr, *txtZAngle_ = nullptr;
+    QCheckBox *chkXSpin_ = nullptr, *chkYSpin_ = nullptr, *chkZSpin_ = nullptr;
+    QCheckBox *chkXXY_ = nullptr, *chkXXZ_ = nullptr, *chkYXY_ = nullptr, *chkYYZ_ = nullptr, *chkZXZ_ = nullptr,
+              *chkZYZ_ = nullptr;
+    QLabel *lblPerspective_ = nullptr, *lblAngle_ = nullptr, *lblXAngle_ = nullptr, *lblYAngle_ = nullptr,
+           *lblZAngle_ = nullptr;
+    QTimer* Timer1_ = nullptr;
+    QPointer<View3D> view3d_;
+    QString header_;
+    bool terminated_ = false;
+    std::string shown_x_scale_, shown_y_scale_;
 };
 
 // The one instance (created on first use; loaded when created).

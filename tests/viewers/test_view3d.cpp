@@ -1,0 +1,284 @@
+// Apply and the chart window View3D: the chart's settings from the controls, the page keys, Back,
+// Print, the spin timer; the chart-view controls (plot type, options, key filter, limits).
+
+#include "viewer_fixture.h"
+
+#include "platform/qt/printer.h"
+#include "platform/qt_charts/chart3d.h"
+#include "viewers/qt/parameter_show_view.h"
+#include "viewers/qt/view3d.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace qx::test {
+namespace {
+
+using viewers::Parameter_Show_View;
+
+struct Apply : ResultsFixture {
+    std::string nml;
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        viewers::Reset_Show2D();
+        auto& s = core::state();
+        s.Model_Path_Name = (dir / "m.qxm").string();
+        s.Model_Name = "m.qxm";
+        s.Model_Directory = dir.path().string() + "/";
+        grid(4, 2, 3);
+        // 4 x 2 x 3 cells; widths 100.6 along X; temperatures 1 to 24 in file order.
+        std::string temps;
+        for (int n = 1; n <= 24; ++n)
+            temps += std::to_string(n) + (n % 8 ? " " : "\n");
+        nml = file("m.nml", "# I0\n4\n# J0\n2\n# K0\n3\n# ANZSUBS\n0\n# ANZCHEM\n0\n# DELX\n4*100.6\n# DELY\n"
+                            "2*2.5\n# DELZ\n3*10\n# TEMP\n" + temps);
+    }
+    void TearDown() override {
+        viewers::Unload_Parameter_Show_View();
+        viewers::Reset_Show2D();
+        ResultsFixture::TearDown();
+    }
+    Parameter_Show_View& form() { return viewers::Parameter_Show_View_Form(); }
+    const charts::Chart3D_Record& chart() { return form().view3d().Chart3D1()->record(); }
+    // The 2-D projection: no surface window is needed.
+    Parameter_Show_View& projection() {
+        Parameter_Show_View& f = form();
+        f.OptPlot(0)->setChecked(true);
+        return f;
+    }
+};
+
+TEST_F(Apply, DrawsTheSectionWithTheSettingsOfTheControls) {
+    Parameter_Show_View& f = projection();
+    f.box("txtXAngle")->setText("30");
+    f.box("txtXScale")->setText("250");
+    f.check("chkYYZ")->setChecked(true);
+    f.chkOptions(2)->setChecked(true);
+    f.txtSchichte()->setText("2");
+    f.cmdShow3D()->click();
+    const auto& r = chart();
+    EXPECT_TRUE(f.view3d().isVisible());
+    EXPECT_EQ(f.view3d().windowTitle(), "Parameter Distribution");
+    EXPECT_EQ(r.header_text.toStdString(), "Temperature  [deg. C] in section (X/Y) in layer 2 of 3    [" + nml + "]");
+    EXPECT_EQ(r.header_font, "Times New Roman");
+    EXPECT_EQ(r.header_size, 11);
+    EXPECT_TRUE(r.header_underline);
+    EXPECT_EQ(r.options, (std::array<bool, 12>{false, false, true, true, false, false, true, true, true, true, false,
+                                                false}));
+    EXPECT_EQ(r.x_scale, 250);
+    EXPECT_EQ(r.y_scale, 100);
+    EXPECT_EQ(r.rotation_x, 30);
+    EXPECT_EQ(r.rotation_z, 45);
+    EXPECT_EQ(r.perspective, 2.5);
+    EXPECT_EQ(r.axis_titles[0], "X coordinate [m]");
+    EXPECT_EQ(r.axis_titles[1], "Y coordinate [m]");
+    EXPECT_EQ(r.axis_titles[2], "Temperature  [deg. C]");
+    EXPECT_EQ(r.grid_lines, (std::array<bool, 6>{false, false, false, true, false, false}));
+    ASSERT_EQ(r.grid.values.size(), 8u);
+    EXPECT_FALSE(r.batch);
+    const int redraws = r.redraws;
+    f.cmdShow3D_Click();
+    EXPECT_EQ(chart().redraws, redraws + 1); // one redraw per drawing
+    const auto busy = ui.of_kind("busy");
+    ASSERT_GE(busy.size(), 2u);
+    EXPECT_EQ(busy.back().value, 0);
+    EXPECT_FALSE(f.Timer1()->isActive());
+
+    // The column plane: pos is the running sum taken to a whole number at each step.
+    f.option("optZtoX")->click();
+    f.txtSchichte()->setText("2");
+    f.cmdShow3D_Click();
+    EXPECT_EQ(chart().header_text.toStdString(), "Temperature  [deg. C] in section (Y/Z) at X=202    [" + nml + "]");
+    EXPECT_EQ(chart().axis_titles[0], "Y coordinate [m]");
+    EXPECT_EQ(chart().axis_titles[1], " Altitude(Z) [m]");
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(Apply, AnIndexOutsideTheSectionsIsTakenIntoRange) {
+    Parameter_Show_View& f = projection();
+    for (auto [typed, shown] : {std::pair{"9", "3"}, std::pair{"0", "1"}}) {
+        f.txtSchichte()->setText(typed);
+        f.cmdShow3D_Click();
+        EXPECT_EQ(f.txtSchichte()->text().toStdString(), shown);
+        EXPECT_EQ(f.nSchichte(), std::stoi(shown));
+    }
+    EXPECT_TRUE(ui.of_kind("error").empty());
+}
+
+TEST_F(Apply, PageKeysStepThroughTheLayers) {
+    Parameter_Show_View& f = projection();
+    f.cmdShow3D_Click();
+    viewers::View3D& w = f.view3d();
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    EXPECT_EQ(f.nSchichte(), 2);
+    EXPECT_EQ(f.txtSchichte()->text(), "2");
+    EXPECT_TRUE(chart().header_text.contains(" in layer 2 of 3"));
+    w.Form_KeyDown(34, 0);
+    const int redraws = chart().redraws;
+    w.Form_KeyDown(34, 0); // on the last layer: a beep, nothing drawn
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_EQ(chart().redraws, redraws);
+    EXPECT_EQ(f.nSchichte(), 3);
+    w.Form_KeyDown(33, 0);
+    w.Form_KeyDown(33, 0);
+    EXPECT_EQ(f.nSchichte(), 1);
+    w.Form_KeyDown(33, 0);
+    EXPECT_EQ(ui.beeps(), 2);
+    w.Form_KeyDown(65, 0); // any other key: nothing
+    EXPECT_EQ(f.nSchichte(), 1);
+}
+
+TEST_F(Apply, SpinTurnsTheChartUntilBackOrTheCloseBox) {
+    Parameter_Show_View& f = projection();
+    f.check("chkZSpin")->setChecked(true);
+    f.check("chkXSpin")->setChecked(true);
+    f.box("txtZAngle")->setText("358");
+    f.box("txtXAngle")->setText("");
+    f.cmdShow3D_Click();
+    EXPECT_TRUE(f.Timer1()->isActive());
+    EXPECT_EQ(f.Timer1()->interval(), 1);
+    f.Timer1()->stop(); // the test ticks by hand
+    std::vector<std::string> z;
+    for (int n = 0; n < 3; ++n) {
+        f.Timer1_Timer();
+        z.push_back(f.box("txtZAngle")->text().toStdString());
+    }
+    EXPECT_EQ(z, (std::vector<std::string>{"359", "0", "1"}));
+    EXPECT_EQ(f.box("txtXAngle")->text(), "3"); // an empty box starts at 0
+    EXPECT_EQ(chart().rotation_z, 1);
+    EXPECT_EQ(chart().rotation_x, 3);
+    f.box("txtYAngle")->setText("359.5");
+    f.bSpinY = 1;
+    f.Timer1_Timer();
+    EXPECT_EQ(f.box("txtYAngle")->text(), ".5"); // the number form without a leading blank
+
+    f.cmdShow3D_Click();
+    f.view3d().cmdBack()->click();
+    EXPECT_FALSE(f.Timer1()->isActive());
+    EXPECT_FALSE(f.view3d().isVisible());
+    EXPECT_TRUE(f.check("chkZSpin")->isChecked());
+    f.cmdShow3D_Click(); // drawing again restarts it
+    EXPECT_TRUE(f.Timer1()->isActive());
+    f.view3d().close(); // the close box stops it too
+    EXPECT_FALSE(f.Timer1()->isActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.View3D_Loaded());
+    f.check("chkZSpin")->setChecked(false);
+    f.check("chkXSpin")->setChecked(false);
+    f.cmdShow3D_Click(); // the window is loaded again
+    EXPECT_TRUE(f.view3d().isVisible());
+    EXPECT_FALSE(f.Timer1()->isActive());
+    EXPECT_EQ(f.bSpinX + f.bSpinY + f.bSpinZ, 0);
+}
+
+TEST_F(Apply, ButtonsSitNearTheLowerRightCornerAndPrintSendsThePicture) {
+    const auto p = viewers::View3D_Button_Places(3000, 2000);
+    EXPECT_EQ(p.back, QPoint(1500, 500));
+    EXPECT_EQ(p.print, QPoint(1500, 1000));
+
+    Parameter_Show_View& f = projection();
+    f.cmdShow3D_Click();
+    viewers::View3D& w = f.view3d();
+    w.resize(600, 400);
+    EXPECT_EQ(w.cmdBack()->pos(), QPoint(500, 300));
+    EXPECT_EQ(w.Chart3D1()->size(), QSize(600, 400));
+    const QString pdf = QString::fromStdString((dir / "chart.pdf").string());
+    printer().set_output_file(pdf);
+    w.cmdPrint()->click();
+    printer().set_output_file({});
+    EXPECT_EQ(chart().prints, 1);
+    QFile out(pdf);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.read(5).startsWith("%PDF"));
+    EXPECT_EQ(w.Chart3D1()->picture().size(), QSize(600, 400));
+}
+
+TEST_F(Apply, EnterOnTheWindowApplies) {
+    Parameter_Show_View& f = projection();
+    QTest::keyClick(&f, Qt::Key_Return);
+    EXPECT_TRUE(f.view3d().isVisible());
+    EXPECT_TRUE(chart().header_text.startsWith("Temperature"));
+}
+
+// ---- The chart-view controls ----
+
+TEST_F(Apply, PlotTypeAndOptionsEnableEachOther) {
+    Parameter_Show_View& f = form();
+    EXPECT_TRUE(f.OptPlot(1)->isChecked()); // Mesh and Shaded ticked at the start
+    f.OptPlot(0)->setChecked(true);
+    EXPECT_EQ(f.Frame1()->title(), "2D Projection / Plot Properties");
+    for (int n : {0, 1})
+        EXPECT_FALSE(f.chkOptions(n)->isChecked());
+    for (int n : {0, 1, 4, 5, 6, 7, 10, 11})
+        EXPECT_FALSE(f.chkOptions(n)->isEnabled()) << n;
+    for (int n : {2, 3, 8, 9})
+        EXPECT_TRUE(f.chkOptions(n)->isEnabled()) << n;
+    for (const char* b : {"txtPerspective", "txtXAngle", "txtYAngle", "txtZAngle"})
+        EXPECT_FALSE(f.box(b)->isEnabled()) << b;
+    EXPECT_FALSE(f.check("chkXSpin")->isEnabled());
+    EXPECT_TRUE(f.box("txtXScale")->isEnabled());
+    EXPECT_TRUE(f.check("chkXXY")->isEnabled());
+
+    f.OptPlot(1)->setChecked(true);
+    EXPECT_EQ(f.Frame1()->title(), "3D Surface / Plot Properties");
+    for (int n : {0, 1})
+        EXPECT_TRUE(f.chkOptions(n)->isChecked());
+    for (int n : {0, 1, 4, 5, 6, 7, 10, 11})
+        EXPECT_TRUE(f.chkOptions(n)->isEnabled()) << n;
+    EXPECT_TRUE(f.box("txtZAngle")->isEnabled());
+
+    f.chkOptions(0)->setChecked(false); // Mesh cleared: X Mesh and Y Mesh disabled, not cleared
+    EXPECT_FALSE(f.chkOptions(6)->isEnabled());
+    EXPECT_FALSE(f.chkOptions(7)->isEnabled());
+    EXPECT_TRUE(f.chkOptions(6)->isChecked());
+    f.chkOptions(0)->setChecked(true);
+    EXPECT_TRUE(f.chkOptions(7)->isEnabled());
+    EXPECT_FALSE(f.chkOptions(5)->isVisibleTo(&f)); // Hidden Lines is never shown
+}
+
+TEST_F(Apply, NumberBoxesFilterKeysAndKeepTheirLimits) {
+    for (auto [code, passes] : {std::pair{48, true}, std::pair{57, true}, std::pair{46, true}, std::pair{8, true},
+                                std::pair{9, true}, std::pair{45, false}, std::pair{44, false}, std::pair{13, false},
+                                std::pair{65, false}}) {
+        int k = code;
+        Parameter_Show_View::CheckKeyCode(k);
+        EXPECT_EQ(k, passes ? code : 0) << code;
+    }
+    Parameter_Show_View& f = form();
+    f.show();
+    QLineEdit* angle = f.box("txtXAngle");
+    angle->clear();
+    QTest::keyClicks(angle, "-1,2.3.4");
+    EXPECT_EQ(angle->text(), "12.3.4");
+    QLineEdit* scale = f.box("txtXScale");
+    scale->clear();
+    QTest::keyClicks(scale, "12345");
+    EXPECT_EQ(scale->text(), "123"); // at most 3 typed characters
+    QLineEdit* index = f.txtSchichte();
+    index->clear();
+    QTest::keyClicks(index, "-2");
+    EXPECT_EQ(index->text(), "2");
+
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* after;
+    };
+    for (const Case& c : {Case{"txtYScale", "700", "500"}, Case{"txtPerspective", "0.5", "1"},
+                          Case{"txtXAngle", "400", "360"}, Case{"txtXAngle", "", ""}, Case{"txtXScale", "", "1"},
+                          Case{"txtXScale", "1500", "1500"}, Case{"txtXScale", "6000", "5000"},
+                          Case{"txtPerspective", "150", "100"}, Case{"txtZAngle", "1.2.3", "1.2.3"}}) {
+        f.box(c.box)->setText(c.text);
+        f.number_box_LostFocus(f.box(c.box));
+        EXPECT_EQ(f.box(c.box)->text().toStdString(), c.after) << c.box << " " << c.text;
+    }
+}
+
+} // namespace
+} // namespace qx::test
