@@ -54,8 +54,9 @@ TEST_F(ShowView, OpensOnTheResultFileOnce) {
     EXPECT_EQ(f.viewer().nSchichteMax, 3);
     EXPECT_EQ(f.cboCONC()->count(), 2);
     EXPECT_FALSE(f.option("optCONCM")->isEnabled());
-    // The widths are read after the layer plane is chosen: the X preset waits for the next click.
-    EXPECT_EQ(f.viewer().txtXScale, "150");
+    // No settings file: the defaults take the X preset from the widths read.
+    EXPECT_EQ(f.viewer().txtXScale, "60");
+    EXPECT_EQ(f.txtXScale()->text(), "60");
     f.optZtoZ_Click();
     EXPECT_EQ(f.viewer().txtXScale, "60"); // 4 x 30 against 2 x 100
     viewers::Show_Parameter_Show_View();

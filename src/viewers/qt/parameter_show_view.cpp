@@ -9,7 +9,9 @@
 #include "platform/numbers.h"
 #include "platform/ui.h"
 #include "platform/qt_charts/chart3d.h"
+#include "viewers/qt/other_window.h"
 #include "viewers/qt/view3d.h"
+#include "platform/qt/modal.h"
 #include "viewers/show2d.h"
 
 #include <QCheckBox>
@@ -100,6 +102,10 @@ Parameter_Show_View::Parameter_Show_View() {
     };
     list_pair("optCONC", "cboCONC", "Element", optCONC_, cboCONC_);
     list_pair("optCONCM", "cboCONCM", "Mineral", optCONCM_, cboCONCM_);
+    optOTHER_ = new QRadioButton(QStringLiteral("Other..."), parameters);
+    optOTHER_->setObjectName(QStringLiteral("optOTHER"));
+    grid->addWidget(optOTHER_, n % 6, n / 6);
+    ++n;
     top->addWidget(parameters);
 
     auto* area = new QGroupBox(QStringLiteral("Area"), this);
@@ -139,6 +145,12 @@ Parameter_Show_View::Parameter_Show_View() {
     Help_->setObjectName(QStringLiteral("Help"));
     buttons->addWidget(cmdShow2D_);
     buttons->addStretch(1);
+    cmdDefault_ = new QPushButton(QStringLiteral("&Default"), this);
+    cmdDefault_->setObjectName(QStringLiteral("cmdDefault"));
+    cmdExit_ = new QPushButton(QStringLiteral("E&xit"), this);
+    cmdExit_->setObjectName(QStringLiteral("cmdExit"));
+    buttons->addWidget(cmdDefault_);
+    buttons->addWidget(cmdExit_);
     buttons->addWidget(Help_);
     top->addLayout(buttons);
 
@@ -155,6 +167,10 @@ Parameter_Show_View::Parameter_Show_View() {
             [this] { guard_event([&] { cmdSchichteDown_Click(); }); });
     connect(cmdShow2D_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdShow2D_Click(); }); });
     connect(Help_, &QPushButton::clicked, this, [this] { guard_event([&] { Help_Click(); }); });
+    connect(optOTHER_, &QRadioButton::clicked, this, [this] { guard_event([&] { optOTHER_Click(); }); });
+    connect(cmdDefault_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdDefault_Click(); }); });
+    connect(cmdExit_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdExit_Click(); }); });
+    cmdBrowse_->installEventFilter(this);
     connect(cmdShow3D_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdShow3D_Click(); }); });
     // Enter reaches the window only when it holds the focus itself: no button is a default button.
     for (QPushButton* b : findChildren<QPushButton*>()) {
@@ -176,6 +192,7 @@ Parameter_Show_View::Parameter_Show_View() {
     core_.cboCONC_Click = [this](int i) { cboCONC_Click(i); };
     core_.cboCONCM_Click = [this](int i) { cboCONCM_Click(i); };
     core_.Check_for_Time_Files = [this] { Check_for_Time_Files(); };
+    core_.LoadINI = [this] { LoadINI(); };
     core_.chart_data = [this](const Section_Grid& g) {
         charts::Chart3D_Grid grid;
         grid.count1 = g.count1;
@@ -276,6 +293,7 @@ void Parameter_Show_View::Initialise(const std::string& View) {
         Timer1_->stop();
         Viewed_Key = "TEMP";
         core_.sParameterTitle = "Temperature";
+        sOtherKey.clear();
         option("optTEMP")->setChecked(true);
         optZtoZ_->setChecked(true);
         bFileFound = true;
@@ -307,6 +325,7 @@ void Parameter_Show_View::Check_for_Time_Files() {
 }
 
 void Parameter_Show_View::Form_Terminate() {
+    SaveINI();
     terminated_ = true;
     Timer1_->stop();
     hide();
@@ -440,6 +459,37 @@ void Parameter_Show_View::cboCONCM_Click(int index) {
     optCONCM_->show();
 }
 
+void Parameter_Show_View::cmdBrowse_GotFocus() {
+    // The settings of the file shown so far are written before another file can be chosen.
+    SaveINI();
+}
+
+void Parameter_Show_View::optOTHER_Click() {
+    ErrorScope err{kModule, "optOTHER_Click", Trap::Dialog, "[Parameter_Show_View] Private Sub optOTHER_Click()"};
+    err.step([&] {
+        if (core_.bIniLoading) return;
+        {
+            Other window(txtInFileName_->text().toStdString(), this);
+            exec_modal(window);
+        }
+        Viewed_Key = Other_Key;
+        if (!Viewed_Key.empty()) {
+            core_.CheckFile(Viewed_Key);
+            sync();
+            if (Viewed_Key == "TEMP" && !optOTHER_->isChecked()) {
+                optOTHER_->setText(QStringLiteral("Other"));
+            } else {
+                optOTHER_->setText(q(Viewed_Key.substr(0, 8)));
+                sOtherKey = Viewed_Key;
+            }
+        } else if (sOtherKey.empty()) {
+            optOTHER_->setText(QStringLiteral("Other"));
+            option("optTEMP")->setChecked(true);
+            optParameter_Click(option("optTEMP"));
+        }
+    });
+}
+
 // ---- The section ----
 
 void Parameter_Show_View::plane_clicked(const std::string& plane) {
@@ -499,6 +549,7 @@ void Parameter_Show_View::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Parameter_Show_View::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmdBrowse_ && event->type() == QEvent::FocusIn) guard_event([&] { cmdBrowse_GotFocus(); });
     auto* line = qobject_cast<QLineEdit*>(watched);
     const bool number_box = line && line != txtInFileName_;
     if (number_box && event->type() == QEvent::KeyPress && number_key_dropped(line, static_cast<QKeyEvent*>(event)))

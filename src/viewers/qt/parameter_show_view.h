@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -89,6 +90,17 @@ public:
 
     std::int16_t bSpinX = 0, bSpinY = 0, bSpinZ = 0;
 
+    // The Other key and its option.
+    void optOTHER_Click();
+    std::string sOtherKey;
+
+    // The settings file beside the viewed file, the Default and Exit buttons.
+    void SaveINI();
+    void LoadINI();
+    void cmdDefault_Click();
+    void cmdExit_Click();
+    void cmdBrowse_GotFocus();
+
     // Controls, by their names (tests reach them through findChild as well).
     QLineEdit* txtInFileName() const { return txtInFileName_; }
     QLineEdit* txtSchichte() const { return txtSchichte_; }
@@ -122,7 +134,8 @@ private:
     bool syncing_ = false;
     bool in_lost_focus_ = false;
 
-    QPushButton *cmdShow3D_ = nullptr;
+    QPushButton *cmdShow3D_ = nullptr, *cmdDefault_ = nullptr, *cmdExit_ = nullptr;
+    QRadioButton* optOTHER_ = nullptr;
     std::array<QRadioButton*, 2> OptPlot_{};
     QGroupBox* Frame1_ = nullptr;
     std::array<QCheckBox*, 12> chkOptions_{};
@@ -139,6 +152,11 @@ private:
     bool terminated_ = false;
     std::string shown_x_scale_, shown_y_scale_;
 };
+
+// The viewer's settings file for a viewed file: its path with the last three characters "ini";
+// nothing when that names the simulator's exchanger file "ghe.ini", the program's "qx.ini" or the
+// viewed file itself (names compared without case).
+std::optional<std::string> Settings_File_Name(const std::string& viewed_file);
 
 // The one instance (created on first use; loaded when created).
 Parameter_Show_View& Parameter_Show_View_Form();

@@ -18,6 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
 namespace qx::viewers {
 
 namespace {
@@ -237,3 +241,310 @@ void Parameter_Show_View::Form_KeyPress(int& KeyAscii) {
 
 } // namespace qx::viewers
 
+// ---- The settings file ----
+
+#include "viewers/qt/other_window.h"
+#include "viewers/show2d.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+#include <charconv>
+#include <cctype>
+
+namespace qx::viewers {
+
+namespace {
+
+constexpr const char* kSettingsModule = "Parameter_Show_View";
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim_blanks(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The whole text as a number, or nothing (an empty text, or one with more than a number in it).
+std::optional<double> whole_number(const std::string& text) {
+    std::string t = trim_blanks(text);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    if (t.empty()) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc{} || end != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+std::int16_t line_int16(const std::string& line) {
+    const auto v = whole_number(line);
+    if (!v) raise(13, "Type mismatch: the settings line \"" + line + "\" is no whole number.");
+    return to_int16(*v);
+}
+
+bool line_truth(const std::string& line) {
+    const std::string t = lower(trim_blanks(line));
+    if (t == "true") return true;
+    if (t == "false") return false;
+    const auto v = whole_number(line);
+    if (!v) raise(13, "Type mismatch: the settings line \"" + line + "\" is no truth value.");
+    return *v != 0;
+}
+
+// A line of the first three is stale when it is empty, a single blank, no 16-bit whole number, or
+// 0 from a text other than "0".
+bool stale_line(const std::string& line) {
+    if (line.empty() || line == " ") return true;
+    const auto v = whole_number(line);
+    if (!v || std::round(*v) > 32767.5 || std::round(*v) < -32768.5) return true;
+    if (*v < -32768.5 || *v >= 32767.5) return true;
+    return to_int16(*v) == 0 && trim_blanks(line) != "0";
+}
+
+struct Line_Reader {
+    std::vector<std::string> lines;
+    std::size_t next = 0;
+    explicit Line_Reader(const std::string& text) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            const bool last = end == std::string::npos;
+            if (last) end = text.size();
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(std::move(line));
+            at = end + 1;
+        }
+    }
+    std::string operator()() {
+        if (next >= lines.size()) raise(62, "Input past end of file: the settings file ends early.");
+        return lines[next++];
+    }
+};
+
+} // namespace
+
+std::optional<std::string> Settings_File_Name(const std::string& viewed_file) {
+    if (viewed_file.size() < 3) return std::nullopt;
+    const std::string name = viewed_file.substr(0, viewed_file.size() - 3) + "ini";
+    const std::string base = lower(std::filesystem::path(name).filename().string());
+    // The simulator's exchanger file, the program's own settings and the viewed file itself are
+    // never the viewer's settings.
+    if (base == "ghe.ini" || base == "qx.ini" || lower(name) == lower(viewed_file)) return std::nullopt;
+    return name;
+}
+
+void Parameter_Show_View::SaveINI() {
+    ErrorScope err{kSettingsModule, "SaveINI", Trap::Dialog, "[Parameter_Show_View] Private Sub SaveINI()"};
+    err.step([&] {
+        const auto name = Settings_File_Name(Viewed_File);
+        if (!name) {
+            core_.bIniLoading = false;
+            return;
+        }
+        std::string out;
+        auto text = [&](const QString& s) { out += s.toStdString() + "\r\n"; };
+        auto whole = [&](const QCheckBox* c) { out += sign_blank(std::int16_t(c->isChecked() ? 1 : 0)) + " \r\n"; };
+        auto truth = [&](const QRadioButton* o) { out += o->isChecked() ? "True\r\n" : "False\r\n"; };
+        text(txtXAngle_->text());
+        text(txtYAngle_->text());
+        text(txtZAngle_->text());
+        for (const QCheckBox* c : {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
+            whole(c);
+        for (const char* o : {"optPRES", "optPOR", "optDICHTE", "optPERM", "optVX", "optVY", "optVZ", "optTEMP"})
+            truth(option(o));
+        truth(optCONC_);
+        text(optCONC_->text());
+        truth(optCONCM_);
+        text(optCONCM_->text());
+        truth(option("optPHI"));
+        truth(optOTHER_);
+        text(optOTHER_->text());
+        if (optOTHER_->text() != QLatin1String("Other")) text(QString::fromStdString(sOtherKey));
+        text(txtXScale_->text());
+        text(txtYScale_->text());
+        text(txtSchichte_->text());
+        truth(optZtoX_);
+        truth(optZtoY_);
+        truth(optZtoZ_);
+        for (const QCheckBox* c : chkOptions_)
+            whole(c);
+        text(txtPerspective_->text());
+        atomic_write(*name, out);
+        core_.bIniLoading = false;
+    });
+}
+
+void Parameter_Show_View::LoadINI() {
+    ErrorScope err{kSettingsModule, "LoadINI", Trap::Dialog, "[Parameter_Show_View] Private Sub LoadINI()"};
+    err.step([&] {
+        sync();
+        core_.bIniLoading = true;
+        const auto name = Settings_File_Name(Viewed_File);
+        const std::optional<std::string> text = name && find_nocase(*name) ? std::optional(read_whole_file(*name))
+                                                                           : std::nullopt;
+        if (!text) {
+            cmdDefault_Click();
+            return;
+        }
+        Line_Reader next(*text);
+        auto stale = [&](const char* first, const char* second) {
+            ui().message_box(std::string(first) + "\r\n" + second, MsgButtons::OK, MsgIcon::Exclamation,
+                             " Default settings");
+            cmdDefault_Click();
+        };
+        const std::pair<const char*, const char*> messages[] = {
+            {" The input file has changed!", " All parameters will be set to the default value! "},
+            {" Your input file has changed!", " All parameters are default! "},
+            {" You have a new version from input file!", " All parameters are default! "}};
+        QLineEdit* angles[] = {txtXAngle_, txtYAngle_, txtZAngle_};
+        for (int n = 0; n < 3; ++n) {
+            const std::string line = next();
+            if (stale_line(line)) {
+                stale(messages[n].first, messages[n].second);
+                return;
+            }
+            angles[n]->setText(QString::fromStdString(line));
+        }
+        for (QCheckBox* c : {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
+            c->setChecked(line_int16(next()) != 0);
+        auto parameter = [&](QRadioButton* o, const char* key) {
+            const std::string line = next();
+            if (line_truth(line)) o->setChecked(true);
+            if (line == "True") Viewed_Key = key;
+        };
+        const std::pair<const char*, const char*> fixed[] = {{"optPRES", "PRES"}, {"optPOR", "POR"},
+                                                             {"optDICHTE", "DICHTE"}, {"optPERM", "PERM"},
+                                                             {"optVX", "VX"}, {"optVY", "VY"},
+                                                             {"optVZ", "VZ"}, {"optTEMP", "TEMP"}};
+        for (const auto& [name, key] : fixed)
+            parameter(option(name), key);
+        parameter(optCONC_, "CONC");
+        auto caption = [&](QRadioButton* o, std::string& core_caption, const char* initial, Viewer_List& list,
+                           void (Parameter_Show_View::*click)(int)) {
+            const std::string line = next();
+            core_caption = line;
+            o->setText(QString::fromStdString(line));
+            if (line == initial) return;
+            for (std::size_t n = 0; n < list.items.size(); ++n)
+                if (list.items[n] == line) {
+                    list.index = static_cast<int>(n);
+                    (this->*click)(static_cast<int>(n));
+                }
+        };
+        caption(optCONC_, core_.optCONC_Caption, "Element", core_.cboCONC, &Parameter_Show_View::cboCONC_Click);
+        parameter(optCONCM_, "CONCM");
+        caption(optCONCM_, core_.optCONCM_Caption, "Mineral", core_.cboCONCM, &Parameter_Show_View::cboCONCM_Click);
+        parameter(option("optPHI"), "PHI");
+        if (line_truth(next())) optOTHER_->setChecked(true);
+        const std::string other = next();
+        optOTHER_->setText(QString::fromStdString(other));
+        if (other != "Other") {
+            sOtherKey = next();
+            if (optOTHER_->isChecked()) Viewed_Key = sOtherKey;
+        }
+        txtXScale_->setText(QString::fromStdString(next()));
+        txtYScale_->setText(QString::fromStdString(next()));
+        txtSchichte_->setText(QString::fromStdString(next()));
+        core_.txtXScale = shown_x_scale_ = txtXScale_->text().toStdString();
+        core_.txtYScale = shown_y_scale_ = txtYScale_->text().toStdString();
+        core_.txtSchichte = txtSchichte_->text().toStdString();
+        struct Plane {
+            QRadioButton* o;
+            const char* letter;
+            std::int32_t count;
+            bool tested;
+        };
+        for (const Plane& p : {Plane{optZtoX_, "X", core_.nIDim, true}, Plane{optZtoY_, "Y", core_.nJDim, true},
+                               Plane{optZtoZ_, "Z", 0, false}}) {
+            const std::string line = next();
+            if (p.tested && !p.o->isEnabled()) continue;
+            if (p.tested && to_int16(read_number(txtSchichte_->text().toStdString())) > p.count) {
+                stale(messages[2].first, messages[2].second);
+                return;
+            }
+            if (line_truth(line) && !p.o->isChecked()) {
+                p.o->setChecked(true);
+                plane_clicked(p.letter);
+            }
+        }
+        for (QCheckBox* c : chkOptions_)
+            c->setChecked(line_int16(next()) != 0);
+        txtPerspective_->setText(QString::fromStdString(next()));
+        core_.txtSchichte = txtSchichte_->text().toStdString();
+        core_.bIniLoading = false;
+    });
+    core_.txtSchichte = txtSchichte_->text().toStdString();
+    core_.bIniLoading = err.left() ? core_.bIniLoading : false;
+}
+
+void Parameter_Show_View::cmdDefault_Click() {
+    ErrorScope err{kSettingsModule, "cmdDefault_Click", Trap::Dialog, "[Parameter_Show_View] Private Sub cmdDefault_Click()"};
+    err.step([&] {
+        OptPlot_[1]->setChecked(true);
+        txtPerspective_->setText(QStringLiteral("2.5"));
+        txtSchichte_->setText(QStringLiteral("1"));
+        core_.txtSchichte = "1";
+        if (!optZtoZ_->isChecked()) {
+            optZtoZ_->setChecked(true);
+            plane_clicked("Z");
+        }
+        txtXAngle_->setText(QStringLiteral("45"));
+        txtYAngle_->setText(QStringLiteral("0"));
+        txtZAngle_->setText(QStringLiteral("45"));
+        for (QCheckBox* c : {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
+            c->setChecked(false);
+        for (int n = 0; n < 12; ++n)
+            chkOptions_[static_cast<std::size_t>(n)]->setChecked(kOptionInitial[n]);
+        QRadioButton* temp = option("optTEMP");
+        if (!temp->isChecked()) {
+            temp->setChecked(true);
+            optParameter_Click(temp);
+        }
+        Viewed_Key = "TEMP";
+        sOtherKey.clear();
+        optOTHER_->setText(QStringLiteral("Other"));
+        core_.optCONC_Caption = "Element";
+        core_.optCONCM_Caption = "Mineral";
+        optCONC_->setText(QStringLiteral("Element"));
+        optCONCM_->setText(QStringLiteral("Mineral"));
+        // The X preset from the extents, in double precision; only from widths of the file's counts
+        // with a row extent above 0 (otherwise the box keeps its text).
+        if (core_.nIDim >= 1 && core_.nJDim >= 1 && core_.fDelX.size() == static_cast<std::size_t>(core_.nIDim) &&
+            core_.fDelY.size() == static_cast<std::size_t>(core_.nJDim)) {
+            double sx = 0, sy = 0;
+            for (float w : core_.fDelX.all())
+                sx += w;
+            for (float w : core_.fDelY.all())
+                sy += w;
+            if (sy > 0) txtXScale_->setText(QString::fromStdString(short_text(round_half_even(sx / sy * 100) / 100 * 100)));
+        }
+        txtYScale_->setText(QStringLiteral("100"));
+        core_.txtXScale = shown_x_scale_ = txtXScale_->text().toStdString();
+        core_.txtYScale = shown_y_scale_ = txtYScale_->text().toStdString();
+        Reload_File = Reload_Data = true;
+        core_.sPlane = "Z";
+        core_.nSchichte = 1;
+        bSpinX = bSpinY = bSpinZ = 0;
+        Timer1_->setInterval(1);
+        Timer1_->stop();
+        core_.bIniLoading = false;
+    });
+}
+
+void Parameter_Show_View::cmdExit_Click() {
+    ErrorScope err{kSettingsModule, "cmdExit_Click", Trap::Dialog, "[Parameter_Show_View] Private Sub cmdExit_Click()"};
+    err.step([&] {
+        View_Array.redim({0, 1}, {0, 1}, {0, 1});
+        Form_Terminate();
+    });
+}
+
+} // namespace qx::viewers
