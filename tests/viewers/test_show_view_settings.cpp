@@ -158,6 +158,11 @@ TEST_F(Settings, ADamagedFileGoesToTheErrorDialog) {
     reopen();
     ASSERT_EQ(ui.of_kind("error").size(), 1u);
     EXPECT_EQ(ui.of_kind("error")[0].value, 62);
+    // The options read so far stay; the parameter options work again.
+    Parameter_Show_View& f = form();
+    EXPECT_FALSE(f.viewer().bIniLoading);
+    f.option("optPOR")->click();
+    EXPECT_EQ(viewers::Viewed_Key, "POR");
 }
 
 TEST_F(Settings, TheSettingsFileNeverNamesAnotherFile) {

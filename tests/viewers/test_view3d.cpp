@@ -201,6 +201,13 @@ TEST_F(Apply, ButtonsSitNearTheLowerRightCornerAndPrintSendsThePicture) {
 
 TEST_F(Apply, EnterOnTheWindowApplies) {
     Parameter_Show_View& f = projection();
+    f.show();
+    f.activateWindow();
+    f.txtInFileName()->setFocus();
+    QTest::keyClick(f.txtInFileName(), Qt::Key_Return); // the file box keeps its Enter
+    EXPECT_FALSE(f.View3D_Loaded() && f.view3d().isVisible());
+    f.setFocus();
+    f.cmdShow3D()->setFocus();
     QTest::keyClick(&f, Qt::Key_Return);
     EXPECT_TRUE(f.view3d().isVisible());
     EXPECT_TRUE(chart().header_text.startsWith("Temperature"));

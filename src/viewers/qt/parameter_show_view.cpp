@@ -539,7 +539,8 @@ void Parameter_Show_View::cmdSchichteDown_Click() {
 }
 
 void Parameter_Show_View::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // The window has no key preview: Enter typed into the file box stays there.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != txtInFileName_) {
         int key = 13;
         guard_event([&] { Form_KeyPress(key); });
         event->accept();

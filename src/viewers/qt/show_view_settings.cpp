@@ -303,8 +303,7 @@ bool line_truth(const std::string& line) {
 bool stale_line(const std::string& line) {
     if (line.empty() || line == " ") return true;
     const auto v = whole_number(line);
-    if (!v || std::round(*v) > 32767.5 || std::round(*v) < -32768.5) return true;
-    if (*v < -32768.5 || *v >= 32767.5) return true;
+    if (!v || *v < -32768.5 || *v >= 32767.5) return true;
     return to_int16(*v) == 0 && trim_blanks(line) != "0";
 }
 
@@ -481,8 +480,9 @@ void Parameter_Show_View::LoadINI() {
         core_.txtSchichte = txtSchichte_->text().toStdString();
         core_.bIniLoading = false;
     });
+    // Also after a damaged file has been reported, the parameter options work again.
     core_.txtSchichte = txtSchichte_->text().toStdString();
-    core_.bIniLoading = err.left() ? core_.bIniLoading : false;
+    core_.bIniLoading = false;
 }
 
 void Parameter_Show_View::cmdDefault_Click() {
