@@ -1,11 +1,16 @@
 // The chart-view controls of the spatial viewer: plot type, plot options, scales, perspective,
-// rotation angles with their spin boxes, grid lines; the key filter and limits of the number boxes.
+// rotation angles with their spin boxes, grid lines; the key filter and limits of the number boxes;
+// the settings file that keeps them per viewed file, with the Default and Exit buttons.
 
 #include "viewers/qt/parameter_show_view.h"
 
 #include "platform/error_scope.h"
+#include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
+#include "platform/ui.h"
+#include "viewers/qt/other_window.h"
+#include "viewers/show2d.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -239,22 +246,7 @@ void Parameter_Show_View::Form_KeyPress(int& KeyAscii) {
     }
 }
 
-} // namespace qx::viewers
-
 // ---- The settings file ----
-
-#include "viewers/qt/other_window.h"
-#include "viewers/show2d.h"
-#include "platform/files.h"
-#include "platform/ui.h"
-
-#include <QPushButton>
-
-#include <algorithm>
-#include <charconv>
-#include <cctype>
-
-namespace qx::viewers {
 
 namespace {
 
