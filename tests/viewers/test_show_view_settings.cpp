@@ -149,6 +149,18 @@ TEST_F(Settings, StaleLinesGiveTheDefaults) {
     }
 }
 
+TEST_F(Settings, MeshWithoutShadedOpensOnTheProjection) {
+    form().close();
+    auto lines = saved();
+    lines[33] = " 1 "; // Mesh
+    lines[34] = " 0 "; // Shaded
+    atomic_write(ini, join_lines(lines));
+    Parameter_Show_View& f = reopen();
+    EXPECT_TRUE(f.OptPlot(0)->isChecked());
+    EXPECT_FALSE(f.chkOptions(0)->isChecked()); // cleared by the projection
+    EXPECT_FALSE(f.box("txtXAngle")->isEnabled());
+}
+
 TEST_F(Settings, ADamagedFileGoesToTheErrorDialog) {
     form().close();
     auto lines = saved();
