@@ -1,14 +1,18 @@
 // The temporal chart's reader: LoadMatrix over a monitoring file of 10^5 rows of 15 values next to
-// std::from_chars over the same text.
+// std::from_chars over the same text; the temporal chart's adapter drawing five series of 10^5 points
+// offscreen.
+#include "platform/qt_charts/chart2d.h"
 #include "platform/scripted_ui.h"
 #include "viewers/load_matrix.h"
 #include "viewers/show2d.h"
 
+#include "bench_application.h"
 #include "bench_ratios.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +92,26 @@ void BM_MonitoringFromChars(benchmark::State& st) {
     }
 }
 
+void BM_Chart2DFiveSeries(benchmark::State& st) {
+    qx::bench::application();
+    std::vector<std::vector<QPointF>> series(5);
+    for (int s = 0; s < 5; ++s)
+        for (int i = 0; i < kRows; ++i)
+            series[s].emplace_back(i, std::sin(i * 0.001 * (s + 1)));
+    qx::charts::Chart2D c;
+    c.resize(800, 600);
+    for (auto _ : st) {
+        c.set_batch(true);
+        c.clear_series();
+        for (int s = 0; s < 5; ++s)
+            c.add_series(QString::number(s), s % 2, series[s]);
+        c.set_batch(false);
+        const QImage image = c.picture();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(BM_Chart2DFiveSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonitoringLoadMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonitoringFromChars)->Unit(benchmark::kMillisecond);
 const bool ratio = qx::bench::add_ratio("monitoring file LoadMatrix / from_chars", "BM_MonitoringLoadMatrix",
