@@ -93,8 +93,16 @@ TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogRecordsTheChoice) {
     auto& f = viewers::ReWrite_Form();
     f.ViewGraph_Click();
     EXPECT_EQ(ui.messages().back(), "Choose a point from which you want to see the data.");
+    std::vector<std::string> captions;
+    int hidden = 0;
+    hooks().show_progress_window = [&](const std::string& c, int, int) { captions.push_back(c); };
+    hooks().hide_progress_window = [&] { ++hidden; };
     f.Import_Click();
     EXPECT_EQ(ui.messages().back(), "File demo.cal sucessfully written.");
+    ASSERT_GE(captions.size(), 2u);
+    EXPECT_EQ(captions[1], "Load pressure data");
+    EXPECT_EQ(captions.back(), "Data Load and Store (Monitoring Point 100)");
+    EXPECT_EQ(hidden, 1);
     EXPECT_TRUE(f.ViewGraph()->isEnabled());
     const auto lines = read_lines(read_bytes(dir / "demo.cal"));
     ASSERT_EQ(lines.size(), 2u + 2 * 3);

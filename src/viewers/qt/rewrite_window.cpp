@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 namespace qx::viewers {
 
@@ -331,12 +332,27 @@ void ReWrite::Import_Click() {
             Result_Title = std::filesystem::path(name).filename().string();
         }
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The progress window shows the import's captions and steps.
+        auto bar = std::make_shared<std::pair<int, int>>(0, 0); // value, maximum
         Monitor_Import_Window w;
-        w.caption = [](const std::string&) {};
-        w.bar = [](int value, int maximum) { ui().progress(value, maximum); };
+        w.caption = [bar](const std::string& text) {
+            if (!hooks().show_progress_window) return;
+            hooks().show_progress_window(text, 0, bar->second);
+            if (hooks().set_progress_window_value) hooks().set_progress_window_value(bar->first);
+        };
+        w.bar = [bar](int value, int max) {
+            *bar = {value, max};
+            if (hooks().set_progress_window_value)
+                hooks().set_progress_window_value(value);
+            else
+                ui().progress(value, max);
+        };
         w.view_graph_enabled = [this](bool on) { ViewGraph_->setEnabled(on); };
         Import_Data_Monitor(Result_File, Result_Title, w);
-        ui().progress(-1, 0);
+        if (hooks().hide_progress_window)
+            hooks().hide_progress_window();
+        else
+            ui().progress(-1, 0);
     });
 }
 
