@@ -80,7 +80,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         const char* item;
         const char* window;
     } cases[] = {
-        {"mnuToolsShowLog", "ReWrite"},
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
         {"mnuToolsArea", "CalcArea"},
@@ -94,6 +93,7 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
                                                               {"mnuToolsConvertFormula", "ConvertFormula"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
+    EXPECT_EQ(outcome("mnuToolsShowLog"), kNoModel);
     EXPECT_EQ(outcome("mnuToolsShowView"), kNoModel);
     EXPECT_EQ(outcome("mnuToolsShowTemp"), kNoModel);
     EXPECT_FALSE(viewers::Parameter_Show_View_Loaded());
@@ -161,15 +161,19 @@ TEST_F(ToolCommands, WellLogsAndBinaryConversionHaveTheirOwnChecks) {
         const char* expected;
     } logs[] = {
         {0, 1, "Well Logs: For a one layer model a well log doesn't make sense."},
-        {0, 2, "ReWrite"},
-        {1, 1, "ReWrite"}, // a one-layer vertical section
-        {2, 1, "ReWrite"},
+        {0, 2, ""},
+        {1, 1, ""}, // a one-layer vertical section
+        {2, 1, ""},
     };
+    write_bytes(dir / "model.nlo", "# ANZSUBS\n0\n# ANZMINS\n0\n");
     for (const auto& c : logs) {
         Data_Status(2, 5) = static_cast<std::int16_t>(c.orientation);
         state().Model_Header.NLAY = static_cast<std::int16_t>(c.layers);
         EXPECT_EQ(outcome("mnuToolsShowLog"), c.expected) << c.orientation << " " << c.layers;
+        // The monitoring-logs window opens modeless.
+        EXPECT_EQ(shown("ReWrite"), *c.expected == 0) << c.orientation << " " << c.layers;
     }
+    std::filesystem::remove(dir / "model.nlo");
 
     EXPECT_EQ(outcome("mnuToolsConvertBinary"),
               "Convert data to binary: There is no result file of the project yet.");

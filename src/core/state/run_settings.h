@@ -84,6 +84,14 @@ struct MonitoringPoints {
     VbArray<std::int16_t, 1> Monitor_X{{1, 100}};
     VbArray<std::int16_t, 1> Monitor_Y{{1, 100}};
     VbArray<std::int16_t, 1> Monitor_Flag{{1, 100}};
+    // The monitoring-file number of each point ("001" to "100" for the active ones, "-" otherwise),
+    // set by the viewers' location pass.
+    VbArray<std::string, 1> Monitor_File_No{{1, 100}};
+    // The names of the active points in their order (the monitoring-logs window's point list).
+    VbArray<std::string, 1> Monitor_Record{{1, 100}};
+    // The log view's choices: the parameter position and the point position (1-based; 0 none).
+    std::int16_t Graph_Parameter = 0;
+    std::int16_t Graph_Point = 0;
 };
 
 // One well of one period, with its cell on the simulator's axes.

@@ -1,0 +1,158 @@
+#include "platform/qt_charts/chart2d.h"
+
+#include "platform/qt/printer.h"
+
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qx::charts {
+
+struct Chart2D::View {
+    QChart* chart = nullptr;
+    QChartView* view = nullptr;
+};
+
+Chart2D::Chart2D(QWidget* parent) : QWidget(parent), view_(new View) {
+    setObjectName(QStringLiteral("Chart2D"));
+    view_->chart = new QChart;
+    view_->view = new QChartView(view_->chart, this);
+    view_->view->setRenderHint(QPainter::Antialiasing, false);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(view_->view);
+}
+
+Chart2D::~Chart2D() {
+    delete view_;
+}
+
+void Chart2D::set_batch(bool on) {
+    r_.batch = on;
+    if (!on) redraw();
+}
+
+void Chart2D::set_header(const QString& text, const QString& font, int size) {
+    r_.header_text = text;
+    r_.header_font = font;
+    r_.header_size = size;
+    if (!r_.batch) redraw();
+}
+
+void Chart2D::set_axis_titles(const QString& x, const QString& y1, const QString& y2) {
+    r_.x_title = x;
+    r_.y1_title = y1;
+    r_.y2_title = y2;
+    if (!r_.batch) redraw();
+}
+
+void Chart2D::set_legend(bool on) {
+    r_.legend = on;
+    if (!r_.batch) redraw();
+}
+
+void Chart2D::clear_series() {
+    r_.series.clear();
+    if (!r_.batch) redraw();
+}
+
+void Chart2D::add_series(const QString& name, int group, std::vector<QPointF> points) {
+    r_.series.push_back({name, group == 1 ? 1 : 0, std::move(points)});
+    if (!r_.batch) redraw();
+}
+
+void Chart2D::redraw() {
+    ++r_.redraws;
+    QChart* c = view_->chart;
+    c->removeAllSeries();
+    for (QAbstractAxis* a : c->axes())
+        c->removeAxis(a), delete a;
+    c->setTitle(r_.header_text);
+    QFont f(r_.header_font.isEmpty() ? font().family() : r_.header_font);
+    if (r_.header_size > 0) f.setPointSize(r_.header_size);
+    c->setTitleFont(f);
+    c->legend()->setVisible(r_.legend);
+
+    auto* x = new QValueAxis;
+    x->setTitleText(r_.x_title);
+    c->addAxis(x, Qt::AlignBottom);
+    QValueAxis* y[2] = {new QValueAxis, nullptr};
+    y[0]->setTitleText(r_.y1_title);
+    c->addAxis(y[0], Qt::AlignLeft);
+    const bool right = std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
+    if (right) {
+        y[1] = new QValueAxis;
+        y[1]->setTitleText(r_.y2_title);
+        c->addAxis(y[1], Qt::AlignRight);
+    }
+    double range[3][2];
+    for (auto& r : range)
+        r[0] = std::numeric_limits<double>::max(), r[1] = std::numeric_limits<double>::lowest();
+    for (const auto& s : r_.series) {
+        auto* line = new QLineSeries;
+        line->setName(s.name);
+        line->setPointsVisible(false);
+        line->setPointLabelsVisible(false);
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(s.points.size()));
+        for (const QPointF& p : s.points) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
+            points.append(p);
+            range[0][0] = std::min(range[0][0], p.x());
+            range[0][1] = std::max(range[0][1], p.x());
+            range[1 + s.group][0] = std::min(range[1 + s.group][0], p.y());
+            range[1 + s.group][1] = std::max(range[1 + s.group][1], p.y());
+        }
+        line->replace(points);
+        c->addSeries(line);
+        line->attachAxis(x);
+        line->attachAxis(y[s.group]);
+    }
+    QValueAxis* axes[3] = {x, y[0], y[1]};
+    for (int a = 0; a < 3; ++a) {
+        if (!axes[a] || range[a][0] > range[a][1]) continue;
+        double lo = range[a][0], hi = range[a][1];
+        if (lo == hi) lo -= 1, hi += 1;
+        axes[a]->setRange(lo, hi);
+    }
+}
+
+QImage Chart2D::picture() {
+    const QSize size(std::max(width(), 320), std::max(height(), 240));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QChart* c = view_->chart;
+    const QSizeF kept = c->size();
+    c->resize(size);
+    QCoreApplication::sendPostedEvents(); // lays the chart out at that size
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    c->scene()->render(&p, QRectF(image.rect()), QRectF(c->pos(), QSizeF(size)));
+    p.end();
+    c->resize(kept);
+    return image;
+}
+
+bool Chart2D::print() {
+    ++r_.prints;
+    const QImage image = picture();
+    Printer& p = printer();
+    if (!p.begin()) return false;
+    const QRectF area = p.printable_area_mm();
+    const double w = area.width();
+    const double h = image.width() > 0 ? w * image.height() / image.width() : 0;
+    p.draw_picture(image, 0, 0, w, std::min(h, area.height()));
+    return p.end();
+}
+
+} // namespace qx::charts

@@ -1,0 +1,65 @@
+#pragma once
+// The chart Chart2D of the temporal chart: line series over one X axis, each on a left (group 0)
+// or a right (group 1) value axis, with a header, axis titles and a legend. It records every setting
+// it is given (tests read the record). Drawing is held while a chart is being built (batch on) and
+// done once when the batch ends. Each series is set in one call, as one point list, without point
+// markers or labels.
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace qx::charts {
+
+struct Chart2D_Series {
+    QString name;
+    int group = 0; // 0 the left value axis, 1 the right one
+    std::vector<QPointF> points;
+};
+
+struct Chart2D_Record {
+    bool batch = false;
+    int redraws = 0;
+    QString header_text, header_font;
+    int header_size = 0;
+    QString x_title, y1_title, y2_title;
+    bool legend = true;
+    std::vector<Chart2D_Series> series;
+    int prints = 0;
+};
+
+class Chart2D : public QWidget {
+    Q_OBJECT
+public:
+    explicit Chart2D(QWidget* parent = nullptr);
+    ~Chart2D() override;
+
+    const Chart2D_Record& record() const { return r_; }
+
+    // Holds drawing while on; switching it off draws what was set.
+    void set_batch(bool on);
+    void set_header(const QString& text, const QString& font, int size);
+    void set_axis_titles(const QString& x, const QString& y1, const QString& y2);
+    void set_legend(bool on);
+    // Removes every series.
+    void clear_series();
+    // Adds a series with all its points.
+    void add_series(const QString& name, int group, std::vector<QPointF> points);
+
+    // The chart as a picture of the widget's size (at least 320 x 240).
+    QImage picture();
+    // Prints the picture on the run's printer without a dialog; false when printing failed.
+    bool print();
+
+private:
+    void redraw();
+
+    Chart2D_Record r_;
+    struct View;
+    View* view_ = nullptr;
+};
+
+} // namespace qx::charts

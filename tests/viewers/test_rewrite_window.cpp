@@ -1,0 +1,150 @@
+// The monitoring-logs window ReWrite: its table and lists, Browse, Import, Show Log, the caption and
+// the one-layer refusal of its Tools command.
+
+#include "viewer_fixture.h"
+
+#include "core/companion/observation_file.h"
+#include "core/state/state.h"
+#include "platform/qt/unbound_table.h"
+#include "platform/text_file.h"
+#include "viewers/qt/rewrite_window.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace qx::test {
+namespace {
+
+struct ReWriteWindow : ResultsFixture {
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        viewers::View1D_Calls().clear();
+        core::Set_Model_Paths((dir / "demo.qx1").string());
+        grid(3, 2, 2);
+        auto& s = core::state();
+        s.Dimension_Geometry(3, 2);
+        for (int c = 1; c <= 3; ++c)
+            s.DELR(c) = 10;
+        for (int r = 1; r <= 2; ++r)
+            s.DELC(r) = 10;
+        s.Grid_Left = 0;
+        s.Grid_Top = 100;
+        // Points 1 and 3 active with cells, 2 inactive, 4 active outside the grid.
+        point(1, 25, 95, 1, true, "P1");
+        point(2, 5, 95, 1, false, "P2");
+        point(3, 5, 85, 2, true, "P3");
+        point(4, 500, 85, 2, true, "P4");
+        core::Write_Observation_File();
+        file("demo.l", "2\r\n0\r\n0\r\n1\r\n3\r\n");
+    }
+    void TearDown() override {
+        viewers::Unload_ReWrite();
+        ResultsFixture::TearDown();
+    }
+    void point(int n, float x, float y, int layer, bool active, const std::string& name) {
+        auto& b = core::state().Observation_Bores(n);
+        b.active = active ? -1 : 0;
+        b.x = x;
+        b.y = y;
+        b.layer = static_cast<std::int16_t>(layer);
+        b.name = name;
+    }
+    std::string nlo(int subs) {
+        std::string t = "# ANZSUBS\n" + std::to_string(subs) + "\n# ANZCHEM\n0\n# ANZMINS\n1\n";
+        for (const char* key : {"# PRES", "# POR", "# DICHTE", "# PERM", "# PHI", "# VX", "# VY", "# VZ", "# TEMP"})
+            t += std::string(key) + "\n12*1\n";
+        return t;
+    }
+    std::vector<std::string> row(viewers::ReWrite& f, int r) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < 10; ++c)
+            cells.push_back(f.cell(r, c).toStdString());
+        return cells;
+    }
+};
+
+TEST_F(ReWriteWindow, ListsThePointsWithCellsFileNumbersAndBothLists) {
+    file("demo.nlo", nlo(2));
+    viewers::Show_ReWrite();
+    auto& f = viewers::ReWrite_Form();
+    EXPECT_EQ(f.windowTitle(), "Monitoring Logs");
+    EXPECT_FALSE(f.isModal());
+    EXPECT_EQ(&f, &viewers::ReWrite_Form());
+    using V = std::vector<std::string>;
+    EXPECT_EQ(row(f, 0), (V{"1", "P1      ", "1", "3", "1", "1", "25", "95", "xxx", "001"}));
+    EXPECT_EQ(row(f, 1), (V{"2", "P2      ", "0", "1", "1", "1", "5", "95", "xxx", "-"}));
+    EXPECT_EQ(row(f, 3), (V{"4", "P4      ", "1", "0", "0", "0", "500", "85", "xxx", "003"}));
+    EXPECT_EQ(ui.messages(), V{"Monitoring Point 4 not in Grid area. Will be shut to non-active."});
+    EXPECT_EQ(f.table()->column(0).background, QColor(255, 192, 128));
+    // The point list holds the active points with a cell; the parameter list the counts' entries.
+    ASSERT_EQ(f.ChParameter(1)->count(), 2);
+    EXPECT_EQ(f.ChParameter(1)->itemText(1), "P3      ");
+    EXPECT_EQ(f.ChParameter(1)->currentText(), "Choose a Point");
+    EXPECT_EQ(core::state().Monitor_Record(2), "P3      ");
+    ASSERT_EQ(f.ChParameter(0)->count(), 12);
+    EXPECT_EQ(f.ChParameter(0)->itemText(10), "Substance 2");
+    EXPECT_EQ(f.ChParameter(0)->itemText(11), "Mineral 1");
+    EXPECT_EQ(f.Number_Solutes, 2);
+    EXPECT_FALSE(f.ViewGraph()->isEnabled()); // no ".cal" yet
+}
+
+TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogRecordsTheChoice) {
+    file("demo.nlo", nlo(0));
+    auto& f = viewers::ReWrite_Form();
+    f.ViewGraph_Click();
+    EXPECT_EQ(ui.messages().back(), "Choose a point from which you want to see the data.");
+    std::vector<std::string> captions;
+    int hidden = 0;
+    hooks().show_progress_window = [&](const std::string& c, int, int) { captions.push_back(c); };
+    hooks().hide_progress_window = [&] { ++hidden; };
+    f.Import_Click();
+    EXPECT_EQ(ui.messages().back(), "File demo.cal sucessfully written.");
+    ASSERT_GE(captions.size(), 2u);
+    EXPECT_EQ(captions[1], "Load pressure data");
+    EXPECT_EQ(captions.back(), "Data Load and Store (Monitoring Point 100)");
+    EXPECT_EQ(hidden, 1);
+    EXPECT_TRUE(f.ViewGraph()->isEnabled());
+    const auto lines = read_lines(read_bytes(dir / "demo.cal"));
+    ASSERT_EQ(lines.size(), 2u + 2 * 3);
+    EXPECT_EQ(lines[2], "Monitoring Point: P1      ");
+    EXPECT_EQ(lines[5], "Monitoring Point: P3      ");
+    f.ChParameter_Click(1, 1);
+    f.ChParameter_Click(0, 4);
+    f.ViewGraph_Click();
+    EXPECT_EQ(viewers::View1D_Calls(), (std::vector<std::pair<int, int>>{{2, 4}}));
+}
+
+TEST_F(ReWriteWindow, BrowseAndTheCaption) {
+    file("demo.nlo", nlo(0));
+    auto& f = viewers::ReWrite_Form();
+    ui.answer(std::string()); // cancelled
+    f.cmdBrowse_Click();
+    EXPECT_EQ(f.Result_File, (dir / "demo.nlo").string());
+    const std::string other = file("Other.NLO", nlo(3));
+    file("Other.cal", "x");
+    ui.answer(other);
+    f.cmdBrowse_Click();
+    EXPECT_EQ(f.Result_File, other);
+    EXPECT_EQ(f.Result_Title, "Other.NLO");
+    EXPECT_EQ(f.caption(), (dir / "Other").string());
+    EXPECT_TRUE(f.ViewGraph()->isEnabled());
+    EXPECT_EQ(f.Number_Solutes, 3);
+
+    const std::string p100 = std::string(96, 'a') + ".nlo";
+    const std::string p101 = std::string(45, 'b') + std::string(52, 'c') + ".nlo";
+    EXPECT_EQ(viewers::Shortened_Caption(p100), std::string(96, 'a'));
+    EXPECT_EQ(viewers::Shortened_Caption(p101), std::string(45, 'b') + "ccccc..." + std::string(50, 'c'));
+}
+
+TEST_F(ReWriteWindow, ImportWithoutAResultFileAsksAndStopsOnNo) {
+    auto& f = viewers::ReWrite_Form();
+    ui.answer(MsgAnswer::No);
+    f.Import_Click();
+    const auto m = ui.of_kind("message");
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back().title, "Browse for result file?");
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo.cal"));
+}
+
+} // namespace
+} // namespace qx::test
