@@ -73,9 +73,7 @@ void prompt(int line, const char* title, const char* text, int status_column, co
     err.step([&] { core::Write_Typ_File(path, typ); });
     if (err.left()) return;
     core::Data_Status(11, status_column) = 2;
-    err.step([] { core::Update_Menus(); });
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Write_Model_File(); });
+    core::Refresh_After_Save(err);
 }
 
 } // namespace
@@ -177,9 +175,7 @@ void Heat::HeatSave_Click() {
     accept();
     core::Data_Status(10, 14) = 2;
     ErrorScope err{"Heat", "HeatSave_Click", Trap::Next};
-    err.step([] { core::Update_Menus(); });
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Write_Model_File(); });
+    core::Refresh_After_Save(err);
 }
 
 void Heat::Load_Click() {

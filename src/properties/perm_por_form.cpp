@@ -131,9 +131,7 @@ void PermPor::OK_Click() {
     accept();
     Save_Per_Por();
     ErrorScope err{"PermPor", "OK", Trap::Next};
-    err.step([] { core::Update_Menus(); });
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Write_Model_File(); });
+    core::Refresh_After_Save(err);
 }
 
 void PermPor::SavePermPorProperties(const std::vector<std::string>& lines) {

@@ -125,9 +125,7 @@ void Tracer::OK_Click() {
     if (err.left()) return; // reported; the dialog stays open and nothing is marked
     accept();
     core::Data_Status(10, 9) = 2;
-    err.step([] { core::Update_Menus(); });
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Write_Model_File(); });
+    core::Refresh_After_Save(err);
 }
 
 void Tracer::Cancel_Click() {

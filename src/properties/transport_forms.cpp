@@ -138,9 +138,7 @@ void DiffDisp::OK_Click() {
     if (err.left()) return; // reported; the dialog stays open and nothing is marked
     accept();
     core::Data_Status(10, 10) = 2;
-    err.step([] { core::Update_Menus(); });
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Write_Model_File(); });
+    core::Refresh_After_Save(err);
 }
 
 void DiffDisp::Cancel_Click() {
@@ -480,9 +478,7 @@ void Boxmodel::cmdOK_Click() {
     accept();
     core::Data_Status(11, 7) = 2;
     ErrorScope err{"Boxmodel", "cmdOK_Click", Trap::Next};
-    err.step([] { core::Update_Menus(); });
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Write_Model_File(); });
+    core::Refresh_After_Save(err);
 }
 
 void Boxmodel::cmdCancel_Click() {

@@ -4,6 +4,7 @@
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "platform/error_scope.h"
 
 namespace qx::core {
 
@@ -194,6 +195,12 @@ void Update_Menus() {
     tick_defined(Ticks_Further_Items);
 
     Write_Model_File();
+}
+
+void Refresh_After_Save(ErrorScope& err) {
+    err.step([] { Update_Menus(); });
+    Data_Status(1, 2) = 1;
+    err.step([] { Write_Model_File(); });
 }
 
 } // namespace qx::core
