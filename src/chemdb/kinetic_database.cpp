@@ -67,7 +67,7 @@ std::variant<std::monostate, std::string, std::int16_t> Read_Components(const st
         while (i < lines.size()) {
             const std::string& line = lines[i++];
             if (line.starts_with("# species")) {
-                if (i >= lines.size()) raise(62);
+                if (i >= lines.size()) raise(62, "components.dat ends after \"# species\".");
                 const double count = read_number_ignoring_blanks(lines[i++]);
                 species_text = default_text(count);
                 ++i;
@@ -85,7 +85,7 @@ std::variant<std::monostate, std::string, std::int16_t> Read_Components(const st
                 }
                 if (i < lines.size() && lines[i].starts_with("# minerals")) continue;
             } else if (line.starts_with("# minerals")) {
-                if (i >= lines.size()) raise(62);
+                if (i >= lines.size()) raise(62, "components.dat ends after \"# minerals\".");
                 const double count = read_number_ignoring_blanks(lines[i++]);
                 ++i;
                 const std::size_t left = i < lines.size() ? lines.size() - i : 0;
@@ -162,7 +162,9 @@ void Fill_MinKin_Array() {
                 raise(62, std::string("kinetik.dat has no line with \"") + blocks[b].keyword + "\".");
             j += 2;
             for (std::int16_t k = 1; k <= nm; ++k) {
-                if (j >= kin.size()) raise(62);
+                if (j >= kin.size())
+                    raise(62,
+                          std::string("kinetik.dat ends inside its \"") + blocks[b].keyword + "\" block.");
                 const std::string& line = kin[j++];
                 core::MinKin_Record& r = s.MinKin(k);
                 if (line.find(r.Name) == std::string::npos)

@@ -88,6 +88,17 @@ TEST_F(Kinetic, RateParametersAndActiveMinerals) {
     ui.answer(2);
     Fill_MinKin_Array();
     EXPECT_EQ(errors(), std::vector<int>{62});
+
+    // A file that ends inside a block is reported by its file and block.
+    write_bytes(model / "kinetik.dat", crlf({"kinetic rate laws", "h", "Calcite 1 0 1 0"}));
+    ui.answer(2);
+    Fill_MinKin_Array();
+    const auto reports = ui.of_kind("error");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.back().value, 62);
+    EXPECT_NE(reports.back().text.find("kinetik.dat ends inside its \"kinetic rate laws\" block."),
+              std::string::npos)
+        << reports.back().text;
 }
 
 } // namespace
