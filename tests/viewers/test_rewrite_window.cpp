@@ -8,6 +8,7 @@
 #include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
 #include "viewers/qt/rewrite_window.h"
+#include "viewers/qt/view1d.h"
 
 #include <QComboBox>
 #include <QPushButton>

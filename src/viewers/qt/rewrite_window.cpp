@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "viewers/import_data_monitor.h"
 #include "viewers/monitoring_location.h"
+#include "viewers/qt/view1d.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,11 +70,6 @@ std::string Shortened_Caption(const std::string& path) {
     const std::string shown = less_extension(path);
     if (path.size() <= 100) return shown;
     return shown.substr(0, 50) + "..." + shown.substr(shown.size() >= 50 ? shown.size() - 50 : 0);
-}
-
-std::vector<std::pair<int, int>>& View1D_Calls() {
-    static std::vector<std::pair<int, int>> calls;
-    return calls;
 }
 
 ReWrite::ReWrite() : QDialog(nullptr) {
@@ -288,8 +284,7 @@ void ReWrite::ViewGraph_Click() {
     const auto& s = core::state();
     err.step([&] {
         if (s.Graph_Point != 0) {
-            // The log view is not part of the program yet: the call is recorded.
-            View1D_Calls().emplace_back(s.Graph_Point, s.Graph_Parameter);
+            Show_View1D(this);
             return;
         }
         ui().message_box("Choose a point from which you want to see the data.", MsgButtons::OK, MsgIcon::Exclamation,

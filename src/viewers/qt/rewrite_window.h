@@ -72,8 +72,4 @@ bool ReWrite_Loaded();
 void Show_ReWrite();
 void Unload_ReWrite();
 
-// Show Log's log view is not part of the program yet: its openings, as (Graph_Point,
-// Graph_Parameter), in order.
-std::vector<std::pair<int, int>>& View1D_Calls();
-
 } // namespace qx::viewers
