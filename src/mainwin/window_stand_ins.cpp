@@ -15,6 +15,7 @@
 #include "results/qt/convert_mayavi.h"
 #include "results/qt/tal2plt_dialog.h"
 #include "tools/qt/perm_estimator.h"
+#include "viewers/qt/calc_area.h"
 #include "viewers/qt/parameter_show_view.h"
 #include "viewers/qt/rewrite_window.h"
 
@@ -35,7 +36,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"ReWrite", Modeless, viewers::Show_ReWrite},
         {"FloWeiPa", Modeless, nullptr},
         {"Histogram", Modeless, nullptr},
-        {"CalcArea", Modeless, nullptr},
+        {"CalcArea", Modeless, viewers::Show_CalcArea},
         // Result conversion
         {"ConvertInput", Modeless, results::Show_ConvertInput},
         {"ConvertData", Modeless, results::Show_ConvertData},

@@ -82,7 +82,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
     } cases[] = {
         {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
-        {"mnuToolsArea", "CalcArea"},
     };
     // The result converters are built: their commands show their own modeless windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
@@ -90,7 +89,8 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
                                                               {"mnuToolsConvertTecPlot", "tal2plt"},
                                                               {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
                                                               {"mnuToolsConvertInput", "ConvertInput"},
-                                                              {"mnuToolsConvertFormula", "ConvertFormula"}};
+                                                              {"mnuToolsConvertFormula", "ConvertFormula"},
+                                                              {"mnuToolsArea", "CalcArea"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     EXPECT_EQ(outcome("mnuToolsShowLog"), kNoModel);
