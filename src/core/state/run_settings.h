@@ -78,6 +78,16 @@ struct ChemistryTables {
     std::int16_t MinKin_Count = 0;
 };
 
+// One cell of the mass-balance boundary (the mass-balance window's ticked monitoring points).
+struct Balance_Point_Record {
+    std::int16_t Cell_I = 0; // grid column of the monitoring cell
+    std::int16_t Cell_J = 0; // grid row
+    std::int16_t Cell_K = 0; // layer
+    std::string Point_Name;
+    std::string File_No;  // three-digit monitoring file number ("001" ...)
+    double Face_Area = 0; // area of the cell face normal to the chosen direction
+};
+
 // Monitoring points: the cell indices of points 1 to 100 on the simulator's axes (I, J, K), set by
 // the simulator input writer and the result viewers; 0 in all three for a slot without a point.
 struct MonitoringPoints {
@@ -92,6 +102,9 @@ struct MonitoringPoints {
     // The log view's choices: the parameter position and the point position (1-based; 0 none).
     std::int16_t Graph_Parameter = 0;
     std::int16_t Graph_Point = 0;
+    // The mass-balance boundary, entries 1 to 100 in table order while the mass-balance window is
+    // open.
+    VbArray<Balance_Point_Record, 1> Balance_Points{{1, 100}};
 };
 
 // One well of one period, with its cell on the simulator's axes.
