@@ -5,7 +5,9 @@
 
 #include "core/companion/observation_file.h"
 #include "core/state/state.h"
+#include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
+#include "platform/qt_charts/chart2d.h"
 #include "platform/text_file.h"
 #include "viewers/qt/rewrite_window.h"
 #include "viewers/qt/view1d.h"
@@ -19,7 +21,6 @@ namespace {
 struct ReWriteWindow : ResultsFixture {
     void SetUp() override {
         ResultsFixture::SetUp();
-        viewers::View1D_Calls().clear();
         core::Set_Model_Paths((dir / "demo.qx1").string());
         grid(3, 2, 2);
         auto& s = core::state();
@@ -52,7 +53,8 @@ struct ReWriteWindow : ResultsFixture {
     }
     std::string nlo(int subs) {
         std::string t = "# ANZSUBS\n" + std::to_string(subs) + "\n# ANZCHEM\n0\n# ANZMINS\n1\n";
-        for (const char* key : {"# PRES", "# POR", "# DICHTE", "# PERM", "# PHI", "# VX", "# VY", "# VZ", "# TEMP"})
+        for (const char* key :
+             {"# PRES", "# POR", "# DICHTE", "# PERM", "# PHI", "# VX", "# VY", "# VZ", "# TEMP"})
             t += std::string(key) + "\n12*1\n";
         return t;
     }
@@ -89,7 +91,7 @@ TEST_F(ReWriteWindow, ListsThePointsWithCellsFileNumbersAndBothLists) {
     EXPECT_FALSE(f.ViewGraph()->isEnabled()); // no ".cal" yet
 }
 
-TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogRecordsTheChoice) {
+TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogOpensTheChartModally) {
     file("demo.nlo", nlo(0));
     auto& f = viewers::ReWrite_Form();
     f.ViewGraph_Click();
@@ -111,8 +113,20 @@ TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogRecordsTheChoice) {
     EXPECT_EQ(lines[5], "Monitoring Point: P3      ");
     f.ChParameter_Click(1, 1);
     f.ChParameter_Click(0, 4);
+    std::vector<std::string> opened;
+    charts::Chart2D_Record chart;
+    set_modal_handler([&](QDialog& d) {
+        opened.push_back(d.windowTitle().toStdString());
+        chart = d.findChild<charts::Chart2D*>("Chart2D1")->record();
+        return 0;
+    });
     f.ViewGraph_Click();
-    EXPECT_EQ(viewers::View1D_Calls(), (std::vector<std::pair<int, int>>{{2, 4}}));
+    set_modal_handler({});
+    EXPECT_EQ(opened, std::vector<std::string>{"Parameter versus Depth"});
+    EXPECT_EQ(chart.header_text, "Monitoring Point: P3");
+    EXPECT_EQ(chart.x_title, "Porosity [-]");
+    ASSERT_EQ(chart.series.size(), 1u);
+    EXPECT_EQ(chart.series[0].points, (std::vector<QPointF>{{1, 1.5}, {1, 3.5}})); // porosity against depth
 }
 
 TEST_F(ReWriteWindow, BrowseAndTheCaption) {

@@ -47,7 +47,7 @@ int RowStore::IndexFromBookmark(const Bookmark& bookmark, int offset) const {
     if (!bookmark) {
         index = offset < 0 ? std::int64_t{rows_} + offset : std::int64_t{offset} - 1;
     } else {
-        const double v = read_number(bookmark->toStdString()) + offset;
+        const double v = read_number_ignoring_blanks(bookmark->toStdString()) + offset;
         if (!(v > -2147483648.5 && v < 2147483647.5)) return kInvalidRow;
         index = static_cast<std::int64_t>(round_half_even(v));
     }
@@ -65,7 +65,13 @@ RowStore::Cell RowStore::GetUserData(const Bookmark& bookmark, int col) const {
 }
 
 bool RowStore::StoreUserData(const Bookmark& bookmark, int col, const Cell& value) {
-    return set_cell(IndexFromBookmark(bookmark, 0), col, value);
+    const int row = IndexFromBookmark(bookmark, 0);
+    if (!numeric_) return set_cell(row, col, value);
+    const auto type = value.typeId();
+    const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
+                        type == QMetaType::LongLong || type == QMetaType::Short || type == QMetaType::UInt;
+    const double v = number ? value.toDouble() : read_number_ignoring_blanks(value.toString().toStdString());
+    return set_cell(row, col, QVariant(v));
 }
 
 QString RowStore::GetNewBookmark() {
@@ -102,9 +108,10 @@ std::vector<QString> RowStore::ReadData(const Bookmark& start, int offset, int c
 }
 
 bool RowStore::WriteData(const Bookmark& location, const std::vector<Cell>& cells) {
+    bool written = true;
     for (std::size_t j = 0; j < cells.size(); ++j)
-        if (cells[j].isValid() && !StoreUserData(location, static_cast<int>(j), cells[j])) return false;
-    return true;
+        if (cells[j].isValid() && !StoreUserData(location, static_cast<int>(j), cells[j])) written = false;
+    return written;
 }
 
 RowStore::Bookmark RowStore::AddData(const std::vector<Cell>& cells) {

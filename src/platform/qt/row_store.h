@@ -32,6 +32,12 @@ public:
     void set_format(int col, std::function<QString(const Cell&)> format);
     QString display(int row, int col) const;
 
+    // The numeric store (off by default): StoreUserData, and so every write and add, stores the
+    // leading number of a value's text as a double ("12.5 m" 12.5, "1,5" 1, letters 0); a value that
+    // already is a number is stored as that number. Direct set_cell stores as given.
+    void set_numeric(bool numeric) { numeric_ = numeric; }
+    bool numeric() const { return numeric_; }
+
     // Decides whether a cell may take a value (none: every value); a refused value is not stored.
     std::function<bool(int row, int col, const Cell& value)> accept;
     // Told the row count whenever it changes (the table's approximate row count).
@@ -50,7 +56,8 @@ public:
     // it is valid.
     std::vector<QString> ReadData(const Bookmark& start, int offset, int count,
                                   int* approximate = nullptr) const;
-    // Stores the cells that are not Null; false (row not written) when a store fails.
+    // Stores the cells that are not Null; false (row not written) when a store fails, the other
+    // cells being stored all the same.
     bool WriteData(const Bookmark& location, const std::vector<Cell>& cells);
     // Appends a row: each Null cell takes its column's default. A refused store removes the row
     // again and gives Null.
@@ -70,6 +77,7 @@ private:
     }
     int columns_;
     int rows_ = 0;
+    bool numeric_ = false;
     std::vector<std::vector<Cell>> cells_; // [row][col]
     std::vector<Cell> defaults_;
     std::vector<std::function<QString(const Cell&)>> formats_;

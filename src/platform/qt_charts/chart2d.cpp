@@ -61,6 +61,17 @@ void Chart2D::set_legend(bool on) {
     if (!r_.batch) redraw();
 }
 
+void Chart2D::set_x_axis_font(const QString& font, int size) {
+    r_.x_font = font;
+    r_.x_font_size = size;
+    if (!r_.batch) redraw();
+}
+
+void Chart2D::set_legend_size(int size) {
+    r_.legend_size = size;
+    if (!r_.batch) redraw();
+}
+
 void Chart2D::clear_series() {
     r_.series.clear();
     if (!r_.batch) redraw();
@@ -82,14 +93,26 @@ void Chart2D::redraw() {
     if (r_.header_size > 0) f.setPointSize(r_.header_size);
     c->setTitleFont(f);
     c->legend()->setVisible(r_.legend);
+    if (r_.legend_size > 0) {
+        QFont lf = c->legend()->font();
+        lf.setPointSize(r_.legend_size);
+        c->legend()->setFont(lf);
+    }
 
     auto* x = new QValueAxis;
     x->setTitleText(r_.x_title);
+    if (!r_.x_font.isEmpty() || r_.x_font_size > 0) {
+        QFont xf = x->labelsFont();
+        if (!r_.x_font.isEmpty()) xf.setFamily(r_.x_font);
+        if (r_.x_font_size > 0) xf.setPointSize(r_.x_font_size);
+        x->setLabelsFont(xf);
+    }
     c->addAxis(x, Qt::AlignBottom);
     QValueAxis* y[2] = {new QValueAxis, nullptr};
     y[0]->setTitleText(r_.y1_title);
     c->addAxis(y[0], Qt::AlignLeft);
-    const bool right = std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
+    const bool right =
+        std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
     if (right) {
         y[1] = new QValueAxis;
         y[1]->setTitleText(r_.y2_title);

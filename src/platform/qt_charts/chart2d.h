@@ -27,6 +27,9 @@ struct Chart2D_Record {
     int header_size = 0;
     QString x_title, y1_title, y2_title;
     bool legend = true;
+    QString x_font; // the X axis labels' font and size (0: the chart's own)
+    int x_font_size = 0;
+    int legend_size = 0; // the legend's type size (0: the chart's own)
     std::vector<Chart2D_Series> series;
     int prints = 0;
 };
@@ -44,6 +47,8 @@ public:
     void set_header(const QString& text, const QString& font, int size);
     void set_axis_titles(const QString& x, const QString& y1, const QString& y2);
     void set_legend(bool on);
+    void set_x_axis_font(const QString& font, int size);
+    void set_legend_size(int size);
     // Removes every series.
     void clear_series();
     // Adds a series with all its points.

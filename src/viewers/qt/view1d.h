@@ -1,12 +1,15 @@
 #pragma once
 // The log and balance chart View1D, shown modally by the monitoring-logs window (log mode) and the
-// mass-balance boundary window (balance mode).
+// mass-balance boundary window (balance mode). Every opening builds the chart afresh from its file.
+
+#include <QDialog>
 
 #include <string>
-#include <utility>
 #include <vector>
 
-class QWidget;
+namespace qx::charts {
+class Chart2D;
+}
 
 namespace qx::viewers {
 
@@ -20,12 +23,45 @@ struct View1D_Balance {
     std::string mode_text;
 };
 
-// Opens the chart modally over parent and returns when it is closed. Log mode (Graph_Parameter 0
-// or above) reads the monitoring-logs window's result file and counts; balance mode (below 0)
-// takes the mass-balance window's choices.
-void Show_View1D(QWidget* parent, const View1D_Balance* balance = nullptr);
+// The counts of a monitoring log's data lines: line 2's "n*CONC" and "m*MIN" (0 when missing).
+struct Log_Counts {
+    int substances = 0;
+    int minerals = 0;
+    bool substances_given = false; // line 2 holds "*CONC"
+};
+Log_Counts Read_Log_Counts(const std::string& line2);
 
-// Until the chart is built, its openings as (Graph_Point, Graph_Parameter), in order.
-std::vector<std::pair<int, int>>& View1D_Calls();
+class View1D : public QDialog {
+    Q_OBJECT
+public:
+    // Log mode when `balance` is null (the monitoring-logs window's result file and point),
+    // balance mode otherwise (the model's ".fwp"); Graph_Parameter below 0 marks balance mode.
+    View1D(QWidget* parent, const View1D_Balance* balance);
+    ~View1D() override;
+
+    void Form_Load();
+    void Load_Matrix();
+    void Get_Array();
+    void Get_MB_Array();
+    void mnuExit_Click();
+    void mnuPrint_Click();
+
+    charts::Chart2D* chart() const { return Chart2D1_; }
+    // The points as read last: the plotted values and their positions (altitude or time).
+    const std::vector<double>& values() const { return values_; }
+    const std::vector<double>& positions() const { return positions_; }
+
+private:
+    bool balance_mode() const;
+
+    const View1D_Balance* balance_;
+    charts::Chart2D* Chart2D1_ = nullptr;
+    std::vector<double> values_, positions_;
+};
+
+// Opens the chart modally over parent and returns when it is closed. Log mode (Graph_Parameter 0
+// or above) reads the monitoring-logs window's result file; balance mode (below 0) takes the
+// mass-balance window's choices.
+void Show_View1D(QWidget* parent, const View1D_Balance* balance = nullptr);
 
 } // namespace qx::viewers
