@@ -16,6 +16,7 @@
 #include "results/qt/tal2plt_dialog.h"
 #include "tools/qt/perm_estimator.h"
 #include "viewers/qt/calc_area.h"
+#include "viewers/qt/flo_wei_pa.h"
 #include "viewers/qt/parameter_show_view.h"
 #include "viewers/qt/rewrite_window.h"
 
@@ -34,7 +35,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"Parameter_Show_View", Modeless, viewers::Show_Parameter_Show_View},
         {"Parameter_Show_View.cmdShow2D_Click", Modeless, viewers::Parameter_Show_View_cmdShow2D_Click},
         {"ReWrite", Modeless, viewers::Show_ReWrite},
-        {"FloWeiPa", Modeless, nullptr},
+        {"FloWeiPa", Modeless, viewers::Show_FloWeiPa},
         {"Histogram", Modeless, nullptr},
         {"CalcArea", Modeless, viewers::Show_CalcArea},
         // Result conversion

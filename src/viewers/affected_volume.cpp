@@ -44,7 +44,8 @@ std::string First_Tracer_Key(const std::string& result_file) {
     return results::Conc_Key(components + 1);
 }
 
-Affected_Volume Measure_Affected_Volume(const VbArray<float, 3>& values, const std::vector<float>& thickness) {
+Affected_Volume Measure_Affected_Volume(const VbArray<float, 3>& values,
+                                        const std::vector<float>& thickness) {
     const auto& s = core::state();
     const bool horizontal = core::Data_Status(2, 5) == 0;
     const std::int32_t ni = values.ubound(1), nj = values.ubound(2), nk = values.ubound(3);
@@ -81,8 +82,8 @@ Affected_Volume Measure_Affected_Volume(const VbArray<float, 3>& values, const s
 }
 
 std::string Affected_Volume_Text(const Affected_Volume& v) {
-    return "Volume of values above mean: " + short_text(v.above) + " m^3\n\rVolume of values below mean: " +
-           short_text(v.below) + " m^3";
+    return "Volume of values above mean: " + short_text(v.above) +
+           " m^3\n\rVolume of values below mean: " + short_text(v.below) + " m^3";
 }
 
 } // namespace qx::viewers

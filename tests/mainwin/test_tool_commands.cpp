@@ -80,7 +80,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         const char* item;
         const char* window;
     } cases[] = {
-        {"mnuToolsShowWeighted", "FloWeiPa"},
         {"mnuToolsHistogram", "Histogram"},
     };
     // The result converters are built: their commands show their own modeless windows.
@@ -90,7 +89,8 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
                                                               {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
                                                               {"mnuToolsConvertInput", "ConvertInput"},
                                                               {"mnuToolsConvertFormula", "ConvertFormula"},
-                                                              {"mnuToolsArea", "CalcArea"}};
+                                                              {"mnuToolsArea", "CalcArea"},
+                                                              {"mnuToolsShowWeighted", "FloWeiPa"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     EXPECT_EQ(outcome("mnuToolsShowLog"), kNoModel);

@@ -51,8 +51,8 @@ struct CalcAreaWindow : ResultsFixture {
 };
 
 std::string label(const char* above, const char* below) {
-    return std::string("Volume of values above mean: ") + above + " m^3\n\rVolume of values below mean: " + below +
-           " m^3";
+    return std::string("Volume of values above mean: ") + above +
+           " m^3\n\rVolume of values below mean: " + below + " m^3";
 }
 
 TEST_F(CalcAreaWindow, MeasuresAboveAndBelowTheMidpoint) {
@@ -91,11 +91,10 @@ TEST_F(CalcAreaWindow, EqualValuesAndTheRangeMidpoint) {
 
 TEST_F(CalcAreaWindow, TracerMeasuresTheFirstTracerBlockPastTheComponents) {
     // One chemical component (its block comes first), then two tracers.
-    file("demo.nlo",
-         "# ANZSUBS\n 3\n# ANZCHEM\n 1\n"
-         "# CONC           1\n4*7\n"
-         "# CONC           2\n10 10\n30 10\n"
-         "# CONC           3\n30 10\n10 10\n");
+    file("demo.nlo", "# ANZSUBS\n 3\n# ANZCHEM\n 1\n"
+                     "# CONC           1\n4*7\n"
+                     "# CONC           2\n10 10\n30 10\n"
+                     "# CONC           3\n30 10\n10 10\n");
     // Tracer 1's 30 is in layer 1, row 2: 5 x 2 x 10.
     EXPECT_EQ(calculate(1), label("100", "800"));
     EXPECT_EQ(results::RVB_Directory[0], 10.0f);

@@ -47,7 +47,8 @@ CalcArea::CalcArea() : QDialog(nullptr) {
     lblResult_ = new QLabel(QStringLiteral("The affected volume is:"), this);
     lblResult_->setObjectName(QStringLiteral("lblResult"));
     lblResult_->setMinimumWidth(320);
-    connect(cmdCalculate_, &QPushButton::clicked, this, [this] { guard_event([this] { cmdCalculate_Click(); }); });
+    connect(cmdCalculate_, &QPushButton::clicked, this,
+            [this] { guard_event([this] { cmdCalculate_Click(); }); });
     connect(exit, &QPushButton::clicked, this, [this] { guard_event([this] { cmdExit_Click(); }); });
 
     auto* options = new QHBoxLayout;
@@ -71,10 +72,12 @@ CalcArea::~CalcArea() {
 void CalcArea::cmdCalculate_Click() {
     const bool temperature = optParam_[0]->isChecked();
     if (!temperature && !optParam_[1]->isChecked()) {
-        ui().message_box("Choose parameter to be tested.", MsgButtons::OK, MsgIcon::Information, "Complete input");
+        ui().message_box("Choose parameter to be tested.", MsgButtons::OK, MsgIcon::Information,
+                         "Complete input");
         return;
     }
-    ErrorScope err{kModule, "cmdCalculate_Click", Trap::Dialog, "[CalcArea] Private Sub cmdCalculate_Click()"};
+    ErrorScope err{kModule, "cmdCalculate_Click", Trap::Dialog,
+                   "[CalcArea] Private Sub cmdCalculate_Click()"};
     const auto& s = core::state();
     std::string nlo, key = "# TEMP";
     std::int16_t number = 1;
