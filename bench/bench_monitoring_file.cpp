@@ -36,9 +36,7 @@ const std::string& text() {
             s.append(buf, std::to_chars(buf, buf + sizeof buf, static_cast<float>(r)).ptr);
             for (int c = 2; c <= kCols; ++c) {
                 s += "  ";
-                s.append(
-                    buf,
-                    std::to_chars(buf, buf + sizeof buf, value(rng), std::chars_format::scientific, 6).ptr);
+                s.append(buf, std::to_chars(buf, buf + sizeof buf, value(rng), std::chars_format::scientific, 6).ptr);
             }
             s += "\r\n";
         }

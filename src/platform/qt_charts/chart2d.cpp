@@ -111,8 +111,7 @@ void Chart2D::redraw() {
     QValueAxis* y[2] = {new QValueAxis, nullptr};
     y[0]->setTitleText(r_.y1_title);
     c->addAxis(y[0], Qt::AlignLeft);
-    const bool right =
-        std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
+    const bool right = std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
     if (right) {
         y[1] = new QValueAxis;
         y[1]->setTitleText(r_.y2_title);
