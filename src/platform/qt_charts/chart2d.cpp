@@ -61,6 +61,11 @@ void Chart2D::set_legend(bool on) {
     if (!r_.batch) redraw();
 }
 
+void Chart2D::set_x_max(double max) {
+    r_.x_max = max;
+    if (!r_.batch) redraw();
+}
+
 void Chart2D::clear_series() {
     r_.series.clear();
     if (!r_.batch) redraw();
@@ -117,6 +122,10 @@ void Chart2D::redraw() {
         c->addSeries(line);
         line->attachAxis(x);
         line->attachAxis(y[s.group]);
+    }
+    if (r_.x_max) {
+        range[0][1] = *r_.x_max;
+        range[0][0] = std::min(range[0][0], *r_.x_max);
     }
     QValueAxis* axes[3] = {x, y[0], y[1]};
     for (int a = 0; a < 3; ++a) {

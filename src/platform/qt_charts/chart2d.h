@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace qx::charts {
@@ -26,6 +27,7 @@ struct Chart2D_Record {
     QString header_text, header_font;
     int header_size = 0;
     QString x_title, y1_title, y2_title;
+    std::optional<double> x_max; // the X axis' maximum; unset: the largest X value drawn
     bool legend = true;
     std::vector<Chart2D_Series> series;
     int prints = 0;
@@ -44,6 +46,8 @@ public:
     void set_header(const QString& text, const QString& font, int size);
     void set_axis_titles(const QString& x, const QString& y1, const QString& y2);
     void set_legend(bool on);
+    // The X axis ends at `max` (its minimum stays the smallest X value drawn).
+    void set_x_max(double max);
     // Removes every series.
     void clear_series();
     // Adds a series with all its points.
