@@ -87,8 +87,8 @@ int zone(int i, int j, int k) {
 }
 
 // A made-up result file: the nine grid keys (no "# GEOLOGY"), the substance counts, then the fields
-// of the binary result store in the input writer's order, each block the top layer first, and one
-// tracer block.
+// of the binary result store in the simulator's order (the monitoring-log import reads them forward
+// in that order), each block the top layer first, and one tracer block.
 void write_results(const std::filesystem::path& folder) {
     TextOut out(folder / "demo.nlo", TextOut::Mode::Output);
     auto key = [&](const std::string& k) { out.print_line(Keyword_Line(k)); };
@@ -131,12 +131,12 @@ void write_results(const std::filesystem::path& folder) {
     field("DICHTE", [](int, int, int k) { return 999.7f - 0.1f * static_cast<float>(k); });
     field("PERM", [](int i, int j, int k) { return zone(i, j, k) == 2 ? 1e-14f : 1e-12f; });
     field("PHI", [](int i, int, int) { return 100.0f - 0.1f * static_cast<float>(i - 1); });
-    field("TEMP", [](int i, int j, int k) {
-        return 10.0f + 0.5f * static_cast<float>(k) + 0.01f * static_cast<float>(i + j);
-    });
     field("VX", [](int i, int j, int k) { return zone(i, j, k) == 2 ? 1.2e-8f : 1.2e-6f; });
     field("VY", [](int i, int, int) { return 1.0e-8f * static_cast<float>(i % 3); });
     field("VZ", [](int, int, int) { return 0.0f; });
+    field("TEMP", [](int i, int j, int k) {
+        return 10.0f + 0.5f * static_cast<float>(k) + 0.01f * static_cast<float>(i + j);
+    });
     out.print_line(results::Conc_Key(1));
     out.print_line(std::to_string(Columns * Rows * Layers) + "*0.");
     out.close();
