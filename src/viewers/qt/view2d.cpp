@@ -86,7 +86,7 @@ View2D::View2D() {
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("Panel"));
     auto* l = new QVBoxLayout(panel_);
-    l->setContentsMargins(6, 6, 6, 6);
+    l->setContentsMargins(4, 6, 2, 6);
     auto* Label2 = new QLabel(QStringLiteral("Monitoring File:"), panel_);
     Label2->setObjectName(QStringLiteral("Label2"));
     cbo2DFileNumb_ = new QComboBox(panel_);
@@ -110,7 +110,7 @@ View2D::View2D() {
         Frame_[r] = new QGroupBox(panel_);
         Frame_[r]->setObjectName(QStringLiteral("Frame%1").arg(r + 2));
         auto* fl = new QVBoxLayout(Frame_[r]);
-        fl->setContentsMargins(4, 2, 4, 2);
+        fl->setContentsMargins(2, 2, 2, 2);
         fl->setSpacing(2);
         chkParam_[r] = new QCheckBox(QString::fromUtf8(kRowCaptions[r]), Frame_[r]);
         chkParam_[r]->setObjectName("chk" + row + "Param");
