@@ -160,6 +160,29 @@ TEST_F(HistogramWindow, CountFillsTheTableTheStatisticsAndTheBars) {
     EXPECT_EQ(column(f, 2), (V{"8", "0"}));
 }
 
+TEST_F(HistogramWindow, TheProgressWindowRunsThroughTheCountAndGoes) {
+    std::vector<std::string> captions;
+    std::vector<int> maxima;
+    double value = -1;
+    int hidden = 0;
+    hooks().show_progress_window = [&](const std::string& caption, int minimum, int maximum) {
+        captions.push_back(caption);
+        maxima.push_back(maximum);
+        EXPECT_EQ(minimum, 0);
+    };
+    hooks().set_progress_window_value = [&](double v) { value = v; };
+    hooks().hide_progress_window = [&] { ++hidden; };
+    Histogram& f = count_example();
+    EXPECT_EQ(captions, (V{"Count Parameter Frequency", "Count Parameter Frequency"}));
+    EXPECT_EQ(maxima, (std::vector<int>{8, 8}));
+    EXPECT_EQ(value, 8);
+    EXPECT_EQ(hidden, 1);
+    ui.answer(MsgAnswer::No);
+    pick(f, 0);
+    click(f, "cmdCount"); // the key is missing: the window goes all the same
+    EXPECT_EQ(hidden, 2);
+}
+
 TEST_F(HistogramWindow, VelocitiesAreCountedPerDay) {
     file("demo.nlo", "# VX\r\n8*1.0E-05\r\n# TEMP\r\n8*1\r\n");
     Histogram& f = open();

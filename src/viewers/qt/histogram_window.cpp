@@ -312,9 +312,8 @@ void Histogram::cmdCount_Click() {
         err.step([&] { Load_Matrix(); });
         err.step([&] { set_statistics_labels(); });
     }
-    err.step([&] {
-        if (hooks().hide_progress_window) hooks().hide_progress_window();
-    });
+    // The progress window goes whatever the count came to.
+    if (hooks().hide_progress_window) hooks().hide_progress_window();
 }
 
 bool Histogram::Get_Matrix_from_NLO() {
