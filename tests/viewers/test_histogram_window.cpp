@@ -118,6 +118,10 @@ TEST_F(HistogramWindow, OpensWithOneClassAndCountsOnlyAfterAPick) {
     EXPECT_EQ(ui.calls.back().icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.calls.back().title, "");
 
+    // Escape leaves the window as it is.
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+
     // Each activation puts the current cell on the first row and column.
     f.table()->setCurrentIndex(f.table()->model()->index(0, 2));
     QEvent activate(QEvent::WindowActivate);

@@ -25,7 +25,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace qx::viewers {
 
@@ -319,21 +318,22 @@ void Histogram::cmdCount_Click() {
 bool Histogram::Get_Matrix_from_NLO() {
     const auto& h = core::state().Model_Header;
     // The bar is stepped per cell and told each hundredth of its range.
-    auto counter = std::make_shared<std::pair<std::int64_t, std::int64_t>>(0, 1); // value, stride
-    auto next = std::make_shared<std::int64_t>(0);
+    struct {
+        std::int64_t value = 0, stride = 1, next = 1, top = 0;
+    } bar;
     Field_Progress progress;
-    progress.prepare = [counter, next](const std::string& caption, std::int64_t maximum) {
-        const int top = static_cast<int>(std::clamp<std::int64_t>(maximum, 0, INT_MAX));
-        *counter = {0, std::max<std::int64_t>(1, top / 100)};
-        *next = counter->second;
-        if (hooks().show_progress_window) hooks().show_progress_window(caption, 0, top);
+    progress.prepare = [&bar](const std::string& caption, std::int64_t maximum) {
+        bar.top = std::clamp<std::int64_t>(maximum, 0, INT_MAX);
+        bar.value = 0;
+        bar.stride = bar.next = std::max<std::int64_t>(1, bar.top / 100);
+        if (hooks().show_progress_window) hooks().show_progress_window(caption, 0, static_cast<int>(bar.top));
     };
-    progress.step = [counter, next] {
-        if (++counter->first < *next) return;
-        *next += counter->second;
+    progress.step = [&bar] {
+        if (++bar.value < bar.next) return;
+        bar.next += bar.stride;
+        // A retried read steps some cells again: the bar stays within its range.
         if (hooks().set_progress_window_value)
-            hooks().set_progress_window_value(
-                static_cast<double>(std::min<std::int64_t>(counter->first, INT_MAX)));
+            hooks().set_progress_window_value(static_cast<double>(std::min(bar.value, bar.top)));
     };
     std::optional<VbArray<float, 3>> field =
         viewers::Get_Matrix_from_NLO(Result_File, Parameter_Index, cboParam_->currentText().toStdString(),

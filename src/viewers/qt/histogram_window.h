@@ -73,6 +73,8 @@ protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape does nothing: the window ends by OK or by its close box.
+    void reject() override {}
 
 private:
     void reset_classes();
