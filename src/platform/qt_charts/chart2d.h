@@ -19,6 +19,7 @@ struct Chart2D_Series {
     QString name;
     int group = 0; // 0 the left value axis, 1 the right one
     std::vector<QPointF> points;
+    bool bars = false; // drawn as bars from 0 to each point's y
 };
 
 struct Chart2D_Record {
@@ -52,6 +53,10 @@ public:
     void clear_series();
     // Adds a series with all its points.
     void add_series(const QString& name, int group, std::vector<QPointF> points);
+    // Adds a series on the left value axis whose points are drawn as filled bars from 0 up (or
+    // down) to their y, centred on their x, all of one width: 0.8 of the smallest gap between two
+    // distinct x values (0.8 with fewer than two). The value axes then take in 0.
+    void add_bar_series(const QString& name, std::vector<QPointF> points);
 
     // The chart as a picture of the widget's size (at least 320 x 240).
     QImage picture();
