@@ -15,6 +15,7 @@
 #include "results/qt/convert_mayavi.h"
 #include "results/qt/tal2plt_dialog.h"
 #include "tools/qt/perm_estimator.h"
+#include "viewers/qt/histogram_window.h"
 #include "viewers/qt/parameter_show_view.h"
 #include "viewers/qt/rewrite_window.h"
 
@@ -34,7 +35,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"Parameter_Show_View.cmdShow2D_Click", Modeless, viewers::Parameter_Show_View_cmdShow2D_Click},
         {"ReWrite", Modeless, viewers::Show_ReWrite},
         {"FloWeiPa", Modeless, nullptr},
-        {"Histogram", Modeless, nullptr},
+        {"Histogram", Modeless, viewers::Show_Histogram},
         {"CalcArea", Modeless, nullptr},
         // Result conversion
         {"ConvertInput", Modeless, results::Show_ConvertInput},

@@ -81,16 +81,16 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         const char* window;
     } cases[] = {
         {"mnuToolsShowWeighted", "FloWeiPa"},
-        {"mnuToolsHistogram", "Histogram"},
         {"mnuToolsArea", "CalcArea"},
     };
-    // The result converters are built: their commands show their own modeless windows.
+    // The result converters and the histogram are built: their commands show their own modeless windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
                                                               {"mnuToolsConvertBinary", "ConvertBinary"},
                                                               {"mnuToolsConvertTecPlot", "tal2plt"},
                                                               {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
                                                               {"mnuToolsConvertInput", "ConvertInput"},
-                                                              {"mnuToolsConvertFormula", "ConvertFormula"}};
+                                                              {"mnuToolsConvertFormula", "ConvertFormula"},
+                                                              {"mnuToolsHistogram", "Histogram"}};
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     EXPECT_EQ(outcome("mnuToolsShowLog"), kNoModel);
