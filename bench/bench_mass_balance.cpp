@@ -6,6 +6,7 @@
 #include "viewers/well_logs.h"
 
 #include "bench_ratios.h"
+#include "bench_text_numbers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,19 +77,7 @@ void BM_MassBalanceFromChars(benchmark::State& st) {
         for (int c = 1; c <= kCells; ++c) {
             std::ifstream in(folder() + "/m." + file_no(c), std::ios::binary);
             const std::string t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const char* p = t.data();
-            const char* const end = p + t.size();
-            for (int skip = 0; skip < 3; ++skip)
-                while (p < end && *p++ != '\n') {
-                }
-            std::size_t n = 0;
-            while (p < end && n < values.size()) {
-                while (p < end && (*p == ' ' || *p == '\r' || *p == '\n'))
-                    ++p;
-                double v = 0;
-                p = std::from_chars(p, end, v).ptr;
-                values[n++] = v;
-            }
+            qx::bench::from_chars_after_header(t, values);
             benchmark::DoNotOptimize(values.data());
         }
     }

@@ -8,6 +8,7 @@
 
 #include "bench_application.h"
 #include "bench_ratios.h"
+#include "bench_text_numbers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,19 +76,7 @@ void BM_MonitoringFromChars(benchmark::State& st) {
     for (auto _ : st) {
         std::ifstream in(folder() + "/m.001", std::ios::binary);
         const std::string t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const char* p = t.data();
-        const char* const end = p + t.size();
-        for (int skip = 0; skip < 3; ++skip)
-            while (p < end && *p++ != '\n') {
-            }
-        std::size_t n = 0;
-        while (p < end && n < values.size()) {
-            while (p < end && (*p == ' ' || *p == '\r' || *p == '\n'))
-                ++p;
-            float v = 0;
-            p = std::from_chars(p, end, v).ptr;
-            values[n++] = v;
-        }
+        qx::bench::from_chars_after_header(t, values);
         benchmark::DoNotOptimize(values.data());
     }
 }

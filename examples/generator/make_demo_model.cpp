@@ -3,7 +3,8 @@
 // west side, initial heads and temperatures, two property zones with their porosity and
 // permeability, recharge across the top, a production well with a monitoring point at it, a flow
 // barrier and two more bores. Beside it a made-up result file "demo.nlo" (the grid keys and the
-// fields the binary result store keeps, one tracer block) and the tracer table with tracer 1 active.
+// fields the binary result store keeps, one tracer block), the simulator's monitoring files
+// "demo.001" to "demo.003" of the three active points, and the tracer table with tracer 1 active.
 //
 //   make_demo_model <folder>      (writes <folder>/demo.qx1 and its companion files)
 
@@ -33,6 +34,7 @@
 #include "properties/perm_por.h"
 #include "results/result_store.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -85,8 +87,8 @@ int zone(int i, int j, int k) {
 }
 
 // A made-up result file: the nine grid keys (no "# GEOLOGY"), the substance counts, then the fields
-// of the binary result store in the input writer's order, each block the top layer first, and one
-// tracer block.
+// of the binary result store in the simulator's order (the monitoring-log import reads them forward
+// in that order), each block the top layer first, and one tracer block.
 void write_results(const std::filesystem::path& folder) {
     TextOut out(folder / "demo.nlo", TextOut::Mode::Output);
     auto key = [&](const std::string& k) { out.print_line(Keyword_Line(k)); };
@@ -129,12 +131,12 @@ void write_results(const std::filesystem::path& folder) {
     field("DICHTE", [](int, int, int k) { return 999.7f - 0.1f * static_cast<float>(k); });
     field("PERM", [](int i, int j, int k) { return zone(i, j, k) == 2 ? 1e-14f : 1e-12f; });
     field("PHI", [](int i, int, int) { return 100.0f - 0.1f * static_cast<float>(i - 1); });
-    field("TEMP", [](int i, int j, int k) {
-        return 10.0f + 0.5f * static_cast<float>(k) + 0.01f * static_cast<float>(i + j);
-    });
     field("VX", [](int i, int j, int k) { return zone(i, j, k) == 2 ? 1.2e-8f : 1.2e-6f; });
     field("VY", [](int i, int, int) { return 1.0e-8f * static_cast<float>(i % 3); });
     field("VZ", [](int, int, int) { return 0.0f; });
+    field("TEMP", [](int i, int j, int k) {
+        return 10.0f + 0.5f * static_cast<float>(k) + 0.01f * static_cast<float>(i + j);
+    });
     out.print_line(results::Conc_Key(1));
     out.print_line(std::to_string(Columns * Rows * Layers) + "*0.");
     out.close();
@@ -142,6 +144,70 @@ void write_results(const std::filesystem::path& folder) {
     Tracer_Table tracers{};
     tracers[0] = Tracer_Record{-1, 1.0, 0.0};
     Write_Ttc_File(folder / "demo.ttc", tracers);
+}
+
+// Made-up monitoring files of the three active points (MP1 at the well, BORE-1 and BORE-2 in layer
+// 1): three header lines, then 20 output times over the year, each line the 13 values of a result
+// file with one substance: time, time step, head, the three velocities (m/a), porosity, hydraulic
+// conductivity, permeability, temperature, heat conductivity, pe and tracer 1.
+void write_monitoring_files(const std::filesystem::path& folder) {
+    const struct {
+        const char* name;
+        float x, y;
+        int layer;
+        float drawdown, warming, arrival;
+    } points[] = {{"MP1", 725, 300, 2, 1.5f, 2.0f, 150},
+                  {"BORE-1", 275, 420, 1, 0.3f, 0.6f, 240},
+                  {"BORE-2", 725, 180, 1, 0.4f, 0.9f, 200}};
+    const char* titles[] = {"TIME", "STEP", "HEAD", "VX",  "VY",    "VZ",     "POR",
+                            "HYCN", "PERM", "TEMP", "WLF", "REDOX", "TRACER1"};
+    const char* units[] = {"[d]",   "[-]",  "[m]", "[m/a]",   "[m/a]", "[m/a]",   "[-]",
+                           "[m/s]", "[m2]", "[C]", "[W/m/K]", "[-]",   "[mmol/L]"};
+    auto field = [](const std::string& text) {
+        return std::string(text.size() < 13 ? 13 - text.size() : 0, ' ') + " " + text;
+    };
+    for (int p = 0; p < 3; ++p) {
+        const auto& pt = points[p];
+        const int i = static_cast<int>(std::ceil(pt.x / 50)),
+                  j = static_cast<int>(std::ceil((600 - pt.y) / 40));
+        const bool lens = zone(i, j, pt.layer) == 2;
+        const float head0 = 100.0f - 0.1f * static_cast<float>(i - 1);
+        const float temp0 = 10.0f + 0.5f * static_cast<float>(pt.layer) + 0.01f * static_cast<float>(i + j);
+        const std::string suffix = "00" + std::to_string(p + 1);
+        TextOut out(folder / ("demo." + suffix), TextOut::Mode::Output);
+        out.print_line(" Monitoring point " + suffix + ": " + pt.name + "  cell " + std::to_string(i) + " " +
+                       std::to_string(j) + " " + std::to_string(pt.layer));
+        std::string line, unit;
+        for (int c = 0; c < 13; ++c) {
+            line += field(titles[c]);
+            unit += field(units[c]);
+        }
+        out.print_line(line);
+        out.print_line(unit);
+        for (int r = 1; r <= 20; ++r) {
+            const float t = 18.25f * static_cast<float>(r);
+            const float rise = 1.0f - std::exp(-t / 60.0f);
+            const float vx = (lens ? 0.38f : 37.8f) * (1.0f + 0.3f * rise);
+            const float values[] = {t,
+                                    static_cast<float>(r),
+                                    head0 - pt.drawdown * rise,
+                                    vx,
+                                    0.1f * vx * static_cast<float>(i % 3),
+                                    0.0f,
+                                    lens ? 0.1f : 0.25f,
+                                    lens ? 1e-7f : 1e-5f,
+                                    lens ? 1e-14f : 1e-12f,
+                                    temp0 + pt.warming * (1.0f - std::exp(-t / 150.0f)),
+                                    2.5f,
+                                    4.0f,
+                                    1.0f / (1.0f + std::exp(-(t - pt.arrival) / 30.0f))};
+            line.clear();
+            for (float v : values)
+                line += field(plain_text(v));
+            out.print_line(line);
+        }
+        out.close();
+    }
 }
 
 } // namespace
@@ -272,6 +338,7 @@ int main(int argc, char** argv) {
         Write_Model_File();
         Read_Grid_Position(); // cell coordinates and the grid export ".grd", as opening the model does
         write_results(folder);
+        write_monitoring_files(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo_model: %s\n", e.what());
         return 1;

@@ -17,6 +17,7 @@
 #include "tools/qt/perm_estimator.h"
 #include "viewers/qt/calc_area.h"
 #include "viewers/qt/flo_wei_pa.h"
+#include "viewers/qt/histogram_window.h"
 #include "viewers/qt/parameter_show_view.h"
 #include "viewers/qt/rewrite_window.h"
 
@@ -36,7 +37,7 @@ const std::vector<Window_Entry>& Window_Table() {
         {"Parameter_Show_View.cmdShow2D_Click", Modeless, viewers::Parameter_Show_View_cmdShow2D_Click},
         {"ReWrite", Modeless, viewers::Show_ReWrite},
         {"FloWeiPa", Modeless, viewers::Show_FloWeiPa},
-        {"Histogram", Modeless, nullptr},
+        {"Histogram", Modeless, viewers::Show_Histogram},
         {"CalcArea", Modeless, viewers::Show_CalcArea},
         // Result conversion
         {"ConvertInput", Modeless, results::Show_ConvertInput},

@@ -54,6 +54,14 @@ std::string Monitoring_File_Suffix(int n) {
     return digits;
 }
 
+int Monitoring_File_Point(int n) {
+    const auto& s = core::state();
+    int active = 0;
+    for (int p = 1; p <= kPoints; ++p)
+        if (s.Observation_Bores(p).active == -1 && ++active == n) return p;
+    return 0;
+}
+
 void Calculate_Monitoring() {
     auto& s = core::state();
     ErrorScope err{"WellLogs", "Calculate_Monitoring", Trap::Dialog, "[WellLogs] Function Calculate_Monitoring()"};

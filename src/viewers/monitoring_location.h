@@ -16,6 +16,10 @@ namespace qx::viewers {
 // three digits, the others "-".
 void Calculate_Monitoring();
 
+// The point whose monitoring file is number n: the n-th active point of Observation_Bores 1 to
+// 100, as Calculate_Monitoring numbers them; 0 when fewer points are active.
+int Monitoring_File_Point(int n);
+
 // The three-digit file suffix of monitoring file n ("001" to "100").
 std::string Monitoring_File_Suffix(int n);
 

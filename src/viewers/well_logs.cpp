@@ -226,12 +226,11 @@ void Import_Mass_Balance_Boundary(int Cells, const Balance_Direction& direction,
         previous_dt = row[1];
     }
     files.clear();
-    // The balance is stored as far as it came, also when the import was left.
+    // The balance is stored as far as it came, also when the import was left; a failing store is
+    // reported in its own right.
     if (err.left()) {
-        try {
-            out->close();
-        } catch (const std::exception&) {
-        }
+        ErrorScope store{kModule, "Import_Mass_Balance_Boundary", Trap::Dialog};
+        store.step([&] { out->close(); });
         return;
     }
     err.step([&] { out->close(); });

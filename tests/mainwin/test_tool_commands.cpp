@@ -76,23 +76,16 @@ struct ToolCommands : test::MainWindowTest {
 constexpr const char* kNoModel = "Message: Create or Open a QX-model first.";
 
 TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
-    const struct {
-        const char* item;
-        const char* window;
-    } cases[] = {
-        {"mnuToolsHistogram", "Histogram"},
-    };
-    // The result converters are built: their commands show their own modeless windows.
+    // The result converters and the analysis windows are built: their commands show their own modeless windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
                                                               {"mnuToolsConvertBinary", "ConvertBinary"},
                                                               {"mnuToolsConvertTecPlot", "tal2plt"},
                                                               {"mnuToolsConvertMayaVi", "ConvertMayaVi"},
                                                               {"mnuToolsConvertInput", "ConvertInput"},
                                                               {"mnuToolsConvertFormula", "ConvertFormula"},
+                                                              {"mnuToolsHistogram", "Histogram"},
                                                               {"mnuToolsArea", "CalcArea"},
                                                               {"mnuToolsShowWeighted", "FloWeiPa"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(outcome(c.item), kNoModel) << c.item;
     EXPECT_EQ(outcome("mnuToolsShowLog"), kNoModel);
     EXPECT_EQ(outcome("mnuToolsShowView"), kNoModel);
     EXPECT_EQ(outcome("mnuToolsShowTemp"), kNoModel);
@@ -108,15 +101,6 @@ TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
         EXPECT_EQ(outcome(item), "") << item;
         EXPECT_TRUE(shown(window)) << item;
     }
-    for (const auto& c : cases) {
-        EXPECT_EQ(outcome(c.item), c.window) << c.item;
-        // The stand-in says so; a second click opens the same window again.
-        EXPECT_EQ(ui_.messages(), std::vector<std::string>{"This window is not available yet."}) << c.item;
-        EXPECT_EQ(outcome(c.item), c.window) << c.item;
-    }
-    // Every window of the commands has its row.
-    for (const auto& c : cases)
-        EXPECT_NO_THROW(mainwin::Show_Window(c.window));
     EXPECT_THROW(mainwin::Show_Window("NoSuchWindow"), RuntimeError);
 }
 

@@ -53,8 +53,7 @@ struct ReWriteWindow : ResultsFixture {
     }
     std::string nlo(int subs) {
         std::string t = "# ANZSUBS\n" + std::to_string(subs) + "\n# ANZCHEM\n0\n# ANZMINS\n1\n";
-        for (const char* key :
-             {"# PRES", "# POR", "# DICHTE", "# PERM", "# PHI", "# VX", "# VY", "# VZ", "# TEMP"})
+        for (const char* key : {"# PRES", "# POR", "# DICHTE", "# PERM", "# PHI", "# VX", "# VY", "# VZ", "# TEMP"})
             t += std::string(key) + "\n12*1\n";
         return t;
     }

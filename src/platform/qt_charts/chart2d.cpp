@@ -2,6 +2,7 @@
 
 #include "platform/qt/printer.h"
 
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,9 +20,27 @@
 
 namespace qx::charts {
 
+namespace {
+
+// The width of the bars of a bar series: 0.8 of the smallest gap between two distinct x values.
+double bar_width(const std::vector<QPointF>& points) {
+    std::vector<double> xs;
+    xs.reserve(points.size());
+    for (const QPointF& p : points)
+        if (std::isfinite(p.x()) && std::isfinite(p.y())) xs.push_back(p.x());
+    std::sort(xs.begin(), xs.end());
+    double gap = std::numeric_limits<double>::max();
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        if (xs[i] > xs[i - 1]) gap = std::min(gap, xs[i] - xs[i - 1]);
+    return gap == std::numeric_limits<double>::max() ? 0.8 : 0.8 * gap;
+}
+
+} // namespace
+
 struct Chart2D::View {
     QChart* chart = nullptr;
     QChartView* view = nullptr;
+    std::vector<QPointer<QLineSeries>> bar_lines; // the outlines of the bar series drawn last
 };
 
 Chart2D::Chart2D(QWidget* parent) : QWidget(parent), view_(new View) {
@@ -72,6 +92,11 @@ void Chart2D::set_legend_size(int size) {
     if (!r_.batch) redraw();
 }
 
+void Chart2D::set_x_max(double max) {
+    r_.x_max = max;
+    if (!r_.batch) redraw();
+}
+
 void Chart2D::clear_series() {
     r_.series.clear();
     if (!r_.batch) redraw();
@@ -82,10 +107,18 @@ void Chart2D::add_series(const QString& name, int group, std::vector<QPointF> po
     if (!r_.batch) redraw();
 }
 
+void Chart2D::add_bar_series(const QString& name, std::vector<QPointF> points) {
+    r_.series.push_back({name, 0, std::move(points), true});
+    if (!r_.batch) redraw();
+}
+
 void Chart2D::redraw() {
     ++r_.redraws;
     QChart* c = view_->chart;
     c->removeAllSeries();
+    for (const QPointer<QLineSeries>& l : view_->bar_lines)
+        delete l.data();
+    view_->bar_lines.clear();
     for (QAbstractAxis* a : c->axes())
         c->removeAxis(a), delete a;
     c->setTitle(r_.header_text);
@@ -111,8 +144,7 @@ void Chart2D::redraw() {
     QValueAxis* y[2] = {new QValueAxis, nullptr};
     y[0]->setTitleText(r_.y1_title);
     c->addAxis(y[0], Qt::AlignLeft);
-    const bool right =
-        std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
+    const bool right = std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
     if (right) {
         y[1] = new QValueAxis;
         y[1]->setTitleText(r_.y2_title);
@@ -122,6 +154,35 @@ void Chart2D::redraw() {
     for (auto& r : range)
         r[0] = std::numeric_limits<double>::max(), r[1] = std::numeric_limits<double>::lowest();
     for (const auto& s : r_.series) {
+        if (s.bars) {
+            // One outline through every bar (up, across, down to 0), filled down to a line at 0.
+            const double half = bar_width(s.points) / 2;
+            QList<QPointF> outline, base;
+            outline.reserve(4 * static_cast<qsizetype>(s.points.size()));
+            for (const QPointF& p : s.points) {
+                if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
+                const double l = p.x() - half, r = p.x() + half;
+                outline << QPointF(l, 0) << QPointF(l, p.y()) << QPointF(r, p.y()) << QPointF(r, 0);
+                base << QPointF(l, 0) << QPointF(r, 0);
+                // The X axis leaves the rest of the gap beside the outer bars.
+                range[0][0] = std::min(range[0][0], l - half / 4);
+                range[0][1] = std::max(range[0][1], r + half / 4);
+                range[1][0] = std::min({range[1][0], p.y(), 0.0});
+                range[1][1] = std::max({range[1][1], p.y(), 0.0});
+            }
+            auto* upper = new QLineSeries(c);
+            auto* lower = new QLineSeries(c);
+            view_->bar_lines.emplace_back(upper);
+            view_->bar_lines.emplace_back(lower);
+            upper->replace(outline);
+            lower->replace(base);
+            auto* area = new QAreaSeries(upper, lower);
+            area->setName(s.name);
+            c->addSeries(area);
+            area->attachAxis(x);
+            area->attachAxis(y[0]);
+            continue;
+        }
         auto* line = new QLineSeries;
         line->setName(s.name);
         line->setPointsVisible(false);
@@ -140,6 +201,10 @@ void Chart2D::redraw() {
         c->addSeries(line);
         line->attachAxis(x);
         line->attachAxis(y[s.group]);
+    }
+    if (r_.x_max) {
+        range[0][1] = *r_.x_max;
+        range[0][0] = std::min(range[0][0], *r_.x_max);
     }
     QValueAxis* axes[3] = {x, y[0], y[1]};
     for (int a = 0; a < 3; ++a) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace qx::charts {
@@ -18,6 +19,7 @@ struct Chart2D_Series {
     QString name;
     int group = 0; // 0 the left value axis, 1 the right one
     std::vector<QPointF> points;
+    bool bars = false; // drawn as bars from 0 to each point's y
 };
 
 struct Chart2D_Record {
@@ -26,6 +28,7 @@ struct Chart2D_Record {
     QString header_text, header_font;
     int header_size = 0;
     QString x_title, y1_title, y2_title;
+    std::optional<double> x_max; // the X axis' maximum; unset: the largest X value drawn
     bool legend = true;
     QString x_font; // the X axis labels' font and size (0: the chart's own)
     int x_font_size = 0;
@@ -49,10 +52,16 @@ public:
     void set_legend(bool on);
     void set_x_axis_font(const QString& font, int size);
     void set_legend_size(int size);
+    // The X axis ends at `max` (its minimum stays the smallest X value drawn).
+    void set_x_max(double max);
     // Removes every series.
     void clear_series();
     // Adds a series with all its points.
     void add_series(const QString& name, int group, std::vector<QPointF> points);
+    // Adds a series on the left value axis whose points are drawn as filled bars from 0 up (or
+    // down) to their y, centred on their x, all of one width: 0.8 of the smallest gap between two
+    // distinct x values (0.8 with fewer than two). The value axes then take in 0.
+    void add_bar_series(const QString& name, std::vector<QPointF> points);
 
     // The chart as a picture of the widget's size (at least 320 x 240).
     QImage picture();

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "platform/qt_charts/chart3d.h"
 #include "viewers/qt/other_window.h"
+#include "viewers/qt/view2d.h"
 #include "viewers/qt/view3d.h"
 #include "platform/qt/modal.h"
 #include "viewers/show2d.h"
@@ -334,6 +335,7 @@ void Parameter_Show_View::Form_Terminate() {
         view3d_->deleteLater();
         view3d_ = nullptr;
     }
+    Unload_View2D();
     if (hooks().hide_progress_window) hooks().hide_progress_window();
     if (instance() == this) {
         instance() = nullptr;
@@ -584,6 +586,7 @@ void Parameter_Show_View::cmdShow2D_Click() {
                              "Temporal Development");
             return;
         }
+        ui().set_busy(true);
         static const char* const keys[] = {"PHI", "VX", "VY", "VZ", "POR", "PERM", "TEMP", "CONC", "CONCM", "REDOX"};
         bool shown = false;
         for (const char* k : keys)
@@ -594,9 +597,9 @@ void Parameter_Show_View::cmdShow2D_Click() {
                              MsgButtons::OK, MsgIcon::Exclamation);
             Viewed_Key = "PHI";
         }
+        ui().set_busy(false);
         const std::string kept = Viewed_Key;
-        // The temporal chart is not part of the program yet.
-        ui().message_box("This window is not available yet.", MsgButtons::OK, MsgIcon::Information, "View2D");
+        Show_View2D();
         Viewed_Key = kept;
     });
 }

@@ -44,7 +44,8 @@ std::optional<int> count_before(const std::string& line, const char* tag) {
     std::size_t from = at;
     while (from > 0 && std::isdigit(static_cast<unsigned char>(line[from - 1])))
         --from;
-    return static_cast<int>(read_number(std::string_view(line).substr(from, at - from)));
+    // A count beyond the 16-bit range raises 6.
+    return to_int16(read_number(std::string_view(line).substr(from, at - from)));
 }
 
 // The x-axis title and the ".cal" field (from 1) of a log parameter; field 0 when it is beyond the
@@ -233,10 +234,11 @@ void View1D::Get_Array() {
             const std::size_t expected = 12 + static_cast<std::size_t>(S + M);
             if (fields.size() < expected)
                 qx::raise(62, path + ": a data line of " + trim(s.Monitor_Record(s.Graph_Point)) +
-                              " holds fewer than " + std::to_string(expected) + " values.");
+                                  " holds fewer than " + std::to_string(expected) + " values.");
             const int field = log_parameter(s.Graph_Parameter, S, M).second;
             if (field < 1)
-                qx::raise(9, "The log holds no value of parameter " + std::to_string(s.Graph_Parameter) + ".");
+                qx::raise(9,
+                          "The log holds no value of parameter " + std::to_string(s.Graph_Parameter) + ".");
             positions.push_back(fields[2]);
             values.push_back(fields[static_cast<std::size_t>(field - 1)]);
         }
@@ -254,8 +256,8 @@ void View1D::Get_MB_Array() {
         const int k = balance_->parameter_position, m = balance_->mode_position;
         const auto field = [&](const std::vector<double>& row, int n) {
             if (n < 1 || n > static_cast<int>(row.size()))
-                qx::raise(9, path + " has no column " + std::to_string(n) + " for " + balance_->parameter_text +
-                             ".");
+                qx::raise(9, path + " has no column " + std::to_string(n) + " for " +
+                                 balance_->parameter_text + ".");
             return row[static_cast<std::size_t>(n - 1)];
         };
         std::vector<double> values, positions;
