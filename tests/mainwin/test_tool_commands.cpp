@@ -76,7 +76,7 @@ struct ToolCommands : test::MainWindowTest {
 constexpr const char* kNoModel = "Message: Create or Open a QX-model first.";
 
 TEST_F(ToolCommands, EachCommandChecksThenOpensItsWindow) {
-    // The result converters and the analysis windows are built: their commands show their own modeless windows.
+    // The converters and the analysis windows are built: their commands show their own windows.
     const std::pair<const char*, const char*> converters[] = {{"mnuToolsConvertASCII", "ConvertData"},
                                                               {"mnuToolsConvertBinary", "ConvertBinary"},
                                                               {"mnuToolsConvertTecPlot", "tal2plt"},

@@ -119,6 +119,13 @@ TEST_F(CalcAreaWindow, RefusalsAndFailures) {
     EXPECT_EQ(calculate(0), "The affected volume is:");
     EXPECT_EQ(errors(), std::vector<int>{53});
     EXPECT_TRUE(viewers::CalcArea_Form().isVisible());
+    // A read the user leaves measures zeros, not the array of the last calculation.
+    file("demo.l", "2\r\n0\r\n0\r\n10\r\n20\r\n");
+    EXPECT_EQ(calculate(0), label("200", "700"));
+    file("demo.nlo", "# ANZSUBS\n 0\n");
+    ui.answer(2);
+    EXPECT_EQ(calculate(0), label("0", "900"));
+    EXPECT_EQ(errors(), (std::vector<int>{53, 62}));
 }
 
 TEST_F(CalcAreaWindow, VerticalSectionsPairTheSecondAxisWithSectionsAndTheThirdWithRows) {

@@ -89,6 +89,7 @@ TEST_F(FloWeiPaWindow, ListsThePointsAndStartsWithoutAChoice) {
     EXPECT_FALSE(f.table()->start_edit(0, 1, 'x'));
     f.table()->click_cell(2, 0);
     EXPECT_EQ(ticks(f), (std::vector<bool>{false, false, true, false, false}));
+    EXPECT_EQ(f.cell(2, 0), "-1");
     // No ".fwp": no chart, no direction; the mode list starts at "[mmol/L]".
     EXPECT_FALSE(f.ViewGraph()->isEnabled());
     EXPECT_EQ(f.ChParameter(1)->currentIndex(), -1);
