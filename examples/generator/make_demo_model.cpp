@@ -192,7 +192,7 @@ void write_monitoring_files(const std::filesystem::path& folder) {
                                     static_cast<float>(r),
                                     head0 - pt.drawdown * rise,
                                     vx,
-                                    0.1f * vx * static_cast<float>(i % 3),
+                                    -0.05f * vx * static_cast<float>(1 + (i + j) % 3),
                                     0.0f,
                                     lens ? 0.1f : 0.25f,
                                     lens ? 1e-7f : 1e-5f,
