@@ -228,6 +228,28 @@ TEST_F(FloWeiPaWindow, ImportAndChartRefusals) {
     EXPECT_EQ(last(), "Show Mass Balance: Choose a mode with which you want to see the data.");
 }
 
+// An active point outside the grid has a file number and may have its file, but no cell: it is
+// refused like a missing file, and nothing is imported.
+TEST_F(FloWeiPaWindow, ATickedPointWithoutACellIsRefused) {
+    point(5, 500, 95, 1, true, "OUT");
+    core::Write_Observation_File();
+    auto& f = viewers::FloWeiPa_Form();
+    ASSERT_EQ(row(f, 4)[3], "0");
+    const std::string file_no = row(f, 4)[9];
+    ASSERT_NE(file_no, "-");
+    monitoring(file_no, {"1 0 0 0 1 0 0 0 0 0 0"});
+    monitoring("001", {"1 0 0 0 1 0 0 0 0 0 0"});
+    f.ChParameter(1)->setCurrentIndex(0);
+    f.table()->click_cell(0, 0);
+    f.table()->click_cell(4, 0);
+    f.Import_Click();
+    const auto m = ui.of_kind("message");
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back().text, "Chosen Monitoring File demo." + file_no + " not available.\n\rCheck table again");
+    EXPECT_TRUE(ui.of_kind("error").empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo.fwp"));
+}
+
 TEST_F(FloWeiPaWindow, ImportWritesTheBalanceAndHoldsACloseUntilItEnds) {
     auto& f = viewers::FloWeiPa_Form();
     monitoring("001", {"1 0 0 0 2 0 0 0 0 0 0", "2 0 0 0 2 0 0 0 0 0 0"});

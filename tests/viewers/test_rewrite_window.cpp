@@ -5,6 +5,8 @@
 
 #include "core/companion/observation_file.h"
 #include "core/state/state.h"
+#include "platform/settings_store.h"
+#include "core/startup/recent_files.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/qt_charts/chart2d.h"
@@ -12,6 +14,7 @@
 #include "viewers/qt/rewrite_window.h"
 #include "viewers/qt/view1d.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -126,6 +129,32 @@ TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogOpensTheChartModally) {
     EXPECT_EQ(chart.x_title, "Porosity [-]");
     ASSERT_EQ(chart.series.size(), 1u);
     EXPECT_EQ(chart.series[0].points, (std::vector<QPointF>{{1, 1.5}, {1, 3.5}})); // porosity against depth
+}
+
+// Closing keeps every other window open and stores the window's place, unless it is minimized.
+TEST_F(ReWriteWindow, ClosingLeavesOtherWindowsAndStoresThePlaceUnlessMinimized) {
+    const char* app = core::kSettingsApplication;
+    QWidget other;
+    other.show();
+    viewers::Show_ReWrite();
+    auto& f = viewers::ReWrite_Form();
+    f.setGeometry(40, 60, 600, 400);
+    const QRect g = f.geometry();
+    f.Exit_Click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(viewers::ReWrite_Loaded());
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(GetSetting(app, "Settings", "MainLeft"), std::to_string(g.x() * 15));
+    EXPECT_EQ(GetSetting(app, "Settings", "MainTop"), std::to_string(g.y() * 15));
+    EXPECT_EQ(GetSetting(app, "Settings", "MainWidth"), std::to_string(g.width() * 15));
+    EXPECT_EQ(GetSetting(app, "Settings", "MainHeight"), std::to_string(g.height() * 15));
+
+    SaveSetting(app, "Settings", "MainLeft", "7");
+    viewers::Show_ReWrite();
+    viewers::ReWrite_Form().setWindowState(Qt::WindowMinimized);
+    viewers::ReWrite_Form().Exit_Click();
+    EXPECT_EQ(GetSetting(app, "Settings", "MainLeft"), "7");
+    EXPECT_TRUE(other.isVisible());
 }
 
 TEST_F(ReWriteWindow, BrowseAndTheCaption) {

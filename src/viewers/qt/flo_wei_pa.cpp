@@ -276,13 +276,24 @@ void FloWeiPa::Import_Click() {
         refuse("Choose Monitoring Points for Mass Balance Calculation", kImportTitle);
         return;
     }
+    const std::string name_stem =
+        s.Model_Name.substr(0, s.Model_Name.size() >= 3 ? s.Model_Name.size() - 3 : 0);
+    // A ticked row without a cell has no face and no monitoring file of this grid.
+    for (const Boundary_Row& r : rows)
+        if (r.use && (r.i < 1 || r.j < 1 || r.k < 1)) {
+            refuse("Chosen Monitoring File " + name_stem + r.file_no + " not available.\n\rCheck table again",
+                   kImportTitle);
+            return;
+        }
+    // The boundary counts only once it is read whole: a step passed over in the error dialog leaves
+    // no boundary, never a mix of the old and the new one.
+    Boundary_Count = 0;
     err.step([&] { Boundary_Count = Get_Balance_Boundary(rows, direction); });
-    if (err.left()) return;
+    if (err.left() || Boundary_Count == 0) return;
     bool available = true;
     err.step([&] {
         const std::string stem = s.Model_Path_Name.substr(0, s.Model_Path_Name.size() - 3);
-        const std::string name =
-            s.Model_Name.substr(0, s.Model_Name.size() >= 3 ? s.Model_Name.size() - 3 : 0);
+        const std::string& name = name_stem;
         for (int c = 1; c <= Boundary_Count && available; ++c) {
             const std::string& file_no = s.Balance_Points(c).File_No;
             if (file_no.empty() || !find_nocase(stem + file_no)) {

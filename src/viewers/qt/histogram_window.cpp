@@ -120,7 +120,6 @@ Histogram::Histogram() : QDialog(nullptr) {
 
     TDBGrid1_ = new UnboundTable(this);
     TDBGrid1_->setObjectName(QStringLiteral("TDBGrid1"));
-    TDBGrid1_->setToolTip(QStringLiteral("Ctrl+Del deletes the current row"));
     TDBGrid1_->setGeometry(twips(8040), twips(1395), twips(3585), twips(3615));
 
     Frame_[1] = new QGroupBox(this);
