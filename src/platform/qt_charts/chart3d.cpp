@@ -125,6 +125,37 @@ void Chart3D::set_grid(Chart3D_Grid grid) {
     if (!r_.batch) redraw();
 }
 
+namespace {
+
+// Smallest and largest value, as std::minmax_element gives them for finite values, in lanes the
+// compiler can keep in vector registers.
+std::pair<float, float> value_range(const std::vector<float>& values) {
+    constexpr std::size_t kLanes = 8;
+    float lo[kLanes], hi[kLanes];
+    std::fill(std::begin(lo), std::end(lo), values.front());
+    std::fill(std::begin(hi), std::end(hi), values.front());
+    const float* v = values.data();
+    const std::size_t n = values.size();
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            lo[l] = v[i + l] < lo[l] ? v[i + l] : lo[l];
+            hi[l] = hi[l] < v[i + l] ? v[i + l] : hi[l];
+        }
+    for (; i < n; ++i) {
+        lo[0] = v[i] < lo[0] ? v[i] : lo[0];
+        hi[0] = hi[0] < v[i] ? v[i] : hi[0];
+    }
+    float a = lo[0], b = hi[0];
+    for (std::size_t l = 1; l < kLanes; ++l) {
+        a = lo[l] < a ? lo[l] : a;
+        b = b < hi[l] ? hi[l] : b;
+    }
+    return {a, b};
+}
+
+} // namespace
+
 QImage Chart3D::draw_projection(const Chart3D_Record& r_, QSize size) {
     QImage image(size, QImage::Format_Indexed8);
     QList<QRgb> table;
@@ -143,8 +174,7 @@ QImage Chart3D::draw_projection(const Chart3D_Record& r_, QSize size) {
     const int w = size.width() - legend_width - 2 * margin, h = size.height() - 2 * margin;
     if (w < 1 || h < 1) return image;
 
-    const auto [lo_it, hi_it] = std::minmax_element(g.values.begin(), g.values.end());
-    const float lo = *lo_it, hi = *hi_it;
+    const auto [lo, hi] = value_range(g.values);
     const float step = (hi - lo) / kBands;
     const float per_value = step > 0 ? 1.0f / step : 0.0f; // equal values: one band
     auto band = [&](float v) -> std::uint8_t {
@@ -160,19 +190,24 @@ QImage Chart3D::draw_projection(const Chart3D_Record& r_, QSize size) {
     std::reverse(row.begin(), row.end());
     const bool zones = r_.options[Zones];
     const bool contour = r_.options[Contour];
+    // A pixel whose right neighbour shows the next grid point (the last pixel has none).
+    std::vector<std::uint8_t> next_point(std::size_t(w), 0);
+    for (int x = 0; x + 1 < w; ++x)
+        next_point[std::size_t(x)] = col[std::size_t(x + 1)] != col[std::size_t(x)];
     for (int y = 0; y < h; ++y) {
         uchar* line = image.scanLine(y + margin) + margin;
-        const std::size_t base = std::size_t(row[std::size_t(y)]) * std::size_t(g.count1);
-        const std::size_t below = y + 1 < h ? std::size_t(row[std::size_t(y + 1)]) * std::size_t(g.count1) : base;
+        const std::uint8_t* here = bands.data() + std::size_t(row[std::size_t(y)]) * std::size_t(g.count1);
+        const std::uint8_t* below =
+            y + 1 < h ? bands.data() + std::size_t(row[std::size_t(y + 1)]) * std::size_t(g.count1) : here;
+        for (int x = 0; x < w; ++x)
+            line[x] = zones ? here[col[std::size_t(x)]] : uchar(kPlainIndex);
+        if (!contour) continue;
         for (int x = 0; x < w; ++x) {
             const std::size_t c = std::size_t(col[std::size_t(x)]);
-            const std::uint8_t b = bands[base + c];
-            uchar px = zones ? b : uchar(kPlainIndex);
-            if (contour && ((x + 1 < w && col[std::size_t(x + 1)] != col[std::size_t(x)] &&
-                             bands[base + std::size_t(col[std::size_t(x + 1)])] != b) ||
-                            (below != base && bands[below + c] != b)))
-                px = uchar(kContourIndex);
-            line[x] = px;
+            const std::uint8_t b = here[c];
+            const bool edge = (next_point[std::size_t(x)] && here[col[std::size_t(x + 1)]] != b) ||
+                              (below != here && below[c] != b);
+            if (edge) line[x] = uchar(kContourIndex);
         }
     }
     if (legend) {
