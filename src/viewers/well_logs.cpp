@@ -122,7 +122,7 @@ std::int32_t& Monitoring_Line_Count() {
     return count;
 }
 
-void Check_Monitoring_Length(const Balance_Import_Window& w) {
+bool Check_Monitoring_Length(const Balance_Import_Window& w) {
     ErrorScope err{kModule, "Check_Monitoring_Length", Trap::Dialog,
                    "[WellLogs] Function Check_Monitoring_Length()"};
     auto& count = Monitoring_Line_Count();
@@ -132,8 +132,9 @@ void Check_Monitoring_Length(const Balance_Import_Window& w) {
         in.emplace(std::filesystem::path(monitoring_file(core::state().Balance_Points(1).File_No)),
                    kMonitoringWindow);
     });
-    if (err.left() || !in) return;
+    if (err.left() || !in) return false;
     int bar = 0;
+    bool counted = false;
     err.step([&] {
         while (!in->eof()) {
             in->line_input();
@@ -142,7 +143,9 @@ void Check_Monitoring_Length(const Balance_Import_Window& w) {
             ++bar;
             if (w.bar) w.bar(bar, 50);
         }
+        counted = true;
     });
+    return counted;
 }
 
 void Import_Mass_Balance_Boundary(int Cells, const Balance_Direction& direction,
@@ -159,7 +162,8 @@ void Import_Mass_Balance_Boundary(int Cells, const Balance_Direction& direction,
 
     bar(0, 50);
     caption("Data Load and Store (Mass Balance Boundary)");
-    Check_Monitoring_Length(w);
+    // Without the first cell's line count there are no steps to import: nothing is written.
+    if (!Check_Monitoring_Length(w)) return;
     err.step([&] {
         if (core::Data_Status(10, 8) != 0) {
             chemdb::ReadPHRQPITZ_Datfile(1);

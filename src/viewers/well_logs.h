@@ -38,8 +38,9 @@ struct Balance_Direction {
 std::int32_t& Monitoring_Line_Count();
 
 // Counts the lines of the monitoring file of Balance_Points(1) into Monitoring_Line_Count, the bar
-// running 1 to 50 over and over. Raises the file's run-time error (53 for a missing file).
-void Check_Monitoring_Length(const Balance_Import_Window& w = {});
+// running 1 to 50 over and over. The file's run-time error (53 for a missing file) goes to the
+// error dialog; false unless the whole file was counted.
+bool Check_Monitoring_Length(const Balance_Import_Window& w = {});
 
 // Imports Balance_Points(1 to Cells) into the model's ".fwp": sets Species_Count (with reactions
 // simulated), Active_Tracer_Count and Tracer_No, reads each cell's monitoring file once through

@@ -129,6 +129,21 @@ TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogOpensTheChartModally) {
     EXPECT_EQ(chart.x_title, "Porosity [-]");
     ASSERT_EQ(chart.series.size(), 1u);
     EXPECT_EQ(chart.series[0].points, (std::vector<QPointF>{{1, 1.5}, {1, 3.5}})); // porosity against depth
+
+    // After the mass-balance window's chart (the shared parameter below 0) Show Log still draws
+    // the log of the parameter this window's list shows.
+    core::state().Graph_Parameter = -1;
+    f.ChParameter(0)->setCurrentIndex(0);
+    set_modal_handler([&](QDialog& d) {
+        opened.push_back(d.windowTitle().toStdString());
+        chart = d.findChild<charts::Chart2D*>("Chart2D1")->record();
+        return 0;
+    });
+    f.ViewGraph_Click();
+    set_modal_handler({});
+    EXPECT_EQ(opened.back(), "Parameter versus Depth");
+    EXPECT_EQ(chart.x_title, "Temperature [°C]");
+    EXPECT_TRUE(ui.of_kind("error").empty());
 }
 
 // Closing keeps every other window open and stores the window's place, unless it is minimized.

@@ -255,6 +255,20 @@ TEST_F(View2DWindow, AFileWithoutDataLinesGivesTheMessageAndAnEmptyChart) {
     EXPECT_TRUE(errors().empty());
 }
 
+// Monitoring files gone between two loads: error 380 goes to the error dialog, and leaving it
+// puts the pointer back.
+TEST_F(View2DWindow, ALoadLeftInTheErrorDialogLeavesNoBusyPointer) {
+    monitoring("001", {"1", "2"});
+    viewers::View2D& f = open();
+    std::filesystem::remove(dir / "m.001");
+    ui.answer(2);
+    f.Form_Load();
+    EXPECT_EQ(errors(), std::vector<int>{380});
+    const auto busy = ui.of_kind("busy");
+    ASSERT_FALSE(busy.empty());
+    EXPECT_EQ(busy.back().value, 0);
+}
+
 TEST_F(View2DWindow, TheChartsPictureIsAPngThatImageMagickReads) {
     std::vector<std::string> times;
     for (int t = 1; t <= 20; ++t)

@@ -142,9 +142,17 @@ TEST_F(WellLogs, ErrorsGoToTheErrorDialogAndKeepWhatWasWritten) {
     // A missing monitoring file of the first cell: its count reports 53 and nothing is imported.
     core::state().Balance_Points(1).File_No = "009";
     ui.answer(2);
-    viewers::Check_Monitoring_Length(w);
+    EXPECT_FALSE(viewers::Check_Monitoring_Length(w));
     EXPECT_EQ(errors().back(), 53);
     EXPECT_EQ(viewers::Monitoring_Line_Count(), 0);
+    // Passing over it in the error dialog imports nothing: the earlier file stays, no success.
+    const std::string before = read_bytes(dir / "demo.fwp");
+    ui.answer(1);
+    viewers::Import_Mass_Balance_Boundary(1, {"Y - axis", 1}, w);
+    EXPECT_EQ(errors().back(), 53);
+    EXPECT_EQ(read_bytes(dir / "demo.fwp"), before);
+    EXPECT_TRUE(view_graph.empty());
+    EXPECT_TRUE(ui.messages().empty());
 
     // A data line shorter than line 3 names.
     file("bad.fwp", "x\r\n001,\r\nX - axis->t,dt,q,\r\n 1 2 3\r\n 1 2");

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -281,9 +282,13 @@ void ReWrite::ChParameter_Click(int index, int position) {
 
 void ReWrite::ViewGraph_Click() {
     ErrorScope err{kModule, "ViewGraph_Click", Trap::Dialog, "[ReWrite] Public Sub ViewGraph_Click()"};
-    const auto& s = core::state();
+    auto& s = core::state();
     err.step([&] {
         if (s.Graph_Point != 0) {
+            // The chart's mode follows the shared parameter, which the mass-balance window sets
+            // below 0: the log then shows what this window's list shows (Temperature before a pick).
+            if (s.Graph_Parameter < 0)
+                s.Graph_Parameter = static_cast<std::int16_t>(std::max(0, ChParameter_[0]->currentIndex()));
             Show_View1D(this);
             return;
         }

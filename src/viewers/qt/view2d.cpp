@@ -207,8 +207,21 @@ void View2D::AddParamInAllLists(const std::string& sNewParam) {
     if (sNewParam == sFirstParam) cbo1stParam_->setCurrentIndex(cbo1stParam_->count() - 1);
 }
 
+namespace {
+
+// Puts the pointer back when the loading procedure ends, however it ends.
+struct Busy_Pointer_Off {
+    Busy_Pointer_Off() = default;
+    Busy_Pointer_Off(const Busy_Pointer_Off&) = delete;
+    Busy_Pointer_Off& operator=(const Busy_Pointer_Off&) = delete;
+    ~Busy_Pointer_Off() { ui().set_busy(false); }
+};
+
+} // namespace
+
 void View2D::Form_Load() {
     ErrorScope err{kModule, "Form_Load", Trap::Dialog, "[View2D] Private Sub Form_Load()"};
+    const Busy_Pointer_Off busy_off; // also when a step is left in the error dialog
     err.step([&] {
         sFirstParam = Viewed_Key;
         ui().set_busy(true);
@@ -321,6 +334,7 @@ void View2D::chkShowAnother_Click() {
 
 void View2D::cmdApply_Click() {
     ErrorScope err{kModule, "cmdApply_Click", Trap::Dialog, "[View2D] Public Sub cmdApply_Click()"};
+    const Busy_Pointer_Off busy_off; // also when a step is left in the error dialog
     err.step([&] {
         ui().set_busy(true);
         LoadMatrix();
