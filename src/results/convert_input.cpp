@@ -62,23 +62,6 @@ private:
     int passed_ = 0;
 };
 
-// The counts of "# I0", "# J0" and "# K0" (0 for one the file does not hold); the scan ends once
-// all three are met.
-Result_Grid result_grid(const std::string& file) {
-    Result_Grid g;
-    TextStream in(file);
-    while (g.I0 == 0 || g.J0 == 0 || g.K0 == 0) {
-        const std::optional<std::string> line = in.next_line_starting_with("# ");
-        if (!line) break;
-        if (line->size() < 4 || (*line)[3] != '0' || line->find_first_not_of(' ', 4) != std::string::npos)
-            continue;
-        std::int32_t* count = (*line)[2] == 'I' ? &g.I0 : (*line)[2] == 'J' ? &g.J0 : (*line)[2] == 'K' ? &g.K0 : nullptr;
-        if (!count || in.eof()) continue;
-        const double v = read_number(in.line_input());
-        *count = v >= 1 && v <= 2147483647.0 ? static_cast<std::int32_t>(v) : -1;
-    }
-    return g;
-}
 
 bool any_ticked(const Convert_Input_Form& form) {
     return std::ranges::any_of(form.Ticked, [](bool b) { return b; }) ||
@@ -147,7 +130,7 @@ void Convert_Input(const Convert_Input_Form& form) {
     // A result file of another grid would be stored cell by cell into the wrong cells.
     bool other_grid = false;
     err.step([&] {
-        const Result_Grid g = result_grid(form.File);
+        const Result_Grid g = Read_Result_Grid(form.File);
         const std::array<std::int32_t, 3> model = Model_Result_Counts();
         other_grid = g.I0 != 0 && g.J0 != 0 && g.K0 != 0 &&
                      (g.I0 != model[0] || g.J0 != model[1] || g.K0 != model[2]);

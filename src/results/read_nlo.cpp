@@ -81,6 +81,22 @@ std::array<std::int32_t, 3> Model_Result_Counts() {
     return {h.NCOL, h.NLAY, h.NROW};
 }
 
+Result_Grid Read_Result_Grid(const std::string& file) {
+    Result_Grid g;
+    TextStream in(file);
+    while (g.I0 == 0 || g.J0 == 0 || g.K0 == 0) {
+        const std::optional<std::string> line = in.next_line_starting_with("# ");
+        if (!line) break;
+        if (line->size() < 4 || (*line)[3] != '0' || line->find_first_not_of(' ', 4) != std::string::npos)
+            continue;
+        std::int32_t* count = (*line)[2] == 'I' ? &g.I0 : (*line)[2] == 'J' ? &g.J0 : (*line)[2] == 'K' ? &g.K0 : nullptr;
+        if (!count || in.eof()) continue;
+        const double v = read_number(in.line_input());
+        *count = v >= 1 && v <= 2147483647.0 ? static_cast<std::int32_t>(v) : -1;
+    }
+    return g;
+}
+
 void Check_Result_Grid(const std::string& file, const Result_Grid& found,
                        const std::array<std::int32_t, 3>& expected) {
     const std::int32_t got[3] = {found.I0, found.J0, found.K0};

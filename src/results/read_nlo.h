@@ -43,6 +43,10 @@ bool Find_Key_Line(TextStream& in, std::string_view key, Result_Grid* grid = nul
 // (NCOL, NLAY, NROW) for the others (Data_Status cell (2,5) not 0).
 std::array<std::int32_t, 3> Model_Result_Counts();
 
+// The counts of "# I0", "# J0" and "# K0" of a result file (0 for one the file does not hold, -1
+// for one that is not a count); the scan ends once all three are met.
+Result_Grid Read_Result_Grid(const std::string& file);
+
 // Refuses a result file whose grid counts (those present) differ from `expected`, with a message
 // naming the file and both sizes.
 void Check_Result_Grid(const std::string& file, const Result_Grid& found,

@@ -4,6 +4,7 @@
 #include "platform/error_scope.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "results/read_nlo.h"
 
 #include <cmath>
 #include <limits>
@@ -71,6 +72,9 @@ Get_Matrix_from_NLO(const std::string& Result_File, std::int16_t Parameter_Index
         if (ncol < 1 || nrow < 1 || nlay < 1)
             raise(9, "grid " + std::to_string(ncol) + " x " + std::to_string(nrow) + " x " +
                          std::to_string(nlay));
+        // A file of another grid would spread its values over the wrong cells and counts.
+        results::Check_Result_Grid(Result_File, results::Read_Result_Grid(Result_File),
+                                   results::Model_Result_Counts());
         field.redim({1, ncol}, {1, nrow}, {1, nlay});
         in.emplace(Result_File);
         ready = true;

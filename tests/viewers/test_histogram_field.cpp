@@ -2,6 +2,8 @@
 
 #include "viewer_fixture.h"
 
+#include "core/state/state.h"
+
 #include "viewers/histogram_field.h"
 
 #include <cmath>
@@ -103,6 +105,16 @@ TEST_F(HistogramField, AMissingKeyIsNamedAndAShortFileGoesToTheErrorDialog) {
     ui.calls.clear();
     EXPECT_FALSE(read("# TEMP\n1 1E+39 3 4\n", 8, "Temperature", 2, 2, 1));
     EXPECT_EQ(errors(), std::vector<int>{6});
+
+    // A browsed file of another grid is refused before anything is read.
+    ui.calls.clear();
+    auto& h = core::state().Model_Header;
+    h.NCOL = 2, h.NROW = 2, h.NLAY = 1;
+    EXPECT_FALSE(read("# I0\n3\n# J0\n2\n# K0\n1\n# TEMP\n6*1\n", 8, "Temperature", 2, 2, 1));
+    ASSERT_FALSE(ui.calls.empty());
+    EXPECT_NE(ui.calls.back().text.find("holds a grid of 3 x 2 x 1 cells; the open model has 2 x 2 x 1 cells."),
+              std::string::npos);
+    EXPECT_TRUE(read("# I0\n2\n# J0\n2\n# K0\n1\n# TEMP\n4*1\n", 8, "Temperature", 2, 2, 1));
 }
 
 TEST_F(HistogramField, ProgressIsPreparedOnceAndSteppedPerCell) {
