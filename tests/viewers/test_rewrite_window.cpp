@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace qx::test {
 namespace {
@@ -146,8 +147,9 @@ TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogOpensTheChartModally) {
     EXPECT_TRUE(ui.of_kind("error").empty());
 }
 
-// Closing keeps every other window open and stores the window's place, unless it is minimized.
-TEST_F(ReWriteWindow, ClosingLeavesOtherWindowsAndStoresThePlaceUnlessMinimized) {
+// Closing keeps every other window open and stores the window's place, unless it is minimized;
+// Escape does not close it.
+TEST_F(ReWriteWindow, ClosingLeavesOtherWindowsAndStoresThePlaceUnlessMinimizedAndEscapeKeepsIt) {
     const char* app = core::kSettingsApplication;
     QWidget other;
     other.show();
@@ -163,6 +165,13 @@ TEST_F(ReWriteWindow, ClosingLeavesOtherWindowsAndStoresThePlaceUnlessMinimized)
     EXPECT_EQ(GetSetting(app, "Settings", "MainTop"), std::to_string(g.y() * 15));
     EXPECT_EQ(GetSetting(app, "Settings", "MainWidth"), std::to_string(g.width() * 15));
     EXPECT_EQ(GetSetting(app, "Settings", "MainHeight"), std::to_string(g.height() * 15));
+
+    // Escape neither hides nor unloads it.
+    viewers::Show_ReWrite();
+    QTest::keyClick(&viewers::ReWrite_Form(), Qt::Key_Escape);
+    EXPECT_TRUE(viewers::ReWrite_Loaded());
+    EXPECT_TRUE(viewers::ReWrite_Form().isVisible());
+    viewers::ReWrite_Form().Exit_Click();
 
     SaveSetting(app, "Settings", "MainLeft", "7");
     viewers::Show_ReWrite();

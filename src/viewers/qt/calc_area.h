@@ -25,6 +25,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+public:
+    // Escape does nothing: the window ends by its Exit button or its close box, which unload it
+    // (a dialog's Escape would only hide the one instance).
+    void reject() override {}
 
 private:
     QRadioButton* optParam_[2] = {nullptr, nullptr};
