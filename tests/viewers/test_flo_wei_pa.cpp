@@ -46,13 +46,8 @@ struct FloWeiPaWindow : ResultsFixture {
         viewers::Unload_FloWeiPa();
         ResultsFixture::TearDown();
     }
-    void point(int n, float x, float y, int layer, bool active, const std::string& name) {
-        auto& b = core::state().Observation_Bores(n);
-        b.active = active ? -1 : 0;
-        b.x = x;
-        b.y = y;
-        b.layer = static_cast<std::int16_t>(layer);
-        b.name = name;
+    void point(int n, float x, float y, int layer, bool active = true, const std::string& name = "") {
+        monitoring_point(n, x, y, layer, active, name);
     }
     std::vector<std::string> row(viewers::FloWeiPa& f, int r) {
         std::vector<std::string> cells;

@@ -34,12 +34,7 @@ struct MonitoringLogs : test::ViewerFixture {
         s.Grid_Top = 1000;
     }
     void point(int n, float x, float y, int layer, bool active = true, const std::string& name = "") {
-        auto& b = state().Observation_Bores(n);
-        b.active = active ? -1 : 0;
-        b.x = x;
-        b.y = y;
-        b.layer = static_cast<std::int16_t>(layer);
-        b.name = name.empty() ? std::to_string(n) : name;
+        qx::test::monitoring_point(n, x, y, layer, active, name);
     }
     std::string cell(int n) {
         const auto& s = state();

@@ -47,13 +47,8 @@ struct ReWriteWindow : ResultsFixture {
         viewers::Unload_ReWrite();
         ResultsFixture::TearDown();
     }
-    void point(int n, float x, float y, int layer, bool active, const std::string& name) {
-        auto& b = core::state().Observation_Bores(n);
-        b.active = active ? -1 : 0;
-        b.x = x;
-        b.y = y;
-        b.layer = static_cast<std::int16_t>(layer);
-        b.name = name;
+    void point(int n, float x, float y, int layer, bool active = true, const std::string& name = "") {
+        monitoring_point(n, x, y, layer, active, name);
     }
     std::string nlo(int subs) {
         std::string t = "# ANZSUBS\n" + std::to_string(subs) + "\n# ANZCHEM\n0\n# ANZMINS\n1\n";
@@ -118,13 +113,16 @@ TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogOpensTheChartModally) {
     f.ChParameter_Click(0, 4);
     std::vector<std::string> opened;
     charts::Chart2D_Record chart;
-    set_modal_handler([&](QDialog& d) {
-        opened.push_back(d.windowTitle().toStdString());
-        chart = d.findChild<charts::Chart2D*>("Chart2D1")->record();
-        return 0;
-    });
-    f.ViewGraph_Click();
-    set_modal_handler({});
+    const auto show_log = [&] {
+        set_modal_handler([&](QDialog& d) {
+            opened.push_back(d.windowTitle().toStdString());
+            chart = d.findChild<charts::Chart2D*>("Chart2D1")->record();
+            return 0;
+        });
+        f.ViewGraph_Click();
+        set_modal_handler({});
+    };
+    show_log();
     EXPECT_EQ(opened, std::vector<std::string>{"Parameter versus Depth"});
     EXPECT_EQ(chart.header_text, "Monitoring Point: P3");
     EXPECT_EQ(chart.x_title, "Porosity [-]");
@@ -135,13 +133,7 @@ TEST_F(ReWriteWindow, ImportWritesTheLogAndShowLogOpensTheChartModally) {
     // the log of the parameter this window's list shows.
     core::state().Graph_Parameter = -1;
     f.ChParameter(0)->setCurrentIndex(0);
-    set_modal_handler([&](QDialog& d) {
-        opened.push_back(d.windowTitle().toStdString());
-        chart = d.findChild<charts::Chart2D*>("Chart2D1")->record();
-        return 0;
-    });
-    f.ViewGraph_Click();
-    set_modal_handler({});
+    show_log();
     EXPECT_EQ(opened.back(), "Parameter versus Depth");
     EXPECT_EQ(chart.x_title, "Temperature [°C]");
     EXPECT_TRUE(ui.of_kind("error").empty());
