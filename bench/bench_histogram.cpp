@@ -4,6 +4,7 @@
 #include "viewers/histogram_field.h"
 
 #include "bench_ratios.h"
+#include "bench_text_numbers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,14 +66,7 @@ void BM_HistogramFromChars(benchmark::State& st) {
         const char* const end = t.data() + t.size();
         while (p < end && *p++ != '\n') {
         }
-        std::size_t n = 0;
-        while (p < end && n < values.size()) {
-            while (p < end && (*p == ' ' || *p == '\r' || *p == '\n'))
-                ++p;
-            float v = 0;
-            p = std::from_chars(p, end, v).ptr;
-            values[n++] = v;
-        }
+        qx::bench::from_chars_numbers(p, end, values);
         benchmark::DoNotOptimize(values.data());
     }
 }

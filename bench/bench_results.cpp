@@ -9,10 +9,10 @@
 #include "results/result_store.h"
 
 #include "bench_ratios.h"
+#include "bench_text_numbers.h"
 
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -34,21 +34,7 @@ struct Files {
                  ("qxbench-results-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder);
         nlo = folder / "bench.nlo";
-        std::mt19937 rng(7);
-        std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
-        std::string text = "# TEMP\r\n";
-        text.reserve(kCells * 14);
-        std::size_t n = 0, tokens = 0;
-        char buf[32];
-        while (n < kCells) {
-            const bool repeat = ++tokens % 10 == 0 && kCells - n >= 5;
-            if (repeat) text += "5*";
-            text.append(
-                buf, std::to_chars(buf, buf + sizeof buf, value(rng), std::chars_format::scientific, 6).ptr);
-            text += tokens % 8 == 0 ? "\r\n" : " ";
-            n += repeat ? 5 : 1;
-        }
-        std::ofstream(nlo, std::ios::binary) << text;
+        std::ofstream(nlo, std::ios::binary) << "# TEMP\r\n" << qx::bench::repeat_token_text(kCells, 7);
     }
     ~Files() {
         std::error_code ec;
@@ -81,24 +67,7 @@ void BM_FromCharsSameTokens(benchmark::State& st) {
     std::vector<float> values(kCells);
     for (auto _ : st) {
         const std::string text = whole(files().nlo);
-        const char* p = text.data() + text.find('\n') + 1;
-        const char* const end = text.data() + text.size();
-        std::size_t n = 0;
-        while (n < kCells && p < end) {
-            while (p < end && (*p == ' ' || *p == '\r' || *p == '\n'))
-                ++p;
-            float v = 0;
-            auto r = std::from_chars(p, end, v);
-            if (r.ptr < end && *r.ptr == '*') {
-                const float count = v;
-                r = std::from_chars(r.ptr + 1, end, v);
-                for (int c = 0; c < static_cast<int>(count) && n < kCells; ++c)
-                    values[n++] = v;
-            } else {
-                values[n++] = v;
-            }
-            p = r.ptr;
-        }
+        qx::bench::from_chars_repeats(text.data() + text.find('\n') + 1, text.data() + text.size(), values);
         benchmark::DoNotOptimize(values.data());
     }
 }

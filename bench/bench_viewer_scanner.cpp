@@ -7,14 +7,13 @@
 #include "viewers/spatial_viewer.h"
 
 #include "bench_ratios.h"
+#include "bench_text_numbers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QColor>
 
-#include <charconv>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,22 +23,7 @@ constexpr std::int32_t kI = 100, kJ = 100, kK = 100; // 10^6 cells
 constexpr std::size_t kCells = std::size_t{kI} * kJ * kK;
 
 const std::string& block() {
-    static const std::string text = [] {
-        std::mt19937 rng(11);
-        std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
-        std::string t;
-        t.reserve(kCells * 14);
-        std::size_t n = 0, tokens = 0;
-        char buf[32];
-        while (n < kCells) {
-            const bool repeat = ++tokens % 10 == 0 && kCells - n >= 5;
-            if (repeat) t += "5*";
-            t.append(buf, std::to_chars(buf, buf + sizeof buf, value(rng), std::chars_format::scientific, 6).ptr);
-            t += tokens % 8 == 0 ? "\r\n" : " ";
-            n += repeat ? 5 : 1;
-        }
-        return t;
-    }();
+    static const std::string text = qx::bench::repeat_token_text(kCells, 11);
     return text;
 }
 
@@ -61,24 +45,7 @@ void BM_ViewerFromChars(benchmark::State& st) {
     std::vector<float> values(kCells);
     for (auto _ : st) {
         const std::string& text = block();
-        const char* p = text.data();
-        const char* const end = p + text.size();
-        std::size_t n = 0;
-        while (n < kCells && p < end) {
-            while (p < end && (*p == ' ' || *p == '\r' || *p == '\n'))
-                ++p;
-            float v = 0;
-            auto r = std::from_chars(p, end, v);
-            if (r.ptr < end && *r.ptr == '*') {
-                const float count = v;
-                r = std::from_chars(r.ptr + 1, end, v);
-                for (int c = 0; c < static_cast<int>(count) && n < kCells; ++c)
-                    values[n++] = v;
-            } else {
-                values[n++] = v;
-            }
-            p = r.ptr;
-        }
+        qx::bench::from_chars_repeats(text.data(), text.data() + text.size(), values);
         benchmark::DoNotOptimize(values.data());
     }
 }
