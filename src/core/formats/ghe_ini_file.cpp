@@ -1,5 +1,6 @@
 #include "core/formats/ghe_ini_file.h"
 
+#include "core/formats/ghe_file.h"
 #include "core/state/state.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -7,17 +8,15 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
 
 namespace qx::core {
 
 namespace {
 
-std::string trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return std::string(s);
+// The file's lines are padded with blanks only.
+std::string_view trim_blanks(std::string_view s) {
+    return strip_blanks(s, " ");
 }
 
 std::vector<std::string> file_lines(const std::filesystem::path& path) {
@@ -41,12 +40,11 @@ std::filesystem::path Ghe_Ini_Path() {
 
 void Write_Ghe_Ini(const std::filesystem::path& path, const Ghe_Ini_Head& head, std::int32_t count,
                    const std::vector<std::string>& tail) {
-    auto number = [](double v) { return sign_blank(v) + " "; };
     std::string text = head.Type_Key + "\r\n" + (head.Periodical ? "periodical" : "individual") + "\r\n";
-    text += "# btime\r\n" + number(head.Cycle) + "\r\n";
-    text += "# atime\r\n" + number(head.Operation) + "\r\n";
-    text += "# Tday\r\n" + number(head.Day_Drift) + "\r\n";
-    text += "# Tyear\r\n" + number(head.Year_Drift) + "\r\n";
+    text += "# btime\r\n" + Ghe_Number(head.Cycle) + "\r\n";
+    text += "# atime\r\n" + Ghe_Number(head.Operation) + "\r\n";
+    text += "# Tday\r\n" + Ghe_Number(head.Day_Drift) + "\r\n";
+    text += "# Tyear\r\n" + Ghe_Number(head.Year_Drift) + "\r\n";
     text += "# kappa\r\n1.0\r\n# npump\r\n" + integer_item(count) + "\r\n";
     for (const std::string& l : tail)
         text += l + "\r\n";
