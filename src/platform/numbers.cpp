@@ -102,22 +102,9 @@ template <class T> std::string sign_blank_string(T v) {
     return buf[1] == '-' ? std::string(buf + 1, end) : std::string(buf, end);
 }
 
-// The plain form of the short text written from buf + 1 to `end` (buf[0] is room for a zero).
-std::string plain_from(char* buf, char* end) {
-    char* start = buf + 1;
-    if (*start == '.') {
-        *--start = '0';
-    } else if (start[0] == '-' && start[1] == '.') {
-        buf[0] = '-';
-        buf[1] = '0';
-        start = buf;
-    }
-    return std::string(start, end);
-}
-
-// The plain form written at `out`: the short form with a zero put before a leading point.
-template <class T> char* write_plain(char* out, T v) {
-    char* end = write_short_text(out, v);
+// The plain form of the short text from `out` to `end`: a zero put before a leading point ("-.5"
+// becomes "-0.5"; `out` has room for one more character). Returns the new end.
+char* zero_before_point(char* out, char* end) {
     const std::size_t sign = out[0] == '-' ? 1 : 0;
     if (out[sign] == '.') {
         std::memmove(out + sign + 1, out + sign, static_cast<std::size_t>(end - out) - sign);
@@ -125,6 +112,11 @@ template <class T> char* write_plain(char* out, T v) {
         ++end;
     }
     return end;
+}
+
+// The plain form written at `out`: the short form with a zero put before a leading point.
+template <class T> char* write_plain(char* out, T v) {
+    return zero_before_point(out, write_short_text(out, v));
 }
 
 template <class T> std::string plain_string(T v) {
@@ -293,7 +285,9 @@ bool begins_with_number(std::string_view text) {
 
 std::string fitting_text(double v, std::size_t width) {
     char buf[kNumberTextMax + 1];
-    auto form = [&](int digits) { return plain_from(buf, write_short_digits(buf + 1, v, digits, 6)); };
+    auto form = [&](int digits) {
+        return std::string(buf, zero_before_point(buf, write_short_digits(buf, v, digits, 6)));
+    };
     int digits = 1;
     std::string s = form(digits);
     while (digits < 17 && !std::isnan(v) && read_number(s) != v)
@@ -360,7 +354,8 @@ double read_number_ignoring_blanks(std::string_view text) {
 
 std::string plain_text_digits(double v, int digits) {
     char buf[kNumberTextMax + 1];
-    return plain_from(buf, write_short_digits(buf + 1, v, digits < 1 ? 1 : digits > 15 ? 15 : digits, 6));
+    const int d = digits < 1 ? 1 : digits > 15 ? 15 : digits;
+    return std::string(buf, zero_before_point(buf, write_short_digits(buf, v, d, 6)));
 }
 
 } // namespace qx
