@@ -110,6 +110,20 @@ std::vector<std::string> read_lines(std::string_view bytes) {
 
 // ---- TextOut ---------------------------------------------------------------------------------
 
+int column_after(int column, std::string_view bytes) {
+    const auto* begin = bytes.data();
+    const auto* cr = static_cast<const char*>(::memrchr(begin, '\r', bytes.size()));
+    const auto* lf = static_cast<const char*>(::memrchr(begin, '\n', bytes.size()));
+    const char* last_end = cr && lf ? std::max(cr, lf) : cr ? cr : lf;
+    if (!last_end) return column + static_cast<int>(bytes.size());
+    return static_cast<int>(begin + bytes.size() - last_end);
+}
+
+int next_zone_column(int column) {
+    constexpr int kZoneWidth = 14;
+    return ((column - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+}
+
 TextOut::TextOut(std::filesystem::path p, Mode mode) : path_(std::move(p)), mode_(mode) {}
 
 void TextOut::check_open() const {
@@ -132,14 +146,7 @@ void TextOut::print(std::string_view utf8) {
     const bool ascii = (high & 0x8080808080808080u) == 0;
     const std::string_view bytes = ascii ? utf8 : std::string_view(converted = utf8_to_cp1252(utf8));
     buffer_ += bytes;
-    const auto* begin = bytes.data();
-    const auto* cr = static_cast<const char*>(::memrchr(begin, '\r', bytes.size()));
-    const auto* lf = static_cast<const char*>(::memrchr(begin, '\n', bytes.size()));
-    const char* last_end = cr && lf ? std::max(cr, lf) : cr ? cr : lf;
-    if (!last_end)
-        column_ += static_cast<int>(bytes.size());
-    else
-        column_ = static_cast<int>(begin + bytes.size() - last_end);
+    column_ = column_after(column_, bytes);
 }
 
 void TextOut::line() {
@@ -157,8 +164,7 @@ void TextOut::pad_to(int column) {
 
 void TextOut::zone() {
     check_open();
-    constexpr int kZoneWidth = 14;
-    pad_to(((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1);
+    pad_to(next_zone_column(column_));
 }
 
 void TextOut::tab(int n) {

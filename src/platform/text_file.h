@@ -58,6 +58,12 @@ private:
 // last line without a line end counts, an empty text has no lines.
 std::vector<std::string> read_lines(std::string_view bytes);
 
+// The print columns of a written text, counted from 1: the column after `bytes` were written from
+// `column` (the bytes after the last CR or LF, plus one), and the start of the print zone after
+// `column` (zones are 14 columns wide and start at columns 1, 15, 29, 43, ...).
+int column_after(int column, std::string_view bytes);
+int next_zone_column(int column);
+
 // A text file written in full and stored by close(). Output replaces the whole file atomically;
 // Append adds to its end (creating it when missing). A TextOut destroyed without close() stores
 // nothing, so a writer that fails half way leaves the old file as it was.
