@@ -2,6 +2,7 @@
 // A fresh main window per test, connected to the core's hooks, with a scripted Ui and an empty
 // per-user settings store.
 
+#include "core/display/grid_coordinates.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
@@ -16,6 +17,20 @@
 #include <filesystem>
 
 namespace qx::test {
+
+// The small grid of the window tests: 4 columns 25 wide and 2 rows 10 high, with its cell
+// coordinates.
+inline void four_by_two_grid() {
+    auto& s = core::state();
+    s.Model_Header.NCOL = 4;
+    s.Model_Header.NROW = 2;
+    s.Dimension_Geometry(4, 2);
+    for (int c = 1; c <= 4; ++c)
+        s.DELR(c) = 25;
+    for (int r = 1; r <= 2; ++r)
+        s.DELC(r) = 10;
+    core::Calc_Cell_Coordinates();
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:

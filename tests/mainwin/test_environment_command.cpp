@@ -32,14 +32,7 @@ struct EnvironmentCommand : MainWindowTest {
         std::int16_t success = 0, check = 0;
         core::Read_Model_File(success, check);
         auto& s = state();
-        s.Model_Header.NCOL = 4;
-        s.Model_Header.NROW = 2;
-        s.Dimension_Geometry(4, 2);
-        for (int c = 1; c <= 4; ++c)
-            s.DELR(c) = 25;
-        for (int r = 1; r <= 2; ++r)
-            s.DELC(r) = 10;
-        core::Calc_Cell_Coordinates();
+        test::four_by_two_grid();
         s.Model_Header.Sheet_X2 = 400;
         s.Model_Header.Sheet_Y2 = 100;
         s.Current_Layer = 1;

@@ -34,15 +34,8 @@ struct MonitoringCommand : MainWindowTest {
         core::Write_Model_File();
         auto& s = state();
         s.Max_Observations = 100;
-        s.Model_Header.NCOL = 4;
-        s.Model_Header.NROW = 2;
+        test::four_by_two_grid();
         s.Model_Header.NLAY = 1;
-        s.Dimension_Geometry(4, 2);
-        for (int c = 1; c <= 4; ++c)
-            s.DELR(c) = 25;
-        for (int r = 1; r <= 2; ++r)
-            s.DELC(r) = 10;
-        core::Calc_Cell_Coordinates();
         s.Current_Layer = 1;
         w().resize(900, 700);
         w().show();

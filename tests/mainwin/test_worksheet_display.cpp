@@ -20,14 +20,7 @@ using qx::core::state;
 void small_model() {
     auto& s = state();
     s.Model_Path_Name = "/m/demo.qx1";
-    s.Model_Header.NCOL = 4;
-    s.Model_Header.NROW = 2;
-    s.Dimension_Geometry(4, 2);
-    for (int c = 1; c <= 4; ++c)
-        s.DELR(c) = 25;
-    for (int r = 1; r <= 2; ++r)
-        s.DELC(r) = 10;
-    qx::core::Calc_Cell_Coordinates();
+    qx::test::four_by_two_grid();
     s.Model_Header.Sheet_X2 = 400;
     s.Model_Header.Sheet_Y2 = 100;
     s.Show_Mesh = -1;
