@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_stream.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "results/read_nlo.h"
 
@@ -84,9 +85,7 @@ private:
 } // namespace
 
 std::vector<std::string> Read_Formula(const std::string& formula) {
-    std::size_t first = formula.find_first_not_of(' ');
-    const std::size_t last = formula.find_last_not_of(' ');
-    const std::string s = first == std::string::npos ? std::string() : formula.substr(first, last - first + 1);
+    const std::string s(strip_blanks(formula, " "));
     std::vector<std::string> items;
     std::size_t start = 0;
     for (;;) {
