@@ -24,44 +24,6 @@ namespace {
 
 constexpr const char* kModule = "ConvertInput";
 constexpr const char* kTitle = "Convert Data";
-constexpr int kBarMaximum = 150;
-
-// The result file read forward, its key lines moving the progress bar on (it stays at its maximum).
-class Forward_Reader {
-public:
-    explicit Forward_Reader(const std::string& file) : in_(file) {}
-    TextStream& stream() { return in_; }
-
-    // Reads lines until one begins with `key` over the key's length; the position is then after it.
-    // When the file ends first the position goes back to where the search began and false returns.
-    // Shows the progress window with `caption`, its bar where the key lines passed left it.
-    void caption(const std::string& text) {
-        hooks().show_progress_window(text, 0, kBarMaximum);
-        if (passed_ > 0) hooks().set_progress_window_value(passed_);
-    }
-
-    bool find(std::string_view key) {
-        const TextStream::Mark start = in_.tell();
-        for (;;) {
-            const std::optional<std::string> line = in_.next_line_starting_with("#");
-            if (!line) break;
-            step();
-            if (line->compare(0, key.size(), key) == 0) return true;
-        }
-        in_.seek(start);
-        return false;
-    }
-
-private:
-    void step() {
-        if (passed_ >= kBarMaximum) return;
-        ++passed_;
-        hooks().set_progress_window_value(passed_);
-    }
-    TextStream in_;
-    int passed_ = 0;
-};
-
 
 bool any_ticked(const Convert_Input_Form& form) {
     return std::ranges::any_of(form.Ticked, [](bool b) { return b; }) ||
@@ -147,7 +109,7 @@ void Convert_Input(const Convert_Input_Form& form) {
 
     core::BusyPointer busy;
     std::vector<std::string> missing;
-    err.step([&] { hooks().show_progress_window("", 0, kBarMaximum); });
+    err.step([&] { hooks().show_progress_window("", 0, Forward_Reader::Bar_Maximum); });
     std::optional<Forward_Reader> in;
     err.step([&] { in.emplace(form.File); });
     if (in) {

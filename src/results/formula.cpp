@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_stream.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "results/read_nlo.h"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr const char* kModule = "ConvertFormula";
 constexpr const char* kTitle = "Convert Data";
 constexpr const char* kInitialFormula = "Formula for data conversion";
-constexpr int kBarMaximum = 150;
 
 bool digits_only(const std::string& s) {
     return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
@@ -51,42 +51,10 @@ bool is_operator(const std::string& item) {
     return item == "+" || item == "-" || item == "*" || item == "/";
 }
 
-// The result file read forward, its key lines moving the progress bar on (it stays at its maximum).
-class Forward_Reader {
-public:
-    explicit Forward_Reader(const std::string& file) : in_(file) {}
-    TextStream& stream() { return in_; }
-    void step() {
-        if (passed_ >= kBarMaximum) return;
-        ++passed_;
-        hooks().set_progress_window_value(passed_);
-    }
-    void caption(const std::string& text) {
-        hooks().show_progress_window(text, 0, kBarMaximum);
-        if (passed_ > 0) hooks().set_progress_window_value(passed_);
-    }
-    // Reads lines until one whose first characters are "# " + key.
-    bool find(const std::string& key) {
-        const std::string line_key = "# " + key;
-        for (;;) {
-            const std::optional<std::string> line = in_.next_line_starting_with("#");
-            if (!line) return false;
-            step();
-            if (line->compare(0, line_key.size(), line_key) == 0) return true;
-        }
-    }
-
-private:
-    TextStream in_;
-    int passed_ = 0;
-};
-
 } // namespace
 
 std::vector<std::string> Read_Formula(const std::string& formula) {
-    std::size_t first = formula.find_first_not_of(' ');
-    const std::size_t last = formula.find_last_not_of(' ');
-    const std::string s = first == std::string::npos ? std::string() : formula.substr(first, last - first + 1);
+    const std::string s(strip_blanks(formula, " "));
     std::vector<std::string> items;
     std::size_t start = 0;
     for (;;) {
@@ -210,13 +178,13 @@ void Convert_Formula(const std::string& file, const std::string& formula, const 
     std::string missing;
     bool read = false;
     err.step([&] {
-        hooks().show_progress_window("", 0, kBarMaximum);
+        hooks().show_progress_window("", 0, Forward_Reader::Bar_Maximum);
         Forward_Reader in(file);
         for (std::size_t n = 0; n < items.size(); n += 2) {
             if (items[n] == "GWB") continue;
             in.caption("Reading " + items[n] + ", patience ...");
             const std::string key = Operand_Key(items[n]);
-            if (!in.find(key)) {
+            if (!in.find("# " + key)) {
                 missing = items[n];
                 return;
             }

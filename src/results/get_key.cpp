@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "results/import_arrays.h"
 #include "results/import_builders.h"
@@ -23,13 +24,6 @@ using core::Data_Status;
 
 core::State& S() {
     return core::state();
-}
-
-std::string trimmed(std::string_view t) {
-    const auto a = t.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const auto b = t.find_last_not_of(' ');
-    return std::string(t.substr(a, b - a + 1));
 }
 
 double number(const Key_Context& k) {
@@ -570,7 +564,7 @@ void GetKey(Import_State& st, std::string& sKey, TextStream& FN) {
             FN.line_input();
             return;
         case F::Line:
-            k.text = trimmed(FN.line_input());
+            k.text = strip_blanks(FN.line_input(), " ");
             break;
         default:
             break;

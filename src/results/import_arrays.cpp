@@ -289,7 +289,7 @@ void Key_GEOLOGY(Key_Context& k) {
     save_array(st, 0);
     Data_Status(3, 12) = 2;
     if (Data_Status(10, 5) == 1 || Data_Status(10, 6) == 1 || Data_Status(10, 8) != 0) {
-        const std::int32_t max_zones = core::state().Max_Zones > 0 ? core::state().Max_Zones : 15;
+        const std::int32_t max_zones = Zone_Limit();
         st.Zone_Table.redim({1, max_zones});
         st.Import_Zone_Count = 0;
         for (std::int32_t K = 1; K <= st.Import_K0; ++K)
@@ -297,12 +297,7 @@ void Key_GEOLOGY(Key_Context& k) {
                 for (std::int32_t I = 1; I <= st.Import_I0; ++I) {
                     const float v = NLO_Array(I, J, K);
                     if (v > max_zones) {
-                        ui().beep();
-                        ui().message_box("Building Property Zones not possible -> More than " +
-                                             std::to_string(max_zones) + " potential Property Zones.",
-                                         MsgButtons::OK, MsgIcon::Exclamation,
-                                         "Built Property Zones from Model Import");
-                        Data_Status(3, 12) = 0;
+                        Too_Many_Zones();
                         shrink_grid();
                         return;
                     }

@@ -10,6 +10,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "writer/chemistry_components.h"
 
@@ -22,10 +23,7 @@ using core::Data_Status;
 const char* kModule = "ReadNLO";
 
 std::string trimmed(std::string_view t) {
-    const auto a = t.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const auto b = t.find_last_not_of(' ');
-    return std::string(t.substr(a, b - a + 1));
+    return std::string(strip_blanks(t, " "));
 }
 
 std::string or_default(const std::string& value, const char* fallback) {

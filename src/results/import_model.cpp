@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_stream.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "results/get_key.h"
 #include "results/import_builders.h"
@@ -25,13 +26,6 @@ namespace qx::results {
 namespace {
 
 constexpr const char* kGeometry = "Model geometry is not properly defined in the imported file.";
-
-std::string trimmed(std::string_view t) {
-    const auto a = t.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const auto b = t.find_last_not_of(' ');
-    return std::string(t.substr(a, b - a + 1));
-}
 
 bool begins(std::string_view line, std::string_view key) {
     return line.compare(0, key.size(), key) == 0;
@@ -112,7 +106,7 @@ private:
     }
 
     void check_key(const std::string& raw, std::uint64_t line) {
-        std::string key = trimmed(raw);
+        std::string key(strip_blanks(raw, " "));
         if (raw.empty() || raw[0] != '#') return;
         if (key == "# I0") return check_count(key, line, I0_);
         if (key == "# J0") return check_count(key, line, J0_);
@@ -253,7 +247,7 @@ bool Import_Model(const std::string& SourceFile, const std::string& TargetFile, 
         for (std::int64_t n = 0; n < keys; ++n) {
             const std::optional<std::string> line = in.next_line_starting_with("#");
             if (!line) break;
-            std::string sKey = trimmed(*line);
+            std::string sKey(strip_blanks(*line, " "));
             GetKey(st, sKey, in);
             if (sKey == "# DELZ") {
                 Create_Typ(st);

@@ -24,11 +24,6 @@ bool horizontal() {
     return core::Data_Status(2, 5) == 0;
 }
 
-std::int32_t zone_limit() {
-    const std::int16_t z = core::state().Max_Zones;
-    return z > 0 ? z : 15;
-}
-
 } // namespace
 
 Model_Cell Map_Source_Cell(std::int32_t I, std::int32_t J, std::int32_t K) {
@@ -44,11 +39,24 @@ void Write_Import_Layer(Import_State& st, std::int16_t layer, std::int16_t perio
 
 // ---- Zones ----
 
+std::int32_t Zone_Limit() {
+    const std::int16_t z = core::state().Max_Zones;
+    return z > 0 ? z : 15;
+}
+
+void Too_Many_Zones() {
+    ui().beep();
+    ui().message_box("Building Property Zones not possible -> More than " + std::to_string(Zone_Limit()) +
+                         " potential Property Zones.",
+                     MsgButtons::OK, MsgIcon::Exclamation, "Built Property Zones from Model Import");
+    core::Data_Status(3, 12) = 0;
+}
+
 void Create_Geological_Structure(Import_State& st) {
     ErrorScope err{kModule, "Create_Geological_Structure", Trap::Dialog,
                    "[ReadNLO] Function Create_Geological_Structure()"};
     err.step([&] {
-        const std::int32_t max_zones = zone_limit();
+        const std::int32_t max_zones = Zone_Limit();
         std::vector<float> zone_value(static_cast<std::size_t>(max_zones) + 1, 0.0f);
         st.Zone_Table.redim({1, max_zones});
         const std::int32_t I0 = st.Import_I0, J0 = st.Import_J0, K0 = st.Import_K0;
@@ -64,12 +72,7 @@ void Create_Geological_Structure(Import_State& st) {
                         known = zone_value[static_cast<std::size_t>(z)] == v;
                     if (known) continue;
                     if (st.Import_Zone_Count + 1 > max_zones) {
-                        ui().beep();
-                        ui().message_box("Building Property Zones not possible -> More than " +
-                                             std::to_string(max_zones) + " potential Property Zones.",
-                                         MsgButtons::OK, MsgIcon::Exclamation,
-                                         "Built Property Zones from Model Import");
-                        core::Data_Status(3, 12) = 0;
+                        Too_Many_Zones();
                         return;
                     }
                     const std::int16_t z = ++st.Import_Zone_Count;
@@ -160,7 +163,7 @@ void Edit_MCO(Import_State& st, const std::string& sKey) {
         const std::size_t width = static_cast<std::size_t>(core::Mco_Field_Width(row->line));
         const bool capacity = row->line == 10;
         std::vector<std::string> values;
-        for (std::int32_t z = 1; z <= zone_limit(); ++z) {
+        for (std::int32_t z = 1; z <= Zone_Limit(); ++z) {
             const float v = z <= st.Zone_Table.ubound() ? st.Zone_Table(z).Value : 0.0f;
             if (v == 0)
                 values.emplace_back(capacity ? "0" : "0.0");

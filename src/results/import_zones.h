@@ -23,6 +23,13 @@ Model_Cell Map_Source_Cell(std::int32_t I, std::int32_t J, std::int32_t K);
 // Import_Dataset.
 void Write_Import_Layer(Import_State& st, std::int16_t layer, std::int16_t period = 1);
 
+// The number of property zones the model holds (Max_Zones; 15 while it is not set).
+std::int32_t Zone_Limit();
+
+// Says, with a beep, that an array names more than Zone_Limit() property zones; Data_Status
+// (3,12) becomes 0.
+void Too_Many_Zones();
+
 // Property zones from the distinct absolute values of NLO_Array (at most Max_Zones): the zone
 // table and the zone map (dataset 1403); Data_Status (3,12) and (2,1) become 2. More values: the
 // message, (3,12) = 0 and no zone map.

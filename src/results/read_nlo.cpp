@@ -2,6 +2,7 @@
 
 #include "core/formats/keyword_syntax.h"
 #include "core/modelfile/status_table.h"
+#include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
@@ -44,6 +45,21 @@ float single_value(std::string_view text, const TextStream& in) {
     return static_cast<float>(v);
 }
 
+// After a grid-count key line ("# I0", "# J0" or "# K0", then only blanks) notes the value on the
+// next line in `grid`: the count, or -1 for one that is not a count.
+void note_grid_count(const std::string& line, TextStream& in, Result_Grid& grid) {
+    if (line.size() < 4 || line.compare(0, 2, "# ") != 0 || line[3] != '0' ||
+        line.find_first_not_of(' ', 4) != std::string::npos)
+        return;
+    std::int32_t* count = line[2] == 'I'   ? &grid.I0
+                          : line[2] == 'J' ? &grid.J0
+                          : line[2] == 'K' ? &grid.K0
+                                           : nullptr;
+    if (!count || in.eof()) return;
+    const double v = read_number(in.line_input());
+    *count = v >= 1 && v <= 2147483647.0 ? static_cast<std::int32_t>(v) : -1;
+}
+
 } // namespace
 
 // ---- Key lines ----
@@ -54,24 +70,7 @@ bool Find_Key_Line(TextStream& in, std::string_view key, Result_Grid* grid) {
         const std::optional<std::string> line = in.next_line_starting_with(filter);
         if (!line) return false;
         if (line->compare(0, key.size(), key) == 0) return true;
-        if (!grid || line->size() < 4 || line->compare(0, 2, "# ") != 0 || (*line)[3] != '0') continue;
-        std::int32_t* count = nullptr;
-        switch ((*line)[2]) {
-        case 'I':
-            count = &grid->I0;
-            break;
-        case 'J':
-            count = &grid->J0;
-            break;
-        case 'K':
-            count = &grid->K0;
-            break;
-        default:
-            break;
-        }
-        if (!count || line->find_first_not_of(' ', 4) != std::string::npos || in.eof()) continue;
-        const double v = read_number(in.line_input());
-        *count = v >= 1 && v <= 2147483647.0 ? static_cast<std::int32_t>(v) : -1;
+        if (grid) note_grid_count(*line, in, *grid);
     }
 }
 
@@ -87,12 +86,7 @@ Result_Grid Read_Result_Grid(const std::string& file) {
     while (g.I0 == 0 || g.J0 == 0 || g.K0 == 0) {
         const std::optional<std::string> line = in.next_line_starting_with("# ");
         if (!line) break;
-        if (line->size() < 4 || (*line)[3] != '0' || line->find_first_not_of(' ', 4) != std::string::npos)
-            continue;
-        std::int32_t* count = (*line)[2] == 'I' ? &g.I0 : (*line)[2] == 'J' ? &g.J0 : (*line)[2] == 'K' ? &g.K0 : nullptr;
-        if (!count || in.eof()) continue;
-        const double v = read_number(in.line_input());
-        *count = v >= 1 && v <= 2147483647.0 ? static_cast<std::int32_t>(v) : -1;
+        note_grid_count(*line, in, g);
     }
     return g;
 }
@@ -111,6 +105,31 @@ void Check_Result_Grid(const std::string& file, const Result_Grid& found,
     throw Refusal(5, "The result file " + file + " holds a grid of " + size(got[0], got[1], got[2]) +
                          " cells; the open model has " + size(expected[0], expected[1], expected[2]) +
                          " cells.");
+}
+
+Forward_Reader::Forward_Reader(const std::string& file) : in_(file) {}
+
+void Forward_Reader::caption(const std::string& text) {
+    hooks().show_progress_window(text, 0, Bar_Maximum);
+    if (passed_ > 0) hooks().set_progress_window_value(passed_);
+}
+
+void Forward_Reader::step() {
+    if (passed_ >= Bar_Maximum) return;
+    ++passed_;
+    hooks().set_progress_window_value(passed_);
+}
+
+bool Forward_Reader::find(std::string_view key) {
+    const TextStream::Mark start = in_.tell();
+    for (;;) {
+        const std::optional<std::string> line = in_.next_line_starting_with("#");
+        if (!line) break;
+        step();
+        if (line->compare(0, key.size(), key) == 0) return true;
+    }
+    in_.seek(start);
+    return false;
 }
 
 // ---- Values ----

@@ -52,6 +52,27 @@ Result_Grid Read_Result_Grid(const std::string& file);
 void Check_Result_Grid(const std::string& file, const Result_Grid& found,
                        const std::array<std::int32_t, 3>& expected);
 
+// A result file read forward by a converter, its key lines moving the progress window's bar on one
+// step each up to Bar_Maximum (where it stays).
+class Forward_Reader {
+public:
+    static constexpr int Bar_Maximum = 150;
+
+    explicit Forward_Reader(const std::string& file);
+    TextStream& stream() { return in_; }
+    // Shows the progress window with `text`, its bar where the key lines passed left it.
+    void caption(const std::string& text);
+    // Moves the bar one step on.
+    void step();
+    // Reads lines until one begins with `key` over the key's length; the position is then after it.
+    // When the file ends first the position goes back to where the search began and false returns.
+    bool find(std::string_view key);
+
+private:
+    TextStream in_;
+    int passed_ = 0;
+};
+
 // ---- Values ----
 
 // The next token of the file; empty at the end of the file.

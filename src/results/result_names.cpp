@@ -22,8 +22,13 @@ std::string trimmed(std::string_view s) {
     return std::string(strip_blanks(s));
 }
 
-std::vector<std::string> file_lines(const std::string& path) {
+// Raises the missing-file error naming a companion file that is not there.
+void require_file(const std::string& path) {
     if (!find_nocase(path)) raise(missing_file_error(path), std::string(error_text(53)) + ": " + path);
+}
+
+std::vector<std::string> file_lines(const std::string& path) {
+    require_file(path);
     return read_lines(read_whole_file(path));
 }
 
@@ -81,11 +86,11 @@ Result_Names Read_Result_Names(const std::string& stem, int component_count, int
     if (mineral_count >= 1) {
         if (code == 1 || code == 3 || code == 5) {
             const std::string path = stem + (code == 5 ? ".nkm" : ".dhm");
-            if (!find_nocase(path)) raise(missing_file_error(path), std::string(error_text(53)) + ": " + path);
+            require_file(path);
             r.Minerals = minerals(core::Read_Dhm_File(path).lines, mineral_count, code == 5);
         } else {
             const std::string path = stem + ".mco";
-            if (!find_nocase(path)) raise(missing_file_error(path), std::string(error_text(53)) + ": " + path);
+            require_file(path);
             const core::Mco_File f = core::Read_Mco_File(path);
             r.Minerals = minerals(std::vector<std::string>(f.lines.begin(), f.lines.begin() + f.lines_read),
                                   mineral_count, false);

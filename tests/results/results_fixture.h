@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QString>
+
 #include <filesystem>
 #include <string>
 
@@ -59,5 +62,18 @@ struct ResultsFixture : ::testing::Test {
         return n;
     }
 };
+
+// The output of a Python script (Debian's python3-vtk9 for VTK) run on `file`: "!no python3" or
+// "!no vtk" when the interpreter or its VTK module is missing, "!failed " and the errors when the
+// script fails.
+inline std::string run_vtk(const std::string& script, const std::string& file) {
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", QString::fromStdString(script), QString::fromStdString(file)});
+    if (!py.waitForFinished(120000) || py.exitStatus() != QProcess::NormalExit) return "!no python3";
+    const std::string err = py.readAllStandardError().toStdString();
+    if (err.find("No module named") != std::string::npos) return "!no vtk";
+    if (py.exitCode() != 0) return "!failed " + err;
+    return py.readAllStandardOutput().toStdString();
+}
 
 } // namespace qx::test

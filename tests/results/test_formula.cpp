@@ -8,8 +8,6 @@
 #include "results/formula.h"
 #include "results_fixture.h"
 
-#include <QProcess>
-
 #include <cmath>
 
 namespace qx::test {
@@ -118,13 +116,7 @@ std::string vtk_read_back(const std::string& file) {
                                 "a = d.GetPointData().GetArray(0)\n"
                                 "print(a.GetName(), a.GetNumberOfTuples())\n"
                                 "print(*[round(a.GetValue(t), 4) for t in range(min(a.GetNumberOfTuples(), 4))])\n";
-    QProcess py;
-    py.start("/usr/bin/python3", {"-c", QString::fromLatin1(script), QString::fromStdString(file)});
-    if (!py.waitForFinished(120000) || py.exitStatus() != QProcess::NormalExit) return "!no python3";
-    const std::string err = py.readAllStandardError().toStdString();
-    if (err.find("No module named") != std::string::npos) return "!no vtk";
-    if (py.exitCode() != 0) return "!failed " + err;
-    return py.readAllStandardOutput().toStdString();
+    return run_vtk(script, file);
 }
 
 TEST_F(Formula, ADivisionByZeroGivesZeroAndOneWarning) {

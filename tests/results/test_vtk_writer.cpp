@@ -7,9 +7,6 @@
 #include "results/ugradt.h"
 #include "results/vtk_writer.h"
 
-#include <QProcess>
-#include <QString>
-
 #include <cmath>
 #include <sstream>
 
@@ -203,16 +200,6 @@ TEST_F(VtkWriter, AFailureLeavesNoFileAndNamesIt) {
 }
 
 // ---- Read-back through VTK's legacy reader (Debian's python3-vtk9) ----
-
-std::string run_vtk(const std::string& script, const std::string& file) {
-    QProcess py;
-    py.start("/usr/bin/python3", {"-c", QString::fromStdString(script), QString::fromStdString(file)});
-    if (!py.waitForFinished(120000) || py.exitStatus() != QProcess::NormalExit) return "!no python3";
-    const std::string err = py.readAllStandardError().toStdString();
-    if (err.find("No module named") != std::string::npos) return "!no vtk";
-    if (py.exitCode() != 0) return "!failed " + err;
-    return py.readAllStandardOutput().toStdString();
-}
 
 const char* kReadBack = "import sys, vtk\n"
                         "r = vtk.vtkDataSetReader()\n"

@@ -20,10 +20,6 @@ namespace qx::results {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 const char* const kParameterNames[9] = {"chkTemp", "chkPress", "chkPor", "chkPerm", "chkDens",
                                         "chkHead", "chkVx",    "chkVy",  "chkVz"};
 

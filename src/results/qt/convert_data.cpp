@@ -17,16 +17,6 @@
 
 namespace qx::results {
 
-namespace {
-
-QLabel* label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-} // namespace
-
 ConvertData::ConvertData() : QDialog(nullptr) {
     setObjectName(QStringLiteral("ConvertData"));
     setWindowTitle(QStringLiteral("Convert Data to ASCII"));
@@ -34,12 +24,12 @@ ConvertData::ConvertData() : QDialog(nullptr) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
-        label(this, "Label_Convert", "Convert *.dat (from Result Viewer) to QX ASCII Format :"));
-    layout->addWidget(
-        label(this, "Label1", "With this tool you are able to convert *.dat files which where created "));
-    layout->addWidget(
-        label(this, "Label2", "from the Result Viewer into an ASCII format which can be reloaded"));
-    layout->addWidget(label(this, "Label3", "in: Grid Editor|Array|Load"));
+        make_label(this, "Label_Convert", "Convert *.dat (from Result Viewer) to QX ASCII Format :", false));
+    layout->addWidget(make_label(
+        this, "Label1", "With this tool you are able to convert *.dat files which where created ", false));
+    layout->addWidget(make_label(this, "Label2",
+                                 "from the Result Viewer into an ASCII format which can be reloaded", false));
+    layout->addWidget(make_label(this, "Label3", "in: Grid Editor|Array|Load", false));
 
     auto* file_row = new QHBoxLayout;
     File_ = new QLineEdit(this);

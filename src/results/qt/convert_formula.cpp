@@ -21,21 +21,6 @@
 
 namespace qx::results {
 
-namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(true);
-    return l;
-}
-
-} // namespace
-
 std::string Formula_Name_on_Label(const std::string& sName) {
     if (utf8_length(sName) <= 50) return sName;
     return utf8_left(sName, 45) + "... " + " ..." + utf8_right(sName, 45);
@@ -60,21 +45,22 @@ ConvertFormula::ConvertFormula() : QDialog(nullptr) {
     setModal(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label(this, "lblDescription",
-                            "This is a tool to use tracer distributions from the current TERVAN model and bucket "
-                            "chemistry to calculate mineral assemblages and convert them into MayaVi readable "
-                            "data files"));
+    layout->addWidget(
+        make_label(this, "lblDescription",
+                   "This is a tool to use tracer distributions from the current TERVAN model and bucket "
+                   "chemistry to calculate mineral assemblages and convert them into MayaVi readable "
+                   "data files"));
     auto* browse_row = new QHBoxLayout;
     auto* cmdBrowse = make_button(this, "cmdBrowse", "Browse", "Browse for other *.nlo file belonging to the project");
     browse_row->addWidget(cmdBrowse);
-    browse_row->addWidget(label(this, "lblBrowse", "for result file from which you want to extract data"), 1);
+    browse_row->addWidget(
+        make_label(this, "lblBrowse", "for result file from which you want to extract data"), 1);
     layout->addLayout(browse_row);
-    lblFilename_ = label(this, "lblFilename", "");
-    lblFilename_->setWordWrap(false);
+    lblFilename_ = make_label(this, "lblFilename", "", false);
     lblFilename_->setFrameShape(QFrame::Panel);
     lblFilename_->setFrameShadow(QFrame::Sunken);
     layout->addWidget(lblFilename_);
-    layout->addWidget(label(this, "lblFormula", "Type a formula for the data conversion to be done"));
+    layout->addWidget(make_label(this, "lblFormula", "Type a formula for the data conversion to be done"));
     txtFormula_ = new QLineEdit(QStringLiteral("Formula for data conversion"), this);
     txtFormula_->setObjectName(QStringLiteral("txtFormula"));
     layout->addWidget(txtFormula_);
@@ -94,7 +80,7 @@ ConvertFormula::ConvertFormula() : QDialog(nullptr) {
     auto* cmdConvert = make_button(this, "cmdConvert", "", "Convert Results out of *.nlo to MayaVi format");
     cmdConvert->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     convert_row->addWidget(cmdConvert);
-    convert_row->addWidget(label(this, "lblConvert", "launch conversion"), 1);
+    convert_row->addWidget(make_label(this, "lblConvert", "launch conversion"), 1);
     auto* cmdHelp = make_button(this, "cmdHelp", "Help", "");
     auto* cmdExit = make_button(this, "cmdExit", "Exit", "Close Window");
     convert_row->addWidget(cmdHelp);
@@ -109,12 +95,7 @@ ConvertFormula::ConvertFormula() : QDialog(nullptr) {
 
 void ConvertFormula::load() {
     core::Center_Window(this);
-    // Both options cleared: a group of radio buttons clears only without its exclusivity.
-    for (QRadioButton* o : {optTypeStrPoints_, optTypeRectGrid_}) {
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-        o->setAutoExclusive(true);
-    }
+    clear_options({optTypeStrPoints_, optTypeRectGrid_});
     ErrorScope err{"ConvertFormula", "Form_Load", Trap::Dialog, "[ConvertFormula] Private Sub Form_Load()"};
     err.step([&] { file_ = core::Companion_File(".nlo"); });
     lblFilename_->setText(q(Formula_Name_on_Label(file_)));
@@ -125,14 +106,9 @@ void ConvertFormula::load() {
 void ConvertFormula::cmdBrowse_Click() {
     ErrorScope err{"ConvertFormula", "cmdBrowse_Click", Trap::Dialog,
                    "[ConvertFormula] Private Sub cmdBrowse_Click()"};
-    std::string name, title;
-    bool chosen = false;
     std::int16_t filter = 1;
-    err.step([&] {
-        core::Show_Open_Dialog(name, title, "nlo", "Open *.nlo Result File", "TERVAN Result File (*.nlo)|*.nlo",
-                               chosen, filter);
-    });
-    if (!chosen || name.empty()) return;
+    const std::string name = Browse_Result_File(err, filter);
+    if (name.empty()) return;
     file_ = name;
     lblFilename_->setText(q(Formula_Name_on_Label(name)));
     lblFilename_->setToolTip(q("File to convert: " + name));

@@ -20,17 +20,6 @@ namespace qx::results {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(true);
-    return l;
-}
-
 // The boxes stand in three rows of five; the fields by their index in Input_Fields().
 constexpr int kFirstRow[5] = {5, 4, 6, 7, 8}; // Head, Permeability, Vx, Vy, Vz
 constexpr int kSecondRow[5] = {0, 9, 1, 2, 3}; // Porosity, Temperature, Ice, Solidus, Liquidus
@@ -43,20 +32,21 @@ ConvertInput::ConvertInput() : QDialog(nullptr) {
     setModal(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label(this, "lblDescription",
-                            "This is a tool to convert results from the current model out of a TERVAN result "
-                            "file (*.nlo) into initial input data readable by Quorvex"));
+    layout->addWidget(
+        make_label(this, "lblDescription",
+                   "This is a tool to convert results from the current model out of a TERVAN result "
+                   "file (*.nlo) into initial input data readable by Quorvex"));
     auto* browse_row = new QHBoxLayout;
     Browse_ = make_button(this, "Browse", "Browse", "Browse for other *.nlo file belonging to the project");
     browse_row->addWidget(Browse_);
-    browse_row->addWidget(label(this, "lblBrowse", "for the result file from which you want to extract data"), 1);
+    browse_row->addWidget(
+        make_label(this, "lblBrowse", "for the result file from which you want to extract data"), 1);
     layout->addLayout(browse_row);
-    lblFilename_ = label(this, "lblFilename", "");
-    lblFilename_->setWordWrap(false);
+    lblFilename_ = make_label(this, "lblFilename", "", false);
     lblFilename_->setFrameShape(QFrame::Panel);
     lblFilename_->setFrameShadow(QFrame::Sunken);
     layout->addWidget(lblFilename_);
-    layout->addWidget(label(this, "lblParams", "Check the parameters you want to convert:"));
+    layout->addWidget(make_label(this, "lblParams", "Check the parameters you want to convert:"));
 
     auto* boxes = new QGridLayout;
     const auto& fields = Input_Fields();
@@ -77,7 +67,7 @@ ConvertInput::ConvertInput() : QDialog(nullptr) {
     Convert_ = make_button(this, "Convert", "", "Convert Results out of *.nlo to initial input in *.nml");
     Convert_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     convert_row->addWidget(Convert_);
-    convert_row->addWidget(label(this, "lblConvert", "launch the conversion"), 1);
+    convert_row->addWidget(make_label(this, "lblConvert", "launch the conversion"), 1);
     Help_ = make_button(this, "Help", "Help", "");
     Exit_ = make_button(this, "Exit", "Exit", "Close Window");
     convert_row->addWidget(Help_);
@@ -127,14 +117,9 @@ Convert_Input_Form ConvertInput::form() const {
 
 void ConvertInput::Browse_Click() {
     ErrorScope err{"ConvertInput", "Browse_Click", Trap::Dialog, "[ConvertInput] Private Sub Browse_Click()"};
-    std::string name, title;
-    bool chosen = false;
     std::int16_t filter = 1;
-    err.step([&] {
-        core::Show_Open_Dialog(name, title, "nlo", "Open *.nlo Result File", "TERVAN Result File (*.nlo)|*.nlo",
-                               chosen, filter);
-    });
-    if (!chosen || name.empty()) return;
+    const std::string name = Browse_Result_File(err, filter);
+    if (name.empty()) return;
     show_file(name);
 }
 

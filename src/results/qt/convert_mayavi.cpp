@@ -27,16 +27,6 @@ namespace qx::results {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 QCheckBox* check(QWidget* parent, const QString& name, const QString& caption) {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(name);
@@ -52,10 +42,10 @@ ConvertMayaVi::ConvertMayaVi() : QDialog(nullptr) {
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QGridLayout;
-    auto* lblDescription = label(this, "lblDescription",
-                                 "This is a tool to convert results from the current model out of a TERVAN result "
-                                 "file (*.nlo) into initial input data readable by MayaVi");
-    lblDescription->setWordWrap(true);
+    auto* lblDescription =
+        make_label(this, "lblDescription",
+                   "This is a tool to convert results from the current model out of a "
+                   "TERVAN result file (*.nlo) into initial input data readable by MayaVi");
     top->addWidget(lblDescription, 0, 0, 1, 4);
     auto* cmdBrowse = make_button(this, "cmdBrowse", "Browse", "Browse for other *.nlo file belonging to the project");
     auto* cmdConvert = make_button(this, "cmdConvert", "", "Convert Results out of *.nlo to MayaVi format");
@@ -63,12 +53,13 @@ ConvertMayaVi::ConvertMayaVi() : QDialog(nullptr) {
     auto* cmdExit = make_button(this, "cmdExit", "Exit", "Close Window");
     auto* cmdHelp = make_button(this, "cmdHelp", "Help", "");
     top->addWidget(cmdBrowse, 1, 0);
-    top->addWidget(label(this, "lblBrowse", "for result file from which you want to extract data"), 1, 1);
+    top->addWidget(
+        make_label(this, "lblBrowse", "for result file from which you want to extract data", false), 1, 1);
     top->addWidget(cmdConvert, 1, 2);
-    top->addWidget(label(this, "lblConvert", "launch conversion"), 1, 3);
+    top->addWidget(make_label(this, "lblConvert", "launch conversion", false), 1, 3);
     top->addWidget(cmdExit, 1, 4);
     top->addWidget(cmdHelp, 1, 5);
-    lblFilename_ = label(this, "lblFilename", "");
+    lblFilename_ = make_label(this, "lblFilename", "", false);
     lblFilename_->setFrameShape(QFrame::Panel);
     lblFilename_->setFrameShadow(QFrame::Sunken);
     top->addWidget(lblFilename_, 2, 0, 1, 3);
@@ -88,7 +79,7 @@ ConvertMayaVi::ConvertMayaVi() : QDialog(nullptr) {
     frmScaleAxes->setObjectName(QStringLiteral("frmScaleAxes"));
     auto* axes = new QGridLayout(frmScaleAxes);
     auto axis = [&](int row, const char* lbl, const char* caption, const char* name) {
-        axes->addWidget(label(frmScaleAxes, lbl, caption), row, 0);
+        axes->addWidget(make_label(frmScaleAxes, lbl, caption, false), row, 0);
         auto* e = new QLineEdit(QStringLiteral("1.0"), frmScaleAxes);
         e->setObjectName(QString::fromLatin1(name));
         axes->addWidget(e, row, 1);
@@ -101,10 +92,11 @@ ConvertMayaVi::ConvertMayaVi() : QDialog(nullptr) {
     layout->addLayout(top);
 
     auto* calc = new QHBoxLayout;
-    calc->addWidget(label(this, "lblCalculate", "Check on this line parameters to be calculated ..."));
+    calc->addWidget(
+        make_label(this, "lblCalculate", "Check on this line parameters to be calculated ...", false));
     chkugradT_ = check(this, QStringLiteral("chkugradT"), QStringLiteral("u.grad(T)"));
     calc->addWidget(chkugradT_);
-    calc->addWidget(label(this, "lblParams", "... and below parameters to be converted:"));
+    calc->addWidget(make_label(this, "lblParams", "... and below parameters to be converted:", false));
     calc->addStretch();
     layout->addLayout(calc);
 
@@ -148,11 +140,7 @@ void ConvertMayaVi::set_file(const std::string& path) {
 void ConvertMayaVi::load() {
     for (QCheckBox* c : findChildren<QCheckBox*>())
         c->setChecked(false);
-    for (QRadioButton* o : {optTypeStrPoints_, optTypeRectGrid_}) {
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-        o->setAutoExclusive(true);
-    }
+    clear_options({optTypeStrPoints_, optTypeRectGrid_});
     for (QLineEdit* e : {txtXAxis_, txtYAxis_, txtZAxis_})
         e->setText(QStringLiteral("1.0"));
     std::string path;
@@ -212,13 +200,8 @@ void ConvertMayaVi::Adjust_Form() {
 
 void ConvertMayaVi::cmdBrowse_Click() {
     ErrorScope err{"ConvertMayaVi", "cmdBrowse_Click", Trap::Dialog, "Private Sub cmdBrowse_Click()"};
-    std::string name, title;
-    bool chosen = false;
-    err.step([&] {
-        core::Show_Open_Dialog(name, title, "nlo", "Open *.nlo Result File", "TERVAN Result File (*.nlo)|*.nlo",
-                               chosen, filter_);
-    });
-    if (!chosen || name.empty()) return;
+    const std::string name = Browse_Result_File(err, filter_);
+    if (name.empty()) return;
     set_file(name);
     Prepare_CheckBoxes();
 }

@@ -24,10 +24,6 @@ constexpr const char* kInitialInput = "File to rewrite (*.tal/*.plt)";
 constexpr const char* kInitialOutput = "Save *.tal/*.plt as *.plt";
 constexpr const char* kTitle = "Rewrite *.tal to *.plt";
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 void message(const std::string& text) {
     ui().message_box(text, MsgButtons::OK, MsgIcon::Information, kTitle);
 }
