@@ -15,15 +15,11 @@ namespace qx::chemistry {
 
 namespace {
 
+using chemdb::trim_blanks;
+
 constexpr const char* kMark = "\tcharge";
 constexpr std::size_t kPairWidth = 9;
 constexpr std::size_t kMaxFluLines = 100;
-
-std::string trim(std::string_view s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
-}
 
 // Columns first..first+width-1 (from 1) of a line of bytes; empty beyond its end.
 std::string columns(const std::string& line, std::size_t first, std::size_t width) {
@@ -50,7 +46,7 @@ bool ends_with_mark(const std::string& line) {
 std::string element_field(const std::string& line) {
     if (line.empty() || line.front() != '\t') return {};
     const auto tab = line.find('\t', 1);
-    return trim(line.substr(1, tab == std::string::npos ? std::string::npos : tab - 1));
+    return trim_blanks(line.substr(1, tab == std::string::npos ? std::string::npos : tab - 1));
 }
 
 bool is_item(const std::string& text) {
@@ -78,7 +74,7 @@ void Charge_Balance_Pitzer(Charge_Frame& f) {
     const std::vector<std::string> lines = lines_of(*db);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        const std::string name = trim(cp1252_field(utf8_to_cp1252(line), 31, 8));
+        const std::string name = trim_blanks(cp1252_field(utf8_to_cp1252(line), 31, 8));
         if (name.find('+') != std::string::npos) {
             f.cations.push_back(name);
         } else if (name.empty()) {
@@ -93,8 +89,9 @@ void Charge_Balance_Pitzer(Charge_Frame& f) {
         return;
     }
     const std::vector<std::string> flu_lines = lines_of(*flu);
-    const std::string text =
-        flu_lines.size() >= 7 ? trim(cp1252_field(utf8_to_cp1252(flu_lines[6]), 1, kPairWidth)) : std::string();
+    const std::string text = flu_lines.size() >= 7
+                                 ? trim_blanks(cp1252_field(utf8_to_cp1252(flu_lines[6]), 1, kPairWidth))
+                                 : std::string();
     f.charge = text;
     if (text == "pH" || text == "Imbalance" || text.empty()) {
         if (text.empty()) f.charge = "Imbalance";
@@ -145,10 +142,10 @@ void Charge_Balance_DH(Charge_Frame& f) {
 }
 
 std::string Check_Charge_Frame(const Charge_Frame& f, bool dh) {
-    const std::string charge = trim(f.charge);
+    const std::string charge = trim_blanks(f.charge);
     if (!is_item(charge)) return "The Charge Balance must be Imbalance, pH or NEUTRAL, not \"" + charge + "\".";
     if (charge != "NEUTRAL") return {};
-    const std::string cation = trim(f.cation), anion = trim(f.anion);
+    const std::string cation = trim_blanks(f.cation), anion = trim_blanks(f.anion);
     if (dh) return cation.empty() ? "Choose the element that balances the charge." : std::string();
     if (cation.empty() || anion.empty()) return "Choose the cation and the anion that balance the charge.";
     if (utf8_to_cp1252(cation + anion).size() > kPairWidth)
@@ -158,18 +155,21 @@ std::string Check_Charge_Frame(const Charge_Frame& f, bool dh) {
 }
 
 std::string Pitzer_Charge_Line(const std::string& old, const Charge_Frame& f) {
-    const std::string charge = trim(f.charge);
-    std::string line = utf8_to_cp1252(charge == "NEUTRAL" ? trim(f.cation) + trim(f.anion) : charge);
+    const std::string charge = trim_blanks(f.charge);
+    std::string line =
+        utf8_to_cp1252(charge == "NEUTRAL" ? trim_blanks(f.cation) + trim_blanks(f.anion) : charge);
     for (std::size_t col : {15, 30, 45, 60, 75}) {
         if (line.size() < col - 1) line.resize(col - 1, ' ');
-        line += trim(columns(old, col, kPairWidth));
+        line += trim_blanks(columns(old, col, kPairWidth));
     }
     return line;
 }
 
 std::vector<std::string> DH_Charge_Lines(std::vector<std::string> lines, const Charge_Frame& f) {
-    const std::string charge = trim(f.charge);
-    const std::string target = charge == "pH" ? "pH" : charge == "NEUTRAL" ? trim(f.cation) : std::string();
+    const std::string charge = trim_blanks(f.charge);
+    const std::string target = charge == "pH"        ? "pH"
+                               : charge == "NEUTRAL" ? trim_blanks(f.cation)
+                                                     : std::string();
     for (std::string& line : lines) {
         if (ends_with_mark(line)) line.resize(line.size() - std::string_view(kMark).size());
         if (!target.empty() && element_field(line) == target) line += kMark;

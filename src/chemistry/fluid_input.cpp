@@ -101,7 +101,8 @@ Fluid_Input Fluids_Load() {
         if (kinetic) {
             const auto n = chemdb::Read_Components("Species");
             const std::string* text = std::get_if<std::string>(&n);
-            maxrow = text ? static_cast<int>(read_number(*text)) - 2 : 0;
+            // The count as read, also one its reader refused: bounded before it becomes an int.
+            maxrow = text ? static_cast<int>(std::clamp(read_number(*text) - 2, 0.0, 28.0)) : 0;
         } else {
             maxrow = static_cast<int>(chemdb::ReadPHRQPITZ_Datfile(1));
         }

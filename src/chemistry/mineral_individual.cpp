@@ -1,8 +1,6 @@
 #include "chemistry/mineral_individual.h"
 
-#include "chemdb/database_copies.h"
-#include "chemdb/dh_database.h"
-#include "chemdb/pitzer_database.h"
+#include "chemistry/mineral_input.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/model_file.h"
@@ -82,23 +80,8 @@ Mineral_Individual_Input Load_Mineral_Individual() {
     auto& s = core::state();
     {
         ErrorScope err{"MineralIndividual", "Form_Load", Trap::Next};
-        err.step([&] {
-            if (Data_Status(10, 13) == 1) {
-                chemdb::MirtalDH_File_available();
-                const std::int16_t n =
-                    chemdb::PHREEQC_Minerals((fs::path(s.Model_Directory) / "mirtaldh.dat").string());
-                for (std::int16_t i = 1; i <= n; ++i)
-                    in.catalogue.push_back(chemdb::DB_Mineral_Name()(i));
-            } else {
-                const auto n = chemdb::ReadPHRQPITZ_Datfile(2);
-                for (std::int32_t i = 1; i <= n; ++i) {
-                    std::string name = s.Mineral_Table(i).Name;
-                    while (!name.empty() && name.back() == ' ')
-                        name.pop_back();
-                    in.catalogue.push_back(name);
-                }
-            }
-        });
+        err.step(
+            [&] { in.catalogue = Data_Status(10, 13) == 1 ? DH_Mineral_Names() : Pitzer_Mineral_Names(); });
         err.step([&] {
             const std::string path = core::Companion_File(".mco");
             const auto found = find_nocase(path);

@@ -53,24 +53,15 @@ std::string right_trimmed(std::string s) {
 }
 
 std::vector<std::string> catalogue(std::int16_t model) {
+    if (model == 0 || model == 3) return Pitzer_Mineral_Names();
+    if (model == 1) return DH_Mineral_Names();
     std::vector<std::string> names;
-    auto& s = core::state();
-    if (model == 0 || model == 3) {
-        const auto n = chemdb::ReadPHRQPITZ_Datfile(2);
-        for (std::int32_t i = 1; i <= n; ++i)
-            names.push_back(right_trimmed(s.Mineral_Table(i).Name));
-    } else if (model == 1) {
-        chemdb::MirtalDH_File_available();
-        const std::int16_t n =
-            chemdb::PHREEQC_Minerals((std::filesystem::path(s.Model_Directory) / "mirtaldh.dat").string());
-        for (std::int16_t i = 1; i <= n; ++i)
-            names.push_back(chemdb::DB_Mineral_Name()(i));
-    } else if (model == 5) {
+    if (model == 5) {
         chemdb::Components_Available();
         const auto count = chemdb::Read_Components("Minerals");
         const std::int16_t n = std::holds_alternative<std::int16_t>(count) ? std::get<std::int16_t>(count) : 0;
         for (std::int16_t i = 1; i <= n; ++i)
-            names.push_back(right_trimmed(s.Mineral_Table(i).Name));
+            names.push_back(right_trimmed(core::state().Mineral_Table(i).Name));
     }
     return names;
 }
@@ -94,6 +85,24 @@ bool cp1252_longer_than(const std::string& utf8, std::size_t width) {
 }
 
 } // namespace
+
+std::vector<std::string> Pitzer_Mineral_Names() {
+    std::vector<std::string> names;
+    const auto n = chemdb::ReadPHRQPITZ_Datfile(2);
+    for (std::int32_t i = 1; i <= n; ++i)
+        names.push_back(right_trimmed(core::state().Mineral_Table(i).Name));
+    return names;
+}
+
+std::vector<std::string> DH_Mineral_Names() {
+    std::vector<std::string> names;
+    chemdb::MirtalDH_File_available();
+    const std::int16_t n = chemdb::PHREEQC_Minerals(
+        (std::filesystem::path(core::state().Model_Directory) / "mirtaldh.dat").string());
+    for (std::int16_t i = 1; i <= n; ++i)
+        names.push_back(chemdb::DB_Mineral_Name()(i));
+    return names;
+}
 
 std::string Mineral_File_Path(std::int16_t model) {
     return core::Companion_File(model == 1 || model == 3 ? ".dhm" : model == 5 ? ".nkm" : ".mco");

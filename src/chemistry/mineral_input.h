@@ -20,6 +20,12 @@ struct Mineral_Input {
     std::string fixed_name;                         // "ANHYDRIT" or "QUARTZ"; empty otherwise
 };
 
+// The minerals of the Pitzer database, without trailing blanks.
+std::vector<std::string> Pitzer_Mineral_Names();
+
+// The minerals of the model folder's "mirtaldh.dat" (asked for first when it is missing).
+std::vector<std::string> DH_Mineral_Names();
+
 // The mineral file of the open model for its chemistry model: stem + ".dhm" (1, 3), ".nkm" (5),
 // else ".mco".
 std::string Mineral_File_Path(std::int16_t model);

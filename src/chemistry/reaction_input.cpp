@@ -1,5 +1,6 @@
 #include "chemistry/reaction_input.h"
 
+#include "chemdb/string_parts.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
@@ -28,6 +29,7 @@ const std::array<const char*, 4> kRateLawCaptions{
 
 namespace {
 
+using chemdb::trim_blanks;
 using core::Data_Status;
 
 constexpr int Head_Lines = 15;
@@ -37,12 +39,6 @@ constexpr const char* kMissingVolume =
     "Please enter molar volumes for all minerals.\n\r\rTypical values are for example [m³/mol] :"
     "\n\r  Anhydrite 4.6E-05\n\r  Barite 5.19E-05\n\r  Calcite 3.7E-05\n\r  Gypsum 5.5E-05"
     "\n\r  Halite 2.8E-05\n\r  Quartz 2.27E-05";
-
-std::string trim(std::string_view s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
-}
 
 std::string field(const std::string& line, int column, int width) {
     return cp1252_field(line, static_cast<std::size_t>(column), static_cast<std::size_t>(width));
@@ -101,17 +97,17 @@ void Load_Reaction_Input(Reaction_Input& in) {
             r.zone.push_back(field(line, 10 * z + 1, 10));
         if (const auto a = flag(line, 10 * mz + 11)) {
             r.active = *a;
-            r.saturation_index = trim(field(line, 10 * mz + 21, 10));
-            r.molar_volume = trim(field(line, 10 * mz + 31, 10));
+            r.saturation_index = trim_blanks(field(line, 10 * mz + 21, 10));
+            r.molar_volume = trim_blanks(field(line, 10 * mz + 31, 10));
         } else {
             r.active = -1;
             r.saturation_index = "0.0";
         }
         if (const auto k = flag(line, 10 * mz + 41)) {
             r.kinetic = *k;
-            r.portion = trim(field(line, 10 * mz + 51, 10));
-            r.rate = trim(field(line, 10 * mz + 61, 20));
-            r.energy = trim(field(line, 10 * mz + 81, 30));
+            r.portion = trim_blanks(field(line, 10 * mz + 51, 10));
+            r.rate = trim_blanks(field(line, 10 * mz + 61, 20));
+            r.energy = trim_blanks(field(line, 10 * mz + 81, 30));
         } else {
             r.kinetic = -1;
             r.portion = "1.0";
@@ -127,7 +123,7 @@ void Load_Reaction_Input(Reaction_Input& in) {
 }
 
 std::string Reaction_Number_Text(const std::string& typed, std::size_t width) {
-    std::string t = trim(typed);
+    std::string t = trim_blanks(typed);
     std::replace(t.begin(), t.end(), 'e', 'E');
     if (!is_number_text(t)) return {};
     return fitting_text(read_number(t), width);
@@ -156,18 +152,18 @@ std::vector<std::vector<std::string>> Reaction_Rows(const Reaction_Input& in) {
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < in.Reaction_Mineral_Count; ++i) {
         const Mineral_Reaction_Record& r = in.Reaction_Minerals[static_cast<std::size_t>(i)];
-        std::vector<std::string> f{trim(r.name)};
+        std::vector<std::string> f{trim_blanks(r.name)};
         for (const std::string& z : r.zone)
-            f.push_back(trim(z));
-        std::string si = trim(r.saturation_index);
+            f.push_back(trim_blanks(z));
+        std::string si = trim_blanks(r.saturation_index);
         if (si.empty() || (begins_with_number(si) && read_number(si) == 0)) si = "0.0";
         f.push_back(r.active ? "-1" : "0");
         f.push_back(si);
-        f.push_back(trim(r.molar_volume));
+        f.push_back(trim_blanks(r.molar_volume));
         f.push_back(r.kinetic ? "-1" : "0");
-        f.push_back(trim(r.portion));
-        f.push_back(trim(r.rate));
-        f.push_back(trim(r.energy));
+        f.push_back(trim_blanks(r.portion));
+        f.push_back(trim_blanks(r.rate));
+        f.push_back(trim_blanks(r.energy));
         rows.push_back(std::move(f));
     }
     return rows;
@@ -178,7 +174,7 @@ std::string Check_Reaction_Input(const Reaction_Input& in, bool* missing_volume)
     const int mz = core::state().Max_Zones;
     for (int i = 0; i < in.Reaction_Mineral_Count; ++i) {
         const Mineral_Reaction_Record& r = in.Reaction_Minerals[static_cast<std::size_t>(i)];
-        if (trim(r.molar_volume).empty() || read_number(r.molar_volume) == 0) {
+        if (trim_blanks(r.molar_volume).empty() || read_number(r.molar_volume) == 0) {
             if (missing_volume) *missing_volume = true;
             return kMissingVolume;
         }

@@ -276,7 +276,7 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
             }
         };
         const int first = table.first, last = table.last();
-        const int* cell_class = cls.data() - first;
+        auto class_of = [&](int index) { return cls[static_cast<std::size_t>(index - first)]; };
         // A row at a time: each cell's class, then the cells where a new run starts (found without
         // a branch per cell), then one token per run; a run goes on across row ends.
         std::vector<int> row_class(static_cast<std::size_t>(ncol)), starts(static_cast<std::size_t>(ncol));
@@ -309,7 +309,7 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
                 // Table indices are whole numbers: the rounding only for the others.
                 if (x >= static_cast<float>(first) && x <= static_cast<float>(last) &&
                     static_cast<float>(static_cast<int>(x)) == x) {
-                    k[c] = cell_class[static_cast<int>(x)];
+                    k[c] = class_of(static_cast<int>(x));
                     continue;
                 }
                 const double v = round_half_even(x);
@@ -317,7 +317,7 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
                     runs(c);     // the tokens before the failing cell
                     table.at(x); // raises 9 naming it
                 }
-                k[c] = cell_class[static_cast<int>(v)];
+                k[c] = class_of(static_cast<int>(v));
             }
             runs(ncol);
         };

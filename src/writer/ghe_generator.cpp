@@ -1,5 +1,6 @@
 #include "writer/ghe_generator.h"
 
+#include "chemdb/string_parts.h"
 #include "core/arrays/dataset_file.h"
 #include "core/companion/layer_file.h"
 #include "core/companion/stress_periods.h"
@@ -21,11 +22,7 @@ namespace qx::writer {
 
 namespace {
 
-std::string trim_blanks(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+using chemdb::trim_blanks;
 
 // A field over the grid's cells holding `fill`, written as period 1, layer 1 of a dataset.
 struct Layer_Field {

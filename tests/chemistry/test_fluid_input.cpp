@@ -253,6 +253,20 @@ TEST_F(FluidFiles, TheKineticCatalogueOffersItsSpeciesLessTheFirstAndLast) {
     EXPECT_TRUE(ui.of_kind("message").empty());
 }
 
+// A species count the reader refuses (reported through its error dialog) still comes back as its
+// text: one far below zero gives no rows, one far above the table's 28.
+TEST_F(FluidFiles, AKineticSpeciesCountFarOutOfRangeGivesNoRows) {
+    core::Data_Status(10, 13) = 5;
+    for (const char* count : {"-1E+30", "1E+30"}) {
+        std::ofstream(model / "components.dat", std::ios::binary)
+            << crlf({"# header", "# species", count, "# name  value"});
+        ui.answer(2);
+        const Fluid_Input in = Fluids_Load();
+        EXPECT_FALSE(errors().empty()) << count;
+        EXPECT_EQ(in.rows.size(), count[0] == '-' ? 0u : 28u) << count;
+    }
+}
+
 TEST_F(FluidFiles, TheSolubilityFunctionModelsAllowOnlyTheirElements) {
     const struct {
         int model;

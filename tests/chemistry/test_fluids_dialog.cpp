@@ -1,4 +1,5 @@
 #include "chemistry/chemistry_fixture.h"
+#include "chemistry/dialog_controls.h"
 #include "chemistry/qt/fluids_dialog.h"
 #include "core/formats/flu_file.h"
 #include "core/services/settings_files.h"
@@ -20,19 +21,9 @@ namespace qx::chemistry {
 namespace {
 
 using test::at;
+using test::child;
 using test::crlf;
-
-template <class T> T* child(QWidget& w, const std::string& name) {
-    T* c = w.findChild<T*>(QString::fromStdString(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-void type(UnboundTable* table, int row, int col, const QString& text) {
-    ASSERT_TRUE(table->start_edit(row, col, text.at(0).unicode()));
-    table->set_editor_text(text);
-    ASSERT_TRUE(table->commit_edit());
-}
+using test::type;
 
 // A pick from the unit box's list, as the mouse makes it: the text changes, then the item is chosen.
 void pick_unit(Fluids& d, int s, int item) {

@@ -1,5 +1,6 @@
 // The rock-composition dialogs driven by the names of their controls.
 #include "chemistry/chemistry_fixture.h"
+#include "chemistry/dialog_controls.h"
 #include "chemistry/mineral_files.h"
 #include "chemistry/qt/mineral_dialog.h"
 #include "chemistry/qt/mineral_individual_dialog.h"
@@ -17,14 +18,9 @@ namespace {
 
 using core::Data_Status;
 using test::at;
+using test::child;
 using test::crlf;
-
-
-template <class T> T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using test::type;
 
 void pick(QDialog& d, int row, const QString& name) {
     auto* table = child<UnboundTable>(d, "TDBGrid1");
@@ -36,12 +32,6 @@ void pick(QDialog& d, int row, const QString& name) {
     list->setCurrentItem(items.front());
     emit list->itemDoubleClicked(list->currentItem());
     EXPECT_FALSE(list->isVisibleTo(&d));
-}
-
-void type(UnboundTable* table, int row, int col, const QString& text) {
-    ASSERT_TRUE(table->start_edit(row, col, text.at(0).unicode()));
-    table->set_editor_text(text);
-    ASSERT_TRUE(table->commit_edit());
 }
 
 struct MineralWindows : test::ChemistryFixture {

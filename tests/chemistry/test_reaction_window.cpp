@@ -1,5 +1,6 @@
 // The reaction dialog driven by the names of its controls.
 #include "chemistry/chemistry_fixture.h"
+#include "chemistry/dialog_controls.h"
 #include "chemistry/qt/reaction_dialog.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
@@ -16,13 +17,8 @@ namespace {
 
 using core::Data_Status;
 using test::at;
+using test::child;
 using test::crlf;
-
-template <class T> T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 struct ReactionWindow : test::ChemistryFixture {
     void SetUp() override {

@@ -8,6 +8,7 @@
 #include "platform/qt/pick_list.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
+#include "settings/widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -26,10 +27,8 @@ int twips(int t) {
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
+    QPushButton* b = settings::make_button(parent, name, caption);
     if (tip) b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
     return b;
 }
 

@@ -3,6 +3,7 @@
 #include "core/state/state.h"
 #include "platform/guard.h"
 #include "platform/qt/modal.h"
+#include "settings/widgets.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,12 +20,7 @@ namespace qx::chemistry {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using settings::make_button;
 
 // The one instance, owned by the window it was opened over (none in tests: kept to the end).
 QPointer<MineralIndividualDialog>& instance() {
@@ -48,14 +44,14 @@ MineralIndividualDialog::MineralIndividualDialog(QWidget* parent) : QDialog(pare
     List2_->setObjectName("List2");
     (new QVBoxLayout(actual))->addWidget(List2_);
 
-    Add_ = button(this, "Add", ">>");
-    Remove_ = button(this, "Remove", "<<");
-    Edit_ = button(this, "Edit", "Edit");
+    Add_ = make_button(this, "Add", ">>");
+    Remove_ = make_button(this, "Remove", "<<");
+    Edit_ = make_button(this, "Edit", "Edit");
     EditMineral_ = new QLineEdit(this);
     EditMineral_->setObjectName("EditMineral");
     EditMineral_->setReadOnly(true);
-    QPushButton* save = button(this, "Save", "Save");
-    QPushButton* cancel = button(this, "Cancel", "Cancel");
+    QPushButton* save = make_button(this, "Save", "Save");
+    QPushButton* cancel = make_button(this, "Cancel", "Cancel");
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();

@@ -10,6 +10,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
+#include "settings/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,10 +32,8 @@ namespace {
 using core::Data_Status;
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
+    QPushButton* b = settings::make_button(parent, name, caption);
     b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -48,9 +47,7 @@ QComboBox* combo(QWidget* parent, const char* name, const char* text) {
     return c;
 }
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using settings::qs;
 
 // The widths of the editable fields of grid 1 (columns 2, 3) and grid 2 (columns 2, 3, 4).
 std::size_t field_width(int grid, int col) {
@@ -163,21 +160,28 @@ ReactionDialog::ReactionDialog(QWidget* parent) : QDialog(parent) {
         const Mineral_Reaction_Record* r = record(row);
         if (!r) return QString();
         switch (col) {
-        case 0: return q(r->name);
+        case 0:
+            return qs(r->name);
         case 1: return r->active ? QString("-1") : QString("0");
-        case 2: return q(r->saturation_index);
-        default: return q(r->molar_volume);
+        case 2:
+            return qs(r->saturation_index);
+        default:
+            return qs(r->molar_volume);
         }
     };
     TDBGrid2_->cell_text = [record](int row, int col) {
         const Mineral_Reaction_Record* r = record(row);
         if (!r) return QString();
         switch (col) {
-        case 0: return q(r->name);
+        case 0:
+            return qs(r->name);
         case 1: return r->kinetic ? QString("-1") : QString("0");
-        case 2: return q(r->portion);
-        case 3: return q(r->rate);
-        default: return q(r->energy);
+        case 2:
+            return qs(r->portion);
+        case 3:
+            return qs(r->rate);
+        default:
+            return qs(r->energy);
         }
     };
     for (int grid : {1, 2}) {
@@ -259,7 +263,7 @@ void ReactionDialog::load() {
         const QSignalBlocker block(Charge_);
         Charge_->clear();
         for (const std::string& item : kChargeItems)
-            Charge_->addItem(q(item));
+            Charge_->addItem(qs(item));
         Charge_->setCurrentIndex(-1);
         Charge_->setEditText("Imbalance");
     }
@@ -278,17 +282,17 @@ void ReactionDialog::show_frame(const Charge_Frame& f) {
     const QSignalBlocker b1(Charge_), b2(Cation_), b3(Anion_);
     Cation_->clear();
     for (const std::string& c : f.cations)
-        Cation_->addItem(q(c));
+        Cation_->addItem(qs(c));
     Anion_->clear();
     for (const std::string& a : f.anions)
-        Anion_->addItem(q(a));
+        Anion_->addItem(qs(a));
     Cation_->setCurrentIndex(-1);
     Anion_->setCurrentIndex(-1);
-    Cation_->setEditText(q(f.cation));
-    Anion_->setEditText(q(f.anion));
-    const int item = Charge_->findText(q(f.charge));
+    Cation_->setEditText(qs(f.cation));
+    Anion_->setEditText(qs(f.anion));
+    const int item = Charge_->findText(qs(f.charge));
     Charge_->setCurrentIndex(item);
-    Charge_->setEditText(q(f.charge));
+    Charge_->setEditText(qs(f.charge));
     Cation_->setEnabled(f.ions_enabled);
     Anion_->setEnabled(f.ions_enabled);
 }
