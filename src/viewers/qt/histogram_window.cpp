@@ -153,19 +153,7 @@ Histogram::Histogram() : QDialog(nullptr) {
         store_.set_default(c, QString());
         store_.set_format(c, [](const QVariant& v) { return q(Histogram_Cell_Text(to_cell(v))); });
     }
-    store_.row_count_changed = [this](int) {
-        auto recount = [this] {
-            const QModelIndex at = TDBGrid1_->currentIndex();
-            TDBGrid1_->set_row_count(store_.rows() + 1);
-            if (at.isValid()) TDBGrid1_->setCurrentIndex(TDBGrid1_->model()->index(at.row(), at.column()));
-        };
-        if (!TDBGrid1_->editing()) {
-            recount();
-            return;
-        }
-        QMetaObject::invokeMethod(this, recount, Qt::QueuedConnection);
-    };
-    TDBGrid1_->cell_text = [this](int row, int col) { return store_.display(row, col); };
+    TDBGrid1_->show_store(store_, [this] { TDBGrid1_AfterUpdate(); });
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) {
         if (col != 1) cancel = true;
     };
@@ -177,16 +165,6 @@ Histogram::Histogram() : QDialog(nullptr) {
         ui().message_box("Wrong format. Value has to be a number.", MsgButtons::OK, MsgIcon::Exclamation,
                          "Message");
         r.cancel = r.revert = true;
-    };
-    TDBGrid1_->after_update = [this](int row, int col, const QString& text) {
-        if (row >= store_.rows()) {
-            std::vector<RowStore::Cell> cells(kCols);
-            cells[static_cast<std::size_t>(col)] = text;
-            store_.AddData(cells);
-        } else {
-            store_.set_cell(row, col, text);
-        }
-        TDBGrid1_AfterUpdate();
     };
     TDBGrid1_->installEventFilter(this);
 
