@@ -6,6 +6,7 @@
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/text_units.h"
+#include "viewers/file_stem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ Histogram_Cell cell_of(const std::string& item) {
 } // namespace
 
 std::filesystem::path Histogram_File(const std::string& Result_File) {
-    return Result_File.substr(0, Result_File.size() >= 4 ? Result_File.size() - 4 : 0) + ".his";
+    return less_extension(Result_File) + ".his";
 }
 
 bool Whole_Number_Text(std::string_view text) {

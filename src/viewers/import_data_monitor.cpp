@@ -9,6 +9,7 @@
 #include "platform/text_file.h"
 #include "platform/text_stream.h"
 #include "platform/ui.h"
+#include "viewers/file_stem.h"
 #include "platform/vb_array.h"
 #include "viewers/read_array_from_nlo.h"
 
@@ -21,10 +22,6 @@ namespace qx::viewers {
 namespace {
 
 constexpr int kPoints = 100;
-
-std::string less_extension(const std::string& path) {
-    return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
-}
 
 // "# CONC" or "# CONCM" with the index right-aligned after the key as the result file writes it.
 std::string numbered_key(const std::string& key, int index) {

@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "results/result_names.h"
 #include "results/result_store.h"
+#include "viewers/file_stem.h"
 #include "viewers/show2d.h"
 
 #include <algorithm>
@@ -342,9 +343,7 @@ void Spatial_Viewer::CheckFile(const std::string& sSearchWord) {
     count("# ANZCHEM", Viewed_Element_Count);
 
     const auto& s = core::state();
-    const std::string stem = s.Model_Path_Name.size() >= 4
-                                 ? s.Model_Path_Name.substr(0, s.Model_Path_Name.size() - 4)
-                                 : std::string{};
+    const std::string stem = less_extension(s.Model_Path_Name);
     const int code = core::Data_Status(10, 13);
     step([&] {
         if (Viewed_Element_Count != 0) {

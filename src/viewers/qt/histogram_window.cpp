@@ -9,6 +9,7 @@
 #include "platform/qt/unbound_table.h"
 #include "platform/qt_charts/chart2d.h"
 #include "platform/ui.h"
+#include "viewers/file_stem.h"
 #include "viewers/histogram_field.h"
 #include "viewers/histogram_file.h"
 
@@ -44,10 +45,6 @@ int twips(int t) {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-std::string less_extension(const std::string& path) {
-    return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
 }
 
 Histogram_Cell to_cell(const QVariant& v) {

@@ -14,6 +14,7 @@
 #include "platform/settings_store.h"
 #include "platform/text_stream.h"
 #include "platform/ui.h"
+#include "viewers/file_stem.h"
 #include "viewers/import_data_monitor.h"
 #include "viewers/monitoring_location.h"
 #include "viewers/qt/view1d.h"
@@ -48,10 +49,6 @@ ReWrite*& instance() {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-std::string less_extension(const std::string& path) {
-    return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
 }
 
 int twips(int t) {
