@@ -1,6 +1,5 @@
 #include "viewers/import_data_monitor.h"
 
-#include "core/formats/keyword_syntax.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -9,8 +8,9 @@
 #include "platform/text_file.h"
 #include "platform/text_stream.h"
 #include "platform/ui.h"
-#include "viewers/file_stem.h"
 #include "platform/vb_array.h"
+#include "viewers/balance_boundary.h"
+#include "viewers/file_stem.h"
 #include "viewers/read_array_from_nlo.h"
 
 #include <cmath>
@@ -86,11 +86,7 @@ void Import_Data_Monitor(const std::string& result_file, const std::string& /*ti
     err.step([&] {
         std::vector<float> t(depth.size(), 0.0f);
         if (horizontal) {
-            TextStream layers{less_extension(s.Model_Path_Name) + ".l"};
-            for (int line = 0; line <= h.NLAY; ++line)
-                layers.line_input();
-            for (int k = 1; k <= nK; ++k)
-                t[k] = static_cast<float>(read_number(layers.next_token(core::Keyword_Delimiters())));
+            t = Layerdicke();
         } else {
             for (int k = 1; k <= nK; ++k)
                 t[k] = s.DELC(k);
