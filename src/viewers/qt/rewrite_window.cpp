@@ -294,16 +294,21 @@ void ReWrite::ViewGraph_Click() {
     });
 }
 
+bool ReWrite::browse_result_file() {
+    FileDialogRequest r;
+    r.filter = "TERVAN Resultfile (*.NLO)|*.NLO";
+    r.initial_folder = core::state().Model_Directory;
+    const std::string name = ui().open_file(r).value_or(std::string{});
+    if (name.empty()) return false;
+    Result_File = name;
+    Result_Title = std::filesystem::path(name).filename().string();
+    return true;
+}
+
 void ReWrite::cmdBrowse_Click() {
     ErrorScope err{kModule, "cmdBrowse_Click", Trap::Dialog, "[ReWrite] Private Sub cmdBrowse_Click()"};
     err.step([&] {
-        FileDialogRequest r;
-        r.filter = "TERVAN Resultfile (*.NLO)|*.NLO";
-        r.initial_folder = core::state().Model_Directory;
-        const std::string name = ui().open_file(r).value_or(std::string{});
-        if (name.empty()) return;
-        Result_File = name;
-        Result_Title = std::filesystem::path(name).filename().string();
+        if (!browse_result_file()) return;
         set_caption(Result_File);
         enable_view_graph_for(Result_File);
         Set_Graph_Properties();
@@ -320,13 +325,7 @@ void ReWrite::Import_Click() {
             if (ui().message_box("The result file " + nlo + " is missing or empty. Browse for a result file?",
                                  MsgButtons::YesNo, MsgIcon::Question, "Browse for result file?") != MsgAnswer::Yes)
                 return;
-            FileDialogRequest r;
-            r.filter = "TERVAN Resultfile (*.NLO)|*.NLO";
-            r.initial_folder = core::state().Model_Directory;
-            const std::string name = ui().open_file(r).value_or(std::string{});
-            if (name.empty()) return;
-            Result_File = name;
-            Result_Title = std::filesystem::path(name).filename().string();
+            if (!browse_result_file()) return;
         }
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // The progress window shows the import's captions and steps.
