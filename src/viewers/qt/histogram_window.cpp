@@ -180,6 +180,14 @@ void Histogram::reset_classes() {
     store_.set_cell(0, 2, QString());
 }
 
+std::vector<Histogram_Row> Histogram::class_rows() const {
+    std::vector<Histogram_Row> rows;
+    rows.reserve(static_cast<std::size_t>(store_.rows()));
+    for (int r = 0; r < store_.rows(); ++r)
+        rows.push_back({to_cell(store_.cell(r, 0)), to_cell(store_.cell(r, 1)), to_cell(store_.cell(r, 2))});
+    return rows;
+}
+
 void Histogram::set_statistics_labels() {
     lblMean_->setText(q("Mean Value:   " + plain_text(Mean_Value)));
     lblStdDev_->setText(q("Std Deviation:   " + plain_text(Std_Deviation)));
@@ -388,9 +396,7 @@ void Histogram::Save_Histogram_Data() {
         d.Variance_Value = Variance_Value;
         d.Parameter_Index = Parameter_Index;
         d.UserDataRows = store_.rows();
-        for (int r = 0; r < store_.rows(); ++r)
-            d.rows.push_back(
-                {to_cell(store_.cell(r, 0)), to_cell(store_.cell(r, 1)), to_cell(store_.cell(r, 2))});
+        d.rows = class_rows();
         viewers::Save_Histogram_Data(resolve_nocase(Histogram_File(Result_File)), d);
     });
 }
@@ -404,9 +410,7 @@ void Histogram::Load_Histogram_Data() {
     d.Std_Deviation = Std_Deviation;
     d.Variance_Value = Variance_Value;
     d.Parameter_Index = Parameter_Index;
-    for (int r = 0; r < store_.rows(); ++r)
-        d.rows.push_back(
-            {to_cell(store_.cell(r, 0)), to_cell(store_.cell(r, 1)), to_cell(store_.cell(r, 2))});
+    d.rows = class_rows();
     err.step([&] { viewers::Load_Histogram_Data(Histogram_File(Result_File), d); });
     Mean_Value = d.Mean_Value;
     Std_Deviation = d.Std_Deviation;
