@@ -5,6 +5,8 @@
 #include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
+#include "viewers/file_stem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +15,6 @@
 namespace qx::viewers {
 
 namespace {
-
-std::string_view trim_blanks(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
 
 // The smallest room a class row takes in the file: three commas and one more byte.
 constexpr std::size_t kRowBytes = 4;
@@ -30,18 +26,18 @@ float single_of(double v, const std::filesystem::path& file) {
 
 Histogram_Cell cell_of(const std::string& item) {
     if (item.empty()) return std::monostate{};
-    if (Whole_Number_Text(item)) return read_number(trim_blanks(item));
+    if (Whole_Number_Text(item)) return read_number(strip_blanks(item));
     return item;
 }
 
 } // namespace
 
 std::filesystem::path Histogram_File(const std::string& Result_File) {
-    return Result_File.substr(0, Result_File.size() >= 4 ? Result_File.size() - 4 : 0) + ".his";
+    return less_extension(Result_File) + ".his";
 }
 
 bool Whole_Number_Text(std::string_view text) {
-    std::string t(trim_blanks(text));
+    std::string t(strip_blanks(text));
     std::replace(t.begin(), t.end(), 'e', 'E');
     return is_number_text(t);
 }
@@ -81,8 +77,8 @@ void Load_Histogram_Data(const std::filesystem::path& file, Histogram_Data& d) {
             *s = single_of(*v, file);
         }
     }
-    d.Parameter_Index = to_int16(read_number(trim_blanks(in.line_input())));
-    d.UserDataRows = to_int32(read_number(trim_blanks(in.line_input())));
+    d.Parameter_Index = to_int16(read_number(strip_blanks(in.line_input())));
+    d.UserDataRows = to_int32(read_number(strip_blanks(in.line_input())));
     d.rows.clear();
     if (d.UserDataRows <= 0) return;
     const std::size_t rows = static_cast<std::size_t>(d.UserDataRows);

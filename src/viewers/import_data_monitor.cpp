@@ -1,6 +1,5 @@
 #include "viewers/import_data_monitor.h"
 
-#include "core/formats/keyword_syntax.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -10,6 +9,8 @@
 #include "platform/text_stream.h"
 #include "platform/ui.h"
 #include "platform/vb_array.h"
+#include "viewers/balance_boundary.h"
+#include "viewers/file_stem.h"
 #include "viewers/read_array_from_nlo.h"
 
 #include <cmath>
@@ -21,10 +22,6 @@ namespace qx::viewers {
 namespace {
 
 constexpr int kPoints = 100;
-
-std::string less_extension(const std::string& path) {
-    return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
-}
 
 // "# CONC" or "# CONCM" with the index right-aligned after the key as the result file writes it.
 std::string numbered_key(const std::string& key, int index) {
@@ -89,11 +86,7 @@ void Import_Data_Monitor(const std::string& result_file, const std::string& /*ti
     err.step([&] {
         std::vector<float> t(depth.size(), 0.0f);
         if (horizontal) {
-            TextStream layers{less_extension(s.Model_Path_Name) + ".l"};
-            for (int line = 0; line <= h.NLAY; ++line)
-                layers.line_input();
-            for (int k = 1; k <= nK; ++k)
-                t[k] = static_cast<float>(read_number(layers.next_token(core::Keyword_Delimiters())));
+            t = Layerdicke();
         } else {
             for (int k = 1; k <= nK; ++k)
                 t[k] = s.DELC(k);

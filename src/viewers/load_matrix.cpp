@@ -4,6 +4,8 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/text_file.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "viewers/show2d.h"
 
@@ -17,32 +19,9 @@ namespace {
 
 constexpr const char* kModule = "View2D";
 
-bool blank_line(std::string_view line) {
-    for (char c : line)
-        if (c != ' ' && c != '\t') return false;
-    return true;
-}
-
 // The leading number of a text, in single precision.
 float leading_value(std::string_view text) {
     return static_cast<float>(read_number(text));
-}
-
-// The lines of the file without their line ends (CR LF, LF or CR).
-std::vector<std::string_view> split_lines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            lines.push_back(bytes.substr(pos));
-            break;
-        }
-        lines.push_back(bytes.substr(pos, end - pos));
-        pos = end + 1;
-        if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
-    }
-    return lines;
 }
 
 } // namespace
@@ -58,9 +37,10 @@ void LoadMatrix(Monitoring_Matrix& m, const std::string& suffix) {
         ui().set_busy(true);
         Viewed_Monitoring_File = Monitoring_File_Path(Viewed_File, suffix);
         const std::string bytes = read_whole_file(Viewed_Monitoring_File);
-        const auto lines = split_lines(bytes);
+        const std::vector<std::string> lines = read_lines(bytes);
         std::size_t used = lines.size();
-        while (used > 0 && blank_line(lines[used - 1])) --used;
+        while (used > 0 && strip_blanks(lines[used - 1]).empty())
+            --used;
         std::size_t header = used > 0 ? 1 : 0;
         while (header < used && read_number(lines[header]) == 0) ++header;
         const std::int64_t rows = used == 0 ? -1 : static_cast<std::int64_t>(used - header);

@@ -13,10 +13,10 @@
 #include "platform/ui.h"
 #include "results/result_names.h"
 #include "results/result_store.h"
+#include "viewers/file_stem.h"
 #include "viewers/show2d.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace qx::viewers {
@@ -27,16 +27,6 @@ constexpr const char* kModule = "Parameter_Show_View";
 // The most values the viewer holds at once (1 GiB of single values); a larger grid is refused
 // before anything is allocated.
 constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 28;
-
-bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trimmed(std::string_view s) {
     return std::string(strip_blanks(s, " "));
@@ -59,7 +49,7 @@ Spatial_Viewer*& current_viewer() {
 Spatial_Viewer::Spatial_Viewer() = default;
 
 bool Store_Applies(const std::string& viewed_file) {
-    if (viewed_file.size() < 4 || !ends_with(viewed_file, "nlo")) return false;
+    if (viewed_file.size() < 4 || !viewed_file.ends_with("nlo")) return false;
     return find_nocase(core::Rvb_Path(viewed_file)).has_value();
 }
 
@@ -143,8 +133,8 @@ void Spatial_Viewer::ReadMatrixElements(std::int32_t nIMax, std::int32_t nJmax, 
                                     std::max(nKmax, 0);
         if (fArray.size() != cells)
             raise(9, "Subscript out of range: the array does not hold " + std::to_string(cells) + " values.");
-        const std::string caption = ends_with(txtInFileName, "nlo") ? "Load data from result file"
-                                                                     : "Load data from input file";
+        const std::string caption =
+            txtInFileName.ends_with("nlo") ? "Load data from result file" : "Load data from input file";
         progress_value_ = 0;
         progress_max_ = static_cast<double>(cells);
         if (hooks().show_progress_window) hooks().show_progress_window(caption, 0, static_cast<int>(std::min<std::uint64_t>(cells, INT32_MAX)));
@@ -353,9 +343,7 @@ void Spatial_Viewer::CheckFile(const std::string& sSearchWord) {
     count("# ANZCHEM", Viewed_Element_Count);
 
     const auto& s = core::state();
-    const std::string stem = s.Model_Path_Name.size() >= 4
-                                 ? s.Model_Path_Name.substr(0, s.Model_Path_Name.size() - 4)
-                                 : std::string{};
+    const std::string stem = less_extension(s.Model_Path_Name);
     const int code = core::Data_Status(10, 13);
     step([&] {
         if (Viewed_Element_Count != 0) {
@@ -473,7 +461,7 @@ void Spatial_Viewer::LoadChartData() {
                 if (Viewed_Key == r.key) found = &r;
             sParameterTitle = found ? found->title : "Other Parameter - " + Viewed_Key;
             sValueTitle = sParameterTitle;
-            block = "# " + upper(Viewed_Key);
+            block = "# " + upper_case(Viewed_Key);
         }
         if (!LookForString(block)) {
             stop = true;
@@ -492,8 +480,8 @@ void Spatial_Viewer::LoadChartData() {
                 if (bUseRVB) {
                     Spatial_Viewer* before = current_viewer();
                     current_viewer() = this;
-                    results::GetArray(upper(Viewed_Key), nIDim, nJDim, nKDim, View_Array, bShowPH, sParameterTitle,
-                                      txtInFileName);
+                    results::GetArray(upper_case(Viewed_Key), nIDim, nJDim, nKDim, View_Array, bShowPH,
+                                      sParameterTitle, txtInFileName);
                     current_viewer() = before;
                 } else {
                     ReadMatrixElements(nIDim, nJDim, nKDim, View_Array, bShowPH);

@@ -9,6 +9,7 @@
 #include "platform/text_file.h"
 #include "platform/text_stream.h"
 #include "platform/ui.h"
+#include "viewers/file_stem.h"
 #include "viewers/load_matrix.h"
 #include "writer/chemistry_components.h"
 
@@ -26,10 +27,6 @@ constexpr const char* kModule = "WellLogs";
 constexpr std::size_t kMonitoringWindow = std::size_t{1} << 16;
 // Value k of a data line starts at column 25k + 1.
 constexpr int kSlot = 25;
-
-std::string less_extension(const std::string& path) {
-    return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
-}
 
 std::string monitoring_file(const std::string& file_no) {
     return Monitoring_File_Path(core::state().Model_Path_Name, file_no);

@@ -370,4 +370,21 @@ TEST_F(MonitoringLogs, LineTwoTitlesAndAMissingKey) {
     EXPECT_TRUE(std::filesystem::exists(dir / "demo.cal"));
 }
 
+TEST_F(MonitoringLogs, ImportReportsALayerFileThatEndsBeforeItsLastThickness) {
+    model(1, 1, 2);
+    file("demo.l", "2\r\n0\r\n0\r\n1\r\n"); // no thickness of layer 2
+    point(1, 50, 950, 1);
+    Calculate_Monitoring();
+    std::string nlo;
+    for (const char* key :
+         {"# PRES", "# POR", "# DICHTE", "# PERM", "# PHI", "# VX", "# VY", "# VZ", "# TEMP"})
+        nlo += field(key, {"2*1"});
+    ui.answer(2); // leave
+    ImportRun run;
+    Import_Data_Monitor(file("demo.nlo", nlo), "", run.window());
+    ASSERT_EQ(errors(), std::vector<int>{62});
+    EXPECT_EQ(ui.of_kind("error")[0].title, "WellLogs.Import_Data_Monitor");
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo.cal"));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/qt/unbound_table.h"
 
 #include "platform/guard.h"
+#include "platform/qt/row_store.h"
 #include "platform/ui.h"
 
 #include <QAbstractTableModel>
@@ -167,6 +168,32 @@ void UnboundTable::set_row_count(int rows) {
 void UnboundTable::refresh() {
     model_->changed();
     viewport()->update();
+}
+
+void UnboundTable::show_store(RowStore& store, std::function<void()> stored) {
+    store.row_count_changed = [this, &store](int) {
+        auto recount = [this, &store] {
+            const QModelIndex at = currentIndex();
+            set_row_count(store.rows() + 1);
+            if (at.isValid()) setCurrentIndex(model()->index(at.row(), at.column()));
+        };
+        if (!editing()) {
+            recount();
+            return;
+        }
+        QMetaObject::invokeMethod(this, recount, Qt::QueuedConnection);
+    };
+    cell_text = [&store](int row, int col) { return store.display(row, col); };
+    after_update = [&store, stored = std::move(stored)](int row, int col, const QString& text) {
+        if (row >= store.rows()) {
+            std::vector<RowStore::Cell> cells(static_cast<std::size_t>(store.columns()));
+            cells[static_cast<std::size_t>(col)] = text;
+            store.AddData(cells);
+        } else {
+            store.set_cell(row, col, text);
+        }
+        if (stored) stored();
+    };
 }
 
 bool UnboundTable::start_edit(int row, int col, int key) {

@@ -29,6 +29,8 @@ class QAbstractTableModel;
 
 namespace qx {
 
+class RowStore;
+
 class UnboundTable : public QTableView {
     Q_OBJECT
 public:
@@ -59,6 +61,11 @@ public:
     int row_count() const { return rows_; }
     // Reloads every row from the dialog's arrays.
     void refresh();
+    // Serves the table from `store`: its rows and the new-row line below them, each cell showing
+    // the store's display text. The row count follows the store's (once an open edit has ended, the
+    // current cell staying where it was); an update is stored in its cell, on the new-row line as a
+    // new row, and then `stored` runs.
+    void show_store(RowStore& store, std::function<void()> stored);
 
     // ---- The dialog's side ----
     std::function<QString(int row, int col)> cell_text;

@@ -1,6 +1,6 @@
 #include "platform/qt_charts/chart2d.h"
 
-#include "platform/qt/printer.h"
+#include "platform/qt_charts/page_picture.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QChart>
@@ -233,14 +233,7 @@ QImage Chart2D::picture() {
 
 bool Chart2D::print() {
     ++r_.prints;
-    const QImage image = picture();
-    Printer& p = printer();
-    if (!p.begin()) return false;
-    const QRectF area = p.printable_area_mm();
-    const double w = area.width();
-    const double h = image.width() > 0 ? w * image.height() / image.width() : 0;
-    p.draw_picture(image, 0, 0, w, std::min(h, area.height()));
-    return p.end();
+    return print_page_picture(picture());
 }
 
 } // namespace qx::charts

@@ -1,6 +1,6 @@
 #include "platform/qt_charts/chart3d.h"
 
-#include "platform/qt/printer.h"
+#include "platform/qt_charts/page_picture.h"
 
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>
@@ -291,14 +291,7 @@ QImage Chart3D::picture() {
 
 bool Chart3D::print() {
     ++r_.prints;
-    const QImage image = picture();
-    Printer& p = printer();
-    if (!p.begin()) return false;
-    const QRectF area = p.printable_area_mm();
-    const double width = area.width();
-    const double height = image.width() > 0 ? width * image.height() / image.width() : 0;
-    p.draw_picture(image, 0, 0, width, std::min(height, area.height()));
-    return p.end();
+    return print_page_picture(picture());
 }
 
 } // namespace qx::charts

@@ -59,31 +59,8 @@ ParticleSize::ParticleSize(PermEstimator& estimator, QWidget* parent)
         store_.set_format(c, shown);
         TDBGrid1_->setColumnWidth(c, 120);
     }
-    // The table shows the classes and the new-row line; its count follows the store's once an edit ended.
-    // The current cell stays where it was.
-    store_.row_count_changed = [this](int) {
-        auto recount = [this] {
-            const QModelIndex at = TDBGrid1_->currentIndex();
-            TDBGrid1_->set_row_count(store_.rows() + 1);
-            if (at.isValid()) TDBGrid1_->setCurrentIndex(TDBGrid1_->model()->index(at.row(), at.column()));
-        };
-        if (!TDBGrid1_->editing()) {
-            recount();
-            return;
-        }
-        QMetaObject::invokeMethod(this, recount, Qt::QueuedConnection);
-    };
-    TDBGrid1_->cell_text = [this](int row, int col) { return store_.display(row, col); };
-    TDBGrid1_->after_update = [this](int row, int col, const QString& text) {
-        if (row >= store_.rows()) {
-            std::vector<RowStore::Cell> cells(3);
-            cells[static_cast<std::size_t>(col)] = text;
-            store_.AddData(cells);
-        } else {
-            store_.set_cell(row, col, text);
-        }
-        TDBGrid1_->refresh();
-    };
+    // The table shows the classes and the new-row line.
+    TDBGrid1_->show_store(store_, [this] { TDBGrid1_->refresh(); });
     TDBGrid1_->after_edit = [this](int row, int col) { TDBGrid1_AfterColEdit(row, col); };
     connect(TDBGrid1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {

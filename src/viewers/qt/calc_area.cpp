@@ -8,6 +8,7 @@
 #include "results/read_nlo.h"
 #include "results/result_store.h"
 #include "viewers/affected_volume.h"
+#include "viewers/balance_boundary.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -78,7 +79,6 @@ void CalcArea::cmdCalculate_Click() {
     }
     ErrorScope err{kModule, "cmdCalculate_Click", Trap::Dialog,
                    "[CalcArea] Private Sub cmdCalculate_Click()"};
-    const auto& s = core::state();
     std::string nlo, key = "# TEMP";
     std::int16_t number = 1;
     err.step([&] { nlo = core::Companion_File(".nlo"); });
@@ -107,7 +107,7 @@ void CalcArea::cmdCalculate_Click() {
     results::ReadArray(key, number, nlo);
     err.step([&] { hooks().hide_progress_window(); });
     std::vector<float> thickness;
-    err.step([&] { thickness = Read_Layer_Thicknesses(core::Companion_File(".l"), s.Model_Header.NLAY); });
+    err.step([&] { thickness = Layerdicke(); });
     std::optional<Affected_Volume> v;
     err.step([&] { v = Measure_Affected_Volume(results::NLO_Array, thickness); });
     if (err.left() || !v) return;

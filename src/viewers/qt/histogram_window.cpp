@@ -9,6 +9,7 @@
 #include "platform/qt/unbound_table.h"
 #include "platform/qt_charts/chart2d.h"
 #include "platform/ui.h"
+#include "viewers/file_stem.h"
 #include "viewers/histogram_field.h"
 #include "viewers/histogram_file.h"
 
@@ -44,10 +45,6 @@ int twips(int t) {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-std::string less_extension(const std::string& path) {
-    return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
 }
 
 Histogram_Cell to_cell(const QVariant& v) {
@@ -153,19 +150,7 @@ Histogram::Histogram() : QDialog(nullptr) {
         store_.set_default(c, QString());
         store_.set_format(c, [](const QVariant& v) { return q(Histogram_Cell_Text(to_cell(v))); });
     }
-    store_.row_count_changed = [this](int) {
-        auto recount = [this] {
-            const QModelIndex at = TDBGrid1_->currentIndex();
-            TDBGrid1_->set_row_count(store_.rows() + 1);
-            if (at.isValid()) TDBGrid1_->setCurrentIndex(TDBGrid1_->model()->index(at.row(), at.column()));
-        };
-        if (!TDBGrid1_->editing()) {
-            recount();
-            return;
-        }
-        QMetaObject::invokeMethod(this, recount, Qt::QueuedConnection);
-    };
-    TDBGrid1_->cell_text = [this](int row, int col) { return store_.display(row, col); };
+    TDBGrid1_->show_store(store_, [this] { TDBGrid1_AfterUpdate(); });
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) {
         if (col != 1) cancel = true;
     };
@@ -177,16 +162,6 @@ Histogram::Histogram() : QDialog(nullptr) {
         ui().message_box("Wrong format. Value has to be a number.", MsgButtons::OK, MsgIcon::Exclamation,
                          "Message");
         r.cancel = r.revert = true;
-    };
-    TDBGrid1_->after_update = [this](int row, int col, const QString& text) {
-        if (row >= store_.rows()) {
-            std::vector<RowStore::Cell> cells(kCols);
-            cells[static_cast<std::size_t>(col)] = text;
-            store_.AddData(cells);
-        } else {
-            store_.set_cell(row, col, text);
-        }
-        TDBGrid1_AfterUpdate();
     };
     TDBGrid1_->installEventFilter(this);
 
@@ -203,6 +178,14 @@ void Histogram::reset_classes() {
     store_.set_cell(0, 0, 1.0);
     store_.set_cell(0, 1, QString());
     store_.set_cell(0, 2, QString());
+}
+
+std::vector<Histogram_Row> Histogram::class_rows() const {
+    std::vector<Histogram_Row> rows;
+    rows.reserve(static_cast<std::size_t>(store_.rows()));
+    for (int r = 0; r < store_.rows(); ++r)
+        rows.push_back({to_cell(store_.cell(r, 0)), to_cell(store_.cell(r, 1)), to_cell(store_.cell(r, 2))});
+    return rows;
 }
 
 void Histogram::set_statistics_labels() {
@@ -413,9 +396,7 @@ void Histogram::Save_Histogram_Data() {
         d.Variance_Value = Variance_Value;
         d.Parameter_Index = Parameter_Index;
         d.UserDataRows = store_.rows();
-        for (int r = 0; r < store_.rows(); ++r)
-            d.rows.push_back(
-                {to_cell(store_.cell(r, 0)), to_cell(store_.cell(r, 1)), to_cell(store_.cell(r, 2))});
+        d.rows = class_rows();
         viewers::Save_Histogram_Data(resolve_nocase(Histogram_File(Result_File)), d);
     });
 }
@@ -429,9 +410,7 @@ void Histogram::Load_Histogram_Data() {
     d.Std_Deviation = Std_Deviation;
     d.Variance_Value = Variance_Value;
     d.Parameter_Index = Parameter_Index;
-    for (int r = 0; r < store_.rows(); ++r)
-        d.rows.push_back(
-            {to_cell(store_.cell(r, 0)), to_cell(store_.cell(r, 1)), to_cell(store_.cell(r, 2))});
+    d.rows = class_rows();
     err.step([&] { viewers::Load_Histogram_Data(Histogram_File(Result_File), d); });
     Mean_Value = d.Mean_Value;
     Std_Deviation = d.Std_Deviation;

@@ -6,6 +6,7 @@
 
 #include "platform/qt/row_store.h"
 #include "platform/vb_array.h"
+#include "viewers/histogram_file.h"
 
 #include <QDialog>
 
@@ -78,6 +79,8 @@ protected:
 
 private:
     void reset_classes();
+    // The class rows of the table, as the class file holds them.
+    std::vector<Histogram_Row> class_rows() const;
     void set_statistics_labels();
 
     RowStore store_{3};

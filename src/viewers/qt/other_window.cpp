@@ -4,6 +4,7 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"
+#include "platform/text_units.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,15 +17,6 @@ namespace qx::viewers {
 
 std::string Other_Key;
 
-namespace {
-std::string trim(std::string s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-} // namespace
-
 std::vector<std::string> Other_Keys(const std::string& text) {
     std::vector<std::string> keys;
     bool listing = false;
@@ -36,7 +28,8 @@ std::vector<std::string> Other_Keys(const std::string& text) {
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!listing && (line.rfind("# GEOLOGY", 0) == 0 || line.rfind("# PRES", 0) == 0)) listing = true;
-        if (listing && !line.empty() && line[0] == '#') keys.push_back(trim(line.size() > 2 ? line.substr(2, 25) : ""));
+        if (listing && !line.empty() && line[0] == '#')
+            keys.emplace_back(strip_blanks(line.size() > 2 ? std::string_view(line).substr(2, 25) : "", " "));
     }
     return keys;
 }

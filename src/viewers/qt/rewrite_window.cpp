@@ -14,6 +14,7 @@
 #include "platform/settings_store.h"
 #include "platform/text_stream.h"
 #include "platform/ui.h"
+#include "viewers/file_stem.h"
 #include "viewers/import_data_monitor.h"
 #include "viewers/monitoring_location.h"
 #include "viewers/qt/view1d.h"
@@ -48,10 +49,6 @@ ReWrite*& instance() {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-std::string less_extension(const std::string& path) {
-    return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
 }
 
 int twips(int t) {
@@ -297,16 +294,21 @@ void ReWrite::ViewGraph_Click() {
     });
 }
 
+bool ReWrite::browse_result_file() {
+    FileDialogRequest r;
+    r.filter = "TERVAN Resultfile (*.NLO)|*.NLO";
+    r.initial_folder = core::state().Model_Directory;
+    const std::string name = ui().open_file(r).value_or(std::string{});
+    if (name.empty()) return false;
+    Result_File = name;
+    Result_Title = std::filesystem::path(name).filename().string();
+    return true;
+}
+
 void ReWrite::cmdBrowse_Click() {
     ErrorScope err{kModule, "cmdBrowse_Click", Trap::Dialog, "[ReWrite] Private Sub cmdBrowse_Click()"};
     err.step([&] {
-        FileDialogRequest r;
-        r.filter = "TERVAN Resultfile (*.NLO)|*.NLO";
-        r.initial_folder = core::state().Model_Directory;
-        const std::string name = ui().open_file(r).value_or(std::string{});
-        if (name.empty()) return;
-        Result_File = name;
-        Result_Title = std::filesystem::path(name).filename().string();
+        if (!browse_result_file()) return;
         set_caption(Result_File);
         enable_view_graph_for(Result_File);
         Set_Graph_Properties();
@@ -323,13 +325,7 @@ void ReWrite::Import_Click() {
             if (ui().message_box("The result file " + nlo + " is missing or empty. Browse for a result file?",
                                  MsgButtons::YesNo, MsgIcon::Question, "Browse for result file?") != MsgAnswer::Yes)
                 return;
-            FileDialogRequest r;
-            r.filter = "TERVAN Resultfile (*.NLO)|*.NLO";
-            r.initial_folder = core::state().Model_Directory;
-            const std::string name = ui().open_file(r).value_or(std::string{});
-            if (name.empty()) return;
-            Result_File = name;
-            Result_Title = std::filesystem::path(name).filename().string();
+            if (!browse_result_file()) return;
         }
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // The progress window shows the import's captions and steps.

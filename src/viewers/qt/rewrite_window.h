@@ -62,6 +62,8 @@ public:
 private:
     void set_caption(const std::string& path);
     void enable_view_graph_for(const std::string& result_file);
+    // Asks for a result file; true when one was chosen (it becomes Result_File and Result_Title).
+    bool browse_result_file();
 
     UnboundTable* TDBGrid1_ = nullptr;
     QComboBox* ChParameter_[2] = {nullptr, nullptr};

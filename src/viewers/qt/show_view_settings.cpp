@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "viewers/qt/other_window.h"
 #include "viewers/show2d.h"
@@ -23,7 +24,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -39,12 +39,6 @@ constexpr const char* kOptionCaptions[12] = {"Mesh",   "Shaded", "Contour", "Zon
                                              "X Mesh", "Y Mesh", "Legend",  "Double Buffer", "Contoured Floor",
                                              "Zoned Floor"};
 constexpr bool kOptionInitial[12] = {true, true, false, true, false, false, true, true, true, true, false, false};
-
-struct Limits {
-    double upper, lower;
-    const char* upper_text;
-    const char* lower_text;
-};
 
 } // namespace
 
@@ -250,23 +244,9 @@ void Parameter_Show_View::Form_KeyPress(int& KeyAscii) {
 
 namespace {
 
-constexpr const char* kSettingsModule = "Parameter_Show_View";
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string trim_blanks(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The whole text as a number, or nothing (an empty text, or one with more than a number in it).
 std::optional<double> whole_number(const std::string& text) {
-    std::string t = trim_blanks(text);
+    std::string t(strip_blanks(text, " "));
     if (!t.empty() && t[0] == '+') t.erase(0, 1);
     if (t.empty()) return std::nullopt;
     double v = 0;
@@ -282,7 +262,7 @@ std::int16_t line_int16(const std::string& line) {
 }
 
 bool line_truth(const std::string& line) {
-    const std::string t = lower(trim_blanks(line));
+    const std::string t = fold_case(strip_blanks(line, " "));
     if (t == "true") return true;
     if (t == "false") return false;
     const auto v = whole_number(line);
@@ -296,7 +276,7 @@ bool stale_line(const std::string& line) {
     if (line.empty() || line == " ") return true;
     const auto v = whole_number(line);
     if (!v || *v < -32768.5 || *v >= 32767.5) return true;
-    return to_int16(*v) == 0 && trim_blanks(line) != "0";
+    return to_int16(*v) == 0 && strip_blanks(line, " ") != "0";
 }
 
 struct Line_Reader {
@@ -325,15 +305,15 @@ struct Line_Reader {
 std::optional<std::string> Settings_File_Name(const std::string& viewed_file) {
     if (viewed_file.size() < 3) return std::nullopt;
     const std::string name = viewed_file.substr(0, viewed_file.size() - 3) + "ini";
-    const std::string base = lower(std::filesystem::path(name).filename().string());
+    const std::string base = fold_case(std::filesystem::path(name).filename().string());
     // The simulator's exchanger file, the program's own settings and the viewed file itself are
     // never the viewer's settings.
-    if (base == "ghe.ini" || base == "qx.ini" || lower(name) == lower(viewed_file)) return std::nullopt;
+    if (base == "ghe.ini" || base == "qx.ini" || equal_nocase(name, viewed_file)) return std::nullopt;
     return name;
 }
 
 void Parameter_Show_View::SaveINI() {
-    ErrorScope err{kSettingsModule, "SaveINI", Trap::Dialog, "[Parameter_Show_View] Private Sub SaveINI()"};
+    ErrorScope err{kModule, "SaveINI", Trap::Dialog, "[Parameter_Show_View] Private Sub SaveINI()"};
     err.step([&] {
         const auto name = Settings_File_Name(Viewed_File);
         if (!name) {
@@ -374,7 +354,7 @@ void Parameter_Show_View::SaveINI() {
 }
 
 void Parameter_Show_View::LoadINI() {
-    ErrorScope err{kSettingsModule, "LoadINI", Trap::Dialog, "[Parameter_Show_View] Private Sub LoadINI()"};
+    ErrorScope err{kModule, "LoadINI", Trap::Dialog, "[Parameter_Show_View] Private Sub LoadINI()"};
     err.step([&] {
         sync();
         core_.bIniLoading = true;
@@ -478,7 +458,8 @@ void Parameter_Show_View::LoadINI() {
 }
 
 void Parameter_Show_View::cmdDefault_Click() {
-    ErrorScope err{kSettingsModule, "cmdDefault_Click", Trap::Dialog, "[Parameter_Show_View] Private Sub cmdDefault_Click()"};
+    ErrorScope err{kModule, "cmdDefault_Click", Trap::Dialog,
+                   "[Parameter_Show_View] Private Sub cmdDefault_Click()"};
     err.step([&] {
         OptPlot_[1]->setChecked(true);
         txtPerspective_->setText(QStringLiteral("2.5"));
@@ -532,7 +513,8 @@ void Parameter_Show_View::cmdDefault_Click() {
 }
 
 void Parameter_Show_View::cmdExit_Click() {
-    ErrorScope err{kSettingsModule, "cmdExit_Click", Trap::Dialog, "[Parameter_Show_View] Private Sub cmdExit_Click()"};
+    ErrorScope err{kModule, "cmdExit_Click", Trap::Dialog,
+                   "[Parameter_Show_View] Private Sub cmdExit_Click()"};
     err.step([&] {
         View_Array.redim({0, 1}, {0, 1}, {0, 1});
         Form_Terminate();

@@ -9,6 +9,7 @@
 #include "platform/qt_charts/chart2d.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
 #include "viewers/qt/rewrite_window.h"
 #include "viewers/well_logs.h"
 
@@ -32,9 +33,7 @@ QString q(const std::string& s) {
 }
 
 std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    return std::string(strip_blanks(s, " "));
 }
 
 // The whole number written right before `tag` in `line` ("2*CONC" gives 2); nullopt without the tag.
