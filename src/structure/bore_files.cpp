@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -43,12 +44,6 @@ void print_count_line(TextOut& out, int count) {
         out.print(integer_item(0));
     }
     out.line();
-}
-
-std::string trimmed(std::string_view t) {
-    const auto first = t.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(t.substr(first, t.find_last_not_of(' ') - first + 1));
 }
 
 // Free-format fields of a file, each checked: a missing field or one without a number fails.
@@ -112,20 +107,6 @@ private:
     std::string bytes_;
     TextIn in_;
 };
-
-std::optional<std::string> file_bytes(const std::string& path) {
-    try {
-        return read_whole_file(path);
-    } catch (const RuntimeError&) {
-        return std::nullopt;
-    }
-}
-
-std::string upper(std::string t) {
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return t;
-}
 
 // A cell text as a number: "," read as "." when asked, the number at its start (blanks before it
 // skipped); nothing when it is beyond the single range.
@@ -226,7 +207,7 @@ void Write_Observation_Text_File(const std::string& path) {
     print_count_line(out, count);
     for (int i = 1; i <= s.Max_Observations; ++i) {
         const core::Observation_Record& o = s.Observation_Data(i);
-        const std::string name = trimmed(o.name.str());
+        const std::string name(strip_blanks(o.name.str(), " "));
         if (name.empty()) continue;
         for (float v : {o.time, o.weight, o.head, o.drawdown, o.concentration, o.compaction,
                         o.preconsolidation_head, o.subsidence})
@@ -238,12 +219,12 @@ void Write_Observation_Text_File(const std::string& path) {
 }
 
 bool Read_Bore_File(const std::string& path) {
-    const auto bytes = file_bytes(path);
+    const auto bytes = try_read_whole_file(path);
     if (!bytes) return false;
     Checked_Fields in(*bytes);
     const auto header = in.line();
     if (!header) return false;
-    const std::string tag = upper(*header);
+    const std::string tag = upper_case(*header);
     const bool v5 = tag == kBoreTag;
     if (!v5 && tag != kOldBoreTag) return false;
     std::int32_t n = 0, ignored = 0;
@@ -267,7 +248,7 @@ bool Read_Bore_File(const std::string& path) {
 }
 
 bool Read_Observation_Text_File(const std::string& path) {
-    const auto bytes = file_bytes(path);
+    const auto bytes = try_read_whole_file(path);
     if (!bytes) return false;
     Checked_Fields in(*bytes);
     const auto header = in.line();
