@@ -129,27 +129,6 @@ bool storable_name(const std::string& text) {
     return first == std::string::npos || text[first] != '"';
 }
 
-float& observation_value(core::Observation_Record& o, int col) {
-    switch (col) {
-    case 1:
-        return o.time;
-    case 2:
-        return o.weight;
-    case 3:
-        return o.head;
-    case 4:
-        return o.drawdown;
-    case 5:
-        return o.concentration;
-    case 6:
-        return o.compaction;
-    case 7:
-        return o.preconsolidation_head;
-    default:
-        return o.subsidence;
-    }
-}
-
 void move_bore(core::Bore_Record& to, const core::Bore_Record& from) {
     to.name = from.name;
     to.active = from.active;
@@ -209,9 +188,8 @@ void Write_Observation_Text_File(const std::string& path) {
         const core::Observation_Record& o = s.Observation_Data(i);
         const std::string name(strip_blanks(o.name.str(), " "));
         if (name.empty()) continue;
-        for (float v : {o.time, o.weight, o.head, o.drawdown, o.concentration, o.compaction,
-                        o.preconsolidation_head, o.subsidence})
-            print_real(out, kRealWidth, v);
+        for (float core::Observation_Record::*field : Observation_Fields)
+            print_real(out, kRealWidth, o.*field);
         out.print("   ");
         out.print_line(name);
     }
@@ -269,7 +247,7 @@ bool Read_Observation_Text_File(const std::string& path) {
         core::Observation_Record& o = data(i);
         if (!v5 && !in.integer(o.bore_number)) return false;
         for (int col = Obs_Col_Time; col <= Obs_Col_Subsidence; ++col)
-            if (!in.single(observation_value(o, col))) return false;
+            if (!in.single(o.*Observation_Fields[col - 1])) return false;
         if (v5)
             o.name = in.name();
         else
@@ -330,7 +308,7 @@ std::optional<Cell_Refusal> Observation_Cell_Entry(int record, int col, const st
     } else if (!v) {
         return Cell_Refusal{};
     }
-    observation_value(o, col) = static_cast<float>(*v);
+    o.*Observation_Fields[col - 1] = static_cast<float>(*v);
     return std::nullopt;
 }
 
