@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -43,12 +44,6 @@ void print_count_line(TextOut& out, int count) {
         out.print(integer_item(0));
     }
     out.line();
-}
-
-std::string trimmed(std::string_view t) {
-    const auto first = t.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(t.substr(first, t.find_last_not_of(' ') - first + 1));
 }
 
 // Free-format fields of a file, each checked: a missing field or one without a number fails.
@@ -113,20 +108,6 @@ private:
     TextIn in_;
 };
 
-std::optional<std::string> file_bytes(const std::string& path) {
-    try {
-        return read_whole_file(path);
-    } catch (const RuntimeError&) {
-        return std::nullopt;
-    }
-}
-
-std::string upper(std::string t) {
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return t;
-}
-
 // A cell text as a number: "," read as "." when asked, the number at its start (blanks before it
 // skipped); nothing when it is beyond the single range.
 std::optional<double> cell_number(const std::string& text, bool commas_are_points) {
@@ -146,27 +127,6 @@ bool storable_name(const std::string& text) {
     if (text.find(',') != std::string::npos) return false;
     const auto first = text.find_first_not_of(' ');
     return first == std::string::npos || text[first] != '"';
-}
-
-float& observation_value(core::Observation_Record& o, int col) {
-    switch (col) {
-    case 1:
-        return o.time;
-    case 2:
-        return o.weight;
-    case 3:
-        return o.head;
-    case 4:
-        return o.drawdown;
-    case 5:
-        return o.concentration;
-    case 6:
-        return o.compaction;
-    case 7:
-        return o.preconsolidation_head;
-    default:
-        return o.subsidence;
-    }
 }
 
 void move_bore(core::Bore_Record& to, const core::Bore_Record& from) {
@@ -226,11 +186,10 @@ void Write_Observation_Text_File(const std::string& path) {
     print_count_line(out, count);
     for (int i = 1; i <= s.Max_Observations; ++i) {
         const core::Observation_Record& o = s.Observation_Data(i);
-        const std::string name = trimmed(o.name.str());
+        const std::string name(strip_blanks(o.name.str(), " "));
         if (name.empty()) continue;
-        for (float v : {o.time, o.weight, o.head, o.drawdown, o.concentration, o.compaction,
-                        o.preconsolidation_head, o.subsidence})
-            print_real(out, kRealWidth, v);
+        for (float core::Observation_Record::*field : Observation_Fields)
+            print_real(out, kRealWidth, o.*field);
         out.print("   ");
         out.print_line(name);
     }
@@ -238,12 +197,12 @@ void Write_Observation_Text_File(const std::string& path) {
 }
 
 bool Read_Bore_File(const std::string& path) {
-    const auto bytes = file_bytes(path);
+    const auto bytes = try_read_whole_file(path);
     if (!bytes) return false;
     Checked_Fields in(*bytes);
     const auto header = in.line();
     if (!header) return false;
-    const std::string tag = upper(*header);
+    const std::string tag = upper_case(*header);
     const bool v5 = tag == kBoreTag;
     if (!v5 && tag != kOldBoreTag) return false;
     std::int32_t n = 0, ignored = 0;
@@ -267,7 +226,7 @@ bool Read_Bore_File(const std::string& path) {
 }
 
 bool Read_Observation_Text_File(const std::string& path) {
-    const auto bytes = file_bytes(path);
+    const auto bytes = try_read_whole_file(path);
     if (!bytes) return false;
     Checked_Fields in(*bytes);
     const auto header = in.line();
@@ -288,7 +247,7 @@ bool Read_Observation_Text_File(const std::string& path) {
         core::Observation_Record& o = data(i);
         if (!v5 && !in.integer(o.bore_number)) return false;
         for (int col = Obs_Col_Time; col <= Obs_Col_Subsidence; ++col)
-            if (!in.single(observation_value(o, col))) return false;
+            if (!in.single(o.*Observation_Fields[col - 1])) return false;
         if (v5)
             o.name = in.name();
         else
@@ -349,7 +308,7 @@ std::optional<Cell_Refusal> Observation_Cell_Entry(int record, int col, const st
     } else if (!v) {
         return Cell_Refusal{};
     }
-    observation_value(o, col) = static_cast<float>(*v);
+    o.*Observation_Fields[col - 1] = static_cast<float>(*v);
     return std::nullopt;
 }
 

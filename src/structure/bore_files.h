@@ -4,6 +4,8 @@
 // deletion, and clearing. Qt-free; the tables are the shared Observation_Bores (rows 1 to 100
 // shown) and Observation_Data (Max_Observations rows).
 
+#include "core/state/companion_tables.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,16 @@ inline constexpr int kBoreCapacity = 1000;
 enum Bore_Column { Bore_Col_Number, Bore_Col_Name, Bore_Col_Active, Bore_Col_X, Bore_Col_Y, Bore_Col_Layer };
 // Observation table columns: 0 the name, 1 to 8 time to subsidence.
 enum Observation_Column { Obs_Col_Name, Obs_Col_Time, Obs_Col_Weight, Obs_Col_Subsidence = 8 };
+// The values of observation columns 1 to 8 (index 0 is Obs_Col_Time), in file order.
+inline constexpr float core::Observation_Record::*Observation_Fields[] = {
+    &core::Observation_Record::time,
+    &core::Observation_Record::weight,
+    &core::Observation_Record::head,
+    &core::Observation_Record::drawdown,
+    &core::Observation_Record::concentration,
+    &core::Observation_Record::compaction,
+    &core::Observation_Record::preconsolidation_head,
+    &core::Observation_Record::subsidence};
 
 // Writes the file whole (a temporary file renamed over the target, CR LF line ends); a failure
 // raises its error and keeps an older file. The observation file trims the names of the table and

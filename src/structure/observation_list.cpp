@@ -216,11 +216,9 @@ QString ObservationList::bore_text(int row, int col) const {
 
 QString ObservationList::observation_text(int row, int col) const {
     const core::Observation_Record& o = core::state().Observation_Data(row + 1);
-    const float values[] = {
-        o.time,      o.weight, o.head, o.drawdown, o.concentration, o.compaction, o.preconsolidation_head,
-        o.subsidence};
     if (col == Obs_Col_Name) return QString::fromStdString(o.name.str());
-    return col >= 1 && col <= 8 ? number_text(values[col - 1]) : QString();
+    return col >= Obs_Col_Time && col <= Obs_Col_Subsidence ? number_text(o.*Observation_Fields[col - 1])
+                                                            : QString();
 }
 
 void ObservationList::restore() {

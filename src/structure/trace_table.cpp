@@ -111,12 +111,9 @@ void Write_Trace_File(const std::string& path) {
 }
 
 bool Read_Trace_File(const std::string& path) {
-    std::string bytes;
-    try {
-        bytes = read_whole_file(path);
-    } catch (const RuntimeError&) {
-        return false;
-    }
+    const std::optional<std::string> read = try_read_whole_file(path);
+    if (!read) return false;
+    const std::string& bytes = *read;
     const std::size_t eol = bytes.find_first_of("\r\n");
     if (bytes.substr(0, eol) != kTraceTag) return false;
     auto& s = core::state();

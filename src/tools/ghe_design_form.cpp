@@ -7,6 +7,7 @@
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "structure/grid_number_form.h"
 #include "tools/ghe_time_form.h"
@@ -26,12 +27,6 @@ namespace {
 
 QString q(const char* s) {
     return QString::fromUtf8(s);
-}
-
-std::string trim_blanks(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 // The fields that Load fills from the lines of the design file (line 9 and 19 apart).
@@ -297,14 +292,15 @@ void Ground_Heat_Exchanger::cmdLoad_Click() {
         ui().message_box("File is of wrong format.", MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return;
     }
-    auto line = [&](int n) { return lines[static_cast<std::size_t>(n - 1)]; };
+    auto line = [&](int n) -> const std::string& { return lines[static_cast<std::size_t>(n - 1)]; };
+    auto trimmed = [&](int n) { return std::string(strip_blanks(line(n), " ")); };
     std::string permeability;
     err.step([&] { permeability = short_text(core::Ghe_Single(line(19))); });
     if (err.left() || err.failed()) return;
     for (const auto& [n, name] : Loaded_Lines) {
-        field(name)->setText(QString::fromStdString(trim_blanks(line(n))));
+        field(name)->setText(QString::fromStdString(trimmed(n)));
         if (n == 8) {
-            if (trim_blanks(line(9)) == "INNER")
+            if (trimmed(9) == "INNER")
                 optInner_->setChecked(true);
             else
                 optOuter_->setChecked(true);

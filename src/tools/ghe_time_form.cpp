@@ -14,6 +14,7 @@
 #include "platform/point_numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "writer/title_validation.h"
 
@@ -311,7 +312,7 @@ std::int32_t GHE_Time::Get_Number_of_Rows(const std::string& sFile) {
 
 void GHE_Time::Read_GHE_INI_Data(const std::string& sFile) {
     Ini_Lines = core::Read_Ghe_Ini_Lines(sFile, Number_of_Rows);
-    auto line = [&](int n) { return Ini_Lines[static_cast<std::size_t>(n - 1)]; };
+    auto line = [&](int n) -> const std::string& { return Ini_Lines[static_cast<std::size_t>(n - 1)]; };
     auto number = [&](int n) { return QString::fromStdString(plain_text(read_typed_number(line(n)))); };
     const std::int16_t mode = core::Data_Status(1, 5);
     if (mode == 0 || mode == 1) {
@@ -324,11 +325,7 @@ void GHE_Time::Read_GHE_INI_Data(const std::string& sFile) {
             periodical_captions_[static_cast<std::size_t>(k)]->setVisible(false);
         }
         txtTotalTime_->setText(QString::fromStdString(short_text(core::state().Period_Length(1) / 24.0f)));
-        std::string mode_word = line(2);
-        const std::size_t a = mode_word.find_first_not_of(' ');
-        mode_word = a == std::string::npos ? std::string()
-                                           : mode_word.substr(a, mode_word.find_last_not_of(' ') - a + 1);
-        if (mode_word == "individual")
+        if (strip_blanks(line(2), " ") == "individual")
             OptAperiodical_->setChecked(true);
         else
             optPeriodical_->setChecked(true);

@@ -2,16 +2,14 @@
 
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
+#include "platform/text_units.h"
 
 #include <algorithm>
 
 namespace qx::tools {
 
 std::string trim_blanks(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
+    return std::string(strip_blanks(s, " \t\r\n"));
 }
 
 double cell_value(const Cell& c) {
