@@ -49,7 +49,8 @@ void LoadMatrix(Monitoring_Matrix& m, const std::string& suffix) {
             ui().message_box(" Error in file structure - " + Viewed_Monitoring_File, MsgButtons::OK);
             return;
         }
-        m.nColCount = static_cast<std::int16_t>(Viewed_Substance_Count + 12 + Viewed_Mineral_Count);
+        // Counts of the result file: a sum beyond 16 bits raises 6 before anything is sized.
+        m.nColCount = to_int16(Viewed_Substance_Count + 12 + Viewed_Mineral_Count);
         m.nRowCount = static_cast<std::int32_t>(rows);
         m.fMatrix = VbArray<float, 2>{{1, m.nColCount}, {1, m.nRowCount}};
         const bool ph = core::Data_Status(10, 8) > 0;

@@ -229,6 +229,18 @@ TEST_F(MonitoringLogs, LoadMatrixWithoutDataLinesGivesTheMessageAndNoRows) {
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(MonitoringLogs, LoadMatrixRefusesColumnCountsBeyondSixteenBits) {
+    Viewed_Substance_Count = 32000;
+    Viewed_Mineral_Count = 1000;
+    Viewed_File = file("a.nlo", "");
+    file("a.001", "h\r\n1 2 3\r\n");
+    Reload_File = true;
+    Monitoring_Matrix m;
+    LoadMatrix(m, "001");
+    EXPECT_EQ(errors(), std::vector<int>{6});
+    EXPECT_EQ(m.fMatrix.all().size(), 0u);
+}
+
 TEST_F(MonitoringLogs, LoadMatrixLeavesNoPhForAZeroConcentration) {
     Viewed_Substance_Count = 1;
     Viewed_File = file("a.nlo", "");
