@@ -2,6 +2,7 @@
 // slot switch, OK back into the layer, each beside a plain copy of the layer's values; and the
 // "ASCII Array" export beside bare to_chars of the same values into one buffer.
 #include "bench_application.h"
+#include "bench_fixture.h"
 #include "bench_ratios.h"
 
 #include "core/state/state.h"
@@ -26,21 +27,30 @@ constexpr int kCells = 1000;
 
 using qx::bench::application;
 
-void layer() {
-    application();
-    auto& s = state();
-    s.Model_Header.NCOL = kCells;
-    s.Model_Header.NROW = kCells;
-    s.Data_Layer_Count = 2;
-    s.Edit_Values_Per_Cell = 16;
-    s.Edit_Parameter_Title = "Wells";
-    s.Edit_Value_Label_2 = "Temperature [C]:";
-    s.Current_Column = s.Current_Row = 1;
-    if (!s.Layer_Data.dimensioned()) {
+// The layer's model state, made once and put back before each benchmark's runs.
+struct Layer {
+    Layer() {
+        application();
+        qx::bench::Owned_State::fresh();
+        auto& s = state();
+        s.Model_Header.NCOL = kCells;
+        s.Model_Header.NROW = kCells;
+        s.Data_Layer_Count = 2;
+        s.Edit_Values_Per_Cell = 16;
+        s.Edit_Parameter_Title = "Wells";
+        s.Edit_Value_Label_2 = "Temperature [C]:";
+        s.Current_Column = s.Current_Row = 1;
         s.Layer_Data.redim({0, kCells}, {0, kCells}, {1, 2});
         for (std::size_t i = 0; i < s.Layer_Data.size(); ++i)
             s.Layer_Data.data()[i] = static_cast<float>(i % 977) / 7;
+        owned.take();
     }
+    qx::bench::Owned_State owned;
+};
+
+void layer() {
+    static Layer l;
+    l.owned.use();
 }
 
 void BM_PlainLayerCopy(benchmark::State& st) {

@@ -1,6 +1,7 @@
 // The chemistry databases: a generated 5 MB PHREEQC-format database with 400 phases read by the
 // three Debye-Hückel readers, and the MIRTAL writer with 20 active minerals over a 1 MB Pitzer
 // database, each beside reading the same file's lines once.
+#include "bench_fixture.h"
 #include "bench_databases.h"
 #include "bench_ratios.h"
 #include "chemdb/dh_database.h"
@@ -53,7 +54,7 @@ struct Chem_Folder {
         pz += "\r\nEND\r\n";
         qx::atomic_write(pitzer, pz);
 
-        qx::core::reset_state();
+        qx::bench::Owned_State::fresh();
         qx::core::Set_Program_Start_Values();
         qx::core::Init_File_Extensions();
         qx::core::Set_Model_Paths((dir / "Bench.qx1").string());
@@ -82,7 +83,10 @@ struct Chem_Folder {
         }
         mco += "          \r\n";
         qx::atomic_write(dir / "Bench.mco", mco);
+        owned.take();
     }
+    qx::bench::Owned_State owned;
+
     ~Chem_Folder() {
         qx::set_program_folder({});
         fs::remove_all(dir);
@@ -91,37 +95,43 @@ struct Chem_Folder {
 
 Chem_Folder& folder() {
     static Chem_Folder f;
+    f.owned.use();
     return f;
 }
 
 void BM_Read_Lines_5MB(benchmark::State& st) {
+    const auto file = folder().phreeqc;
     for (auto _ : st)
-        benchmark::DoNotOptimize(qx::read_lines(qx::read_whole_file(folder().phreeqc)));
+        benchmark::DoNotOptimize(qx::read_lines(qx::read_whole_file(file)));
 }
 BENCHMARK(BM_Read_Lines_5MB)->Unit(benchmark::kMillisecond);
 
 void BM_SpeciesNumber(benchmark::State& st) {
+    const std::string file = folder().phreeqc.string();
     for (auto _ : st)
-        benchmark::DoNotOptimize(qx::chemdb::SpeciesNumber(folder().phreeqc.string()));
+        benchmark::DoNotOptimize(qx::chemdb::SpeciesNumber(file));
 }
 BENCHMARK(BM_SpeciesNumber)->Unit(benchmark::kMillisecond);
 
 void BM_Fill_Species_Array(benchmark::State& st) {
-    const std::int16_t n = qx::chemdb::SpeciesNumber(folder().phreeqc.string());
+    const std::string file = folder().phreeqc.string();
+    const std::int16_t n = qx::chemdb::SpeciesNumber(file);
     for (auto _ : st)
-        qx::chemdb::Fill_Species_Array(folder().phreeqc.string(), n);
+        qx::chemdb::Fill_Species_Array(file, n);
 }
 BENCHMARK(BM_Fill_Species_Array)->Unit(benchmark::kMillisecond);
 
 void BM_PHREEQC_Minerals(benchmark::State& st) {
+    const std::string file = folder().phreeqc.string();
     for (auto _ : st)
-        benchmark::DoNotOptimize(qx::chemdb::PHREEQC_Minerals(folder().phreeqc.string()));
+        benchmark::DoNotOptimize(qx::chemdb::PHREEQC_Minerals(file));
 }
 BENCHMARK(BM_PHREEQC_Minerals)->Unit(benchmark::kMillisecond);
 
 void BM_Read_Lines_1MB(benchmark::State& st) {
+    const auto file = folder().pitzer;
     for (auto _ : st)
-        benchmark::DoNotOptimize(qx::read_lines(qx::read_whole_file(folder().pitzer)));
+        benchmark::DoNotOptimize(qx::read_lines(qx::read_whole_file(file)));
 }
 BENCHMARK(BM_Read_Lines_1MB)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "writer/chemistry_arrays.h"
 #include "writer/writer_trap.h"
 
+#include "bench_fixture.h"
 #include "bench_ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +53,7 @@ public:
                   ("qxbench-conc-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder_);
         using namespace qx::core;
-        reset_state();
+        qx::bench::Owned_State::fresh();
         Set_Program_Start_Values();
         Init_File_Extensions();
         Set_Model_Paths((folder_ / "bench.qx1").string());
@@ -80,6 +81,7 @@ public:
             qx::writer::Composition(m, "CONCM", 0);
             concm_tables_.push_back(qx::writer::Fluid_Conc_Table().entries);
         }
+        owned.take();
     }
     ~Model() {
         std::error_code ec;
@@ -90,6 +92,7 @@ public:
     const std::vector<Run>& mds() const { return mds_; }
     const std::vector<std::vector<std::string>>& conc_tables() const { return conc_tables_; }
     const std::vector<std::vector<std::string>>& concm_tables() const { return concm_tables_; }
+    qx::bench::Owned_State owned;
 
 private:
     // Six fluids, three in mmol/L and three in mg/L (converted on the way); nine element rows with
@@ -175,15 +178,16 @@ private:
 
 Model& model() {
     static Model m;
+    m.owned.use();
     return m;
 }
 
 // The arrays into the keyword file's text; storing the file (written whole and synced to the disk)
 // is timed on its own below, as it depends on the disk more than on the writer.
 void write_arrays(benchmark::State& st, bool store) {
-    model();
+    const auto nml = model().nml();
     for (auto _ : st) {
-        qx::TextOut out(model().nml(), qx::TextOut::Mode::Output);
+        qx::TextOut out(nml, qx::TextOut::Mode::Output);
         std::int16_t selector = 1;
         qx::writer::Chemical_Distribution(out, "CONC", selector);
         qx::writer::Chemical_Distribution(out, "CONCM", selector);

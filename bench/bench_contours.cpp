@@ -2,6 +2,7 @@
 // value and compares it with the level, and filling ten bands into an offscreen worksheet beside
 // filling every cell once.
 
+#include "bench_fixture.h"
 #include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/grid_coordinates.h"
@@ -33,28 +34,27 @@ qx::CanvasWidget& contour_model() {
         canvas = std::make_unique<qx::CanvasWidget>();
         canvas->resize(kWidth, kHeight);
     }
+    qx::bench::Owned_State::fresh();
     auto& s = qx::core::state();
-    if (s.Model_Header.NCOL != kCells || !s.Layer_Data.dimensioned() || s.Layer_Data.ubound(1) != kCells) {
-        s.Model_Header.NCOL = s.Model_Header.NROW = kCells;
-        s.Dimension_Geometry(kCells, kCells);
+    s.Model_Header.NCOL = s.Model_Header.NROW = kCells;
+    s.Dimension_Geometry(kCells, kCells);
+    for (int i = 1; i <= kCells; ++i)
+        s.DELR(i) = s.DELC(i) = 10;
+    qx::core::Calc_Cell_Coordinates();
+    s.Display_Array_1.redim({0, kCells + 1}, {0, kCells + 1});
+    s.Display_Array_1.fill(1);
+    s.Layer_Data.redim({0, kCells}, {0, kCells}, {1, 1});
+    for (int j = 1; j <= kCells; ++j)
         for (int i = 1; i <= kCells; ++i)
-            s.DELR(i) = s.DELC(i) = 10;
-        qx::core::Calc_Cell_Coordinates();
-        s.Display_Array_1.redim({0, kCells + 1}, {0, kCells + 1});
-        s.Display_Array_1.fill(1);
-        s.Layer_Data.redim({0, kCells}, {0, kCells}, {1, 1});
-        for (int j = 1; j <= kCells; ++j)
-            for (int i = 1; i <= kCells; ++i)
-                s.Layer_Data(i, j, 1) = static_cast<float>(std::sin(i * 0.006) * std::cos(j * 0.004));
-        s.Contour_Count = 10;
-        s.Contour_Table.redim({0, 10});
-        for (int k = 0; k <= 10; ++k) {
-            s.Contour_Table(k).Level = -1.0f + 0.2f * static_cast<float>(k);
-            s.Contour_Table(k).Fill_Color = 0x010101 * (k * 20);
-            s.Contour_Table(k).Label_On = 1;
-            s.Contour_Table(k).Label_Height = 50;
-            s.Contour_Table(k).Label_Spacing = 2000;
-        }
+            s.Layer_Data(i, j, 1) = static_cast<float>(std::sin(i * 0.006) * std::cos(j * 0.004));
+    s.Contour_Count = 10;
+    s.Contour_Table.redim({0, 10});
+    for (int k = 0; k <= 10; ++k) {
+        s.Contour_Table(k).Level = -1.0f + 0.2f * static_cast<float>(k);
+        s.Contour_Table(k).Fill_Color = 0x010101 * (k * 20);
+        s.Contour_Table(k).Label_On = 1;
+        s.Contour_Table(k).Label_Height = 50;
+        s.Contour_Table(k).Label_Spacing = 2000;
     }
     s.Model_Path_Name = "/nonexistent/bench/model.qx1";
     s.Editor_State = 1;

@@ -1,6 +1,7 @@
 // Storing one result field of 10^7 values (400 x 250 x 100 cells) as an initial input dataset
 // through Convert Result Data to Initial Input Data, next to ReadGrossArray over the same block
 // plus the dataset store's writes of the same layers.
+#include "bench_fixture.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/default_settings_files.h"
@@ -63,7 +64,7 @@ ConvertFiles& files() {
 
 // A fresh model of the file's grid with flow simulated; its head dataset removed.
 void fresh_model() {
-    qx::core::reset_state();
+    qx::bench::Owned_State::fresh();
     qx::core::Set_Program_Start_Values();
     qx::core::Init_File_Extensions();
     qx::core::Set_Model_Paths((files().folder / "Big.qx1").string());
@@ -88,10 +89,10 @@ void quiet_progress() {
 void BM_ConvertInputHead(benchmark::State& st) {
     qx::ScriptedUi ui;
     qx::ScriptedUi::Install installed{ui};
-    quiet_progress();
     for (auto _ : st) {
         st.PauseTiming();
         fresh_model();
+        quiet_progress();
         ui.answers.clear();
         ui.answer(qx::MsgAnswer::Yes);
         qx::results::Convert_Input_Form form;

@@ -4,6 +4,7 @@
 // dataset's layer from one period to another beside a raw read and write of that layer. The layers
 // go to and from the input writer's array, whose rows lie end to end, and the cell editor's, whose
 // rows lie apart (one copy a row in the kernel). The ratios of the medians end the output.
+#include "bench_fixture.h"
 #include "bench_ratios.h"
 
 #include "core/arrays/dataset_file.h"
@@ -62,7 +63,7 @@ public:
 
     // Makes this grid the open model's.
     void use() {
-        qx::core::reset_state();
+        qx::bench::Owned_State::fresh();
         qx::core::Set_Model_Paths((folder_ / "bench.qx1").string());
         qx::core::Init_File_Extensions();
         auto& h = state().Model_Header;

@@ -1,5 +1,6 @@
 // A three-operand formula over 10^6 cells (100 x 100 x 100) written as "-Calc.vtk", next to reading
 // the same three blocks with ReadGrossArray.
+#include "bench_fixture.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/default_settings_files.h"
 #include "core/modelfile/status_table.h"
@@ -60,7 +61,7 @@ FormulaFiles& files() {
 }
 
 void model() {
-    qx::core::reset_state();
+    qx::bench::Owned_State::fresh();
     qx::core::Set_Program_Start_Values();
     qx::core::Init_File_Extensions();
     qx::core::Set_Model_Paths((files().folder / "F.qx1").string());
@@ -75,6 +76,7 @@ void model() {
 }
 
 void BM_FormulaThreeOperands(benchmark::State& st) {
+    model();
     qx::ScriptedUi ui;
     qx::ScriptedUi::Install installed{ui};
     auto& h = qx::hooks();
@@ -82,7 +84,6 @@ void BM_FormulaThreeOperands(benchmark::State& st) {
     h.progress_window_value = [] { return 0.0; };
     h.set_progress_window_value = [](double) {};
     h.hide_progress_window = [] {};
-    model();
     const qx::results::Vtk_Dataset type = qx::results::Vtk_Dataset::Structured_Points;
     for (auto _ : st)
         qx::results::Convert_Formula((files().folder / "F.nlo").string(), "TEMP + PERM * POR", &type);

@@ -1,6 +1,8 @@
 // The transfer of a refined grid's datasets: a 200 x 200 x 10 model with five property datasets,
 // every column, row and layer refined by 2, against a plain copy of the same five files. Each
 // transfer reads its old file once and writes the new one once (eight times the bytes).
+#include "bench_fixture.h"
+
 #include "bench_ratios.h"
 
 #include "core/arrays/dataset_file.h"
@@ -47,7 +49,7 @@ public:
         folder_ =
             std::filesystem::temp_directory_path() / ("qxrefine-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder_ / "pristine");
-        qx::core::reset_state();
+        qx::bench::Owned_State::fresh();
         qx::core::Set_Model_Paths((folder_ / "bench.qx1").string());
         qx::core::Init_File_Extensions();
         set_counts(kOld, kLayers);
@@ -71,6 +73,7 @@ public:
         r.Refine_Last_Lay = sums(r.Factor_Lay);
         r.Refine_Parent_Col = r.Refine_Parent_Row = parents(kOld);
         r.Refine_Parent_Lay = parents(kLayers);
+        owned.take();
     }
     ~Model() {
         std::error_code ec;
@@ -91,6 +94,7 @@ public:
         return folder_ / ("copy" + f.extension().string());
     }
     std::int64_t old_bytes() const { return 5LL * (4000 + 4LL * kOld * kOld * kLayers); }
+    qx::bench::Owned_State owned;
 
 private:
     std::filesystem::path folder_;
@@ -98,6 +102,7 @@ private:
 
 Model& model() {
     static Model m;
+    m.owned.use();
     return m;
 }
 

@@ -1,5 +1,6 @@
 // Importing a result file of 200 x 200 x 25 cells with ten grid arrays as a new model, next to
 // ReadGrossArray alone over the same ten arrays.
+#include "bench_fixture.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/default_settings_files.h"
 #include "core/modelfile/status_table.h"
@@ -81,21 +82,10 @@ ImportFiles& files() {
 void BM_ImportModel(benchmark::State& st) {
     qx::ScriptedUi ui;
     qx::ScriptedUi::Install installed{ui};
-    auto& h = qx::hooks();
     double progress = 0;
-    h.show_progress_window = [&](const std::string&, int, int) { progress = 0; };
-    h.progress_window_value = [&] { return progress; };
-    h.set_progress_window_value = [&](double v) { progress = v; };
-    h.hide_progress_window = [] {};
-    h.set_menu_checked = [](const std::string&, bool) {};
-    h.set_menu_enabled = [](const std::string&, bool) {};
-    h.set_menu_visible = [](const std::string&, bool) {};
-    h.set_menu_caption = [](const std::string&, const std::string&) {};
-    h.Orientation = [] {};
-    h.PropertyZones = [] {};
     for (auto _ : st) {
         st.PauseTiming();
-        qx::core::reset_state();
+        qx::bench::Owned_State::fresh();
         qx::core::Set_Program_Start_Values();
         qx::core::Init_File_Extensions();
         const auto model = files().folder / "model";
@@ -104,6 +94,17 @@ void BM_ImportModel(benchmark::State& st) {
         qx::core::Set_Model_Paths((model / "Big.qx1").string());
         qx::core::TERVAN_MIRTAL_INI();
         qx::core::Set_Default_Data_Status();
+        auto& h = qx::hooks();
+        h.show_progress_window = [&](const std::string&, int, int) { progress = 0; };
+        h.progress_window_value = [&] { return progress; };
+        h.set_progress_window_value = [&](double v) { progress = v; };
+        h.hide_progress_window = [] {};
+        h.set_menu_checked = [](const std::string&, bool) {};
+        h.set_menu_enabled = [](const std::string&, bool) {};
+        h.set_menu_visible = [](const std::string&, bool) {};
+        h.set_menu_caption = [](const std::string&, const std::string&) {};
+        h.Orientation = [] {};
+        h.PropertyZones = [] {};
         ui.answers.clear();
         ui.answer(qx::MsgAnswer::Yes).answer(qx::MsgAnswer::Yes);
         st.ResumeTiming();

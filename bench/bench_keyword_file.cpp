@@ -1,6 +1,7 @@
 // Writing the keyword input file ".nml" of a 200 x 200 x 25 model (10^6 cells) with ten whole-grid
 // arrays read from their dataset files, next to formatting the same ten million values alone (each
 // into a buffer with its decimal point, no runs, no file).
+#include "bench_fixture.h"
 #include "bench_ratios.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/companion/grid_dimension.h"
@@ -40,7 +41,7 @@ public:
                   ("qxbench-nml-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder_);
         using namespace qx::core;
-        reset_state();
+        qx::bench::Owned_State::fresh();
         Set_Program_Start_Values();
         Init_File_Extensions();
         Set_Model_Paths((folder_ / "bench.qx1").string());
@@ -94,12 +95,14 @@ public:
             all_values_.insert(all_values_.end(), values.begin(), values.end());
         }
         all_values_.insert(all_values_.end(), kCells, 0.1f);
+        owned.take();
     }
     ~Model() {
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
     const std::vector<float>& values() const { return all_values_; }
+    qx::bench::Owned_State owned;
 
 private:
     std::filesystem::path folder_;
@@ -108,6 +111,7 @@ private:
 
 Model& model() {
     static Model m;
+    m.owned.use();
     return m;
 }
 

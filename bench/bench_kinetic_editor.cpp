@@ -1,5 +1,6 @@
 // The kinetic reaction editor's OK on a generated 5 MB "kinetik.dat" with 20 rows, beside reading
 // and writing the same file's lines alone.
+#include "bench_fixture.h"
 #include "bench_ratios.h"
 #include "chemdb/kinetic_parameters.h"
 #include "core/state/state.h"
@@ -29,7 +30,7 @@ struct Kinetic_Folder {
         for (int m = 0; m < 40; ++m)
             text += "Mineral" + std::to_string(m) + " 1E-6 2E-6 1 1 1 1 1 1 0.5 0.5 0.1 0.1 0 1 0\r\n";
         qx::atomic_write(file, text);
-        qx::core::reset_state();
+        qx::bench::Owned_State::fresh();
         qx::core::Set_Model_Paths((dir / "Bench.qx1").string());
         qx::core::state().MinKin_Count = 40;
         for (int m = 0; m < 20; ++m) {
@@ -37,11 +38,14 @@ struct Kinetic_Folder {
             r.values.fill("0.25");
             rows.push_back(r);
         }
+        owned.take();
     }
+    qx::bench::Owned_State owned;
 };
 
 Kinetic_Folder& folder() {
     static Kinetic_Folder f;
+    f.owned.use();
     return f;
 }
 

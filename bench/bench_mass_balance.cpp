@@ -1,5 +1,6 @@
 // The mass-balance import: 100 boundary cells of 10^4 records each into ".fwp", next to reading the
 // same numbers alone with std::from_chars.
+#include "bench_fixture.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/scripted_ui.h"
@@ -56,7 +57,7 @@ const std::string& folder() {
 void BM_MassBalanceImport(benchmark::State& st) {
     qx::ScriptedUi ui;
     qx::ScriptedUi::Install installed{ui};
-    qx::core::reset_state();
+    qx::bench::Owned_State::fresh();
     qx::core::Set_Model_Paths(folder() + "/m.qx1");
     auto& s = qx::core::state();
     for (int c = 1; c <= kCells; ++c) {
@@ -67,7 +68,7 @@ void BM_MassBalanceImport(benchmark::State& st) {
         qx::viewers::Import_Mass_Balance_Boundary(kCells, {"X - axis", 0});
         ui.calls.clear();
     }
-    qx::core::reset_state();
+    qx::bench::Owned_State::fresh();
 }
 
 void BM_MassBalanceFromChars(benchmark::State& st) {

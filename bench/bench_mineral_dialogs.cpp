@@ -1,5 +1,6 @@
 // Opening the rock-composition dialogs on a Debye-Hückel model: their file work reads the 5 MB
 // database once for the mineral catalogue, beside the phase listing of the same database alone.
+#include "bench_fixture.h"
 #include "bench_databases.h"
 #include "bench_ratios.h"
 #include "chemistry/mineral_individual.h"
@@ -44,7 +45,8 @@ struct Mineral_Folder {
 
     // The open model: Debye-Hückel chemistry with a rock composition by zones.
     void use() {
-        qx::core::reset_state();
+        qx::bench::Owned_State::fresh();
+        qx::set_ui(ui.get());
         qx::core::Set_Program_Start_Values();
         qx::core::Init_File_Extensions();
         qx::core::Set_Model_Paths((dir / "Bench.qx1").string());

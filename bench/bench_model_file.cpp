@@ -1,5 +1,7 @@
 // Writing the whole model file (about 455 keys: one read, one atomic replace) beside a plain copy
 // of the same file.
+#include "bench_fixture.h"
+
 #include "core/modelfile/model_file.h"
 #include "core/state/state.h"
 #include "platform/files.h"
@@ -13,7 +15,7 @@ struct Model_Folder {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "qx-bench-model";
     Model_Folder() {
         std::filesystem::create_directories(dir);
-        qx::core::reset_state();
+        qx::bench::Owned_State::fresh();
         qx::core::Set_Model_Paths((dir / "Bench.qx1").string());
         std::int16_t success = 0, check = 0;
         qx::core::Read_Model_File(success, check);

@@ -1,6 +1,7 @@
 // A DXF plot of a 1000 x 1000 grid with every cell shaded by the search colouring (a million SOLID
 // entities), beside formatting the same corner coordinates alone through the number module.
 
+#include "bench_fixture.h"
 #include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/color_palette.h"
@@ -33,17 +34,16 @@ void shaded_model() {
         canvas = std::make_unique<qx::CanvasWidget>();
         canvas->resize(1000, 800);
     }
+    qx::bench::Owned_State::fresh();
     auto& s = qx::core::state();
-    if (s.Model_Header.NCOL != kCells || !s.Layer_Data.dimensioned()) {
-        s.Model_Header.NCOL = s.Model_Header.NROW = kCells;
-        s.Dimension_Geometry(kCells, kCells);
-        for (int i = 1; i <= kCells; ++i)
-            s.DELR(i) = s.DELC(i) = 10;
-        qx::core::Calc_Cell_Coordinates();
-        s.Layer_Data.redim({0, kCells}, {0, kCells}, {1, 1});
-        s.Layer_Data.fill(1);
-        qx::core::Init_Color_Palette();
-    }
+    s.Model_Header.NCOL = s.Model_Header.NROW = kCells;
+    s.Dimension_Geometry(kCells, kCells);
+    for (int i = 1; i <= kCells; ++i)
+        s.DELR(i) = s.DELC(i) = 10;
+    qx::core::Calc_Cell_Coordinates();
+    s.Layer_Data.redim({0, kCells}, {0, kCells}, {1, 1});
+    s.Layer_Data.fill(1);
+    qx::core::Init_Color_Palette();
     s.Trace_Active[1] = -1;
     s.Trace_Minimum[1] = 0;
     s.Trace_Maximum[1] = 2;

@@ -1,5 +1,6 @@
 // The suite input file and "PropZones.dat" of a 200 x 200 x 25 model (10^6 cells), each next to
 // formatting the numbers it writes alone (into a buffer, no runs, no file).
+#include "bench_fixture.h"
 #include "bench_ratios.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/companion/grid_dimension.h"
@@ -49,9 +50,9 @@ public:
                   ("qxbench-suite-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder_);
         using namespace qx::core;
+        qx::bench::Owned_State::fresh();
         ui_ = std::make_unique<qx::ScriptedUi>();
         install_ = std::make_unique<qx::ScriptedUi::Install>(*ui_);
-        reset_state();
         Set_Program_Start_Values();
         Init_File_Extensions();
         Set_Model_Paths((folder_ / "bench.qx1").string());
@@ -108,6 +109,7 @@ public:
         for (const std::vector<float>* v : {&hea, &tem, static_cast<const std::vector<float>*>(&mds)})
             suite_values_.insert(suite_values_.end(), v->begin(), v->end());
         zones_ = mds;
+        owned.take();
     }
     ~Suite_Model() {
         std::error_code ec;
@@ -116,6 +118,7 @@ public:
     const std::vector<float>& suite_values() const { return suite_values_; }
     const std::vector<float>& zones() const { return zones_; }
     qx::ScriptedUi& ui() { return *ui_; }
+    qx::bench::Owned_State owned;
 
 private:
     std::filesystem::path folder_;
@@ -126,14 +129,15 @@ private:
 
 Suite_Model& model() {
     static Suite_Model m;
+    m.owned.use();
     return m;
 }
 
 void BM_WriteSuiteFile(benchmark::State& st) {
-    model();
+    const std::size_t count = model().suite_values().size();
     for (auto _ : st)
         qx::writer::Write_Input();
-    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * model().suite_values().size()));
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * count));
 }
 BENCHMARK(BM_WriteSuiteFile)->Unit(benchmark::kMillisecond);
 
@@ -159,10 +163,10 @@ void BM_FormatTheSuiteNumbers(benchmark::State& st) {
 BENCHMARK(BM_FormatTheSuiteNumbers)->Unit(benchmark::kMillisecond);
 
 void BM_ExportPropertyZones(benchmark::State& st) {
-    model();
+    qx::ScriptedUi& ui = model().ui();
     for (auto _ : st) {
         qx::writer::Export_Property_Zones();
-        model().ui().calls.clear();
+        ui.calls.clear();
     }
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * 4 * kCells));
 }

@@ -1,6 +1,7 @@
 // Search and modify over a 1000 x 1000 layer with 50 active rows, every cell hit by the last one and
 // filled into an offscreen worksheet, beside filling every cell once.
 
+#include "bench_fixture.h"
 #include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/grid_coordinates.h"
@@ -28,6 +29,7 @@ qx::CanvasWidget& search_setup() {
         canvas = std::make_unique<qx::CanvasWidget>();
         canvas->resize(1000, 800);
     }
+    qx::bench::Owned_State::fresh();
     auto& s = qx::core::state();
     s.Model_Header.NCOL = s.Model_Header.NROW = kCells;
     s.Dimension_Geometry(kCells, kCells);

@@ -1,5 +1,7 @@
 // Writing a VTK result file: Write_VTK of a 10^7-value field next to writing the same print fields
 // with the number module alone into a file.
+#include "bench_fixture.h"
+
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/numbers.h"
@@ -26,6 +28,7 @@ struct VtkFixture {
         folder = std::filesystem::temp_directory_path() / ("qxbench-vtk-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder);
         nlo = (folder / "bench.nlo").string();
+        qx::bench::Owned_State::fresh();
         auto& s = qx::core::state();
         s.Model_Header.NCOL = kCols;
         s.Model_Header.NROW = kRows;
@@ -43,7 +46,12 @@ struct VtkFixture {
         std::uniform_real_distribution<float> value(-50.0f, 300.0f);
         for (float& v : qx::results::NLO_Array.all())
             v = value(rng);
+        values = qx::results::NLO_Array;
+        owned.take();
     }
+    // The result array the writer reads; other benchmarks read blocks into the same array.
+    qx::VbArray<float, 3> values;
+    qx::bench::Owned_State owned;
     ~VtkFixture() {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
@@ -52,6 +60,8 @@ struct VtkFixture {
 
 VtkFixture& fixture() {
     static VtkFixture f;
+    f.owned.use();
+    qx::results::NLO_Array = f.values;
     return f;
 }
 

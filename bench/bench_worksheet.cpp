@@ -1,6 +1,7 @@
 // Drawing the model grid of 1000 x 1000 cells into an offscreen worksheet, beside a plain fill of
 // an image of the worksheet's size.
 
+#include "bench_fixture.h"
 #include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/grid_coordinates.h"
@@ -33,20 +34,19 @@ qx::CanvasWidget& worksheet(bool broken, bool world = false) {
         canvas = std::make_unique<qx::CanvasWidget>();
         canvas->resize(kWidth, kHeight);
     }
+    qx::bench::Owned_State::fresh();
     auto& s = qx::core::state();
-    if (s.Model_Header.NCOL != kCells) {
-        s.Model_Header.NCOL = s.Model_Header.NROW = kCells;
-        s.Dimension_Geometry(kCells, kCells);
-        for (int i = 1; i <= kCells; ++i)
-            s.DELR(i) = s.DELC(i) = 10;
-        qx::core::Calc_Cell_Coordinates();
-        s.Display_Array_1.redim({0, kCells + 1}, {0, kCells + 1});
-        for (int c = 1; c <= kCells; ++c)
-            for (int r = 1; r <= kCells; ++r)
-                s.Display_Array_1(c, r) = (r < 100 && (c + r) % 2) ? 0 : 1;
-        s.Display_Array_2 = s.Display_Array_1;
-        s.Display_Array_3 = s.Display_Array_1;
-    }
+    s.Model_Header.NCOL = s.Model_Header.NROW = kCells;
+    s.Dimension_Geometry(kCells, kCells);
+    for (int i = 1; i <= kCells; ++i)
+        s.DELR(i) = s.DELC(i) = 10;
+    qx::core::Calc_Cell_Coordinates();
+    s.Display_Array_1.redim({0, kCells + 1}, {0, kCells + 1});
+    for (int c = 1; c <= kCells; ++c)
+        for (int r = 1; r <= kCells; ++r)
+            s.Display_Array_1(c, r) = (r < 100 && (c + r) % 2) ? 0 : 1;
+    s.Display_Array_2 = s.Display_Array_1;
+    s.Display_Array_3 = s.Display_Array_1;
     s.Model_Path_Name = "/nonexistent/bench/model.qx1";
     s.Editor_State = 1;
     s.Show_Mesh = -1;

@@ -2,6 +2,7 @@
 // worksheet beside reading the same file line by line, and turning a picture into a 2000 x 2000
 // target beside a plain copy of as many pixels.
 
+#include "bench_fixture.h"
 #include "bench_application.h"
 #include "bench_ratios.h"
 #include "core/display/color_palette.h"
@@ -49,6 +50,7 @@ qx::CanvasWidget& worksheet() {
         canvas = std::make_unique<qx::CanvasWidget>();
         canvas->resize(1000, 800);
     }
+    qx::bench::Owned_State::fresh();
     auto& s = qx::core::state();
     s.Model_Path_Name = "/nonexistent/bench/model.qx1";
     s.DXF_Map_List.redim({0, 8});
@@ -107,6 +109,7 @@ QImage source_picture() {
 
 void BM_BasmapRotate2000(benchmark::State& st) {
     qx::bench::application();
+    qx::bench::Owned_State::fresh();
     qx::Hooks& h = qx::hooks();
     h.set_status_label_text = [](int, int, const std::string&) {};
     h.set_status_label_visible = [](int, int, bool) {};

@@ -1,0 +1,63 @@
+#pragma once
+// What a benchmark's fixture owns of the process: the model state, the hooks, the error reporters,
+// the user interface in use and the program folder. The program keeps these once per process, and the default run
+// interleaves the repetitions of all benchmarks at random, so a fixture takes them when it is made
+// and puts them back before each benchmark's runs (outside the timed loop); no benchmark then sees
+// another's grid, paths or hooks. A benchmark that builds its state in its own runs starts from
+// fresh().
+//
+//     struct Model { Model() { fresh(); ...set up files and state...; owned.take(); } Owned_State owned; };
+//     Model& model() { static Model m; m.owned.use(); return m; }  // called once, before the loop
+
+#include "core/services/hooks.h"
+#include "core/state/state.h"
+#include "platform/error_scope.h"
+#include "platform/process.h"
+#include "platform/ui.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace qx::bench {
+
+class Owned_State {
+public:
+    Owned_State() = default;
+    Owned_State(const Owned_State&) = delete;
+    Owned_State& operator=(const Owned_State&) = delete;
+    ~Owned_State() = default;
+
+    // Starts from the program-start state, hooks and reporters, whatever ran before. The user
+    // interface stays: a benchmark installs its own for the length of its run.
+    static void fresh() {
+        qx::core::reset_state();
+        qx::reset_hooks();
+        qx::reset_error_reporters();
+    }
+    // Takes the current state, hooks, error reporters and user interface as this fixture's.
+    void take() {
+        state_ = std::make_unique<qx::core::State>(qx::core::state());
+        hooks_ = std::make_unique<qx::Hooks>(qx::hooks());
+        reporters_ = std::make_unique<qx::ErrorReporters>(qx::error_reporters());
+        ui_ = &qx::ui();
+        program_folder_ = qx::program_folder();
+    }
+    // Makes them the process's again.
+    void use() const {
+        if (!state_) return;
+        qx::core::state() = *state_;
+        qx::hooks() = *hooks_;
+        qx::error_reporters() = *reporters_;
+        qx::set_ui(ui_);
+        qx::set_program_folder(program_folder_);
+    }
+
+private:
+    std::unique_ptr<qx::core::State> state_;
+    std::unique_ptr<qx::Hooks> hooks_;
+    std::unique_ptr<qx::ErrorReporters> reporters_;
+    qx::Ui* ui_ = nullptr;
+    std::filesystem::path program_folder_;
+};
+
+} // namespace qx::bench
