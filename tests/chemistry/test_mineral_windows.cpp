@@ -4,6 +4,7 @@
 #include "chemistry/mineral_files.h"
 #include "chemistry/qt/mineral_dialog.h"
 #include "chemistry/qt/mineral_individual_dialog.h"
+#include "core/arrays/dataset_numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
@@ -163,6 +164,42 @@ TEST_F(MineralWindows, IndividualEditHidesTheDialogAndItComesBackWithItsLists) {
     EXPECT_EQ(Show_MineralIndividual(false), "");
     EXPECT_EQ(core::state().Mineral_Edit_Active, 0);
     EXPECT_EQ(read_lines(bytes("Demo.mco")).size(), 17u); // Cancel wrote nothing
+}
+
+TEST_F(MineralWindows, IndividualMineralRemovedAndAddedAgainKeepsItsLineAndDataset) {
+    Data_Status(10, 11) = 2;
+    const std::string gypsum = at(at(at("GYPSUM", 11, "1."), 161, "-1"), 171, "0.5");
+    const std::string halite = at(at(at("HALITE", 11, "2."), 161, "-1"), 171, "0.7");
+    test::write_bytes(model / "Demo.mco", test::Mco_Text({gypsum, halite}));
+    const auto dataset = [](int n) { return *core::dataset_new_file_name(static_cast<std::int16_t>(n)); };
+    test::write_bytes(dataset(1411), "gypsum cells");
+    test::write_bytes(dataset(1412), "halite cells");
+    set_modal_handler([this](QDialog& d) {
+        auto* available = child<QListWidget>(d, "List1");
+        auto* current = child<QListWidget>(d, "List2");
+        const auto add = [&](const QString& name) {
+            available->setCurrentItem(available->findItems(name, Qt::MatchExactly).value(0));
+            child<QPushButton>(d, "Add")->click();
+        };
+        current->setCurrentRow(0);
+        child<QPushButton>(d, "Remove")->click();
+        add("GYPSUM");
+        add("HALITE");
+        EXPECT_EQ(current->count(), 3);
+        ui.answer(MsgAnswer::Yes); // the composition by zones is overwritten
+        child<QPushButton>(d, "Save")->click();
+        return d.result();
+    });
+    Show_MineralIndividual(true);
+
+    const auto lines = read_lines(bytes("Demo.mco"));
+    ASSERT_EQ(lines.size(), 35u);
+    EXPECT_EQ(lines[15], halite);
+    EXPECT_EQ(lines[16], gypsum); // its zone contents and reaction fields are back
+    EXPECT_EQ(lines[17], "HALITE    0.        0.        0.        0.        0.        0.                            ");
+    EXPECT_EQ(test::read_bytes(dataset(1411)), "halite cells");
+    EXPECT_EQ(test::read_bytes(dataset(1412)), "gypsum cells"); // moved with its mineral
+    EXPECT_FALSE(std::filesystem::exists(dataset(1413)));
 }
 
 } // namespace
