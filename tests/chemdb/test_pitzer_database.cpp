@@ -78,7 +78,7 @@ TEST_F(Pitzer, AMineralNameLineAtTheEndIsNamed) {
     write_bytes(program / "PHRQPITZ.DAT", crlf({"ELEMENTS", at("AA", 11, " 9"), "", "LOOK MIN", "FIRST   9999",
                                                 "   9      1.000", "LAST    9999"}));
     EXPECT_EQ(ReadPHRQPITZ_Datfile(2), 0);
-    EXPECT_EQ(errors(), std::vector<int>{62});
+    ASSERT_EQ(errors(), std::vector<int>{62});
     EXPECT_EQ(ui.of_kind("error")[0].text, "The mineral LAST of PHRQPITZ.DAT has no component line.");
 }
 
