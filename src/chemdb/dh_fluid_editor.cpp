@@ -44,6 +44,7 @@ void Dh_Fluid_Editor::load() {
     rows.clear();
     pick_list.clear();
     pick_names.clear();
+    load_failure.clear();
     bool read = false;
     err.step([&] {
         const std::string db =
@@ -54,7 +55,7 @@ void Dh_Fluid_Editor::load() {
     err.step([&] {
         const std::string dhf = Dhf_Path();
         if (core::Data_Status(10, 12) == 2 && std::filesystem::exists(resolve_nocase(dhf))) {
-            Read_dhf(dhf, master_count);
+            Read_dhf(dhf, master_count, &load_failure);
             Read_DH_BetaC();
             read = Solution_Count() >= 1;
         }
@@ -218,6 +219,11 @@ void Dh_Fluid_Editor::pick(std::size_t row, int line) {
 }
 
 bool Dh_Fluid_Editor::save() {
+    if (!load_failure.empty()) {
+        refuse(Dhf_Path() + " was not read whole:\n\r" + load_failure +
+               "\n\r\rIt is left unchanged. Correct the file and open the editor again.");
+        return false;
+    }
     if (!commit()) return false;
     ErrorScope err{"DHfluids", "cmdSave_Click", Trap::Dialog, "[DHfluids] Sub cmdSave_Click()"};
     bool written = false;

@@ -25,6 +25,7 @@ struct Dh_Fluid_Editor {
     std::int16_t master_count = -1;      // SpeciesNumber of "mirtaldh.dat"
     std::vector<std::int16_t> pick_list; // Master_Species index of each pick-list line
     std::vector<std::string> pick_names; // the element names shown
+    std::string load_failure;            // the error a damaged ".dhf" reported at loading
 
     // Form_Load: one solution; the database's master species and the pick list; the ".dhf" and its
     // BetaC values when Data_Status (10,12) is 2 and the file exists; solution 1 shown whenever the
@@ -53,6 +54,8 @@ struct Dh_Fluid_Editor {
     void pick(std::size_t row, int line);
     // OK: commit, sort, write ".dhf" and [DH_BetaC], Data_Status (10,12) = 2 and (1,2) = 1,
     // Update_Menus. False when refused or the ".dhf" could not be written (nothing else changed).
+    // Refused after a load whose ".dhf" reported an error: the solutions from the faulty one on
+    // were not read, and rewriting the file would lose them.
     bool save();
 };
 

@@ -20,7 +20,7 @@ namespace qx::chemdb {
 namespace {
 
 // Strict conversion of a value field: a number and nothing else (blanks around it allowed), else 13.
-double strict_double(const std::string& text, const char* what) {
+double strict_double(const std::string& text, const char* what, const std::string& solution) {
     std::string t = text;
     while (!t.empty() && t.front() == ' ')
         t.erase(t.begin());
@@ -30,7 +30,8 @@ double strict_double(const std::string& text, const char* what) {
     for (char& c : upper)
         if (c == 'e') c = 'E';
     if (!is_number_text(upper))
-        raise(13, std::string("The ") + what + " \"" + text + "\" of the solution file is not a number.");
+        raise(13, std::string("The ") + what + " \"" + text + "\" of " + solution +
+                      " of the solution file is not a number.");
     return read_number(t);
 }
 
@@ -73,25 +74,28 @@ std::int16_t Get_Solutes_Position_in_Dataset(std::int16_t nTotalNumber, const st
     return found;
 }
 
-std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber) {
+std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber, std::string* failure) {
     ErrorScope err{"PHREEQC", "Read_dhf", Trap::Dialog, "[PHREEQC] Function Read_dhf(sFile As String)"};
     core::CallStackParam("sFile", sFile);
     Solution_Count() = 0;
+    bool whole = false;
     err.step([&] {
+        Solution_Count() = 0;
         const std::vector<core::Dhf_Block> blocks = core::Read_Dhf_File(sFile);
         for (const core::Dhf_Block& b : blocks) {
-            Solution_Record& s = Solutions()(Solution_Count() + 1); // raises 9 for a 21st solution
-            ++Solution_Count();
+            // A solution counts once it is read whole: one that fails leaves the table as it was.
+            const auto n = static_cast<std::int16_t>(Solution_Count() + 1);
+            Solution_Record s = Solutions()(n); // raises 9 for a 21st solution
+            const std::string which = "solution " + std::to_string(n);
             s.Title = b.title;
             s.Solution_Line = b.solution_line;
             s.Units = b.units;
-            s.pH = strict_double(b.pH, "pH");
-            s.pe = strict_double(b.pe, "pe");
-            s.Density = strict_double(b.density, "density");
-            s.Temperature = strict_double(b.temperature, "temperature");
+            s.pH = strict_double(b.pH, "pH", which);
+            s.pe = strict_double(b.pe, "pe", which);
+            s.Density = strict_double(b.density, "density", which);
+            s.Temperature = strict_double(b.temperature, "temperature", which);
             if (b.elements.size() > 30)
-                raise(9, "Solution " + std::to_string(Solution_Count()) +
-                             " of the solution file has more than 30 elements.");
+                raise(9, "Solution " + std::to_string(n) + " of the solution file has more than 30 elements.");
             s.Element_Count = static_cast<std::int16_t>(b.elements.size());
             for (std::size_t i = 0; i < b.elements.size(); ++i) {
                 const auto k = static_cast<std::int16_t>(i + 1);
@@ -99,8 +103,12 @@ std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber) {
                 s.Concentration(k) = read_number_ignoring_blanks(b.elements[i].concentration);
                 s.Position(k) = Get_Solutes_Position_in_Dataset(nTotalNumber, s.Element(k));
             }
+            Solutions()(n) = std::move(s);
+            Solution_Count() = n;
         }
+        whole = true;
     });
+    if (failure) *failure = whole || !err.failed() ? std::string() : err.error()->text();
     return Solution_Count() >= 1 ? Solutions()(1).Element_Count : 0;
 }
 

@@ -29,8 +29,11 @@ VbArray<std::int16_t, 1>& Common_Order();  // 1 To 30
 VbArray<std::string, 1>& Common_Element(); // 1 To 30
 
 // Reads the ".dhf" file into Solutions; element positions searched in Master_Species(1 to
-// nTotalNumber). Returns Element_Count of solution 1 (0 when there is none).
-std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber);
+// nTotalNumber). A solution is counted once it is read whole, so after a reported error
+// Solution_Count holds the solutions before the faulty one. Returns Element_Count of solution 1 (0
+// when there is none). `failure`, when given, receives the text of the error reported (empty when
+// the file was read whole).
+std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber, std::string* failure = nullptr);
 
 // Builds Common_Order and Common_Element (all positions once, sorted by name); returns their
 // count plus 1.

@@ -119,6 +119,9 @@ Pitzer_Counts Parse_PHRQPITZ(std::string_view bytes) {
                     if (m > 100) raise(9, "PHRQPITZ.DAT holds more than 100 minerals.");
                     core::Mineral_Record& r = s.Mineral_Table(m);
                     r.Name = std::string(columns(held, 1, 8));
+                    if (in.at_end())
+                        raise(62, "The mineral " + std::string(trim_blanks(r.Name)) +
+                                      " of PHRQPITZ.DAT has no component line.");
                     const std::string_view comp = in.next();
                     r.Component_Count = 0;
                     for (int k = 0; k < 4; ++k) {

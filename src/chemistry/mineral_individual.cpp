@@ -38,6 +38,23 @@ bool is_mineral_line(const std::string& l) {
     return !l.empty() && l.front() != ' ';
 }
 
+// Gives every current mineral, in list order, the first loaded line of its name (up to its blank)
+// that no earlier mineral holds; a mineral without such a line gets a new line at Save.
+void claim_old_lines(Mineral_Individual_Input& in) {
+    std::vector<bool> claimed(static_cast<std::size_t>(in.loaded), false);
+    for (Current_Mineral& m : in.current) {
+        m.origin = 0;
+        for (int i = 0; i < in.loaded; ++i) {
+            if (claimed[static_cast<std::size_t>(i)] ||
+                core::Mineral_Row_Name(line(in, First_Line + i)) != m.name)
+                continue;
+            claimed[static_cast<std::size_t>(i)] = true;
+            m.origin = i + 1;
+            break;
+        }
+    }
+}
+
 void refuse(const std::string& text) {
     ui().beep();
     ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation, "Message");
@@ -97,6 +114,7 @@ Mineral_Individual_Input Load_Mineral_Individual() {
     }
     for (int n = First_Line; n <= Line_Count && is_mineral_line(line(in, n)); ++n)
         in.current.push_back({core::Mineral_Row_Name(line(in, n)), n - First_Line + 1});
+    in.loaded = static_cast<int>(in.current.size());
     s.Mineral_Edit_Active = -1;
     return in;
 }
@@ -111,12 +129,14 @@ bool Add_Mineral(Mineral_Individual_Input& in, const std::string& name) {
         return false;
     }
     in.current.push_back({name, 0});
+    claim_old_lines(in);
     return true;
 }
 
 void Remove_Mineral(Mineral_Individual_Input& in, int index) {
     if (index >= 0 && index < static_cast<int>(in.current.size()))
         in.current.erase(in.current.begin() + index);
+    claim_old_lines(in);
 }
 
 std::string Prepare_Mineral_Edit(const Mineral_Individual_Input& in, int index, const std::string& name) {

@@ -12,7 +12,7 @@ namespace qx::chemistry {
 
 struct Current_Mineral {
     std::string name;
-    int origin = 0; // its position when the list was loaded (its line and dataset); 0: added since
+    int origin = 0; // the loaded line (and dataset) it holds, by position from 1; 0: none, a new line
 };
 
 struct Mineral_Individual_Input {
@@ -20,6 +20,7 @@ struct Mineral_Individual_Input {
     bool head_read = false;                // the file had its lines 1 to 15
     std::vector<std::string> catalogue;    // the available minerals
     std::vector<Current_Mineral> current;  // CurrentMinerals, positions 1 to 20
+    int loaded = 0;                        // mineral lines read from the file (lines 16 on)
 };
 
 inline constexpr int Mineral_Max_Positions = 20;
@@ -29,7 +30,8 @@ inline constexpr const char* kSaveBeforeEdit = "Save the mineral list before edi
 // lines not read stay empty; the mineral lines are read only when a rock composition is defined.
 Mineral_Individual_Input Load_Mineral_Individual();
 
-// Appends a mineral. A name longer than 10 characters or a 21st mineral is refused with a message
+// Appends a mineral. Each current mineral, in list order, holds the first old line of its name that no
+// earlier one holds, so a mineral removed and added again gets its line and dataset back. A name longer than 10 characters or a 21st mineral is refused with a message
 // (false).
 bool Add_Mineral(Mineral_Individual_Input& in, const std::string& name);
 

@@ -8,6 +8,7 @@
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
@@ -277,6 +278,14 @@ void TracerIndividual::Edit_Click() {
 }
 
 void TracerIndividual::SaveTracer() {
+    // The table may have changed while this dialog stayed hidden (the tracer dialog saves the
+    // concentrations): start from the file as it is now and change only the active flags. A file
+    // that is still missing is written whole from what this dialog holds.
+    if (find_nocase(ttc_path())) {
+        core::Tracer_Table now = Tracers;
+        core::Read_Ttc_File(ttc_path(), now);
+        Tracers = now;
+    }
     for (core::Tracer_Record& r : Tracers)
         r.Active = 0;
     for (const std::string& name : Chosen_Names) {

@@ -182,6 +182,16 @@ bool SerializedRun::Back_up() {
         return false;
     }
 
+    // The chosen file becomes the input only when the stem's own result file is there; a back-up
+    // result ("proj.nlo.1", stem "proj.nlo") would leave the old input in place, so nothing is moved.
+    const std::string chosen = ss(NLO_old_->text());
+    const std::string nlo = Project_Stem_ + ".nlo";
+    if (!core::File_Exists(nlo)) {
+        ui().beep();
+        message("No input file was made from " + chosen + ".");
+        return false;
+    }
+
     bool all = true;
     auto step = [&](auto&& f) {
         err.step(f);
@@ -191,9 +201,7 @@ bool SerializedRun::Back_up() {
         if (core::File_Exists(file)) step([&] { move_with_extension(file, ext); });
     };
     move_if_there(Project_Stem_ + ".nml");
-    const std::string nlo = Project_Stem_ + ".nlo";
     if (core::File_Exists(nlo)) {
-        const std::string chosen = ss(NLO_old_->text());
         step([&] { atomic_write(resolve_nocase(Project_Stem_ + ".nml"), read_whole_file(chosen)); });
         if (equal_nocase(fs::path(chosen).lexically_normal().string(),
                          fs::path(nlo).lexically_normal().string()))

@@ -215,3 +215,26 @@ TEST_F(DhFluidEditor, FileWithAnEmptyFirstSolutionIsShown) {
     EXPECT_TRUE(
         bytes("Demo.dhf").starts_with("TITLE Kept\r\nSOLUTION 1 - \r\n\tunits\tmol/kgw\r\n\tpH\t6.5\r\n"));
 }
+
+TEST_F(DhFluidEditor, OkAfterADamagedFileIsRefusedAndTheFileKept) {
+    core::Data_Status(10, 12) = 2;
+    core::Data_Status(1, 2) = 0;
+    const std::string text = crlf({"TITLE A", "SOLUTION 1 - 9,", "\tunits\tmmol/L", "\tpH\t7", "\tpe\t4",
+                                   "\tdensity\t1", "\ttemp\t25", "\tNa\t10", "END", "TITLE B",
+                                   "SOLUTION 2 - 9,", "\tunits\tmmol/L", "\tpH\tabc", "\tpe\t4",
+                                   "\tdensity\t1", "\ttemp\t25", "\tNa\t2", "END", "TITLE C",
+                                   "SOLUTION 3 - 9,", "\tunits\tmmol/L", "\tpH\t8", "\tpe\t4",
+                                   "\tdensity\t1", "\ttemp\t25", "\tNa\t3", "END"});
+    write_bytes(model / "Demo.dhf", text);
+    ui.answer(2); // Leave Procedure
+    e.load();
+    EXPECT_EQ(Solution_Count(), 1);
+    EXPECT_EQ(e.title, "A");
+    messages();
+    EXPECT_FALSE(e.save());
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("solution 2"), std::string::npos) << shown[0];
+    EXPECT_EQ(bytes("Demo.dhf"), text);
+    EXPECT_EQ(core::Data_Status(1, 2), 0);
+}

@@ -109,6 +109,52 @@ TEST_F(DhSolutions, RefusedFiles) {
     EXPECT_EQ(errors().back(), 13);
 }
 
+// Damaged solution files: a solution is counted only once it is read whole, and a block that ends
+// before the elements its SOLUTION line lists is named instead of reading END and TITLE as elements.
+TEST_F(DhSolutions, ADamagedSolutionIsNamedAndNotCounted) {
+    const auto block = [](const std::string& title, const std::string& positions, const std::string& ph,
+                          const std::vector<std::string>& elements) {
+        std::vector<std::string> l{"TITLE " + title, "SOLUTION 1 - " + positions, "\tunits\tmmol/L",
+                                   "\tpH\t" + ph, "\tpe\t4", "\tdensity\t1", "\ttemp\t25"};
+        for (const std::string& e : elements)
+            l.push_back("\t" + e);
+        l.push_back("END");
+        return crlf(l);
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        int error;
+        std::string says;
+        int counted; // the file is split into blocks before any solution is taken
+    } cases[] = {
+        {"pH not a number in solution 2",
+         block("A", "9,", "7", {"Na\t10"}) + block("B", "9,", "abc", {"Na\t2"}) +
+             block("C", "9,", "8", {"Na\t3"}),
+         13, "The pH \"abc\" of solution 2 of the solution file is not a number.", 1},
+        {"fewer element lines than listed",
+         block("A", "9,", "7", {"Na\t10"}) + block("B", "9,7,11,", "7", {"Na\t2"}) +
+             block("C", "9,", "8", {"Na\t3"}),
+         62, "Solution 2 of " + dhf() + " has fewer element lines than its SOLUTION line lists.", 0},
+    };
+    for (const auto& c : cases) {
+        Solutions()(2).pH = 5.5; // an older table's entry stays as it was
+        write_bytes(model / "Demo.dhf", c.text);
+        ui.answer(2); // Leave Procedure
+        std::string failure;
+        Read_dhf(dhf(), bound, &failure);
+        EXPECT_EQ(errors().back(), c.error) << c.what;
+        EXPECT_EQ(failure, c.says) << c.what;
+        EXPECT_EQ(Solution_Count(), c.counted) << c.what;
+        EXPECT_EQ(Solutions()(2).pH, 5.5) << c.what;
+    }
+    // A file read whole reports nothing.
+    std::string failure = "x";
+    write_bytes(model / "Demo.dhf", block("A", "9,", "7", {"Na\t10"}));
+    Read_dhf(dhf(), bound, &failure);
+    EXPECT_EQ(failure, "");
+}
+
 TEST_F(DhSolutions, ChargeBalance) {
     auto& s = core::state();
     const struct {

@@ -73,6 +73,15 @@ TEST_F(Pitzer, BadElementNumbersGoToTheErrorDialog) {
     EXPECT_EQ(errors().back(), 53);
 }
 
+TEST_F(Pitzer, AMineralNameLineAtTheEndIsNamed) {
+    ui.answer(2); // leave
+    write_bytes(program / "PHRQPITZ.DAT", crlf({"ELEMENTS", at("AA", 11, " 9"), "", "LOOK MIN", "FIRST   9999",
+                                                "   9      1.000", "LAST    9999"}));
+    EXPECT_EQ(ReadPHRQPITZ_Datfile(2), 0);
+    ASSERT_EQ(errors(), std::vector<int>{62});
+    EXPECT_EQ(ui.of_kind("error")[0].text, "The mineral LAST of PHRQPITZ.DAT has no component line.");
+}
+
 TEST_F(Pitzer, UnitsAndPhConversions) {
     const std::pair<std::string, int> units[] = {
         {"mol/kg Water", 0}, {"mmol/L", 1}, {"  mg/L  ", 2}, {"ppm", 3},

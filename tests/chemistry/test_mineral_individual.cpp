@@ -58,16 +58,18 @@ TEST_F(MineralIndividual, LoadsTheCurrentListAndEditsTheDatasetOfEachPosition) {
 TEST_F(MineralIndividual, EditLinestoreKeepsOldLinesAndGivesNewOnesTheirZeros) {
     Mineral_Individual_Input in = Load_Mineral_Individual();
     Remove_Mineral(in, 0);
-    ASSERT_TRUE(Add_Mineral(in, "Chalcedony")); // removed and added again: a new line, no duplicate
+    ASSERT_TRUE(Add_Mineral(in, "Chalcedony")); // removed and added again: its old line comes back
     ASSERT_TRUE(Add_Mineral(in, "NACL"));
+    ASSERT_TRUE(Add_Mineral(in, "Chalcedony")); // a second one has no old line left: a new line
     EditLinestore(in);
     EXPECT_EQ(in.FileLines[15], at("CALCITE", 11, "6."));
     EXPECT_EQ(in.FileLines[16], at("GYPSUM", 11, "7."));
+    EXPECT_EQ(in.FileLines[17], at("Chalcedony", 11, "5."));
     const std::string zeros = "0.        0.        0.        0.        0.        0.                            ";
-    EXPECT_EQ(in.FileLines[17], "Chalcedony" + zeros);
     EXPECT_EQ(in.FileLines[18], "NACL      " + zeros);
     EXPECT_EQ(in.FileLines[18].find("0."), 10u);
-    EXPECT_EQ(in.FileLines[19], std::string(90, ' '));
+    EXPECT_EQ(in.FileLines[19], "Chalcedony" + zeros);
+    EXPECT_EQ(in.FileLines[20], std::string(90, ' '));
     EXPECT_EQ(in.FileLines[34], std::string(90, ' '));
 }
 

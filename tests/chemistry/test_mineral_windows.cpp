@@ -4,6 +4,7 @@
 #include "chemistry/mineral_files.h"
 #include "chemistry/qt/mineral_dialog.h"
 #include "chemistry/qt/mineral_individual_dialog.h"
+#include "core/arrays/dataset_numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 namespace qx::chemistry {
 namespace {
@@ -57,7 +59,6 @@ TEST_F(MineralWindows, ZoneContentsPickedTypedSavedAndShownAgainSortedOnDebyeHue
         auto* table = child<UnboundTable>(d, "TDBGrid1");
         EXPECT_EQ(table->row_count(), 20);
         EXPECT_EQ(table->column_count(), 16);
-        EXPECT_FALSE(table->start_edit(0, 0, 'Q')); // the name is picked, not typed
         pick(d, 0, "Quartz");
         pick(d, 1, "Halite");
         EXPECT_EQ(table->text(0, 1), "0.");
@@ -89,6 +90,54 @@ TEST_F(MineralWindows, ZoneContentsPickedTypedSavedAndShownAgainSortedOnDebyeHue
     const std::string before = bytes("Demo.dhm");
     Show_Mineral();
     EXPECT_EQ(bytes("Demo.dhm"), before);
+}
+
+TEST_F(MineralWindows, TypedNamesAreKeptAndThePickListOpensFromButtonOrDoubleClick) {
+    set_modal_handler([this](QDialog& d) {
+        auto* table = child<UnboundTable>(d, "TDBGrid1");
+        auto* list = child<QListWidget>(d, "List1");
+        d.show();
+        // Keys typed on a name cell start a text edit; the pick list stays hidden.
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QTest::keyClick(table, 'A', Qt::ShiftModifier);
+        EXPECT_FALSE(list->isVisibleTo(&d));
+        auto* editor = table->findChild<QLineEdit*>("cell_editor");
+        if (!table->editing() || !editor) {
+            ADD_FAILURE() << "a typed key did not start an edit of the name";
+            return 0;
+        }
+        QTest::keyClicks(editor, "lbite");
+        EXPECT_EQ(table->editor_text(), "Albite");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the table commits a Return-ended edit through its event queue
+        EXPECT_FALSE(table->editing());
+        EXPECT_EQ(table->text(0, 0), "Albite");
+        type(table, 1, 0, "Chalcedony"); // ten characters are written whole
+        // A click beside the button selects; a double click or the button opens the list.
+        const QRect cell = table->visualRect(table->model()->index(2, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, 3));
+        EXPECT_FALSE(list->isVisibleTo(&d));
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, 3));
+        EXPECT_TRUE(list->isVisibleTo(&d));
+        list->hide();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, UnboundTable::button_rect(cell).center());
+        EXPECT_TRUE(list->isVisibleTo(&d));
+        list->hide();
+        // Eleven characters are refused by OK.
+        type(table, 2, 0, "Clinoptilol");
+        child<QPushButton>(d, "MineralSave")->click();
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_EQ(ui.messages().back(), "The name of mineral Clinoptilol is longer than its field of 10 characters.");
+        type(table, 2, 0, "Zeolite");
+        child<QPushButton>(d, "MineralSave")->click();
+        return d.result();
+    });
+    Show_Mineral();
+    const auto lines = read_lines(bytes("Demo.mco"));
+    ASSERT_EQ(lines.size(), 35u);
+    EXPECT_EQ(lines[15], "Albite" + std::string(224, ' '));
+    EXPECT_EQ(lines[16], "Chalcedony" + std::string(220, ' '));
+    EXPECT_EQ(lines[17], "Zeolite" + std::string(223, ' '));
 }
 
 TEST_F(MineralWindows, ClearAsksAndAWideValueKeepsTheDialogOpen) {
@@ -163,6 +212,42 @@ TEST_F(MineralWindows, IndividualEditHidesTheDialogAndItComesBackWithItsLists) {
     EXPECT_EQ(Show_MineralIndividual(false), "");
     EXPECT_EQ(core::state().Mineral_Edit_Active, 0);
     EXPECT_EQ(read_lines(bytes("Demo.mco")).size(), 17u); // Cancel wrote nothing
+}
+
+TEST_F(MineralWindows, IndividualMineralRemovedAndAddedAgainKeepsItsLineAndDataset) {
+    Data_Status(10, 11) = 2;
+    const std::string gypsum = at(at(at("GYPSUM", 11, "1."), 161, "-1"), 171, "0.5");
+    const std::string halite = at(at(at("HALITE", 11, "2."), 161, "-1"), 171, "0.7");
+    test::write_bytes(model / "Demo.mco", test::Mco_Text({gypsum, halite}));
+    const auto dataset = [](int n) { return *core::dataset_new_file_name(static_cast<std::int16_t>(n)); };
+    test::write_bytes(dataset(1411), "gypsum cells");
+    test::write_bytes(dataset(1412), "halite cells");
+    set_modal_handler([this](QDialog& d) {
+        auto* available = child<QListWidget>(d, "List1");
+        auto* current = child<QListWidget>(d, "List2");
+        const auto add = [&](const QString& name) {
+            available->setCurrentItem(available->findItems(name, Qt::MatchExactly).value(0));
+            child<QPushButton>(d, "Add")->click();
+        };
+        current->setCurrentRow(0);
+        child<QPushButton>(d, "Remove")->click();
+        add("GYPSUM");
+        add("HALITE");
+        EXPECT_EQ(current->count(), 3);
+        ui.answer(MsgAnswer::Yes); // the composition by zones is overwritten
+        child<QPushButton>(d, "Save")->click();
+        return d.result();
+    });
+    Show_MineralIndividual(true);
+
+    const auto lines = read_lines(bytes("Demo.mco"));
+    ASSERT_EQ(lines.size(), 35u);
+    EXPECT_EQ(lines[15], halite);
+    EXPECT_EQ(lines[16], gypsum); // its zone contents and reaction fields are back
+    EXPECT_EQ(lines[17], "HALITE    0.        0.        0.        0.        0.        0.                            ");
+    EXPECT_EQ(test::read_bytes(dataset(1411)), "halite cells");
+    EXPECT_EQ(test::read_bytes(dataset(1412)), "gypsum cells"); // moved with its mineral
+    EXPECT_FALSE(std::filesystem::exists(dataset(1413)));
 }
 
 } // namespace

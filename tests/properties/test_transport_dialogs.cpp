@@ -12,6 +12,8 @@
 #include "properties/scon_table.h"
 #include "properties/tracer_forms.h"
 #include "properties/transport_forms.h"
+#include "writer/chemistry_components.h"
+#include "writer/well_sections.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +57,7 @@ struct TransportDialogs : test::CoreFixture {
     }
     void TearDown() override {
         TracerIndividual_Form().hide();
+        scon_species_source() = &Chemistry_Species;
         CoreFixture::TearDown();
     }
     std::string file(const char* extension) const { return Companion_File(extension); }
@@ -208,6 +211,86 @@ TEST_F(TransportDialogs, IndividualDistributionChooseEditAndSave) {
     EXPECT_EQ(Data_Status(4, 14), 2);
     EXPECT_EQ(Data_Status(1, 2), 1);
     EXPECT_FALSE(TracerIndividual_Form().loaded());
+}
+
+TEST_F(TransportDialogs, IndividualSaveKeepsAConcentrationChangedWhileItWasHidden) {
+    Tracer_Table t{};
+    t[1] = {-1, 3, 0.5};
+    Write_Ttc_File(file(".ttc"), t);
+    Data_Status(10, 9) = 2;
+    hooks().Edit_data_for = [](const std::string&, float) {};
+    run<TracerIndividual>(&Show_TracerIndividual, [&](TracerIndividual& d) {
+        d.List2().setCurrentRow(0);
+        d.List2_Click();
+        click(d, "Edit"); // hidden, still loaded
+    });
+    ASSERT_TRUE(TracerIndividual_Form().loaded());
+    run<Tracer>(&Show_Tracer, [&](Tracer& d) {
+        type(d.TDBGrid1(), 1, 2, "10");
+        click(d, "OK");
+    });
+    ASSERT_EQ(ttc()[1].Concentration, 10);
+    run<TracerIndividual>(&Show_TracerIndividual, [&](TracerIndividual& d) {
+        d.List1().setCurrentRow(3);
+        d.Add_Click();
+        click(d, "Save");
+    });
+    const Tracer_Table saved = ttc();
+    EXPECT_EQ(saved[1].Concentration, 10);
+    EXPECT_EQ(saved[1].BetaC, 0.5);
+    EXPECT_EQ(saved[1].Active, -1);
+    EXPECT_EQ(saved[3].Active, -1);
+}
+
+TEST_F(TransportDialogs, SourceConcentrationsOfAPitzerModelReachTheInputFile) {
+    // A Pitzer database of three components, fluids that hold two of them, tracer 2 active.
+    write_bytes(program / "PHRQPITZ.DAT", "ELEMENTS\r\n"
+                                          "NA        4    22.9898       Na+\r\n"
+                                          "CL        5    35.453        Cl-\r\n"
+                                          "CA        6    40.08         Ca+2\r\n"
+                                          "\r\n"
+                                          "LOOK MIN\r\n"
+                                          "END\r\n");
+    std::string fluids;
+    for (int n = 1; n <= 12; ++n)
+        fluids += "fluid line " + std::to_string(n) + "\r\n";
+    write_bytes(file(".flu"), fluids + "ELEMENTS\r\nNA   4   22.9898   1.5\r\nCL   5   35.453    1.5\r\n");
+    write_bytes(file(".izv"), "[Pitzer_BetaC]\r\nNA=x\t0.5\r\nCL=x\t0.25\r\n");
+    tracers({2});
+    Data_Status(10, 7) = 1;
+    Data_Status(10, 8) = 1;
+    Data_Status(10, 13) = 2;
+    wells({{1, 2, 1, 0.5f}});
+    run<SCON_Table>(&Show_SCON_Table, [&](SCON_Table& d) {
+        auto& t = d.TDBGrid1();
+        ASSERT_EQ(t.column_count(), 9);
+        EXPECT_EQ(t.column(5).caption, "H+");
+        EXPECT_EQ(t.column(6).caption, "NA");
+        EXPECT_EQ(t.column(7).caption, "CL");
+        EXPECT_EQ(t.column(8).caption, "Tracer 2");
+        EXPECT_EQ((std::vector<float>(d.Column_Keys.begin(), d.Column_Keys.begin() + 5)),
+                  (std::vector<float>{1, 4, 5, 2, 0}));
+        type(t, 0, 5, "0.001");
+        type(t, 0, 6, "10");
+        type(t, 0, 7, "12.5");
+        type(t, 0, 8, "3");
+        click(d, "OK");
+    });
+    EXPECT_EQ(state().Species_Count, 3);
+    EXPECT_EQ(state().SCON_Count, 4);
+
+    // The input writer counts the same species and tracers and takes the typed values.
+    auto& s = state();
+    s.Species_Count = static_cast<std::int16_t>(writer::activeELEMENTS());
+    writer::activeTracer();
+    s.SCON_Count = static_cast<std::int16_t>(s.Species_Count + s.Active_Tracer_Count);
+    writer::Get_Well_Data();
+    const std::size_t messages = ui.messages().size();
+    TextOut out{std::filesystem::path(), TextOut::Mode::Output};
+    writer::SCON(out);
+    EXPECT_EQ(s.SCON_Count, 4);
+    EXPECT_EQ(ui.messages().size(), messages) << ui.messages().back();
+    EXPECT_TRUE(out.bytes().starts_with("0.001 10. 12.5 3. ")) << out.bytes().substr(0, 60);
 }
 
 TEST_F(TransportDialogs, SourceConcentrationsWithTracersTwoAndFive) {

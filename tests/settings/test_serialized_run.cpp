@@ -116,6 +116,27 @@ TEST_F(SerializedRunTest, RefusalsMoveNothing) {
     unchanged();
 }
 
+TEST_F(SerializedRunTest, ABackUpOfABackUpMakesNoInputAndRunAsksFirst) {
+    write_bytes(dir / "model.nlo.1", "older result");
+    open([&](SerializedRun& d) {
+        choose(d, path("model.nlo.1"));
+        EXPECT_EQ(d.Project_Stem(), path("model.nlo"));
+        set_text(d, "new_Names", path("model.nlo") + ".*.2");
+        click(d, "Rename");
+        EXPECT_EQ(ui.messages().back(), "No input file was made from " + path("model.nlo.1") + ".");
+        EXPECT_FALSE(d.Backup_Done());
+        ui.answer(MsgAnswer::Cancel);
+        click(d, "Run");
+        EXPECT_EQ(ui.of_kind("message").back().title, "Create back-up files");
+        EXPECT_TRUE(d.isVisible());
+        click(d, "Cancel");
+    });
+    EXPECT_TRUE(started.empty());
+    for (const char* f : {"model.nml", "model.nlo", "model.txt"})
+        EXPECT_EQ(bytes(f), f);
+    EXPECT_EQ(bytes("model.nlo.1"), "older result");
+}
+
 TEST_F(SerializedRunTest, RunAsksForTheBackUp) {
     // Cancel keeps the dialog open; Yes with a failing back-up keeps it open and starts nothing.
     open([&](SerializedRun& d) {

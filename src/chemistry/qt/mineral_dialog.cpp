@@ -92,7 +92,8 @@ void MineralDialog::load() {
         List1_->addItem(QString::fromStdString(n));
     const bool pick = in_.fixed_name.empty();
     std::vector<UnboundTable::Column> columns;
-    columns.push_back({"Minerals", pick ? UnboundTable::Kind::Button : UnboundTable::Kind::Text});
+    // A typed name is kept as typed; the pick list opens from the cell's button or a double click.
+    columns.push_back({"Minerals", pick ? UnboundTable::Kind::Button : UnboundTable::Kind::Text, {}, {}, {}, pick});
     for (int z = 1; z <= core::state().Max_Zones; ++z)
         columns.push_back({QString("Zone %1").arg(z)});
     TDBGrid1_->set_columns(std::move(columns));

@@ -63,7 +63,12 @@ std::vector<Dhf_Block> Read_Dhf_File(const std::string& path) {
             b.density = field(tab_fields(next()), 1);
             b.temperature = field(tab_fields(next()), 1);
             for (std::size_t k = 0; k < commas; ++k) {
-                const auto f = tab_fields(next());
+                const std::string& element = next();
+                // The block ends before the elements its SOLUTION line promises.
+                if (element.starts_with("END") || element.starts_with("TITLE"))
+                    raise(62, "Solution " + std::to_string(blocks.size()) + " of " + path +
+                                  " has fewer element lines than its SOLUTION line lists.");
+                const auto f = tab_fields(element);
                 b.elements.push_back({field(f, 0), field(f, 1), has_charge(f)});
             }
         }

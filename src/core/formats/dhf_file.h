@@ -29,7 +29,7 @@ struct Dhf_Block {
 
 // Reads the blocks of the file. A missing file raises 53; a SOLUTION line before the first TITLE
 // line raises 9 ("The solution file has a SOLUTION line before its first TITLE line."); a file that
-// ends inside a block raises 62.
+// ends inside a block, or an END or TITLE line where an element line is due, raises 62.
 std::vector<Dhf_Block> Read_Dhf_File(const std::string& path);
 
 // One solution to write: its positions give the SOLUTION line (positions.size() == elements.size()).

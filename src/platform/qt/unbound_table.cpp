@@ -10,8 +10,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace qx {
 
@@ -63,7 +68,8 @@ public:
         if (!index.isValid()) return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         const Kind kind = t_->columns_[static_cast<std::size_t>(index.column())].kind;
-        if (kind != Kind::Flag && kind != Kind::Button) f |= Qt::ItemIsEditable;
+        if (kind != Kind::Flag && (kind != Kind::Button || t_->typed_button(index.column())))
+            f |= Qt::ItemIsEditable;
         return f;
     }
     void reset_all() {
@@ -123,6 +129,22 @@ public:
     }
     // The table stores through its update events, never through the model.
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    // A typed button cell: its text left of the button, the button at its right end.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!t_->typed_button(index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect button = UnboundTable::button_rect(option.rect);
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(button.left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionButton b;
+        b.rect = button;
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        t_->style()->drawControl(QStyle::CE_PushButton, &b, painter, t_);
+    }
 
 private:
     UnboundTable* t_;
@@ -201,7 +223,7 @@ bool UnboundTable::start_edit(int row, int col, int key) {
     if (editor_ && !commit_edit()) return false;
     const Kind kind = columns_[static_cast<std::size_t>(col)].kind;
     if (kind == Kind::Flag) return false;
-    if (kind == Kind::Button) {
+    if (kind == Kind::Button && !typed_button(col)) {
         if (key != 0) ui().beep();
         return false;
     }
@@ -235,8 +257,9 @@ bool UnboundTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
         guard_event([&] { result = start_edit(index.row(), index.column(), key); });
         return result;
     }
+    if (trigger == DoubleClicked && typed_button(index.column())) return false; // the button's
     if (trigger == DoubleClicked || trigger == EditKeyPressed || trigger == SelectedClicked) {
-        if (kind == Kind::Flag || kind == Kind::Button) return false;
+        if (kind == Kind::Flag || (kind == Kind::Button && !typed_button(index.column()))) return false;
         bool result = false;
         guard_event([&] { result = start_edit(index.row(), index.column(), 0); });
         return result;
@@ -375,7 +398,18 @@ void UnboundTable::press_key(int key) {
 
 bool UnboundTable::takes_typing(int col) const {
     const Column& c = columns_[static_cast<std::size_t>(col)];
-    return c.kind == Kind::Text || (c.kind == Kind::ValueList && c.typed);
+    return c.kind == Kind::Text || ((c.kind == Kind::ValueList || c.kind == Kind::Button) && c.typed);
+}
+
+bool UnboundTable::typed_button(int col) const {
+    if (col < 0 || col >= column_count()) return false;
+    const Column& c = columns_[static_cast<std::size_t>(col)];
+    return c.kind == Kind::Button && c.typed;
+}
+
+QRect UnboundTable::button_rect(const QRect& cell) {
+    const int side = std::min(cell.height(), cell.width());
+    return QRect(cell.right() - side + 1, cell.top(), side, cell.height());
 }
 
 void UnboundTable::click_header(int col) {
@@ -389,9 +423,29 @@ void UnboundTable::mousePressEvent(QMouseEvent* event) {
         QTableView::mousePressEvent(event);
         return;
     }
+    // A typed button cell: only its button presses; elsewhere the click selects the cell.
+    if (typed_button(index.column()) &&
+        !button_rect(visualRect(index)).contains(event->position().toPoint())) {
+        if (editor_ && !(index.row() == edit_row_ && index.column() == edit_col_)) {
+            bool committed = false;
+            guard_event([&] { committed = commit_edit(); });
+            if (!committed) return;
+        }
+        QTableView::mousePressEvent(event);
+        return;
+    }
     guard_event([&] { click_cell(index.row(), index.column()); });
     if (columns_[static_cast<std::size_t>(index.column())].kind == Kind::Text)
         QTableView::mousePressEvent(event);
+}
+
+void UnboundTable::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton && typed_button(index.column()) && !editor_) {
+        guard_event([&] { click_cell(index.row(), index.column()); });
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void UnboundTable::keyPressEvent(QKeyEvent* event) {

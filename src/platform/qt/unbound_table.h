@@ -11,7 +11,9 @@
 //   Flag       a box, marked while the cell text is a non-zero number; a click or the Space key
 //              switches it without an editor (its new text "-1" or "0" runs through the update events);
 //   Button     a cell with a button: a click calls button_click; a typed key beeps. Its text and
-//              background come from cell_text and cell_background.
+//              background come from cell_text and cell_background. A `typed` button column takes
+//              typing as a text column does (the typed text is kept); its button is drawn at the
+//              cell's right end, and a click there or a double click in the cell calls button_click.
 //
 // A refused update keeps the editor open with the text the handler leaves in the request, unless
 // the handler asks to revert (or the cell is a value list): then the cell shows its stored text
@@ -41,7 +43,7 @@ public:
         QStringList items;         // the value list's texts
         QColor background;         // the cells' and the heading's background when valid
         Qt::Alignment alignment{}; // the cells' alignment when set
-        bool typed = false;        // a value list whose text may also be typed
+        bool typed = false;        // a value list or button cell whose text may also be typed
     };
     struct UpdateRequest {
         int row = 0, col = 0;
@@ -84,8 +86,10 @@ public:
     // Starts an edit of the cell as a key (its character code) or the mouse (0) would; false when
     // nothing was opened (refused, a flag cell, a key in a value list).
     bool start_edit(int row, int col, int key = 0);
-    // A click on a cell: opens a value list, switches a flag, selects a text cell.
+    // A click on a cell: opens a value list, switches a flag, presses a button, selects a text cell.
     void click_cell(int row, int col);
+    // The button of a cell of a typed button column: the square at the right end of `cell`.
+    static QRect button_rect(const QRect& cell);
     // A key pressed on the current cell (Space switches a flag cell, another key beeps there and in
     // a value list, and starts a text edit elsewhere).
     void press_key(int key);
@@ -105,6 +109,7 @@ protected:
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -115,6 +120,7 @@ private:
 
     void switch_flag(int row, int col, int key);
     bool takes_typing(int col) const;
+    bool typed_button(int col) const;
     // Runs the update events for `text`; true when it was stored or reverted (the edit may end).
     bool update(int row, int col, const QString& text, bool& reverted);
 
