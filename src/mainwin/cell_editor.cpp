@@ -22,12 +22,14 @@
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "core/zones/zone_geometry.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
+#include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/number_forms.h"
@@ -93,11 +95,61 @@ float slot_default(int k, float default_value) {
     return st().Edit_Values_Per_Cell == 16 && slot == 2 ? 0.0f : default_value;
 }
 
+// The zones of this editing. A zone block of the working copy that cannot be loaded leaves the
+// layer without zones; the dataset's zone file is then written back on Yes only when zones were
+// drawn or changed, so a damaged file is not replaced by an empty one.
+struct Editing_Zones {
+    bool refused = false; // a load of the working copy failed in this editing
+    bool changed = false; // the table differed from what was loaded when it was saved
+    std::string loaded;   // the table as the last load left it
+};
+
+Editing_Zones& editing_zones() {
+    static Editing_Zones z;
+    return z;
+}
+
+// The zone table as bytes, to tell whether it changed since the last load.
+std::string zone_table_image() {
+    const auto& s = st();
+    RecordWriter w;
+    w.i16(s.Zone_Count);
+    for (int i = 1; i <= s.Zone_Count && i <= 20; ++i) {
+        const core::Zone_Record& z = s.Zone_Table(i);
+        w.i16(z.Node_Count);
+        w.f32(z.Parameter_No);
+        for (int k = 1; k <= 16; ++k)
+            w.f32(z.Values(k));
+        for (int n = 1; n <= z.Node_Count && n <= 40; ++n) {
+            w.f32(z.Node_X(n));
+            w.f32(z.Node_Y(n));
+        }
+    }
+    return w.bytes();
+}
+
 void load_zones(std::int16_t period, std::int16_t layer) {
-    hooks().Load_Zones(period, layer, 0, true);
+    auto& s = st();
+    auto& ez = editing_zones();
+    try {
+        hooks().Load_Zones(period, layer, 0, true);
+    } catch (const RuntimeError& e) {
+        core::Clear_Zones();
+        s.Current_Zone = 0;
+        ez.refused = true;
+        const auto twin = static_cast<std::int16_t>(s.Edit_Dataset + 100);
+        const auto file = core::dataset_file_name(twin);
+        const std::string name = file ? resolve_nocase(*file).string() : core::Companion_File(".{Z}");
+        ui().message_box("The zone file " + name + " cannot be read: " + e.text() +
+                             "\nThe editor goes on without its zones.",
+                         MsgButtons::OK, MsgIcon::Exclamation, "Zones");
+    }
+    ez.loaded = zone_table_image();
 }
 
 void save_zones(std::int16_t period, std::int16_t layer) {
+    auto& ez = editing_zones();
+    if (st().Edit_Integer_Values && zone_table_image() != ez.loaded) ez.changed = true;
     hooks().Save_Zones(period, layer, 0);
 }
 
@@ -228,9 +280,13 @@ void leave_yes() {
         if (s.Edit_Dataset == kDigitizerDataset) copy_if_exists(".{d}", ".d97");
         delete_if_exists(".{d}");
         if (s.Edit_Integer_Values) {
+            // A zone file refused at entry and left alone in this editing stays as it is.
+            const auto& ez = editing_zones();
+            const bool keep_zone_file = ez.refused && !ez.changed;
             if (const auto z = find_nocase(core::Companion_File(".{Z}"))) {
-                core::dataset::copy_replace(
-                    *z, core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100)));
+                if (!keep_zone_file)
+                    core::dataset::copy_replace(
+                        *z, core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100)));
                 delete_if_exists(".{Z}");
             }
             copy_if_exists(".{P}", ".ppl");
@@ -299,8 +355,14 @@ void Edit_data_for(const std::string& Title, float DefaultValue) {
     if (s.Data_Layer_Count < 1) raise(9);
     s.Layer_Data.redim({0, s.Model_Header.NCOL}, {0, s.Model_Header.NROW}, {1, s.Data_Layer_Count});
 
+    // Nothing of an earlier editing stays in the zone table.
+    Drop_Zone_Being_Drawn();
+    core::Clear_Zones();
+    s.Current_Zone = 0;
+
     if (s.Backup_Pending) {
         s.Backup_Pending = 0;
+        editing_zones() = {};
         copy_if_exists(".d97", ".{d}");
         copy_if_exists(".ppl", ".{P}");
         for (int k = 1; k <= s.Data_Layer_Count; ++k)

@@ -376,7 +376,8 @@ void Zone_Left_Release(float X, float Y, float xw, float yw) {
 
 void Delete_Current_Zone() {
     auto& s = st();
-    if (s.Current_Zone == 0) return;
+    // Only a zone of the table can go (Delete All leaves no zone selected).
+    if (s.Current_Zone < 1 || s.Current_Zone > s.Zone_Count) return;
     const std::int16_t count = s.Zone_Count;
     for (std::int16_t z = s.Current_Zone; z < count; ++z)
         s.Zone_Table(z) = s.Zone_Table(z + 1);

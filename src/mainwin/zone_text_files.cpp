@@ -180,6 +180,7 @@ int Read_Points_File_Text(const std::string& bytes, std::int16_t layer) {
 void value_zones_delete_all_Click() {
     Drop_Zone_Being_Drawn();
     core::Clear_Zones();
+    st().Current_Zone = 0;
     display::Clear_Worksheet_Transient();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -328,6 +329,14 @@ std::unique_ptr<BuiltFile> transfer_zones(std::int16_t n, const std::string& hea
     for (int p = 1; p <= kPeriods && head.size() >= ds::kHeadBytes; ++p)
         if (entry_of(head, ds::kBlockTable + 2 * static_cast<std::uint64_t>(p - 1)) != 0) periods.insert(p);
 
+    // Zone loading and saving are switched on for the copy (mesh-size editing leaves them off) and
+    // back to what they were on every way out.
+    struct ZonesOn {
+        std::int16_t kept = core::state().Edit_Integer_Values;
+        ZonesOn() { core::state().Edit_Integer_Values = -1; }
+        ~ZonesOn() { core::state().Edit_Integer_Values = kept; }
+    } zones_on;
+
     // The new zone file is built as the scratch dataset 199, then put in the place of the old one.
     constexpr std::int16_t kScratch = 199;
     const auto scratch = core::dataset_file_required(kScratch);
@@ -479,6 +488,7 @@ void Do_Grid_Refinement(bool showPanel) {
             return refuse(nullptr);
     }
 
+    const Refinement_State old_state = r;
     r.Refine_Old_NCOL = old_ncol;
     r.Refine_Old_NROW = old_nrow;
     r.Refine_Old_NLAY = old_nlay;
@@ -506,53 +516,68 @@ void Do_Grid_Refinement(bool showPanel) {
         delc[static_cast<std::size_t>(n)] = w / static_cast<float>(fr[static_cast<std::size_t>(j)]);
     }
 
-    // Layer table: every sub-layer takes its parent's entries; the sub-layers below the top of an
-    // unconfined first layer take the type of old layer 2 (confined when there is none).
+    // The layer table, the observation points and the grid are changed in memory and their files
+    // (".l", ".pol", ".xy" and the model file) built beside the old ones; the old files are
+    // replaced only when all four are complete. A failure, whatever the answer to it, puts memory
+    // back as it was and leaves every file as it was.
+    const core::GridGeometry old_geometry = s;
+    const core::LayerTable old_layers = s;
+    const core::ObservationTables old_observations = s;
+    bool written = false;
     err.step([&] {
-        const core::LayerTable old = s;
+        // Layer table: every sub-layer takes its parent's entries; the sub-layers below the top of
+        // an unconfined first layer take the type of old layer 2 (confined when there is none).
         core::LayerTable& t = s;
         for (std::int32_t k = 1; k <= nlay; ++k) {
             const std::int32_t K = r.Refine_Parent_Lay[static_cast<std::size_t>(k)];
-            t.Layer_Type_Array(k - 1) = old.Layer_Type_Array(K - 1);
-            t.Layer_Real_Array(k - 1) = old.Layer_Real_Array(K - 1);
-            t.Layer_Transmissivity_Option(k - 1) = old.Layer_Transmissivity_Option(K - 1);
-            t.Layer_Leakance_Option(k - 1) = old.Layer_Leakance_Option(K - 1);
-            t.Layer_Storage_Option(k - 1) = old.Layer_Storage_Option(K - 1);
-            t.Layer_Interbed_Flag(k - 1) = old.Layer_Interbed_Flag(K - 1);
-            t.Layer_Density_Flag(k - 1) = old.Layer_Density_Flag(K - 1);
+            t.Layer_Type_Array(k - 1) = old_layers.Layer_Type_Array(K - 1);
+            t.Layer_Real_Array(k - 1) = old_layers.Layer_Real_Array(K - 1);
+            t.Layer_Transmissivity_Option(k - 1) = old_layers.Layer_Transmissivity_Option(K - 1);
+            t.Layer_Leakance_Option(k - 1) = old_layers.Layer_Leakance_Option(K - 1);
+            t.Layer_Storage_Option(k - 1) = old_layers.Layer_Storage_Option(K - 1);
+            t.Layer_Interbed_Flag(k - 1) = old_layers.Layer_Interbed_Flag(K - 1);
+            t.Layer_Density_Flag(k - 1) = old_layers.Layer_Density_Flag(K - 1);
         }
-        const std::int16_t below = old_nlay >= 2 ? old.Layer_Type_Array(1) : std::int16_t{0};
+        const std::int16_t below = old_nlay >= 2 ? old_layers.Layer_Type_Array(1) : std::int16_t{0};
         for (std::int32_t k = 2; k <= fl[1]; ++k)
             if (t.Layer_Type_Array(k - 1) == 1) t.Layer_Type_Array(k - 1) = below;
-        core::Write_L_File();
-    });
-    if (err.left()) return;
 
-    // Observation points go to the uppermost sub-layer of their layer; a layer outside the old
-    // count has no parent and is kept.
-    err.step([&] {
-        core::Read_Observation_File();
+        // Observation points go to the uppermost sub-layer of their layer; a layer outside the old
+        // count has no parent and is kept.
+        core::Load_Observation_Tables();
         for (int b = 1; b <= 100; ++b) {
             auto& bore = s.Observation_Bores(b);
             if (bore.layer >= 1 && bore.layer <= old_nlay)
                 bore.layer = static_cast<std::int16_t>(
                     r.Refine_Last_Lay[static_cast<std::size_t>(bore.layer - 1)] + 1);
         }
-        core::Write_Observation_File();
-    });
-    if (err.left()) return;
 
-    err.step([&] {
         s.Dimension_Geometry(head.NCOL, head.NROW);
         for (std::int32_t n = 1; n <= ncol; ++n)
             s.DELR(n) = delr[static_cast<std::size_t>(n)];
         for (std::int32_t n = 1; n <= nrow; ++n)
             s.DELC(n) = delc[static_cast<std::size_t>(n)];
-        core::Write_Grid_Dimension();
         core::Calc_Cell_Coordinates();
-        core::Write_Model_File();
+
+        replace_files_together({
+            {resolve_nocase(core::Companion_File(".l")), core::L_File_Bytes()},
+            {resolve_nocase(core::Companion_File(".pol")), core::Observation_File_Bytes()},
+            {resolve_nocase(core::Companion_File(".xy")), core::Grid_Dimension_Bytes()},
+            {resolve_nocase(s.Model_File), core::Model_File_Bytes()},
+        });
+        core::Count_Named_Records(s.Observation_Named_Count);
+        written = true;
     });
-    if (err.left()) return;
+    if (!written) {
+        head.NCOL = old_ncol;
+        head.NROW = old_nrow;
+        head.NLAY = old_nlay;
+        static_cast<core::GridGeometry&>(s) = old_geometry;
+        static_cast<core::LayerTable&>(s) = old_layers;
+        static_cast<core::ObservationTables&>(s) = old_observations;
+        r = old_state;
+        return;
+    }
 
     // Progress on the status line while the datasets are carried.
     err.step([&] {

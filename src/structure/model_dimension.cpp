@@ -5,6 +5,7 @@
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
+#include "platform/files.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
@@ -12,6 +13,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace qx::structure {
 
@@ -86,12 +88,14 @@ void Grid_Number_Save(const Grid_Number_Values& v) {
     const core::LayerTable old_layers = s;
     const auto old_header = h;
 
+    // ".l", ".xy" and the model file's counts are built first and replaced together.
     try {
+        std::vector<FileReplacement> files;
         if (orientation == 2 || orientation == 3) {
             s.Layer_Type_Array(0) = 0;
             s.Layer_Real_Array(0) = 1.0f;
             h.NLAY = v.NLAY;
-            core::Write_L_File();
+            files.push_back({resolve_nocase(core::Companion_File(".l")), core::L_File_Bytes()});
         }
         h.NCOL = v.NCOL;
         h.NROW = v.NROW;
@@ -112,7 +116,9 @@ void Grid_Number_Save(const Grid_Number_Values& v) {
         h.Sheet_X2 = 2 * width;
         h.Sheet_Y2 = 2 * height;
         core::Calc_Cell_Coordinates();
-        core::Write_Grid_Dimension();
+        for (FileReplacement& f : core::Grid_Dimension_Files())
+            files.push_back(std::move(f));
+        replace_files_together(files);
     } catch (...) {
         static_cast<core::GridGeometry&>(s) = old_geometry;
         static_cast<core::LayerTable&>(s) = old_layers;

@@ -12,17 +12,21 @@
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
+#include "core/zones/zone_geometry.h"
 #include "display/worksheet/redraw.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/dataset_commands.h"
 #include "mainwin/window_stand_ins.h"
 #include "mainwin/worksheet.h"
+#include "mainwin/zone_editor.h"
 #include "mainwin/zone_file.h"
 #include "mainwin/zone_text_files.h"
+#include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
+#include "structure/grid_refinement.h"
 #include "structure/value_dialogs.h"
 
 #include <QCoreApplication>
@@ -738,6 +742,49 @@ TEST_F(CellEditor, MeshSizeEditingInsertsDeletesAndRefines) {
     EXPECT_EQ(s.Editor_State, -1);
 }
 
+TEST_F(CellEditor, MeshSizeRefinementCarriesTheZonesOfEveryLayer) {
+    model(2);
+    auto& s = state();
+    core::Data_Status(2, 3) = core::Data_Status(2, 4) = 2;
+    editor_stand_ins().Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
+    // Initial heads with a zone of value 11 in layer 1 and one of value 22 in layer 2.
+    write_layer(10, 1, 0);
+    write_layer(10, 2, 0);
+    s.Edit_Integer_Values = -1;
+    Create_Zone_File(10);
+    for (std::int16_t layer = 1; layer <= 2; ++layer) {
+        core::Clear_Zones();
+        auto& z = s.Zone_Table(1);
+        z.Node_Count = 3;
+        z.Node_X(1) = 0, z.Node_Y(1) = 0, z.Node_X(2) = 30, z.Node_Y(2) = 0, z.Node_X(3) = 0,
+        z.Node_Y(3) = 20;
+        z.Values(1) = 11.0f * layer;
+        s.Zone_Count = 1;
+        core::Normalize_Zone(1);
+        Save_Zones(1, layer, 10);
+    }
+    s.Edit_Integer_Values = 0;
+
+    // Mesh size: the top layer split in two.
+    w().click("grid_mesh_size");
+    s.Refine_Lay(1) = 2;
+    leave(MsgAnswer::Yes);
+    ASSERT_EQ(s.Model_Header.NLAY, 3);
+    EXPECT_EQ(s.Edit_Integer_Values, 0);
+
+    s.Edit_Integer_Values = -1;
+    for (const auto& [layer, value] : {std::pair{1, 11.0f}, {2, 11.0f}, {3, 22.0f}}) {
+        bool found = false;
+        core::Clear_Zones();
+        Load_Zones(1, static_cast<std::int16_t>(layer), 110, found, true);
+        EXPECT_TRUE(found) << layer;
+        ASSERT_EQ(s.Zone_Count, 1) << layer;
+        EXPECT_EQ(s.Zone_Table(1).Values(1), value) << layer;
+        EXPECT_EQ(s.Zone_Table(1).Node_Count, 3) << layer;
+    }
+    s.Edit_Integer_Values = 0;
+}
+
 TEST_F(CellEditor, MeshSizeOnANewModelAsksForTheDimensions) {
     model();
     w().set_ticked("grid_mesh_size", false);
@@ -1109,6 +1156,102 @@ TEST_F(WorksheetMouse, TurningAndShiftingTheGrid) {
 // A zone still being drawn is dropped, as a right press drops it, by every command that leaves it:
 // a ".zon" save or load (one that is not a zone file too), Delete All, a layer switch and leaving
 // the editor. Only the closed zones are kept or replaced.
+TEST_F(WorksheetMouse, DeleteAfterDeleteAllKeepsTheTableWhole) {
+    enter();
+    auto& s = state();
+    w().Toolbar1_ButtonClick(10); // zones
+    ASSERT_EQ(s.Editor_State, 2);
+    // Two zones, the pointer resting on the first; Delete All from the keyboard, then Delete.
+    for (std::int16_t z = 1; z <= 2; ++z) {
+        auto& r = s.Zone_Table(z);
+        r.Node_Count = 3;
+        r.Node_X(1) = 0, r.Node_Y(1) = 0, r.Node_X(2) = 10 * z, r.Node_Y(2) = 0, r.Node_X(3) = 0,
+        r.Node_Y(3) = 10;
+        core::Normalize_Zone(z);
+    }
+    s.Zone_Count = 2;
+    s.Current_Zone = 1;
+    value_zones_delete_all_Click();
+    EXPECT_EQ(s.Current_Zone, 0);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(s.Zone_Count, 0);
+    // A zone drawn afterwards reaches the zone file when the editor is left with Yes.
+    Digitize_Zone(50, 80);
+    Digitize_Zone(0, 10);
+    Digitize_Zone(100, 0);
+    Digitize_Zone(52, 81);
+    ASSERT_FALSE(s.Zone_Digitizing);
+    ASSERT_EQ(s.Zone_Count, 1);
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(s.Editor_State, -1);
+    s.Edit_Integer_Values = -1;
+    bool found = false;
+    Load_Zones(1, 1, 110, found, true);
+    s.Edit_Integer_Values = 0;
+    EXPECT_TRUE(found);
+    ASSERT_EQ(s.Zone_Count, 1);
+    EXPECT_EQ(s.Zone_Table(1).Node_Count, 3);
+}
+
+TEST_F(WorksheetMouse, ADamagedZoneFileIsNamedAndKeptUnlessZonesAreDrawn) {
+    model();
+    auto& s = state();
+    core::Data_Status(2, 3) = core::Data_Status(2, 4) = 2; // the mesh stays defined after Yes
+    core::Write_Model_File();
+    // The heads' zone file claims 25 zones in layer 1 of period 1.
+    std::string damaged = std::string("KDWIN5000_ZONEFILE") + std::string(2000 + 2 * 7820, '\0');
+    damaged[18] = 1;
+    RecordWriter count;
+    count.f32(25);
+    damaged.replace(2018, 4, count.bytes());
+    const fs::path zone_file = dataset(110);
+    write_bytes(zone_file, damaged);
+
+    // An earlier editing of another dataset, its zone discarded with No.
+    w().click("Parameters_effective_porosity");
+    w().Toolbar1_ButtonClick(10);
+    Digitize_Zone(50, 80);
+    Digitize_Zone(0, 10);
+    Digitize_Zone(100, 0);
+    Digitize_Zone(52, 81);
+    ASSERT_EQ(s.Zone_Count, 1);
+    leave(MsgAnswer::No);
+
+    // Entering the heads names the refused file and goes on with no zones.
+    ui_.calls.clear();
+    w().click("Parameters_Starting_heads");
+    const auto messages = ui_.messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].find(zone_file.string()), std::string::npos) << messages[0];
+    EXPECT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(s.Zone_Count, 0);
+    EXPECT_EQ(s.Current_Zone, 0);
+    // Left with Yes and no zone drawn: the file keeps its bytes; nothing of the earlier editing.
+    to_layer("2");
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(read_bytes(zone_file), damaged);
+    EXPECT_FALSE(fs::exists(file(".{Z}")));
+
+    // A zone drawn in the next editing is written, in the layer it was drawn in.
+    ui_.calls.clear();
+    w().click("Parameters_Starting_heads");
+    EXPECT_EQ(ui_.messages().size(), 1U);
+    w().Toolbar1_ButtonClick(10);
+    Digitize_Zone(50, 80);
+    Digitize_Zone(0, 10);
+    Digitize_Zone(100, 0);
+    Digitize_Zone(52, 81);
+    ASSERT_EQ(s.Zone_Count, 1);
+    leave(MsgAnswer::Yes);
+    EXPECT_NE(read_bytes(zone_file), damaged);
+    s.Edit_Integer_Values = -1;
+    bool found = false;
+    Load_Zones(1, 1, 110, found, true);
+    s.Edit_Integer_Values = 0;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(s.Zone_Count, 1);
+}
+
 TEST_F(WorksheetMouse, AZoneStillBeingDrawnIsDroppedByTheCommandsThatLeaveIt) {
     enter();
     auto& s = state();

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,13 @@ struct StructureFixture : CoreFixture {
         return profile_read_text(dir / "model.qx1", section, key, "", 4096);
     }
     std::string bytes(const std::string& name) const { return read_bytes(dir / name); }
+    // Every entry of the model folder: a file by its bytes, a folder as "<folder>".
+    std::map<std::string, std::string> folder() const {
+        std::map<std::string, std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            out[e.path().filename().string()] = e.is_directory() ? "<folder>" : read_bytes(e.path());
+        return out;
+    }
 
     template <class T = QWidget> static T* child(QWidget& w, const char* name) {
         auto* c = w.findChild<T*>(QString::fromLatin1(name));

@@ -26,7 +26,9 @@ using qx::test::StructureFixture;
 using qx::test::write_bytes;
 
 // A zone store for the tests: a zone file holds lines "period layer value" written by Save_Zones;
-// Load_Zones takes the value of (period, layer) into `table`. Each call notes NLAY.
+// Load_Zones takes the value of (period, layer) into `table`. Each call notes NLAY. As the real zone
+// functions, loads find nothing and saves write nothing while zones are switched off
+// (Edit_Integer_Values 0).
 struct FakeZones {
     float table = 0;
     std::vector<int> load_nlay, save_nlay;
@@ -36,6 +38,7 @@ struct FakeZones {
         hooks().Create_Zone_File = [](std::int16_t n) { write_bytes(file_of(n), "Z\n"); };
         hooks().Load_Zones = [this](std::int16_t p, std::int16_t k, std::int16_t n, bool) {
             if (n == 0) return false; // the editor's working copy
+            if (!core::state().Edit_Integer_Values) return false;
             load_nlay.push_back(core::state().Model_Header.NLAY);
             const auto f = find_nocase(file_of(n));
             if (!f) return false;
@@ -50,7 +53,7 @@ struct FakeZones {
             return found;
         };
         hooks().Save_Zones = [this](std::int16_t p, std::int16_t k, std::int16_t n) {
-            if (n == 0) return;
+            if (n == 0 || !core::state().Edit_Integer_Values) return;
             save_nlay.push_back(core::state().Model_Header.NLAY);
             append_to_file(file_of(n), std::to_string(p) + " " + std::to_string(k) + " " +
                                            std::to_string(static_cast<int>(table)) + "\n");
@@ -221,6 +224,8 @@ TEST_F(Refinement, CarriesWidthsLayersAndEveryKindOfDataset) {
     EXPECT_EQ(z, "Z\n1 1 7\n1 2 7\n1 3 8\n5 3 9\n");
     EXPECT_TRUE(std::all_of(zones.load_nlay.begin(), zones.load_nlay.end(), [](int n) { return n == 2; }));
     EXPECT_TRUE(std::all_of(zones.save_nlay.begin(), zones.save_nlay.end(), [](int n) { return n == 3; }));
+    // Zones are off again, as mesh-size editing left them.
+    EXPECT_EQ(s.Edit_Integer_Values, 0);
     EXPECT_EQ(read_bytes(dps), "left alone");
     // The status fields 0 to 3 are shown again.
     EXPECT_EQ(status_visible.back(), (std::pair<int, bool>{4, false}));
@@ -252,6 +257,50 @@ TEST_F(Refinement, AFailedDatasetKeepsItsFileWholeAndIsNamed) {
     // With showPanel false the fields 0 to 3 stay hidden.
     for (const auto& [field, visible] : status_visible)
         if (field <= 3) EXPECT_FALSE(visible);
+}
+
+TEST_F(Refinement, AGridFileThatCannotBeWrittenChangesNothing) {
+    auto& s = core::state();
+    // Each of the four grid files blocked in turn, the error answered Next (1) or Leave (2).
+    const struct {
+        const char* blocked;
+        int answer;
+    } cases[] = {{"model.l", 2}, {"model.pol", 1}, {"model.xy", 2}, {"model.qx1", 1}, {"model.xy", 1}};
+    for (const auto& c : cases) {
+        grid({10, 20}, {5}, 2);
+        s.Layer_Type_Array(0) = 1;
+        s.Layer_Real_Array(1) = 7;
+        core::Write_L_File();
+        core::Read_Observation_File();
+        s.Observation_Bores(1).layer = 2;
+        core::Write_Observation_File();
+        core::Write_Model_File();
+        write(8, 1, [](int i, int, int k) { return static_cast<float>(10 * k + i); });
+        const auto path = dir / c.blocked;
+        const std::string kept = qx::test::read_bytes(path);
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+        const auto before = folder();
+
+        factors({2, 1}, {}, {1, 3});
+        ui.calls.clear();
+        ui.answer(c.answer);
+        Do_Grid_Refinement(true);
+
+        EXPECT_EQ(ui.of_kind("error").size(), 1U) << c.blocked;
+        EXPECT_EQ(folder(), before) << c.blocked;
+        EXPECT_EQ(s.Model_Header.NCOL, 2) << c.blocked;
+        EXPECT_EQ(s.Model_Header.NLAY, 2) << c.blocked;
+        EXPECT_EQ(s.DELR.ubound(), 2) << c.blocked;
+        EXPECT_EQ(s.DELR(2), 20.0F) << c.blocked;
+        EXPECT_EQ(s.Layer_Type_Array(1), 0) << c.blocked;
+        EXPECT_EQ(s.Layer_Real_Array(1), 7.0F) << c.blocked;
+        EXPECT_EQ(s.Observation_Bores(1).layer, 2) << c.blocked;
+        EXPECT_EQ(s.Refine_Col(1), 2) << c.blocked;
+        EXPECT_EQ(s.Refine_Lay(2), 3) << c.blocked;
+        std::filesystem::remove(path);
+        qx::test::write_bytes(path, kept);
+    }
 }
 
 TEST_F(Refinement, ZonesOfSingleLayerDatasetsStayInLayerOneAndUnreadFilesAreKept) {

@@ -216,4 +216,34 @@ TEST_F(ModelDimension, AFailedWriteIsReportedAndChangesNothing) {
     EXPECT_EQ(s.Dialog_Cancelled, -1);
 }
 
+TEST_F(ModelDimension, CylindricalWritesItsLayerFileOnlyWithTheGrid) {
+    auto& s = core::state();
+    core::Data_Status(2, 5) = 2;
+    s.Model_Header.NLAY = 4;
+    s.Layer_Type_Array(0) = 1;
+    core::Write_L_File();
+    core::Write_Model_File();
+    // ".xy", then the model file, cannot be replaced: ".l" keeps its old layers as well.
+    for (const char* blocked : {"model.xy", "model.qx1"}) {
+        const auto path = dir / blocked;
+        const std::string kept = std::filesystem::exists(path) ? qx::test::read_bytes(path) : "";
+        if (std::filesystem::exists(path)) std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+        const auto before = folder();
+        Grid_Number_Values v{10, 5, 1, 10, 10};
+        EXPECT_NE(qx::test::error_of([&] { Grid_Number_Save(v); }), 0) << blocked;
+        EXPECT_EQ(folder(), before) << blocked;
+        EXPECT_EQ(s.Model_Header.NLAY, 4) << blocked;
+        EXPECT_EQ(s.Layer_Type_Array(0), 1) << blocked;
+        std::filesystem::remove(path);
+        if (!kept.empty()) qx::test::write_bytes(path, kept);
+    }
+    // With every file writable all three are written.
+    Grid_Number_Values v{10, 5, 1, 10, 10};
+    Grid_Number_Save(v);
+    EXPECT_EQ(bytes("model.l").substr(0, 3), " 1 ");
+    EXPECT_EQ(bytes("model.xy").substr(0, 3), " 10");
+    EXPECT_EQ(model_key("DIMENSION", "NX"), "10");
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/companion/free_format_fields.h"
 #include "core/display/grid_coordinates.h"
 #include "core/state/state.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/number_print.h"
 #include "platform/numbers.h"
@@ -38,7 +39,9 @@ void read_grid_position();
 
 } // namespace
 
-void Write_Grid_Dimension() {
+namespace {
+
+TextOut xy_text() {
     State& s = state();
     const auto& h = s.Model_Header;
     TextOut out(Companion_File(".xy"), TextOut::Mode::Output);
@@ -52,15 +55,31 @@ void Write_Grid_Dimension() {
         out.print_line(sign_blank(s.DELR(i)));
     for (int j = 1; j <= h.NROW; ++j)
         out.print_line(sign_blank(s.DELC(j)));
-    out.close();
+    return out;
+}
 
+} // namespace
+
+std::string Grid_Dimension_Bytes() {
+    return xy_text().bytes();
+}
+
+std::vector<FileReplacement> Grid_Dimension_Files() {
+    State& s = state();
+    const auto& h = s.Model_Header;
+    std::vector<FileReplacement> files{{resolve_nocase(Companion_File(".xy")), xy_text().bytes()}};
     // The counts go with the widths: a model file that keeps other counts is reported, as the next
     // reading of ".xy" would refuse the pair.
     ProfileFile model(s.Model_File);
     model.write_text("DIMENSION", "NX", short_text(h.NCOL));
     model.write_text("DIMENSION", "NY", short_text(h.NROW));
     model.write_text("DIMENSION", "NZ", short_text(h.NLAY));
-    model.save();
+    if (model.modified()) files.push_back({resolve_nocase(s.Model_File), utf8_to_cp1252(model.text())});
+    return files;
+}
+
+void Write_Grid_Dimension() {
+    replace_files_together(Grid_Dimension_Files());
 }
 
 void Read_Grid_Position() {

@@ -4,11 +4,21 @@
 // ".xy": line 1 NCOL, NROW and NLAY as integer items in print zones; then DELR(1) to DELR(NCOL)
 // and DELC(1) to DELC(NROW), one sign-blank value a line.
 
+#include "platform/replace_together.h"
+
+#include <string>
+#include <vector>
+
 namespace qx::core {
 
-// Writes ".xy" from the grid counts and widths, then the keys NX, NY and NZ of section DIMENSION
-// of the model file.
+// Writes ".xy" from the grid counts and widths and the keys NX, NY and NZ of section DIMENSION of
+// the model file, both or neither.
 void Write_Grid_Dimension();
+// The new ".xy" and (when its keys change) the model file, for a caller that replaces them
+// together with files of its own.
+std::vector<FileReplacement> Grid_Dimension_Files();
+// The bytes of ".xy" as Write_Grid_Dimension would write them, nothing written.
+std::string Grid_Dimension_Bytes();
 
 // Reads ".xy" into the widths, recomputes the cell coordinates with the grid position held now,
 // re-reads LEFT, TOP and ANGLE of section GRIDPOSITION of the model file and writes ".grd".

@@ -76,7 +76,9 @@ void Read_L_File(std::int16_t& Ok) {
     }
 }
 
-void Write_L_File() {
+namespace {
+
+TextOut l_file_text() {
     const State& s = state();
     const int n = s.Model_Header.NLAY;
     if (n > kLayers) qx::raise(9);
@@ -92,7 +94,17 @@ void Write_L_File() {
                        sign_blank(s.Layer_Leakance_Option(k)) + " " + sign_blank(s.Layer_Storage_Option(k)) +
                        " " + sign_blank(s.Layer_Density_Flag(k)) + " " + sign_blank(std::int16_t{0}) + " " +
                        sign_blank(std::int16_t{0}));
-    out.close();
+    return out;
+}
+
+} // namespace
+
+void Write_L_File() {
+    l_file_text().close();
+}
+
+std::string L_File_Bytes() {
+    return l_file_text().bytes();
 }
 
 } // namespace qx::core

@@ -4,6 +4,7 @@
 // reserved values (written as 0).
 
 #include <cstdint>
+#include <string>
 
 namespace qx::core {
 
@@ -14,5 +15,7 @@ void Read_L_File(std::int16_t& Ok);
 // Writes ".l" for layers 1 to NLAY. More layers than the table holds raise error 9 before the file
 // is touched.
 void Write_L_File();
+// The bytes Write_L_File would write, nothing written.
+std::string L_File_Bytes();
 
 } // namespace qx::core

@@ -101,7 +101,10 @@ Observation_Record Default_Observation_Record() {
     return o;
 }
 
-void Read_Observation_File() {
+namespace {
+
+// Loads the tables; `write_back` lets a converted, missing or foreign file be replaced on disk.
+void read_tables(bool write_back) {
     BusyPointer busy;
     State& s = state();
     ErrorScope err{"Observations", "Read_Observation_File", Trap::Quiet};
@@ -126,7 +129,7 @@ void Read_Observation_File() {
                 o.name = o.bore_number == 0 ? std::string() : std::to_string(o.bore_number);
             }
         });
-        err.step([] { Write_Observation_File(); });
+        if (write_back) err.step([] { Write_Observation_File(); });
     } else if (tag == kTag) {
         err.step([&] {
             r.seek(kTag.size());
@@ -145,7 +148,7 @@ void Read_Observation_File() {
     } else {
         // A file of another kind is kept aside before the default file replaces it; a file that
         // could not be read or kept aside stays as it is.
-        bool replace = !err.failed();
+        bool replace = write_back && !err.failed();
         err.step([&] {
             if (!replace || bytes.empty()) return;
             std::error_code ec;
@@ -158,6 +161,20 @@ void Read_Observation_File() {
         if (replace) err.step([] { Write_Observation_File(); });
     }
     err.step([&] { Count_Named_Records(s.Observation_Named_Count); });
+}
+
+} // namespace
+
+void Read_Observation_File() {
+    read_tables(true);
+}
+
+void Load_Observation_Tables() {
+    read_tables(false);
+}
+
+std::string Observation_File_Bytes() {
+    return file_bytes(state());
 }
 
 void Write_Observation_File() {

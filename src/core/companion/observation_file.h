@@ -10,6 +10,7 @@
 // 6000 observation records without name (34 bytes) from offset 18020; it is read and converted.
 
 #include <cstdint>
+#include <string>
 
 #include "core/state/companion_tables.h"
 
@@ -20,6 +21,10 @@ namespace qx::core {
 // (which is first renamed to stem + ".pol.bak"), gives the default tables, written as a new file.
 // Read errors are passed over.
 void Read_Observation_File();
+// Loads the observation tables as Read_Observation_File does, but never writes or renames a file.
+void Load_Observation_Tables();
+// The bytes Write_Observation_File would write, nothing written.
+std::string Observation_File_Bytes();
 
 // Writes ".pol" in the current layout from the observation tables, replacing the old file whole.
 // A failed write raises its run-time error and leaves the old file.

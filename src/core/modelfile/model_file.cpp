@@ -4,6 +4,7 @@
 #include "core/services/busy_pointer.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "platform/codepage.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/reader_errors.h"
@@ -263,10 +264,12 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
     Apply_Model_File(Load_Model_File(state().Model_File));
 }
 
-void Write_Model_File() {
+namespace {
+
+// The model file with every key of the model state written into it (not saved).
+ProfileFile model_file_with_keys() {
     State& s = state();
     if (s.Model_File.empty()) raise(52);
-    BusyPointer busy;
     ensure_map_list(s);
     if (s.Water_Budget_PERIOD == 0) s.Water_Budget_PERIOD = 1;
     if (s.Water_Budget_STEP == 0) s.Water_Budget_STEP = 1;
@@ -276,6 +279,20 @@ void Write_Model_File() {
     f.write_text("INFO", "DESCRIPTION", s.Model_Header.Model_Description.str());
     for (const Model_File_Key& k : Model_File_Keys())
         f.write_text(k.section, k.key, k.read ? written_text(s, k) : "0");
+    return f;
+}
+
+} // namespace
+
+std::string Model_File_Bytes() {
+    return utf8_to_cp1252(model_file_with_keys().text());
+}
+
+void Write_Model_File() {
+    State& s = state();
+    if (s.Model_File.empty()) raise(52);
+    BusyPointer busy;
+    ProfileFile f = model_file_with_keys();
     f.save();
 
     const float half_sheet = s.Model_Header.Sheet_Y2 / 2.0f;

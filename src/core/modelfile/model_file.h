@@ -55,6 +55,8 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version);
 // atomic replace. Unknown sections and keys keep their place. A failed write leaves the old file
 // and raises 75.
 void Write_Model_File();
+// The bytes Write_Model_File would write, nothing written.
+std::string Model_File_Bytes();
 
 // Clears the chosen groups of sibling package flags, then writes the model file.
 void Save_Model_Settings(std::int16_t& Clear_Modflow_Flags, std::int16_t& Clear_Mt3d_Flags,
