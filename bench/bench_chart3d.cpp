@@ -36,8 +36,8 @@ qx::charts::Chart3D_Grid section() {
 void BM_Chart3DRedraw200(benchmark::State& st) {
     qx::bench::application();
     qx::charts::Chart3D_Record r;
-    for (int o : {qx::charts::Mesh, qx::charts::Shaded, qx::charts::Zones, qx::charts::XMesh, qx::charts::YMesh,
-                  qx::charts::Legend, qx::charts::DoubleBuffer})
+    for (int o : {qx::charts::Mesh, qx::charts::Shaded, qx::charts::Zones, qx::charts::XMesh,
+                  qx::charts::YMesh, qx::charts::Legend, qx::charts::DoubleBuffer})
         r.options[std::size_t(o)] = true;
     r.header_text = "Temperature in section (X/Y) in layer 1 of 1    [/m/a.nlo]";
     r.header_font = "Times New Roman";
@@ -81,7 +81,7 @@ void BM_Chart3DCellPass200(benchmark::State& st) {
 
 BENCHMARK(BM_Chart3DRedraw200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chart3DCellPass200)->Unit(benchmark::kMillisecond);
-const bool ratio = qx::bench::add_ratio("viewer 3-D chart redraw 200 x 200 / cell pass", "BM_Chart3DRedraw200",
-                                        "BM_Chart3DCellPass200", 10.0);
+const bool ratio = qx::bench::add_ratio("viewer 3-D chart redraw 200 x 200 / cell pass",
+                                        "BM_Chart3DRedraw200", "BM_Chart3DCellPass200", 10.0);
 
 } // namespace

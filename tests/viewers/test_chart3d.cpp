@@ -140,7 +140,8 @@ const QSize kView(640, 480);
 
 Shapes of(const Shapes& all, Role role) {
     Shapes out;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(out), [&](const Chart3D_Shape& s) { return s.role == role; });
+    std::copy_if(all.begin(), all.end(), std::back_inserter(out),
+                 [&](const Chart3D_Shape& s) { return s.role == role; });
     return out;
 }
 
@@ -153,8 +154,9 @@ std::vector<QString> texts(const Shapes& all, Role role) {
 
 // Where the first shape of `role` is drawn in the list (the list's end when none is).
 std::size_t first(const Shapes& all, Role role) {
-    return std::size_t(std::find_if(all.begin(), all.end(), [&](const Chart3D_Shape& s) { return s.role == role; }) -
-                       all.begin());
+    return std::size_t(
+        std::find_if(all.begin(), all.end(), [&](const Chart3D_Shape& s) { return s.role == role; }) -
+        all.begin());
 }
 
 bool near(QPointF a, QPointF b) {
@@ -184,7 +186,8 @@ TEST(Chart3DPicture, EachOptionGroupDrawsWhatItsCaptionSays) {
              EXPECT_TRUE(header[0].font.underline());
              EXPECT_EQ(header[0].font.styleHint(), QFont::Serif);
              EXPECT_EQ(header[0].font.pixelSize(), 15); // 11 points
-             EXPECT_EQ(texts(s, Role::AxisTitle), (std::vector<QString>{"X coordinate [m]", "Y coordinate [m]", "Temperature"}));
+             EXPECT_EQ(texts(s, Role::AxisTitle),
+                       (std::vector<QString>{"X coordinate [m]", "Y coordinate [m]", "Temperature"}));
              const std::vector<QString> scale = texts(s, Role::Scale);
              for (const char* t : {"0", "10", "20", "8"})
                  EXPECT_NE(std::find(scale.begin(), scale.end(), t), scale.end()) << t;
@@ -225,7 +228,9 @@ TEST(Chart3DPicture, EachOptionGroupDrawsWhatItsCaptionSays) {
                  EXPECT_EQ(c.colour, QColor(Qt::white));
          }},
         {"shaded: the light changes the colour of a band",
-         [](Chart3D_Record& r) { r.grid = three_by_three({0, 0, 0, 0, 0, 0, 1, 1, 1}); },
+         [](Chart3D_Record& r) {
+             r.grid = three_by_three({0, 0, 0, 0, 0, 0, 1, 1, 1});
+         },
          [](const Shapes& s, const Chart3D_Record&) {
              // The flat cells and the sloping ones of band 0 differ in light.
              std::set<QRgb> colours;
@@ -301,11 +306,14 @@ TEST(Chart3DPicture, EachOptionGroupDrawsWhatItsCaptionSays) {
                  EXPECT_TRUE(l.dashed);
              EXPECT_GT(first(s, Role::HiddenMesh), first(s, Role::Cell));
          }},
-        {"solid: sides and base down to the floor", [](Chart3D_Record& r) { r.options[charts::Solid] = true; },
+        {"solid: sides and base down to the floor",
+         [](Chart3D_Record& r) { r.options[charts::Solid] = true; },
          [](const Shapes& s, const Chart3D_Record&) {
              EXPECT_EQ(of(s, Role::Base).size(), 1u);
              EXPECT_EQ(std::count_if(s.begin(), s.end(),
-                                     [](const Chart3D_Shape& x) { return x.role == Role::Wall && x.kind == Chart3D_Shape::Polygon; }),
+                                     [](const Chart3D_Shape& x) {
+                                         return x.role == Role::Wall && x.kind == Chart3D_Shape::Polygon;
+                                     }),
                        8);
          }},
         {"zoned and contoured floor: below the surface, before it",
@@ -328,8 +336,7 @@ TEST(Chart3DPicture, EachOptionGroupDrawsWhatItsCaptionSays) {
                  }
              EXPECT_TRUE(of(s, Role::Contour).empty());
          }},
-        {"legend: ten bands, the values at their edges",
-         [](Chart3D_Record&) {},
+        {"legend: ten bands, the values at their edges", [](Chart3D_Record&) {},
          [](const Shapes& s, const Chart3D_Record&) {
              const Shapes bands = of(s, Role::LegendBand);
              ASSERT_EQ(bands.size(), 10u);
@@ -355,7 +362,8 @@ TEST(Chart3DPicture, EachOptionGroupDrawsWhatItsCaptionSays) {
         {"grid lines: only in the planes ticked",
          [](Chart3D_Record& r) { r.grid_lines = {true, false, false, false, false, true}; },
          [](const Shapes& s, const Chart3D_Record&) {
-             // X on XY: the X scale's 0, 5, ..., 20 across the floor; Z on YZ: the value scale's 0, 2, ..., 8.
+             // X on XY: the X scale's 0, 5, ..., 20 across the floor; Z on YZ: the value scale's 0, 2,
+             // ..., 8.
              EXPECT_EQ(of(s, Role::Grid).size(), 5u + 5u);
              for (const Chart3D_Shape& g : of(s, Role::Grid))
                  EXPECT_TRUE(g.dashed);
@@ -447,7 +455,8 @@ TEST(Chart3DPicture, TheNearerCellCoversTheFartherOnScreen) {
             const QPolygonF both = n.points.intersected(f.points);
             if (both.boundingRect().width() < 4 || both.boundingRect().height() < 4) continue;
             const QPoint at = centre(both).toPoint();
-            if (!n.points.containsPoint(at, Qt::OddEvenFill) || !f.points.containsPoint(at, Qt::OddEvenFill)) continue;
+            if (!n.points.containsPoint(at, Qt::OddEvenFill) || !f.points.containsPoint(at, Qt::OddEvenFill))
+                continue;
             EXPECT_EQ(image.pixel(at), n.colour.rgb());
             ++checked;
         }

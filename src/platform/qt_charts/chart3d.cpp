@@ -203,7 +203,7 @@ QImage Chart3D::draw_projection(const Chart3D_Record& r_, QSize size) {
 // ---- Levels ----
 
 int Chart3D_Levels::band(double v) const {
-    if (bands <= 1 || !(hi > lo)) return 0;
+    if (bands <= 1 || !(hi > lo) || std::isnan(v)) return 0;
     const int b = static_cast<int>(std::floor((v - lo) / (hi - lo) * bands));
     return std::clamp(b, 0, bands - 1);
 }
@@ -259,7 +259,7 @@ public:
                  double depth = 0) {
         if (n < 3) return;
         use(Qt::NoPen, fill);
-        p_.drawConvexPolygon(pts, n);
+        draw_convex(pts, n);
         if (shapes_) {
             Chart3D_Shape s;
             s.kind = Chart3D_Shape::Polygon;
@@ -281,7 +281,7 @@ public:
             brush_ = fill;
             p_.setBrush(fill);
         }
-        p_.drawConvexPolygon(pts, n);
+        draw_convex(pts, n);
         if (shapes_) {
             Chart3D_Shape s;
             s.kind = Chart3D_Shape::Polygon;
@@ -311,7 +311,7 @@ public:
     void line(Role role, QPointF a, QPointF b, const QColor& colour, bool dashed = false, int cell = -1,
               double depth = 0) {
         use(dashed ? Qt::DashLine : Qt::SolidLine, colour);
-        p_.drawLine(a, b);
+        p_.drawLine(a.toPoint(), b.toPoint());
         if (shapes_) {
             Chart3D_Shape s;
             s.kind = Chart3D_Shape::Line;
@@ -335,7 +335,9 @@ public:
         // A text wider than the room it has goes on several lines.
         const bool wrap = !vertical && size.width() > bounds.width();
         if (wrap)
-            size = fm.boundingRect(QRect(0, 0, bounds.width(), 100000), Qt::AlignHCenter | Qt::TextWordWrap, t).size();
+            size =
+                fm.boundingRect(QRect(0, 0, bounds.width(), 100000), Qt::AlignHCenter | Qt::TextWordWrap, t)
+                    .size();
         const QSize turned = vertical ? size.transposed() : size;
         QRectF box(centre.x() - turned.width() / 2.0, centre.y() - turned.height() / 2.0, turned.width(),
                    turned.height());
@@ -379,6 +381,15 @@ public:
     }
 
 private:
+    // Whole pixels take the painter's quicker path; neighbours share their rounded corners.
+    void draw_convex(const QPointF* pts, int n) {
+        QPoint corners[12];
+        n = std::min(n, 12);
+        for (int k = 0; k < n; ++k)
+            corners[k] = pts[k].toPoint();
+        p_.drawConvexPolygon(corners, n);
+    }
+
     void use(Qt::PenStyle style, const QColor& colour) {
         if (style == Qt::NoPen) {
             if (pen_.style() != Qt::NoPen) {
@@ -414,7 +425,8 @@ QFont header_font(const Chart3D_Record& r) {
     QFont f(r.header_font.isEmpty() ? QStringLiteral("Times New Roman") : r.header_font);
     f.setStyleHint(QFont::Serif);
     // Pixels of a 96-dpi screen, so that the page shows the same proportions.
-    f.setPixelSize(std::max(1, static_cast<int>(std::lrint((r.header_size > 0 ? r.header_size : 11) * 96.0 / 72.0))));
+    f.setPixelSize(
+        std::max(1, static_cast<int>(std::lrint((r.header_size > 0 ? r.header_size : 11) * 96.0 / 72.0))));
     f.setUnderline(r.header_underline);
     return f;
 }
@@ -466,12 +478,15 @@ int legend_width(const Chart3D_Levels& lv) {
 
 // The bands from the lowest (at the bottom) to the highest, the values at their edges; the caption
 // above them.
-void draw_legend(Canvas& c, const Chart3D_Levels& lv, const QRect& box, const QString& caption, const QRect& bounds) {
+void draw_legend(Canvas& c, const Chart3D_Levels& lv, const QRect& box, const QString& caption,
+                 const QRect& bounds) {
     const QFont font = label_font();
     const int caption_height = caption.isEmpty() ? 0 : QFontMetrics(font).height() + 6;
     const int band_height = std::clamp((box.height() - caption_height - 20) / std::max(lv.bands, 1), 4, 24);
     const int bottom = box.top() + caption_height + 10 + band_height * lv.bands;
-    if (!caption.isEmpty()) c.text(Role::AxisTitle, QPointF(box.center().x(), box.top() + caption_height / 2.0), caption, font, bounds);
+    if (!caption.isEmpty())
+        c.text(Role::AxisTitle, QPointF(box.center().x(), box.top() + caption_height / 2.0), caption, font,
+               bounds);
     const int x = box.left() + 4;
     for (int b = 0; b < lv.bands; ++b) {
         const int top = bottom - (b + 1) * band_height;
@@ -482,14 +497,14 @@ void draw_legend(Canvas& c, const Chart3D_Levels& lv, const QRect& box, const QS
     const QFontMetrics fm(font);
     if (lv.bands == 1) {
         const QString t = number_label(lv.lo);
-        c.text(Role::LegendLabel, QPointF(x + 22 + fm.horizontalAdvance(t) / 2.0, bottom - band_height / 2.0), t, font,
-               bounds);
+        c.text(Role::LegendLabel, QPointF(x + 22 + fm.horizontalAdvance(t) / 2.0, bottom - band_height / 2.0),
+               t, font, bounds);
         return;
     }
     for (int k = 0; k <= lv.bands; ++k) {
         const QString t = number_label(lv.edge(k));
-        c.text(Role::LegendLabel, QPointF(x + 22 + fm.horizontalAdvance(t) / 2.0, bottom - k * band_height), t, font,
-               bounds);
+        c.text(Role::LegendLabel, QPointF(x + 22 + fm.horizontalAdvance(t) / 2.0, bottom - k * band_height),
+               t, font, bounds);
     }
 }
 
@@ -501,8 +516,7 @@ void draw_projection_chart(Canvas& c, const Chart3D_Record& r, const QRect& area
     const QFontMetrics fm(font);
     // Room for the scales and titles: left of and below the picture.
     const QRect room = area.adjusted(fm.height() + fm.horizontalAdvance(QStringLiteral("-000000")) + 14,
-                                     show_value_title ? fm.height() + 10 : 10, -14,
-                                     -(2 * fm.height() + 16));
+                                     show_value_title ? fm.height() + 10 : 10, -14, -(2 * fm.height() + 16));
     if (room.width() < 8 || room.height() < 8) return;
     // The first axis's length in per cent of the second's.
     const double ratio = r.x_scale > 0 ? r.x_scale / 100.0 : 1.0;
@@ -523,31 +537,36 @@ void draw_projection_chart(Canvas& c, const Chart3D_Record& r, const QRect& area
     // Grid lines of the X and Y axis in their one plane, XY.
     if (r.grid_lines[0])
         for (double t : ticks1)
-            c.line(Role::Grid, QPointF(x_at(t), plot.top()), QPointF(x_at(t), plot.bottom()), kGridColour, true);
+            c.line(Role::Grid, QPointF(x_at(t), plot.top()), QPointF(x_at(t), plot.bottom()), kGridColour,
+                   true);
     if (r.grid_lines[2])
         for (double t : ticks2)
-            c.line(Role::Grid, QPointF(plot.left(), y_at(t)), QPointF(plot.right(), y_at(t)), kGridColour, true);
+            c.line(Role::Grid, QPointF(plot.left(), y_at(t)), QPointF(plot.right(), y_at(t)), kGridColour,
+                   true);
     const QPointF corners[4] = {plot.bottomLeft(), plot.bottomRight(), plot.topRight(), plot.topLeft()};
     for (int n = 0; n < 4; ++n)
         c.line(Role::Axis, corners[n], corners[(n + 1) % 4], kLineColour);
     int widest = 0;
     for (double t : ticks1) {
         c.line(Role::Axis, QPointF(x_at(t), plot.bottom()), QPointF(x_at(t), plot.bottom() + 4), kLineColour);
-        c.text(Role::Scale, QPointF(x_at(t), plot.bottom() + 6 + fm.height() / 2.0), number_label(t), font, bounds);
+        c.text(Role::Scale, QPointF(x_at(t), plot.bottom() + 6 + fm.height() / 2.0), number_label(t), font,
+               bounds);
     }
     for (double t : ticks2) {
         const QString label = number_label(t);
         widest = std::max(widest, fm.horizontalAdvance(label));
         c.line(Role::Axis, QPointF(plot.left() - 4, y_at(t)), QPointF(plot.left(), y_at(t)), kLineColour);
-        c.text(Role::Scale, QPointF(plot.left() - 7 - fm.horizontalAdvance(label) / 2.0, y_at(t)), label, font, bounds);
+        c.text(Role::Scale, QPointF(plot.left() - 7 - fm.horizontalAdvance(label) / 2.0, y_at(t)), label,
+               font, bounds);
     }
-    c.text(Role::AxisTitle, QPointF(plot.center().x(), plot.bottom() + 10 + fm.height() * 1.5), r.axis_titles[0], font,
-           bounds);
-    c.text(Role::AxisTitle, QPointF(plot.left() - 12 - widest - fm.height() / 2.0, plot.center().y()), r.axis_titles[1],
-           font, bounds, true);
+    c.text(Role::AxisTitle, QPointF(plot.center().x(), plot.bottom() + 10 + fm.height() * 1.5),
+           r.axis_titles[0], font, bounds);
+    c.text(Role::AxisTitle, QPointF(plot.left() - 12 - widest - fm.height() / 2.0, plot.center().y()),
+           r.axis_titles[1], font, bounds, true);
     if (show_value_title)
-        c.text(Role::AxisTitle, QPointF(plot.right() - fm.horizontalAdvance(r.axis_titles[2]) / 2.0,
-                                        plot.top() - 4 - fm.height() / 2.0),
+        c.text(Role::AxisTitle,
+               QPointF(plot.right() - fm.horizontalAdvance(r.axis_titles[2]) / 2.0,
+                       plot.top() - 4 - fm.height() / 2.0),
                r.axis_titles[2], font, bounds);
 }
 
@@ -638,13 +657,14 @@ ValuePolygon clip(const ValuePolygon& in, double level, bool above) {
 }
 
 QColor shaded(const QColor& c, double f) {
-    return QColor(static_cast<int>(c.red() * f), static_cast<int>(c.green() * f), static_cast<int>(c.blue() * f));
+    return QColor(static_cast<int>(c.red() * f), static_cast<int>(c.green() * f),
+                  static_cast<int>(c.blue() * f));
 }
 
 class Surface {
 public:
-    Surface(Canvas& c, const Chart3D_Record& r, const Chart3D_Levels& lv, const QRect& plot, const QRect& bounds,
-            const std::vector<double>& xs, const std::vector<double>& ys)
+    Surface(Canvas& c, const Chart3D_Record& r, const Chart3D_Levels& lv, const QRect& plot,
+            const QRect& bounds, const std::vector<double>& xs, const std::vector<double>& ys)
         : c_(c), r_(r), g_(r.grid), lv_(lv), bounds_(bounds), xs_(xs), ys_(ys) {
         e1_ = {xs.front(), xs.back()};
         e2_ = {ys.front(), ys.back()};
@@ -669,7 +689,8 @@ public:
             floor_points_.resize(n);
             for (std::int32_t b = 0; b < g_.count2; ++b)
                 for (std::int32_t a = 0; a < g_.count1; ++a)
-                    floor_points_[std::size_t(a) + std::size_t(b) * std::size_t(g_.count1)] = view_.at(u(a), v(b), floor_);
+                    floor_points_[std::size_t(a) + std::size_t(b) * std::size_t(g_.count1)] =
+                        view_.at(u(a), v(b), floor_);
         }
         // Which sides of the box face the viewer.
         front_v_ = depth_of(0, -0.5, floor_) < depth_of(0, 0.5, floor_) ? -0.5 : 0.5;
@@ -686,7 +707,9 @@ public:
 private:
     double u(std::int32_t a) const { return ((xs_[std::size_t(a)] - e1_.lo) / e1_.span() - 0.5) * sx_; }
     double v(std::int32_t b) const { return ((ys_[std::size_t(b)] - e2_.lo) / e2_.span() - 0.5); }
-    double w(double value) const { return lv_.hi > lv_.lo ? ((value - lv_.lo) / (lv_.hi - lv_.lo) - 0.5) * sy_ : 0.0; }
+    double w(double value) const {
+        return lv_.hi > lv_.lo ? ((value - lv_.lo) / (lv_.hi - lv_.lo) - 0.5) * sy_ : 0.0;
+    }
     double u_of(double x) const { return ((x - e1_.lo) / e1_.span() - 0.5) * sx_; }
     double v_of(double y) const { return (y - e2_.lo) / e2_.span() - 0.5; }
     double depth_of(double uu, double vv, double ww) const {
@@ -694,15 +717,17 @@ private:
         view_.at(uu, vv, ww, d);
         return d;
     }
-    std::size_t at(std::int32_t a, std::int32_t b) const { return std::size_t(a) + std::size_t(b) * std::size_t(g_.count1); }
+    std::size_t at(std::int32_t a, std::int32_t b) const {
+        return std::size_t(a) + std::size_t(b) * std::size_t(g_.count1);
+    }
 
     // The grid lines of each axis in the back planes: the floor (XY), the far XZ and YZ walls.
     void draw_back_planes() {
         const double ub = -front_u_, vb = -front_v_;
         const double u0 = -sx_ / 2, u1 = sx_ / 2;
         // The frame: the floor and the two far walls.
-        const QPointF f00 = view_.at(u0, -0.5, floor_), f10 = view_.at(u1, -0.5, floor_), f11 = view_.at(u1, 0.5, floor_),
-                      f01 = view_.at(u0, 0.5, floor_);
+        const QPointF f00 = view_.at(u0, -0.5, floor_), f10 = view_.at(u1, -0.5, floor_),
+                      f11 = view_.at(u1, 0.5, floor_), f01 = view_.at(u0, 0.5, floor_);
         c_.line(Role::Axis, f00, f10, kFrameColour);
         c_.line(Role::Axis, f10, f11, kFrameColour);
         c_.line(Role::Axis, f11, f01, kFrameColour);
@@ -769,8 +794,8 @@ private:
                       2 * std::size_t(g_.count1 + g_.count2));
         for (std::int32_t b = 0; b + 1 < g_.count2; ++b)
             for (std::int32_t a = 0; a + 1 < g_.count1; ++a)
-                parts.push_back({(top_depths_[at(a, b)] + top_depths_[at(a + 1, b)] + top_depths_[at(a + 1, b + 1)] +
-                                  top_depths_[at(a, b + 1)]) /
+                parts.push_back({(top_depths_[at(a, b)] + top_depths_[at(a + 1, b)] +
+                                  top_depths_[at(a + 1, b + 1)] + top_depths_[at(a, b + 1)]) /
                                      4,
                                  a, b, -1});
         if (r_.options[Solid]) {
@@ -809,8 +834,8 @@ private:
             if (xmesh && ymesh && !r_.options[Contour] && one_band(q)) {
                 // The common cell: one colour, its mesh all round.
                 const QColor fill = cell_colour(q.v[0], light);
-                c_.outlined(Role::Cell, q.p.data(), 4, fill, kMeshColour, int(i[0]), r_.options[Zones] ? lv_.band(q.v[0]) : -1,
-                            p.depth);
+                c_.outlined(Role::Cell, q.p.data(), 4, fill, kMeshColour, int(i[0]),
+                            r_.options[Zones] ? lv_.band(q.v[0]) : -1, p.depth);
                 if (c_.recording()) {
                     c_.record_line(Role::Mesh, q.p[0], q.p[1], kMeshColour, int(i[0]), p.depth);
                     c_.record_line(Role::Mesh, q.p[3], q.p[2], kMeshColour, int(i[0]), p.depth);
@@ -835,10 +860,11 @@ private:
     // The light falls from the viewer's upper left.
     double lighting(std::int32_t a, std::int32_t b) const {
         const double u0 = u(a), u1 = u(a + 1), v0 = v(b), v1 = v(b + 1);
-        const double w00 = w(g_.values[at(a, b)]), w10 = w(g_.values[at(a + 1, b)]), w11 = w(g_.values[at(a + 1, b + 1)]),
-                     w01 = w(g_.values[at(a, b + 1)]);
+        const double w00 = w(g_.values[at(a, b)]), w10 = w(g_.values[at(a + 1, b)]),
+                     w11 = w(g_.values[at(a + 1, b + 1)]), w01 = w(g_.values[at(a, b + 1)]);
         const double d1[3] = {u1 - u0, v1 - v0, w11 - w00}, d2[3] = {u0 - u1, v1 - v0, w01 - w10};
-        const double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+        const double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                             d1[0] * d2[1] - d1[1] * d2[0]};
         const auto t = view_.turn(n[0], n[1], n[2]);
         const double len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
         if (len <= 0) return 1.0;
@@ -880,7 +906,8 @@ private:
             if (band > b0) part = clip(part, lv_.edge(band), true);
             if (band < b1) part = clip(part, lv_.edge(band + 1), false);
             const QColor colour = chart3d_band_colour(band);
-            c_.polygon(role, part.p.data(), part.n, light < 1.0 ? shaded(colour, light) : colour, cell, band, depth);
+            c_.polygon(role, part.p.data(), part.n, light < 1.0 ? shaded(colour, light) : colour, cell, band,
+                       depth);
         }
     }
 
@@ -924,11 +951,11 @@ private:
         for (std::int32_t b = 0; b < g_.count2; ++b)
             for (std::int32_t a = 0; a < g_.count1; ++a) {
                 if (xmesh && a + 1 < g_.count1)
-                    c_.line(Role::HiddenMesh, top_points_[at(a, b)], top_points_[at(a + 1, b)], kMeshColour, true,
-                            int(at(a, b)));
+                    c_.line(Role::HiddenMesh, top_points_[at(a, b)], top_points_[at(a + 1, b)], kMeshColour,
+                            true, int(at(a, b)));
                 if (ymesh && b + 1 < g_.count2)
-                    c_.line(Role::HiddenMesh, top_points_[at(a, b)], top_points_[at(a, b + 1)], kMeshColour, true,
-                            int(at(a, b)));
+                    c_.line(Role::HiddenMesh, top_points_[at(a, b)], top_points_[at(a, b + 1)], kMeshColour,
+                            true, int(at(a, b)));
             }
     }
 
@@ -938,8 +965,8 @@ private:
         const QFontMetrics fm(font);
         const QPointF middle = view_.at(0, 0, 0);
         const double vb = -front_v_;
-        auto axis = [&](double u0, double v0, double w0, double u1, double v1, double w1, const std::vector<double>& ticks,
-                        auto place, const QString& title, bool sideways) {
+        auto axis = [&](double u0, double v0, double w0, double u1, double v1, double w1,
+                        const std::vector<double>& ticks, auto place, const QString& title, bool sideways) {
             const QPointF a = view_.at(u0, v0, w0), b = view_.at(u1, v1, w1);
             c_.line(Role::Axis, a, b, kLineColour);
             QPointF out = (a + b) / 2 - middle;
@@ -960,15 +987,19 @@ private:
             const double half = sideways ? fm.height() / 2.0
                                          : std::fabs(out.x()) * (fm.horizontalAdvance(title) / 2.0) +
                                                std::fabs(out.y()) * (fm.height() / 2.0);
-            c_.text(Role::AxisTitle, (a + b) / 2 + out * (12 + reach + half), title, font, bounds_, sideways);
+            c_.text(Role::AxisTitle, (a + b) / 2 + out * (16 + reach + half), title, font, bounds_, sideways);
         };
-        axis(-sx_ / 2, front_v_, floor_, sx_ / 2, front_v_, floor_, nice_ticks(e1_.lo, e1_.hi, 5),
-             [&](double t) { return view_.at(u_of(t), front_v_, floor_); }, r_.axis_titles[0], false);
-        axis(front_u_, -0.5, floor_, front_u_, 0.5, floor_, nice_ticks(e2_.lo, e2_.hi, 5),
-             [&](double t) { return view_.at(front_u_, v_of(t), floor_); }, r_.axis_titles[1], false);
-        const std::vector<double> tz = lv_.hi > lv_.lo ? nice_ticks(lv_.lo, lv_.hi, 5) : std::vector<double>{lv_.lo};
-        axis(front_u_, vb, floor_, front_u_, vb, top_, tz, [&](double t) { return view_.at(front_u_, vb, w(t)); },
-             r_.axis_titles[2], true);
+        axis(
+            -sx_ / 2, front_v_, floor_, sx_ / 2, front_v_, floor_, nice_ticks(e1_.lo, e1_.hi, 5),
+            [&](double t) { return view_.at(u_of(t), front_v_, floor_); }, r_.axis_titles[0], false);
+        axis(
+            front_u_, -0.5, floor_, front_u_, 0.5, floor_, nice_ticks(e2_.lo, e2_.hi, 5),
+            [&](double t) { return view_.at(front_u_, v_of(t), floor_); }, r_.axis_titles[1], false);
+        const std::vector<double> tz =
+            lv_.hi > lv_.lo ? nice_ticks(lv_.lo, lv_.hi, 5) : std::vector<double>{lv_.lo};
+        axis(
+            front_u_, vb, floor_, front_u_, vb, top_, tz,
+            [&](double t) { return view_.at(front_u_, vb, w(t)); }, r_.axis_titles[2], true);
     }
 
     Canvas& c_;
@@ -1004,15 +1035,16 @@ void Chart3D::paint(QPainter& p, const Chart3D_Record& r, QRect area, std::vecto
     const bool surface = !(!r.options[Mesh] && !r.options[Shaded]);
     if (ok && r.options[Legend]) {
         const int lw = std::min(legend_width(lv), body.width() / 3);
-        draw_legend(c, lv, QRect(body.right() - lw, body.top(), lw, body.height()), surface ? QString() : r.axis_titles[2],
-                    area);
+        draw_legend(c, lv, QRect(body.right() - lw, body.top(), lw, body.height()),
+                    surface ? QString() : r.axis_titles[2], area);
         body.setRight(body.right() - lw);
     }
     if (!ok) return;
     const std::vector<double> xs = positions(g.origin1, g.spacing1, g.count1);
     const std::vector<double> ys = positions(g.origin2, g.spacing2, g.count2);
     if (!surface) {
-        draw_projection_chart(c, r, body, area, {xs.front(), xs.back()}, {ys.front(), ys.back()}, !r.options[Legend]);
+        draw_projection_chart(c, r, body, area, {xs.front(), xs.back()}, {ys.front(), ys.back()},
+                              !r.options[Legend]);
         return;
     }
     // Room for the scales and titles around the block.

@@ -83,8 +83,8 @@ struct Chart3D_Shape {
     bool dashed = false;
     QString text;
     QFont font;
-    int cell = -1;  // a cell's (or wall's) index: first-axis index + count1 * second-axis index
-    int band = -1;  // the band of a zone
+    int cell = -1;    // a cell's (or wall's) index: first-axis index + count1 * second-axis index
+    int band = -1;    // the band of a zone
     double depth = 0; // distance behind the picture's centre (surface parts)
 };
 
@@ -114,7 +114,8 @@ public:
     static QImage draw_projection(const Chart3D_Record& r, QSize size);
     // Draws the whole chart of a record (surface or projection with its header, titles, scales,
     // grid lines and legend) into `area`; with `shapes`, every drawn primitive is added to it.
-    static void paint(QPainter& p, const Chart3D_Record& r, QRect area, std::vector<Chart3D_Shape>* shapes = nullptr);
+    static void paint(QPainter& p, const Chart3D_Record& r, QRect area,
+                      std::vector<Chart3D_Shape>* shapes = nullptr);
     // The primitives of the picture of a record at `size`, in drawing order.
     static std::vector<Chart3D_Shape> shapes(const Chart3D_Record& r, QSize size);
     // What the window shows.
