@@ -979,7 +979,10 @@ private:
                 const QString label = number_label(t);
                 const double half = std::fabs(out.x()) * (fm.horizontalAdvance(label) / 2.0) +
                                     std::fabs(out.y()) * (fm.height() / 2.0);
-                reach = std::max(reach, 2 * half);
+                // How far out the label reaches, measured from the axis's middle (a slanting axis
+                // puts some labels farther out than others).
+                const QPointF from_middle = p - (a + b) / 2;
+                reach = std::max(reach, from_middle.x() * out.x() + from_middle.y() * out.y() + 2 * half);
                 c_.line(Role::Axis, p, p + out * 4, kLineColour);
                 c_.text(Role::Scale, p + out * (7 + half), label, font, bounds_);
             }
@@ -987,7 +990,7 @@ private:
             const double half = sideways ? fm.height() / 2.0
                                          : std::fabs(out.x()) * (fm.horizontalAdvance(title) / 2.0) +
                                                std::fabs(out.y()) * (fm.height() / 2.0);
-            c_.text(Role::AxisTitle, (a + b) / 2 + out * (16 + reach + half), title, font, bounds_, sideways);
+            c_.text(Role::AxisTitle, (a + b) / 2 + out * (12 + reach + half), title, font, bounds_, sideways);
         };
         axis(
             -sx_ / 2, front_v_, floor_, sx_ / 2, front_v_, floor_, nice_ticks(e1_.lo, e1_.hi, 5),
