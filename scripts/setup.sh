@@ -1,8 +1,8 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs when one is missing,
 # then configures and builds in ./build.
 
-QX_PACKAGES="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-charts-dev qt6-datavisualization-dev
-qt6-declarative-dev libgl1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales python3-ezdxf
+QX_PACKAGES="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-charts-dev libgl1-mesa-dev libgtest-dev
+libgmock-dev libbenchmark-dev xvfb xauth locales python3-ezdxf
 gdal-bin python3-numpy python3-vtk9
 hp2xx imagemagick poppler-utils"
 

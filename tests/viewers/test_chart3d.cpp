@@ -1,4 +1,5 @@
-// The chart adapter: its record of settings, the 2-D projection image and printing.
+// The chart: its record of settings, the picture it draws (its list of primitives and its pixels)
+// for each group of options, the 2-D projection image and printing.
 
 #include "common/test_support.h"
 #include "platform/qt/printer.h"
@@ -7,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+#include <functional>
+#include <set>
 
 namespace qx::test {
 namespace {
@@ -92,6 +98,391 @@ TEST(Chart3D, PrintsThePictureWithoutADialog) {
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+}
+
+// ---- The picture of a 3 x 3 section ----
+
+using charts::Chart3D_Record;
+using charts::Chart3D_Shape;
+using Role = charts::Chart3D_Role;
+using Shapes = std::vector<Chart3D_Shape>;
+
+// Grid points 10 apart from (0, 0); values 0 to 8, first axis fastest.
+Chart3D_Grid three_by_three(std::vector<float> values = {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+    Chart3D_Grid g;
+    g.count1 = g.count2 = 3;
+    g.spacing1 = g.spacing2 = {10, 10};
+    g.values = std::move(values);
+    return g;
+}
+
+// The viewer's defaults for the surface: mesh, shading, zones, X and Y mesh, legend, double buffer.
+Chart3D_Record surface_record() {
+    Chart3D_Record r;
+    for (int o : {charts::Mesh, charts::Shaded, charts::Zones, charts::XMesh, charts::YMesh, charts::Legend,
+                  charts::DoubleBuffer})
+        r.options[std::size_t(o)] = true;
+    r.header_text = "Temperature in section (X/Y) in layer 1 of 2    [/m/a.nlo]";
+    r.header_font = "Times New Roman";
+    r.header_size = 11;
+    r.header_underline = true;
+    r.x_scale = 100;
+    r.y_scale = 100;
+    r.rotation_x = 45;
+    r.rotation_z = 45;
+    r.perspective = 2.5;
+    r.axis_titles = {"X coordinate [m]", "Y coordinate [m]", "Temperature"};
+    r.grid = three_by_three();
+    return r;
+}
+
+const QSize kView(640, 480);
+
+Shapes of(const Shapes& all, Role role) {
+    Shapes out;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(out),
+                 [&](const Chart3D_Shape& s) { return s.role == role; });
+    return out;
+}
+
+std::vector<QString> texts(const Shapes& all, Role role) {
+    std::vector<QString> out;
+    for (const Chart3D_Shape& s : of(all, role))
+        out.push_back(s.text);
+    return out;
+}
+
+// Where the first shape of `role` is drawn in the list (the list's end when none is).
+std::size_t first(const Shapes& all, Role role) {
+    return std::size_t(
+        std::find_if(all.begin(), all.end(), [&](const Chart3D_Shape& s) { return s.role == role; }) -
+        all.begin());
+}
+
+bool near(QPointF a, QPointF b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6;
+}
+
+QPointF centre(const QPolygonF& p) {
+    QPointF c;
+    for (const QPointF& q : p)
+        c += q;
+    return c / p.size();
+}
+
+struct PictureCase {
+    const char* group;
+    std::function<void(Chart3D_Record&)> set;
+    std::function<void(const Shapes&, const Chart3D_Record&)> check;
+};
+
+TEST(Chart3DPicture, EachOptionGroupDrawsWhatItsCaptionSays) {
+    const std::vector<PictureCase> cases = {
+        {"header, axis titles and scales on the surface", [](Chart3D_Record&) {},
+         [](const Shapes& s, const Chart3D_Record& r) {
+             const Shapes header = of(s, Role::Header);
+             ASSERT_EQ(header.size(), 1u);
+             EXPECT_EQ(header[0].text, r.header_text);
+             EXPECT_TRUE(header[0].font.underline());
+             EXPECT_EQ(header[0].font.styleHint(), QFont::Serif);
+             EXPECT_EQ(header[0].font.pixelSize(), 15); // 11 points
+             EXPECT_EQ(texts(s, Role::AxisTitle),
+                       (std::vector<QString>{"X coordinate [m]", "Y coordinate [m]", "Temperature"}));
+             const std::vector<QString> scale = texts(s, Role::Scale);
+             for (const char* t : {"0", "10", "20", "8"})
+                 EXPECT_NE(std::find(scale.begin(), scale.end(), t), scale.end()) << t;
+         }},
+        {"header, axis titles and scales on the projection",
+         [](Chart3D_Record& r) { r.options[charts::Mesh] = r.options[charts::Shaded] = false; },
+         [](const Shapes& s, const Chart3D_Record& r) {
+             EXPECT_EQ(of(s, Role::Projection).size(), 1u);
+             EXPECT_TRUE(of(s, Role::Cell).empty());
+             EXPECT_EQ(texts(s, Role::Header), std::vector<QString>{r.header_text});
+             const std::vector<QString> titles = texts(s, Role::AxisTitle);
+             EXPECT_EQ(std::set<QString>(titles.begin(), titles.end()),
+                       (std::set<QString>{"X coordinate [m]", "Y coordinate [m]", "Temperature"}));
+             const std::vector<QString> scale = texts(s, Role::Scale);
+             EXPECT_NE(std::find(scale.begin(), scale.end(), "20"), scale.end());
+         }},
+        {"zones: each cell in the colours of its levels",
+         [](Chart3D_Record& r) { r.options[charts::Shaded] = false; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             std::set<int> bands;
+             for (const Chart3D_Shape& c : of(s, Role::Cell)) {
+                 EXPECT_EQ(c.colour, charts::chart3d_band_colour(c.band));
+                 bands.insert(c.band);
+             }
+             EXPECT_EQ(bands.size(), 10u); // 0 to 8 in ten bands: every band shows
+             // The first cell (corners 0, 1, 4, 3) runs through the bands 0 to 5.
+             std::set<int> first_cell;
+             for (const Chart3D_Shape& c : of(s, Role::Cell))
+                 if (c.cell == 0) first_cell.insert(c.band);
+             EXPECT_EQ(first_cell, (std::set<int>{0, 1, 2, 3, 4, 5}));
+         }},
+        {"no zones, not shaded: plain cells",
+         [](Chart3D_Record& r) { r.options[charts::Zones] = r.options[charts::Shaded] = false; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             const Shapes cells = of(s, Role::Cell);
+             EXPECT_EQ(cells.size(), 4u);
+             for (const Chart3D_Shape& c : cells)
+                 EXPECT_EQ(c.colour, QColor(Qt::white));
+         }},
+        {"shaded: the light changes the colour of a band",
+         [](Chart3D_Record& r) {
+             r.grid = three_by_three({0, 0, 0, 0, 0, 0, 1, 1, 1});
+         },
+         [](const Shapes& s, const Chart3D_Record&) {
+             // The flat cells and the sloping ones of band 0 differ in light.
+             std::set<QRgb> colours;
+             for (const Chart3D_Shape& c : of(s, Role::Cell))
+                 if (c.band == 0) colours.insert(c.colour.rgb());
+             EXPECT_GE(colours.size(), 2u);
+             EXPECT_EQ(colours.count(charts::chart3d_band_colour(0).rgb()), 0u);
+         }},
+        {"contour: a line where a level runs between two grid points",
+         [](Chart3D_Record& r) { r.options[charts::Contour] = true; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             const Shapes lines = of(s, Role::Contour);
+             EXPECT_FALSE(lines.empty());
+             // The first cell's mesh line from point (1, 1) (value 0) to (2, 1) (value 1): the level
+             // 0.8 crosses it at 0.8 of its length.
+             QPointF p0, p1;
+             bool found = false;
+             for (const Chart3D_Shape& m : of(s, Role::Mesh))
+                 if (m.cell == 0 && !found) {
+                     p0 = m.points[0];
+                     p1 = m.points[1];
+                     found = true;
+                 }
+             ASSERT_TRUE(found);
+             const QPointF cross = p0 + (p1 - p0) * 0.8;
+             bool hit = false;
+             for (const Chart3D_Shape& l : lines)
+                 hit = hit || (l.cell == 0 && (near(l.points[0], cross) || near(l.points[1], cross)));
+             EXPECT_TRUE(hit);
+         }},
+        {"mesh: X Mesh along the first axis, Y Mesh along the second (seen from above)",
+         [](Chart3D_Record& r) {
+             r.rotation_x = 90;
+             r.rotation_z = 0;
+             r.grid = three_by_three(std::vector<float>(9, 1)); // flat: a line's ends at one depth
+             r.options[charts::YMesh] = false;
+         },
+         [](const Shapes& s, const Chart3D_Record&) {
+             const Shapes mesh = of(s, Role::Mesh);
+             EXPECT_EQ(mesh.size(), 8u); // two per cell
+             for (const Chart3D_Shape& m : mesh)
+                 EXPECT_NEAR(m.points[0].y(), m.points[1].y(), 1e-6);
+         }},
+        {"no mesh: no mesh lines", [](Chart3D_Record& r) { r.options[charts::Mesh] = false; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             EXPECT_TRUE(of(s, Role::Mesh).empty());
+             EXPECT_EQ(of(s, Role::Projection).size(), 0u); // shaded alone is still the surface
+         }},
+        {"hidden: cells from the farthest to the nearest",
+         [](Chart3D_Record& r) {
+             // Seen low from the front: the raised near row hides the far flat cells.
+             r.rotation_x = 10;
+             r.rotation_z = 0;
+             r.grid = three_by_three({8, 8, 8, 0, 0, 0, 0, 0, 0});
+         },
+         [](const Shapes& s, const Chart3D_Record&) {
+             const Shapes cells = of(s, Role::Cell);
+             for (std::size_t n = 1; n < cells.size(); ++n)
+                 EXPECT_GE(cells[n - 1].depth, cells[n].depth);
+             std::size_t last_far = 0, first_near = cells.size();
+             for (std::size_t n = 0; n < cells.size(); ++n) {
+                 if (cells[n].cell >= 3) last_far = n;
+                 if (cells[n].cell < 3) first_near = std::min(first_near, n);
+             }
+             EXPECT_LT(last_far, first_near);
+         }},
+        {"hidden lines: every mesh line once more, dashed",
+         [](Chart3D_Record& r) { r.options[charts::HiddenLines] = true; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             const Shapes lines = of(s, Role::HiddenMesh);
+             EXPECT_EQ(lines.size(), 12u);
+             for (const Chart3D_Shape& l : lines)
+                 EXPECT_TRUE(l.dashed);
+             EXPECT_GT(first(s, Role::HiddenMesh), first(s, Role::Cell));
+         }},
+        {"solid: sides and base down to the floor",
+         [](Chart3D_Record& r) { r.options[charts::Solid] = true; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             EXPECT_EQ(of(s, Role::Base).size(), 1u);
+             EXPECT_EQ(std::count_if(s.begin(), s.end(),
+                                     [](const Chart3D_Shape& x) {
+                                         return x.role == Role::Wall && x.kind == Chart3D_Shape::Polygon;
+                                     }),
+                       8);
+         }},
+        {"zoned and contoured floor: below the surface, before it",
+         [](Chart3D_Record& r) { r.options[charts::ZonedFloor] = r.options[charts::ContouredFloor] = true; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             const Shapes zones = of(s, Role::FloorZone);
+             std::set<int> bands;
+             for (const Chart3D_Shape& z : zones)
+                 bands.insert(z.band);
+             EXPECT_EQ(bands.size(), 10u);
+             EXPECT_FALSE(of(s, Role::FloorContour).empty());
+             EXPECT_LT(first(s, Role::FloorZone), first(s, Role::Cell));
+             // Seen from above, the floor lies lower on the screen than the surface of the same cell.
+             for (const Chart3D_Shape& z : zones)
+                 if (z.cell == 8 - 4) {
+                     for (const Chart3D_Shape& c : of(s, Role::Cell))
+                         if (c.cell == z.cell && c.band == z.band) {
+                             EXPECT_GT(centre(z.points).y(), centre(c.points).y());
+                         }
+                 }
+             EXPECT_TRUE(of(s, Role::Contour).empty());
+         }},
+        {"legend: ten bands, the values at their edges", [](Chart3D_Record&) {},
+         [](const Shapes& s, const Chart3D_Record&) {
+             const Shapes bands = of(s, Role::LegendBand);
+             ASSERT_EQ(bands.size(), 10u);
+             for (int b = 0; b < 10; ++b)
+                 EXPECT_EQ(bands[std::size_t(b)].colour, charts::chart3d_band_colour(b));
+             const std::vector<QString> labels = texts(s, Role::LegendLabel);
+             ASSERT_EQ(labels.size(), 11u);
+             EXPECT_EQ(labels.front(), "0");
+             EXPECT_EQ(labels[1], "0.8");
+             EXPECT_EQ(labels.back(), "8"); // the top band's upper edge
+         }},
+        {"legend of equal values: one band with that value",
+         [](Chart3D_Record& r) { r.grid = three_by_three(std::vector<float>(9, 4.5f)); },
+         [](const Shapes& s, const Chart3D_Record&) {
+             EXPECT_EQ(of(s, Role::LegendBand).size(), 1u);
+             EXPECT_EQ(texts(s, Role::LegendLabel), std::vector<QString>{"4.5"});
+         }},
+        {"no legend", [](Chart3D_Record& r) { r.options[charts::Legend] = false; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             EXPECT_TRUE(of(s, Role::LegendBand).empty());
+             EXPECT_TRUE(of(s, Role::LegendLabel).empty());
+         }},
+        {"grid lines: only in the planes ticked",
+         [](Chart3D_Record& r) { r.grid_lines = {true, false, false, false, false, true}; },
+         [](const Shapes& s, const Chart3D_Record&) {
+             // X on XY: the X scale's 0, 5, ..., 20 across the floor; Z on YZ: the value scale's 0, 2,
+             // ..., 8.
+             EXPECT_EQ(of(s, Role::Grid).size(), 5u + 5u);
+             for (const Chart3D_Shape& g : of(s, Role::Grid))
+                 EXPECT_TRUE(g.dashed);
+         }},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.group);
+        Chart3D_Record r = surface_record();
+        c.set(r);
+        c.check(Chart3D::shapes(r, kView), r);
+    }
+}
+
+// The extent of a role's points on the screen.
+QRectF extent(const Shapes& s, Role role) {
+    QPolygonF all;
+    for (const Chart3D_Shape& x : of(s, role))
+        all += x.points;
+    return all.boundingRect();
+}
+
+TEST(Chart3DPicture, RotationsScalesAndPerspectiveShapeTheSurface) {
+    Chart3D_Record r = surface_record();
+    r.options[charts::Legend] = false;
+    r.rotation_x = 90; // from above
+    r.rotation_z = 0;
+    r.perspective = 100;
+    r.x_scale = 200;
+    QRectF e = extent(Chart3D::shapes(r, kView), Role::Cell);
+    EXPECT_NEAR(e.width() / e.height(), 2.0, 0.05); // the first axis twice the second
+    r.rotation_z = 90;
+    e = extent(Chart3D::shapes(r, kView), Role::Cell);
+    EXPECT_NEAR(e.height() / e.width(), 2.0, 0.05); // turned a quarter about Z
+    r.rotation_z = 0;
+    r.rotation_y = 90; // turned a quarter about Y: the value axis (as high as the second is long) lies across
+    e = extent(Chart3D::shapes(r, kView), Role::Cell);
+    EXPECT_NEAR(e.width() / e.height(), 1.0, 0.05);
+
+    // From the side the value axis's height follows the Y scale.
+    r = surface_record();
+    r.rotation_x = 0;
+    r.rotation_z = 0;
+    r.perspective = 100;
+    r.grid = three_by_three({0, 0, 0, 4, 4, 4, 8, 8, 8});
+    auto height_over_width = [&](double y_scale) {
+        r.y_scale = y_scale;
+        const QRectF e = extent(Chart3D::shapes(r, kView), Role::Cell);
+        return e.height() / e.width();
+    };
+    EXPECT_NEAR(height_over_width(100), 1.0, 0.02);
+    EXPECT_NEAR(height_over_width(50), 0.5, 0.02);
+
+    // A strong perspective makes the near edge longer than the far one; a weak one hardly.
+    r = surface_record();
+    r.rotation_z = 0;
+    r.grid = three_by_three(std::vector<float>(9, 1));
+    auto near_over_far = [&](double perspective) {
+        r.perspective = perspective;
+        const Shapes s = Chart3D::shapes(r, kView);
+        double near_width = 0, far_width = 0;
+        for (const Chart3D_Shape& c : of(s, Role::Cell)) {
+            if (c.cell < 3) near_width += c.points.boundingRect().width();
+            if (c.cell >= 3) far_width += c.points.boundingRect().width();
+        }
+        return near_width / far_width;
+    };
+    EXPECT_GT(near_over_far(1), 1.15);
+    EXPECT_LT(near_over_far(100), 1.02);
+}
+
+TEST(Chart3DPicture, TheNearerCellCoversTheFartherOnScreen) {
+    // Seen low from the front, the raised near row stands in front of the far flat cells.
+    Chart3D_Record r = surface_record();
+    r.options[charts::Mesh] = r.options[charts::Legend] = false; // shaded zones only: no lines
+    r.rotation_x = 10;
+    r.rotation_z = 0;
+    r.grid = three_by_three({0, 0, 0, 8, 8, 8, 0, 0, 0});
+    QImage image(kView, QImage::Format_RGB32);
+    std::vector<Chart3D_Shape> s;
+    {
+        QPainter p(&image);
+        Chart3D::paint(p, r, image.rect(), &s);
+    }
+    // Where a near cell and a far one overlap on the screen, the near one shows.
+    int checked = 0;
+    for (const Chart3D_Shape& n : of(s, Role::Cell))
+        for (const Chart3D_Shape& f : of(s, Role::Cell)) {
+            if (n.cell >= 3 || f.cell < 3) continue;
+            const QPolygonF both = n.points.intersected(f.points);
+            if (both.boundingRect().width() < 4 || both.boundingRect().height() < 4) continue;
+            const QPoint at = centre(both).toPoint();
+            if (!n.points.containsPoint(at, Qt::OddEvenFill) || !f.points.containsPoint(at, Qt::OddEvenFill))
+                continue;
+            EXPECT_EQ(image.pixel(at), n.colour.rgb());
+            ++checked;
+        }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(Chart3DPicture, DoubleBufferShowsTheSamePicture) {
+    Chart3D c;
+    c.resize(400, 300);
+    c.set_batch(true);
+    Chart3D_Record r = surface_record();
+    for (int o = 0; o < 12; ++o)
+        c.set_option(o, r.options[std::size_t(o)]);
+    c.set_header(r.header_text, r.header_font, r.header_size, r.header_underline);
+    c.set_rotation(45, 0, 45);
+    c.set_perspective(2.5);
+    c.set_grid(three_by_three());
+    c.set_batch(false);
+    const QImage buffered = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(c.buffered_paints(), 1);
+    c.set_option(charts::DoubleBuffer, false);
+    const QImage direct = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(c.buffered_paints(), 1);
+    EXPECT_EQ(c.paints(), 2);
+    EXPECT_EQ(buffered, direct);
+    EXPECT_EQ(buffered, c.picture());
 }
 
 } // namespace

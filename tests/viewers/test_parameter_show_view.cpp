@@ -6,6 +6,7 @@
 #include "viewers/qt/parameter_show_view.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +37,11 @@ struct ShowView : ResultsFixture {
                               "*5\n# TEMP\n" + std::to_string(i * j * k) + "*10\n");
     }
     viewers::Parameter_Show_View& form() { return viewers::Parameter_Show_View_Form(); }
+    // A keyword file with every key of the survey but "# I0".
+    static std::string nml_without_i0() {
+        return "# J0\n2\n# K0\n3\n# ANZSUBS\n2\n# ANZCHEM\n0\n# DELX\n4*30\n# DELY\n2*100\n# DELZ\n3*5\n"
+               "# TEMP\n24*10\n";
+    }
 };
 
 TEST_F(ShowView, OpensOnTheResultFileOnce) {
@@ -136,6 +142,33 @@ TEST_F(ShowView, MissingFilesAndTheTemporalButton) {
     EXPECT_EQ(ui.messages().back(), "No Monitoring Files available.");
     EXPECT_EQ(ui.of_kind("message").back().title, "Temporal Development");
     EXPECT_EQ(viewers::Viewed_File, (dir / "m.nml").string()); // the model's default file again
+}
+
+// A result file the survey cannot use (no "# I0") makes the viewer close itself while it loads: both
+// openers give the messages and leave it alone; the program goes on and the next opening loads anew.
+TEST_F(ShowView, AViewerThatClosesItselfWhileLoadingIsNotUsed) {
+    const std::string nml = keyword_file("m.nml", 4, 2, 3);
+    file("m.nlo", nml_without_i0());
+    file("m.001", "1\n");
+    struct Case {
+        const char* opener;
+        void (*open)();
+    };
+    for (const Case& c : {Case{"Spatial Distribution", viewers::Show_Parameter_Show_View},
+                          Case{"Temporal Development", viewers::Parameter_Show_View_cmdShow2D_Click}}) {
+        ui.calls.clear();
+        c.open();
+        EXPECT_FALSE(viewers::Parameter_Show_View_Loaded()) << c.opener;
+        EXPECT_GE(ui.messages().size(), 2u) << c.opener;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(viewers::Load_Parameter_Show_View(), nullptr);
+    file("m.nlo", "");
+    ui.calls.clear();
+    viewers::Show_Parameter_Show_View();
+    ASSERT_TRUE(viewers::Parameter_Show_View_Loaded());
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 } // namespace

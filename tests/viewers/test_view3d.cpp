@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qx::test {
 namespace {
 
@@ -197,6 +199,44 @@ TEST_F(Apply, ButtonsSitNearTheLowerRightCornerAndPrintSendsThePicture) {
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.read(5).startsWith("%PDF"));
     EXPECT_EQ(w.Chart3D1()->picture().size(), QSize(600, 400));
+}
+
+// "3D Surface" with its default options: the window shows our surface with Back and Print above it,
+// both reachable by mouse and by Tab; a spin tick turns the drawing without reading the file again.
+TEST_F(Apply, TheSurfaceKeepsBackAndPrintReachableAndSpinsWithoutReloading) {
+    Parameter_Show_View& f = form();
+    ASSERT_TRUE(f.OptPlot(1)->isChecked());
+    f.cmdShow3D_Click();
+    viewers::View3D& w = f.view3d();
+    w.resize(640, 480);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    charts::Chart3D* c = w.Chart3D1();
+    EXPECT_FALSE(c->projection());
+    const std::vector<charts::Chart3D_Shape> shapes = charts::Chart3D::shapes(chart(), c->size());
+    EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
+                            [](const charts::Chart3D_Shape& s) { return s.role == charts::Chart3D_Role::Cell; }));
+    // Nothing native covers the buttons: the mouse finds them where they are drawn.
+    for (QPushButton* b : {w.cmdBack(), w.cmdPrint()}) {
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(w.childAt(b->geometry().center()), b) << b->text().toStdString();
+        EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0);
+    }
+    EXPECT_TRUE(c->findChildren<QWidget*>().isEmpty());
+
+    // The spin: the rotation changes and the chart redraws from the grid it holds.
+    const float* data = chart().grid.values.data();
+    const int redraws = chart().redraws;
+    f.check("chkZSpin")->setChecked(true);
+    f.Timer1()->stop();
+    f.bSpinZ = 1;
+    ui.calls.clear();
+    f.Timer1_Timer();
+    EXPECT_EQ(chart().rotation_z, 46);
+    EXPECT_EQ(chart().redraws, redraws + 1);
+    EXPECT_EQ(chart().grid.values.data(), data);
+    EXPECT_TRUE(ui.of_kind("busy").empty()); // no load
+    QTest::mouseClick(w.cmdBack(), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(Apply, EnterOnTheWindowApplies) {

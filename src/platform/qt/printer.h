@@ -51,8 +51,12 @@ public:
     // Where the next line goes, millimetres from the top of the printable area.
     double current_y_mm() const { return y_mm_; }
 
-private:
+    // The open document's painter (null before begin()), its origin at the printable area's
+    // top-left corner, and its device units per millimetre: for drawings made on the page itself.
+    QPainter* painter() const { return painter_.get(); }
     double dots_per_mm() const;
+
+private:
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;

@@ -1,19 +1,11 @@
 #include "platform/qt_charts/chart3d.h"
 
-#include "platform/qt_charts/page_picture.h"
+#include "platform/numbers.h"
+#include "platform/qt/printer.h"
 
-#include <QtDataVisualization/Q3DCamera>
-#include <QtDataVisualization/Q3DScene>
-#include <QtDataVisualization/Q3DSurface>
-#include <QtDataVisualization/QSurface3DSeries>
-#include <QtDataVisualization/QSurfaceDataProxy>
-#include <QtDataVisualization/QValue3DAxis>
-
-#include <QFont>
-#include <QLabel>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QResizeEvent>
-#include <QVBoxLayout>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -62,14 +54,11 @@ std::vector<std::int32_t> nearest(const std::vector<double>& p, int pixels) {
 
 Chart3D::Chart3D(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Chart3D1"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    projection_view_ = new QLabel(this);
-    projection_view_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(projection_view_);
+    // The chart paints every pixel of itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-Chart3D::~Chart3D() = default; // the container, a child, deletes the surface window
+Chart3D::~Chart3D() = default;
 
 void Chart3D::set_batch(bool on) {
     r_.batch = on;
@@ -168,10 +157,8 @@ QImage Chart3D::draw_projection(const Chart3D_Record& r_, QSize size) {
     if (g.count1 < 1 || g.count2 < 1 || g.values.size() != std::size_t(g.count1) * std::size_t(g.count2))
         return image;
 
-    const bool legend = r_.options[Legend];
-    const int legend_width = legend ? std::min(size.width() / 5, 120) : 0;
     const int margin = 4;
-    const int w = size.width() - legend_width - 2 * margin, h = size.height() - 2 * margin;
+    const int w = size.width() - 2 * margin, h = size.height() - 2 * margin;
     if (w < 1 || h < 1) return image;
 
     const auto [lo, hi] = value_range(g.values);
@@ -210,88 +197,918 @@ QImage Chart3D::draw_projection(const Chart3D_Record& r_, QSize size) {
             if (edge) line[x] = uchar(kContourIndex);
         }
     }
-    if (legend) {
-        QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-        QPainter p(&rgb);
-        const int x0 = size.width() - legend_width + margin;
-        const int box = std::max(4, (h - 2 * margin) / kBands);
-        for (int b = 0; b < kBands; ++b) {
-            const int top = margin + (kBands - 1 - b) * box;
-            p.fillRect(x0, top, 14, box - 1, QColor(band_colour(b)));
-            p.drawText(x0 + 18, top + box - 2, QString::number(lo + step * b, 'g', 4));
-        }
-        p.end();
-        return rgb;
-    }
     return image;
 }
 
-void Chart3D::draw_surface() {
-    if (!graph_) {
-        graph_ = new Q3DSurface;
-        series_ = new QSurface3DSeries;
-        graph_->addSeries(series_);
-        surface_container_ = QWidget::createWindowContainer(graph_, this);
-        layout()->addWidget(surface_container_);
+// ---- Levels ----
+
+int Chart3D_Levels::band(double v) const {
+    if (bands <= 1 || !(hi > lo) || std::isnan(v)) return 0;
+    const int b = static_cast<int>(std::floor((v - lo) / (hi - lo) * bands));
+    return std::clamp(b, 0, bands - 1);
+}
+
+double Chart3D_Levels::edge(int k) const {
+    if (bands <= 1) return k <= 0 ? lo : hi;
+    return k >= bands ? hi : lo + (hi - lo) * k / bands;
+}
+
+Chart3D_Levels chart3d_levels(const Chart3D_Grid& g) {
+    Chart3D_Levels l;
+    if (g.values.empty()) return l;
+    const auto [lo, hi] = value_range(g.values);
+    l.lo = lo;
+    l.hi = hi;
+    l.bands = hi > lo ? kBands : 1;
+    return l;
+}
+
+QColor chart3d_band_colour(int band) {
+    static const std::array<QColor, kBands> colours = [] {
+        std::array<QColor, kBands> c;
+        for (int b = 0; b < kBands; ++b)
+            c[std::size_t(b)] = QColor(band_colour(b));
+        return c;
+    }();
+    return colours[std::size_t(std::clamp(band, 0, kBands - 1))];
+}
+
+namespace {
+
+using Role = Chart3D_Role;
+
+const QColor kLineColour(0, 0, 0);
+const QColor kMeshColour(40, 40, 40);
+const QColor kFrameColour(150, 150, 150);
+const QColor kGridColour(175, 175, 175);
+const QColor kPlainColour(255, 255, 255);
+const QColor kShadedColour(200, 212, 235);
+const QColor kWallColour(175, 175, 175);
+
+// Where the chart draws: the painter, and the list of primitives when one is kept.
+class Canvas {
+public:
+    Canvas(QPainter& p, std::vector<Chart3D_Shape>* shapes) : p_(p), shapes_(shapes) {
+        p_.setPen(pen_);
+        p_.setBrush(Qt::NoBrush);
     }
-    const Chart3D_Grid& g = r_.grid;
-    auto* array = new QSurfaceDataArray;
-    if (g.count1 >= 1 && g.count2 >= 1 && g.values.size() == std::size_t(g.count1) * std::size_t(g.count2)) {
-        const std::vector<double> xs = positions(g.origin1, g.spacing1, g.count1);
-        const std::vector<double> zs = positions(g.origin2, g.spacing2, g.count2);
-        array->reserve(g.count2);
-        for (std::int32_t b = 0; b < g.count2; ++b) {
-            auto* row = new QSurfaceDataRow(g.count1);
-            for (std::int32_t a = 0; a < g.count1; ++a)
-                (*row)[a].setPosition(QVector3D(float(xs[std::size_t(a)]),
-                                                g.values[std::size_t(b) * std::size_t(g.count1) + std::size_t(a)],
-                                                float(zs[std::size_t(b)])));
-            array->append(row);
+
+    bool recording() const { return shapes_ != nullptr; }
+
+    void polygon(Role role, const QPointF* pts, int n, const QColor& fill, int cell = -1, int band = -1,
+                 double depth = 0) {
+        if (n < 3) return;
+        use(Qt::NoPen, fill);
+        draw_convex(pts, n);
+        if (shapes_) {
+            Chart3D_Shape s;
+            s.kind = Chart3D_Shape::Polygon;
+            s.role = role;
+            s.points = QPolygonF(QList<QPointF>(pts, pts + n));
+            s.colour = fill;
+            s.cell = cell;
+            s.band = band;
+            s.depth = depth;
+            shapes_->push_back(std::move(s));
         }
     }
-    series_->dataProxy()->resetArray(array);
-    QSurface3DSeries::DrawFlags flags;
-    if (r_.options[Mesh]) flags |= QSurface3DSeries::DrawWireframe;
-    if (r_.options[Shaded]) flags |= QSurface3DSeries::DrawSurface;
-    if (!flags) flags = QSurface3DSeries::DrawSurface;
-    series_->setDrawMode(flags);
-    graph_->axisX()->setTitle(r_.axis_titles[0]);
-    graph_->axisZ()->setTitle(r_.axis_titles[1]);
-    graph_->axisY()->setTitle(r_.axis_titles[2]);
-    for (QValue3DAxis* a : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
-        a->setTitleVisible(true);
-    graph_->setTitle(r_.header_text);
-    graph_->scene()->activeCamera()->setCameraPosition(float(r_.rotation_z), float(r_.rotation_x));
+
+    // A polygon filled and outlined in one go (a cell with its mesh all round).
+    void outlined(Role role, const QPointF* pts, int n, const QColor& fill, const QColor& outline, int cell,
+                  int band, double depth) {
+        use(Qt::SolidLine, outline);
+        if (brush_ != fill) {
+            brush_ = fill;
+            p_.setBrush(fill);
+        }
+        draw_convex(pts, n);
+        if (shapes_) {
+            Chart3D_Shape s;
+            s.kind = Chart3D_Shape::Polygon;
+            s.role = role;
+            s.points = QPolygonF(QList<QPointF>(pts, pts + n));
+            s.colour = fill;
+            s.cell = cell;
+            s.band = band;
+            s.depth = depth;
+            shapes_->push_back(std::move(s));
+        }
+    }
+
+    // Records a line drawn as part of an outline.
+    void record_line(Role role, QPointF a, QPointF b, const QColor& colour, int cell, double depth) {
+        if (!shapes_) return;
+        Chart3D_Shape s;
+        s.kind = Chart3D_Shape::Line;
+        s.role = role;
+        s.points = QPolygonF({a, b});
+        s.colour = colour;
+        s.cell = cell;
+        s.depth = depth;
+        shapes_->push_back(std::move(s));
+    }
+
+    void line(Role role, QPointF a, QPointF b, const QColor& colour, bool dashed = false, int cell = -1,
+              double depth = 0) {
+        use(dashed ? Qt::DashLine : Qt::SolidLine, colour);
+        p_.drawLine(a.toPoint(), b.toPoint());
+        if (shapes_) {
+            Chart3D_Shape s;
+            s.kind = Chart3D_Shape::Line;
+            s.role = role;
+            s.points = QPolygonF({a, b});
+            s.colour = colour;
+            s.dashed = dashed;
+            s.cell = cell;
+            s.depth = depth;
+            shapes_->push_back(std::move(s));
+        }
+    }
+
+    // Text centred on `centre`, kept inside `bounds`; `vertical` reads upwards.
+    void text(Role role, QPointF centre, const QString& t, const QFont& font, const QRect& bounds,
+              bool vertical = false) {
+        if (t.isEmpty()) return;
+        p_.setFont(font);
+        const QFontMetrics fm(font);
+        QSize size(fm.horizontalAdvance(t) + 2, fm.height());
+        // A text wider than the room it has goes on several lines.
+        const bool wrap = !vertical && size.width() > bounds.width();
+        if (wrap)
+            size =
+                fm.boundingRect(QRect(0, 0, bounds.width(), 100000), Qt::AlignHCenter | Qt::TextWordWrap, t)
+                    .size();
+        const QSize turned = vertical ? size.transposed() : size;
+        QRectF box(centre.x() - turned.width() / 2.0, centre.y() - turned.height() / 2.0, turned.width(),
+                   turned.height());
+        if (box.right() > bounds.right()) box.moveRight(bounds.right());
+        if (box.left() < bounds.left()) box.moveLeft(bounds.left());
+        if (box.bottom() > bounds.bottom()) box.moveBottom(bounds.bottom());
+        if (box.top() < bounds.top()) box.moveTop(bounds.top());
+        pen_ = QPen(kLineColour);
+        p_.setPen(pen_);
+        if (vertical) {
+            p_.save();
+            p_.translate(box.center());
+            p_.rotate(-90);
+            p_.drawText(QRectF(-size.width() / 2.0, -size.height() / 2.0, size.width(), size.height()),
+                        Qt::AlignCenter, t);
+            p_.restore();
+        } else {
+            p_.drawText(box, Qt::AlignCenter | (wrap ? Qt::TextWordWrap : 0), t);
+        }
+        if (shapes_) {
+            Chart3D_Shape s;
+            s.kind = Chart3D_Shape::Text;
+            s.role = role;
+            s.points = QPolygonF({box.center()});
+            s.colour = kLineColour;
+            s.text = t;
+            s.font = font;
+            shapes_->push_back(std::move(s));
+        }
+    }
+
+    void image(QPointF at, const QImage& img, const QRectF& shown) {
+        p_.drawImage(at, img);
+        if (shapes_) {
+            Chart3D_Shape s;
+            s.kind = Chart3D_Shape::Polygon;
+            s.role = Role::Projection;
+            s.points = QPolygonF(shown);
+            shapes_->push_back(std::move(s));
+        }
+    }
+
+private:
+    // Whole pixels take the painter's quicker path; neighbours share their rounded corners.
+    void draw_convex(const QPointF* pts, int n) {
+        QPoint corners[12];
+        n = std::min(n, 12);
+        for (int k = 0; k < n; ++k)
+            corners[k] = pts[k].toPoint();
+        p_.drawConvexPolygon(corners, n);
+    }
+
+    void use(Qt::PenStyle style, const QColor& colour) {
+        if (style == Qt::NoPen) {
+            if (pen_.style() != Qt::NoPen) {
+                pen_ = QPen(Qt::NoPen);
+                p_.setPen(pen_);
+            }
+            if (brush_ != colour) {
+                brush_ = colour;
+                p_.setBrush(colour);
+            }
+            return;
+        }
+        if (pen_.style() != style || pen_.color() != colour) {
+            pen_ = QPen(colour, 1, style);
+            p_.setPen(pen_);
+        }
+    }
+
+    QPainter& p_;
+    std::vector<Chart3D_Shape>* shapes_;
+    QPen pen_{Qt::NoPen};
+    QColor brush_;
+};
+
+QFont label_font() {
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    return f;
+}
+
+QFont header_font(const Chart3D_Record& r) {
+    QFont f(r.header_font.isEmpty() ? QStringLiteral("Times New Roman") : r.header_font);
+    f.setStyleHint(QFont::Serif);
+    // Pixels of a 96-dpi screen, so that the page shows the same proportions.
+    f.setPixelSize(
+        std::max(1, static_cast<int>(std::lrint((r.header_size > 0 ? r.header_size : 11) * 96.0 / 72.0))));
+    f.setUnderline(r.header_underline);
+    return f;
+}
+
+QString number_label(double v) {
+    return QString::fromStdString(plain_text_digits(v, 5));
+}
+
+// Round scale values from a to b, about `target` of them.
+std::vector<double> nice_ticks(double a, double b, int target) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return {};
+    if (!(b > a)) return {a};
+    const double raw = (b - a) / target;
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / mag;
+    const double step = (f < 1.5 ? 1 : f < 3 ? 2 : f < 7 ? 5 : 10) * mag;
+    std::vector<double> out;
+    for (double k = std::ceil(a / step - 1e-9); k * step <= b + step * 1e-9 && out.size() < 50; ++k)
+        out.push_back(std::fabs(k * step) < step * 1e-9 ? 0.0 : k * step);
+    return out;
+}
+
+// The grid's extent along one axis.
+struct Extent {
+    double lo, hi;
+    double span() const { return hi > lo ? hi - lo : 1.0; }
+};
+
+// The header across the top of `area`; returns its height.
+int draw_header(Canvas& c, const Chart3D_Record& r, const QRect& area) {
+    if (r.header_text.isEmpty()) return 4;
+    const QFont font = header_font(r);
+    const QFontMetrics fm(font);
+    const QRect box = fm.boundingRect(QRect(area.left() + 4, area.top() + 4, area.width() - 8, area.height()),
+                                      Qt::AlignHCenter | Qt::TextWordWrap, r.header_text);
+    c.text(Role::Header, QPointF(area.center().x(), box.center().y()), r.header_text, font,
+           QRect(area.left() + 4, area.top(), area.width() - 8, box.height() + 8));
+    return box.height() + 8;
+}
+
+// Width the legend needs.
+int legend_width(const Chart3D_Levels& lv) {
+    const QFontMetrics fm(label_font());
+    int w = 0;
+    for (int k = 0; k <= lv.bands; ++k)
+        w = std::max(w, fm.horizontalAdvance(number_label(lv.edge(k))));
+    return 16 + 6 + w + 12;
+}
+
+// The bands from the lowest (at the bottom) to the highest, the values at their edges; the caption
+// above them.
+void draw_legend(Canvas& c, const Chart3D_Levels& lv, const QRect& box, const QString& caption,
+                 const QRect& bounds) {
+    const QFont font = label_font();
+    const int caption_height = caption.isEmpty() ? 0 : QFontMetrics(font).height() + 6;
+    const int band_height = std::clamp((box.height() - caption_height - 20) / std::max(lv.bands, 1), 4, 24);
+    const int bottom = box.top() + caption_height + 10 + band_height * lv.bands;
+    if (!caption.isEmpty())
+        c.text(Role::AxisTitle, QPointF(box.center().x(), box.top() + caption_height / 2.0), caption, font,
+               bounds);
+    const int x = box.left() + 4;
+    for (int b = 0; b < lv.bands; ++b) {
+        const int top = bottom - (b + 1) * band_height;
+        const QPointF corners[4] = {QPointF(x, top), QPointF(x + 16, top), QPointF(x + 16, top + band_height),
+                                    QPointF(x, top + band_height)};
+        c.polygon(Role::LegendBand, corners, 4, chart3d_band_colour(b), -1, b);
+    }
+    const QFontMetrics fm(font);
+    if (lv.bands == 1) {
+        const QString t = number_label(lv.lo);
+        c.text(Role::LegendLabel, QPointF(x + 22 + fm.horizontalAdvance(t) / 2.0, bottom - band_height / 2.0),
+               t, font, bounds);
+        return;
+    }
+    for (int k = 0; k <= lv.bands; ++k) {
+        const QString t = number_label(lv.edge(k));
+        c.text(Role::LegendLabel, QPointF(x + 22 + fm.horizontalAdvance(t) / 2.0, bottom - k * band_height),
+               t, font, bounds);
+    }
+}
+
+// ---- The 2-D projection ----
+
+void draw_projection_chart(Canvas& c, const Chart3D_Record& r, const QRect& area, const QRect& bounds,
+                           const Extent& e1, const Extent& e2, bool show_value_title) {
+    const QFont font = label_font();
+    const QFontMetrics fm(font);
+    // Room for the scales and titles: left of and below the picture.
+    const QRect room = area.adjusted(fm.height() + fm.horizontalAdvance(QStringLiteral("-000000")) + 14,
+                                     show_value_title ? fm.height() + 10 : 10, -14, -(2 * fm.height() + 16));
+    if (room.width() < 8 || room.height() < 8) return;
+    // The first axis's length in per cent of the second's.
+    const double ratio = r.x_scale > 0 ? r.x_scale / 100.0 : 1.0;
+    int w = room.width(), h = static_cast<int>(std::lrint(w / ratio));
+    if (h > room.height()) {
+        h = room.height();
+        w = std::max(1, static_cast<int>(std::lrint(h * ratio)));
+    }
+    const QRect plot(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
+    // The cells' image keeps a margin of four pixels around them.
+    const QImage image = Chart3D::draw_projection(r, plot.size() + QSize(8, 8));
+    c.image(plot.topLeft() - QPoint(4, 4), image, QRectF(plot));
+
+    auto x_at = [&](double v) { return plot.left() + (v - e1.lo) / e1.span() * (plot.width() - 1); };
+    auto y_at = [&](double v) { return plot.bottom() - (v - e2.lo) / e2.span() * (plot.height() - 1); };
+    const std::vector<double> ticks1 = nice_ticks(e1.lo, e1.hi, std::max(2, plot.width() / 80));
+    const std::vector<double> ticks2 = nice_ticks(e2.lo, e2.hi, std::max(2, plot.height() / 50));
+    // Grid lines of the X and Y axis in their one plane, XY.
+    if (r.grid_lines[0])
+        for (double t : ticks1)
+            c.line(Role::Grid, QPointF(x_at(t), plot.top()), QPointF(x_at(t), plot.bottom()), kGridColour,
+                   true);
+    if (r.grid_lines[2])
+        for (double t : ticks2)
+            c.line(Role::Grid, QPointF(plot.left(), y_at(t)), QPointF(plot.right(), y_at(t)), kGridColour,
+                   true);
+    const QPointF corners[4] = {plot.bottomLeft(), plot.bottomRight(), plot.topRight(), plot.topLeft()};
+    for (int n = 0; n < 4; ++n)
+        c.line(Role::Axis, corners[n], corners[(n + 1) % 4], kLineColour);
+    int widest = 0;
+    for (double t : ticks1) {
+        c.line(Role::Axis, QPointF(x_at(t), plot.bottom()), QPointF(x_at(t), plot.bottom() + 4), kLineColour);
+        c.text(Role::Scale, QPointF(x_at(t), plot.bottom() + 6 + fm.height() / 2.0), number_label(t), font,
+               bounds);
+    }
+    for (double t : ticks2) {
+        const QString label = number_label(t);
+        widest = std::max(widest, fm.horizontalAdvance(label));
+        c.line(Role::Axis, QPointF(plot.left() - 4, y_at(t)), QPointF(plot.left(), y_at(t)), kLineColour);
+        c.text(Role::Scale, QPointF(plot.left() - 7 - fm.horizontalAdvance(label) / 2.0, y_at(t)), label,
+               font, bounds);
+    }
+    c.text(Role::AxisTitle, QPointF(plot.center().x(), plot.bottom() + 10 + fm.height() * 1.5),
+           r.axis_titles[0], font, bounds);
+    c.text(Role::AxisTitle, QPointF(plot.left() - 12 - widest - fm.height() / 2.0, plot.center().y()),
+           r.axis_titles[1], font, bounds, true);
+    if (show_value_title)
+        c.text(Role::AxisTitle,
+               QPointF(plot.right() - fm.horizontalAdvance(r.axis_titles[2]) / 2.0,
+                       plot.top() - 4 - fm.height() / 2.0),
+               r.axis_titles[2], font, bounds);
+}
+
+// ---- The surface ----
+
+// The view: the box of the section (first axis -sx/2..sx/2, second -0.5..0.5, values -sy/2..sy/2)
+// turned about Z, then Y, then X, and seen from a distance that the perspective sets.
+struct Projector {
+    double m[3][3];
+    double distance, k;
+    QPointF centre;
+
+    QPointF at(double u, double v, double w, double& depth) const {
+        const double x = m[0][0] * u + m[0][1] * v + m[0][2] * w;
+        const double y = m[1][0] * u + m[1][1] * v + m[1][2] * w;
+        const double z = m[2][0] * u + m[2][1] * v + m[2][2] * w;
+        depth = y;
+        const double f = distance / (distance + y);
+        return {centre.x() + k * x * f, centre.y() - k * z * f};
+    }
+    QPointF at(double u, double v, double w) const {
+        double d;
+        return at(u, v, w, d);
+    }
+    // The direction (u, v, w) as the viewer sees it: the second component points away.
+    std::array<double, 3> turn(double u, double v, double w) const {
+        return {m[0][0] * u + m[0][1] * v + m[0][2] * w, m[1][0] * u + m[1][1] * v + m[1][2] * w,
+                m[2][0] * u + m[2][1] * v + m[2][2] * w};
+    }
+};
+
+Projector make_projector(const Chart3D_Record& r, double sx, double sy, const QRect& plot) {
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    const double ax = r.rotation_x * kDegree, ay = r.rotation_y * kDegree, az = r.rotation_z * kDegree;
+    const double rz[3][3] = {{std::cos(az), -std::sin(az), 0}, {std::sin(az), std::cos(az), 0}, {0, 0, 1}};
+    const double ry[3][3] = {{std::cos(ay), 0, std::sin(ay)}, {0, 1, 0}, {-std::sin(ay), 0, std::cos(ay)}};
+    // Turning about X tips the far side up: at 90 degrees the view looks straight down.
+    const double rx[3][3] = {{1, 0, 0}, {0, std::cos(ax), -std::sin(ax)}, {0, std::sin(ax), std::cos(ax)}};
+    double yz[3][3];
+    Projector p{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            yz[i][j] = 0;
+            for (int n = 0; n < 3; ++n)
+                yz[i][j] += ry[i][n] * rz[n][j];
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            p.m[i][j] = 0;
+            for (int n = 0; n < 3; ++n)
+                p.m[i][j] += rx[i][n] * yz[n][j];
+        }
+    const double radius = 0.5 * std::sqrt(sx * sx + 1 + sy * sy);
+    const double perspective = std::clamp(r.perspective, 1.0, 100.0);
+    p.distance = radius * (1 + perspective);
+    // The nearest point of the box's sphere still fits.
+    const double reach = radius * p.distance / (p.distance - radius);
+    p.k = std::max(1.0, std::min(plot.width(), plot.height()) / 2.0) / reach;
+    p.centre = QPointF(plot.center());
+    return p;
+}
+
+// A polygon of up to 12 corners with a value at each corner.
+struct ValuePolygon {
+    std::array<QPointF, 12> p;
+    std::array<double, 12> v;
+    int n = 0;
+};
+
+// The part of `in` whose values are at least `level` (above) or at most `level`.
+ValuePolygon clip(const ValuePolygon& in, double level, bool above) {
+    ValuePolygon out;
+    auto inside = [&](double v) { return above ? v >= level : v <= level; };
+    for (int i = 0; i < in.n; ++i) {
+        const int j = (i + 1) % in.n;
+        const bool a = inside(in.v[i]), b = inside(in.v[j]);
+        if (a && out.n < 12) {
+            out.p[out.n] = in.p[i];
+            out.v[out.n++] = in.v[i];
+        }
+        if (a != b && out.n < 12) {
+            const double t = (level - in.v[i]) / (in.v[j] - in.v[i]);
+            out.p[out.n] = in.p[i] + (in.p[j] - in.p[i]) * t;
+            out.v[out.n++] = level;
+        }
+    }
+    return out;
+}
+
+QColor shaded(const QColor& c, double f) {
+    return QColor(static_cast<int>(c.red() * f), static_cast<int>(c.green() * f),
+                  static_cast<int>(c.blue() * f));
+}
+
+class Surface {
+public:
+    Surface(Canvas& c, const Chart3D_Record& r, const Chart3D_Levels& lv, const QRect& plot,
+            const QRect& bounds, const std::vector<double>& xs, const std::vector<double>& ys)
+        : c_(c), r_(r), g_(r.grid), lv_(lv), bounds_(bounds), xs_(xs), ys_(ys) {
+        e1_ = {xs.front(), xs.back()};
+        e2_ = {ys.front(), ys.back()};
+        sx_ = (r.x_scale > 0 ? r.x_scale : 1) / 100.0;
+        sy_ = (r.y_scale > 0 ? r.y_scale : 1) / 100.0;
+        view_ = make_projector(r, sx_, sy_, plot);
+        floor_ = -sy_ / 2;
+        top_ = sy_ / 2;
+    }
+
+    void draw() {
+        const std::size_t n = g_.values.size();
+        top_points_.resize(n);
+        top_depths_.resize(n);
+        for (std::int32_t b = 0; b < g_.count2; ++b)
+            for (std::int32_t a = 0; a < g_.count1; ++a) {
+                const std::size_t i = std::size_t(a) + std::size_t(b) * std::size_t(g_.count1);
+                top_points_[i] = view_.at(u(a), v(b), w(g_.values[i]), top_depths_[i]);
+            }
+        const bool need_floor = r_.options[Solid] || r_.options[ContouredFloor] || r_.options[ZonedFloor];
+        if (need_floor) {
+            floor_points_.resize(n);
+            for (std::int32_t b = 0; b < g_.count2; ++b)
+                for (std::int32_t a = 0; a < g_.count1; ++a)
+                    floor_points_[std::size_t(a) + std::size_t(b) * std::size_t(g_.count1)] =
+                        view_.at(u(a), v(b), floor_);
+        }
+        // Which sides of the box face the viewer.
+        front_v_ = depth_of(0, -0.5, floor_) < depth_of(0, 0.5, floor_) ? -0.5 : 0.5;
+        front_u_ = depth_of(-sx_ / 2, 0, floor_) < depth_of(sx_ / 2, 0, floor_) ? -sx_ / 2 : sx_ / 2;
+        from_above_ = view_.turn(0, 0, 1)[1] < 0;
+        draw_back_planes();
+        if (from_above_) draw_floor();
+        draw_parts();
+        if (!from_above_) draw_floor();
+        if (r_.options[Mesh] && r_.options[HiddenLines]) draw_hidden_lines();
+        draw_axes();
+    }
+
+private:
+    double u(std::int32_t a) const { return ((xs_[std::size_t(a)] - e1_.lo) / e1_.span() - 0.5) * sx_; }
+    double v(std::int32_t b) const { return ((ys_[std::size_t(b)] - e2_.lo) / e2_.span() - 0.5); }
+    double w(double value) const {
+        return lv_.hi > lv_.lo ? ((value - lv_.lo) / (lv_.hi - lv_.lo) - 0.5) * sy_ : 0.0;
+    }
+    double u_of(double x) const { return ((x - e1_.lo) / e1_.span() - 0.5) * sx_; }
+    double v_of(double y) const { return (y - e2_.lo) / e2_.span() - 0.5; }
+    double depth_of(double uu, double vv, double ww) const {
+        double d;
+        view_.at(uu, vv, ww, d);
+        return d;
+    }
+    std::size_t at(std::int32_t a, std::int32_t b) const {
+        return std::size_t(a) + std::size_t(b) * std::size_t(g_.count1);
+    }
+
+    // The grid lines of each axis in the back planes: the floor (XY), the far XZ and YZ walls.
+    void draw_back_planes() {
+        const double ub = -front_u_, vb = -front_v_;
+        const double u0 = -sx_ / 2, u1 = sx_ / 2;
+        // The frame: the floor and the two far walls.
+        const QPointF f00 = view_.at(u0, -0.5, floor_), f10 = view_.at(u1, -0.5, floor_),
+                      f11 = view_.at(u1, 0.5, floor_), f01 = view_.at(u0, 0.5, floor_);
+        c_.line(Role::Axis, f00, f10, kFrameColour);
+        c_.line(Role::Axis, f10, f11, kFrameColour);
+        c_.line(Role::Axis, f11, f01, kFrameColour);
+        c_.line(Role::Axis, f01, f00, kFrameColour);
+        c_.line(Role::Axis, view_.at(ub, vb, floor_), view_.at(ub, vb, top_), kFrameColour);
+        c_.line(Role::Axis, view_.at(-ub, vb, floor_), view_.at(-ub, vb, top_), kFrameColour);
+        c_.line(Role::Axis, view_.at(ub, -vb, floor_), view_.at(ub, -vb, top_), kFrameColour);
+        c_.line(Role::Axis, view_.at(ub, vb, top_), view_.at(-ub, vb, top_), kFrameColour);
+        c_.line(Role::Axis, view_.at(ub, vb, top_), view_.at(ub, -vb, top_), kFrameColour);
+        const std::vector<double> tx = nice_ticks(e1_.lo, e1_.hi, 5), ty = nice_ticks(e2_.lo, e2_.hi, 5),
+                                  tz = nice_ticks(lv_.lo, lv_.hi, 5);
+        auto grid = [&](QPointF a, QPointF b) { c_.line(Role::Grid, a, b, kGridColour, true); };
+        if (r_.grid_lines[0])
+            for (double t : tx)
+                grid(view_.at(u_of(t), -0.5, floor_), view_.at(u_of(t), 0.5, floor_));
+        if (r_.grid_lines[1])
+            for (double t : tx)
+                grid(view_.at(u_of(t), vb, floor_), view_.at(u_of(t), vb, top_));
+        if (r_.grid_lines[2])
+            for (double t : ty)
+                grid(view_.at(u0, v_of(t), floor_), view_.at(u1, v_of(t), floor_));
+        if (r_.grid_lines[3])
+            for (double t : ty)
+                grid(view_.at(ub, v_of(t), floor_), view_.at(ub, v_of(t), top_));
+        if (r_.grid_lines[4])
+            for (double t : tz)
+                grid(view_.at(u0, vb, w(t)), view_.at(u1, vb, w(t)));
+        if (r_.grid_lines[5])
+            for (double t : tz)
+                grid(view_.at(ub, -0.5, w(t)), view_.at(ub, 0.5, w(t)));
+    }
+
+    // The base of the block and the zones and contours projected on the floor.
+    void draw_floor() {
+        if (r_.options[Solid]) {
+            const QPointF base[4] = {view_.at(-sx_ / 2, -0.5, floor_), view_.at(sx_ / 2, -0.5, floor_),
+                                     view_.at(sx_ / 2, 0.5, floor_), view_.at(-sx_ / 2, 0.5, floor_)};
+            c_.polygon(Role::Base, base, 4, shaded(kWallColour, 0.8));
+        }
+        if (!r_.options[ZonedFloor] && !r_.options[ContouredFloor]) return;
+        for (std::int32_t b = 0; b + 1 < g_.count2; ++b)
+            for (std::int32_t a = 0; a + 1 < g_.count1; ++a) {
+                const std::size_t i[4] = {at(a, b), at(a + 1, b), at(a + 1, b + 1), at(a, b + 1)};
+                ValuePolygon q;
+                q.n = 4;
+                for (int k = 0; k < 4; ++k) {
+                    q.p[k] = floor_points_[i[k]];
+                    q.v[k] = g_.values[i[k]];
+                }
+                if (r_.options[ZonedFloor]) fill_zones(Role::FloorZone, q, 1.0, int(i[0]), 0, true);
+                if (r_.options[ContouredFloor]) contours(Role::FloorContour, q, int(i[0]), 0);
+            }
+    }
+
+    // Cells, and with "Solid" the block's sides, from the farthest to the nearest.
+    void draw_parts() {
+        struct Part {
+            double depth;
+            std::int32_t a, b; // a cell's corner, or a side segment's first point
+            int side;          // -1 a cell; 0 along the first axis, 1 along the second
+        };
+        std::vector<Part> parts;
+        parts.reserve(std::size_t(std::max(g_.count1 - 1, 0)) * std::size_t(std::max(g_.count2 - 1, 0)) +
+                      2 * std::size_t(g_.count1 + g_.count2));
+        for (std::int32_t b = 0; b + 1 < g_.count2; ++b)
+            for (std::int32_t a = 0; a + 1 < g_.count1; ++a)
+                parts.push_back({(top_depths_[at(a, b)] + top_depths_[at(a + 1, b)] +
+                                  top_depths_[at(a + 1, b + 1)] + top_depths_[at(a, b + 1)]) /
+                                     4,
+                                 a, b, -1});
+        if (r_.options[Solid]) {
+            auto side = [&](std::int32_t a, std::int32_t b, int dir) {
+                const std::int32_t a2 = dir == 0 ? a + 1 : a, b2 = dir == 0 ? b : b + 1;
+                const double d1 = (top_depths_[at(a, b)] + top_depths_[at(a2, b2)]) / 2;
+                const double d2 = (depth_of(u(a), v(b), floor_) + depth_of(u(a2), v(b2), floor_)) / 2;
+                parts.push_back({(d1 + d2) / 2, a, b, dir});
+            };
+            for (std::int32_t a = 0; a + 1 < g_.count1; ++a) {
+                side(a, 0, 0);
+                side(a, g_.count2 - 1, 0);
+            }
+            for (std::int32_t b = 0; b + 1 < g_.count2; ++b) {
+                side(0, b, 1);
+                side(g_.count1 - 1, b, 1);
+            }
+        }
+        std::sort(parts.begin(), parts.end(), [](const Part& x, const Part& y) { return x.depth > y.depth; });
+        const bool mesh = r_.options[Mesh];
+        const bool xmesh = mesh && r_.options[XMesh], ymesh = mesh && r_.options[YMesh];
+        for (const Part& p : parts) {
+            if (p.side >= 0) {
+                draw_side(p.a, p.b, p.side, p.depth);
+                continue;
+            }
+            const std::int32_t a = p.a, b = p.b;
+            const std::size_t i[4] = {at(a, b), at(a + 1, b), at(a + 1, b + 1), at(a, b + 1)};
+            ValuePolygon q;
+            q.n = 4;
+            for (int k = 0; k < 4; ++k) {
+                q.p[k] = top_points_[i[k]];
+                q.v[k] = g_.values[i[k]];
+            }
+            const double light = r_.options[Shaded] ? lighting(a, b) : 1.0;
+            if (xmesh && ymesh && !r_.options[Contour] && one_band(q)) {
+                // The common cell: one colour, its mesh all round.
+                const QColor fill = cell_colour(q.v[0], light);
+                c_.outlined(Role::Cell, q.p.data(), 4, fill, kMeshColour, int(i[0]),
+                            r_.options[Zones] ? lv_.band(q.v[0]) : -1, p.depth);
+                if (c_.recording()) {
+                    c_.record_line(Role::Mesh, q.p[0], q.p[1], kMeshColour, int(i[0]), p.depth);
+                    c_.record_line(Role::Mesh, q.p[3], q.p[2], kMeshColour, int(i[0]), p.depth);
+                    c_.record_line(Role::Mesh, q.p[0], q.p[3], kMeshColour, int(i[0]), p.depth);
+                    c_.record_line(Role::Mesh, q.p[1], q.p[2], kMeshColour, int(i[0]), p.depth);
+                }
+                continue;
+            }
+            fill_zones(Role::Cell, q, light, int(i[0]), p.depth, r_.options[Zones]);
+            if (r_.options[Contour]) contours(Role::Contour, q, int(i[0]), p.depth);
+            if (xmesh) {
+                c_.line(Role::Mesh, q.p[0], q.p[1], kMeshColour, false, int(i[0]), p.depth);
+                c_.line(Role::Mesh, q.p[3], q.p[2], kMeshColour, false, int(i[0]), p.depth);
+            }
+            if (ymesh) {
+                c_.line(Role::Mesh, q.p[0], q.p[3], kMeshColour, false, int(i[0]), p.depth);
+                c_.line(Role::Mesh, q.p[1], q.p[2], kMeshColour, false, int(i[0]), p.depth);
+            }
+        }
+    }
+
+    // The light falls from the viewer's upper left.
+    double lighting(std::int32_t a, std::int32_t b) const {
+        const double u0 = u(a), u1 = u(a + 1), v0 = v(b), v1 = v(b + 1);
+        const double w00 = w(g_.values[at(a, b)]), w10 = w(g_.values[at(a + 1, b)]),
+                     w11 = w(g_.values[at(a + 1, b + 1)]), w01 = w(g_.values[at(a, b + 1)]);
+        const double d1[3] = {u1 - u0, v1 - v0, w11 - w00}, d2[3] = {u0 - u1, v1 - v0, w01 - w10};
+        const double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                             d1[0] * d2[1] - d1[1] * d2[0]};
+        const auto t = view_.turn(n[0], n[1], n[2]);
+        const double len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        if (len <= 0) return 1.0;
+        constexpr double kLight[3] = {-0.40, -0.75, 0.53};
+        return 0.45 + 0.55 * std::fabs(t[0] * kLight[0] + t[1] * kLight[1] + t[2] * kLight[2]) / len;
+    }
+
+    // True when the cell shows one colour: no zones, or all its corners in one band.
+    bool one_band(const ValuePolygon& q) const {
+        if (!r_.options[Zones]) return true;
+        const int b = lv_.band(q.v[0]);
+        for (int k = 1; k < q.n; ++k)
+            if (lv_.band(q.v[k]) != b) return false;
+        return true;
+    }
+
+    // The colour of a one-colour cell with a value `v` under `light`.
+    QColor cell_colour(double v, double light) const {
+        const QColor base = r_.options[Zones] ? chart3d_band_colour(lv_.band(v))
+                                              : (r_.options[Shaded] ? kShadedColour : kPlainColour);
+        return light < 1.0 ? shaded(base, light) : base;
+    }
+
+    // The polygon filled in its bands' colours ("Zones"), or in one plain colour.
+    void fill_zones(Role role, const ValuePolygon& q, double light, int cell, double depth, bool zones) {
+        if (!zones) {
+            const QColor base = r_.options[Shaded] ? kShadedColour : kPlainColour;
+            c_.polygon(role, q.p.data(), q.n, light < 1.0 ? shaded(base, light) : base, cell, -1, depth);
+            return;
+        }
+        double lo = q.v[0], hi = q.v[0];
+        for (int k = 1; k < q.n; ++k) {
+            lo = std::min(lo, q.v[k]);
+            hi = std::max(hi, q.v[k]);
+        }
+        const int b0 = lv_.band(lo), b1 = lv_.band(hi);
+        for (int band = b0; band <= b1; ++band) {
+            ValuePolygon part = q;
+            if (band > b0) part = clip(part, lv_.edge(band), true);
+            if (band < b1) part = clip(part, lv_.edge(band + 1), false);
+            const QColor colour = chart3d_band_colour(band);
+            c_.polygon(role, part.p.data(), part.n, light < 1.0 ? shaded(colour, light) : colour, cell, band,
+                       depth);
+        }
+    }
+
+    // Contour lines through the polygon (a cell's four corners) at the inner levels.
+    void contours(Role role, const ValuePolygon& q, int cell, double depth) {
+        for (int k = 1; k < lv_.bands; ++k) {
+            const double level = lv_.edge(k);
+            QPointF hits[4];
+            int n = 0;
+            for (int i = 0; i < q.n && n < 4; ++i) {
+                const int j = (i + 1) % q.n;
+                if ((q.v[i] < level) != (q.v[j] < level)) {
+                    const double t = (level - q.v[i]) / (q.v[j] - q.v[i]);
+                    hits[n++] = q.p[i] + (q.p[j] - q.p[i]) * t;
+                }
+            }
+            for (int h = 0; h + 1 < n; h += 2)
+                c_.line(role, hits[h], hits[h + 1], kLineColour, false, cell, depth);
+        }
+    }
+
+    // One side segment of the block, from the surface's edge down to the floor.
+    void draw_side(std::int32_t a, std::int32_t b, int dir, double depth) {
+        const std::int32_t a2 = dir == 0 ? a + 1 : a, b2 = dir == 0 ? b : b + 1;
+        const QPointF pts[4] = {top_points_[at(a, b)], top_points_[at(a2, b2)], floor_points_[at(a2, b2)],
+                                floor_points_[at(a, b)]};
+        // The side's outward normal decides its light.
+        const double nu = dir == 1 ? (a == 0 ? -1 : 1) : 0, nv = dir == 0 ? (b == 0 ? -1 : 1) : 0;
+        const auto t = view_.turn(nu, nv, 0);
+        const double light = 0.55 + 0.4 * std::fabs(t[0] * -0.40 + t[1] * -0.75);
+        c_.polygon(Role::Wall, pts, 4, shaded(kWallColour, light), int(at(a, b)), -1, depth);
+        c_.line(Role::Wall, pts[0], pts[3], kMeshColour, false, int(at(a, b)), depth);
+        c_.line(Role::Wall, pts[1], pts[2], kMeshColour, false, int(at(a, b)), depth);
+        c_.line(Role::Wall, pts[2], pts[3], kMeshColour, false, int(at(a, b)), depth);
+    }
+
+    // "Hidden Lines": every mesh line once more, dashed, over the picture; lines already seen stay
+    // whole, those of hidden cells show dashed.
+    void draw_hidden_lines() {
+        const bool xmesh = r_.options[XMesh], ymesh = r_.options[YMesh];
+        for (std::int32_t b = 0; b < g_.count2; ++b)
+            for (std::int32_t a = 0; a < g_.count1; ++a) {
+                if (xmesh && a + 1 < g_.count1)
+                    c_.line(Role::HiddenMesh, top_points_[at(a, b)], top_points_[at(a + 1, b)], kMeshColour,
+                            true, int(at(a, b)));
+                if (ymesh && b + 1 < g_.count2)
+                    c_.line(Role::HiddenMesh, top_points_[at(a, b)], top_points_[at(a, b + 1)], kMeshColour,
+                            true, int(at(a, b)));
+            }
+    }
+
+    // The three axes on the block's near edges with their scales and titles.
+    void draw_axes() {
+        const QFont font = label_font();
+        const QFontMetrics fm(font);
+        const QPointF middle = view_.at(0, 0, 0);
+        const double vb = -front_v_;
+        auto axis = [&](double u0, double v0, double w0, double u1, double v1, double w1,
+                        const std::vector<double>& ticks, auto place, const QString& title, bool sideways) {
+            const QPointF a = view_.at(u0, v0, w0), b = view_.at(u1, v1, w1);
+            c_.line(Role::Axis, a, b, kLineColour);
+            QPointF out = (a + b) / 2 - middle;
+            if (sideways) out = QPointF(out.x() >= 0 ? 1 : -1, 0);
+            const double len = std::hypot(out.x(), out.y());
+            out = len > 0 ? out / len : QPointF(0, 1);
+            double reach = 0;
+            for (double t : ticks) {
+                const QPointF p = place(t);
+                const QString label = number_label(t);
+                const double half = std::fabs(out.x()) * (fm.horizontalAdvance(label) / 2.0) +
+                                    std::fabs(out.y()) * (fm.height() / 2.0);
+                // How far out the label reaches, measured from the axis's middle (a slanting axis
+                // puts some labels farther out than others).
+                const QPointF from_middle = p - (a + b) / 2;
+                reach = std::max(reach, from_middle.x() * out.x() + from_middle.y() * out.y() + 2 * half);
+                c_.line(Role::Axis, p, p + out * 4, kLineColour);
+                c_.text(Role::Scale, p + out * (7 + half), label, font, bounds_);
+            }
+            // The value axis stands upright: its title reads upwards beside it.
+            const double half = sideways ? fm.height() / 2.0
+                                         : std::fabs(out.x()) * (fm.horizontalAdvance(title) / 2.0) +
+                                               std::fabs(out.y()) * (fm.height() / 2.0);
+            c_.text(Role::AxisTitle, (a + b) / 2 + out * (12 + reach + half), title, font, bounds_, sideways);
+        };
+        axis(
+            -sx_ / 2, front_v_, floor_, sx_ / 2, front_v_, floor_, nice_ticks(e1_.lo, e1_.hi, 5),
+            [&](double t) { return view_.at(u_of(t), front_v_, floor_); }, r_.axis_titles[0], false);
+        axis(
+            front_u_, -0.5, floor_, front_u_, 0.5, floor_, nice_ticks(e2_.lo, e2_.hi, 5),
+            [&](double t) { return view_.at(front_u_, v_of(t), floor_); }, r_.axis_titles[1], false);
+        const std::vector<double> tz =
+            lv_.hi > lv_.lo ? nice_ticks(lv_.lo, lv_.hi, 5) : std::vector<double>{lv_.lo};
+        axis(
+            front_u_, vb, floor_, front_u_, vb, top_, tz,
+            [&](double t) { return view_.at(front_u_, vb, w(t)); }, r_.axis_titles[2], true);
+    }
+
+    Canvas& c_;
+    const Chart3D_Record& r_;
+    const Chart3D_Grid& g_;
+    const Chart3D_Levels& lv_;
+    QRect bounds_;
+    const std::vector<double>& xs_;
+    const std::vector<double>& ys_;
+    Extent e1_{}, e2_{};
+    double sx_ = 1, sy_ = 1, floor_ = 0, top_ = 0;
+    double front_u_ = 0, front_v_ = 0;
+    bool from_above_ = true;
+    Projector view_{};
+    std::vector<QPointF> top_points_, floor_points_;
+    std::vector<double> top_depths_;
+};
+
+bool grid_ok(const Chart3D_Grid& g) {
+    return g.count1 >= 1 && g.count2 >= 1 && g.values.size() == std::size_t(g.count1) * std::size_t(g.count2);
+}
+
+} // namespace
+
+void Chart3D::paint(QPainter& p, const Chart3D_Record& r, QRect area, std::vector<Chart3D_Shape>* shapes) {
+    Canvas c(p, shapes);
+    p.fillRect(area, Qt::white);
+    const int header = draw_header(c, r, area);
+    QRect body = area.adjusted(0, header, 0, 0);
+    const Chart3D_Grid& g = r.grid;
+    const bool ok = grid_ok(g);
+    const Chart3D_Levels lv = ok ? chart3d_levels(g) : Chart3D_Levels{};
+    const bool surface = !(!r.options[Mesh] && !r.options[Shaded]);
+    if (ok && r.options[Legend]) {
+        const int lw = std::min(legend_width(lv), body.width() / 3);
+        draw_legend(c, lv, QRect(body.right() - lw, body.top(), lw, body.height()),
+                    surface ? QString() : r.axis_titles[2], area);
+        body.setRight(body.right() - lw);
+    }
+    if (!ok) return;
+    const std::vector<double> xs = positions(g.origin1, g.spacing1, g.count1);
+    const std::vector<double> ys = positions(g.origin2, g.spacing2, g.count2);
+    if (!surface) {
+        draw_projection_chart(c, r, body, area, {xs.front(), xs.back()}, {ys.front(), ys.back()},
+                              !r.options[Legend]);
+        return;
+    }
+    // Room for the scales and titles around the block.
+    const QRect plot = body.adjusted(60, 30, -60, -40);
+    if (plot.width() < 8 || plot.height() < 8) return;
+    Surface(c, r, lv, plot, area, xs, ys).draw();
+}
+
+std::vector<Chart3D_Shape> Chart3D::shapes(const Chart3D_Record& r, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    std::vector<Chart3D_Shape> out;
+    paint(p, r, QRect(QPoint(0, 0), size), &out);
+    return out;
+}
+
+QImage Chart3D::picture() const {
+    QImage image(size().expandedTo(QSize(200, 150)), QImage::Format_RGB32);
+    QPainter p(&image);
+    paint(p, r_, image.rect());
+    return image;
+}
+
+void Chart3D::paintEvent(QPaintEvent*) {
+    ++paints_;
+    if (r_.options[DoubleBuffer]) {
+        // The whole picture is made in the chart's own image first and shown in one piece.
+        ++buffered_paints_;
+        if (buffer_.size() != size()) buffer_ = QImage(size(), QImage::Format_RGB32);
+        {
+            QPainter b(&buffer_);
+            paint(b, r_, buffer_.rect());
+        }
+        QPainter(this).drawImage(0, 0, buffer_);
+        return;
+    }
+    QPainter p(this);
+    paint(p, r_, rect());
 }
 
 void Chart3D::redraw() {
     ++r_.redraws;
-    if (projection()) {
-        if (surface_container_) surface_container_->hide();
-        projection_view_->show();
-        projection_view_->setPixmap(QPixmap::fromImage(projection_image(size().expandedTo(QSize(200, 150)))));
-        return;
-    }
-    projection_view_->hide();
-    draw_surface();
-    surface_container_->show();
-}
-
-void Chart3D::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (projection() && !r_.batch && r_.redraws > 0)
-        projection_view_->setPixmap(QPixmap::fromImage(projection_image(size().expandedTo(QSize(200, 150)))));
-}
-
-QImage Chart3D::picture() {
-    const QSize s = size().expandedTo(QSize(200, 150));
-    if (projection() || !graph_) return projection_image(s);
-    return graph_->renderToImage(0, s);
+    update();
 }
 
 bool Chart3D::print() {
     ++r_.prints;
-    return print_page_picture(picture());
+    Printer& pr = printer();
+    if (!pr.begin()) return false;
+    QPainter* p = pr.painter();
+    const QSize s = size().expandedTo(QSize(200, 150));
+    const QRectF area = pr.printable_area_mm();
+    const double d = pr.dots_per_mm();
+    // As wide as the printable area, the height in proportion (cut to the area's height).
+    double scale = area.width() * d / s.width();
+    if (s.height() * scale > area.height() * d) scale = area.height() * d / s.height();
+    p->save();
+    p->scale(scale, scale);
+    paint(*p, r_, QRect(QPoint(0, 0), s));
+    p->restore();
+    return pr.end();
 }
 
 } // namespace qx::charts

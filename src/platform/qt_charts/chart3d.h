@@ -1,12 +1,20 @@
 #pragma once
 // The chart Chart3D of the spatial viewer's chart window: a surface or a 2-D projection of one
-// section grid. It records every setting it is given (tests read the record) and draws the nearest
-// Qt offers: a Q3DSurface in a window container for the surface, and its own painter for the
-// projection (Mesh and Shaded both off, as at the start): ten equal colour bands from the grid's minimum to its
-// maximum ("Zones"), contour lines at the band edges ("Contour") and a legend ("Legend").
-// Settings are taken while batching is on and drawn once when it is switched off.
+// section grid, drawn with our own painter. It records every setting it is given (tests read the
+// record); settings are taken while batching is on and drawn once when it is switched off.
+//
+// The surface: the grid's values over the section plane, turned about X, Y and Z, scaled (the first
+// axis's length and the value axis's height in per cent of the second axis's length) and seen with
+// the perspective (1 to 100, larger is flatter). Cells are drawn back to front, so nearer cells hide
+// farther ones. Neither "Mesh" nor "Shaded" gives the 2-D projection instead. Both pictures carry
+// the header, the three axis titles, the axis scales, the grid lines and the legend.
+//
+// Levels: ten equal steps from the grid's minimum to its maximum; a grid of equal values has one
+// band. Colours run from blue through green to red.
 
+#include <QFont>
 #include <QImage>
+#include <QPolygonF>
 #include <QString>
 #include <QWidget>
 
@@ -14,9 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-class QLabel;
-class Q3DSurface;
-class QSurface3DSeries;
+class QPainter;
 
 namespace qx::charts {
 
@@ -50,6 +56,38 @@ struct Chart3D_Record {
     int prints = 0;
 };
 
+// The levels of a grid: `bands` bands (ten, or one for equal values) from `lo` to `hi`.
+struct Chart3D_Levels {
+    double lo = 0, hi = 0;
+    int bands = 1;
+    // The band of a value (values outside go to the first or last band).
+    int band(double v) const;
+    // The lower edge of band k; edge(bands) is the upper edge of the top band.
+    double edge(int k) const;
+};
+Chart3D_Levels chart3d_levels(const Chart3D_Grid& grid);
+// The colour of band k of ten (the ramp of both pictures' legend).
+QColor chart3d_band_colour(int band);
+
+// One drawn primitive, as the painter draws it (tests read the list).
+enum class Chart3D_Role {
+    Header, AxisTitle, Scale, Axis, Grid, LegendBand, LegendLabel, Projection, Base, Wall, Cell, Contour, Mesh,
+    HiddenMesh, FloorZone, FloorContour
+};
+struct Chart3D_Shape {
+    enum Kind { Polygon, Line, Text };
+    Kind kind = Polygon;
+    Chart3D_Role role = Chart3D_Role::Cell;
+    QPolygonF points; // corners, the two ends of a line, or the text's centre
+    QColor colour;    // fill, line or text colour
+    bool dashed = false;
+    QString text;
+    QFont font;
+    int cell = -1;    // a cell's (or wall's) index: first-axis index + count1 * second-axis index
+    int band = -1;    // the band of a zone
+    double depth = 0; // distance behind the picture's centre (surface parts)
+};
+
 class Chart3D : public QWidget {
     Q_OBJECT
 public:
@@ -70,27 +108,34 @@ public:
 
     // True while the chart draws the 2-D projection.
     bool projection() const { return !r_.options[Mesh] && !r_.options[Shaded]; }
-    // The projection of the grid drawn into an image of `size`.
+    // The projection's cells, bands and contours drawn into an image of `size`.
     QImage projection_image(QSize size) const { return draw_projection(r_, size); }
-    // The projection of a record's grid with its options (no window needed).
+    // The projection's cells of a record's grid with its options (no window needed).
     static QImage draw_projection(const Chart3D_Record& r, QSize size);
-    // What the window shows: the projection, or the surface rendered to an image.
-    QImage picture();
-    // Prints the picture on the run's printer without a dialog; false when printing failed.
+    // Draws the whole chart of a record (surface or projection with its header, titles, scales,
+    // grid lines and legend) into `area`; with `shapes`, every drawn primitive is added to it.
+    static void paint(QPainter& p, const Chart3D_Record& r, QRect area,
+                      std::vector<Chart3D_Shape>* shapes = nullptr);
+    // The primitives of the picture of a record at `size`, in drawing order.
+    static std::vector<Chart3D_Shape> shapes(const Chart3D_Record& r, QSize size);
+    // What the window shows.
+    QImage picture() const;
+    // Prints the picture on the run's printer without a dialog (the same drawing, scaled to the
+    // page's width); false when printing failed.
     bool print();
+    // Paints since the chart was made, and those drawn into the chart's own image first.
+    int paints() const { return paints_; }
+    int buffered_paints() const { return buffered_paints_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void redraw();
-    void draw_surface();
 
     Chart3D_Record r_;
-    QLabel* projection_view_;
-    QWidget* surface_container_ = nullptr;
-    Q3DSurface* graph_ = nullptr;
-    QSurface3DSeries* series_ = nullptr;
+    QImage buffer_;
+    int paints_ = 0, buffered_paints_ = 0;
 };
 
 } // namespace qx::charts

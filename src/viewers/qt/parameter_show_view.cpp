@@ -255,6 +255,7 @@ void Parameter_Show_View::sync() {
 void Parameter_Show_View::load() {
     core::Center_Window(this);
     Initialise("3D");
+    if (terminated_) return; // the viewer closed itself: nothing more is made
     view3d();
     const int plot = chkOptions_[0]->isChecked() && chkOptions_[1]->isChecked() ? 1 : 0;
     OptPlot_Click(plot);
@@ -610,12 +611,19 @@ void Parameter_Show_View::Help_Click() {
 
 // ---- The one instance ----
 
-Parameter_Show_View& Parameter_Show_View_Form() {
+Parameter_Show_View* Load_Parameter_Show_View() {
     if (!instance()) {
         instance() = new Parameter_Show_View();
         instance()->load();
     }
-    return *instance();
+    // A viewer that closed itself during its load has cleared the instance and is being deleted.
+    return instance();
+}
+
+Parameter_Show_View& Parameter_Show_View_Form() {
+    Parameter_Show_View* f = Load_Parameter_Show_View();
+    if (!f) qx::raise(91, "Object variable or With block variable not set");
+    return *f;
 }
 
 bool Parameter_Show_View_Loaded() {
@@ -623,14 +631,17 @@ bool Parameter_Show_View_Loaded() {
 }
 
 void Show_Parameter_Show_View() {
-    Parameter_Show_View& f = Parameter_Show_View_Form();
-    f.show();
-    f.raise();
-    f.activateWindow();
+    Parameter_Show_View* f = Load_Parameter_Show_View();
+    if (!f) return;
+    f->show();
+    f->raise();
+    f->activateWindow();
 }
 
 void Parameter_Show_View_cmdShow2D_Click() {
-    Parameter_Show_View_Form().cmdShow2D_Click();
+    Parameter_Show_View* f = Load_Parameter_Show_View();
+    if (!f) return;
+    f->cmdShow2D_Click();
 }
 
 void Unload_Parameter_Show_View() {

@@ -158,7 +158,10 @@ private:
 // viewed file itself (names compared without case).
 std::optional<std::string> Settings_File_Name(const std::string& viewed_file);
 
-// The one instance (created on first use; loaded when created).
+// The one instance (created on first use; loaded when created). The viewer may close itself during
+// its load (a file it cannot survey): then Load_Parameter_Show_View gives null, and
+// Parameter_Show_View_Form raises error 91.
+Parameter_Show_View* Load_Parameter_Show_View();
 Parameter_Show_View& Parameter_Show_View_Form();
 bool Parameter_Show_View_Loaded();
 // Tools > Spatial Distribution: shows the viewer modeless.
