@@ -6,6 +6,7 @@
 #include "core/formats/default_settings_files.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
+#include "core/modelfile/update_menus.h"
 #include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
 #include "core/startup/open_model.h"
@@ -14,11 +15,15 @@
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
+#include "mainwin/staged_model.h"
 #include "mainwin/window_stand_ins.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "properties/perm_por.h"
+#include "results/import_model.h"
+#include "writer/chemistry_components.h"
 #include "writer/input_command.h"
 
 #include <algorithm>
@@ -115,6 +120,35 @@ struct Progress_Window_Closer {
     }
 };
 
+constexpr const char* kImportGeometry = "Model geometry is not properly defined in the imported file.";
+
+// What an import changes in memory, taken before it starts and put back when it does not end in
+// a new model: the shared state, the tracer list and the menus that follow them.
+class Open_Model_Keeper {
+public:
+    Open_Model_Keeper() : state_(state()), tracers_(writer::Tracer_List()) {}
+    void restore() {
+        state() = state_;
+        writer::Tracer_List() = tracers_;
+        try {
+            core::Set_Menu_Items();
+        } catch (...) {
+        }
+    }
+
+private:
+    core::State state_;
+    VbArray<writer::Tracer_Record, 1> tracers_;
+};
+
+// The commands that replace the open model's files wait until no editor is open.
+bool Check_No_Editor() {
+    if (state().Editor_State == -1) return true;
+    ui().beep();
+    ui().message_box("Leave the editor first.", MsgButtons::OK, MsgIcon::Exclamation, "Message");
+    return false;
+}
+
 } // namespace
 
 void Copy_Model_Files(const std::string& new_path) {
@@ -155,6 +189,7 @@ void Copy_Model_Files(const std::string& new_path) {
 
 void file_import_model_Click() {
     auto& s = state();
+    if (!Check_No_Editor()) return;
     ErrorScope err{"qxwin", "file_import_model", Trap::Leave};
     err.step([&] {
         std::string source, source_title, target, target_title;
@@ -176,46 +211,78 @@ void file_import_model_Click() {
                              "Import Model");
             return;
         }
+        const auto failed = [](const std::string& reason) {
+            ui().message_box("Problems occured during model import!\n\r" +
+                                 (reason.empty() ? std::string(kImportGeometry) : reason),
+                             MsgButtons::OK, MsgIcon::Exclamation, "Import Model");
+        };
+        // Everything that can refuse the source is checked before anything changes.
+        if (const std::string refusal = results::Import_Source_Refusal(source); !refusal.empty()) {
+            failed(refusal);
+            return;
+        }
 
-        core::Set_Model_Paths(target);
-        Progress_Window_Closer closer;
-        hooks().show_progress_window("Initialising model import, please wait ...", 0, 10);
-        writer::prbar_plus();
-        core::TERVAN_MIRTAL_INI();
-        ui().set_busy(true);
+        // The new model is built in a folder of its own under its final names and replaces the
+        // target's files only when it is complete; until then the open model stays as it is.
+        Open_Model_Keeper kept;
+        Staged_Model staged(target);
+        bool imported = false;
+        try {
+            core::Set_Model_Paths(staged.staged_model().string());
+            Progress_Window_Closer closer;
+            hooks().show_progress_window("Initialising model import, please wait ...", 0, 10);
+            writer::prbar_plus();
+            core::TERVAN_MIRTAL_INI();
+            ui().set_busy(true);
+            writer::prbar_plus();
+            display::Delete_Model_Files();
+            writer::prbar_plus();
+            core::Set_Default_Settings();
+            writer::prbar_plus();
+            std::int16_t success = 0, check = 0;
+            core::Read_Model_File(success, check);
+            writer::prbar_plus();
+            core::Read_PPL_File();
+            writer::prbar_plus();
+            core::Set_Default_Data_Status();
+            writer::prbar_plus();
+            Reset_Time_Data();
+            Import_Failure().clear();
+            imported = Import_Model()(source, target);
+            if (imported) Complete_Imported_Model();
+            ui().set_busy(false);
+            if (imported) {
+                core::Set_Model_Paths(target);
+                staged.commit(display::Model_Files());
+            }
+        } catch (...) {
+            ui().set_busy(false);
+            kept.restore();
+            throw;
+        }
+        if (!imported) {
+            kept.restore();
+            failed(Import_Failure());
+            return;
+        }
         hooks().set_caption(core::Model_Caption(s.Model_Name));
-        writer::prbar_plus();
-        display::Delete_Model_Files();
-        writer::prbar_plus();
-        core::Set_Default_Settings();
-        writer::prbar_plus();
-        std::int16_t success = 0, check = 0;
-        core::Read_Model_File(success, check);
-        writer::prbar_plus();
-        core::Read_PPL_File();
-        writer::prbar_plus();
-        core::Set_Default_Data_Status();
-        writer::prbar_plus();
-        Reset_Time_Data();
-        Import_Failure().clear();
-        const bool imported = Import_Model()(source, target);
-        ui().set_busy(false);
-        if (!imported)
-            ui().message_box(
-                "Problems occured during model import!\n\r" +
-                    (Import_Failure().empty()
-                         ? std::string("Model geometry is not properly defined in the imported file.")
-                         : Import_Failure()),
-                MsgButtons::OK, MsgIcon::Exclamation, "Import Model");
-        else
-            ui().message_box("Process finished.", MsgButtons::OK, MsgIcon::Information, "Import Model");
+        ui().message_box("Process finished.", MsgButtons::OK, MsgIcon::Information, "Import Model");
         Data_Status(1, 2) = 1;
     });
     ui().set_busy(false);
 }
 
+void Complete_Imported_Model() {
+    // Porosity and permeability that the zones define are written from them, as saving the
+    // property zones does; arrays taken cell by cell stay.
+    if (Data_Status(3, 12) != 2) return;
+    if (Data_Status(3, 2) != 2) properties::Write_Perm_Por(".per");
+    if (Data_Status(3, 3) != 2) properties::Write_Perm_Por(".por");
+}
+
 void file_save_model_as_Click() {
     auto& s = state();
+    if (!Check_No_Editor()) return;
     ErrorScope err{"qxwin", "file_save_model_as", Trap::Leave};
     err.step([&] {
         if (!Check_Model_Open()) return;

@@ -9,11 +9,19 @@ namespace qx::mainwin {
 class kdwin;
 
 // Asks for the simulator file and the new model file (and whether an existing model may be
-// overwritten), starts the new model with default settings and lets the importer write it.
+// overwritten), checks the whole source, then starts the new model with default settings beside
+// the target and lets the importer write it; the target's files are replaced only when the new
+// model is complete. A refused source or a failed import leaves the open model and every file as
+// they were. Refused while an editor is open.
 void file_import_model_Click();
+
+// Completes a model the importer has written: porosity and permeability defined by the property
+// zones are written as arrays (errors are reported by the writer and do not stop the import).
+void Complete_Imported_Model();
 
 // Asks for the new model file, copies the model file and the stem's companions (not results,
 // numbered, text, archive or ".ini" files) and the folder's shared files, and opens the copy.
+// Refused while an editor is open.
 void file_save_model_as_Click();
 
 // The copy of Save As, from the open model to the model file `new_path` (".qx1"). Raises the

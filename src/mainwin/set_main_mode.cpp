@@ -79,6 +79,9 @@ void kdwin::Set_Main_Mode(std::int16_t Mode) {
         menus(true);
         enabled("file_new_model", true);
         enabled("file_open_model", true);
+        // Both replace the open model's files: never while an editor holds its working copies.
+        enabled("file_save_model_as", true);
+        enabled("file_import_model", true);
         enabled("file_save_plot_as", false);
         enabled("file_print_plot", false);
         enabled("file_animation", false);
@@ -115,6 +118,8 @@ void kdwin::Set_Main_Mode(std::int16_t Mode) {
         menus(false);
         enabled("file_new_model", false);
         enabled("file_open_model", false);
+        enabled("file_save_model_as", false);
+        enabled("file_import_model", false);
         enabled("file_save_plot_as", false);
         enabled("file_print_plot", true);
         visible("file_exit", false);
@@ -137,6 +142,8 @@ void kdwin::Set_Main_Mode(std::int16_t Mode) {
         menus(false);
         enabled("file_new_model", false);
         enabled("file_open_model", false);
+        enabled("file_save_model_as", false);
+        enabled("file_import_model", false);
         enabled("file_save_plot_as", true);
         enabled("file_print_plot", true);
         enabled("file_animation", s.Edit_Dataset == 83);

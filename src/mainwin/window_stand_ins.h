@@ -28,7 +28,8 @@ void Show_Window(const std::string& name);
 std::vector<std::string>& Stand_In_Openings();
 
 // Import_Model: reads the source (a result or input file of the simulator), writes every file of the
-// model `target` and updates the menus; true on success. The model import of the result reading.
+// new model under the model paths the caller has set (`target` is the model file the user chose)
+// and updates the menus; true on success. The model import of the result reading.
 using Model_Importer = std::function<bool(const std::string& source, const std::string& target)>;
 Model_Importer& Import_Model();
 // The second line of the import's failure message, set by the importer (empty: the geometry line).

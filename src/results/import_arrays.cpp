@@ -92,6 +92,8 @@ void Key_Zone_Property(Key_Context& k) {
     if (!read_cells(k)) return;
     GS_Values(k.st);
     Edit_MCO(k.st, k.sKey);
+    // Thermal rows in the property zones: the heat rock properties are defined.
+    if (!flow) Data_Status(10, 14) = 2;
     shrink_grid();
 }
 

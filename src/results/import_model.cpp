@@ -19,6 +19,9 @@
 #include "writer/chemistry_components.h"
 #include "writer/input_command.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <utility>
 
 namespace qx::results {
@@ -60,7 +63,8 @@ std::string in_quotes(std::string_view s) {
 // The first pass's reading of one file.
 class Source_Check {
 public:
-    Source_Check(Import_State& st, const std::string& path) : st_(st), path_(path), in_(path) {}
+    Source_Check(Import_State& st, const std::string& path, bool progress)
+        : st_(st), path_(path), in_(path), progress_(progress) {}
 
     std::int64_t run() {
         std::int64_t keys = 0;
@@ -68,7 +72,7 @@ public:
         while (line) {
             ++keys;
             set_flags(st_, *line);
-            writer::prbar_plus();
+            if (progress_) writer::prbar_plus();
             check_key(*line, in_.line() - 1);
             line = in_.next_line_starting_with("#");
         }
@@ -129,6 +133,12 @@ private:
         if (count == Block_Count::None) return;
         const std::int64_t need = Block_Size(count, I0_, J0_, K0_);
         const bool wells = key == "# IWL";
+        const bool widths = key == "# DELX" || key == "# DELY" || key == "# DELZ";
+        // The grid arrays and the widths are checked value by value; the short lists are read
+        // and reported by the second pass.
+        const bool values = widths || count == Block_Count::Cells || count == Block_Count::Cells_Top ||
+                            count == Block_Count::Cells_Faces || count == Block_Count::Faces_JK ||
+                            count == Block_Count::Faces_IK || count == Block_Count::Wells;
         std::int64_t have = 0, marked = 0;
         for (;;) {
             const TextStream::Mark m = in_.tell();
@@ -139,6 +149,7 @@ private:
                 break;
             }
             const core::Keyword_Token tok = core::Split_Keyword_Token(t);
+            if (values && have < need) check_value(key, tok.value, widths);
             if (wells && have < need && core::Keyword_Value(tok.value) != 0)
                 marked += std::min<std::int64_t>(tok.count, need - have);
             have += tok.count;
@@ -153,9 +164,27 @@ private:
                    " are possible.");
     }
 
+    // A value the second pass stores in single precision, or a cell width: refused when it is not
+    // a number the model can hold.
+    void check_value(std::string_view key, std::string_view text, bool width) {
+        double v = 0;
+        bool overflow = false;
+        try {
+            v = core::Keyword_Value(text);
+        } catch (const RuntimeError& e) {
+            if (e.number() != 6) throw;
+            overflow = true;
+        }
+        const std::string where = " of " + in_quotes(key) + " at line " + std::to_string(in_.token_line());
+        if (overflow || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
+            refuse("the value " + in_quotes(text) + where + " is beyond the single range.");
+        if (width && !(v > 0)) refuse("the cell width " + in_quotes(text) + where + " is not above 0.");
+    }
+
     Import_State& st_;
     std::string path_;
     TextStream in_;
+    bool progress_;
     std::int32_t I0_ = 0, J0_ = 0, K0_ = 0;
 };
 
@@ -195,15 +224,31 @@ private:
     std::optional<std::string> first_;
 };
 
+bool grid_keys_found(const Import_State& st) {
+    const std::int16_t grid[] = {st.Found_I0,   st.Found_J0,   st.Found_K0,   st.Found_IDIM, st.Found_JDIM,
+                                 st.Found_KDIM, st.Found_DELX, st.Found_DELY, st.Found_DELZ};
+    return std::all_of(std::begin(grid), std::end(grid), [](std::int16_t f) { return f != 0; });
+}
+
 void hide_progress() {
     if (hooks().hide_progress_window) hooks().hide_progress_window();
 }
 
 } // namespace
 
-std::int64_t Check_Import_Source(Import_State& st, const std::string& SourceFile) {
-    Source_Check check(st, SourceFile);
+std::int64_t Check_Import_Source(Import_State& st, const std::string& SourceFile, bool progress) {
+    Source_Check check(st, SourceFile, progress);
     return check.run();
+}
+
+std::string Import_Source_Refusal(const std::string& SourceFile) {
+    Import_State st;
+    try {
+        Check_Import_Source(st, SourceFile, false);
+    } catch (const RuntimeError& e) {
+        return e.text();
+    }
+    return grid_keys_found(st) ? std::string() : std::string(kGeometry);
 }
 
 bool Import_Model(const std::string& SourceFile, const std::string& TargetFile, std::string* failure) {
@@ -234,10 +279,7 @@ bool Import_Model(const std::string& SourceFile, const std::string& TargetFile, 
     } catch (const RuntimeError& e) {
         return fail(e.text());
     }
-    const std::int16_t grid[] = {st.Found_I0,   st.Found_J0,   st.Found_K0,   st.Found_IDIM, st.Found_JDIM,
-                                 st.Found_KDIM, st.Found_DELX, st.Found_DELY, st.Found_DELZ};
-    for (std::int16_t f : grid)
-        if (f == 0) return fail(kGeometry);
+    if (!grid_keys_found(st)) return fail(kGeometry);
 
     hooks().show_progress_window("Importing project, please wait ...", 0,
                                  static_cast<int>(std::min<std::int64_t>(keys, 1 << 30)));

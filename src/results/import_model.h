@@ -13,10 +13,16 @@ namespace qx::results {
 // Pass 1: sets the key-presence flags of `st`, counts the key lines (lines beginning with "#") and
 // checks the file: the grid counts "# I0", "# J0", "# K0" (1 to 32767, a dataset of
 // 4000 + 4 x I0 x J0 x K0 bytes within 2^31 - 1), "# NPER" (at most 100), the well cells of
-// "# IWL" (at most Max_Wells) and the length of every list and grid block of the key table. A
-// damaged file is refused (a Refusal naming the file, the key and its line). Steps the progress
-// window once per key line.
-std::int64_t Check_Import_Source(Import_State& st, const std::string& SourceFile);
+// "# IWL" (at most Max_Wells), the length of every list and grid block of the key table, the cell
+// widths of "# DELX", "# DELY", "# DELZ" (finite, above 0) and every value of a grid block (within
+// the single range). A damaged file is refused (a Refusal naming the file, the key and the line).
+// With `progress`, steps the progress window once per key line.
+std::int64_t Check_Import_Source(Import_State& st, const std::string& SourceFile, bool progress = true);
+
+// The first pass on its own, before anything of a model changes: empty when SourceFile can be
+// imported, else the reason it cannot (the damage found, an unreadable file, or "Model geometry is
+// not properly defined in the imported file." when a grid key is missing).
+std::string Import_Source_Refusal(const std::string& SourceFile);
 
 // Imports SourceFile into the model whose paths are set (TargetFile is only reported). True when
 // the model was built. False when a grid key is missing ("Model geometry is not properly defined

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qx::core {
 namespace {
@@ -41,17 +42,18 @@ struct DeleteModelFiles : ::testing::Test {
     }
 };
 
-TEST_F(DeleteModelFiles, DeletesEverySpellingOfTheStemsFilesAndKeepsTheRest) {
+TEST_F(DeleteModelFiles, DeletesTheStemsFilesAndKeepsTheRest) {
     const char* gone[] = {
-        "Model.qx1", "Model.TRN",  "model.trn", "MODEL.L",   "Model.kd5", "Model.ppl",
-        "Model.pol", "Model.spe",  "Model.top", "MODEL.PER", "Model.S1Z", "Model.{T}",
-        "Model.201", "Model.1400", "model.TOZ", "Model.vx",  "Model.td5", "Model.20m",
+        "Model.qx1",  "Model.TRN", "MODEL.L",   "Model.kd5", "Model.ppl", "Model.pol",
+        "Model.spe",  "Model.top", "MODEL.PER", "Model.S1Z", "Model.{T}", "Model.201",
+        "Model.1400", "model.TOZ", "Model.vx",  "Model.td5", "Model.20m",
     };
     const char* kept[] = {
         "Model", // named exactly like the stem (the datasets without an extension)
         "Model.typ", "Model.mco",  "Model.izv",     "Model.xy",
         "Model.T3",  "Model.{Z}",  "Model.1z",      "Model.tz1", // zone files of datasets above 1500
         "Other.trn", "Model2.trn", "Model.trn.bak",
+        "model.trn", // the ".TRN" of the model "model"; "Model.TRN" is this model's
     };
     for (const char* n : gone)
         write_bytes(folder / n, "x");
@@ -67,6 +69,26 @@ TEST_F(DeleteModelFiles, DeletesEverySpellingOfTheStemsFilesAndKeepsTheRest) {
     expected.insert("Model.grd");
     EXPECT_EQ(names(), expected);
     EXPECT_EQ(test::read_bytes(dir / "shared.dat"), "shared"); // only the link went
+}
+
+// On Linux "m" and "M" are two models: each deletion takes only the files of its own stem.
+TEST_F(DeleteModelFiles, NamesThatDifferOnlyInCaseBelongToAnotherModel) {
+    const struct {
+        std::vector<std::string> files, left;
+    } cases[] = {
+        {{"m.qx1", "m.grd", "M.GRD", "M.qx1"}, {"M.GRD", "M.qx1"}},          // the exact name, not its twin
+        {{"M.GRD"}, {}},                                                     // the one match is this model's
+        {{"M.GRD", "M.grd", "m.TRN", "M.TRN"}, {"M.GRD", "M.TRN", "M.grd"}}, // two twins: neither
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Set_Model_Paths((folder / "m.qx1").string());
+        for (const auto& n : c.files)
+            write_bytes(folder / n, n);
+        Delete_Model_Files();
+        EXPECT_EQ(names(), std::set<std::string>(c.left.begin(), c.left.end())) << c.files.size();
+    }
 }
 
 TEST_F(DeleteModelFiles, AnEmptyFolderIsNoError) {

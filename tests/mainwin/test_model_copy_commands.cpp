@@ -11,12 +11,14 @@
 #include "platform/process.h"
 #include "platform/qt/modal.h"
 #include "results/import_model.h"
+#include "writer/completeness_check.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace qx;
 using namespace qx::core;
@@ -27,6 +29,15 @@ using qx::test::write_bytes;
 namespace fs = std::filesystem;
 
 namespace {
+
+const std::string kGrid = "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
+                          "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
+                          "# DELZ\r\n4*5.\r\n";
+
+std::string replaced(std::string text, const std::string& what, const std::string& by) {
+    text.replace(text.find(what), what.size(), by);
+    return text;
+}
 
 struct ModelCopyCommands : test::MainWindowTest {
     TempDir program, models;
@@ -52,10 +63,12 @@ struct ModelCopyCommands : test::MainWindowTest {
         return "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=" + std::to_string(columns) +
                "\r\nNY=3\r\nNZ=2\r\n[MENUSTATE]\r\nMENU_2_3=2\r\nMENU_2_4=2\r\n";
     }
-    // Makes the model file (and the file of dataset 1) and sets the open model's paths to it.
+    // Makes the model file and sets the open model's paths and grid to it.
     void make_model(const fs::path& file, int columns = 4) {
         write_bytes(file, model_text(columns));
         Set_Model_Paths(file.string());
+        state().Model_Header.NCOL = static_cast<std::int16_t>(columns);
+        Data_Status(2, 3) = 2;
     }
     std::string dataset(const std::string& stem, int n) { return stem + state().Array_Extension(n); }
     static std::vector<std::string> names(const fs::path& folder) {
@@ -241,59 +254,216 @@ TEST_F(ModelCopyCommands, ImportAnsweredNoOrWithoutImporterChangesNothing) {
     EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string());
 }
 
-TEST_F(ModelCopyCommands, ImportStartsTheModelThenCallsTheImporter) {
+TEST_F(ModelCopyCommands, ImportBuildsTheModelBesideTheTargetAndReplacesItWhenComplete) {
+    const fs::path old = models / "old";
+    make_model(old / "Open.qx1");
+    w().setWindowTitle(QStringLiteral("Quorvex - [OPEN.QX1]"));
     const fs::path target = models / "new" / "Made.qx1";
+    write_bytes(models / "input.NML", kGrid);
+    write_bytes(target, model_text(9));
     write_bytes(dataset((models / "new" / "Made").string(), 1), "an older dataset");
+    write_bytes(models / "new" / "MADE.TYP", "run settings of the older model");
+    write_bytes(models / "new" / "Made.pol", "bores of the older model");
+    write_bytes(models / "new" / "made.pol", "bores of the model made");
+    const auto before = snapshot(models / "new");
     std::vector<std::string> calls;
     double progress = 0;
-    bool answer = false;
+    int answer = 0; // 0 false, 1 true, 2 a run-time error
     mainwin::Import_Model() = [&](const std::string& source, const std::string& to) {
         calls.push_back(source + ">" + to);
         progress = hooks().progress_window_value();
         EXPECT_NE(mainwin::loaded_progress_window(), nullptr);
-        write_bytes(to, model_text(3));
-        return answer;
+        // The importer names every file from the model paths: none is the target's yet.
+        EXPECT_NE(fs::path(state().Model_Path_Name).parent_path(), target.parent_path());
+        EXPECT_EQ(fs::path(state().Model_Path_Name).filename(), "Made.qx1");
+        write_bytes(Companion_File(".qx1"), model_text(3));
+        write_bytes(Companion_File(".typ"), "new run settings");
+        if (answer == 2) qx::raise(53);
+        return answer == 1;
     };
     const auto run = [&] {
         ui_.calls.clear();
         ui_.answers.clear();
+        calls.clear();
         ui_.answer((models / "input.NML").string());
         ui_.answer(target.string());
-        if (fs::exists(target)) ui_.answer(MsgAnswer::Yes);
+        ui_.answer(MsgAnswer::Yes);
         w().click("file_import_model");
+    };
+    // Nothing of the new model stays behind, and the open model is as it was.
+    const auto unchanged = [&](const char* what) {
+        EXPECT_EQ(snapshot(models / "new"), before) << what;
+        EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string()) << what;
+        EXPECT_EQ(state().Model_Header.NCOL, 4) << what;
+        EXPECT_EQ(Data_Status(2, 3), 2) << what;
+        EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [OPEN.QX1]") << what;
+        EXPECT_EQ(mainwin::loaded_progress_window(), nullptr) << what;
     };
 
     run();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (models / "input.NML").string() + ">" + target.string());
     EXPECT_EQ(progress, 7);
-    EXPECT_EQ(mainwin::loaded_progress_window(), nullptr);
     const auto m = ui_.of_kind("message").back();
     EXPECT_EQ(m.text,
               "Problems occured during model import!\n\rModel geometry is not properly defined in the "
               "imported file.");
     EXPECT_EQ(m.title, "Import Model");
     EXPECT_EQ(m.icon, MsgIcon::Exclamation);
-    EXPECT_EQ(Data_Status(1, 2), 1);
-    EXPECT_EQ(state().Model_Path_Name, target.string());
-    EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [MADE.QX1]");
-    EXPECT_FALSE(fs::exists(dataset((models / "new" / "Made").string(), 1)));
-    EXPECT_TRUE(fs::exists(models / "new" / "Made.mco"));
+    unchanged("failed");
 
-    answer = true;
-    run(); // the target exists now: the question is asked
-    EXPECT_EQ(ui_.of_kind("message").front().title, "Overwrite project?");
-    EXPECT_EQ(ui_.of_kind("message").back().text, "Process finished.");
-    EXPECT_EQ(ui_.of_kind("message").back().icon, MsgIcon::Information);
-    EXPECT_EQ(Data_Status(1, 2), 1);
-
-    // A run-time error of the importer is reported and closes the progress window too.
-    mainwin::Import_Model() = [](const std::string&, const std::string&) -> bool { qx::raise(53); };
+    answer = 2; // a run-time error of the importer is reported
     run();
     const auto e = ui_.of_kind("message").back();
     EXPECT_EQ(e.title, "Application Error");
     EXPECT_NE(e.text.find("function: file_import_model"), std::string::npos);
-    EXPECT_EQ(mainwin::loaded_progress_window(), nullptr);
+    unchanged("error");
+
+    answer = 1;
+    run();
+    EXPECT_EQ(ui_.of_kind("message").front().title, "Overwrite project?");
+    EXPECT_EQ(ui_.of_kind("message").back().text, "Process finished.");
+    EXPECT_EQ(ui_.of_kind("message").back().icon, MsgIcon::Information);
+    EXPECT_EQ(Data_Status(1, 2), 1);
+    EXPECT_EQ(state().Model_Path_Name, target.string());
+    EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [MADE.QX1]");
+    // The older model's files went, a file of the same name in another spelling was replaced under
+    // its own, and the files of the model "made" stayed.
+    EXPECT_FALSE(fs::exists(dataset((models / "new" / "Made").string(), 1)));
+    EXPECT_EQ(read_bytes(target), model_text(3));
+    EXPECT_EQ(read_bytes(models / "new" / "MADE.TYP"), "new run settings");
+    EXPECT_EQ(read_bytes(models / "new" / "made.pol"), "bores of the model made");
+    EXPECT_TRUE(fs::exists(models / "new" / "Made.mco"));
+    EXPECT_EQ(names(models / "new"), (std::vector<std::string>{"MADE.TYP", "Made.TRN", "Made.mco", "Made.ppl",
+                                                               "Made.qx1", "made.pol"}));
+}
+
+// A source the first pass refuses changes nothing: over an existing project every file stays
+// byte-identical and the open model stays open; onto a new name no file is made.
+TEST_F(ModelCopyCommands, ARefusedSourceTouchesNoFileAndKeepsTheOpenModel) {
+    mainwin::Import_Model() = [](const std::string& source, const std::string& to) {
+        return results::Import_Model(source, to, &mainwin::Import_Failure());
+    };
+    const fs::path old = models / "old";
+    make_model(old / "Open.qx1");
+    w().setWindowTitle(QStringLiteral("Quorvex - [OPEN.QX1]"));
+    const fs::path target = models / "new" / "Prj.qx1";
+    for (const char* ext : {".qx1", ".per", ".por", ".mds", ".ibd", ".hea", ".tem", ".wel", ".qre", ".pol",
+                            ".l", ".grd", ".mco", ".TRN", ".typ", ".xy"})
+        write_bytes(models / "new" / (std::string("Prj") + ext), std::string("file ") + ext);
+    const auto before = snapshot(models / "new");
+    const std::string pmoni = "# PMONIX\r\n1 2 98*0\r\n# PMONIY\r\n1 1 98*0\r\n";
+    const struct {
+        std::string text, reason;
+    } cases[] = {
+        {kGrid + pmoni + "# PMONIZ\r\n54*1\r\n",
+         "the block \"# PMONIZ\" at line 25 holds 54 of its 100 values."},
+        {"# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n",
+         "Model geometry is not properly defined in the imported file."},
+        {replaced(kGrid, "3*10.", "10. 0. 10."),
+         "the cell width \"0.\" of \"# DELX\" at line 16 is not above 0."},
+        {replaced(kGrid, "24*1", "23*1 1E+39"),
+         "the value \"1E+39\" of \"# GEOLOGY\" at line 14 is beyond the single range."},
+    };
+    for (const auto& c : cases) {
+        write_bytes(models / "bad.NML", c.text);
+        for (const fs::path& to : {target, models / "new" / "Fresh.qx1"}) {
+            ui_.calls.clear();
+            ui_.answer((models / "bad.NML").string());
+            ui_.answer(to.string());
+            if (fs::exists(to)) ui_.answer(MsgAnswer::Yes);
+            w().click("file_import_model");
+            const std::string reason =
+                c.reason.starts_with("Model geometry")
+                    ? c.reason
+                    : "The file " + (models / "bad.NML").string() + " cannot be imported: " + c.reason;
+            EXPECT_EQ(ui_.messages().back(), "Problems occured during model import!\n\r" + reason);
+            EXPECT_EQ(snapshot(models / "new"), before) << c.reason;
+            EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string());
+            EXPECT_EQ(state().Model_Header.NCOL, 4);
+            EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [OPEN.QX1]");
+            EXPECT_TRUE(ui_.answers.empty());
+            ui_.answers.clear();
+        }
+    }
+
+    // A failure in the second pass (a value the run settings cannot hold, the error answered
+    // Leave) leaves the older project and the open model too.
+    write_bytes(models / "late.NML", kGrid + "# NPER\r\n 1\r\n# DELTAR\r\n1E+300 99*1\r\n");
+    ui_.calls.clear();
+    ui_.answer((models / "late.NML").string());
+    ui_.answer(target.string());
+    ui_.answer(MsgAnswer::Yes);
+    ui_.answer(2);
+    set_modal_handler([](QDialog& d) {
+        if (auto* ok = d.findChild<QPushButton*>(QStringLiteral("OK"))) ok->click();
+        return d.result();
+    });
+    w().click("file_import_model");
+    set_modal_handler({});
+    EXPECT_NE(ui_.messages().back().find("1E+300"), std::string::npos) << ui_.messages().back();
+    EXPECT_EQ(snapshot(models / "new"), before);
+    EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string());
+    EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [OPEN.QX1]");
+}
+
+// While an editor is open both commands are off, and refused if reached all the same.
+TEST_F(ModelCopyCommands, ImportAndSaveAsWaitUntilTheEditorIsLeft) {
+    make_model(models / "old" / "Open.qx1");
+    for (std::int16_t mode : {2, 3, 1}) {
+        w().Set_Main_Mode(mode);
+        for (const char* item : {"file_import_model", "file_save_model_as"})
+            EXPECT_EQ(w().item(item)->isEnabled(), mode == 1) << item << " " << mode;
+        if (mode == 1) break;
+        for (const char* item : {"file_import_model", "file_save_model_as"}) {
+            ui_.calls.clear();
+            if (item == std::string("file_import_model"))
+                mainwin::file_import_model_Click();
+            else
+                mainwin::file_save_model_as_Click();
+            EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Leave the editor first."}) << item;
+            EXPECT_TRUE(ui_.of_kind("open").empty());
+            EXPECT_TRUE(ui_.of_kind("save").empty());
+        }
+    }
+}
+
+// A heat model whose porosity and permeability the user takes as property zones: the arrays are
+// written from the zones and the thermal rows count as defined, so the input writer's check passes.
+TEST_F(ModelCopyCommands, AnImportedZoneModelIsComplete) {
+    mainwin::Import_Model() = [](const std::string& source, const std::string& to) {
+        return results::Import_Model(source, to, &mainwin::Import_Failure());
+    };
+    write_bytes(
+        models / "heat.NML",
+        "# KEY\r\nFI---\r\n# OMF\r\n1.0\r\n# I0\r\n 2\r\n# J0\r\n 1\r\n# K0\r\n 1\r\n# IDIM\r\n2\r\n"
+        "# JDIM\r\n1\r\n# KDIM\r\n1\r\n# NPER\r\n 1\r\n# TMAXAR\r\n10. 99*0\r\n# DELTAR\r\n1. 99*0\r\n"
+        "# DELX\r\n2*10.\r\n# DELY\r\n20.\r\n# DELZ\r\n5.\r\n# GEOLOGY\r\n1 2\r\n"
+        "# POR\r\n0.1 0.2\r\n# PERM\r\n1E-12 2E-12\r\n# TEMP\r\n2*10.\r\n# PHI\r\n2*100.\r\n"
+        "# RHOCM\r\n2E6 3E6\r\n# WLFM0\r\n2.1 3.1\r\n");
+    const fs::path target = models / "new" / "Heat.qx1";
+    set_modal_handler([](QDialog& d) {
+        if (auto* ok = d.findChild<QPushButton*>(QStringLiteral("OK"))) ok->click();
+        return d.result();
+    });
+    ui_.answer((models / "heat.NML").string());
+    ui_.answer(target.string());
+    ui_.answer(MsgAnswer::No).answer(MsgAnswer::No); // porosity and permeability by property zones
+    w().click("file_import_model");
+    set_modal_handler({});
+    ASSERT_EQ(ui_.messages().back(), "Process finished.");
+    EXPECT_EQ(Data_Status(2, 1), 2);
+    EXPECT_EQ(Data_Status(10, 14), 2);
+    const auto cells = [](const std::string& ext) {
+        const std::string bytes = read_bytes(fs::path(Companion_File(ext)));
+        std::vector<float> v(2);
+        if (bytes.size() >= 4008) std::memcpy(v.data(), bytes.data() + 4000, 8);
+        return v;
+    };
+    EXPECT_EQ(cells(".por"), (std::vector<float>{0.1f, 0.2f}));
+    EXPECT_EQ(cells(".per"), (std::vector<float>{1e-12f, 2e-12f}));
+    ui_.calls.clear();
+    EXPECT_FALSE(writer::Control()) << (ui_.messages().empty() ? "" : ui_.messages().back());
 }
 
 TEST_F(ModelCopyCommands, ImportThroughTheImporterAsksTheOrientationAndNamesTheDamage) {

@@ -50,6 +50,11 @@ TEST_F(ImportModel, TheFirstPassRefusesDamagedFiles) {
         {grid + "# NPER\r\n 101\r\n", "\"# NPER\"", "line 19", "at most 100"},
         {grid_keys(11, 10, 1) + widths_keys(11, 10, 1) + wells, "\"# IWL\"", "line 19",
          "marks 101 well cells"},
+        {grid + "# TEMP\r\n11*1 4E+38\r\n", "\"4E+38\" of \"# TEMP\"", "line 20", "beyond the single range"},
+        {grid + "# QRE\r\n3*1E+39 9*0\r\n", "\"1E+39\" of \"# QRE\"", "line 20", "beyond the single range"},
+        {grid_keys(3, 2, 2) + "# DELX\r\n10. 0 30.\r\n", "\"0\" of \"# DELX\"", "line 14", "not above 0"},
+        {grid_keys(3, 2, 2) + "# DELY\r\n10. -20.\r\n", "\"-20.\" of \"# DELY\"", "line 14", "not above 0"},
+        {grid_keys(3, 2, 2) + "# DELZ\r\n2*1E+39\r\n", "\"1E+39\" of \"# DELZ\"", "line 14", "single range"},
     };
     for (const Case& c : cases) {
         std::string failure;

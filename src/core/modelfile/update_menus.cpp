@@ -93,6 +93,11 @@ void enable_by_switch(const char* item, std::int16_t value) {
 } // namespace
 
 void Update_Menus() {
+    Set_Menu_Items();
+    Write_Model_File();
+}
+
+void Set_Menu_Items() {
     const State& s = state();
     const std::int16_t nlay = s.Model_Header.NLAY;
 
@@ -193,8 +198,6 @@ void Update_Menus() {
     tick_defined(Ticks_Process_Items);
     enable_by_switch("mnuHeatPermafrost", Data_Status(11, 6));
     tick_defined(Ticks_Further_Items);
-
-    Write_Model_File();
 }
 
 void Refresh_After_Save(ErrorScope& err) {

@@ -4,8 +4,10 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +22,7 @@ namespace {
 
 constexpr const char* kStemExtensions[] = {
     ".mdl", ".kd5", ".ini", ".grd", ".l",   ".lmk", ".xfd", ".sth", ".wet", ".pcg", ".sip", ".sor",
-    ".ppl", ".pol", ".rcd", ".trn", ".tra", ".prs", ".adv", ".che", ".dps", ".flo", ".spe",
+    ".ppl", ".pol", ".rcd", ".TRN", ".tra", ".prs", ".adv", ".che", ".dps", ".flo", ".spe",
 };
 
 constexpr int kLastDataset = 1500;
@@ -40,17 +42,22 @@ public:
         }
     }
 
-    // Deletes every file whose name is `name` in any case.
-    void remove(const std::string& name) {
+    // The file a reader of this model opens under `name`: the exact spelling, else the one file
+    // whose name matches without regard to case. Several such files and no exact one belong to
+    // models whose names differ only in case: none is this model's. A file is given once.
+    std::optional<fs::path> take(const std::string& name) {
         const auto it = files_.find(fold_case(name));
-        if (it == files_.end()) return;
+        if (it == files_.end()) return std::nullopt;
         std::vector<fs::path>& paths = it->second;
-        while (!paths.empty()) {
-            std::error_code ec;
-            if (!fs::remove(paths.back(), ec) && ec) qx::raise(error_number_for(ec, 75));
-            paths.pop_back();
+        auto hit = std::find_if(paths.begin(), paths.end(),
+                                [&](const fs::path& p) { return p.filename().string() == name; });
+        if (hit == paths.end()) {
+            if (paths.size() != 1) return std::nullopt;
+            hit = paths.begin();
         }
-        files_.erase(it);
+        fs::path found = *hit;
+        paths.erase(hit);
+        return found;
     }
 
 private:
@@ -59,26 +66,35 @@ private:
 
 } // namespace
 
-void Delete_Model_Files() {
+std::vector<fs::path> Model_Files() {
     const State& s = state();
     const fs::path stem(Model_Stem());
     const fs::path folder = stem.parent_path();
     const std::string stem_name = stem.filename().string();
     std::map<fs::path, Folder_Files> folders;
-    const auto remove = [&](const fs::path& file) {
+    std::vector<fs::path> found;
+    const auto take = [&](const fs::path& file) {
         // A name that is the stem itself (an empty extension) is no file of the model.
         if (file.parent_path() == folder && equal_nocase(file.filename().string(), stem_name)) return;
         auto it = folders.find(file.parent_path());
         if (it == folders.end())
             it = folders.emplace(file.parent_path(), Folder_Files(file.parent_path())).first;
-        it->second.remove(file.filename().string());
+        if (auto f = it->second.take(file.filename().string())) found.push_back(std::move(*f));
     };
 
-    if (!s.Model_File.empty()) remove(fs::path(s.Model_File));
+    if (!s.Model_File.empty()) take(fs::path(s.Model_File));
     for (const char* extension : kStemExtensions)
-        remove(fs::path(stem.string() + extension));
+        take(fs::path(stem.string() + extension));
     for (int n = 1; n <= kLastDataset; ++n)
-        remove(fs::path(stem.string() + s.Array_Extension(n)));
+        take(fs::path(stem.string() + s.Array_Extension(n)));
+    return found;
+}
+
+void Delete_Model_Files() {
+    for (const fs::path& file : Model_Files()) {
+        std::error_code ec;
+        if (!fs::remove(file, ec) && ec) qx::raise(error_number_for(ec, 75));
+    }
 }
 
 } // namespace qx::display

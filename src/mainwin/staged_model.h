@@ -1,0 +1,33 @@
+#pragma once
+// A new model built whole beside the model it replaces: its files are written into a hidden folder
+// in the target's folder under their final names, and put in place together at the end.
+
+#include <filesystem>
+#include <vector>
+
+namespace qx::mainwin {
+
+class Staged_Model {
+public:
+    // Creates the hidden folder beside `target` (the new model file). Raises the run-time error of
+    // a folder that cannot be created; nothing else is touched.
+    explicit Staged_Model(const std::filesystem::path& target);
+    // Removes the hidden folders and whatever is left in them.
+    ~Staged_Model();
+    Staged_Model(const Staged_Model&) = delete;
+    Staged_Model& operator=(const Staged_Model&) = delete;
+
+    // The model file inside the hidden folder: the model is built under these paths.
+    std::filesystem::path staged_model() const { return folder_ / target_.filename(); }
+
+    // Puts the built model in place: every file in `retired` (the older files of the target's
+    // model) goes, and each staged file of the model's stem replaces the file of its name (found
+    // without regard to case, the exact spelling first; the staged spelling when none exists). All
+    // or nothing: when a step fails, every file moved so far goes back and the error is raised.
+    void commit(const std::vector<std::filesystem::path>& retired);
+
+private:
+    std::filesystem::path target_, folder_, aside_;
+};
+
+} // namespace qx::mainwin
