@@ -1,11 +1,10 @@
 // Writes the demo model of examples/ with the program's own new-model steps and writers: a
 // 20 x 15 x 3 grid with its mesh, layers, one stress period, flow boundaries with fixed heads on the
-// west side and nine inactive cells in the bottom layer, initial heads and temperatures, two
-// property zones with their porosity and permeability, recharge across the top, a production well
-// with a monitoring point at it, a flow barrier and two more bores. Beside it a made-up result file
-// "demo.nlo" (the grid keys and the fields the binary result store keeps, one tracer block), the
-// simulator's monitoring files "demo.001" to "demo.003" of the three active points, and the tracer
-// table with tracer 1 active.
+// west side, initial heads and temperatures, two property zones with their porosity and
+// permeability, recharge across the top, a production well with a monitoring point at it, a flow
+// barrier and two more bores. Beside it a made-up result file "demo.nlo" (the grid keys and the
+// fields the binary result store keeps, one tracer block), the simulator's monitoring files
+// "demo.001" to "demo.003" of the three active points, and the tracer table with tracer 1 active.
 //
 //   make_demo_model <folder>      (writes <folder>/demo.qx1 and its companion files)
 
@@ -288,13 +287,9 @@ int main(int argc, char** argv) {
         mco.line(3) = Mco_Zone_Line(3, "Perm", permeability);
         Write_Mco_File(Companion_File(".mco"), mco);
 
-        // Datasets: fixed heads on the west side, a few inactive cells in the north-east corner of
-        // the bottom layer (so the worksheet shows the inactive colour there), heads falling to the
-        // east, 10 °C, two zones.
-        store_dataset(5, [](int i, int j, int k) {
-            if (i == 1) return -1.0f;
-            return (k == Layers && i > 17 && j < 4) ? 0.0f : 1.0f;
-        });
+        // Datasets: fixed heads on the west side (the simulator knows no inactive cells), heads
+        // falling to the east, 10 °C, two zones.
+        store_dataset(5, [](int i, int, int) { return i == 1 ? -1.0f : 1.0f; });
         store_dataset(10, [](int i, int, int) { return 100.0f - 0.1f * static_cast<float>(i - 1); });
         store_dataset(1402, [](int, int, int) { return 10.0f; });
         store_dataset(1403, [](int i, int j, int k) { return (k == 2 && i > 5 && j > 3) ? 2.0f : 1.0f; });
