@@ -334,7 +334,9 @@ Editor_Stand_Ins& editor_stand_ins() {
         e.Transient_data = [] { structure::Show_Transient_data(); };
         e.Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
         e.GHE_Generator = [] { writer::GHE_Generator(); };
-        e.Modify_cell_value_form = [] { structure::Show_Modify_cell_value_form(); };
+        e.Modify_cell_value_form = [](int column, int row) {
+            structure::Show_Modify_cell_value_form(column, row);
+        };
         return e;
     }();
     return stand_ins;

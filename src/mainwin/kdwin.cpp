@@ -24,7 +24,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace qx::mainwin {
 
@@ -159,6 +161,15 @@ void kdwin::build_toolbar() {
         }
         a->setObjectName(QStringLiteral("Toolbar1_%1").arg(b.index));
         a->setProperty("Key", qs(b.key));
+        // The input-method buttons and their Options items are ticked alike, however a button
+        // changes (entering an editor presses "cell by cell" by itself).
+        static const std::pair<const char*, const char*> kModeItems[] = {
+            {"cell by cell", "options_input_method_CBC"}, {"zone", "options_input_method_zones"}};
+        for (const auto& [key, item_name] : kModeItems)
+            if (b.key && std::strcmp(b.key, key) == 0) {
+                const std::string name = item_name;
+                connect(a, &QAction::toggled, this, [this, name](bool on) { set_ticked(name, on); });
+            }
         buttons_[b.index] = a;
     }
 

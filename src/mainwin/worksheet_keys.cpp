@@ -75,8 +75,9 @@ void editor_layer_change(int delta) {
         ui().beep();
         return;
     }
+    // From the layer shown, not from the box's text: an entry such as "2x" was taken as layer 2.
     QLineEdit* box = main_window().layer_spin_edit();
-    box->setText(QString::number(box->text().toDouble() + delta));
+    box->setText(QString::number(s.Current_Layer + delta));
     layer_spin_edit_LostFocus();
 }
 

@@ -88,12 +88,16 @@ void erase_cursor() {
     }
 }
 
-// Ctrl or Shift click in cell editing.
-void modifier_click(int Shift) {
+// Ctrl or Shift click in cell editing, at (X, Y) of the worksheet.
+void modifier_click(int Shift, float X, float Y) {
     auto& s = st();
     if (Shift == kCtrlKey) {
         erase_cursor();
-        if (editor_stand_ins().Modify_cell_value_form) editor_stand_ins().Modify_cell_value_form();
+        // The dialog starts from the clicked cell's value; the pointer's cell is not tracked while a
+        // modifier is held.
+        std::int16_t column = 0, row = 0;
+        core::Locate_Cell(X, Y, column, row);
+        if (editor_stand_ins().Modify_cell_value_form) editor_stand_ins().Modify_cell_value_form(column, row);
         if (down(kCellCopy))
             for (int k = 1; k <= s.Data_Layer_Count; ++k)
                 s.Copied_Cell_Values(k) = s.Layer_Data(s.Current_Column, s.Current_Row, k);
@@ -266,7 +270,7 @@ void model_worksheet_MouseDown(int Button, int Shift, float X, float Y) {
     float xw = 0, yw = 0;
     world_point(X, Y, xw, yw);
     if (!s.Digitizer_Active && Shift != 0 && s.Editor_State == 1) {
-        modifier_click(Shift);
+        modifier_click(Shift, X, Y);
         return;
     }
     switch (Button) {

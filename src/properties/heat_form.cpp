@@ -152,6 +152,16 @@ void Heat::HeatSave_Click() {
     }
     std::optional<std::string> switched;
     if (!zone1.empty()) switched = (geometric ? "-" : "") + magnitude(zone1);
+    // The minus sign of the geometric weighting takes a character of the field: a value that fills
+    // the field as typed is refused for that sign, not for its own length.
+    const int conductivity_width = core::Mco_Field_Width(row(conductivity_row()).line);
+    if (geometric && switched && static_cast<int>(magnitude(zone1).size()) <= conductivity_width &&
+        static_cast<int>(switched->size()) > conductivity_width) {
+        refuse("The thermal conductivity of zone 1 is longer than its field of " +
+               std::to_string(conductivity_width) +
+               " characters with the minus sign that the geometric weighting adds to it.");
+        return;
+    }
     std::vector<std::pair<int, std::string>> lines;
     try {
         for (int r = 0; r < MaxRow(); ++r)
@@ -168,7 +178,7 @@ void Heat::HeatSave_Click() {
         f.line(9) = "Heat";
         for (const auto& [n, text] : lines)
             f.line(n) = text;
-        err.step([&] { core::Write_Mco_File(core::Companion_File(".mco"), f); });
+        err.step([&] { core::Write_Mco_File(core::Companion_File(".mco"), f, true); });
         MCO_Lines = f;
     }
     if (!flow_) Write_Perm_Por(".por");

@@ -139,7 +139,7 @@ void PermPor::SavePermPorProperties(const std::vector<std::string>& lines) {
     core::Mco_File f = MCO_Lines;
     for (std::size_t n = 0; n < lines.size(); ++n)
         f.line(static_cast<int>(n) + 1) = lines[n];
-    err.step([&] { core::Write_Mco_File(core::Companion_File(".mco"), f); });
+    err.step([&] { core::Write_Mco_File(core::Companion_File(".mco"), f, true); });
     MCO_Lines = f;
 }
 

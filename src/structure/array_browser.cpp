@@ -25,7 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +48,9 @@ constexpr std::int16_t kKeyEscape = 27;
 constexpr std::int16_t kKeyUp = 38;
 constexpr std::int16_t kKeyDown = 40;
 constexpr int kCellPadding = 6;
+// The grid of a fresh window shows this many columns of the default width and rows.
+constexpr int kShownColumns = 8;
+constexpr int kShownRows = 20;
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
@@ -266,7 +271,14 @@ Matrix::Matrix() {
 
 void Matrix::load() {
     core::State& s = core::state();
-    core::Center_Window(this);
+    {
+        // Centring fits a window to at most two thirds of the screen; the grid may take more. The
+        // window stays resizable below that size.
+        const QSize kept_minimum = minimumSize();
+        if (!isVisible()) setMinimumSize(sizeHint());
+        core::Center_Window(this);
+        setMinimumSize(kept_minimum);
+    }
     Matrix_Modified() = 0;
     setWindowTitle(QStringLiteral("Browse Array"));
     {
@@ -313,6 +325,26 @@ void Matrix::scroll_to(int column, int row) {
     vvv_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     place();
     QTimer::singleShot(0, this, place);
+}
+
+QSize Matrix::sizeHint() const {
+    QSize hint = QDialog::sizeHint();
+    const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vvv_);
+    const int frame = 2 * vvv_->frameWidth();
+    const QSize grid(zeros_width(*vvv_, 5) +
+                         kShownColumns * zeros_width(*vvv_, kFirstWidth + kDefaultWidthIndex) + scroll_bar +
+                         frame,
+                     vvv_->horizontalHeader()->sizeHint().height() +
+                         kShownRows * vvv_->verticalHeader()->defaultSectionSize() + scroll_bar + frame);
+    const QSize grid_hint = vvv_->sizeHint();
+    hint +=
+        QSize(std::max(0, grid.width() - grid_hint.width()), std::max(0, grid.height() - grid_hint.height()));
+    if (const QScreen* screen = this->screen()) {
+        // Room for the frame of the window.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+        hint = hint.boundedTo(room);
+    }
+    return hint;
 }
 
 void Matrix::showEvent(QShowEvent* event) {

@@ -86,6 +86,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Large enough for eight columns of the default width and twenty rows, within the screen.
+    QSize sizeHint() const override;
 
 private:
     // An edit still open goes into its cell.

@@ -94,7 +94,7 @@ Modify_cell_value_form::Modify_cell_value_form() : QDialog(nullptr) {
 void Modify_cell_value_form::show_cell_value(int slot) {
     const auto& s = core::state();
     float v = 0;
-    const int c = s.Current_Column, r = s.Current_Row;
+    const int c = column_, r = row_;
     if (s.Layer_Data.dimensioned() && c >= s.Layer_Data.lbound(1) && c <= s.Layer_Data.ubound(1) &&
         r >= s.Layer_Data.lbound(2) && r <= s.Layer_Data.ubound(2) && slot >= s.Layer_Data.lbound(3) &&
         slot <= s.Layer_Data.ubound(3))
@@ -104,7 +104,12 @@ void Modify_cell_value_form::show_cell_value(int slot) {
         e->setText(text);
 }
 
-void Modify_cell_value_form::load() {
+void Modify_cell_value_form::load(int column, int row) {
+    const auto& s = core::state();
+    const bool in_grid =
+        column >= 1 && column <= s.Model_Header.NCOL && row >= 1 && row <= s.Model_Header.NROW;
+    column_ = in_grid ? column : s.Current_Column;
+    row_ = in_grid ? row : s.Current_Row;
     core::Center_Window(this);
     show_cell_value(1);
     loading_ = true;
@@ -160,9 +165,9 @@ void Modify_cell_value_form::Command1_Click(int index) {
     display::worksheet().refresh();
 }
 
-void Show_Modify_cell_value_form() {
+void Show_Modify_cell_value_form(int column, int row) {
     Modify_cell_value_form dialog;
-    dialog.load();
+    dialog.load(column, row);
     exec_modal(dialog);
 }
 

@@ -20,8 +20,9 @@ class Modify_cell_value_form : public QDialog {
     Q_OBJECT
 public:
     Modify_cell_value_form();
-    // Form_Load: the cursor cell's first value in the three boxes, "Display Only", the first entry.
-    void load();
+    // Form_Load: the first value of cell (column, row) in the three boxes, "Display Only", the first
+    // entry. A cell outside the grid (0) stands for the cursor cell.
+    void load(int column = 0, int row = 0);
 
     void Browse_Parameter_Click(int index);
     // Command1 index 0 OK, 1 Cancel, 2 Help.
@@ -30,13 +31,16 @@ public:
 private:
     void show_cell_value(int slot);
 
+    int column_ = 0, row_ = 0; // the cell whose values the boxes show
+
     QComboBox* Browse_Parameter_;
     QLineEdit* ValueEdit_[3];
     QRadioButton* LoadOption_[4];
     bool loading_ = false;
 };
 
-// Shows the dialog modally over the cursor cell.
-void Show_Modify_cell_value_form();
+// Shows the dialog modally with the values of cell (column, row): the clicked cell; 0 for the
+// cursor cell.
+void Show_Modify_cell_value_form(int column = 0, int row = 0);
 
 } // namespace qx::structure

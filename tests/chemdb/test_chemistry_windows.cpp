@@ -140,6 +140,42 @@ TEST_F(ChemistryWindows, FluidEditorTwoSolutionsPageAndOk) {
     EXPECT_EQ(ui.of_kind("message").back().text, "The pH of solution 1 is not a number.");
 }
 
+TEST_F(ChemistryWindows, FluidEditorCtrlDelEndsAnOpenEditAndDeletesTheRow) {
+    std::filesystem::copy_file(shipped_data() / "mirtaldh.dat", model / "mirtaldh.dat");
+    set_modal_handler([&](QDialog& d) {
+        auto* table = child<UnboundTable>(d, "TDBGrid1");
+        pick(d, 0, 4); // Na
+        pick(d, 1, 2); // Ca
+        type(table, 0, 2, "10");
+        EXPECT_EQ(table->row_count(), 3);
+        // A click into the concentration of Na opens its editor; Ctrl+Del there is for the row.
+        EXPECT_TRUE(table->start_edit(0, 2, 0));
+        auto* editor = table->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            editor->setText("12345");
+            QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+        }
+        EXPECT_FALSE(table->editing());
+        EXPECT_EQ(table->row_count(), 2);
+        EXPECT_EQ(table->text(0, 0), "Ca");
+        // Without an open edit it deletes the current row as before.
+        table->setCurrentIndex(table->model()->index(0, 2));
+        QTest::keyClick(table, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(table->row_count(), 1);
+
+        // Help: three paragraphs with an empty line between each two.
+        child<QPushButton>(d, "cmdHelp")->click();
+        EXPECT_EQ(ui.messages().back(),
+                  "On-line Help not connected until now, please refer to the TERVAN documentation.\n\r\n\r"
+                  "Edit the chemical composition of solutions (Debye-Hückel-Theory).\n\r\n\r"
+                  "BetaC values can be defined similar as to Transport/Tracer.");
+        child<QPushButton>(d, "cmdCancel")->click();
+        return d.result();
+    });
+    Show_DHfluids();
+}
+
 namespace {
 const std::string kGypsum = "Gypsum 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1";
 }

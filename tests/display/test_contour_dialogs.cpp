@@ -7,7 +7,9 @@
 #include "display/contours/contour_engine.h"
 #include "platform/qt/modal.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -77,6 +79,24 @@ TEST_F(ContourDialogs, SpectrumStoresThePairOfItsCallerOnOk) {
     EXPECT_TRUE(Show_ColorSpecturm(2));
     EXPECT_EQ(s.Color_Min_Trace, 1);
     EXPECT_EQ(s.Color_Max_Trace, 77);
+}
+
+TEST_F(ContourDialogs, SpectrumButtonsShowTheStoredColoursExactly) {
+    auto& s = state();
+    s.Spectrum_Value_1 = 0x4080C0; // blue 64, green 128, red 192
+    s.Spectrum_Value_2 = 0x00FF00;
+    on_dialog([&](QDialog& d) {
+        d.resize(d.sizeHint());
+        const QColor expected[2] = {QColor(192, 128, 64), QColor(0, 255, 0)};
+        for (int i = 0; i < 2; ++i) {
+            auto* b = d.findChild<QPushButton*>(QStringLiteral("CmdBtn1_%1").arg(i));
+            const QImage face = b->grab().toImage();
+            for (const QPoint p : {face.rect().center(), QPoint(face.width() / 4, face.height() / 4)})
+                EXPECT_EQ(face.pixelColor(p), expected[i]) << i << " at " << p.x() << "," << p.y();
+        }
+        click(d, "Command1_1");
+    });
+    Show_ColorSpecturm(0);
 }
 
 TEST_F(ContourDialogs, SpectrumCancelHelpAndTheFrameStoreNothing) {

@@ -210,6 +210,25 @@ TEST_F(EnvironmentOptions, AnglesUpToNinetyDegreesAreAccepted) {
     }
 }
 
+TEST_F(EnvironmentOptions, ARefusedFieldIsShownOnItsPage) {
+    editor(1, 1);
+    struct Case {
+        int field;
+        const char* text;
+    } cases[] = {{4, "1e39"}, {2, "95"}};
+    for (const Case& c : cases) {
+        run([&](Environment_options& d) {
+            d.ValueEdit[c.field]->setText(c.text);
+            d.SSTab1->setCurrentIndex(0); // OK pressed on the Appearance page
+            ok(d);
+            EXPECT_NE(d.result(), QDialog::Accepted) << c.text;
+            EXPECT_TRUE(d.SSTab1->currentWidget()->isAncestorOf(d.ValueEdit[c.field])) << c.text;
+            EXPECT_EQ(d.focusWidget(), d.ValueEdit[c.field]) << c.text;
+            d.Cancel->click();
+        });
+    }
+}
+
 TEST_F(EnvironmentOptions, WithoutAnEditorOnlyTheCoordinatesAreOffered) {
     auto& s = state();
     s.Editor_State = 0;

@@ -297,5 +297,70 @@ TEST_F(MapsDialog, PickingRecordsAPointAndShowsTheExtent) {
     EXPECT_FLOAT_EQ(d->CSPicture1->marks()[0].line.x1(), 21 - 3.79f);
 }
 
+TEST_F(MapsDialog, TheFirstOpeningFitsThePictureToTheViewAsShown) {
+    auto& s = state();
+    s.BaseMap_File = picture(400, 500);
+    s.BaseMap_Px1 = 40;
+    s.BaseMap_Py1 = 480; // mark "1" near the bottom
+    s.BaseMap_Px2 = 360;
+    s.BaseMap_Py2 = 20;
+    d->load();
+    view_size(330, 330); // shown at another size than it had while loading
+    display::PictureView* v = d->CSPicture1;
+    EXPECT_DOUBLE_EQ(v->zoom, 0.66);
+    EXPECT_FLOAT_EQ(d->Whole_Map_Zoom, 0.66f);
+    EXPECT_EQ(v->scroll_x, 0);
+    EXPECT_EQ(v->scroll_y, 0);
+    // Both marks were sized for the whole picture in view: 500 / 100 picture pixels.
+    ASSERT_FALSE(v->marks().empty());
+    EXPECT_FLOAT_EQ(v->marks()[0].line.x1(), 40 - 5.0f);
+    // The zoom steps are taken from that fit.
+    d->CSPicture1_MouseDown(1, 1, 165, 165);
+    EXPECT_NEAR(v->zoom, 0.99, 1e-6);
+    d->CSPicture1_MouseDown(1, 4, 0, 0);
+}
+
+TEST_F(MapsDialog, ScrollingStaysInsideThePictureAndSetTakesOnlyItsPixels) {
+    auto& s = state();
+    s.BaseMap_File = picture(400, 500);
+    d->load();
+    view_size(330, 330);
+    display::PictureView* v = d->CSPicture1;
+    ASSERT_DOUBLE_EQ(v->zoom, 0.66); // 264 x 330 screen pixels: a blank band at the right
+    // Plain clicks near the edges keep the whole view on the picture.
+    const struct {
+        int shift;
+        float x, y;
+        double scroll_x, scroll_y;
+    } clicks[] = {
+        {0, 5, 5, 0, 0},        // centring there would scroll before the picture
+        {0, 320, 325, 0, 0},    // nor past it: the zoomed picture fits the view
+        {1, 260, 325, 66, 165}, // zoomed to 0.99: 396 x 495, at most 66 and 165 hidden
+        {0, 2, 2, 0, 2},        // the clicked point (68, 167) to the centre: no room left of it
+    };
+    for (const auto& c : clicks) {
+        d->CSPicture1_MouseDown(1, c.shift, c.x, c.y);
+        EXPECT_NEAR(v->scroll_x, c.scroll_x, 1e-4) << c.x << "," << c.y;
+        EXPECT_NEAR(v->scroll_y, c.scroll_y, 1e-4) << c.x << "," << c.y;
+    }
+    d->CSPicture1_MouseDown(1, 4, 0, 0);
+
+    // "Set" refuses a click in the blank band with a beep and goes on picking.
+    s.BaseMap_Px1 = 7;
+    s.BaseMap_Py1 = 9;
+    d->Command1_Click(0);
+    const int beeps = ui.beeps();
+    d->CSPicture1_MouseDown(1, 0, 300, 100);
+    EXPECT_EQ(ui.beeps(), beeps + 1);
+    EXPECT_TRUE(d->picking());
+    EXPECT_EQ(s.BaseMap_Px1, 7);
+    EXPECT_EQ(s.BaseMap_Py1, 9);
+    EXPECT_EQ(v->scroll_x, 0);
+    d->CSPicture1_MouseDown(1, 0, 132, 165);
+    EXPECT_FALSE(d->picking());
+    EXPECT_EQ(s.BaseMap_Px1, 200);
+    EXPECT_EQ(s.BaseMap_Py1, 250);
+}
+
 } // namespace
 } // namespace qx::test

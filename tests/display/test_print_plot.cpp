@@ -201,6 +201,7 @@ TEST_F(PrintPlotTest, PrintWritesOnePageWithOneOpaqueImage) {
     };
     EXPECT_EQ(count("/Type /Page\n") + count("/Type /Page\r") + count("/Type /Page "), 1);
     EXPECT_EQ(count("/Subtype /Image"), 1);
+    EXPECT_EQ(count("/DCTDecode"), 0);                 // the plot is stored without loss, not as a JPEG
     EXPECT_EQ(count("/SMask"), count("/SMask /None")); // no soft mask of the image
     EXPECT_EQ(busy_pointers(), (std::vector<int>{11, 0}));
 }

@@ -27,6 +27,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "structure/grid_refinement.h"
+#include "structure/modify_cell_values.h"
 #include "structure/value_dialogs.h"
 
 #include <QCoreApplication>
@@ -656,6 +657,37 @@ TEST_F(CellEditor, ArrowsPagesAndModifiersInCellEditing) {
     leave(MsgAnswer::No);
 }
 
+TEST_F(CellEditor, PagesGoOnFromTheLayerShownAndTheInputMethodTicksFollowTheButtons) {
+    model(3);
+    auto& s = state();
+    w().click("Parameters_Starting_heads");
+    to_layer("2x"); // taken as layer 2
+    ASSERT_EQ(s.Current_Layer, 2);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(s.Current_Layer, 3);
+    EXPECT_EQ(w().layer_spin_edit()->text(), "3");
+    to_layer("2x");
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(s.Current_Layer, 1);
+    leave(MsgAnswer::No);
+
+    // Left in zone mode, the next editor starts cell by cell, and the menu says so.
+    w().click("Parameters_Starting_heads");
+    ASSERT_EQ(s.Editor_State, 1);
+    w().click("options_input_method_zones");
+    ASSERT_EQ(s.Editor_State, 2);
+    leave(MsgAnswer::No);
+    w().click("Parameters_Starting_heads");
+    ASSERT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(w().button_value(9), 1);
+    EXPECT_TRUE(w().ticked("options_input_method_CBC"));
+    EXPECT_FALSE(w().ticked("options_input_method_zones"));
+    w().click("options_input_method_zones"); // not ticked yet: it switches
+    EXPECT_EQ(s.Editor_State, 2);
+    EXPECT_TRUE(w().ticked("options_input_method_zones"));
+    leave(MsgAnswer::No);
+}
+
 TEST_F(CellEditor, DoubleClickMarksTheCellsOfTheCursorValue) {
     model();
     auto& s = state();
@@ -1002,7 +1034,7 @@ TEST_F(WorksheetMouse, ModifierClicksInCellEditingAndMeshSizeEditing) {
         d.reject();
     });
     int modify = 0;
-    editor_stand_ins().Modify_cell_value_form = [&] { ++modify; };
+    editor_stand_ins().Modify_cell_value_form = [&](int, int) { ++modify; };
     for (int button : {1, 2, 4})
         model_worksheet_MouseDown(button, 1, 35, 15);
     EXPECT_EQ(shown, std::vector<std::string>(3, "cell_info"));
@@ -1040,6 +1072,32 @@ TEST_F(WorksheetMouse, ModifierClicksInCellEditingAndMeshSizeEditing) {
     });
     model_worksheet_MouseDown(2, 0, 35, 15);
     EXPECT_EQ(shown, std::vector<std::string>{"GridSize"});
+    leave(MsgAnswer::No);
+}
+
+TEST_F(WorksheetMouse, ACtrlClickSearchesFromTheClickedCellsValue) {
+    enter();
+    auto& s = state();
+    ASSERT_EQ(s.Current_Column, 1);
+    s.Layer_Data(1, 1, 1) = 4; // the cursor cell
+    s.Layer_Data(3, 2, 1) = 7; // the clicked cell
+    editor_stand_ins().Modify_cell_value_form = [](int column, int row) {
+        structure::Show_Modify_cell_value_form(column, row);
+    };
+    std::vector<std::string> values;
+    dialogs([&](QDialog& d) {
+        for (int i = 0; i < 3; ++i)
+            values.push_back(d.findChild<QLineEdit*>(QString("ValueEdit_%1").arg(i))->text().toStdString());
+        d.reject();
+    });
+    model_worksheet_MouseDown(1, 2, 35, 15); // column 3, row 2; the pointer was last over no cell
+    EXPECT_EQ(shown, std::vector<std::string>{"Modify_cell_value_form"});
+    EXPECT_EQ(values, std::vector<std::string>(3, " 7"));
+    EXPECT_EQ(s.Current_Column, 1); // the click does not move the cursor
+    // A Ctrl click beside the grid shows the cursor cell's value.
+    values.clear();
+    model_worksheet_MouseDown(1, 2, 70, 5);
+    EXPECT_EQ(values, std::vector<std::string>(3, " 4"));
     leave(MsgAnswer::No);
 }
 

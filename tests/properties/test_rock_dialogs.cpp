@@ -280,6 +280,42 @@ TEST_F(RockDialogs, TheWeightingSwitchLivesInTheSignOfZoneOne) {
     }
 }
 
+TEST_F(RockDialogs, AConductivityThatFillsItsFieldHasNoRoomForTheGeometricSign) {
+    const std::string before = read_bytes(file(".mco"));
+    run<Heat>(&Show_Heat, [&](Heat& h) {
+        type(h.TDBGrid1(), 1, 1, "1.23456789"); // ten characters, as the field holds
+        h.optMean().setChecked(true);
+        click(h, "HeatSave");
+        EXPECT_NE(h.result(), QDialog::Accepted);
+        click(h, "Cancel");
+    });
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"The thermal conductivity of zone 1 is longer than its "
+                                                      "field of 10 characters with the minus sign that the "
+                                                      "geometric weighting adds to it."});
+    EXPECT_EQ(read_bytes(file(".mco")), before);
+    // Linear weighting adds no sign: the same value is stored as typed.
+    run<Heat>(&Show_Heat, [&](Heat& h) {
+        type(h.TDBGrid1(), 1, 1, "1.23456789");
+        h.optPor().setChecked(true);
+        click(h, "HeatSave");
+        EXPECT_EQ(h.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(Mco_Field(mco(), 11, 1), "1.23456789");
+}
+
+TEST_F(RockDialogs, BothRockDialogsEndTheFileWithALineEnd) {
+    // The fixture's file has no line end after its last line; a save by either dialog adds it.
+    ASSERT_FALSE(read_bytes(file(".mco")).ends_with("\r\n"));
+    ui.answer(MsgAnswer::OK); // the arrays' message
+    run<PermPor>(&Show_PermPor, [&](PermPor& p) { click(p, "OK"); });
+    EXPECT_TRUE(read_bytes(file(".mco")).ends_with(" \r\n"));
+    EXPECT_EQ(mco().lines_read, 35);
+    Write_Mco_File(file(".mco"), mco());
+    run<Heat>(&Show_Heat, [&](Heat& h) { click(h, "HeatSave"); });
+    EXPECT_TRUE(read_bytes(file(".mco")).ends_with(" \r\n"));
+    EXPECT_EQ(mco().lines_read, 35);
+}
+
 TEST_F(RockDialogs, WithoutFlowTheThermalDialogEditsThePorosity) {
     Data_Status(10, 5) = 0;
     const std::string line3 = mco().line(3);

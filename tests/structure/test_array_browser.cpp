@@ -8,8 +8,11 @@
 #include "core/state/state.h"
 #include "platform/qt/modal.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -78,6 +81,33 @@ TEST_F(ArrayBrowser, OpensOnSlotOneAtTheCursorCell) {
     b.load();
     EXPECT_EQ(child<QComboBox>(b, "ColumnWidth")->currentIndex(), 0);
     EXPECT_EQ(child<QComboBox>(b, "Browse_Parameter")->count(), 1);
+}
+
+TEST_F(ArrayBrowser, OpensLargeEnoughForEightColumnsAndTheGridFollowsTheWindow) {
+    auto& s = core::state();
+    s.Model_Header.NCOL = 20;
+    s.Model_Header.NROW = 15;
+    s.Layer_Data = VbArray<float, 3>({0, 20}, {0, 15}, {1, 2});
+    Matrix m;
+    m.load();
+    m.show();
+    QApplication::processEvents();
+    const int column = m.grid()->horizontalHeader()->defaultSectionSize();
+    const QRect screen = m.screen()->availableGeometry();
+    // Eight columns, or as many as the screen's width allows.
+    EXPECT_TRUE(m.grid()->viewport()->width() >= 8 * column ||
+                m.frameGeometry().width() >= screen.width() - 16)
+        << m.grid()->viewport()->width() << " of " << screen.width();
+    EXPECT_TRUE(m.grid()->viewport()->height() >= 15 * m.grid()->verticalHeader()->defaultSectionSize() ||
+                m.frameGeometry().height() >= screen.height() - 48);
+    EXPECT_LE(m.frameGeometry().width(), screen.width());
+    EXPECT_LE(m.frameGeometry().height(), screen.height());
+    // Resizable, with the grid taking the new room.
+    const int before = m.grid()->viewport()->width();
+    m.resize(m.width() - 2 * column, m.height());
+    QApplication::processEvents();
+    EXPECT_EQ(m.grid()->viewport()->width(), before - 2 * column);
+    m.hide();
 }
 
 TEST_F(ArrayBrowser, TypedValuesSurviveSwitchingAndOKKeepsUntouchedBits) {

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -176,8 +177,10 @@ DhFluidsDialog::DhFluidsDialog(QWidget* parent) : QDialog(parent) {
                          MsgIcon::Information, "Feature not available yet");
     });
     connect(help, &QPushButton::clicked, this, [] {
-        ui().message_box("On-line Help not connected until now, please refer to the TERVAN documentation.\n\r"
-                         "Edit the chemical composition of solutions (Debye-Hückel-Theory).\n\r"
+        // An empty line between the paragraphs: two line breaks, each a line feed and a carriage return.
+        ui().message_box("On-line Help not connected until now, please refer to the TERVAN documentation."
+                         "\n\r\n\r"
+                         "Edit the chemical composition of solutions (Debye-Hückel-Theory).\n\r\n\r"
                          "BetaC values can be defined similar as to Transport/Tracer.",
                          MsgButtons::OK, MsgIcon::None, "Fluids Composition (Debye-Hückel Theory)");
     });
@@ -318,8 +321,17 @@ void DhFluidsDialog::showEvent(QShowEvent* e) {
 }
 
 bool DhFluidsDialog::eventFilter(QObject* watched, QEvent* e) {
+    // The cell editor opens in the table's viewport: it gets the key preview too, so that Ctrl+Del
+    // reaches the table while a cell is being edited.
+    if (e->type() == QEvent::ChildAdded && watched == TDBGrid1_->viewport()) {
+        static_cast<QChildEvent*>(e)->child()->installEventFilter(this);
+        return QDialog::eventFilter(watched, e);
+    }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    const bool cell_editor = watched != TDBGrid1_->viewport() && watched->parent() == TDBGrid1_->viewport();
+    const bool ctrl_del = k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier);
+    if (cell_editor && !ctrl_del) return QDialog::eventFilter(watched, e);
     if (k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown) {
         guard_event([&] {
             const std::string to = editor_.page(k->key() == Qt::Key_PageUp ? -1 : 1);
@@ -330,9 +342,12 @@ bool DhFluidsDialog::eventFilter(QObject* watched, QEvent* e) {
         });
         return true;
     }
-    if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) &&
-        (watched == TDBGrid1_ || watched == TDBGrid1_->viewport()) && !TDBGrid1_->editing()) {
-        guard_event([&] { delete_row(TDBGrid1_->currentIndex().row()); });
+    // Ctrl+Del deletes the current row; an open cell edit ends first, dropped.
+    if (ctrl_del && (watched == TDBGrid1_ || watched == TDBGrid1_->viewport() || cell_editor)) {
+        guard_event([&] {
+            if (TDBGrid1_->editing()) TDBGrid1_->cancel_edit();
+            delete_row(TDBGrid1_->currentIndex().row());
+        });
         return true;
     }
     return QDialog::eventFilter(watched, e);

@@ -2,6 +2,7 @@
 
 #include "core/services/hooks.h"
 #include "core/services/settings_files.h"
+#include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -20,6 +21,8 @@ namespace {
 struct DialogMemory {
     std::string initial_folder;
     int filter_index = 1;
+    std::string last_folder;        // the folder of the file chosen last
+    bool preferences_asked = false; // the preferences were offered once in this run
 };
 
 DialogMemory& memory() {
@@ -27,23 +30,40 @@ DialogMemory& memory() {
     return m;
 }
 
-// The initial folder from qx.ini, or the preferences dialog when there is no qx.ini yet. A dialog
-// with no folder yet starts in the folder the preferences just saved, else in the home folder; it
-// never depends on the process's current folder.
+bool is_folder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+// The folder a dialog starts in: the default model folder of qx.ini when it names an existing
+// folder, else the open model's folder, else the folder of the file chosen last, else the home
+// folder; never the process's current folder. Without a qx.ini the preferences dialog comes first,
+// once in a run: after a Cancel there the dialogs go on without asking again.
 void prepare_initial_folder(ErrorScope& err) {
     const std::string ini = (program_folder() / "qx.ini").string();
     bool have_ini = false;
     err.step([&] { have_ini = Settings_File_Exists(ini); });
-    if (!have_ini)
+    if (!have_ini && !memory().preferences_asked) {
+        memory().preferences_asked = true;
         err.step([] { hooks().Show_Browse(); });
+        err.step([&] { have_ini = Settings_File_Exists(ini); });
+    }
+    std::string model_folder;
+    if (have_ini) err.step([&] { model_folder = GetModelPath(ini); });
+    const std::string& open_model = state().Model_Directory;
+    if (is_folder(model_folder))
+        memory().initial_folder = model_folder;
+    else if (is_folder(open_model))
+        memory().initial_folder = open_model;
+    else if (is_folder(memory().last_folder))
+        memory().initial_folder = memory().last_folder;
     else
-        err.step([&] { memory().initial_folder = GetModelPath(ini); });
-    if (!memory().initial_folder.empty()) return;
-    if (!have_ini)
-        err.step([&] {
-            if (Settings_File_Exists(ini)) memory().initial_folder = GetModelPath(ini);
-        });
-    if (memory().initial_folder.empty()) memory().initial_folder = user_home_folder().string();
+        memory().initial_folder = user_home_folder().string();
+}
+
+// Remembers the folder of a chosen file for the next dialog.
+void remember_folder(const std::string& path) {
+    memory().last_folder = fs::path(path).parent_path().string();
 }
 
 std::string bare_extension(const std::string& ext) {
@@ -92,6 +112,7 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
     FilterIndex = static_cast<std::int16_t>(selected);
     FileName = *path;
     FileTitle = fs::path(*path).filename().string();
+    remember_folder(*path);
 }
 
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,
@@ -124,6 +145,7 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     }
     FileName = *path;
     FileTitle = fs::path(*path).filename().string();
+    remember_folder(*path);
 }
 
 void Reset_File_Dialog() {

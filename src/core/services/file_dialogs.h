@@ -1,7 +1,9 @@
 #pragma once
-// The program's open and save file dialogs. They start in the default model folder of qx.ini; when
-// no qx.ini exists yet, the preferences dialog is shown first. Like the one file dialog of the main
-// window they keep their initial folder and filter index from one use to the next.
+// The program's open and save file dialogs. They start in the default model folder of qx.ini when it
+// names an existing folder, else in the open model's folder, else in the folder of the file chosen
+// last, else in the home folder. When no qx.ini exists yet, the preferences dialog is shown first,
+// once in a run. Like the one file dialog of the main window they keep their filter index from one
+// use to the next.
 
 #include <cstdint>
 #include <string>
@@ -25,7 +27,7 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
                       const std::string& DialogTitle, const std::string& Filter, bool& Chosen,
                       std::int16_t& FilterIndex, bool ConfirmOverwrite = true);
 
-// Forgets the kept initial folder and filter index (tests).
+// Forgets the kept folders and filter index, and that the preferences were offered (tests).
 void Reset_File_Dialog();
 
 } // namespace qx::core

@@ -134,10 +134,12 @@ ColorSpecturm::ColorSpecturm() : QDialog(nullptr) {
 
 void ColorSpecturm::show_color(int Index) {
     const std::int32_t c = colors_[std::size_t(Index)];
-    CmdBtn1_[std::size_t(Index)]->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);")
-                                                    .arg(c & 255)
-                                                    .arg((c >> 8) & 255)
-                                                    .arg((c >> 16) & 255));
+    // A flat face with a border: without one the style shades the colour into a gradient.
+    CmdBtn1_[std::size_t(Index)]->setStyleSheet(
+        QStringLiteral("background-color: rgb(%1, %2, %3); border: 1px solid black;")
+            .arg(c & 255)
+            .arg((c >> 8) & 255)
+            .arg((c >> 16) & 255));
 }
 
 void ColorSpecturm::load() {

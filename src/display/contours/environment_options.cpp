@@ -368,6 +368,13 @@ void Environment_options::Color_Button_Click(int row) {
     TDBGrid1->refresh();
 }
 
+// A refused field: its page is shown and the field takes the focus.
+void Environment_options::show_field(QWidget* field) {
+    for (int page = 0; page < SSTab1->count(); ++page)
+        if (SSTab1->widget(page)->isAncestorOf(field)) SSTab1->setCurrentIndex(page);
+    field->setFocus();
+}
+
 void Environment_options::OK_Click() {
     auto& s = state();
     if (!TDBGrid1->commit_edit()) return;
@@ -376,7 +383,7 @@ void Environment_options::OK_Click() {
     for (int i = 0; i < 7; ++i) {
         if (!Read_Coordinate_Field(ValueEdit[i]->text().toStdString(), v[i])) {
             ui().beep();
-            ValueEdit[i]->setFocus();
+            show_field(ValueEdit[i]);
             return;
         }
     }
@@ -385,7 +392,7 @@ void Environment_options::OK_Click() {
         ui().beep();
         ui().message_box("Please enter an angle between -90 and 90 degrees", MsgButtons::OK,
                          MsgIcon::Exclamation);
-        ValueEdit[2]->setFocus();
+        show_field(ValueEdit[2]);
         return;
     }
     // 3. The new worksheet extent against the base map; the picture's size comes from its file.
@@ -404,7 +411,7 @@ void Environment_options::OK_Click() {
                                      short_text(bottom) + ")-(" + short_text(right) + "," + short_text(top) +
                                      "). The base map cannot be displayed. Continue anyway?";
             if (ui().message_box(text, MsgButtons::YesNo, MsgIcon::Exclamation) != MsgAnswer::Yes) {
-                ValueEdit[3]->setFocus();
+                show_field(ValueEdit[3]);
                 return;
             }
         }

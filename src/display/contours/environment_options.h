@@ -80,6 +80,8 @@ protected:
     void done(int r) override;
 
 private:
+    void show_field(QWidget* field);
+
     bool contours_offered_ = false;
 };
 

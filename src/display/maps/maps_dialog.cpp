@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx::display {
@@ -269,11 +270,28 @@ void maps::load() {
     CSPicture1->zoom = 0;
     CSPicture1->scroll_x = CSPicture1->scroll_y = 0;
     loading_ = false;
+    fit_on_show_ = false;
     if (CSPicture1->load(RasterFile->text()) && SSTab1->currentIndex() == kRasterPage &&
         CSPicture1->image_width() > 0) {
         Display_Whole_Map();
         Draw_Reference_Points();
+        fit_on_show_ = !isVisible();
     }
+}
+
+void maps::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!fit_on_show_) return;
+    fit_on_show_ = false;
+    // Before the dialog was shown the view had no size of its own yet: the fit and the size of the
+    // reference marks are taken again at the size it is shown with.
+    guard_event([this] {
+        if (SSTab1->currentIndex() != kRasterPage || CSPicture1->image_width() <= 0) return;
+        CSPicture1->scroll_x = CSPicture1->scroll_y = 0;
+        CSPicture1->refresh();
+        Display_Whole_Map();
+        Draw_Reference_Points();
+    });
 }
 
 void maps::Display_Whole_Map() {
@@ -292,8 +310,17 @@ void maps::Display_Whole_Map() {
     process_events();
 }
 
+void maps::clamp_scroll() {
+    PictureView& v = *CSPicture1;
+    const double room_x = std::max(0.0, v.image_width() * v.zoom - v.view_width());
+    const double room_y = std::max(0.0, v.image_height() * v.zoom - v.view_height());
+    v.scroll_x = std::clamp(v.scroll_x, 0.0, room_x);
+    v.scroll_y = std::clamp(v.scroll_y, 0.0, room_y);
+}
+
 void maps::view_changed() {
     PictureView& v = *CSPicture1;
+    clamp_scroll();
     v.refresh();
     v.window_width = v.view_width() / v.zoom;
     v.window_height = v.view_height() / v.zoom;
@@ -418,6 +445,12 @@ void maps::CSPicture1_MouseDown(int, int shift, float x, float y, bool inside) {
     }
     auto& pick = base_map_dialog_state().Pick_Point;
     if (pick != 0) {
+        // A reference point lies on the picture: a click beside it (in the band shown when the
+        // picture is smaller than the view) is refused and picking goes on.
+        if (px < 0 || py < 0 || px > float(v.image_width()) || py > float(v.image_height())) {
+            ui().beep();
+            return;
+        }
         end_picking();
         if (pick == 1) {
             s.BaseMap_Px1 = to_int32(px);

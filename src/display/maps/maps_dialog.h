@@ -53,6 +53,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
 
@@ -62,6 +63,8 @@ private:
     std::int32_t color_face(int index) const;
     void show_extent(bool on);
     void view_changed();
+    // Keeps the scroll offsets inside the zoomed picture.
+    void clamp_scroll();
 
     QTabWidget* SSTab1 = nullptr;
     std::array<QPushButton*, 8> DXF_color{};
@@ -80,6 +83,8 @@ private:
     QPushButton* cmdHelp = nullptr;
     bool unloaded_ = false;
     bool loading_ = false;
+    // The picture loaded with the dialog is fitted again once the view has its real size.
+    bool fit_on_show_ = false;
 };
 
 // Shows the maps dialog modally (one instance, loaded each time).

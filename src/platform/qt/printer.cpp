@@ -50,6 +50,9 @@ bool Printer::begin() {
         painter_.reset();
         return false;
     }
+    // Pictures go into a PDF compressed without loss (by default they would be stored as JPEG,
+    // blurring the plot's lines and fills).
+    painter_->setRenderHint(QPainter::LosslessImageRendering);
     y_mm_ = 0;
     ok_ = true;
     return true;

@@ -4,6 +4,7 @@
 
 #include "core/core_fixture.h"
 #include "core/services/settings_files.h"
+#include "core/state/state.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -59,7 +60,9 @@ struct FileDialogTest : test::CoreFixture {
 };
 
 TEST_F(FileDialogTest, OpenReturnsThePathAsChosen) {
-    write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=/data/Models\r\n");
+    const std::string models = (dir / "Models").string();
+    std::filesystem::create_directories(models);
+    write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models + "\r\n");
     files.answer(std::string("/data/Models/Big Case/Model.QX1"));
     std::string name = "keep", title = "keep";
     bool chosen = false;
@@ -71,7 +74,7 @@ TEST_F(FileDialogTest, OpenReturnsThePathAsChosen) {
     EXPECT_EQ(index, 1);
     EXPECT_EQ(browse_shown, 0);
     ASSERT_EQ(files.requests.size(), 1u);
-    EXPECT_EQ(files.requests[0].initial_folder, "/data/Models");
+    EXPECT_EQ(files.requests[0].initial_folder, models);
     EXPECT_EQ(files.requests[0].title, "Open Model");
     EXPECT_EQ(files.requests[0].filter, filter);
 }
@@ -92,10 +95,10 @@ TEST_F(FileDialogTest, WithoutAnyQxIniThePreferencesComeFirst) {
 
     // A per-user qx.ini is a qx.ini too.
     std::filesystem::create_directories(user_config_folder());
-    write_bytes(user_config_folder() / "qx.ini", "[PATH]\r\nMODELPATH=/home/u\r\n");
+    write_bytes(user_config_folder() / "qx.ini", "[PATH]\r\nMODELPATH=" + dir.path().string() + "\r\n");
     Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
     EXPECT_EQ(browse_shown, 1);
-    EXPECT_EQ(files.requests.back().initial_folder, "/home/u");
+    EXPECT_EQ(files.requests.back().initial_folder, dir.path().string());
 }
 
 TEST_F(FileDialogTest, AFirstDialogStartsInTheFolderJustSavedOrTheHomeFolder) {
@@ -110,15 +113,76 @@ TEST_F(FileDialogTest, AFirstDialogStartsInTheFolderJustSavedOrTheHomeFolder) {
     // Preferences saved a folder: the dialog starts there.
     Reset_File_Dialog();
     const std::string ini = (program / "qx.ini").string();
-    hooks().Show_Browse = [&] { SaveModelPath("/data/Chosen", ini); };
+    const std::string chosen_folder = (dir / "Chosen").string();
+    std::filesystem::create_directories(chosen_folder);
+    hooks().Show_Browse = [&] { SaveModelPath(chosen_folder, ini); };
     Show_Save_Dialog(name, title, "qx1", "New Model", filter, chosen, index);
-    EXPECT_EQ(files.requests.back().initial_folder, "/data/Chosen");
+    EXPECT_EQ(files.requests.back().initial_folder, chosen_folder);
 
     // A qx.ini without a folder: home.
     Reset_File_Dialog();
     write_bytes(program / "qx.ini", "[HELP]\r\nFORMAT=Html\r\n");
     Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
     EXPECT_EQ(files.requests.back().initial_folder, user_home_folder().string());
+}
+
+// The first folder that exists of: the model folder of qx.ini, the open model's folder, the folder
+// of the file chosen last, the home folder.
+TEST_F(FileDialogTest, DialogsStartWhereTheModelIs) {
+    namespace fs = std::filesystem;
+    const fs::path models = dir / "Models", open = dir / "Open", last = dir / "Last";
+    for (const fs::path& f : {models, open, last})
+        fs::create_directories(f);
+    const std::string home = user_home_folder().string();
+    struct Case {
+        const char* what;
+        std::string model_path; // MODELPATH of qx.ini; "-": no qx.ini
+        std::string open_model; // the open model's file; empty: none
+        std::string last_chosen;
+        std::string expected;
+    } cases[] = {
+        {"the model folder", models.string(), (open / "a.qx1").string(), (last / "b.qx1").string(),
+         models.string()},
+        {"a model folder that is gone", (dir / "Gone").string(), (open / "a.qx1").string(), "",
+         open.string() + "/"},
+        {"no model folder", "", "", (last / "b.qx1").string(), last.string()},
+        {"no qx.ini", "-", (open / "a.qx1").string(), "", open.string() + "/"},
+        {"nothing at all", "", "", "", home},
+        {"a last folder that is gone", "", "", (dir / "Gone" / "b.qx1").string(), home},
+    };
+    for (const Case& c : cases) {
+        Reset_File_Dialog();
+        core::reset_state();
+        fs::remove(program / "qx.ini");
+        if (c.model_path != "-")
+            write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + c.model_path + "\r\n");
+        std::string name, title;
+        bool chosen = false;
+        std::int16_t index = 0;
+        if (!c.last_chosen.empty()) {
+            files.answer(c.last_chosen);
+            Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
+            ASSERT_TRUE(chosen) << c.what;
+        }
+        if (!c.open_model.empty()) Set_Model_Paths(c.open_model);
+        files.answer(std::string(""));
+        Show_Save_Dialog(name, title, "qx1", "New Model", filter, chosen, index);
+        EXPECT_EQ(files.requests.back().initial_folder, c.expected) << c.what;
+    }
+}
+
+TEST_F(FileDialogTest, ACancelledPreferencesDialogIsNotOfferedAgainInTheRun) {
+    std::string name, title;
+    bool chosen = false;
+    std::int16_t index = 0;
+    for (int i = 0; i < 3; ++i) {
+        files.answer(std::string(""));
+        Show_Open_Dialog(name, title, "qx1", "Open Model", filter, chosen, index);
+    }
+    Show_Save_Dialog(name, title, "qx1", "New Model", filter, chosen, index);
+    EXPECT_EQ(browse_shown, 1);           // cancelled: no qx.ini, yet asked only once
+    EXPECT_EQ(files.requests.size(), 4u); // every file dialog was shown
+    EXPECT_FALSE(std::filesystem::exists(program / "qx.ini"));
 }
 
 TEST_F(FileDialogTest, SaveEndsInTheDefaultExtension) {
