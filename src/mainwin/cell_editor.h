@@ -19,8 +19,9 @@ struct Editor_Stand_Ins {
     std::function<void()> Transient_data;
     // Rebuilds the grid and every dataset with the refinement factors.
     std::function<void(bool)> Do_Grid_Refinement;
-    // The ground-heat-exchanger generator.
-    std::function<void()> GHE_Generator;
+    // The ground-heat-exchanger generator; false when it refused its exchanger file and wrote
+    // nothing.
+    std::function<bool()> GHE_Generator;
     // The quick search-and-modify dialog of a Ctrl click in cell editing.
     std::function<void()> Modify_cell_value_form;
 };
