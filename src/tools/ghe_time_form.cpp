@@ -242,10 +242,11 @@ void GHE_Time::load(const Ghe_Time_Design& design) {
     }
     store_.reset(rows);
     TDBGrid1_->set_row_count(rows + 1);
-    if (from_kept)
-        take_ini_lines();
-    else if (Ini_Found)
+    if (from_kept) {
+        if (Ini_Found) take_ini_lines();
+    } else if (Ini_Found) {
         err.step([&] { Read_GHE_INI_Data(ini->string()); });
+    }
 
     auto select = [](QRadioButton* option, void (GHE_Time::*handler)(), GHE_Time* self) {
         if (option->isChecked())
