@@ -20,6 +20,7 @@
 #include "core/modelfile/dataset_status.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
+#include "core/modelfile/update_menus.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "core/zones/zone_geometry.h"
@@ -249,11 +250,22 @@ void leave_yes() {
     kdwin& w = main_window();
     core::Data_Status(1, 2) = 1;
     core::Write_Model_File();
+    bool ghe_refused = false;
     if (core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2 && editor_stand_ins().GHE_Generator)
-        editor_stand_ins().GHE_Generator();
+        ghe_refused = !editor_stand_ins().GHE_Generator();
     display::Clear_Worksheet_Persistent();
     std::int16_t flag = -1;
-    core::Select_Parameter_Files(flag);
+    if (ghe_refused) {
+        // The exchanger model is not built: the mesh size stays undefined so that the next
+        // confirmed exit runs the builder again.
+        const std::int16_t mesh = core::Data_Status(2, 3);
+        flag = 0;
+        core::Select_Parameter_Files(flag);
+        core::Data_Status(2, 3) = mesh;
+        core::Update_Menus();
+    } else {
+        core::Select_Parameter_Files(flag);
+    }
     if (s.Editor_State == 0) {
         s.BaseMap_Shown = 0;
         s.Show_Mesh = s.Saved_Show_Mesh;
@@ -333,7 +345,7 @@ Editor_Stand_Ins& editor_stand_ins() {
         Editor_Stand_Ins e;
         e.Transient_data = [] { structure::Show_Transient_data(); };
         e.Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
-        e.GHE_Generator = [] { writer::GHE_Generator(); };
+        e.GHE_Generator = [] { return writer::GHE_Generator(); };
         e.Modify_cell_value_form = [](int column, int row) {
             structure::Show_Modify_cell_value_form(column, row);
         };

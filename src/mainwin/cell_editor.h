@@ -19,8 +19,9 @@ struct Editor_Stand_Ins {
     std::function<void()> Transient_data;
     // Rebuilds the grid and every dataset with the refinement factors.
     std::function<void(bool)> Do_Grid_Refinement;
-    // The ground-heat-exchanger generator.
-    std::function<void()> GHE_Generator;
+    // The ground-heat-exchanger generator; false when it refused its exchanger file and wrote
+    // nothing.
+    std::function<bool()> GHE_Generator;
     // The quick search-and-modify dialog of a Ctrl click in cell editing, showing the values of the
     // clicked cell (column, row; 0 when the click was outside the grid).
     std::function<void(int column, int row)> Modify_cell_value_form;

@@ -3,6 +3,7 @@
 #include "core/companion/grid_dimension.h"
 #include "core/companion/layer_file.h"
 #include "core/companion/observation_file.h"
+#include "core/companion/stress_periods.h"
 #include "core/display/grid_coordinates.h"
 #include "core/formats/ghe_ini_file.h"
 #include "core/modelfile/status_table.h"
@@ -71,8 +72,11 @@ std::optional<Ghe_Refusal> Ghe_Design_Check(const Ghe_Design_Texts& t) {
     const std::pair<const std::string*, const char*> operation[] = {
         {&t.Op_length, "txtOp_length"}, {&t.Rest_length, "txtRest_length"}, {&t.Op_Rate, "txtOp_Rate"},
         {&t.Rest_Rate, "txtRest_Rate"}, {&t.Op_Temp, "txtOp_Temp"},         {&t.Rest_Temp, "txtRest_Temp"}};
-    for (const auto& [text, name] : operation)
+    for (const auto& [text, name] : operation) {
         if (text->empty()) return R_({Missing, name});
+        // The builder needs a flow through the exchanger; a rest rate of 0 is a valid design.
+        if (text == &t.Op_Rate && d.Rate <= 0) return R_({Positive, name});
+    }
     if (d.Cycle < d.Operation)
         return R_({"Operation time length must be smaller than cycle time length!", "txtRest_length"});
     if (t.TotalTime.empty()) return R_({Missing, "txtTotalTime"});
@@ -150,14 +154,21 @@ Ghe_Grid Ghe_Grid_Layout(const core::Ghe_Design& d) {
     return g;
 }
 
-bool Generate_Ghe_Model(const Ghe_Design_Texts& t) {
+bool Generate_Ghe_Model(const Ghe_Design_Texts& t, const Ghe_Kept_Periods* kept) {
     auto& s = core::state();
     const core::Ghe_Design d = Ghe_Design_Values(t);
     ErrorScope err{"Ground_Heat_Exchanger", "cmdOK_Click", Trap::Dialog, "Private Sub cmdOK_Click()"};
 
-    // The old file is read completely before anything is written.
+    // The old file is read completely before anything is written; periods kept from the periods
+    // dialog take its place.
     core::Ghe_Ini_Periods periods;
-    err.step([&] { periods = core::Read_Ghe_Ini_Periods(core::Ghe_Ini_Path()); });
+    if (kept) {
+        periods.kind = core::Ghe_Ini_Periods::Kind::Carried;
+        periods.count = kept->count;
+        periods.tail = kept->tail;
+    } else {
+        err.step([&] { periods = core::Read_Ghe_Ini_Periods(core::Ghe_Ini_Path()); });
+    }
     if (err.left()) return false;
     if (periods.kind == core::Ghe_Ini_Periods::Kind::Unreadable)
         ui().message_box("ghe.ini holds no readable period table; it is written without periods.",
@@ -173,6 +184,10 @@ bool Generate_Ghe_Model(const Ghe_Design_Texts& t) {
         head.Year_Drift = d.Year_Drift;
         core::Write_Ghe_Ini(core::Ghe_Ini_Path(), head, periods.count, periods.tail);
     });
+    if (kept) {
+        err.step([&] { s.Period_Length(1) = static_cast<float>(kept->days * 24); });
+        err.step([] { core::Write_TRN_File(); });
+    }
     err.step([&] {
         core::Data_Status(2, 5) = 3;
         core::Update_Menus();

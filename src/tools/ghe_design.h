@@ -4,6 +4,7 @@
 // placement and the two monitoring points).
 
 #include "core/formats/ghe_file.h"
+#include "core/formats/ghe_ini_file.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,12 +47,23 @@ struct Ghe_Grid {
 };
 Ghe_Grid Ghe_Grid_Layout(const core::Ghe_Design& d);
 
-// The generation after the checks passed, in its order: an existing "ghe.ini" is read first (one
-// without a readable period table is reported and written without periods), then ".ghe",
-// "ghe.ini", orientation 3 with the menus and the description, the grid with its files, the
-// placement and worksheet extent, monitoring points 1 and 2 with ".pol", the layer table, and
-// Dialog_Cancelled false. A failing step goes to the error dialog (module "Ground_Heat_Exchanger",
-// procedure "cmdOK_Click"); true when the generation ran to its end.
-bool Generate_Ghe_Model(const Ghe_Design_Texts& t);
+// What the operation periods dialog saved while it was open from the design dialog: the "ghe.ini"
+// it would have written and its total time of operation. The design's OK writes them; its Cancel
+// drops them.
+struct Ghe_Kept_Periods {
+    core::Ghe_Ini_Head head;
+    std::int32_t count = 0;
+    std::vector<std::string> tail; // line 15 and the period lines
+    double days = 0;               // the first stress period is days x 24 hours
+};
+
+// The generation after the checks passed, in its order: the period table of an existing "ghe.ini"
+// is read first (one without a readable table is reported and written without periods), or taken
+// from `kept`; then ".ghe", "ghe.ini", with `kept` the first stress period and ".TRN", orientation 3
+// with the menus and the description, the grid with its files, the placement and worksheet extent,
+// monitoring points 1 and 2 with ".pol", the layer table, and Dialog_Cancelled false. A failing step
+// goes to the error dialog (module "Ground_Heat_Exchanger", procedure "cmdOK_Click"); true when the
+// generation ran to its end.
+bool Generate_Ghe_Model(const Ghe_Design_Texts& t, const Ghe_Kept_Periods* kept = nullptr);
 
 } // namespace qx::tools

@@ -166,6 +166,9 @@ QLineEdit* Ground_Heat_Exchanger::field(const std::string& name) const {
 
 void Ground_Heat_Exchanger::load() {
     Valid_Input = -1;
+    setResult(QDialog::Rejected);
+    kept_periods_.reset();
+    loaded_mode_ = core::Data_Status(1, 5);
     structure::Grid_Number_Form().hide();
     for (auto& [name, box] : fields_)
         box->setText(QString());
@@ -238,7 +241,9 @@ void Ground_Heat_Exchanger::OptAperiodical_Click() {
         design.Rest_Temp = t.Rest_Temp;
         design.TotalTime = t.TotalTime;
         design.From_Design = true;
+        design.Kept = kept_periods_;
         Show_GHE_Time(design);
+        if (GHE_Time_Form().kept()) kept_periods_ = GHE_Time_Form().kept();
         core::Data_Status(1, 5) = 1;
         return;
     }
@@ -316,8 +321,13 @@ void Ground_Heat_Exchanger::cmdOK_Click() {
         if (QLineEdit* box = field(refusal->focus)) box->setFocus();
         return;
     }
-    if (!Generate_Ghe_Model(t)) return;
+    if (!Generate_Ghe_Model(t, kept_periods_ ? &*kept_periods_ : nullptr)) return;
     accept();
+}
+
+void Ground_Heat_Exchanger::reject() {
+    core::Data_Status(1, 5) = loaded_mode_;
+    QDialog::reject();
 }
 
 void Ground_Heat_Exchanger::cmdQuit_Click() {

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <map>
+#include <optional>
 #include <string>
 
 class QGroupBox;
@@ -41,6 +42,10 @@ public:
     // The texts of the fields and options.
     Ghe_Design_Texts texts() const;
 
+    // Left without generating (Cancel, Escape, closing): the operation mode that the options set
+    // meanwhile is put back, so nothing of the design stays.
+    void reject() override;
+
 private:
     // The change handler of a filtered field.
     void filter(QLineEdit* box);
@@ -48,6 +53,10 @@ private:
 
     std::map<std::string, QLineEdit*> fields_;
     std::int16_t Valid_Input = -1;
+    // The periods the operation periods dialog kept for this design, and the operation mode cell
+    // as it stood when the window loaded (a Cancel puts it back).
+    std::optional<Ghe_Kept_Periods> kept_periods_;
+    std::int16_t loaded_mode_ = 0;
     QRadioButton *optInner_, *optOuter_, *optPeriodical_, *OptAperiodical_;
     QLabel* periodical_captions_[6];
     QPushButton *cmdOK_, *cmdLoad_, *cmdQuit_;

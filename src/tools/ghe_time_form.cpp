@@ -6,6 +6,7 @@
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
+#include "platform/codepage.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"
@@ -14,6 +15,7 @@
 #include "platform/point_numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
+#include "platform/text_file.h"
 #include "platform/text_units.h"
 #include "platform/ui.h"
 #include "writer/title_validation.h"
@@ -218,10 +220,21 @@ void GHE_Time::load(const Ghe_Time_Design& design) {
     set_periodical_enabled(true);
 
     ErrorScope err{"GHE_Time", "Form_Load", Trap::Dialog, "Private Sub Form_Load()"};
+    kept_.reset();
     Ini_Found = 0;
     std::int32_t rows = 0;
-    const auto ini = find_nocase(core::Ghe_Ini_Path());
-    if (ini) err.step([&] { rows = Get_Number_of_Rows(ini->string()); });
+    const bool from_kept = design.From_Design && design.Kept.has_value();
+    const auto ini = from_kept ? std::nullopt : find_nocase(core::Ghe_Ini_Path());
+    if (from_kept) {
+        // The periods kept for the design stand in for the file they were not written to.
+        const Ghe_Kept_Periods& k = *design.Kept;
+        err.step(
+            [&] { Ini_Lines = read_lines(utf8_to_cp1252(core::Ghe_Ini_Text(k.head, k.count, k.tail))); });
+        Number_of_Rows = rows = k.count;
+        Ini_Found = -1;
+    } else if (ini) {
+        err.step([&] { rows = Get_Number_of_Rows(ini->string()); });
+    }
     if (err.failed()) {
         // A damaged file offers no periods.
         rows = 0;
@@ -229,7 +242,11 @@ void GHE_Time::load(const Ghe_Time_Design& design) {
     }
     store_.reset(rows);
     TDBGrid1_->set_row_count(rows + 1);
-    if (Ini_Found) err.step([&] { Read_GHE_INI_Data(ini->string()); });
+    if (from_kept) {
+        if (Ini_Found) take_ini_lines();
+    } else if (Ini_Found) {
+        err.step([&] { Read_GHE_INI_Data(ini->string()); });
+    }
 
     auto select = [](QRadioButton* option, void (GHE_Time::*handler)(), GHE_Time* self) {
         if (option->isChecked())
@@ -312,6 +329,10 @@ std::int32_t GHE_Time::Get_Number_of_Rows(const std::string& sFile) {
 
 void GHE_Time::Read_GHE_INI_Data(const std::string& sFile) {
     Ini_Lines = core::Read_Ghe_Ini_Lines(sFile, Number_of_Rows);
+    take_ini_lines();
+}
+
+void GHE_Time::take_ini_lines() {
     auto line = [&](int n) -> const std::string& { return Ini_Lines[static_cast<std::size_t>(n - 1)]; };
     auto number = [&](int n) { return QString::fromStdString(plain_text(read_typed_number(line(n)))); };
     const std::int16_t mode = core::Data_Status(1, 5);
@@ -409,13 +430,16 @@ void GHE_Time::Save_Data() {
         for (int r = 0; r < store_.rows(); ++r)
             tail.push_back(
                 (cell_display(r, 0) + "\t" + cell_display(r, 1) + "\t" + cell_display(r, 2)).toStdString());
+        if (design_.From_Design) {
+            // The design's OK writes them with the design; its Cancel leaves every file as it was.
+            kept_ = Ghe_Kept_Periods{head, Number_of_Rows, tail, value(txtTotalTime_->text())};
+            return;
+        }
         core::Write_Ghe_Ini(core::Ghe_Ini_Path(), head, Number_of_Rows, tail);
     });
+    if (design_.From_Design) return;
     const double days = value(txtTotalTime_->text());
-    const std::string ghe = core::Companion_File(".ghe");
-    // A new design has no ".ghe" yet: its OK writes the whole file.
-    if (!(design_.From_Design && !find_nocase(ghe)))
-        err.step([&] { core::Rewrite_Ghe_Total_Time(ghe, days); });
+    err.step([&] { core::Rewrite_Ghe_Total_Time(core::Companion_File(".ghe"), days); });
     err.step([&] { core::state().Period_Length(1) = static_cast<float>(days * 24); });
     err.step([] { core::Write_TRN_File(); });
     err.step([] { core::Update_Menus(); });

@@ -4,10 +4,12 @@
 // operation. It keeps them in "ghe.ini", line 27 of ".ghe" and the first stress period.
 
 #include "platform/qt/row_store.h"
+#include "tools/ghe_design.h"
 
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct Ghe_Time_Design {
     std::string Op_length = "24.0", Rest_length = "24.0", Op_Rate = "2.0", Op_Temp = "10.0";
     std::string Rest_Rate = "0.0", Rest_Temp = "0.0", TotalTime = "10.0";
     bool From_Design = false; // opened by the design dialog's "Aperiodical"
+    // Opened from the design dialog: the periods an earlier opening kept, shown in place of the
+    // model's "ghe.ini".
+    std::optional<Ghe_Kept_Periods> Kept;
 };
 
 class GHE_Time : public QDialog {
@@ -54,6 +59,10 @@ public:
     // Deletes a period row (Ctrl+Del on the table).
     void delete_row(int row);
 
+    // Opened from the design dialog, the save writes no file: it keeps the periods here for the
+    // design's OK. Empty until such a save.
+    const std::optional<Ghe_Kept_Periods>& kept() const { return kept_; }
+
     UnboundTable& TDBGrid1() { return *TDBGrid1_; }
     RowStore& UserData() { return store_; }
     std::int16_t Wrong_Format = 0;
@@ -66,8 +75,11 @@ private:
     QLineEdit* box(const char* name) const;
     void set_periodical_enabled(bool on);
     QString cell_display(int row, int col) const;
+    // Takes the header values and the period rows from Ini_Lines (Number_of_Rows + 15 lines).
+    void take_ini_lines();
 
     Ghe_Time_Design design_;
+    std::optional<Ghe_Kept_Periods> kept_;
     RowStore store_{3};
     std::vector<std::string> Ini_Lines;
     std::int32_t Number_of_Rows = 0;

@@ -147,6 +147,11 @@ bool Transfer_Estimates(Perm_Table& t, int current_row, int current_col, bool al
             inform("Porosity of zone " + z + " is not a number.", kTransferTitle);
             return false;
         }
+        const double por_value = cell_value(por);
+        if (por_value < 0 || por_value > 1) {
+            inform("Porosity of zone " + z + " must lie between 0 and 1.", kTransferTitle);
+            return false;
+        }
         if (por_text.size() > static_cast<std::size_t>(core::Mco_Field_Width(2))) {
             inform("Porosity of zone " + z + " does not fit into the property-zone file.", kTransferTitle);
             return false;

@@ -4,6 +4,7 @@
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
@@ -54,11 +55,13 @@ public:
             in_.line_input();
     }
 
-    // The first `count` values of the record that starts on the next line; a record running short
-    // of its line goes on over the following lines, as a field read would, and the next record
-    // still starts on the line after this one. Past the end of the file raises 62.
-    const std::vector<double>& read(std::size_t count) {
+    // The first `count` values of the record of `step` that starts on the next line; a record
+    // running short of its line goes on over the following lines, as a field read would, and the
+    // next record still starts on the line after this one. A file that ends before the step's
+    // record raises 62 naming the file and the step.
+    const std::vector<double>& read(std::size_t count, std::int32_t step) {
         values_.clear();
+        if (in_.eof()) raise(62, in_.name() + " ends before step " + std::to_string(step) + ".");
         const std::string line = in_.line_input();
         std::size_t taken = take_values(line, count, values_);
         if (taken < count) {
@@ -207,7 +210,7 @@ void Import_Mass_Balance_Boundary(int Cells, const Balance_Direction& direction,
                 const auto& cell = s.Balance_Points(c);
                 caption("Data Load and Store (File: " + cell.File_No +
                         " / Step: " + std::to_string(line - 3) + ")");
-                const std::vector<double>& record = reader(c).read(record_values);
+                const std::vector<double>& record = reader(c).read(record_values, line - 3);
                 row[0] = record[0];
                 row[1] = record[0] == previous_time ? previous_dt : record[0] - previous_time;
                 const double q =
@@ -227,15 +230,14 @@ void Import_Mass_Balance_Boundary(int Cells, const Balance_Direction& direction,
         previous_dt = row[1];
     }
     files.clear();
-    // The balance is stored as far as it came, also when the import was left; a failing store is
-    // reported in its own right.
-    if (err.left()) {
-        ErrorScope store{kModule, "Import_Mass_Balance_Boundary", Trap::Dialog};
-        store.step([&] { out->close(); });
-        return;
-    }
+    // The new balance replaces ".fwp" only once every step is in it: a left import drops it, so an
+    // earlier file stays as it was and the chart button follows what is on disk.
+    const auto leave = [&] {
+        if (w.view_graph_enabled) w.view_graph_enabled(find_nocase(core::Model_Stem() + ".fwp").has_value());
+    };
+    if (err.left()) return leave();
     err.step([&] { out->close(); });
-    if (err.left()) return;
+    if (err.left()) return leave();
     if (w.hide_progress) w.hide_progress();
     ui().message_box("File " + less_extension(s.Model_Name) + ".fwp sucessfully written.", MsgButtons::OK,
                      MsgIcon::Information, "Import Data");

@@ -47,7 +47,9 @@ bool Check_Monitoring_Length(const Balance_Import_Window& w = {});
 // (each file stays open through the import), writes one data line per step, hides the progress
 // window, shows "File <name>.fwp sucessfully written." and enables the chart button. Run-time
 // errors go to the error dialog ("WellLogs", "Import_Mass_Balance_Boundary"); a left import keeps
-// the lines written so far.
+// the earlier ".fwp" as it was (the new one is stored only after its last step) and sets the chart
+// button by whether a ".fwp" exists. A monitoring file that ends before a step raises 62 with
+// "<file> ends before step <s>.".
 void Import_Mass_Balance_Boundary(int Cells, const Balance_Direction& direction,
                                   const Balance_Import_Window& w = {});
 

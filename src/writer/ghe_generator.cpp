@@ -39,17 +39,76 @@ struct Layer_Field {
     }
 };
 
+// Lines 1 to 15 of the generated ".mco" from the exchanger file's lines; a value wider than its
+// field raises here, before anything is written.
+template <class Line> std::vector<std::string> mco_lines(const Line& line, int zones) {
+    auto per_zone = [&](std::vector<std::string> first_four, const char* rest) {
+        first_four.resize(static_cast<std::size_t>(zones), rest);
+        return first_four;
+    };
+    auto all = [&](const char* v) { return std::vector<std::string>(static_cast<std::size_t>(zones), v); };
+    const std::string perm = short_text(core::Ghe_Single(line(19)));
+    return {
+        "Fluid Flow",
+        core::Mco_Zone_Line(2, "Por", per_zone({"0.9", "1E-5", "1E-5", trim_blanks(line(18))}, "0.25")),
+        core::Mco_Zone_Line(3, "Perm", per_zone({"1E-4", "0.0", "0.0", perm}, "1E-12")),
+        "Anisotropy",
+        core::Mco_Zone_Line(5, "ANISOI", all("1.")),
+        core::Mco_Zone_Line(6, "ANIOSJ", all("1.")),
+        core::Mco_Zone_Line(7, "XANG", all("0.")),
+        core::Mco_Zone_Line(8, "YANG", all("0.")),
+        "Heat",
+        core::Mco_Zone_Line(
+            10, "RhoCm",
+            per_zone({"2.06", trim_blanks(line(15)), trim_blanks(line(16)), trim_blanks(line(17))}, "2.06")),
+        core::Mco_Zone_Line(
+            11, "Cond",
+            per_zone({"2.9", trim_blanks(line(12)), trim_blanks(line(13)), trim_blanks(line(14))}, "2.9")),
+        core::Mco_Zone_Line(12, "HPF", all("0.")),
+        core::Mco_Zone_Line(13, "WLXANI", all("1.")),
+        core::Mco_Zone_Line(14, "WLYANI", all("1.")),
+        "LOOK MIN"};
+}
+
 } // namespace
 
-void GHE_Generator() {
+bool GHE_Generator() {
     using core::Data_Status;
     auto& s = core::state();
     const std::int16_t ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
     ErrorScope err{"TervanVertical", "GHE_Generator", Trap::Leave};
 
-    // 1. Zone map: tubes 1, inner wall 2, outer wall and foot 3, ground 4.
+    // The exchanger file is read and checked whole before anything is written: a refused file
+    // leaves every file and status cell as it was, so the next confirmed exit builds again.
+    core::Ghe_Lines ghe;
     err.step([&] {
         if (ncol < 4 || nrow < 11) raise(9, "The exchanger grid needs 4 columns and 11 rows");
+        ghe = core::Read_Ghe_File(core::Companion_File(".ghe"));
+    });
+    auto line = [&](int n) { return ghe[static_cast<std::size_t>(n - 1)]; };
+    float L = 0, r = 0, Q = 0, length = 0, steps = 0, fluid = 0, initial = 0;
+    std::vector<std::string> mco;
+    err.step([&] {
+        L = core::Ghe_Single(line(2));
+        r = core::Ghe_Single(line(5));
+        Q = core::Ghe_Single(line(23));
+        if (!(Q > 0) || !(r > 0) || !(L > 0))
+            throw Refusal(5, "The exchanger file gives no positive rate, radius or length.");
+        // One period in hours, time steps of a tenth of the inner tube's pore volume.
+        length = core::Ghe_Single(line(27)) * 24.0f;
+        const float pore = s.Pi_Value * r * r * (L / 10.0f) * 0.9f;
+        const float dt = pore / (2.0f * Q / 3600.0f);
+        steps = std::floor(length * 3600.0f / dt);
+        if (!(dt > 0) || !std::isfinite(steps)) raise(6, "The time step of the exchanger comes out 0");
+        fluid = core::Ghe_Single(line(25));
+        initial = core::Ghe_Single(line(10));
+        mco = mco_lines(line, s.Max_Zones);
+    });
+    if (err.left()) return false;
+    const bool inner = trim_blanks(line(9)) == "INNER";
+
+    // 1. Zone map: tubes 1, inner wall 2, outer wall and foot 3, ground 4.
+    err.step([&] {
         Layer_Field zones(ncol, nrow, 4);
         for (int j = 1; j <= 10; ++j) {
             zones(1, j) = 1;
@@ -63,32 +122,13 @@ void GHE_Generator() {
         Data_Status(3, 12) = 2;
     });
 
-    // 2. The exchanger file.
-    core::Ghe_Lines ghe;
-    err.step([&] { ghe = core::Read_Ghe_File(core::Companion_File(".ghe")); });
-    auto line = [&](int n) { return ghe[static_cast<std::size_t>(n - 1)]; };
-    float L = 0, r = 0, Q = 0;
-    err.step([&] {
-        L = core::Ghe_Single(line(2));
-        r = core::Ghe_Single(line(5));
-        Q = core::Ghe_Single(line(23));
-        if (!(Q > 0) || !(r > 0) || !(L > 0))
-            throw Refusal(5, "The exchanger file gives no positive rate, radius or length.");
-    });
-    const bool inner = trim_blanks(line(9)) == "INNER";
-
-    // 3. Time table: one period in hours, time steps of a tenth of the inner tube's pore volume.
+    // 3. Time table.
     err.step([&] {
         s.Simulation_Mode = 2;
         Data_Status(1, 3) = 1;
         Data_Status(1, 4) = 2;
         s.Time_Unit = 3;
         s.Model_Header.NPER = 1;
-        const float length = core::Ghe_Single(line(27)) * 24.0f;
-        const float pore = s.Pi_Value * r * r * (L / 10.0f) * 0.9f;
-        const float dt = pore / (2.0f * Q / 3600.0f);
-        const float steps = std::floor(length * 3600.0f / dt);
-        if (!(dt > 0) || !std::isfinite(steps)) raise(6, "The time step of the exchanger comes out 0");
         s.Period_Length(1) = length;
         s.Period_Time_Steps(1) = steps;
         core::Write_TRN_File();
@@ -109,48 +149,14 @@ void GHE_Generator() {
 
     // 5. Temperature of the injected water.
     err.step([&] {
-        const float t = core::Ghe_Single(line(25));
         Layer_Field injected(ncol, nrow, 0);
-        if (inner) injected(1, 1) = t;
-        injected(3, 1) = t;
+        if (inner) injected(1, 1) = fluid;
+        injected(3, 1) = fluid;
         injected.write(299);
     });
 
     // 6. Property-zone file.
-    err.step([&] {
-        const int zones = s.Max_Zones;
-        auto per_zone = [&](std::vector<std::string> first_four, const char* rest) {
-            first_four.resize(static_cast<std::size_t>(zones), rest);
-            return first_four;
-        };
-        auto all = [&](const char* v) {
-            return std::vector<std::string>(static_cast<std::size_t>(zones), v);
-        };
-        const std::string perm = short_text(core::Ghe_Single(line(19)));
-        std::vector<std::string> lines = {
-            "Fluid Flow",
-            core::Mco_Zone_Line(2, "Por", per_zone({"0.9", "1E-5", "1E-5", trim_blanks(line(18))}, "0.25")),
-            core::Mco_Zone_Line(3, "Perm", per_zone({"1E-4", "0.0", "0.0", perm}, "1E-12")),
-            "Anisotropy",
-            core::Mco_Zone_Line(5, "ANISOI", all("1.")),
-            core::Mco_Zone_Line(6, "ANIOSJ", all("1.")),
-            core::Mco_Zone_Line(7, "XANG", all("0.")),
-            core::Mco_Zone_Line(8, "YANG", all("0.")),
-            "Heat",
-            core::Mco_Zone_Line(
-                10, "RhoCm",
-                per_zone({"2.06", trim_blanks(line(15)), trim_blanks(line(16)), trim_blanks(line(17))},
-                         "2.06")),
-            core::Mco_Zone_Line(
-                11, "Cond",
-                per_zone({"2.9", trim_blanks(line(12)), trim_blanks(line(13)), trim_blanks(line(14))},
-                         "2.9")),
-            core::Mco_Zone_Line(12, "HPF", all("0.")),
-            core::Mco_Zone_Line(13, "WLXANI", all("1.")),
-            core::Mco_Zone_Line(14, "WLYANI", all("1.")),
-            "LOOK MIN"};
-        core::Write_Mco_Blank_Minerals(core::Companion_File(".mco"), lines, zones);
-    });
+    err.step([&] { core::Write_Mco_Blank_Minerals(core::Companion_File(".mco"), mco, s.Max_Zones); });
 
     // 7. Permeability and porosity from the zones; their failures are reported by themselves.
     err.step([&] {
@@ -162,7 +168,7 @@ void GHE_Generator() {
 
     // 8. Initial temperature.
     err.step([&] {
-        Layer_Field(ncol, nrow, core::Ghe_Single(line(10))).write(1402);
+        Layer_Field(ncol, nrow, initial).write(1402);
         Data_Status(3, 1) = 2;
     });
 
@@ -201,6 +207,7 @@ void GHE_Generator() {
     // 12. Layer file and menus (which write the model file).
     err.step([] { core::Write_L_File(); });
     err.step([] { core::Update_Menus(); });
+    return true;
 }
 
 } // namespace qx::writer

@@ -6,8 +6,10 @@
 
 namespace qx::writer {
 
-// Runs the build in its order; the first failing step is reported (module "TervanVertical",
-// procedure "GHE_Generator") and ends it, keeping what earlier steps wrote.
-void GHE_Generator();
+// Reads and checks the exchanger file (and the grid) first; a refusal or error there is reported
+// (module "TervanVertical", procedure "GHE_Generator"), nothing is written and the result is false,
+// so the caller keeps the model unbuilt. Then runs the build in its order; a later failing step is
+// reported and ends it, keeping what earlier steps wrote; the result is true once the build began.
+bool GHE_Generator();
 
 } // namespace qx::writer

@@ -41,6 +41,13 @@ void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::map<std::string, std::string> folder_bytes(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file()) files[e.path().filename().string()] = read_bytes(e.path());
+    return files;
+}
+
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {
     old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit r{};

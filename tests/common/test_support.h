@@ -4,6 +4,7 @@
 #include "platform/runtime_error.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace qx::test {
@@ -36,6 +37,8 @@ template <class F> int error_of(F&& f) {
 // Whole file as bytes, and a whole file written from bytes.
 std::string read_bytes(const std::filesystem::path& p);
 void write_bytes(const std::filesystem::path& p, const std::string& bytes);
+// Every regular file directly in `folder`, by name, with its bytes.
+std::map<std::string, std::string> folder_bytes(const std::filesystem::path& folder);
 
 // While it lives, a write that would make a file larger than `bytes` fails (EFBIG), as on a full
 // device; the signal such a write sends is ignored meanwhile.

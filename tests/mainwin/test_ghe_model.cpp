@@ -21,6 +21,8 @@
 #include "tools/ghe_time_form.h"
 #include "writer/ghe_generator.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -49,7 +51,7 @@ struct GheModel : qx::test::MainWindowTest {
         core::Set_Default_Settings();
         hooks().Write_Perm_Por = [](const std::string& e) { return properties::Write_Perm_Por(e); };
         // Other tests of this program empty the editor's procedures; the builder is the program's.
-        mainwin::editor_stand_ins().GHE_Generator = [] { writer::GHE_Generator(); };
+        mainwin::editor_stand_ins().GHE_Generator = [] { return writer::GHE_Generator(); };
         w();
     }
     void TearDown() override {
@@ -144,6 +146,115 @@ TEST_F(GheModel, FromTheGridCommandToTheInputFileAndThePeriods) {
     EXPECT_EQ(lines[13], " 2 ");
     EXPECT_EQ(lines[15], "24\t2.5\t10");
     EXPECT_EQ(lines[16], "48\t1\t8");
+}
+
+TEST_F(GheModel, RefusedExchangerFileKeepsTheMeshUndefinedAndTheNextExitBuilds) {
+    ui_.answer(model("Probe"));
+    w().click("file_new_model");
+    state().Feature_Flag = -1;
+    set_modal_handler([&](QDialog& d) {
+        if (d.objectName() == "Grid_Number") {
+            d.findChild<QRadioButton*>("optGHE")->setChecked(true);
+        } else if (d.objectName() == "Ground_Heat_Exchanger") {
+            for (const auto& [name, text] : qx::test::Ghe_Example_Design)
+                fill(d, name, text);
+            d.findChild<QPushButton*>("cmdOK")->click();
+        }
+        return 0;
+    });
+    w().click("grid_mesh_size");
+    ASSERT_EQ(state().Editor_State, 0);
+    ASSERT_EQ(Data_Status(2, 5), 3);
+
+    // The exchanger file changed by hand to a rate of 0: the exit saves the mesh, the builder
+    // refuses and writes nothing, and the mesh size stays undefined.
+    const std::string good = read_bytes(models / "Probe.ghe");
+    std::string text = good;
+    const auto lines = read_lines(text);
+    const std::size_t rate = text.find("\r\n" + lines[22] + "\r\n") + 2;
+    text.replace(rate, lines[22].size(), " 0 ");
+    write_bytes(models / "Probe.ghe", text);
+    const std::string mco = read_bytes(*find_nocase(models / "Probe.mco"));
+    ui_.calls.clear();
+    ui_.answer(MsgAnswer::Yes);
+    mainwin::File_Leave_Editor_Click();
+    const auto shown = ui_.messages();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& m) {
+        return m.find("The exchanger file gives no positive rate, radius or length.") != std::string::npos;
+    }));
+    EXPECT_NE(Data_Status(2, 3), 2);
+    EXPECT_NE(Data_Status(3, 12), 2);
+    EXPECT_EQ(read_bytes(*find_nocase(models / "Probe.mco")), mco);
+    EXPECT_FALSE(find_nocase(models / "Probe.mds").has_value());
+
+    // Mended, the next confirmed exit builds the model.
+    write_bytes(models / "Probe.ghe", good);
+    set_modal_handler(nullptr);
+    w().set_ticked("grid_mesh_size", true);
+    w().click("grid_mesh_size");
+    ASSERT_EQ(state().Editor_State, 0);
+    ui_.answer(MsgAnswer::Yes);
+    mainwin::File_Leave_Editor_Click();
+    EXPECT_EQ(Data_Status(2, 3), 2);
+    EXPECT_EQ(Data_Status(3, 12), 2);
+    EXPECT_NE(read_bytes(*find_nocase(models / "Probe.mco")), mco);
+    EXPECT_TRUE(find_nocase(models / "Probe.mds").has_value());
+}
+
+TEST_F(GheModel, CancelledGenerationAfterSavedPeriodsLeavesTheDemoFolderAsItWas) {
+    // A copy of the demo, a model that is no exchanger model.
+    const std::filesystem::path examples = std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples";
+    for (const auto& e : std::filesystem::directory_iterator(examples))
+        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), models / e.path().filename());
+    ui_.answer(model("demo.qx1"));
+    w().click("file_open_model");
+    ASSERT_EQ(state().Model_Header.NCOL, 20);
+    const auto before = qx::test::folder_bytes(models.path());
+    const float period = state().Period_Length(1);
+    const std::int16_t mode = Data_Status(1, 5);
+    ui_.calls.clear();
+
+    // Grid > Mesh Size > Ground Heat Exchanger > Aperiodical > Yes, one period row, OK, Yes, then
+    // the design's Cancel and the model dimension dialog's Cancel.
+    state().Feature_Flag = -1;
+    w().set_ticked("grid_mesh_size", false);
+    std::vector<std::string> shown;
+    set_modal_handler([&](QDialog& d) {
+        shown.push_back(d.objectName().toStdString());
+        if (d.objectName() == "Grid_Number") {
+            if (shown.size() == 1)
+                d.findChild<QRadioButton*>("optGHE")->setChecked(true);
+            else
+                d.findChild<QPushButton*>("Cancel")->click();
+        } else if (d.objectName() == "Ground_Heat_Exchanger") {
+            for (const auto& [name, text] : qx::test::Ghe_Example_Design)
+                fill(d, name, text);
+            ui_.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+            d.findChild<QRadioButton*>("OptAperiodical")->setChecked(true);
+            d.findChild<QPushButton*>("cmdQuit")->click();
+        } else if (d.objectName() == "GHE_Time") {
+            auto& t = *d.findChild<UnboundTable*>("TDBGrid1");
+            const char* cells[3] = {"24", "2.5", "10"};
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_TRUE(t.start_edit(0, c));
+                t.set_editor_text(cells[c]);
+                t.commit_edit();
+                QCoreApplication::processEvents();
+            }
+            d.findChild<QPushButton*>("cmdOK")->click();
+        }
+        return 0;
+    });
+    w().click("grid_mesh_size");
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Grid_Number", "Ground_Heat_Exchanger", "GHE_Time", "Grid_Number"}));
+    EXPECT_EQ(ui_.messages(), (std::vector<std::string>{"Do you want to insert individual periods now?",
+                                                        "Do you want to save your changes?"}));
+    EXPECT_TRUE(ui_.of_kind("error").empty());
+    EXPECT_EQ(qx::test::folder_bytes(models.path()), before);
+    EXPECT_EQ(state().Period_Length(1), period);
+    EXPECT_EQ(Data_Status(1, 5), mode);
+    EXPECT_EQ(Data_Status(2, 5), 0);
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "ghe_fixture.h"
 #include "structure/grid_number_form.h"
 
+#include "core/companion/stress_periods.h"
+#include "platform/qt/unbound_table.h"
+
+#include <QCoreApplication>
 #include <QPushButton>
 
 namespace qx::test {
@@ -60,6 +64,9 @@ TEST_F(Design, ChecksInTheirOrderWithMessageAndFocus) {
         {{{"txtModel_Temp", ""}}, "Value must be greater than zero!", "txtModel_Temp"},
         {{{"txtOuter_Cap", ""}}, "Value missing, enter a number!", "txtOuter_Cap"},
         {{{"txtModel_Por", "-0.1"}}, "Values below zero not allowed!", "txtModel_Por"},
+        {{{"txtOp_Rate", ""}}, "Value missing, enter a number!", "txtOp_Rate"},
+        {{{"txtOp_Rate", "0"}}, "Value must be greater than zero!", "txtOp_Rate"},
+        {{{"txtOp_Rate", "-2"}, {"txtOp_Temp", ""}}, "Value must be greater than zero!", "txtOp_Rate"},
         {{{"txtOp_Temp", ""}}, "Value missing, enter a number!", "txtOp_Temp"},
         {{{"txtOp_length", "12"}},
          "Operation time length must be smaller than cycle time length!",
@@ -90,6 +97,31 @@ TEST_F(Design, ChecksInTheirOrderWithMessageAndFocus) {
     EXPECT_EQ(ui.of_kind("message")[0].title, "Input Error");
     EXPECT_EQ(ui.of_kind("message")[0].icon, MsgIcon::Information);
     EXPECT_FALSE(std::filesystem::exists(dir / "model.ghe"));
+}
+
+TEST_F(Design, PumpingRateOfZeroIsRefusedAtOkAndARestRateOfZeroIsNot) {
+    // The builder could make nothing of a design without flow: OK refuses it with the focus on the
+    // rate, before any file or the grid changes.
+    const std::string model_file = bytes("model.qx1");
+    const auto ncol = core::state().Model_Header.NCOL;
+    fill_design();
+    put("txtOp_Rate", "0");
+    ui.calls.clear();
+    click_ok();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Value must be greater than zero!"});
+    EXPECT_EQ(form.focusWidget(), box("txtOp_Rate"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "model.ghe"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "ghe.ini"));
+    EXPECT_EQ(bytes("model.qx1"), model_file);
+    EXPECT_EQ(core::Data_Status(2, 5), 0);
+    EXPECT_EQ(core::state().Model_Header.NCOL, ncol);
+
+    put("txtOp_Rate", "0.5");
+    put("txtRest_Rate", "0");
+    ui.calls.clear();
+    click_ok();
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(core::Data_Status(2, 5), 3);
 }
 
 TEST_F(Design, WorkedExampleGridPlacementAndPoints) {
@@ -246,6 +278,59 @@ TEST_F(Design, AperiodicalAsksAndOpensThePeriodsDialog) {
     EXPECT_EQ(core::Data_Status(1, 5), 1);
     EXPECT_TRUE(aperiodical->isChecked());
     EXPECT_FALSE(box("txtOp_length")->isEnabled());
+}
+
+TEST_F(Design, PeriodsSavedFromTheDesignReachTheFilesOnlyWithItsOk) {
+    core::Write_TRN_File();
+    const auto files = folder_bytes(dir.path());
+    const float period = core::state().Period_Length(1);
+    // One period row saved in the periods dialog, then the design's Cancel: nothing changes.
+    auto aperiodical_with_one_period = [&] {
+        set_modal_handler([&](QDialog& d) {
+            auto& t = *d.findChild<UnboundTable*>("TDBGrid1");
+            const char* cells[3] = {"24", "2.5", "10"};
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_TRUE(t.start_edit(0, c));
+                t.set_editor_text(cells[c]);
+                t.commit_edit();
+                QCoreApplication::processEvents();
+            }
+            click(d, "cmdOK");
+            return 0;
+        });
+        ui.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+        form.findChild<QRadioButton*>("OptAperiodical")->setChecked(true);
+        set_modal_handler(nullptr);
+    };
+    set_modal_handler([&](QDialog&) {
+        fill_design();
+        aperiodical_with_one_period();
+        click(form, "cmdQuit");
+        return 0;
+    });
+    tools::Show_Ground_Heat_Exchanger();
+    EXPECT_EQ(folder_bytes(dir.path()), files);
+    EXPECT_EQ(core::state().Period_Length(1), period);
+    EXPECT_EQ(core::Data_Status(1, 5), 0);
+
+    // The same with the design's OK: "ghe.ini" with the period, ".TRN" and the model file follow.
+    set_modal_handler([&](QDialog&) {
+        fill_design();
+        aperiodical_with_one_period();
+        click_ok();
+        return 0;
+    });
+    tools::Show_Ground_Heat_Exchanger();
+    EXPECT_TRUE(form.result() == QDialog::Accepted);
+    EXPECT_EQ(bytes("ghe.ini"),
+              "# ghe_type\r\nindividual\r\n# btime\r\n 24 \r\n# atime\r\n 24 \r\n# Tday\r\n 0 \r\n"
+              "# Tyear\r\n 0 \r\n# kappa\r\n1.0\r\n# npump\r\n 1 \r\n# pzeit prate T_in\r\n"
+              "24\t2.5\t10\r\n");
+    EXPECT_EQ(core::Data_Status(1, 5), 1);
+    EXPECT_EQ(model_key("MENUSTATE", "MENU_1_5"), "1");
+    core::state().Period_Length(1) = 0;
+    core::Read_TRN_File();
+    EXPECT_EQ(core::state().Period_Length(1), 240.0f);
 }
 
 TEST_F(Design, CancelShowsTheModelDimensionDialogAgainInTheGridCommand) {

@@ -6,6 +6,7 @@
 #include "ghe_fixture.h"
 #include "platform/qt/unbound_table.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -197,19 +198,41 @@ TEST_F(Periods, LoadReplacesTheRowsOrRefusesAFileWithoutCount) {
     EXPECT_EQ(time.UserData().rows(), 3);
 }
 
-TEST_F(Periods, NewDesignSavesWithoutTheDesignFile) {
+TEST_F(Periods, FromTheDesignTheSaveKeepsThePeriodsAndWritesNothing) {
+    write_bytes(dir / "ghe.ini", ini("individual", {"1\t2\t3"}));
+    const auto files = folder_bytes(dir.path());
     core::Data_Status(1, 5) = 2;
     tools::Ghe_Time_Design d;
     d.From_Design = true;
     d.Rest_length = "6";
+    d.TotalTime = "5";
     open(d);
+    UnboundTable& t = time.TDBGrid1();
+    const char* cells[3] = {"48", "1", "8"};
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_TRUE(t.start_edit(1, c));
+        t.set_editor_text(cells[c]);
+        t.commit_edit();
+        QCoreApplication::processEvents(); // the table learns of the appended row
+    }
     ui.answer(MsgAnswer::Yes);
     click(time, "cmdOK");
     EXPECT_TRUE(ui.of_kind("error").empty());
-    EXPECT_FALSE(std::filesystem::exists(dir / "model.ghe"));
-    EXPECT_TRUE(
-        bytes("ghe.ini").starts_with("# ghe_type\r\nindividual\r\n# btime\r\n 24 \r\n# atime\r\n 6 \r\n"));
-    EXPECT_EQ(core::state().Period_Length(1), 240.0f);
+    EXPECT_EQ(folder_bytes(dir.path()), files);
+    EXPECT_NE(core::state().Period_Length(1), 120.0f);
+    ASSERT_TRUE(time.kept());
+    EXPECT_EQ(time.kept()->count, 2);
+    EXPECT_EQ(time.kept()->tail, (std::vector<std::string>{"# pzeit prate T_in", "1\t2\t3", "48\t1\t8"}));
+    EXPECT_EQ(time.kept()->head.Operation, 6);
+    EXPECT_EQ(time.kept()->days, 5);
+
+    // Opened again from the design, the kept periods stand in for the file.
+    d.Kept = time.kept();
+    core::Data_Status(1, 5) = 2;
+    open(d);
+    ASSERT_EQ(time.UserData().rows(), 2);
+    EXPECT_EQ(cell(1, 0), "48");
+    EXPECT_FALSE(time.kept());
 }
 
 TEST_F(Periods, DamagedFileOnOpeningIsReportedAndOffersNoPeriods) {

@@ -151,6 +151,13 @@ TEST_F(Transfer, AllZonesAskOnceAndStopAtAZeroEstimate) {
     EXPECT_EQ(bytes("Demo.mco"), before);
 
     t.at(Col_Estimate, 8) = 9E-13;
+    // A porosity outside 0 to 1 in one zone is refused by its zone before the question.
+    t.at(Col_Porosity, 6) = std::string("-0.1");
+    ui.calls.clear();
+    EXPECT_FALSE(Transfer_Estimates(t, 0, Col_Estimate, true, path("Demo.mco")));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Porosity of zone 7 must lie between 0 and 1."});
+    EXPECT_EQ(bytes("Demo.mco"), before);
+    t.at(Col_Porosity, 6) = 0.2;
     ui.answer(MsgAnswer::No);
     EXPECT_FALSE(Transfer_Estimates(t, 0, Col_Estimate, true, path("Demo.mco")));
     EXPECT_EQ(bytes("Demo.mco"), before);
@@ -179,6 +186,8 @@ TEST_F(Transfer, RefusalsWriteNothing) {
          {Col_Porosity, std::string("0.123456789012")},
          "Porosity of zone 3 does not fit into the property-zone file."},
         {Col_Estimate, {Col_Porosity, std::string("1,5")}, "Porosity of zone 3 is not a number."},
+        {Col_Estimate, {Col_Porosity, std::string("-0.1")}, "Porosity of zone 3 must lie between 0 and 1."},
+        {Col_Estimate, {Col_Porosity, 1.5}, "Porosity of zone 3 must lie between 0 and 1."},
         {Col_Estimate,
          {Col_Estimate, std::string("1E-13x")},
          "Estimated permeability of zone 3 is not a number."},

@@ -125,19 +125,43 @@ TEST_F(WellLogs, ThreeLineMonitoringFilesGiveTheHeaderAlone) {
     EXPECT_EQ(f.direction, "Z - axis");
 }
 
-TEST_F(WellLogs, ErrorsGoToTheErrorDialogAndKeepWhatWasWritten) {
-    // The second cell's file ends after one record: leaving the dialog keeps the first line.
+TEST_F(WellLogs, ErrorsGoToTheErrorDialogAndKeepTheEarlierBalance) {
+    // A good two-point balance first.
     cell(1, "001", 1);
     cell(2, "002", 1);
     monitoring("001", {{1, 1, 0, 0}, {2, 1, 0, 0}});
+    monitoring("002", {{1, 1, 0, 0}, {2, 1, 0, 0}});
+    viewers::Import_Mass_Balance_Boundary(2, {"Y - axis", 1}, w);
+    ASSERT_TRUE(errors().empty());
+    const std::string good = read_bytes(dir / "demo.fwp");
+    ASSERT_EQ(read_lines(good).size(), 5u);
+    ui.calls.clear();
+    view_graph.clear();
+    hidden = 0;
+
+    // The second cell's file now ends one record short: leaving the error dialog at step 2 keeps
+    // the earlier balance byte for byte, and the chart button shows the file on disk.
     monitoring("002", {{1, 1, 0, 0}});
     ui.answer(2);
     viewers::Import_Mass_Balance_Boundary(2, {"Y - axis", 1}, w);
     EXPECT_EQ(errors(), std::vector<int>{62});
+    ASSERT_EQ(ui.of_kind("error").size(), 1u);
     EXPECT_EQ(ui.of_kind("error")[0].title, "WellLogs.Import_Mass_Balance_Boundary");
-    EXPECT_EQ(read_lines(read_bytes(dir / "demo.fwp")).size(), 4u);
-    EXPECT_TRUE(view_graph.empty());
+    EXPECT_EQ(ui.of_kind("error")[0].text, (dir / "demo.002").string() + " ends before step 2.");
+    EXPECT_EQ(read_bytes(dir / "demo.fwp"), good);
+    EXPECT_EQ(view_graph, std::vector<bool>{true});
     EXPECT_EQ(hidden, 0);
+    EXPECT_TRUE(ui.messages().empty());
+
+    // Without an earlier balance a left import leaves no file and the button off.
+    std::filesystem::remove(dir / "demo.fwp");
+    view_graph.clear();
+    ui.answer(2);
+    viewers::Import_Mass_Balance_Boundary(2, {"Y - axis", 1}, w);
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo.fwp"));
+    EXPECT_EQ(view_graph, std::vector<bool>{false});
+    file("demo.fwp", good);
+    view_graph.clear();
 
     // A missing monitoring file of the first cell: its count reports 53 and nothing is imported.
     core::state().Balance_Points(1).File_No = "009";

@@ -176,33 +176,45 @@ TEST_F(GheGenerator, SecondRunWritesTheSameFiles) {
     EXPECT_EQ(core::state().Period_Time_Steps(1), 20371.0f);
 }
 
-TEST_F(GheGenerator, MissingFileOrNoPositiveRateKeepsOnlyTheZoneMap) {
-    writer::GHE_Generator();
+TEST_F(GheGenerator, RefusedExchangerFileWritesNothingAndTheNextRunBuilds) {
+    // A missing file, a rate of 0 and a value too wide for its zone field are refused before the
+    // zone map: every file and status cell stays as it was.
+    Data_Status(3, 12) = 0;
+    const auto files = folder_bytes(dir.path());
+    const auto status = Data_Status(3, 12);
+    EXPECT_FALSE(writer::GHE_Generator());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].starts_with("53 TervanVertical GHE_Generator")) << errors[0];
-    EXPECT_EQ(Data_Status(3, 12), 2);
-    EXPECT_FALSE(find_nocase(file(".wel")).has_value());
+    EXPECT_EQ(folder_bytes(dir.path()), files);
 
     core::Ghe_Design d = design(true);
     d.Rate = 0;
     core::Write_Ghe_File(file(".ghe"), d);
+    const auto with_ghe = folder_bytes(dir.path());
     ui.calls.clear();
-    writer::GHE_Generator();
+    EXPECT_FALSE(writer::GHE_Generator());
     EXPECT_EQ(ui.messages(),
               std::vector<std::string>{"The exchanger file gives no positive rate, radius or length."});
-    EXPECT_FALSE(find_nocase(file(".wel")).has_value());
-    EXPECT_NE(Data_Status(4, 3), 2);
-}
+    EXPECT_EQ(folder_bytes(dir.path()), with_ghe);
 
-TEST_F(GheGenerator, ValueWiderThanItsFieldEndsTheBuildAtTheZoneFile) {
-    core::Ghe_Design d = design(true);
+    d = design(true);
     d.Model_Cond = 2.12345678901;
     core::Write_Ghe_File(file(".ghe"), d);
-    writer::GHE_Generator();
-    ASSERT_FALSE(ui.messages().empty());
+    const auto wide = folder_bytes(dir.path());
+    ui.calls.clear();
+    EXPECT_FALSE(writer::GHE_Generator());
+    ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0], "The value of Cond for zone 4 is longer than its field of 10 characters.");
-    EXPECT_TRUE(find_nocase(file(".wel")).has_value());
+    EXPECT_EQ(folder_bytes(dir.path()), wide);
     EXPECT_TRUE(perm_por.empty());
+    EXPECT_EQ(Data_Status(3, 12), status);
+    EXPECT_NE(Data_Status(4, 3), 2);
+
+    // Mended, the next run builds the model.
+    core::Write_Ghe_File(file(".ghe"), design(true));
+    EXPECT_TRUE(writer::GHE_Generator());
+    EXPECT_EQ(Data_Status(3, 12), 2);
+    EXPECT_TRUE(find_nocase(file(".wel")).has_value());
 }
 
 } // namespace

@@ -38,8 +38,7 @@ std::filesystem::path Ghe_Ini_Path() {
     return std::filesystem::path(state().Model_Directory) / Ghe_Ini_Name;
 }
 
-void Write_Ghe_Ini(const std::filesystem::path& path, const Ghe_Ini_Head& head, std::int32_t count,
-                   const std::vector<std::string>& tail) {
+std::string Ghe_Ini_Text(const Ghe_Ini_Head& head, std::int32_t count, const std::vector<std::string>& tail) {
     std::string text = head.Type_Key + "\r\n" + (head.Periodical ? "periodical" : "individual") + "\r\n";
     text += "# btime\r\n" + Ghe_Number(head.Cycle) + "\r\n";
     text += "# atime\r\n" + Ghe_Number(head.Operation) + "\r\n";
@@ -48,7 +47,12 @@ void Write_Ghe_Ini(const std::filesystem::path& path, const Ghe_Ini_Head& head, 
     text += "# kappa\r\n1.0\r\n# npump\r\n" + integer_item(count) + "\r\n";
     for (const std::string& l : tail)
         text += l + "\r\n";
-    atomic_write(resolve_nocase(path), utf8_to_cp1252(text));
+    return text;
+}
+
+void Write_Ghe_Ini(const std::filesystem::path& path, const Ghe_Ini_Head& head, std::int32_t count,
+                   const std::vector<std::string>& tail) {
+    atomic_write(resolve_nocase(path), utf8_to_cp1252(Ghe_Ini_Text(head, count, tail)));
 }
 
 std::int32_t Count_Ghe_Ini_Periods(const std::filesystem::path& path, bool& found) {

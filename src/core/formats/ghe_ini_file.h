@@ -37,8 +37,12 @@ struct Ghe_Ini_Head {
     double Cycle = 0, Operation = 0, Day_Drift = 0, Year_Drift = 0; // lines 4, 6, 8, 10
 };
 
-// Writes the file anew: the head, the count on line 14, then `tail` (line 15 and the period lines)
-// as given. Replaces the file atomically (an existing one found without regard to case).
+// The text of the file (UTF-8): the head, the count on line 14, then `tail` (line 15 and the
+// period lines) as given, CR LF after each line.
+std::string Ghe_Ini_Text(const Ghe_Ini_Head& head, std::int32_t count, const std::vector<std::string>& tail);
+
+// Writes Ghe_Ini_Text anew, replacing the file atomically (an existing one found without regard to
+// case).
 void Write_Ghe_Ini(const std::filesystem::path& path, const Ghe_Ini_Head& head, std::int32_t count,
                    const std::vector<std::string>& tail);
 
