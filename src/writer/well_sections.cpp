@@ -191,7 +191,7 @@ void print_runs(TextOut& out, const char* procedure) {
         state().Work_Array.redim({1, 2}, {1, 1}, {1, 1});
     });
     if (!bad_place.empty())
-        trap.step([&] { Raise_Non_Finite(std::string("The well values of ") + procedure, bad_place); });
+        trap.step([&] { Raise_Non_Finite(std::string("The well array of ") + procedure, bad_place); });
 }
 
 void iwl_wellar(TextOut& out, Grid_Axes axes) {
