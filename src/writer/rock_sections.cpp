@@ -39,7 +39,7 @@ bool plain_decimal(std::string_view t) {
 }
 
 [[noreturn]] void raise_short_mco(const std::string& path, int line, std::string_view key) {
-    raise(62, "Input past end of file: " + path + " ends before line " + std::to_string(line) + " (" +
+    raise(62, path + " ends before line " + std::to_string(line) + " (" +
                   std::string(key) + ")");
 }
 
