@@ -441,10 +441,11 @@ void Coupling::CouplingSave_Click() {
     }
     const std::vector<std::pair<std::string, std::string>> thermal = {
         {"A0", text_of(txtA0_)}, {"A1", text_of(txtA1_)}, {"A2", text_of(txtA2_)}};
-    const std::vector<std::pair<std::string, std::string>> others = {
-        {"Rock density", text_of(txtDensity_)}, {"f1", text_of(Exp1_)},
-        {"Critical porosity", text_of(CritPor_)}, {"f2", text_of(Exp2_)},
-        {"f3", text_of(Exp3_)}};
+    const std::vector<std::pair<std::string, std::string>> others = {{"Rock density", text_of(txtDensity_)},
+                                                                     {"f1", text_of(Exp1_)},
+                                                                     {"Critical porosity", text_of(CritPor_)},
+                                                                     {"f2", text_of(Exp2_)},
+                                                                     {"f3", text_of(Exp3_)}};
     std::vector<std::pair<std::string, std::string>> fields = thermal;
     fields.insert(fields.end(), others.begin(), others.end());
     if (!Typ_Values_Writable(fields)) return;

@@ -64,7 +64,8 @@ bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& f
     for (const auto& [caption, text] : fields) {
         if (Typ_Number_Text(text, whole) || (empty_ok && trimmed(text).empty())) continue;
         ui().beep();
-        ui().message_box("The value of '" + caption + (whole ? "' is not a whole number." : "' is not a number."),
+        ui().message_box("The value of '" + caption +
+                             (whole ? "' is not a whole number." : "' is not a number."),
                          MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return false;
     }

@@ -82,7 +82,7 @@ void Format_Print(TextOut& out, double value, std::int32_t count) {
     trap.step([&] {
         std::string token;
         put_count(token, count);
-        token += point_text(value);
+        token += point_text(std::isfinite(value) ? value : 0.0);
         token += ' ';
         out.print(token);
     });
@@ -151,8 +151,9 @@ void Zero_Non_Finite(std::span<float> values, std::int64_t ncol, std::int64_t nr
     ncol = std::max<std::int64_t>(ncol, 1);
     nrow = std::max<std::int64_t>(nrow, 1);
     const auto n = static_cast<std::int64_t>(*first);
-    Raise_Non_Finite(array, "cell (" + std::to_string(n % ncol + 1) + ", " + std::to_string(n / ncol % nrow + 1) +
-                                ", " + std::to_string(n / (ncol * nrow) + 1) + ")");
+    Raise_Non_Finite(array, "cell (" + std::to_string(n % ncol + 1) + ", " +
+                                std::to_string(n / ncol % nrow + 1) + ", " +
+                                std::to_string(n / (ncol * nrow) + 1) + ")");
 }
 
 void Raise_Non_Finite(std::string_view array, std::string_view place) {

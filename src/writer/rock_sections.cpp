@@ -39,8 +39,7 @@ bool plain_decimal(std::string_view t) {
 }
 
 [[noreturn]] void raise_short_mco(const std::string& path, int line, std::string_view key) {
-    raise(62, path + " ends before line " + std::to_string(line) + " (" +
-                  std::string(key) + ")");
+    raise(62, path + " ends before line " + std::to_string(line) + " (" + std::string(key) + ")");
 }
 
 std::string negated(const std::string& token) {

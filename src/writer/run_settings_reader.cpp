@@ -125,8 +125,9 @@ void check_numbers(const core::Typ_File& f, Writer_Trap& trap) {
         for (char& c : t)
             if (c == 'e') c = 'E';
         const std::size_t sign = t.starts_with('-') || t.starts_with('+') ? 1 : 0;
-        const bool ok = whole ? t.size() > sign && t.find_first_not_of("0123456789", sign) == std::string::npos
-                              : is_number_text(t);
+        const bool ok = whole
+                            ? t.size() > sign && t.find_first_not_of("0123456789", sign) == std::string::npos
+                            : is_number_text(t);
         if (!ok)
             trap.step([&] {
                 raise(13, "The " + what + " \"" + trim(text) + "\" of the run settings file " +
@@ -143,7 +144,8 @@ void check_numbers(const core::Typ_File& f, Writer_Trap& trap) {
     if (s.KOPLNG.size() >= 4 && s.KOPLNG[3] == 'P') {
         const std::string* coefficients[] = {&s.CMA1, &s.CMA2, &s.CMA3, &s.Coupling_Value_4};
         for (int n = 0; n < 4; ++n)
-            check(*coefficients[n], "coupling coefficient " + std::to_string(n + 1) + " (line 2)", false, n == 3);
+            check(*coefficients[n], "coupling coefficient " + std::to_string(n + 1) + " (line 2)", false,
+                  n == 3);
     }
 }
 

@@ -71,7 +71,8 @@ public:
     void add(float v, int i, int j, int k) {
         if (!std::isfinite(v)) {
             if (bad_.empty())
-                bad_ = "cell (" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
+                bad_ =
+                    "cell (" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
             v = 0.0f;
         }
         if (n_ > 0 && v == value_) {
@@ -128,10 +129,10 @@ void Format_Print_Suite(TextOut& out, float Parameter, std::int32_t Zaehler, std
             *p++ = '*';
         }
         if (sKey == "mds") {
-            out.print(std::string(buf, p) + plain_text(Parameter) + " ");
+            out.print(std::string(buf, p) + plain_text(std::isfinite(Parameter) ? Parameter : 0.0f) + " ");
             return;
         }
-        p = write_point_text(p, Parameter);
+        p = write_point_text(p, std::isfinite(Parameter) ? Parameter : 0.0f);
         *p++ = ' ';
         out.print(std::string_view(buf, static_cast<std::size_t>(p - buf)));
     };

@@ -174,7 +174,8 @@ void print_runs(TextOut& out, const char* procedure) {
             if (!std::isfinite(all[n])) {
                 if (bad_place.empty()) {
                     const auto rows = static_cast<std::size_t>(std::max(work.ubound(1), 1));
-                    bad_place = "well " + std::to_string(n % rows + 1) + ", period " + std::to_string(n / rows + 1);
+                    bad_place =
+                        "well " + std::to_string(n % rows + 1) + ", period " + std::to_string(n / rows + 1);
                 }
                 all[n] = 0.0f;
             }

@@ -468,7 +468,8 @@ TEST_F(TransportDialogs, MultipleContinuaDefaultsSaveAndCheck) {
     EXPECT_NE(off.find("P_Zones=\t2, 3"), std::string::npos);
     for (const char* zones : {"-", "1", "1,15", " 3 , 4", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"})
         EXPECT_TRUE(Valid_Zone_List(zones)) << zones;
-    for (const char* zones : {"", "0", "16", "1,,2", "1;2", "a", "1,", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,1"})
+    for (const char* zones :
+         {"", "0", "16", "1,,2", "1;2", "a", "1,", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,1"})
         EXPECT_FALSE(Valid_Zone_List(zones)) << zones;
 }
 

@@ -206,7 +206,8 @@ TEST_F(SolverTest, CommasAndFailedWritesChangeNoCell) {
         set_text(d, "ERRF", "1.0E-18");
         // Texts that are no numbers: refused, naming the field, and the file stays as it was.
         const std::string before = bytes("model.typ");
-        const std::pair<const char*, const char*> refused[] = {{"APART", "abc"}, {"ERRS", ""}, {"ERRT", "1E-1x"}};
+        const std::pair<const char*, const char*> refused[] = {
+            {"APART", "abc"}, {"ERRS", ""}, {"ERRT", "1E-1x"}};
         for (const auto& [box, text] : refused) {
             const QString old = child<QLineEdit>(d, box)->text();
             set_text(d, box, text);

@@ -409,7 +409,10 @@ TEST_F(Chemistry, AConcentrationThatIsNoNumberIsRefusedInEveryUnit) {
     const Case cases[] = {
         {{"mmol/L"}, "abc", "2.", "13 Tervan Composition The concentration \"abc\" of fluid 1", "12*0. "},
         {{"mg/L"}, "abc", "2.", "13 Tervan Conc_Recalculate The concentration \"abc\"", "6*2. 6*0. "},
-        {{"mmol/L", "ppm"}, "1.5e0", "1,5", "13 Tervan Conc_Recalculate The concentration \"1,5\"",
+        {{"mmol/L", "ppm"},
+         "1.5e0",
+         "1,5",
+         "13 Tervan Conc_Recalculate The concentration \"1,5\"",
          "6*0. 6*1.5E0 "},
         {{"mmol/L", "mg/L"}, "", "", "", "12*0. "},
     };

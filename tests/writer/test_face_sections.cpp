@@ -168,7 +168,8 @@ TEST_F(FaceSections, NonFiniteValuesAreReportedOnceAndWrittenAsZeros) {
     EXPECT_EQ(written([](TextOut& o) { Recharge("QRE", o); }), "# QRE\r\n4*0. 3*0.5 0. \r\n");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].substr(0, 17), "6 Tervan Recharge");
-    EXPECT_NE(errors[0].find(".qre holds a value that is no finite number at cell (2, 1, 1)"), std::string::npos)
+    EXPECT_NE(errors[0].find(".qre holds a value that is no finite number at cell (2, 1, 1)"),
+              std::string::npos)
         << errors[0];
     EXPECT_EQ(state().Input_Error, -1);
 }

@@ -166,7 +166,10 @@ TEST_F(InputCommand, DamagedInputsAreReportedAndTheRunEndsFailed) {
          ".mco ends before line 10 (RHOCM)", "WLFM0", "12*0. "},
         {"three-line .mco", [&](InputCommand& t) { cut_mco(t, 3); }, "62 Tervan COMPM",
          ".mco ends before line 4 (COMPM)", "ANISOI", "12*0. "},
-        {"empty zone 1 of Cond", [&](InputCommand& t) { mco_line(t, 11, "Cond", {"", "3"}); },
+        {"empty zone 1 of Cond",
+         [&](InputCommand& t) {
+             mco_line(t, 11, "Cond", {"", "3"});
+         },
          "13 Tervan Matrix_Parameter", "zone-1 value of WLFM0", "WLFM0", "4*3. 0. 3. 2*0. 3. 3*0. "},
         {"empty zone 1 of ANISOI", [&](InputCommand& t) { mco_line(t, 5, "ANISOI", {" "}); },
          "13 Tervan Matrix_Parameter", "zone-1 value of ANISOI", "ANISOI", "12*0. "},
@@ -176,11 +179,13 @@ TEST_F(InputCommand, DamagedInputsAreReportedAndTheRunEndsFailed) {
          [&](InputCommand& t) {
              t.dataset(".por", {0.25f, 0.25f, 0.25f, nan, 0.25f, 0.25f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, nan});
          },
-         "6 Tervan Tervan_time_independent_Parameter", ".por holds a value that is no finite number at cell (2, 2, 1)",
-         "POR", "0.1 0. 4*0.1 3*0.25 0. 2*0.25 "},
-        {"infinity in the temperature", [&](InputCommand& t) { t.dataset(".tem", std::vector<float>(12, -inf)); },
-         "6 Tervan Tervan_time_independent_Parameter", ".tem holds a value that is no finite number at cell (1, 1, 1)",
-         "TEMP", "12*0. "},
+         "6 Tervan Tervan_time_independent_Parameter",
+         ".por holds a value that is no finite number at cell (2, 2, 1)", "POR",
+         "0.1 0. 4*0.1 3*0.25 0. 2*0.25 "},
+        {"infinity in the temperature",
+         [&](InputCommand& t) { t.dataset(".tem", std::vector<float>(12, -inf)); },
+         "6 Tervan Tervan_time_independent_Parameter",
+         ".tem holds a value that is no finite number at cell (1, 1, 1)", "TEMP", "12*0. "},
     };
     for (const Case& c : cases) {
         SetUp();

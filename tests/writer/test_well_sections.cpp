@@ -76,8 +76,9 @@ TEST_F(WellSections, ANonFiniteRateIsReportedOnceAndWrittenAsZero) {
     Get_Well_Data();
     EXPECT_EQ(written([](TextOut& o) { IWL_WELLAR(o); }), "1*0 1 2 \r\n# WELLAR\r\n10000*0. \r\n");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "6 Tervan Print_Well_Arrays The well array of Print_Well_Arrays holds a value that is "
-                         "no finite number at well 1, period 1; it is written as 0.");
+    EXPECT_EQ(errors[0],
+              "6 Tervan Print_Well_Arrays The well array of Print_Well_Arrays holds a value that is "
+              "no finite number at well 1, period 1; it is written as 0.");
     EXPECT_EQ(state().Input_Error, -1);
 }
 
