@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
+#include "platform/runtime_error.h"
 
 namespace qx::chemdb {
 
@@ -13,7 +14,12 @@ std::optional<double> Cell_Number(const std::string& text) {
     for (char& c : t)
         if (c == 'e') c = 'E';
     if (!is_number_text(t)) return std::nullopt;
-    return read_number(t);
+    // A magnitude beyond the double range ("1e400") is no number of a cell either.
+    try {
+        return read_number(t);
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace qx::chemdb

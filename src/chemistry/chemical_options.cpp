@@ -55,12 +55,20 @@ std::string Chemical_Option_Table_Text(int i) {
     return number_text(core::state().IZV_Table(0, 96 + i));
 }
 
-bool Save_Chemical_Options(const Chemical_Options& o) {
+bool Save_Chemical_Options(const Chemical_Options& o, int* refused_field) {
+    // OK names the field it refuses: a field that was never left has not been checked by itself.
+    static const std::array<const char*, 5> names{
+        "Temperature threshold (mantissa)", "Temperature threshold (power of ten)",
+        "Concentration threshold (mantissa)", "Concentration threshold (power of ten)",
+        "Frequency of Chemical Reaction Modeling per Transport step"};
+    if (refused_field) *refused_field = -1;
     for (int i = 0; i < 5; ++i)
         if (const std::string m = Validate_Chemical_Option(i, o.field[static_cast<std::size_t>(i)]);
             !m.empty()) {
             ui().beep();
-            ui().message_box(m, MsgButtons::OK, MsgIcon::Exclamation, "Error");
+            ui().message_box(std::string(names[static_cast<std::size_t>(i)]) + ": " + m, MsgButtons::OK,
+                             MsgIcon::Exclamation, "Error");
+            if (refused_field) *refused_field = i;
             return false;
         }
     const std::string thresholds =

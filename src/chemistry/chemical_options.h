@@ -26,10 +26,10 @@ std::string Validate_Chemical_Option(int i, const std::string& text);
 // The value that replaces a refused entry: IZV_Table(0, 96 + i) as text.
 std::string Chemical_Option_Table_Text(int i);
 
-// OK: every field is checked first (a refusal is shown, titled "Error", and gives false with
-// nothing saved); then the two ".izv" keys, cell (11,15), and (since the simulator input holds these
-// values) cell (1,2) = 1; then the menus and the model file. A failed key write gives false and
-// sets no status cell.
-bool Save_Chemical_Options(const Chemical_Options& o);
+// OK: every field is checked first (a refusal naming the field is shown, titled "Error", the
+// field's index goes to `refused_field`, and the result is false with nothing saved); then the two
+// ".izv" keys, cell (11,15), and (since the simulator input holds these values) cell (1,2) = 1; then
+// the menus and the model file. A failed key write gives false and sets no status cell.
+bool Save_Chemical_Options(const Chemical_Options& o, int* refused_field = nullptr);
 
 } // namespace qx::chemistry

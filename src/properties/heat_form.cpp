@@ -68,6 +68,15 @@ void prompt(int line, const char* title, const char* text, int status_column, co
         ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return;
     }
+    std::string number = value;
+    for (char& c : number)
+        if (c == 'e') c = 'E';
+    if (!is_number_text(number)) {
+        ui().beep();
+        ui().message_box("The " + std::string(title) + " \"" + value + "\" is not a number.", MsgButtons::OK,
+                         MsgIcon::Exclamation, "Message");
+        return;
+    }
     typ.line(line) = value;
     ErrorScope err{"Heat", procedure, Trap::Leave};
     err.step([&] { core::Write_Typ_File(path, typ); });

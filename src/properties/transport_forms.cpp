@@ -273,22 +273,30 @@ void box_error(const RuntimeError& e, const char* procedure) {
 } // namespace
 
 bool Valid_Zone_List(const std::string& text) {
+    return Zone_List_Refusal(text).empty();
+}
+
+std::string Zone_List_Refusal(const std::string& text) {
     const std::string t = trim(text);
-    if (t == "-") return true;
-    if (t.empty()) return false;
+    if (t == "-") return {};
+    const std::string numbers = "Property zones must be whole numbers from 1 to 15, separated by commas.";
+    if (t.empty()) return numbers;
     std::size_t from = 0;
+    int count = 0;
     while (true) {
         const std::size_t comma = t.find(',', from);
         const std::string item =
             trim(t.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        if (item.empty() || item.size() > 2) return false;
+        if (item.empty() || item.size() > 2) return numbers;
         int z = 0;
         for (char c : item) {
-            if (c < '0' || c > '9') return false;
+            if (c < '0' || c > '9') return numbers;
             z = z * 10 + (c - '0');
         }
-        if (z < 1 || z > 15) return false;
-        if (comma == std::string::npos) return true;
+        if (z < 1 || z > 15) return numbers;
+        // The simulator's list has room for one number per property zone.
+        if (++count > 15) return "At most 15 property zones can be named.";
+        if (comma == std::string::npos) return {};
         from = comma + 1;
     }
 }
@@ -451,10 +459,10 @@ void Boxmodel::cmdCheck_Click() {
 
 void Boxmodel::cmdOK_Click() {
     const bool on = chkBox_->isChecked();
-    if (on && !Valid_Zone_List(ss(txtPropZones_->text()))) {
+    if (const std::string refusal = on ? Zone_List_Refusal(ss(txtPropZones_->text())) : std::string();
+        !refusal.empty()) {
         ui().beep();
-        ui().message_box("Property zones must be whole numbers from 1 to 15, separated by commas.",
-                         MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         txtPropZones_->setFocus();
         return;
     }

@@ -84,7 +84,9 @@ void Show_Boxmodel();
 std::string Boxmodel_Check_Text(const std::array<double, 4>& N, const std::array<double, 4>& b,
                                 const std::array<double, 4>& t, std::string& refusal);
 
-// True when the zone list is "-" or whole numbers from 1 to 15 separated by commas.
+// True when the zone list is "-" or at most 15 whole numbers from 1 to 15 separated by commas.
 bool Valid_Zone_List(const std::string& text);
+// The refusal of OK for a zone list that is not valid (empty when it is).
+std::string Zone_List_Refusal(const std::string& text);
 
 } // namespace qx::properties

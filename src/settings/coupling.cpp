@@ -439,15 +439,20 @@ void Coupling::CouplingSave_Click() {
         Refuse_Incomplete_Typ();
         return;
     }
-    if (!Typ_Values_Writable({{"A0", text_of(txtA0_)},
-                              {"A1", text_of(txtA1_)},
-                              {"A2", text_of(txtA2_)},
-                              {"Rock density", text_of(txtDensity_)},
-                              {"f1", text_of(Exp1_)},
-                              {"Critical porosity", text_of(CritPor_)},
-                              {"f2", text_of(Exp2_)},
-                              {"f3", text_of(Exp3_)}}))
-        return;
+    const std::vector<std::pair<std::string, std::string>> thermal = {
+        {"A0", text_of(txtA0_)}, {"A1", text_of(txtA1_)}, {"A2", text_of(txtA2_)}};
+    const std::vector<std::pair<std::string, std::string>> others = {{"Rock density", text_of(txtDensity_)},
+                                                                     {"f1", text_of(Exp1_)},
+                                                                     {"Critical porosity", text_of(CritPor_)},
+                                                                     {"f2", text_of(Exp2_)},
+                                                                     {"f3", text_of(Exp3_)}};
+    std::vector<std::pair<std::string, std::string>> fields = thermal;
+    fields.insert(fields.end(), others.begin(), others.end());
+    if (!Typ_Values_Writable(fields)) return;
+    // The thermal coefficients go to the simulator's input as they stand while their coupling is on;
+    // the other values are read as numbers there, an empty one as 0.
+    const bool thermal_on = txtA0_->isEnabled();
+    if (!Typ_Numbers_Valid(thermal, false, !thermal_on) || !Typ_Numbers_Valid(others, false, true)) return;
     std::string code;
     if (CompleteCheck_->isChecked()) {
         code = "CO" + trimmed(Law_Letter_) + "P";

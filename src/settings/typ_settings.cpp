@@ -4,6 +4,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
+#include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -43,6 +44,30 @@ bool Typ_Values_Writable(const std::vector<std::pair<std::string, std::string>>&
                              MsgButtons::OK, MsgIcon::Exclamation, "Message");
             return false;
         }
+    }
+    return true;
+}
+
+bool Typ_Number_Text(const std::string& text, bool whole) {
+    std::string t = trimmed(text);
+    if (whole) {
+        const std::size_t digits = t.starts_with('+') || t.starts_with('-') ? 1 : 0;
+        return t.size() > digits && t.find_first_not_of("0123456789", digits) == std::string::npos;
+    }
+    for (char& c : t)
+        if (c == 'e') c = 'E';
+    return is_number_text(t);
+}
+
+bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& fields, bool whole,
+                       bool empty_ok) {
+    for (const auto& [caption, text] : fields) {
+        if (Typ_Number_Text(text, whole) || (empty_ok && trimmed(text).empty())) continue;
+        ui().beep();
+        ui().message_box("The value of '" + caption +
+                             (whole ? "' is not a whole number." : "' is not a number."),
+                         MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        return false;
     }
     return true;
 }

@@ -33,6 +33,16 @@ void Refuse_Incomplete_Typ();
 // true when every value may be written.
 bool Typ_Values_Writable(const std::vector<std::pair<std::string, std::string>>& fields);
 
+// A number as the run settings file keeps it: after trimming, an optional sign, digits with at most
+// one point and an optional exponent after "E" or "e"; `whole` asks for digits only (an optional sign).
+bool Typ_Number_Text(const std::string& text, bool whole = false);
+
+// The first value of `fields` (caption, text) that is no number (`whole`: no whole number; an empty
+// text passes with `empty_ok`) is refused with a message naming it ("The value of 'APART' is not a
+// number."); true when all pass.
+bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& fields, bool whole = false,
+                       bool empty_ok = false);
+
 // Writes the file; a failure is reported in the first style under module and procedure. True when
 // written.
 bool Save_Typ(const core::Typ_File& typ, const std::string& module, const std::string& procedure);

@@ -33,6 +33,14 @@ std::string entry_text(const std::string& field) {
     return is_number_text(t) ? point_text(std::string_view(t)) : t;
 }
 
+// A concentration field trimmed, its exponent letter made "E" (1.5e-3 is 1.5E-3).
+std::string concentration_text(std::string_view field) {
+    std::string t = trim(field);
+    for (char& c : t)
+        if (c == 'e') c = 'E';
+    return t;
+}
+
 // Columns of fluid s (1 to 6) on the unit, temperature and density lines.
 std::size_t fluid_column(int s) {
     return s == 1 ? 1 : static_cast<std::size_t>(15 * (s - 1));
@@ -120,9 +128,12 @@ void fluid_composition(int k) {
     const std::string& row = lines[static_cast<std::size_t>(k + 11)];
     const double weight = read_number(columns(row, 10, 14));
     for (int s = 1; s <= 6; ++s) {
-        const std::string c = trim(columns(row, static_cast<std::size_t>(15 * s + 10), 14));
+        const std::string c = concentration_text(columns(row, static_cast<std::size_t>(15 * s + 10), 14));
         const std::int16_t unit = chemdb::Units_Integer(trim(columns(lines[7], fluid_column(s), 14)));
         if (unit == 1) {
+            if (!c.empty() && !is_number_text(c))
+                raise(13, "The concentration \"" + c + "\" of fluid " + std::to_string(s) + " on line " +
+                              std::to_string(k + 12) + " of " + path + " is not a number");
             entry(s) = entry_text(c);
             continue;
         }
@@ -413,7 +424,16 @@ std::string Conc_Recalculate(std::int16_t unit, std::int16_t target, const std::
     Writer_Trap trap{"Tervan", "Conc_Recalculate"};
     std::string result = value;
     trap.step([&] {
-        double v = read_number(value);
+        const std::string text = concentration_text(value);
+        if (text.empty()) {
+            result = "0.";
+            return;
+        }
+        if (!is_number_text(text)) {
+            result = "0.";
+            raise(13, "The concentration \"" + trim(value) + "\" is not a number");
+        }
+        double v = read_number(text);
         int u = unit;
         for (int guard = 0; u != target && guard < 4; ++guard) {
             const double divisor = u == 2 ? density : u == 3 ? weight : 1;
@@ -432,12 +452,12 @@ std::string Conc_Recalculate(std::int16_t unit, std::int16_t target, const std::
             result = default_text(v);
             return;
         }
-        const std::string text = default_text(v);
-        const std::size_t e = text.find('E');
+        const std::string printed = default_text(v);
+        const std::size_t e = printed.find('E');
         if (e == std::string::npos)
             result = fixed_point_text(v, 4);
         else
-            result = fixed_point_text(read_number(text.substr(0, e)), 3) + text.substr(e);
+            result = fixed_point_text(read_number(printed.substr(0, e)), 3) + printed.substr(e);
     });
     return result;
 }

@@ -90,7 +90,13 @@ void zero_run(TextOut& out, std::int64_t count, bool closing) {
 void load(const std::string& extension, Grid_Axes axes, const char* procedure) {
     Writer_Trap trap{Writer_Module(axes), procedure};
     if (!trap.step([] { Size_Work_Array(); })) return;
-    trap.step([&] { Load_First_Block(core::Companion_File(extension), state().Work_Array.all()); });
+    auto& work = state().Work_Array;
+    std::string path;
+    if (trap.step([&] {
+            path = core::Companion_File(extension);
+            Load_First_Block(path, work.all());
+        }))
+        trap.step([&] { Zero_Non_Finite(work.all(), work.ubound(1), work.ubound(2), path); });
 }
 
 void key_line(TextOut& out, const std::string& key, Grid_Axes axes, const char* procedure) {

@@ -77,8 +77,14 @@ std::vector<float> mean_thicknesses(const char* module, const char* procedure) {
     const std::size_t layer = static_cast<std::size_t>(h.NCOL) * static_cast<std::size_t>(h.NROW);
     std::vector<float> bot(layer * static_cast<std::size_t>(h.NLAY)), top(bot.size());
     Writer_Trap trap{module, procedure};
-    trap.step([&] { Load_First_Block(core::Companion_File(".bot"), bot); });
-    trap.step([&] { Load_First_Block(core::Companion_File(".top"), top); });
+    for (auto [extension, values] : {std::pair{".bot", &bot}, std::pair{".top", &top}}) {
+        std::string path;
+        if (trap.step([&] {
+                path = core::Companion_File(extension);
+                Load_First_Block(path, *values);
+            }))
+            trap.step([&] { Zero_Non_Finite(*values, h.NCOL, h.NROW, path); });
+    }
     std::vector<float> means(static_cast<std::size_t>(h.NLAY));
     for (std::size_t k = 0; k < means.size(); ++k) {
         float sum = 0;

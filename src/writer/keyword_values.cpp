@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace qx::writer {
 
@@ -30,6 +31,7 @@ void put_count(std::string& line, std::int64_t count) {
 }
 
 void put_real(std::string& line, float v, std::int64_t count) {
+    if (!std::isfinite(v)) v = 0; // never a token the simulator cannot read (reported by the loader)
     put_count(line, count);
     char buf[kPointTextMax];
     line.append(buf, write_point_text(buf, v));
@@ -37,6 +39,7 @@ void put_real(std::string& line, float v, std::int64_t count) {
 }
 
 void put_integer(std::string& line, float v, std::int64_t count) {
+    if (!std::isfinite(v)) v = 0;
     put_count(line, count);
     line += plain_text(v);
     line += ' ';
@@ -79,7 +82,7 @@ void Format_Print(TextOut& out, double value, std::int32_t count) {
     trap.step([&] {
         std::string token;
         put_count(token, count);
-        token += point_text(value);
+        token += point_text(std::isfinite(value) ? value : 0.0);
         token += ' ';
         out.print(token);
     });
@@ -135,6 +138,27 @@ void Load_First_Block(const fs::path& path, std::span<float> values) {
     BinaryFile in(*file, BinaryFile::Mode::Read);
     in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(values));
     in.close();
+}
+
+void Zero_Non_Finite(std::span<float> values, std::int64_t ncol, std::int64_t nrow, std::string_view array) {
+    std::optional<std::size_t> first;
+    for (std::size_t n = 0; n < values.size(); ++n)
+        if (!std::isfinite(values[n])) {
+            if (!first) first = n;
+            values[n] = 0.0f;
+        }
+    if (!first) return;
+    ncol = std::max<std::int64_t>(ncol, 1);
+    nrow = std::max<std::int64_t>(nrow, 1);
+    const auto n = static_cast<std::int64_t>(*first);
+    Raise_Non_Finite(array, "cell (" + std::to_string(n % ncol + 1) + ", " +
+                                std::to_string(n / ncol % nrow + 1) + ", " +
+                                std::to_string(n / (ncol * nrow) + 1) + ")");
+}
+
+void Raise_Non_Finite(std::string_view array, std::string_view place) {
+    raise(6, std::string(array) + " holds a value that is no finite number at " + std::string(place) +
+                 "; it is written as 0.");
 }
 
 void Size_Work_Array() {
@@ -238,7 +262,8 @@ void Write_Array_Parameter(const std::string& file, TextOut& out, Grid_Axes axes
         std::span<float> all = work.all();
         std::fill(all.begin(), all.end(), 0.1f);
     } else {
-        trap.step([&] { Load_First_Block(file, work.all()); });
+        if (trap.step([&] { Load_First_Block(file, work.all()); }))
+            trap.step([&] { Zero_Non_Finite(work.all(), work.ubound(1), work.ubound(2), file); });
     }
     const std::string tail = last_four(file);
     std::string boundary;

@@ -61,4 +61,12 @@ void Write_Array_Parameter(const std::string& file, TextOut& out, Grid_Axes axes
 // one cell is written in the real form whatever `integer_form` says.
 void Write_Grid_Line(TextOut& out, const VbArray<float, 3>& values, Grid_Axes axes, bool integer_form);
 
+// ---- Non-finite values -----------------------------------------------------------------------
+// The simulator reads no infinity and no NaN. Every such value of `values` (column fastest, `ncol`
+// columns and `nrow` rows a layer) becomes 0, so that it is written "0." inside its run and the
+// array's counts stay whole; then the first one raises 6 naming `array` and its cell, once.
+void Zero_Non_Finite(std::span<float> values, std::int64_t ncol, std::int64_t nrow, std::string_view array);
+// Raises 6: `array` holds a value that is no finite number at `place` ("cell (2, 1, 1)"), written as 0.
+[[noreturn]] void Raise_Non_Finite(std::string_view array, std::string_view place);
+
 } // namespace qx::writer

@@ -38,6 +38,10 @@ bool plain_decimal(std::string_view t) {
     return digit;
 }
 
+[[noreturn]] void raise_short_mco(const std::string& path, int line, std::string_view key) {
+    raise(62, path + " ends before line " + std::to_string(line) + " (" + std::string(key) + ")");
+}
+
 std::string negated(const std::string& token) {
     return token.starts_with('-') ? token.substr(1) : "-" + token;
 }
@@ -56,14 +60,21 @@ void write_matrix(TextOut& out, std::string_view key, Grid_Axes axes) {
     std::vector<std::string> texts(static_cast<std::size_t>(zones) + 1);
     std::vector<std::string> tokens(static_cast<std::size_t>(zones) + 1, "0.");
     const int line = Matrix_Line(key);
-    trap.step([&] {
-        const core::Mco_File f = core::Read_Mco_File(core::Companion_File(".mco"));
+    const bool line_read = trap.step([&] {
+        const std::string path = core::Companion_File(".mco");
+        const core::Mco_File f = core::Read_Mco_File(path);
+        if (f.lines_read < line) raise_short_mco(path, line, key);
         for (int z = 1; z <= zones; ++z)
             texts[static_cast<std::size_t>(z)] = core::Mco_Field(f, line, z);
     });
     for (int z = 1; z <= zones; ++z)
         trap.step([&] {
-            tokens[static_cast<std::size_t>(z)] = Zone_Token(key, texts[static_cast<std::size_t>(z)]);
+            const std::string& text = texts[static_cast<std::size_t>(z)];
+            // Zone 1 carries the conductivity switch, so its field must hold a number whatever the key.
+            if (z == 1 && line_read && trim(text).empty())
+                raise(13, "The zone-1 value of " + std::string(key) + " (line " + std::to_string(line) +
+                              " of the property-zone file) is empty, not a number");
+            tokens[static_cast<std::size_t>(z)] = Zone_Token(key, text);
         });
 
     out.print_line(core::Keyword_Line(key));
@@ -178,7 +189,13 @@ void Matrix_Vertical(TextOut& out, std::string_view key) {
 void COMPM(TextOut& out, Grid_Axes axes) {
     Writer_Trap trap{Writer_Module(axes), "COMPM"};
     std::string line4;
-    if (!trap.step([&] { line4 = core::Read_Mco_File(core::Companion_File(".mco")).line(4); })) return;
+    if (!trap.step([&] {
+            const std::string path = core::Companion_File(".mco");
+            const core::Mco_File f = core::Read_Mco_File(path);
+            if (f.lines_read < 4) raise_short_mco(path, 4, "COMPM");
+            line4 = f.line(4);
+        }))
+        return;
     if (line4.compare(0, 8, "Compress") == 0) {
         write_matrix(out, "COMP3D", axes);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
+#include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
 #include "writer/text_fields.h"
 #include "writer/writer_trap.h"
@@ -114,6 +115,40 @@ std::string Normalise_Point_Upper(const std::string& s) {
 
 namespace {
 
+// The numbers the keyword file takes from the run settings as they stand: a text that is no number
+// (a file written elsewhere) is reported, each on its own.
+void check_numbers(const core::Typ_File& f, Writer_Trap& trap) {
+    auto& s = state();
+    auto check = [&](const std::string& text, const std::string& what, bool whole, bool empty_ok = false) {
+        std::string t = trim(text);
+        if (empty_ok && t.empty()) return;
+        for (char& c : t)
+            if (c == 'e') c = 'E';
+        const std::size_t sign = t.starts_with('-') || t.starts_with('+') ? 1 : 0;
+        const bool ok = whole
+                            ? t.size() > sign && t.find_first_not_of("0123456789", sign) == std::string::npos
+                            : is_number_text(t);
+        if (!ok)
+            trap.step([&] {
+                raise(13, "The " + what + " \"" + trim(text) + "\" of the run settings file " +
+                              core::Companion_File(".typ") + " is not a number");
+            });
+    };
+    // An empty relaxation factor or convergence limit is written ".0", which reads as 0.
+    constexpr const char* names[] = {"APARF", "APART", "APARS", "ERRF", "ERRT", "ERRS"};
+    for (int n = 0; n < 6; ++n)
+        check(f.line(10 + n), std::string(names[n]) + " (line " + std::to_string(10 + n) + ")", false, true);
+    check(f.line(16), "MXIT (line 16)", true);
+    // The coefficients count only with the thermal coupling: the first three are written as they
+    // stand, the fourth is read as a number (empty: 0).
+    if (s.KOPLNG.size() >= 4 && s.KOPLNG[3] == 'P') {
+        const std::string* coefficients[] = {&s.CMA1, &s.CMA2, &s.CMA3, &s.Coupling_Value_4};
+        for (int n = 0; n < 4; ++n)
+            check(*coefficients[n], "coupling coefficient " + std::to_string(n + 1) + " (line 2)", false,
+                  n == 3);
+    }
+}
+
 void apply(const core::Typ_File& f, Writer_Trap* trap) {
     auto& s = state();
     s.KEY = f.line(1);
@@ -159,11 +194,11 @@ void TervanSteuerzeichen() {
     f.line(core::Typ_Line_Count) = core::Typ_Default_Density;
     std::string path;
     trap.step([&] { path = core::Companion_File(".typ"); });
-    trap.step([&] {
+    const bool read = trap.step([&] {
         f = core::Read_Typ_File(path);
         if (!f.complete) raise(62, "The run settings file " + path + " ends before its line 19");
     });
-    trap.step([&] { apply(f, &trap); });
+    if (trap.step([&] { apply(f, &trap); }) && read) check_numbers(f, trap);
 }
 
 } // namespace qx::writer

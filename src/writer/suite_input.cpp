@@ -16,6 +16,7 @@
 #include "writer/run_settings_reader.h"
 #include "writer/suite_trap.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -65,7 +66,15 @@ std::vector<float> model_widths(const VbArray<float, 1>& widths, int n) {
 class Run_Writer {
 public:
     Run_Writer(TextOut& out, std::string_view key) : out_(out), key_(key) {}
-    void add(float v) {
+    // A value the simulator cannot read (infinity, NaN) is written as 0. inside its run; the first
+    // one's cell is kept for the report.
+    void add(float v, int i, int j, int k) {
+        if (!std::isfinite(v)) {
+            if (bad_.empty())
+                bad_ =
+                    "cell (" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
+            v = 0.0f;
+        }
         if (n_ > 0 && v == value_) {
             ++n_;
             return;
@@ -79,9 +88,12 @@ public:
         n_ = 0;
     }
 
+    const std::string& bad_place() const { return bad_; }
+
 private:
     TextOut& out_;
     std::string_view key_;
+    std::string bad_;
     float value_ = 0;
     std::int32_t n_ = 0;
 };
@@ -117,10 +129,10 @@ void Format_Print_Suite(TextOut& out, float Parameter, std::int32_t Zaehler, std
             *p++ = '*';
         }
         if (sKey == "mds") {
-            out.print(std::string(buf, p) + plain_text(Parameter) + " ");
+            out.print(std::string(buf, p) + plain_text(std::isfinite(Parameter) ? Parameter : 0.0f) + " ");
             return;
         }
-        p = write_point_text(p, Parameter);
+        p = write_point_text(p, std::isfinite(Parameter) ? Parameter : 0.0f);
         *p++ = ' ';
         out.print(std::string_view(buf, static_cast<std::size_t>(p - buf)));
     };
@@ -143,19 +155,22 @@ void Print_Array_Horizontal(TextOut& out, const std::string& sKey, int imin, int
                     "Print_Array_Horizontal(FN_Suite As Integer, sKey As String,imin As Integer, imax As "
                     "Integer,jmin As Integer, jmax As Integer,kmin As Integer, kmax As Integer)"};
     register_bounds(sKey, imin, imax, jmin, jmax, kmin, kmax);
+    std::optional<Run_Writer> runs;
     trap.step([&] {
         check_block(imin, imax, jmin, jmax, kmin, kmax);
         const auto& w = state().Work_Array;
-        Run_Writer runs(out, sKey);
+        runs.emplace(out, sKey);
         for (int k = kmin; k >= kmax; --k)
             for (int j = jmin; j >= jmax; --j) {
                 const float* row = &w(imin, j, k);
                 for (int i = 0; i <= imax - imin; ++i)
-                    runs.add(row[i]);
+                    runs->add(row[i], imin + i, j, k);
             }
-        runs.flush();
+        runs->flush();
         out.line();
     });
+    if (runs && !runs->bad_place().empty())
+        trap.step([&] { Raise_Non_Finite("The array " + sKey, runs->bad_place()); });
 }
 
 void Print_Array_Vertical(TextOut& out, const std::string& sKey, int imin, int imax, int jmin, int jmax,
@@ -164,19 +179,22 @@ void Print_Array_Vertical(TextOut& out, const std::string& sKey, int imin, int i
                     "Print_Array_Vertical(FN_Suite As Integer, sKey As String,imin As Integer, imax As "
                     "Integer,jmin As Integer, jmax As Integer,kmin As Integer, kmax As Integer)"};
     register_bounds(sKey, imin, imax, jmin, jmax, kmin, kmax);
+    std::optional<Run_Writer> runs;
     trap.step([&] {
         check_block(imin, imax, jmin, jmax, kmin, kmax);
         const auto& w = state().Work_Array;
-        Run_Writer runs(out, sKey);
+        runs.emplace(out, sKey);
         for (int j = jmin; j >= jmax; --j)
             for (int k = kmin; k <= kmax; ++k) {
                 const float* row = &w(imin, j, k);
                 for (int i = 0; i <= imax - imin; ++i)
-                    runs.add(row[i]);
+                    runs->add(row[i], imin + i, j, k);
             }
-        runs.flush();
+        runs->flush();
         out.line();
     });
+    if (runs && !runs->bad_place().empty())
+        trap.step([&] { Raise_Non_Finite("The array " + sKey, runs->bad_place()); });
 }
 
 void Initials(TextOut& out, const std::string& sKey) {

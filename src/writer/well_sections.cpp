@@ -14,6 +14,7 @@
 #include "writer/writer_trap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -165,8 +166,19 @@ void fill_well_table(float Well_Record::*field) {
 
 void print_runs(TextOut& out, const char* procedure) {
     Writer_Trap trap{"Tervan", procedure, Trap::Leave};
+    std::string bad_place; // the first value the simulator could not read, written as 0.
     trap.step([&] {
-        const std::span<const float> all = state().Work_Array.all();
+        auto& work = state().Work_Array;
+        const std::span<float> all = work.all();
+        for (std::size_t n = 0; n < all.size(); ++n)
+            if (!std::isfinite(all[n])) {
+                if (bad_place.empty()) {
+                    const auto rows = static_cast<std::size_t>(std::max(work.ubound(1), 1));
+                    bad_place =
+                        "well " + std::to_string(n % rows + 1) + ", period " + std::to_string(n / rows + 1);
+                }
+                all[n] = 0.0f;
+            }
         std::string line;
         std::size_t i = 0;
         while (i < all.size()) {
@@ -179,6 +191,8 @@ void print_runs(TextOut& out, const char* procedure) {
         out.print_line(line);
         state().Work_Array.redim({1, 2}, {1, 1}, {1, 1});
     });
+    if (!bad_place.empty())
+        trap.step([&] { Raise_Non_Finite(std::string("The well array of ") + procedure, bad_place); });
 }
 
 void iwl_wellar(TextOut& out, Grid_Axes axes) {

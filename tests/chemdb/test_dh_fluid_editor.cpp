@@ -153,6 +153,7 @@ TEST_F(DhFluidEditor, RefusedCommitsChangeNothing) {
     };
     const Case cases[] = {
         {[](Dh_Fluid_Editor& d) { d.pH = "seven"; }, "The pH of solution 1 is not a number."},
+        {[](Dh_Fluid_Editor& d) { d.pH = "1e400"; }, "The pH of solution 1 is not a number."},
         {[](Dh_Fluid_Editor& d) { d.temperature = ""; }, "The temperature of solution 1 is not a number."},
         {[](Dh_Fluid_Editor& d) { d.rows[0].concentration = "1,5"; },
          "Row 1 of solution 1: the concentration is not a number."},

@@ -100,6 +100,10 @@ TEST_F(KineticParameters, OkRewritesTheFileAndSetsTheStatus) {
     EXPECT_EQ(m[0].text, "The value of k_p of Calcite is not a number.");
     EXPECT_EQ(bytes("kinetik.dat"), before);
     EXPECT_EQ(core::Data_Status(10, 15), 0);
+    // Beyond the double range is no number either.
+    EXPECT_FALSE(Save_Kinetic_Parameters({row("Quartz", "-1e400")}));
+    EXPECT_EQ(ui.of_kind("message").back().text, "The value of k_p of Quartz is not a number.");
+    EXPECT_EQ(bytes("kinetik.dat"), before);
 
     EXPECT_TRUE(Save_Kinetic_Parameters({row("Quartz")}));
     EXPECT_EQ(bytes("kinetik.dat"), crlf({"x", "name ... om_nuc B", kQuartzLine, "Calcite 4 5 6", "# end"}));

@@ -37,7 +37,22 @@ TEST_F(SecretDialog, ARefusedFieldReturnsToItsTableValueAndOkKeepsTheDialogUntil
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(std::filesystem::exists(model / "Demo.izv"));
 
+    EXPECT_EQ(ui.of_kind("message").back().text,
+              "Temperature threshold (power of ten): Value must be an integer.");
+
+    // The refusal of OK names the field and puts the focus there.
+    box->click();
     dlg.findChild<QLineEdit*>("IZV97_Value")->setText("-4");
+    auto* concentration = dlg.findChild<QLineEdit*>("IZV98_Value");
+    concentration->setText("x");
+    dlg.findChild<QPushButton*>("OK")->click();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(ui.of_kind("message").back().text,
+              "Concentration threshold (mantissa): Value must be an integer (>= 0).");
+    EXPECT_EQ(dlg.focusWidget(), concentration);
+    concentration->setText("1");
+    box->click();
+
     dlg.findChild<QPushButton*>("OK")->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_NE(bytes("Demo.izv").find("THRESHOLDS= 1,-4, 1,-3"), std::string::npos);

@@ -365,6 +365,13 @@ TEST_F(RockDialogs, ThePromptsRewriteTheirLine) {
         Read_HPF();
         EXPECT_EQ(read_bytes(file(".typ")), before) << answer;
     }
+    // A text that is no number: refused with a message naming the value.
+    for (const char* answer : {"abc", "0.08 W"}) {
+        ui.answer(std::string(answer));
+        Read_QBASAL();
+        EXPECT_EQ(ui.messages().back(), std::string("The Basal Heat Flow \"") + answer + "\" is not a number.");
+        EXPECT_EQ(read_bytes(file(".typ")), before) << answer;
+    }
     write_bytes(file(".typ"), "F----\r\n----\r\n");
     ui.calls.clear();
     Read_HPF();

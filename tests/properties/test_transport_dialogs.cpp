@@ -508,6 +508,11 @@ TEST_F(TransportDialogs, MultipleContinuaDefaultsSaveAndCheck) {
         d.txtPropZones().setText(QStringLiteral("1,16"));
         click(d, "cmdOK");
         EXPECT_NE(d.result(), QDialog::Accepted);
+        // Sixteen numbers do not fit the simulator's list of 15, though each is a zone.
+        d.txtPropZones().setText(QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,1"));
+        click(d, "cmdOK");
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(ui.messages().back(), "At most 15 property zones can be named.");
         d.txtPropZones().setText(QStringLiteral(" 2, 3 "));
         click(d, "cmdOK");
     });
@@ -544,9 +549,10 @@ TEST_F(TransportDialogs, MultipleContinuaDefaultsSaveAndCheck) {
     const std::string off = read_bytes(file(".izv"));
     EXPECT_NE(off.find("active=\t0"), std::string::npos);
     EXPECT_NE(off.find("P_Zones=\t2, 3"), std::string::npos);
-    for (const char* zones : {"-", "1", "1,15", " 3 , 4"})
+    for (const char* zones : {"-", "1", "1,15", " 3 , 4", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"})
         EXPECT_TRUE(Valid_Zone_List(zones)) << zones;
-    for (const char* zones : {"", "0", "16", "1,,2", "1;2", "a", "1,"})
+    for (const char* zones :
+         {"", "0", "16", "1,,2", "1;2", "a", "1,", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,1"})
         EXPECT_FALSE(Valid_Zone_List(zones)) << zones;
 }
 

@@ -142,6 +142,16 @@ TEST_F(CouplingTest, TypedValuesAreCheckedAndCommasRefused) {
         click(d, "CouplingSave");
         EXPECT_EQ(ui.messages().back(),
                   "The value of 'f2' must not contain a comma or begin with a double quote.");
+        set_text(d, "Exp2", "2.0");
+        // A coefficient that is no number would reach the simulator's input as it stands.
+        for (const char* box : {"txtA2", "CritPor"}) {
+            const QString old = child<QLineEdit>(d, box)->text();
+            child<QLineEdit>(d, box)->setText(QStringLiteral("abc"));
+            click(d, "CouplingSave");
+            EXPECT_NE(ui.messages().back().find("' is not a number."), std::string::npos) << box;
+            EXPECT_TRUE(d.isVisible());
+            child<QLineEdit>(d, box)->setText(old);
+        }
         click(d, "CouplingQuit");
     });
     EXPECT_EQ(bytes("model.typ"), before);

@@ -86,7 +86,7 @@ TEST_F(SolverTest, NagLoadsWeightsAndChecksTheRelaxationLimit) {
     EXPECT_EQ(Data_Status(9, 4), 0);
     EXPECT_EQ(Data_Status(1, 2), 1);
 
-    // A 1 x 1 x 1 grid refuses every positive factor; negative and non-numeric texts pass.
+    // A 1 x 1 x 1 grid refuses every positive factor; negative ones pass, texts that are no number not.
     grid(1, 1, 1);
     open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
         set_text(d, "APARF", "0.1");
@@ -96,8 +96,11 @@ TEST_F(SolverTest, NagLoadsWeightsAndChecksTheRelaxationLimit) {
         set_text(d, "APART", "abc");
         set_text(d, "APARS", "0");
         click(d, "ExplicitSave");
+        EXPECT_EQ(ui.messages().back(), "The value of 'APART' is not a number.");
+        set_text(d, "APART", "-2");
+        click(d, "ExplicitSave");
     });
-    EXPECT_EQ(typ().line(11), "abc");
+    EXPECT_EQ(typ().line(11), "-2");
 }
 
 TEST_F(SolverTest, SteadyStateLocksTheSliders) {
@@ -201,6 +204,24 @@ TEST_F(SolverTest, CommasAndFailedWritesChangeNoCell) {
         EXPECT_EQ(ui.messages().back(),
                   "The value of 'ERRF' must not contain a comma or begin with a double quote.");
         set_text(d, "ERRF", "1.0E-18");
+        // Texts that are no numbers: refused, naming the field, and the file stays as it was.
+        const std::string before = bytes("model.typ");
+        const std::pair<const char*, const char*> refused[] = {
+            {"APART", "abc"}, {"ERRS", ""}, {"ERRT", "1E-1x"}};
+        for (const auto& [box, text] : refused) {
+            const QString old = child<QLineEdit>(d, box)->text();
+            set_text(d, box, text);
+            click(d, "ExplicitSave");
+            EXPECT_EQ(ui.messages().back(), std::string("The value of '") + box + "' is not a number.");
+            child<QLineEdit>(d, box)->setText(old);
+        }
+        set_text(d, "NoIteration", "2E4");
+        click(d, "ExplicitSave");
+        EXPECT_EQ(ui.messages().back(),
+                  "The value of 'Maximum Number of Iterations per time step' is not a whole number.");
+        set_text(d, "NoIteration", "20000");
+        EXPECT_EQ(bytes("model.typ"), before);
+        EXPECT_TRUE(d.isVisible());
         block_typ();
         click(d, "ExplicitSave");
         EXPECT_NE(ui.messages().back().find("function: ExplicitSave"), std::string::npos);

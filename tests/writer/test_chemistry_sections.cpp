@@ -345,7 +345,7 @@ TEST_F(Chemistry, FaultsOfTheComponentsAreReportedAndFailTheRun) {
          [](Chemistry& t) {
              t.fluid({"mmol/L"}, "pH", {{"NA", "4", "22.9898", "1,5"}, {"CL", "5", "35.453", "1.5"}});
          },
-         "13 Tervan Format_Print \"1,5\" is not a number"},
+         "13 Tervan Composition The concentration \"1,5\" of fluid 1"},
         {"fluid beyond the last entry", [](Chemistry& t) { t.dataset(".fds", std::vector<float>(12, 7)); },
          "9 Tervan Write_Fluid_Array The distribution value 7 names no entry 1 to 6."},
     };
@@ -399,6 +399,49 @@ TEST_F(Chemistry, ConcentrationsAreConvertedToMmolPerLitre) {
     EXPECT_EQ(state().Input_Error, -1);
 }
 
+TEST_F(Chemistry, AConcentrationThatIsNoNumberIsRefusedInEveryUnit) {
+    struct Case {
+        std::vector<std::string> units;
+        const char *fluid1, *fluid2;
+        const char* report; // the first report's start, empty for none
+        const char* values; // fluid 2's six cells, then fluid 1's
+    };
+    const Case cases[] = {
+        {{"mmol/L"}, "abc", "2.", "13 Tervan Composition The concentration \"abc\" of fluid 1", "12*0. "},
+        {{"mg/L"}, "abc", "2.", "13 Tervan Conc_Recalculate The concentration \"abc\"", "6*2. 6*0. "},
+        {{"mmol/L", "ppm"},
+         "1.5e0",
+         "1,5",
+         "13 Tervan Conc_Recalculate The concentration \"1,5\"",
+         "6*0. 6*1.5E0 "},
+        {{"mmol/L", "mg/L"}, "", "", "", "12*0. "},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        state().Input_Error = 0;
+        Data_Status(10, 13) = 2;
+        fluid(c.units, "pH", {{"NA", "4", "22.9898", c.fluid1, c.fluid2}});
+        dataset(".fds", {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2});
+        state().Species_Count = 2;
+        {
+            TextOut out(dir / "conc.txt", TextOut::Mode::Output);
+            std::int16_t selector = 1;
+            Chemical_Distribution(out, "CONC", selector);
+            out.close();
+        }
+        const std::string report = c.report;
+        EXPECT_EQ(section(read_bytes(dir / "conc.txt"), "CONC           2"), c.values) << report;
+        if (report.empty()) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            EXPECT_EQ(state().Input_Error, 0);
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << report;
+        EXPECT_EQ(errors[0].substr(0, report.size()), report);
+        EXPECT_EQ(state().Input_Error, -1) << report;
+    }
+}
+
 TEST_F(Chemistry, TracersTakeTheirConcentrationWhereTheDatasetNamesThem) {
     pitzer_model();
     Data_Status(10, 7) = 1;
@@ -429,7 +472,7 @@ TEST_F(Chemistry, TracersTakeTheirConcentrationWhereTheDatasetNamesThem) {
     EXPECT_EQ(section(f, "CONC           5"), "2*0. 0.001 3*0. 0.001 4*0. 0.001 ");
 }
 
-TEST_F(Chemistry, ALongArrayLineIsWholeAndReportsEachRunThatIsNotANumber) {
+TEST_F(Chemistry, ALongArrayLineIsWholeAndAConcentrationThatIsNoNumberIsReportedOnce) {
     grid(100, 100, 2); // 20000 cells in alternating fluids: a line far longer than one piece
     Data_Status(10, 13) = 2;
     fluid({"mmol/L"}, "pH", {{"NA", "4", "22.9898", "1.5", "x"}});
@@ -448,8 +491,8 @@ TEST_F(Chemistry, ALongArrayLineIsWholeAndReportsEachRunThatIsNotANumber) {
     for (int i = 0; i < 10000; ++i)
         expected += "1.5 0. ";
     EXPECT_EQ(section(read_bytes(dir / "long.txt"), "CONC           2"), expected);
-    ASSERT_EQ(errors.size(), 10000u);
-    EXPECT_EQ(errors.back(), "13 Tervan Format_Print \"x\" is not a number");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.back().substr(0, 46), "13 Tervan Composition The concentration \"x\" of");
     EXPECT_EQ(state().Input_Error, -1);
 }
 

@@ -3,6 +3,8 @@
 #include "writer/boundary_sections.h"
 #include "writer_fixture.h"
 
+#include <limits>
+
 using namespace qx;
 using namespace qx::core;
 using namespace qx::writer;
@@ -154,6 +156,21 @@ TEST_F(FaceSections, AnUnreadableFileIsReportedAndWrittenAsZeros) {
     EXPECT_EQ(written([](TextOut& o) { Recharge("QRE", o); }), "# QRE\r\n4*0. 4*0. \r\n");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].substr(0, 18), "62 Tervan Recharge");
+    EXPECT_EQ(state().Input_Error, -1);
+}
+
+TEST_F(FaceSections, NonFiniteValuesAreReportedOnceAndWrittenAsZeros) {
+    grid(2, 2, 2);
+    Data_Status(3, 15) = 2;
+    Boundary_Words().BASEF_Mode = "FLO";
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    cells(".qre", [&](int i, int j, int k) { return i == 2 && j == 1 ? (k == 1 ? -inf : nan) : 0.5f; });
+    EXPECT_EQ(written([](TextOut& o) { Recharge("QRE", o); }), "# QRE\r\n4*0. 3*0.5 0. \r\n");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].substr(0, 17), "6 Tervan Recharge");
+    EXPECT_NE(errors[0].find(".qre holds a value that is no finite number at cell (2, 1, 1)"),
+              std::string::npos)
+        << errors[0];
     EXPECT_EQ(state().Input_Error, -1);
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 using namespace qx;
 using namespace qx::core;
@@ -133,6 +135,79 @@ TEST_F(InputCommand, AWriterErrorIsReportedOnceAndTheRunEndsFailed) {
     EXPECT_EQ(section(read_bytes(file(".nml")), "AREAKT"), "12*0.");
     EXPECT_EQ(ui.messages().back(), "Error occured -> TERVAN Inputfile not complete.");
     EXPECT_EQ(Data_Status(1, 2), 1);
+}
+
+TEST_F(InputCommand, DamagedInputsAreReportedAndTheRunEndsFailed) {
+    // Each damage: what it does to the golden model, the first report (its start and a part of its
+    // text), and a section whose values must still be whole.
+    struct Case {
+        const char* name;
+        std::function<void(InputCommand&)> damage;
+        const char* report;
+        const char* text;
+        const char* key;
+        const char* values;
+    };
+    auto cut_mco = [](InputCommand& t, int lines) {
+        std::string mco = read_bytes(t.file(".mco"));
+        std::size_t at = 0;
+        for (int n = 0; n < lines; ++n)
+            at = mco.find("\r\n", at) + 2;
+        write_bytes(t.file(".mco"), mco.substr(0, at));
+    };
+    auto mco_line = [](InputCommand& t, int line, const char* keyword, std::vector<std::string> values) {
+        Mco_File f = Fresh_Mco_File(15);
+        f.line(line) = Mco_Zone_Line(line, keyword, values);
+        Write_Mco_File(t.file(".mco").string(), f);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"six-line .mco", [&](InputCommand& t) { cut_mco(t, 6); }, "62 Tervan Matrix_Parameter",
+         ".mco ends before line 10 (RHOCM)", "WLFM0", "12*0. "},
+        {"three-line .mco", [&](InputCommand& t) { cut_mco(t, 3); }, "62 Tervan COMPM",
+         ".mco ends before line 4 (COMPM)", "ANISOI", "12*0. "},
+        {"empty zone 1 of Cond",
+         [&](InputCommand& t) {
+             mco_line(t, 11, "Cond", {"", "3"});
+         },
+         "13 Tervan Matrix_Parameter", "zone-1 value of WLFM0", "WLFM0", "4*3. 0. 3. 2*0. 3. 3*0. "},
+        {"empty zone 1 of ANISOI", [&](InputCommand& t) { mco_line(t, 5, "ANISOI", {" "}); },
+         "13 Tervan Matrix_Parameter", "zone-1 value of ANISOI", "ANISOI", "12*0. "},
+        {"text in zone 1 of HPF", [&](InputCommand& t) { mco_line(t, 12, "HPF", {"abc"}); },
+         "13 Tervan Matrix_Parameter", "\"abc\"", "HPR", "12*0. "},
+        {"NaN in the porosity",
+         [&](InputCommand& t) {
+             t.dataset(".por", {0.25f, 0.25f, 0.25f, nan, 0.25f, 0.25f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, nan});
+         },
+         "6 Tervan Tervan_time_independent_Parameter",
+         ".por holds a value that is no finite number at cell (2, 2, 1)", "POR",
+         "0.1 0. 4*0.1 3*0.25 0. 2*0.25 "},
+        {"infinity in the temperature",
+         [&](InputCommand& t) { t.dataset(".tem", std::vector<float>(12, -inf)); },
+         "6 Tervan Tervan_time_independent_Parameter",
+         ".tem holds a value that is no finite number at cell (1, 1, 1)", "TEMP", "12*0. "},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        errors.clear();
+        ui.calls.clear();
+        golden_model();
+        Set_Stand_In_Reports(false);
+        Data_Status(1, 2) = 0;
+        c.damage(*this);
+        CreateTervanInput();
+        ASSERT_FALSE(errors.empty()) << c.name;
+        EXPECT_EQ(errors[0].substr(0, std::string(c.report).size()), c.report) << c.name << ": " << errors[0];
+        EXPECT_NE(errors[0].find(c.text), std::string::npos) << c.name << ": " << errors[0];
+        const std::string nml = read_bytes(file(".nml"));
+        EXPECT_EQ(section(nml, c.key), c.values) << c.name;
+        EXPECT_EQ(nml.find("#INF"), std::string::npos) << c.name;
+        EXPECT_EQ(nml.find("#QNAN"), std::string::npos) << c.name;
+        EXPECT_EQ(ui.messages().back(), "Error occured -> TERVAN Inputfile not complete.") << c.name;
+        EXPECT_EQ(Data_Status(1, 2), 1) << c.name;
+        EXPECT_EQ(run_clicks, 0) << c.name;
+        TearDown();
+    }
 }
 
 TEST_F(InputCommand, AMissingMineralDistributionEndsTheFileThere) {

@@ -176,6 +176,36 @@ TEST_F(RunSettingsReader, MissingShortAndDamagedFilesAreReported) {
     EXPECT_EQ(state().CMA2, "old");
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0].substr(0, 28), "5 Tervan TervanSteuerzeichen");
+
+    // Numbers the keyword file takes as they stand: each one that is no number is reported (a file
+    // written elsewhere); the control words are not numbers and pass.
+    errors.clear();
+    state().Input_Error = 0;
+    Data_Status(10, 5) = Data_Status(10, 6) = 1; // flow and heat: the thermal coupling stays on
+    f = Default_Typ_File();
+    f.line(2) = "CO-P # 800 # x # -0.0025 # 2400";
+    f.line(11) = "abc";
+    f.line(13) = "1e-18";
+    f.line(16) = "20000.5";
+    typ(f);
+    TervanSteuerzeichen();
+    const std::vector<std::string> want = {"APART (line 11) \"abc\"", "MXIT (line 16) \"20000.5\"",
+                                           "coupling coefficient 2 (line 2) \"x\""};
+    ASSERT_EQ(errors.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(errors[i].substr(0, 29), "13 Tervan TervanSteuerzeichen") << errors[i];
+        EXPECT_NE(errors[i].find(want[i]), std::string::npos) << errors[i];
+    }
+    EXPECT_EQ(state().Input_Error, -1);
+
+    // Without the thermal coupling the coefficients are not written and not checked.
+    errors.clear();
+    f.line(2) = "CO-- # 800 # x # -0.0025 # 2400";
+    f.line(11) = ""; // an empty factor is written ".0"
+    f.line(16) = "100";
+    typ(f);
+    TervanSteuerzeichen();
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/number_forms.h"
 #include "writer_fixture.h"
 
+#include <limits>
+
 #include <cmath>
 #include <functional>
 
@@ -264,6 +266,22 @@ TEST_F(SuiteInput, RunsCrossRowAndLayerEndsAndEqualityIsExact) {
     Print_Array_Horizontal(out, "hea", 1, 2, 2, 1, 2, 1);
     // b differs from a in the last bit only: its run stands apart although both read "1.".
     EXPECT_EQ(out.bytes(), "1. 4*3. 1. 2*1. \r\n");
+}
+
+TEST_F(SuiteInput, ANonFiniteValueGoesToTheErrorDialogOnceAndIsWrittenAsZero) {
+    grid(2, 2, 1);
+    auto& w = state().Work_Array;
+    w.redim({1, 2}, {1, 2}, {1, 1});
+    w(1, 2, 1) = 1, w(2, 2, 1) = std::numeric_limits<float>::quiet_NaN();
+    w(1, 1, 1) = 0, w(2, 1, 1) = -std::numeric_limits<float>::infinity();
+    TextOut out(file(".x"), TextOut::Mode::Output);
+    Print_Array_Horizontal(out, "hea", 1, 2, 2, 1, 1, 1);
+    EXPECT_EQ(out.bytes(), "1. 3*0. \r\n");
+    const auto e = ui.of_kind("error");
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].value, 6);
+    EXPECT_EQ(e[0].title, "TervanSuite.Print_Array_Horizontal");
+    EXPECT_EQ(state().Input_Error, -1);
 }
 
 TEST_F(SuiteInput, ThePropertyTable) {

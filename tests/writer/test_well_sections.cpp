@@ -4,6 +4,7 @@
 #include "writer/keyword_file.h"
 #include "writer_fixture.h"
 
+#include <limits>
 #include <tuple>
 
 using namespace qx;
@@ -66,6 +67,19 @@ TEST_F(WellSections, CellNumbersOfOneWell) {
     Get_Well_Data();
     EXPECT_EQ(written([](TextOut& o) { IWL_WELLAR(o); }), "1 1*0\r\n# WELLAR\r\n-0.01 9999*0. \r\n");
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WellSections, ANonFiniteRateIsReportedOnceAndWrittenAsZero) {
+    grid(3, 1, 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    wells(1, {{2, 1, 1, nan}, {3, 1, 1, std::numeric_limits<float>::infinity()}});
+    Get_Well_Data();
+    EXPECT_EQ(written([](TextOut& o) { IWL_WELLAR(o); }), "1*0 1 2 \r\n# WELLAR\r\n10000*0. \r\n");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "6 Tervan Print_Well_Arrays The well array of Print_Well_Arrays holds a value that is "
+              "no finite number at well 1, period 1; it is written as 0.");
+    EXPECT_EQ(state().Input_Error, -1);
 }
 
 TEST_F(WellSections, WellOrderAndAWellMissingInAMiddlePeriod) {

@@ -129,7 +129,11 @@ void Secret::OK_Click() {
         o.skip = chkNOCHEM_->isChecked();
         for (std::size_t i = 0; i < 5; ++i)
             o.field[i] = field_[i]->text().toStdString();
-        if (Save_Chemical_Options(o)) accept();
+        int refused = -1;
+        if (Save_Chemical_Options(o, &refused))
+            accept();
+        else if (refused >= 0)
+            field_[static_cast<std::size_t>(refused)]->setFocus();
     });
 }
 
