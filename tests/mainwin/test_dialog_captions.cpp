@@ -275,6 +275,19 @@ private:
                     fault(v, text, "last column cut by the table's edge");
             }
         }
+        // A number in a cell stands on one line, whole.
+        // The text margins of a cell and its grid line.
+        const int margin = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) + 2;
+        const QFontMetrics cells(v->font());
+        for (int r = 0; r < std::min(v->model()->rowCount(), 50); ++r)
+            for (int c = 0; c < v->model()->columnCount(); ++c) {
+                if (h->isSectionHidden(c)) continue;
+                const QString text = v->model()->index(r, c).data().toString();
+                bool number = false;
+                text.toDouble(&number);
+                if (number && cells.horizontalAdvance(text) + margin > v->columnWidth(c))
+                    fault(v, text, "number wider than its column");
+            }
         QHeaderView* rows = v->verticalHeader();
         if (rows->isVisibleTo(&top_)) {
             for (int r = 0; r < std::min(rows->count(), 200); ++r) {
@@ -305,6 +318,23 @@ struct Opening {
     std::vector<std::pair<const char*, const char*>> headings{}; // heading text above a column
     const char* window = nullptr;     // the window's object name when it differs from `name`
 };
+
+// A kinetic database of two minerals beside the open model, Quartz active in it.
+void kinetic_files() {
+    const std::filesystem::path models = state().Model_Directory;
+    write_bytes(models / "components.dat",
+                "# header\r\n# species\r\n1\r\n# name\r\n1       Ca+2            1\r\n# minerals\r\n2\r\n"
+                "# name\r\n1       Quartz          1 2 3 4 5 6 7 8 x\r\n2       Gypsum          1 2 3 4 5 6 7 8 x\r\n");
+    write_bytes(models / "kinetik.dat",
+                "kinetic rate laws\r\nname Ca\r\nQuartz 1\r\nGypsum 0\r\n\r\ninhibitors\r\nname\r\nQuartz 0\r\n"
+                "Gypsum 0\r\nparam\r\nname k_p k_m ap1 am1 ap2 am2 om_p om_m A rev r_tol a_tol r0 om_nuc B\r\n"
+                "Quartz -1.5E-12 2 0.5 0.5 0.5 0.5 0.5 0.5 3 -3 3 3 3 0.5 3\r\n"
+                "Gypsum 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
+    std::string nkm;
+    for (int i = 0; i < 15; ++i)
+        nkm += "header\r\n";
+    write_bytes(models / "demo.nkm", nkm + "Quartz\r\n");
+}
 
 void PrintTo(const Opening& o, std::ostream* out) {
     *out << o.name;
@@ -422,6 +452,7 @@ const Opening kDialogs[] = {
     {"React_Kin",
      {"mnuChemistryReaction"},
      [] {
+         kinetic_files();
          Data_Status(10, 11) = 2;
          Data_Status(10, 12) = 2;
          Data_Status(10, 13) = 5;
