@@ -246,6 +246,7 @@ private:
         QFont font = h->font();
         const QVariant f = m->headerData(section, h->orientation(), Qt::FontRole);
         if (f.isValid()) font = qvariant_cast<QFont>(f);
+        if (h->highlightSections()) font.setBold(true); // the heading above the selection
         const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
         const QSize s = QFontMetrics(font).size(0, text);
         return {s.width() + margin, s.height() + margin};

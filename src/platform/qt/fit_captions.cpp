@@ -19,6 +19,8 @@ int heading_width(const QHeaderView& header, int section) {
     QFont font = header.font();
     const QVariant f = model->headerData(section, header.orientation(), Qt::FontRole);
     if (f.isValid()) font = qvariant_cast<QFont>(f);
+    // The heading of a column holding the selection is drawn bold.
+    if (header.highlightSections()) font.setBold(true);
     const int margin = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     return QFontMetrics(font).size(0, text).width() + margin;
 }

@@ -11,7 +11,8 @@ class QTableView;
 
 namespace qx {
 
-// The width a section of `header` needs to show its caption whole (every line of it).
+// The width a section of `header` needs to show its caption whole (every line of it), in the bold
+// face it takes above the selection.
 int heading_width(const QHeaderView& header, int section);
 
 // Widens each shown column of `table` that is narrower than its heading.

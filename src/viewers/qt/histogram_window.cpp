@@ -2,6 +2,7 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"
@@ -159,6 +160,7 @@ Histogram::Histogram() : QDialog(nullptr) {
         store_.set_default(c, QString());
         store_.set_format(c, [](const QVariant& v) { return q(Histogram_Cell_Text(to_cell(v))); });
     }
+    widen_to_headings(*TDBGrid1_);
     TDBGrid1_->show_store(store_, [this] { TDBGrid1_AfterUpdate(); });
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) {
         if (col != 1) cancel = true;
