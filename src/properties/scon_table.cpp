@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
@@ -245,6 +246,7 @@ void SCON_Table::load() {
     const int widths[] = {500, 400, 400, 400, 1100};
     for (int c = 0; c < MaxCol; ++c)
         TDBGrid1_->setColumnWidth(c, (c < 5 ? widths[c] : 700) / 15);
+    widen_to_headings(*TDBGrid1_);
     ColumnWidth_->setCurrentIndex(0);
     TDBGrid1_->set_row_count(MaxRow);
 
@@ -307,6 +309,7 @@ void SCON_Table::ColumnWidth_Click() {
     const int p = ColumnWidth_->currentIndex();
     for (int c = 5; c < MaxCol; ++c)
         TDBGrid1_->setColumnWidth(c, (700 + 100 * p) / 15);
+    widen_to_headings(*TDBGrid1_);
 }
 
 void SCON_Table::Clear_Click() {

@@ -202,6 +202,9 @@ void TracerIndividual::load() {
     EditTracer_->clear();
     for (int n = 1; n <= 5; ++n)
         List1_->addItem(qs(tracer_name(n)));
+    // Both lists show the five tracers whole.
+    for (QListWidget* list : {List1_, List2_})
+        list->setMinimumHeight(5 * List1_->sizeHintForRow(0) + 2 * list->frameWidth());
     Chosen_Names = {};
     LoadTracer();
     int m = 0;

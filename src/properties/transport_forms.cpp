@@ -346,13 +346,18 @@ Boxmodel::Boxmodel() : QDialog(nullptr) {
               "chkBox");
     txtPropZones_ = named(new QLineEdit(QStringLiteral("-"), this), "txtPropZones");
     txtPropZones_->setToolTip(QStringLiteral("Name property zones separated by commas."));
-    lbl_Caption_ =
-        named(new QLabel(QStringLiteral("Fracture -    Density [1/m]    Aperture [m]    Tortuosity"), this),
-              "lbl_Caption");
+    // The caption row: "Fracture -" above the systems, each quantity above its own column.
+    lbl_Caption_ = named(new QLabel(QStringLiteral("Fracture -"), this), "lbl_Caption");
+    const char* heads[] = {"Density [1/m]", "Aperture [m]", "Tortuosity"};
+    const char* head_names[] = {"lbl_Dens", "lbl_Apert", "lbl_Tort"};
     auto* grid = new QGridLayout;
     grid->addWidget(chkBox_, 0, 0, 1, 2);
     grid->addWidget(txtPropZones_, 0, 2, 1, 2);
-    grid->addWidget(lbl_Caption_, 1, 0, 1, 4);
+    grid->addWidget(lbl_Caption_, 1, 0);
+    for (std::size_t k = 0; k < 3; ++k) {
+        lbl_Heads_[k] = named(new QLabel(QString::fromLatin1(heads[k]), this), head_names[k]);
+        grid->addWidget(lbl_Heads_[k], 1, static_cast<int>(k) + 1);
+    }
     for (int i = 0; i < 4; ++i) {
         const auto u = static_cast<std::size_t>(i);
         const std::string sys(1, kSystems[i]);
@@ -394,6 +399,7 @@ void Boxmodel::chkBox_Click() {
     const bool on = chkBox_->isChecked();
     std::vector<QWidget*> fields{txtPropZones_, lbl_Caption_, lbl_Sys_[0],
                                  lbl_Sys_[3],   lbl_Sys_[2],  lbl_Sys_[1]};
+    fields.insert(fields.end(), lbl_Heads_.begin(), lbl_Heads_.end());
     for (auto* group : {&txtDens_, &txtApert_, &txtTort_})
         fields.insert(fields.end(), group->begin(), group->end());
     for (QWidget* w : fields)

@@ -75,6 +75,7 @@ private:
     QLineEdit* txtPropZones_;
     std::array<QLineEdit*, 4> txtDens_, txtApert_, txtTort_;
     QLabel *lbl_Caption_, *lblIntro_;
+    std::array<QLabel*, 3> lbl_Heads_{}; // Density, Aperture and Tortuosity above their columns
     std::array<QLabel*, 4> lbl_Sys_;
 };
 void Show_Boxmodel();

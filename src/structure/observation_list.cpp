@@ -9,6 +9,7 @@
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
@@ -85,6 +86,7 @@ ObservationList::ObservationList() : QDialog(nullptr) {
                             {QStringLiteral("X - easting [m]"), K::Text, {}},
                             {QStringLiteral("Y - northing [m]"), K::Text, {}},
                             {QStringLiteral("Z (Layer-No.)"), K::Text, {}}});
+    widen_to_headings(*TDBGrid1_);
     TDBGrid1_->cell_text = [this](int r, int c) { return bore_text(r, c); };
     TDBGrid1_->before_update = [](UnboundTable::UpdateRequest& q) {
         if (q.col == Bore_Col_Number) {
@@ -111,6 +113,7 @@ ObservationList::ObservationList() : QDialog(nullptr) {
                             {QStringLiteral("Compaction"), K::Text, {}},
                             {QStringLiteral("Preconsolidation Head"), K::Text, {}},
                             {QStringLiteral("Subsidence"), K::Text, {}}});
+    widen_to_headings(*TDBGrid2_);
     TDBGrid2_->cell_text = [this](int r, int c) { return observation_text(r, c); };
     TDBGrid2_->before_update = [](UnboundTable::UpdateRequest& q) {
         refuse(q, Observation_Cell_Entry(q.row + 1, q.col, q.text.toStdString()));

@@ -7,6 +7,7 @@
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
@@ -144,6 +145,8 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
     layout->addLayout(top);
     layout->addLayout(buttons);
     TDBGrid1_->setMinimumSize(860, 420);
+    widen_to_headings(*TDBGrid1_);
+    hold_all_columns(*TDBGrid1_);
 
     auto on_click = [this](QPushButton* b, void (Temporal_Discretization::*procedure)()) {
         connect(b, &QPushButton::clicked, this,

@@ -227,6 +227,8 @@ Transient_data::Transient_data() : QDialog(nullptr) {
     TDBGrid1_->setHorizontalHeaderLabels(
         {QStringLiteral("Period"), QStringLiteral("Data"), QStringLiteral("Use")});
     TDBGrid1_->verticalHeader()->setVisible(false);
+    // The three columns share the table's width, so none reaches past its edge.
+    TDBGrid1_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     TDBGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TDBGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     TDBGrid1_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -14,6 +14,7 @@
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
 #include "platform/text_units.h"
@@ -121,6 +122,7 @@ GHE_Time::GHE_Time() : QDialog(nullptr) {
         TDBGrid1_->setColumnWidth(c, twips(1100));
         store_.set_default(c, QString());
     }
+    widen_to_headings(*TDBGrid1_);
     TDBGrid1_->cell_text = [this](int row, int col) { return cell_display(row, col); };
     // A value typed into the line after the last row appends a period.
     TDBGrid1_->after_update = [this](int row, int col, const QString& text) {

@@ -1,3 +1,4 @@
+#include "platform/qt/fit_captions.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/core_fixture.h"
@@ -302,7 +303,9 @@ TEST_F(TransportDialogs, SourceConcentrationsWithTracersTwoAndFive) {
         EXPECT_EQ(t.column(5).caption, "Tracer 2");
         EXPECT_EQ(t.column(6).caption, "Tracer 5");
         EXPECT_EQ(t.column(0).background, QColor(255, 192, 128));
-        EXPECT_EQ(t.columnWidth(4), 1100 / 15);
+        // 1100 twips cannot hold "Rate [m³/s] 1st Period": the column widens to its heading.
+        EXPECT_EQ(t.columnWidth(4), qx::heading_width(*t.horizontalHeader(), 4));
+        EXPECT_GT(t.columnWidth(4), 1100 / 15);
         ASSERT_EQ(t.row_count(), 2);
         // Wells in order of k then j (from the far end): layer 3 first. Row 2, layer 1 shows j 2, k 1.
         EXPECT_EQ(t.text(0, 1), "2");

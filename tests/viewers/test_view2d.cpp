@@ -230,9 +230,12 @@ TEST_F(View2DWindow, HelpPrintExitAndTheViewersClosing) {
     printer().set_output_file({});
     EXPECT_EQ(f.Chart2D1()->record().prints, 1);
     EXPECT_GT(QFile(pdf).size(), 0);
-    // The chart fills the window right of the panel.
+    // The chart fills the window right of the panel (widened to its parameter names), keeping
+    // the margin on its right.
     f.resize(900, 600);
-    EXPECT_EQ(f.Chart2D1()->geometry(), QRect(200, 0, (900 * 15 - 3036) / 15, 600));
+    const QWidget* panel = f.findChild<QWidget*>("Panel");
+    ASSERT_GT(panel->width(), 200);
+    EXPECT_EQ(f.Chart2D1()->geometry(), QRect(panel->width(), 0, (900 * 15 - 3036) / 15 - (panel->width() - 200), 600));
     f.findChild<QPushButton*>("cmdBack")->click();
     EXPECT_FALSE(viewers::View2D_Loaded());
 

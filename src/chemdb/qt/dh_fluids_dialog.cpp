@@ -3,6 +3,7 @@
 #include "chemdb/qt/chemistry_editors.h"
 #include "platform/guard.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/pick_list.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
@@ -102,6 +103,7 @@ DhFluidsDialog::DhFluidsDialog(QWidget* parent) : QDialog(parent) {
     const int widths[] = {1400, 1400, 1300, 1300};
     for (int c = 0; c < 4; ++c)
         TDBGrid1_->setColumnWidth(c, twips(widths[c]));
+    widen_to_headings(*TDBGrid1_);
     store_.set_default(0, QString());
     store_.set_default(1, QString());
     store_.set_default(2, QString());

@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qx::chemdb {
 
@@ -37,8 +40,11 @@ ReactKinDialog::ReactKinDialog(QWidget* parent) : QDialog(parent) {
         columns.push_back({QString::fromLatin1(c)});
     TDBGrid1_->set_columns(std::move(columns));
     TDBGrid1_->setColumnWidth(0, 1200 * 96 / 1440);
+    // A number in scientific form ("-1.500E+12") stays on one line, whole.
+    const int margin = 2 * (TDBGrid1_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TDBGrid1_) + 1);
+    const int scientific = TDBGrid1_->fontMetrics().horizontalAdvance(QStringLiteral("-8.888E+88")) + margin + 6;
     for (int c = 1; c < 16; ++c) {
-        TDBGrid1_->setColumnWidth(c, 1000 * 96 / 1440);
+        TDBGrid1_->setColumnWidth(c, std::max(1000 * 96 / 1440, Kinetic_Column_Fixed(c) ? 0 : scientific));
         store_.set_format(c, [c](const RowStore::Cell& v) {
             return QString::fromStdString(Kinetic_Cell_Text(c, v.toString().toStdString()));
         });

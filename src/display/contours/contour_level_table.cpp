@@ -4,6 +4,7 @@
 #include "core/state/state.h"
 #include "display/contours/contour_dialogs.h"
 #include "display/contours/contour_levels.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/guard.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
@@ -63,6 +64,11 @@ ContourLevelTable::ContourLevelTable(QWidget* parent) : QWidget(parent) {
                             {QStringLiteral("Label"), Kind::Flag, {}},
                             {QStringLiteral("Label Height"), Kind::Text, {}},
                             {QStringLiteral("Label Spacing"), Kind::Text, {}}});
+    // The colour and flag columns need little room; every column shows beside the others.
+    for (int c : {1, 2, 3})
+        TDBGrid2_->setColumnWidth(c, 50);
+    widen_to_headings(*TDBGrid2_);
+    hold_all_columns(*TDBGrid2_);
     TDBGrid2_->cell_text = [](int row, int col) -> QString {
         const auto& s = state();
         if (!s.Contour_Table.dimensioned() || row > s.Contour_Table.ubound()) return {};

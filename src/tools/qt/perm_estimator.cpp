@@ -2,6 +2,7 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"
@@ -151,6 +152,7 @@ PermEstimator::PermEstimator(QWidget* parent) : QDialog(parent) {
                           800, 800, 800, 800, 800, 800, 800, 800,  800,  800};
     for (int c = 0; c < Perm_Columns; ++c)
         TDBGrid1_->setColumnWidth(c, twips(widths[c]));
+    widen_to_headings(*TDBGrid1_);
     TDBGrid1_->setWordWrap(false);
     TDBGrid1_->cell_text = [this](int row, int col) { return display(row, col); };
     TDBGrid1_->cell_icon = [this](int row, int col) {

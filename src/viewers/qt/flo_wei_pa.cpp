@@ -11,6 +11,7 @@
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/qt/unbound_table.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/ui.h"
 #include "viewers/balance_boundary.h"
 #include "viewers/monitoring_location.h"
@@ -183,6 +184,7 @@ void FloWeiPa::Grid_Parameters_Load() {
         const int widths[UserDataCols] = {500, 1000, 700, 500, 500, 500, 1150, 1150, 1150, 500};
         for (int c = 0; c < UserDataCols; ++c)
             TDBGrid1_->setColumnWidth(c, twips(widths[c]));
+        widen_to_headings(*TDBGrid1_);
         TDBGrid1_->setMinimumWidth(twips(8532));
         for (int n = 1; n <= UserDataRows; ++n)
             s.Monitor_X(n) = s.Monitor_Y(n) = s.Monitor_Flag(n) = 0;

@@ -2,6 +2,7 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"
@@ -111,7 +112,8 @@ Histogram::Histogram() : QDialog(nullptr) {
     // Only a pick from the list chooses a parameter: typed text is neither completed nor added.
     cboParam_->setInsertPolicy(QComboBox::NoInsert);
     cboParam_->setCompleter(nullptr);
-    cboParam_->setGeometry(twips(1800), twips(360), twips(1455), twips(315));
+    // The list reaches to the frame's right margin, so a parameter's name shows whole.
+    cboParam_->setGeometry(twips(1800), twips(360), twips(3615 - 1800 - 120), twips(315));
     connect(cboParam_, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { guard_event([&] { cboParam_Click(index); }); });
 
@@ -126,6 +128,14 @@ Histogram::Histogram() : QDialog(nullptr) {
     auto* browse = button(Frame_[1], "cmdBrowse", "Browse", 1080);
     auto* print = button(Frame_[1], "cmdPrint", "Print", 1920);
     auto* exit = button(Frame_[1], "cmdExit", "OK", 2760);
+    // Buttons narrower than their captions widen, the ones right of them moving along.
+    int right = 0;
+    for (QPushButton* b : {count, browse, print, exit}) {
+        const int need = b->fontMetrics().horizontalAdvance(b->text()) + 14;
+        const int left = std::max(b->x(), right + twips(60));
+        b->setGeometry(left, b->y(), std::max(b->width(), need), b->height());
+        right = b->geometry().right() + 1;
+    }
     connect(count, &QPushButton::clicked, this, [this] { guard_event([&] { cmdCount_Click(); }); });
     connect(browse, &QPushButton::clicked, this, [this] { guard_event([&] { cmdBrowse_Click(); }); });
     connect(print, &QPushButton::clicked, this, [this] { guard_event([&] { cmdPrint_Click(); }); });
@@ -150,6 +160,7 @@ Histogram::Histogram() : QDialog(nullptr) {
         store_.set_default(c, QString());
         store_.set_format(c, [](const QVariant& v) { return q(Histogram_Cell_Text(to_cell(v))); });
     }
+    widen_to_headings(*TDBGrid1_);
     TDBGrid1_->show_store(store_, [this] { TDBGrid1_AfterUpdate(); });
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) {
         if (col != 1) cancel = true;

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/qt/unbound_table.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/settings_store.h"
 #include "platform/text_stream.h"
 #include "platform/ui.h"
@@ -199,6 +200,7 @@ void ReWrite::Monitors_Load() {
         const int widths[kCols] = {500, 1000, 700, 500, 500, 500, 1150, 1150, 1150, 500};
         for (int c = 0; c < kCols; ++c)
             TDBGrid1_->setColumnWidth(c, twips(widths[c]));
+        widen_to_headings(*TDBGrid1_);
         for (int n = 1; n <= kRows; ++n)
             s.Monitor_X(n) = s.Monitor_Y(n) = s.Monitor_Flag(n) = 0;
     });
@@ -266,6 +268,8 @@ void ReWrite::Set_Graph_Properties() {
             params->addItem(QStringLiteral("Mineral %1").arg(i));
         params->setCurrentIndex(-1);
         params->setEditText(QStringLiteral("Temperature"));
+        widen_to_items(*points, {QStringLiteral("Choose a Point")});
+        widen_to_items(*params);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
@@ -159,6 +160,7 @@ View2D::View2D() {
 
     chart_ = new charts::Chart2D(this);
     chart_->setObjectName(QStringLiteral("Chart2D1"));
+    fit_panel();
 
     connect(cbo2DFileNumb_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0) guard_event([&] { cbo2DFileNumb_Click(); });
@@ -203,7 +205,9 @@ void View2D::AddParamInAllLists(const std::string& sNewParam) {
         const int kept = box->currentIndex();
         box->addItem(q(sNewParam));
         box->setCurrentIndex(kept); // an empty list would select its first entry
+        widen_to_items(*box);
     }
+    fit_panel();
     if (sNewParam == sFirstParam) cbo1stParam_->setCurrentIndex(cbo1stParam_->count() - 1);
 }
 
@@ -506,12 +510,30 @@ void View2D::cmdBack_Click() {
     close();
 }
 
+void View2D::fit_panel() {
+    // The panel keeps its width unless a caption or a parameter name needs more; the window grows
+    // with it, so the chart keeps its width.
+    // The lists may have widened since the layouts last measured them.
+    for (QGroupBox* frame : Frame_) {
+        frame->layout()->invalidate();
+        frame->layout()->activate();
+    }
+    panel_->layout()->invalidate();
+    panel_->layout()->activate();
+    const int wanted = std::max(kPanelWidth / kTwipsPerPixel, panel_->minimumSizeHint().width());
+    const int extra = wanted - panel_->width();
+    if (extra <= 0) return;
+    panel_->resize(wanted, panel_->height());
+    resize(width() + extra, height());
+    Form_Resize();
+}
+
 void View2D::Form_Resize() {
     ErrorScope err{kModule, "Form_Resize", Trap::Dialog, "[View2D] Private Sub Form_Resize()"};
     err.step([&] {
         const int W = width() * kTwipsPerPixel;
-        chart_->setGeometry(kPanelWidth / kTwipsPerPixel, 0, std::max(0, (W - kPanelMargin) / kTwipsPerPixel),
-                            height());
+        const int extra = panel_->width() - kPanelWidth / kTwipsPerPixel;
+        chart_->setGeometry(panel_->width(), 0, std::max(0, (W - kPanelMargin) / kTwipsPerPixel - extra), height());
     });
 }
 

@@ -77,6 +77,8 @@ private:
     };
 
     void AddParamInAllLists(const std::string& sNewParam);
+    // Widens the panel (and the window) to what its captions and lists need.
+    void fit_panel();
     void ParamLoadInChart(std::string sCheckWord, std::int16_t nNumbSerie, std::int16_t nNumbY);
     // Builds the chart; `draw` false keeps it held for the caller to finish.
     void LoadChart(bool draw = true);

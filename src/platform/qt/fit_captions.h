@@ -1,0 +1,28 @@
+#pragma once
+// Widths that hold their captions: a width given for a column or a control may be too narrow for
+// its text in the font the dialog is shown in.
+
+class QComboBox;
+class QHeaderView;
+class QString;
+class QTableView;
+
+#include <initializer_list>
+
+namespace qx {
+
+// The width a section of `header` needs to show its caption whole (every line of it), in the bold
+// face it takes above the selection.
+int heading_width(const QHeaderView& header, int section);
+
+// Widens each shown column of `table` that is narrower than its heading.
+void widen_to_headings(QTableView& table);
+
+// Gives `table` the least width that shows every shown column beside the others, with its row
+// headings, frame and vertical scroll bar.
+void hold_all_columns(QTableView& table);
+
+// Widens `box` so that each of `texts` (and each of its items) shows whole in its field.
+void widen_to_items(QComboBox& box, std::initializer_list<QString> texts = {});
+
+} // namespace qx
