@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "results/get_key.h"
 #include "results/import_builders.h"
+#include "results/read_nlo.h"
 #include "writer/chemistry_components.h"
 #include "writer/input_command.h"
 
@@ -167,16 +168,10 @@ private:
     // A value the second pass stores in single precision, or a cell width: refused when it is not
     // a number the model can hold.
     void check_value(std::string_view key, std::string_view text, bool width) {
-        double v = 0;
-        bool overflow = false;
-        try {
-            v = core::Keyword_Value(text);
-        } catch (const RuntimeError& e) {
-            if (e.number() != 6) throw;
-            overflow = true;
-        }
+        const std::optional<double> value = Value_Within_Double_Range(text);
+        const double v = value.value_or(0);
         const std::string where = " of " + in_quotes(key) + " at line " + std::to_string(in_.token_line());
-        if (overflow || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
+        if (!value || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
             refuse("the value " + in_quotes(text) + where + " is beyond the single range.");
         if (width && !(v > 0)) refuse("the cell width " + in_quotes(text) + where + " is not above 0.");
     }

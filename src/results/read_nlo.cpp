@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace qx::results {
 
@@ -23,6 +24,15 @@ void Reset_ReadNLO() {
     NLO_Array = {};
 }
 
+std::optional<double> Value_Within_Double_Range(std::string_view text) {
+    try {
+        return core::Keyword_Value(text);
+    } catch (const RuntimeError& e) {
+        if (e.number() != 6) throw;
+        return std::nullopt;
+    }
+}
+
 namespace {
 
 std::string in_quotes(std::string_view s) {
@@ -31,15 +41,9 @@ std::string in_quotes(std::string_view s) {
 
 // The value of a value text in single precision; a magnitude beyond the single range raises 6.
 float single_value(std::string_view text, const TextStream& in) {
-    double v = 0;
-    bool overflow = false;
-    try {
-        v = core::Keyword_Value(text);
-    } catch (const RuntimeError& e) {
-        if (e.number() != 6) throw;
-        overflow = true;
-    }
-    if (overflow || std::fabs(v) > FLT_MAX)
+    const std::optional<double> value = Value_Within_Double_Range(text);
+    const double v = value.value_or(0);
+    if (!value || std::fabs(v) > FLT_MAX)
         raise(6, "Overflow: the value " + in_quotes(text) + " in " + in_quotes(in.name()) + ", line " +
                      std::to_string(in.token_line()) + ", is beyond the single range.");
     return static_cast<float>(v);

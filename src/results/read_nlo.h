@@ -13,11 +13,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace qx::results {
+
+// The value of a value text as the keyword reader takes it, or nothing when its magnitude is
+// beyond the double range; any other fault of the text raises as the reader does.
+std::optional<double> Value_Within_Double_Range(std::string_view text);
 
 // The list that ReadKleinArray fills (1 To n) and the grid array (1 To ni, 1 To nj, 1 To nk) that
 // ReadGrossArray, ReadArray and the viewers fill; each fill replaces the previous one.

@@ -260,17 +260,7 @@ public:
         if (n < 3) return;
         use(Qt::NoPen, fill);
         draw_convex(pts, n);
-        if (shapes_) {
-            Chart3D_Shape s;
-            s.kind = Chart3D_Shape::Polygon;
-            s.role = role;
-            s.points = QPolygonF(QList<QPointF>(pts, pts + n));
-            s.colour = fill;
-            s.cell = cell;
-            s.band = band;
-            s.depth = depth;
-            shapes_->push_back(std::move(s));
-        }
+        record_polygon(role, pts, n, fill, cell, band, depth);
     }
 
     // A polygon filled and outlined in one go (a cell with its mesh all round).
@@ -282,17 +272,22 @@ public:
             p_.setBrush(fill);
         }
         draw_convex(pts, n);
-        if (shapes_) {
-            Chart3D_Shape s;
-            s.kind = Chart3D_Shape::Polygon;
-            s.role = role;
-            s.points = QPolygonF(QList<QPointF>(pts, pts + n));
-            s.colour = fill;
-            s.cell = cell;
-            s.band = band;
-            s.depth = depth;
-            shapes_->push_back(std::move(s));
-        }
+        record_polygon(role, pts, n, fill, cell, band, depth);
+    }
+
+    // Records a polygon drawn (when recording).
+    void record_polygon(Role role, const QPointF* pts, int n, const QColor& fill, int cell, int band,
+                        double depth) {
+        if (!shapes_) return;
+        Chart3D_Shape s;
+        s.kind = Chart3D_Shape::Polygon;
+        s.role = role;
+        s.points = QPolygonF(QList<QPointF>(pts, pts + n));
+        s.colour = fill;
+        s.cell = cell;
+        s.band = band;
+        s.depth = depth;
+        shapes_->push_back(std::move(s));
     }
 
     // Records a line drawn as part of an outline.
