@@ -48,10 +48,19 @@ namespace {
 std::vector<int> cells_under(const float* edges, int count, int pixels, double origin, double span, float low,
                              float high) {
     std::vector<int> out(static_cast<std::size_t>(pixels), 0);
+    // The centres grow with the pixels when span > 0: the cell found last is where the next search
+    // starts (the first edge beyond the centre, as upper_bound gives it).
+    int cell = 0;
     for (int p = 0; p < pixels; ++p) {
         const double at = origin + (p + 0.5) * span / pixels;
         if (!(low <= at && at <= high)) continue;
-        const int cell = int(std::upper_bound(edges, edges + count + 1, float(at)) - edges);
+        const float x = float(at);
+        if (span > 0) {
+            while (cell <= count && !(x < edges[cell]))
+                ++cell;
+        } else {
+            cell = int(std::upper_bound(edges, edges + count + 1, x) - edges);
+        }
         if (cell >= 1 && cell <= count) out[std::size_t(p)] = cell;
     }
     return out;
