@@ -1,6 +1,7 @@
 // The spatial viewer: ReadMatrixElements of 10^6 values (every tenth token a repeat of five) next to
 // std::from_chars over the same text; the 2-D projection of a 1000 x 1000 layer (cut included) next
-// to a plain fill of an image of the same size.
+// to the least work that draws the same picture: one pass over the layer's values writing one colour
+// per pixel of an image of the same size.
 #include "platform/qt_charts/chart3d.h"
 #include "platform/vb_array.h"
 #include "viewers/show2d.h"
@@ -12,7 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QColor>
+#include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,18 +82,34 @@ void BM_ViewerProjection1000(benchmark::State& st) {
     }
 }
 
-void BM_ImageFill1000(benchmark::State& st) {
+// The baseline: the 10^6 values (4 MB) read once, each pixel of the 1000 x 1000 image given the
+// colour of the band of the cell under its centre.
+void BM_ViewerCellPass1000(benchmark::State& st) {
+    std::vector<float> values(std::size_t{kSide} * kSide);
+    float x = 0;
+    for (float& c : values)
+        c = x += 0.001f;
+    const float lo = values.front(), per_value = 16 / (values.back() - lo);
+    QRgb palette[16];
+    for (int b = 0; b < 16; ++b)
+        palette[b] = qRgb(b * 16, 255 - b * 16, 128);
+    QImage image(kSide, kSide, QImage::Format_RGB32);
     for (auto _ : st) {
-        QImage image(kSide, kSide, QImage::Format_RGB32);
-        image.fill(QColor(255, 255, 255));
+        for (int y = 0; y < kSide; ++y) {
+            const float* row = values.data() + std::size_t(kSide - 1 - y) * kSide;
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int c = 0; c < kSide; ++c)
+                out[c] = palette[std::min(15, int((row[c] - lo) * per_value))];
+        }
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 
 BENCHMARK(BM_ViewerProjection1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImageFill1000)->Unit(benchmark::kMillisecond);
-const bool projection_ratio = qx::bench::add_ratio("viewer 2-D projection 1000 x 1000 / image fill",
-                                                   "BM_ViewerProjection1000", "BM_ImageFill1000", 5.0);
+BENCHMARK(BM_ViewerCellPass1000)->Unit(benchmark::kMillisecond);
+const bool projection_ratio =
+    qx::bench::add_ratio("viewer 2-D projection 1000 x 1000 / one pass over the values", "BM_ViewerProjection1000",
+                         "BM_ViewerCellPass1000", 3.0);
 
 BENCHMARK(BM_ViewerReadMatrixElements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFromChars)->Unit(benchmark::kMillisecond);

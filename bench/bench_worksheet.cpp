@@ -1,5 +1,6 @@
-// Drawing the model grid of 1000 x 1000 cells into an offscreen worksheet, beside a plain fill of
-// an image of the worksheet's size.
+// Drawing the model grid of 1000 x 1000 cells into an offscreen worksheet, beside the least work
+// that draws the same picture: one pass over the layer's boundary codes writing one colour per
+// pixel of the same view (each pixel takes the colour of the cell under its centre).
 
 #include "bench_fixture.h"
 #include "bench_application.h"
@@ -15,7 +16,9 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -109,17 +112,32 @@ void BM_DrawMeshLinesWhole(benchmark::State& st) {
     }
 }
 
-void BM_PlainImageFill(benchmark::State& st) {
+// The baseline: the codes of the model above (1000 x 1000 floats, 4 MB) read once, each pixel of
+// the 1000 x 800 view given the colour of the cell under its centre.
+void BM_CellPassBaseline(benchmark::State& st) {
+    std::vector<float> codes(std::size_t{kCells} * kCells);
+    for (int r = 0; r < kCells; ++r)
+        for (int c = 0; c < kCells; ++c)
+            codes[std::size_t(r) * kCells + c] = (r + 1 < 100 && (c + r) % 2) ? 0 : 1;
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    std::vector<int> column(kWidth);
+    for (int px = 0; px < kWidth; ++px)
+        column[px] = std::min(kCells - 1, int((px + 0.5) * kCells / kWidth));
+    const QRgb inactive = qRgb(0x80, 0x80, 0x80), background = qRgb(255, 255, 255);
     for (auto _ : st) {
-        img.fill(QColor(255, 255, 255));
+        for (int py = 0; py < kHeight; ++py) {
+            const float* row = codes.data() + std::size_t(std::min(kCells - 1, int((py + 0.5) * kCells / kHeight))) * kCells;
+            auto* out = reinterpret_cast<QRgb*>(img.scanLine(py));
+            for (int px = 0; px < kWidth; ++px)
+                out[px] = row[column[px]] == 0 ? inactive : background;
+        }
         benchmark::DoNotOptimize(img.constBits());
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_PlainImageFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CellPassBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawModelGridWhole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawModelGridBroken)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawModelGridWorld)->Unit(benchmark::kMicrosecond);
@@ -128,14 +146,14 @@ BENCHMARK(BM_DrawMeshLinesWhole)->Unit(benchmark::kMicrosecond);
 namespace {
 using qx::bench::add_ratio;
 const bool ratios = [] {
-    add_ratio("Draw_Model_Grid 1000x1000, whole mesh / image fill", "BM_DrawModelGridWhole",
-              "BM_PlainImageFill", 5);
-    add_ratio("Draw_Model_Grid 1000x1000, broken mesh / image fill", "BM_DrawModelGridBroken",
-              "BM_PlainImageFill", 5);
-    add_ratio("Draw_Model_Grid 1000x1000, world view at 30 degrees / image fill", "BM_DrawModelGridWorld",
-              "BM_PlainImageFill", 5);
-    add_ratio("Draw_Mesh_Lines 1000x1000 alone, whole / image fill", "BM_DrawMeshLinesWhole",
-              "BM_PlainImageFill", 5);
+    add_ratio("Draw_Model_Grid 1000x1000, whole mesh / one pass over the codes", "BM_DrawModelGridWhole",
+              "BM_CellPassBaseline", 3);
+    add_ratio("Draw_Model_Grid 1000x1000, broken mesh / one pass over the codes", "BM_DrawModelGridBroken",
+              "BM_CellPassBaseline", 3);
+    add_ratio("Draw_Model_Grid 1000x1000, world view at 30 degrees / local view", "BM_DrawModelGridWorld",
+              "BM_DrawModelGridBroken", 3);
+    add_ratio("Draw_Mesh_Lines 1000x1000 alone, whole / one pass over the codes", "BM_DrawMeshLinesWhole",
+              "BM_CellPassBaseline", 3);
     return true;
 }();
 } // namespace

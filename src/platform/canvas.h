@@ -96,6 +96,19 @@ public:
         settings.fill_color = fill;
         settings.fore_color = fore;
     }
+    // Pixels x1 to x2 of pixel row y (0 the top row, 0 the left column).
+    struct PixelRun {
+        int y, x1, x2;
+    };
+    // Sets each pixel of the runs to `color`, as point() at the pixel's centre does.
+    virtual void fill_pixel_runs(std::span<const PixelRun> runs, std::int32_t color) {
+        const int w = pixel_width(), h = pixel_height();
+        if (w < 1 || h < 1) return;
+        for (const PixelRun& r : runs)
+            for (int x = r.x1; x <= r.x2; ++x)
+                point(scale_left + (x + 0.5f) * scale_width / w, scale_top + (r.y + 0.5f) * scale_height / h,
+                      color);
+    }
     // Names the drawing step that follows (a recording device keeps it; the screen ignores it).
     virtual void mark(const char* /*step*/) {}
 };

@@ -245,6 +245,92 @@ TEST_F(DatasetLayers, MeshCellCopyRedrawsOnlyForADifferentSize) {
     EXPECT_EQ(s.Cell_Cursor_Shown, -1);
 }
 
+// The picture of the inactive cells (code 0, colour 0x0000FF) and fixed-temperature cells (code
+// below 0, colour 0x00FF00) of a grid drawn whole on a widget of w x h pixels.
+struct CellPicture {
+    std::vector<float> widths, heights;
+    int w, h;
+    float clip_x2 = -1; // the clip rectangle's right edge (-1: the grid's)
+};
+
+QRgb rgb(std::int32_t c) {
+    return qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+}
+
+TEST_F(DatasetLayers, CellsSmallerThanAPixelGiveEachPixelTheCellUnderItsCentre) {
+    const CellPicture cases[] = {
+        // Columns and rows of mixed widths, many below a pixel.
+        {{0.3f, 0.7f, 1.3f, 0.25f, 0.25f, 0.2f, 2.5f, 0.1f, 0.9f, 3.5f}, {0.4f, 1.6f, 0.3f, 0.3f, 0.9f, 2.5f}, 20, 12},
+        // Columns a pixel wide, rows 0.8 of a pixel (the benchmark's view).
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 10, 8},
+        // Only part of the grid in the clip rectangle.
+        {{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}, 6, 3, 2.6f},
+    };
+    for (const CellPicture& c : cases) {
+        grid(c.widths, c.heights);
+        auto& s = state();
+        const int ncol = int(c.widths.size()), nrow = int(c.heights.size());
+        const float width = s.Column_Edge_X(ncol), height = s.Row_Edge_Y(nrow);
+        local_view(width, height);
+        if (c.clip_x2 >= 0) s.Clip_X2 = c.clip_x2;
+        s.Display_Array_2.redim({0, ncol + 1}, {0, nrow + 1});
+        for (int row = 1; row <= nrow; ++row)
+            for (int col = 1; col <= ncol; ++col) {
+                s.Display_Array_1(col, row) = (col * 7 + row * 3) % 4 == 0 ? 0 : 1;
+                s.Display_Array_2(col, row) = (col + row) % 5 == 0 ? -1 : 0;
+            }
+        s.Show_Inactive_Cell = s.Show_River = -1;
+        CanvasWidget widget;
+        surface = &widget;
+        widget.resize(c.w, c.h);
+        widget.set_scale(0, 0, width, height);
+        widget.clear();
+        QImage expected = widget.persistent_image().convertToFormat(QImage::Format_RGB32);
+        // Each pixel centre in the clip rectangle takes the colour of the cell it lies in.
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const double cx = (x + 0.5) * width / c.w, cy = (y + 0.5) * height / c.h;
+                if (cx > s.Clip_X2) continue;
+                int col = 1, row = 1;
+                while (col < ncol && cx >= s.Column_Edge_X(col))
+                    ++col;
+                while (row < nrow && cy >= s.Row_Edge_Y(row))
+                    ++row;
+                if (s.Display_Array_1(col, row) == 0) expected.setPixel(x, y, rgb(0x0000FF));
+                if (s.Display_Array_2(col, row) < 0) expected.setPixel(x, y, rgb(0x00FF00));
+            }
+        Draw_Inactive_Cells(0x0000FF);
+        Draw_Fixed_Temperature_Cells(0x00FF00);
+        EXPECT_EQ(widget.persistent_image().convertToFormat(QImage::Format_RGB32), expected) << c.w << "x" << c.h;
+        surface = &canvas;
+    }
+}
+
+TEST_F(DatasetLayers, CellsAtLeastAPixelWideArePaintedCellByCell) {
+    grid({2, 3, 1, 4, 2}, {1, 2, 1.5f});
+    auto& s = state();
+    local_view(12, 4.5f);
+    for (int row = 1; row <= 3; ++row)
+        for (int col = 1; col <= 5; ++col)
+            s.Display_Array_1(col, row) = (col + row) % 2;
+    s.Show_Inactive_Cell = -1;
+    CanvasWidget widget, cells;
+    for (CanvasWidget* w : {&widget, &cells}) {
+        w->resize(24, 9);
+        w->set_scale(0, 0, 12, 4.5f);
+        w->clear();
+    }
+    surface = &widget;
+    Draw_Inactive_Cells(0x0000FF);
+    for (int row = 1; row <= 3; ++row)
+        for (int col = 1; col <= 5; ++col)
+            if (s.Display_Array_1(col, row) == 0)
+                cells.box(s.Column_Edge_X(col - 1), s.Row_Edge_Y(row - 1), s.Column_Edge_X(col), s.Row_Edge_Y(row),
+                          0x0000FF, true);
+    EXPECT_EQ(widget.persistent_image(), cells.persistent_image());
+    surface = &canvas;
+}
+
 TEST_F(DatasetLayers, TheCursorDrawnTwiceRestoresThePicture) {
     CanvasWidget widget;
     surface = &widget;

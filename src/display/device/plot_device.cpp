@@ -313,6 +313,10 @@ void Plot_Solids_Screen(std::span<const Canvas::Rect> Boxes, std::int32_t Color)
     if (!Boxes.empty()) quietly([&] { worksheet().fill_boxes(Boxes, Color); });
 }
 
+void Plot_Pixel_Runs_Screen(std::span<const Canvas::PixelRun> Runs, std::int32_t Color) {
+    if (!Runs.empty()) quietly([&] { worksheet().fill_pixel_runs(Runs, Color); });
+}
+
 void Fill_Polygons_Screen(std::span<const PolygonCorners> Polygons, std::int32_t Color) {
     if (Polygons.empty()) return;
     quietly([&] {

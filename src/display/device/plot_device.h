@@ -52,6 +52,8 @@ void Plot_Line_File(float X1, float Y1, float X2, float Y2, std::int16_t ToFile)
 void Plot_Solid_File(float X1, float Y1, float X2, float Y2);
 void Plot_Lines_Screen(std::span<const Canvas::Rect> Lines, std::int32_t Color);
 void Plot_Solids_Screen(std::span<const Canvas::Rect> Boxes, std::int32_t Color);
+// Pixel runs on the worksheet (pixels of the device, no plot file).
+void Plot_Pixel_Runs_Screen(std::span<const Canvas::PixelRun> Runs, std::int32_t Color);
 struct PolygonCorners {
     float xs[5], ys[5];
 };

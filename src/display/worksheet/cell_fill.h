@@ -35,7 +35,18 @@ public:
     Range columns() const { return range(ex_, ncol_, clip_x1_, clip_x2_); }
     Range rows() const { return range(ey_, nrow_, clip_y1_, clip_y2_); }
 
+    // Cells smaller than a pixel (in the local view alone, with no plot file open) are painted one
+    // pixel at a time: each pixel whose centre lies in the clip rectangle takes the colour of the
+    // cell under its centre. by_pixel() says whether that is the case; the cell column under the
+    // centre of each pixel column and the cell row under that of each pixel row are then given
+    // (0 where no cell is), and pixel_run() paints pixels x1 to x2 of pixel row y.
+    bool by_pixel() const { return by_pixel_; }
+    const std::vector<int>& pixel_columns() const { return pixel_columns_; }
+    const std::vector<int>& pixel_rows() const { return pixel_rows_; }
+    void pixel_run(int y, int x1, int x2, std::int32_t color);
+
 private:
+    void choose_pixels();
     Range range(const float* edges, int count, float low, float high) const;
     int ncol_, nrow_;
     bool local_, world_, file_ = false;
@@ -45,6 +56,9 @@ private:
     std::int32_t color_ = 0;
     std::vector<Canvas::Rect> boxes_;
     std::vector<PolygonCorners> corners_;
+    bool by_pixel_ = false;
+    std::vector<int> pixel_columns_, pixel_rows_;
+    std::vector<Canvas::PixelRun> runs_;
 };
 
 } // namespace qx::display

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qx::display {
 
@@ -91,6 +92,39 @@ void boundary_painter(const char* name, const VbArray<float, 2>& codes, Marked m
         const auto [r1, r2] = fill.rows();
         // Fixed cells are rare: one look at the whole block of rows first.
         if (marked == Marked::Negative && r1 <= r2 && !may_hold_negative(code.rows(r1, r2))) return;
+        auto is_marked = [marked](float v) { return marked == Marked::Zero ? v == 0 : v < 0; };
+        auto may_hold = [marked](std::span<const float> values) {
+            return marked == Marked::Zero ? may_hold_zero(values) : may_hold_negative(values);
+        };
+        if (fill.by_pixel()) {
+            const std::vector<int>& under_x = fill.pixel_columns();
+            const std::vector<int>& under_y = fill.pixel_rows();
+            const int width = int(under_x.size());
+            int looked = 0; // the cell row last looked at, and whether it holds a marked cell
+            bool holds = false;
+            for (int y = 0; y < int(under_y.size()) && c1 <= c2; ++y) {
+                const int row = under_y[std::size_t(y)];
+                if (row == 0) continue;
+                if (row != looked) {
+                    looked = row;
+                    holds = may_hold(code.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1));
+                }
+                if (!holds) continue;
+                const float* values = code.row(row, ncol).data() - 1; // values[col], col 1 to NCOL
+                int start = -1;
+                for (int x = 0; x <= width; ++x) {
+                    const int col = x < width ? under_x[std::size_t(x)] : 0;
+                    const bool paint = col != 0 && is_marked(values[col]);
+                    if (paint && start < 0) start = x;
+                    if (!paint && start >= 0) {
+                        fill.pixel_run(y, start, x - 1, color);
+                        start = -1;
+                    }
+                }
+            }
+            fill.flush();
+            return;
+        }
         for (int row = r1; row <= r2 && c1 <= c2; ++row) {
             const std::span<const float> values = code.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1);
             if (marked == Marked::Zero) {

@@ -382,6 +382,28 @@ void CanvasWidget::fill_boxes(std::span<const Rect> boxes, std::int32_t color) {
     current_y = boxes.back().y2;
 }
 
+void CanvasWidget::fill_pixel_runs(std::span<const PixelRun> runs, std::int32_t color) {
+    if (runs.empty()) return;
+    if (settings.draw_mode == 6) {
+        Canvas::fill_pixel_runs(runs, color);
+        return;
+    }
+    sync_size();
+    const int w = persistent_.width(), h = persistent_.height();
+    const QRgb value = packed(color).rgb();
+    each_image([&](int which) {
+        QRgb* bits = pixels(which);
+        const int stride = (which == 0 ? persistent_ : screen_).bytesPerLine() / 4;
+        for (const PixelRun& r : runs) {
+            const int x1 = std::max(r.x1, 0), x2 = std::min(r.x2, w - 1);
+            if (r.y < 0 || r.y >= h || x1 > x2) continue;
+            std::fill_n(bits + std::size_t(r.y) * stride + x1, x2 - x1 + 1, value);
+        }
+    });
+    current_x = scale_left + (runs.back().x2 + 0.5f) * scale_width / w;
+    current_y = scale_top + (runs.back().y + 0.5f) * scale_height / h;
+}
+
 void CanvasWidget::lines_with_ends(std::span<const Rect> lines, std::int32_t color) {
     if (lines.empty()) return;
     if (settings.draw_mode == 6 || settings.draw_style != 0 || settings.draw_width > 1) {

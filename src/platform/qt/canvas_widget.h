@@ -35,6 +35,7 @@ public:
     void polygon(const int* xs, const int* ys, int count) override;
     void refresh() override;
     void fill_boxes(std::span<const Rect> boxes, std::int32_t color) override;
+    void fill_pixel_runs(std::span<const PixelRun> runs, std::int32_t color) override;
     void lines_with_ends(std::span<const Rect> lines, std::int32_t color) override;
     void fill_quads(std::span<const Quad> quads, std::int32_t color) override;
 
