@@ -77,7 +77,9 @@ std::vector<float> mean_thicknesses(const char* module, const char* procedure) {
     const std::size_t layer = static_cast<std::size_t>(h.NCOL) * static_cast<std::size_t>(h.NROW);
     std::vector<float> bot(layer * static_cast<std::size_t>(h.NLAY)), top(bot.size());
     Writer_Trap trap{module, procedure};
-    for (auto [extension, values] : {std::pair{".bot", &bot}, std::pair{".top", &top}}) {
+    for (const auto& file : {std::pair{".bot", &bot}, std::pair{".top", &top}}) {
+        const char* const extension = file.first;
+        std::vector<float>* const values = file.second;
         std::string path;
         if (trap.step([&] {
                 path = core::Companion_File(extension);
