@@ -559,12 +559,16 @@ void Do_Grid_Refinement(bool showPanel) {
             s.DELC(n) = delc[static_cast<std::size_t>(n)];
         core::Calc_Cell_Coordinates();
 
-        replace_files_together({
+        std::vector<FileReplacement> files{
             {resolve_nocase(core::Companion_File(".l")), core::L_File_Bytes()},
             {resolve_nocase(core::Companion_File(".pol")), core::Observation_File_Bytes()},
             {resolve_nocase(core::Companion_File(".xy")), core::Grid_Dimension_Bytes()},
             {resolve_nocase(s.Model_File), core::Model_File_Bytes()},
-        });
+        };
+        // An observation file of another kind is kept aside, as reading the tables does.
+        if (auto foreign = core::Foreign_Observation_File_Bytes())
+            files.push_back({resolve_nocase(core::Companion_File(".pol.bak")), std::move(*foreign)});
+        replace_files_together(files);
         core::Count_Named_Records(s.Observation_Named_Count);
         written = true;
     });

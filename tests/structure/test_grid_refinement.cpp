@@ -303,6 +303,19 @@ TEST_F(Refinement, AGridFileThatCannotBeWrittenChangesNothing) {
     }
 }
 
+TEST_F(Refinement, AnObservationFileOfAnotherKindIsKeptAside) {
+    grid({10, 20}, {5}, 2);
+    core::Write_L_File();
+    core::Write_Model_File();
+    const auto pol = dir / "model.pol";
+    write_bytes(pol, "a file of another program");
+    factors({2, 1}, {}, {1, 3});
+    Do_Grid_Refinement(true);
+    EXPECT_EQ(core::state().Model_Header.NLAY, 4);
+    EXPECT_EQ(read_bytes(dir / "model.pol.bak"), "a file of another program");
+    EXPECT_EQ(read_bytes(pol), core::Observation_File_Bytes());
+}
+
 TEST_F(Refinement, ZonesOfSingleLayerDatasetsStayInLayerOneAndUnreadFilesAreKept) {
     grid({10}, {10}, 2);
     write(23, 1, [](int, int, int) { return 1.0F; });

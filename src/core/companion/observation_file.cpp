@@ -173,6 +173,15 @@ void Load_Observation_Tables() {
     read_tables(false);
 }
 
+std::optional<std::string> Foreign_Observation_File_Bytes() {
+    const std::filesystem::path name = resolve_nocase(Companion_File(".pol"));
+    if (!file_exists(name)) return std::nullopt;
+    std::string bytes = read_whole_file(name);
+    const std::string_view tag = std::string_view(bytes).substr(0, kTag.size());
+    if (bytes.empty() || tag == kTag || tag == kOldTag) return std::nullopt;
+    return bytes;
+}
+
 std::string Observation_File_Bytes() {
     return file_bytes(state());
 }

@@ -10,6 +10,7 @@
 // 6000 observation records without name (34 bytes) from offset 18020; it is read and converted.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/state/companion_tables.h"
@@ -23,6 +24,9 @@ namespace qx::core {
 void Read_Observation_File();
 // Loads the observation tables as Read_Observation_File does, but never writes or renames a file.
 void Load_Observation_Tables();
+// The bytes of ".pol" when it is a file of another kind (kept aside as ".pol.bak" before the
+// current layout replaces it); nothing for a missing, empty or observation file.
+std::optional<std::string> Foreign_Observation_File_Bytes();
 // The bytes Write_Observation_File would write, nothing written.
 std::string Observation_File_Bytes();
 
