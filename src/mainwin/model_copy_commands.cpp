@@ -249,7 +249,11 @@ void file_import_model_Click() {
             Reset_Time_Data();
             Import_Failure().clear();
             imported = Import_Model()(source, target);
-            if (imported) Complete_Imported_Model();
+            if (imported && !Complete_Imported_Model()) {
+                imported = false;
+                Import_Failure() =
+                    "The porosity and permeability of the property zones could not be written.";
+            }
             ui().set_busy(false);
             if (imported) {
                 core::Set_Model_Paths(target);
@@ -272,12 +276,13 @@ void file_import_model_Click() {
     ui().set_busy(false);
 }
 
-void Complete_Imported_Model() {
+bool Complete_Imported_Model() {
     // Porosity and permeability that the zones define are written from them, as saving the
     // property zones does; arrays taken cell by cell stay.
-    if (Data_Status(3, 12) != 2) return;
-    if (Data_Status(3, 2) != 2) properties::Write_Perm_Por(".per");
-    if (Data_Status(3, 3) != 2) properties::Write_Perm_Por(".por");
+    if (Data_Status(3, 12) != 2) return true;
+    if (Data_Status(3, 2) != 2 && !properties::Write_Perm_Por(".per")) return false;
+    if (Data_Status(3, 3) != 2 && !properties::Write_Perm_Por(".por")) return false;
+    return true;
 }
 
 void file_save_model_as_Click() {

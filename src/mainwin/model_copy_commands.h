@@ -16,8 +16,9 @@ class kdwin;
 void file_import_model_Click();
 
 // Completes a model the importer has written: porosity and permeability defined by the property
-// zones are written as arrays (errors are reported by the writer and do not stop the import).
-void Complete_Imported_Model();
+// zones are written as arrays. False when one could not be written (the writer has reported why);
+// the import then fails and leaves the target as it was.
+bool Complete_Imported_Model();
 
 // Asks for the new model file, copies the model file and the stem's companions (not results,
 // numbered, text, archive or ".ini" files) and the folder's shared files, and opens the copy.

@@ -466,6 +466,32 @@ TEST_F(ModelCopyCommands, AnImportedZoneModelIsComplete) {
     EXPECT_FALSE(writer::Control()) << (ui_.messages().empty() ? "" : ui_.messages().back());
 }
 
+TEST_F(ModelCopyCommands, AZoneModelWhosePropertiesCannotBeWrittenIsNotImported) {
+    mainwin::Import_Model() = [](const std::string& source, const std::string& to) {
+        return results::Import_Model(source, to, &mainwin::Import_Failure());
+    };
+    // Zone 0 in the zone map: the porosity and permeability arrays cannot be built from it.
+    write_bytes(models / "zero.NML",
+                "# I0\r\n 2\r\n# J0\r\n 1\r\n# K0\r\n 1\r\n# IDIM\r\n2\r\n# JDIM\r\n1\r\n"
+                "# KDIM\r\n1\r\n# NPER\r\n 1\r\n# TMAXAR\r\n10. 99*0\r\n# DELTAR\r\n1. 99*0\r\n"
+                "# DELX\r\n2*10.\r\n# DELY\r\n20.\r\n# DELZ\r\n5.\r\n# GEOLOGY\r\n0 2\r\n"
+                "# POR\r\n0.1 0.2\r\n# PERM\r\n1E-12 2E-12\r\n# PHI\r\n2*100.\r\n");
+    const fs::path target = models / "new" / "Zero.qx1";
+    set_modal_handler([](QDialog& d) {
+        if (auto* ok = d.findChild<QPushButton*>(QStringLiteral("OK"))) ok->click();
+        return d.result();
+    });
+    ui_.answer((models / "zero.NML").string());
+    ui_.answer(target.string());
+    ui_.answer(MsgAnswer::No).answer(MsgAnswer::No); // porosity and permeability by property zones
+    w().click("file_import_model");
+    set_modal_handler({});
+    ASSERT_FALSE(ui_.messages().empty());
+    EXPECT_NE(ui_.messages().back(), "Process finished.");
+    EXPECT_NE(ui_.messages().back().find("could not be written"), std::string::npos) << ui_.messages().back();
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(ModelCopyCommands, ImportThroughTheImporterAsksTheOrientationAndNamesTheDamage) {
     mainwin::Import_Model() = [](const std::string& source, const std::string& to) {
         return results::Import_Model(source, to, &mainwin::Import_Failure());
