@@ -72,7 +72,7 @@ void Staged_Model::commit(const std::vector<fs::path>& retired) {
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string n = it->path().filename().string();
-        // Only the model's own files: an error log written while it was built stays behind.
+        // Only the model's own files: an error log written while it was built is not carried over.
         if (n.size() > stem.size() && n.compare(0, stem.size(), stem) == 0 && file_exists(it->path()))
             staged.push_back(it->path());
     }
@@ -100,8 +100,19 @@ void Staged_Model::commit(const std::vector<fs::path>& retired) {
     } catch (...) {
         for (auto it = placed.rbegin(); it != placed.rend(); ++it)
             fs::rename(it->second, it->first, ec);
-        for (auto it = moved_aside.rbegin(); it != moved_aside.rend(); ++it)
-            fs::rename(it->second, it->first, ec);
+        bool all_back = true;
+        for (auto it = moved_aside.rbegin(); it != moved_aside.rend(); ++it) {
+            std::error_code back;
+            fs::rename(it->second, it->first, back);
+            all_back = all_back && !back;
+        }
+        if (!all_back) {
+            // The earlier files that could not go back stay where they wait; the folder is kept.
+            const fs::path kept = aside_;
+            aside_.clear();
+            raise(75, "The earlier files of the model could not all be put back; they wait in " +
+                          kept.string() + ".");
+        }
         throw;
     }
 }

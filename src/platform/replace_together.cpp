@@ -58,8 +58,9 @@ void replace_files_together(const std::vector<FileReplacement>& files) {
         Moved m{target, beside(target, ".old~")};
         std::error_code ec;
         m.had_old = fs::exists(target, ec);
-        bool ok = true;
-        if (m.had_old) {
+        bool ok = !ec;
+        std::string not_back;
+        if (ok && m.had_old) {
             fs::rename(target, m.old, ec);
             ok = !ec;
         }
@@ -69,6 +70,7 @@ void replace_files_together(const std::vector<FileReplacement>& files) {
                 ok = false;
                 std::error_code back;
                 if (m.had_old) fs::rename(m.old, target, back);
+                if (back) not_back += " " + m.old.string();
             }
         }
         if (ok) {
@@ -81,9 +83,13 @@ void replace_files_together(const std::vector<FileReplacement>& files) {
                 fs::rename(it->old, it->target, back);
             else
                 fs::remove(it->target, back);
+            if (back) not_back += " " + (it->had_old ? it->old : it->target).string();
         }
         for (std::size_t j = i; j < temps.size(); ++j)
             remove_quietly(temps[j]);
+        if (!not_back.empty())
+            raise(75, std::string(error_text(75)) + ": " + target.string() +
+                          "; these could not be put back:" + not_back);
         raise_for(75, target);
     }
     for (const Moved& m : moved)

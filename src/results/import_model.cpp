@@ -170,10 +170,12 @@ private:
     void check_value(std::string_view key, std::string_view text, bool width) {
         const std::optional<double> value = Value_Within_Double_Range(text);
         const double v = value.value_or(0);
-        const std::string where = " of " + in_quotes(key) + " at line " + std::to_string(in_.token_line());
+        const auto where = [&] {
+            return " of " + in_quotes(key) + " at line " + std::to_string(in_.token_line());
+        };
         if (!value || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
-            refuse("the value " + in_quotes(text) + where + " is beyond the single range.");
-        if (width && !(v > 0)) refuse("the cell width " + in_quotes(text) + where + " is not above 0.");
+            refuse("the value " + in_quotes(text) + where() + " is beyond the single range.");
+        if (width && !(v > 0)) refuse("the cell width " + in_quotes(text) + where() + " is not above 0.");
     }
 
     Import_State& st_;

@@ -569,6 +569,7 @@ void Do_Grid_Refinement(bool showPanel) {
         if (auto foreign = core::Foreign_Observation_File_Bytes())
             files.push_back({resolve_nocase(core::Companion_File(".pol.bak")), std::move(*foreign)});
         replace_files_together(files);
+        core::Model_File_Saved();
         core::Count_Named_Records(s.Observation_Named_Count);
         written = true;
     });

@@ -294,7 +294,11 @@ void Write_Model_File() {
     BusyPointer busy;
     ProfileFile f = model_file_with_keys();
     f.save();
+    Model_File_Saved();
+}
 
+void Model_File_Saved() {
+    State& s = state();
     const float half_sheet = s.Model_Header.Sheet_Y2 / 2.0f;
     if (!(s.Grid_Left == 0 && s.Grid_Top == half_sheet && s.Grid_Rad == 0)) s.Grid_Moved = -1;
 }

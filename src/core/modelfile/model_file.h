@@ -57,6 +57,9 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version);
 void Write_Model_File();
 // The bytes Write_Model_File would write, nothing written.
 std::string Model_File_Bytes();
+// What follows a save of the model file: a grid placed off its default position is marked moved.
+// Write_Model_File calls it; a caller that puts Model_File_Bytes in place itself calls it after.
+void Model_File_Saved();
 
 // Clears the chosen groups of sibling package flags, then writes the model file.
 void Save_Model_Settings(std::int16_t& Clear_Modflow_Flags, std::int16_t& Clear_Mt3d_Flags,

@@ -291,13 +291,15 @@ public:
     }
 
     // Records a line drawn as part of an outline.
-    void record_line(Role role, QPointF a, QPointF b, const QColor& colour, int cell, double depth) {
+    void record_line(Role role, QPointF a, QPointF b, const QColor& colour, int cell, double depth,
+                     bool dashed = false) {
         if (!shapes_) return;
         Chart3D_Shape s;
         s.kind = Chart3D_Shape::Line;
         s.role = role;
         s.points = QPolygonF({a, b});
         s.colour = colour;
+        s.dashed = dashed;
         s.cell = cell;
         s.depth = depth;
         shapes_->push_back(std::move(s));
@@ -307,17 +309,7 @@ public:
               double depth = 0) {
         use(dashed ? Qt::DashLine : Qt::SolidLine, colour);
         p_.drawLine(a.toPoint(), b.toPoint());
-        if (shapes_) {
-            Chart3D_Shape s;
-            s.kind = Chart3D_Shape::Line;
-            s.role = role;
-            s.points = QPolygonF({a, b});
-            s.colour = colour;
-            s.dashed = dashed;
-            s.cell = cell;
-            s.depth = depth;
-            shapes_->push_back(std::move(s));
-        }
+        record_line(role, a, b, colour, cell, depth, dashed);
     }
 
     // Text centred on `centre`, kept inside `bounds`; `vertical` reads upwards.
