@@ -80,7 +80,6 @@ std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber, std::
     Solution_Count() = 0;
     bool whole = false;
     err.step([&] {
-        Solution_Count() = 0;
         const std::vector<core::Dhf_Block> blocks = core::Read_Dhf_File(sFile);
         for (const core::Dhf_Block& b : blocks) {
             // A solution counts once it is read whole: one that fails leaves the table as it was.
@@ -108,7 +107,7 @@ std::int16_t Read_dhf(const std::string& sFile, std::int16_t nTotalNumber, std::
         }
         whole = true;
     });
-    if (failure) *failure = whole || !err.failed() ? std::string() : err.error()->text();
+    if (failure) *failure = whole ? std::string() : err.error()->text();
     return Solution_Count() >= 1 ? Solutions()(1).Element_Count : 0;
 }
 

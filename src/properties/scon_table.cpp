@@ -58,7 +58,9 @@ std::vector<Species_Column> Chemistry_Species(bool debye_hueckel) {
         const std::int16_t bound = chemdb::SpeciesNumber(database);
         if (bound < 0) return species;
         chemdb::Fill_Species_Array(database, bound);
-        chemdb::Read_dhf(core::Companion_File(".dhf"), bound);
+        std::string failure;
+        chemdb::Read_dhf(core::Companion_File(".dhf"), bound, &failure);
+        if (!failure.empty()) return species;
         const std::int16_t count = chemdb::Check_Order_Elements();
         if (count < 1) return species;
         species.push_back({"H+", 1});
