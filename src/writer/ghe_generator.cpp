@@ -158,13 +158,16 @@ bool GHE_Generator() {
     // 6. Property-zone file.
     err.step([&] { core::Write_Mco_Blank_Minerals(core::Companion_File(".mco"), mco, s.Max_Zones); });
 
-    // 7. Permeability and porosity from the zones; their failures are reported by themselves.
+    // 7. Permeability and porosity from the zones; their failures are reported by themselves and
+    //    end the build.
+    bool perm_por = false;
     err.step([&] {
-        hooks().Write_Perm_Por(".per");
-        hooks().Write_Perm_Por(".por");
+        perm_por = hooks().Write_Perm_Por(".per") && hooks().Write_Perm_Por(".por");
+        if (!perm_por) return;
         Data_Status(2, 1) = 2;
         Data_Status(10, 14) = 2;
     });
+    if (!perm_por) return false;
 
     // 8. Initial temperature.
     err.step([&] {
@@ -207,7 +210,7 @@ bool GHE_Generator() {
     // 12. Layer file and menus (which write the model file).
     err.step([] { core::Write_L_File(); });
     err.step([] { core::Update_Menus(); });
-    return true;
+    return !err.left();
 }
 
 } // namespace qx::writer

@@ -217,5 +217,34 @@ TEST_F(GheGenerator, RefusedExchangerFileWritesNothingAndTheNextRunBuilds) {
     EXPECT_TRUE(find_nocase(file(".wel")).has_value());
 }
 
+TEST_F(GheGenerator, AStepThatFailsAfterTheBuildBeganIsNoSuccess) {
+    // Permeability and porosity that cannot be written (reported by their writer), and run settings
+    // that cannot be read: the build ends there and the caller keeps the model unbuilt.
+    struct Case {
+        const char* what;
+        bool perm_por_written;
+        bool typ_complete;
+    };
+    for (const Case c : {Case{"permeability", false, true}, Case{"run settings", true, false}}) {
+        SCOPED_TRACE(c.what);
+        hooks().Write_Perm_Por = [&](const std::string& e) {
+            perm_por.push_back(e);
+            return c.perm_por_written;
+        };
+        if (!c.typ_complete) write_bytes(file(".typ"), "FI---\r\nC--P\r\n");
+        core::Write_Ghe_File(file(".ghe"), design(true));
+        errors.clear();
+        EXPECT_FALSE(writer::GHE_Generator());
+        if (c.typ_complete) {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_NE(Data_Status(2, 8), 2);
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].starts_with("62 TervanVertical GHE_Generator")) << errors[0];
+        }
+        EXPECT_NE(Data_Status(3, 8), 2);
+    }
+}
+
 } // namespace
 } // namespace qx::test
