@@ -13,7 +13,7 @@
 #include "results/qt/orientation.h"
 #include "results/qt/property_zones.h"
 #include "structure/small_dialogs.h"
-#include "tools/ghe_design_form.h"
+#include "tools/qt/ghe_design_form.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 #include "mainwin/prerequisite_checks.h"
 #include "platform/error_scope.h"
 #include "platform/ui.h"
-#include "properties/heat_form.h"
-#include "properties/perm_por_form.h"
+#include "properties/qt/heat_form.h"
+#include "properties/qt/perm_por_form.h"
 
 namespace qx::mainwin {
 

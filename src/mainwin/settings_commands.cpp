@@ -4,12 +4,12 @@
 #include "mainwin/prerequisite_checks.h"
 #include "platform/error_scope.h"
 #include "platform/ui.h"
-#include "settings/coupling.h"
-#include "settings/outer_iteration.h"
-#include "settings/serialized_run.h"
-#include "settings/simulation_type.h"
-#include "settings/solver_dialogs.h"
-#include "settings/type_info.h"
+#include "settings/qt/coupling.h"
+#include "settings/qt/outer_iteration.h"
+#include "settings/qt/serialized_run.h"
+#include "settings/qt/simulation_type.h"
+#include "settings/qt/solver_dialogs.h"
+#include "settings/qt/type_info.h"
 
 #include <functional>
 

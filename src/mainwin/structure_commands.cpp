@@ -9,7 +9,7 @@
 #include "structure/layer_type_form.h"
 #include "structure/model_information.h"
 #include "structure/temporal_discretization_form.h"
-#include "tools/ghe_time_form.h"
+#include "tools/qt/ghe_time_form.h"
 
 namespace qx::mainwin {
 

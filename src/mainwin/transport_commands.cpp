@@ -5,9 +5,9 @@
 #include "mainwin/prerequisite_checks.h"
 #include "platform/error_scope.h"
 #include "platform/ui.h"
-#include "properties/scon_table.h"
-#include "properties/tracer_forms.h"
-#include "properties/transport_forms.h"
+#include "properties/qt/scon_table.h"
+#include "properties/qt/tracer_forms.h"
+#include "properties/qt/transport_forms.h"
 
 namespace qx::mainwin {
 

@@ -16,9 +16,9 @@
 #include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
 #include "properties/perm_por.h"
-#include "tools/ghe_design_form.h"
+#include "tools/qt/ghe_design_form.h"
 #include "tools/ghe_example_design.h"
-#include "tools/ghe_time_form.h"
+#include "tools/qt/ghe_time_form.h"
 #include "writer/ghe_generator.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "platform/qt/unbound_table.h"
-#include "properties/heat_form.h"
-#include "properties/perm_por_form.h"
+#include "properties/qt/heat_form.h"
+#include "properties/qt/perm_por_form.h"
 
 #include <QLineEdit>
 #include <QPushButton>

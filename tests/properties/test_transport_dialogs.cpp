@@ -10,9 +10,9 @@
 #include "core/modelfile/status_table.h"
 #include "core/services/settings_files.h"
 #include "platform/qt/unbound_table.h"
-#include "properties/scon_table.h"
-#include "properties/tracer_forms.h"
-#include "properties/transport_forms.h"
+#include "properties/qt/scon_table.h"
+#include "properties/qt/tracer_forms.h"
+#include "properties/qt/transport_forms.h"
 #include "writer/chemistry_components.h"
 #include "writer/well_sections.h"
 

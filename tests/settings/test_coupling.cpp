@@ -1,7 +1,7 @@
 #include "settings/settings_fixture.h"
 
 #include "core/services/settings_files.h"
-#include "settings/coupling.h"
+#include "settings/qt/coupling.h"
 #include "settings/typ_settings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "chemdb/database_copies.h"
 #include "platform/process.h"
-#include "settings/serialized_run.h"
+#include "settings/qt/serialized_run.h"
 
 namespace {
 

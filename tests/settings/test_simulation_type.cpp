@@ -1,6 +1,6 @@
 #include "settings/settings_fixture.h"
 
-#include "settings/simulation_type.h"
+#include "settings/qt/simulation_type.h"
 #include "settings/typ_settings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "settings/settings_fixture.h"
 
-#include "settings/solver_dialogs.h"
+#include "settings/qt/solver_dialogs.h"
 #include "settings/typ_settings.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "settings/settings_fixture.h"
 
 #include "core/services/settings_files.h"
-#include "settings/outer_iteration.h"
+#include "settings/qt/outer_iteration.h"
 #include "settings/typ_settings.h"
-#include "settings/type_info.h"
+#include "settings/qt/type_info.h"
 
 #include <QLabel>
 #include <QSlider>

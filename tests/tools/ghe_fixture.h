@@ -5,8 +5,8 @@
 #include "ghe_example_design.h"
 #include "platform/qt/modal.h"
 #include "structure/structure_fixture.h"
-#include "tools/ghe_design_form.h"
-#include "tools/ghe_time_form.h"
+#include "tools/qt/ghe_design_form.h"
+#include "tools/qt/ghe_time_form.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

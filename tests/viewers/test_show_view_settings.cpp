@@ -7,6 +7,7 @@
 #include "platform/qt/modal.h"
 #include "viewers/qt/other_window.h"
 #include "viewers/qt/parameter_show_view.h"
+#include "viewers/settings_file_name.h"
 
 #include <QCheckBox>
 #include <QFile>

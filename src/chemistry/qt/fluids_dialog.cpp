@@ -8,7 +8,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
-#include "settings/widgets.h"
+#include "settings/qt/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>

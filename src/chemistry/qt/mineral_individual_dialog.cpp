@@ -3,7 +3,7 @@
 #include "core/state/state.h"
 #include "platform/guard.h"
 #include "platform/qt/modal.h"
-#include "settings/widgets.h"
+#include "settings/qt/widgets.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -2,6 +2,8 @@
 // The window Other ("Available Parameter"): the parameter keys of the viewed file, from its first
 // "# GEOLOGY" or "# PRES" line on; Select returns the chosen key through Other_Key.
 
+#include "viewers/other_keys.h"
+
 #include <QDialog>
 
 #include <string>
@@ -15,9 +17,6 @@ namespace qx::viewers {
 
 // The key last returned by the window Other; empty at program start.
 extern std::string Other_Key;
-
-// The keys the window lists for the text of a keyword file.
-std::vector<std::string> Other_Keys(const std::string& text);
 
 class Other : public QDialog {
     Q_OBJECT

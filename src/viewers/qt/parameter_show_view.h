@@ -153,11 +153,6 @@ private:
     std::string shown_x_scale_, shown_y_scale_;
 };
 
-// The viewer's settings file for a viewed file: its path with the last three characters "ini";
-// nothing when that names the simulator's exchanger file "ghe.ini", the program's "qx.ini" or the
-// viewed file itself (names compared without case).
-std::optional<std::string> Settings_File_Name(const std::string& viewed_file);
-
 // The one instance (created on first use; loaded when created). The viewer may close itself during
 // its load (a file it cannot survey): then Load_Parameter_Show_View gives null, and
 // Parameter_Show_View_Form raises error 91.

@@ -65,12 +65,6 @@ std::int16_t count_value(const std::string& line) {
 
 } // namespace
 
-std::string Shortened_Caption(const std::string& path) {
-    const std::string shown = less_extension(path);
-    if (path.size() <= 100) return shown;
-    return shown.substr(0, 50) + "..." + shown.substr(shown.size() >= 50 ? shown.size() - 50 : 0);
-}
-
 ReWrite::ReWrite() : QDialog(nullptr) {
     setObjectName(QStringLiteral("ReWrite"));
     setWindowTitle(QStringLiteral("Monitoring Logs"));

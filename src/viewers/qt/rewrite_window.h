@@ -3,6 +3,8 @@
 // model's monitoring points with their cells and file numbers, the point and parameter lists, the
 // result file (Browse), the log import and Show Log.
 
+#include "viewers/shortened_caption.h"
+
 #include <QDialog>
 
 #include <string>
@@ -17,10 +19,6 @@ class UnboundTable;
 }
 
 namespace qx::viewers {
-
-// The caption of a path: less its extension; a path longer than 100 characters shows the first 50
-// and the last 50 characters of that, joined by "...".
-std::string Shortened_Caption(const std::string& path);
 
 class ReWrite : public QDialog {
     Q_OBJECT

@@ -36,17 +36,6 @@ std::string trim(const std::string& s) {
     return std::string(strip_blanks(s, " "));
 }
 
-// The whole number written right before `tag` in `line` ("2*CONC" gives 2); nullopt without the tag.
-std::optional<int> count_before(const std::string& line, const char* tag) {
-    const auto at = line.find(tag);
-    if (at == std::string::npos) return std::nullopt;
-    std::size_t from = at;
-    while (from > 0 && std::isdigit(static_cast<unsigned char>(line[from - 1])))
-        --from;
-    // A count beyond the 16-bit range raises 6.
-    return to_int16(read_number(std::string_view(line).substr(from, at - from)));
-}
-
 // The x-axis title and the ".cal" field (from 1) of a log parameter; field 0 when it is beyond the
 // last mineral.
 std::pair<std::string, int> log_parameter(int p, int S, int M) {
@@ -74,20 +63,6 @@ std::string log_path() {
     const std::string result = ReWrite_Form().Result_File;
     return result.substr(0, result.size() >= 4 ? result.size() - 4 : 0) + ".cal";
 }
-
-} // namespace
-
-Log_Counts Read_Log_Counts(const std::string& line2) {
-    Log_Counts c;
-    if (const auto s = count_before(line2, "*CONC")) {
-        c.substances = *s;
-        c.substances_given = true;
-        c.minerals = count_before(line2, "*MIN").value_or(0);
-    }
-    return c;
-}
-
-namespace {
 
 // The substance and mineral counts of a log for the axis title: line 2's counts, the minerals
 // counted on the first data line when it names no substances. An unreadable log gives none (its

@@ -2,6 +2,8 @@
 // The log and balance chart View1D, shown modally by the monitoring-logs window (log mode) and the
 // mass-balance boundary window (balance mode). Every opening builds the chart afresh from its file.
 
+#include "viewers/log_counts.h"
+
 #include <QDialog>
 
 #include <string>
@@ -22,14 +24,6 @@ struct View1D_Balance {
     int mode_position = 0;
     std::string mode_text;
 };
-
-// The counts of a monitoring log's data lines: line 2's "n*CONC" and "m*MIN" (0 when missing).
-struct Log_Counts {
-    int substances = 0;
-    int minerals = 0;
-    bool substances_given = false; // line 2 holds "*CONC"
-};
-Log_Counts Read_Log_Counts(const std::string& line2);
 
 class View1D : public QDialog {
     Q_OBJECT

@@ -1,0 +1,65 @@
+#pragma once
+// The process coupling dialog ("Process Coupling"): the couplings between the processes, the
+// permeability-porosity law with its parameters, the rock coefficients (".typ" lines 2 to 5) and the
+// water properties kept constant (section "koppx" of ".izv", flags in the status table).
+
+#include "core/formats/typ_file.h"
+#include "settings/coupling_coefficients.h"
+
+#include <QDialog>
+
+#include <array>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qx::settings {
+
+class Coupling : public QDialog {
+    Q_OBJECT
+public:
+    Coupling();
+    void load();
+    void CompleteCheck_Click();
+    void FlowChemistryCheck_Click();
+    void HeatConductivityCheck_Click();
+    void chkWater_Click(int index);
+    void optFracKozCar_Click();
+    void optDepRhombSpheres_Click();
+    void law_Click(const char* letter);
+    void CouplingSave_Click();
+    void CouplingQuit_Click();
+    void Help_Click();
+    // The check of typed numbers of one of the eight boxes.
+    void check_number(QLineEdit* box, const char* procedure, bool warn);
+
+    const std::string& Law_Letter() const { return Law_Letter_; }
+
+private:
+    void set_coefficients_enabled(bool on);
+    void set_law_parameters_enabled(bool on);
+
+    QCheckBox *CompleteCheck_, *FlowHeatCheck_, *FlowTransportCheck_, *FlowChemistryCheck_,
+        *HeatConductivityCheck_;
+    std::array<QRadioButton*, 6> laws_{}; // U W B L H S
+    std::array<QLabel*, 5> PLabel_{};
+    std::array<QLabel*, 4> cpLabel_{};
+    QLineEdit *Exp1_, *Exp2_, *Exp3_, *CritPor_, *txtA0_, *txtA1_, *txtA2_, *txtDensity_;
+    std::array<QCheckBox*, 6> chkWater_{};
+    std::array<QLineEdit*, 6> txtPropVal_{};
+    QPushButton *CouplingSave_, *CouplingQuit_, *Help_;
+    core::Typ_File typ_;
+    bool typ_complete_ = false;
+    std::string Law_Letter_ = "U";
+    bool Temperature_Warning_ = false;
+    bool loading_ = false;
+};
+
+Coupling& Coupling_Form();
+void Show_Coupling();
+
+} // namespace qx::settings
