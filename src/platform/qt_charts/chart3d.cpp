@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qx::charts {
 
@@ -25,20 +26,25 @@ QRgb band_colour(int band) {
 }
 
 // The grid-line coordinates of one axis.
-std::vector<double> positions(float origin, const std::vector<double>& spacing, std::int32_t count) {
-    std::vector<double> p(static_cast<std::size_t>(std::max(count, 0)));
+void positions(float origin, const std::vector<double>& spacing, std::int32_t count, std::vector<double>& p) {
+    p.resize(static_cast<std::size_t>(std::max(count, 0)));
     double x = origin;
     for (std::size_t n = 0; n < p.size(); ++n) {
         p[n] = x;
         if (n < spacing.size()) x += spacing[n];
     }
+}
+std::vector<double> positions(float origin, const std::vector<double>& spacing, std::int32_t count) {
+    std::vector<double> p;
+    positions(origin, spacing, count, p);
     return p;
 }
 
-// For each of `pixels` pixels spanning [lo, hi], the index of the nearest grid line.
-std::vector<std::int32_t> nearest(const std::vector<double>& p, int pixels) {
-    std::vector<std::int32_t> out(static_cast<std::size_t>(std::max(pixels, 0)));
-    if (p.empty()) return out;
+// For each of `pixels` pixels spanning [lo, hi], the index of the nearest grid line (the later of two
+// as near).
+void nearest(const std::vector<double>& p, int pixels, std::vector<std::int32_t>& out) {
+    out.assign(static_cast<std::size_t>(std::max(pixels, 0)), 0);
+    if (p.empty()) return;
     const double lo = p.front(), hi = p.back();
     std::size_t g = 0;
     for (int x = 0; x < pixels; ++x) {
@@ -47,7 +53,6 @@ std::vector<std::int32_t> nearest(const std::vector<double>& p, int pixels) {
             ++g;
         out[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(g);
     }
-    return out;
 }
 
 } // namespace
@@ -145,59 +150,103 @@ std::pair<float, float> value_range(const std::vector<float>& values) {
 
 } // namespace
 
-QImage Chart3D::draw_projection(const Chart3D_Record& r_, QSize size) {
-    QImage image(size, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    for (int b = 0; b < kBands; ++b)
-        table << band_colour(b);
-    table << qRgb(0, 0, 0) << qRgb(255, 255, 255);
-    image.setColorTable(table);
-    image.fill(kPlainIndex);
-    const Chart3D_Grid& g = r_.grid;
-    if (g.count1 < 1 || g.count2 < 1 || g.values.size() != std::size_t(g.count1) * std::size_t(g.count2))
-        return image;
+QImage Chart3D::draw_projection(const Chart3D_Record& r, QSize size) {
+    QImage image;
+    draw_projection(r, size, image);
+    return image;
+}
 
+void Chart3D::draw_projection(const Chart3D_Record& r_, QSize size, QImage& image) {
+    if (image.size() != size || image.format() != QImage::Format_Indexed8)
+        image = QImage(size, QImage::Format_Indexed8);
+    if (image.colorCount() != kBands + 2) {
+        QList<QRgb> table;
+        for (int b = 0; b < kBands; ++b)
+            table << band_colour(b);
+        table << qRgb(0, 0, 0) << qRgb(255, 255, 255);
+        image.setColorTable(table);
+    }
+    const Chart3D_Grid& g = r_.grid;
     const int margin = 4;
     const int w = size.width() - 2 * margin, h = size.height() - 2 * margin;
-    if (w < 1 || h < 1) return image;
+    if (g.count1 < 1 || g.count2 < 1 || g.values.size() != std::size_t(g.count1) * std::size_t(g.count2) ||
+        w < 1 || h < 1) {
+        image.fill(kPlainIndex);
+        return;
+    }
+    // The margin round the cells.
+    const std::size_t width = std::size_t(size.width());
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        if (y < margin || y >= margin + h) {
+            std::memset(line, kPlainIndex, width);
+        } else {
+            std::memset(line, kPlainIndex, margin);
+            std::memset(line + margin + w, kPlainIndex, width - std::size_t(margin + w));
+        }
+    }
 
     const auto [lo, hi] = value_range(g.values);
     const float step = (hi - lo) / kBands;
     const float per_value = step > 0 ? 1.0f / step : 0.0f; // equal values: one band
-    auto band = [&](float v) -> std::uint8_t {
-        const int b = static_cast<int>((v - lo) * per_value);
-        return static_cast<std::uint8_t>(b < kBands - 1 ? b : kBands - 1);
-    };
-    // Bands per grid point first, then pixels through the nearest grid point.
-    std::vector<std::uint8_t> bands(g.values.size());
-    std::transform(g.values.begin(), g.values.end(), bands.begin(), band);
-    const std::vector<std::int32_t> col = nearest(positions(g.origin1, g.spacing1, g.count1), w);
-    // The second axis grows upwards.
-    std::vector<std::int32_t> row = nearest(positions(g.origin2, g.spacing2, g.count2), h);
-    std::reverse(row.begin(), row.end());
     const bool zones = r_.options[Zones];
     const bool contour = r_.options[Contour];
-    // A pixel whose right neighbour shows the next grid point (the last pixel has none).
-    std::vector<std::uint8_t> next_point(std::size_t(w), 0);
-    for (int x = 0; x + 1 < w; ++x)
-        next_point[std::size_t(x)] = col[std::size_t(x + 1)] != col[std::size_t(x)];
-    for (int y = 0; y < h; ++y) {
-        uchar* line = image.scanLine(y + margin) + margin;
-        const std::uint8_t* here = bands.data() + std::size_t(row[std::size_t(y)]) * std::size_t(g.count1);
-        const std::uint8_t* below =
-            y + 1 < h ? bands.data() + std::size_t(row[std::size_t(y + 1)]) * std::size_t(g.count1) : here;
-        for (int x = 0; x < w; ++x)
-            line[x] = zones ? here[col[std::size_t(x)]] : uchar(kPlainIndex);
-        if (!contour) continue;
-        for (int x = 0; x < w; ++x) {
-            const std::size_t c = std::size_t(col[std::size_t(x)]);
-            const std::uint8_t b = here[c];
-            const bool edge = (next_point[std::size_t(x)] && here[col[std::size_t(x + 1)]] != b) ||
-                              (below != here && below[c] != b);
-            if (edge) line[x] = uchar(kContourIndex);
-        }
+    // Each pixel takes the grid point nearest its centre: the cell under it. Cells smaller than a
+    // pixel are thus painted one pixel at a time, and only the grid points under a pixel centre are
+    // read.
+    thread_local std::vector<std::int32_t> col, row;
+    thread_local std::vector<std::uint8_t> lines;
+    thread_local std::vector<double> at;
+    positions(g.origin1, g.spacing1, g.count1, at);
+    nearest(at, w, col);
+    // The second axis grows upwards.
+    positions(g.origin2, g.spacing2, g.count2, at);
+    nearest(at, h, row);
+    std::reverse(row.begin(), row.end());
+    if (!zones && !contour) {
+        for (int y = 0; y < h; ++y)
+            std::memset(image.scanLine(y + margin) + margin, kPlainIndex, std::size_t(w));
+        return;
     }
-    return image;
+    // The bands of the pixels of one row of grid points.
+    const std::int32_t* cols = col.data();
+    auto band_row = [&](std::int32_t b, std::uint8_t* out) {
+        const float* v = g.values.data() + std::size_t(b) * std::size_t(g.count1);
+        for (int x = 0; x < w; ++x) {
+            const int k = static_cast<int>((v[cols[x]] - lo) * per_value);
+            out[x] = static_cast<std::uint8_t>(k < kBands - 1 ? k : kBands - 1);
+        }
+    };
+    if (!contour) {
+        for (int y = 0; y < h; ++y) {
+            uchar* line = image.scanLine(y + margin) + margin;
+            if (y > 0 && row[std::size_t(y)] == row[std::size_t(y - 1)])
+                std::memcpy(line, image.constScanLine(y - 1 + margin) + margin, std::size_t(w));
+            else
+                band_row(row[std::size_t(y)], line);
+        }
+        return;
+    }
+    // Contours: a pixel is on a line when its right neighbour or the pixel below shows another band
+    // (pixels showing the same grid point show the same band). Two rows of bands: this and the next.
+    lines.resize(2 * std::size_t(w));
+    std::uint8_t* here = lines.data();
+    std::uint8_t* below = here + w;
+    band_row(row[0], here);
+    for (int y = 0; y < h; ++y) {
+        const bool next = y + 1 < h && row[std::size_t(y + 1)] != row[std::size_t(y)];
+        if (next) band_row(row[std::size_t(y + 1)], below);
+        const std::uint8_t* under = next ? below : here;
+        uchar* line = image.scanLine(y + margin) + margin;
+        for (int x = 0; x + 1 < w; ++x) {
+            const std::uint8_t b = here[x];
+            const bool edge = here[x + 1] != b || under[x] != b;
+            line[x] = edge ? uchar(kContourIndex) : zones ? b : uchar(kPlainIndex);
+        }
+        const std::uint8_t b = here[w - 1];
+        line[w - 1] = under[w - 1] != b ? uchar(kContourIndex) : zones ? b : uchar(kPlainIndex);
+        if (next) std::swap(here, below);
+    }
 }
 
 // ---- Levels ----
@@ -514,7 +563,9 @@ void draw_projection_chart(Canvas& c, const Chart3D_Record& r, const QRect& area
     }
     const QRect plot(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
     // The cells' image keeps a margin of four pixels around them.
-    const QImage image = Chart3D::draw_projection(r, plot.size() + QSize(8, 8));
+    // The picture's pixels are kept from one redraw to the next.
+    thread_local QImage image;
+    Chart3D::draw_projection(r, plot.size() + QSize(8, 8), image);
     c.image(plot.topLeft() - QPoint(4, 4), image, QRectF(plot));
 
     auto x_at = [&](double v) { return plot.left() + (v - e1.lo) / e1.span() * (plot.width() - 1); };
