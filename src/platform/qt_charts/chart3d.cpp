@@ -151,6 +151,90 @@ std::pair<float, float> value_range(const std::vector<float>& values) {
 
 } // namespace
 
+namespace {
+
+// Loops over blocks of a fixed count of lanes, which the compiler keeps in vector registers.
+constexpr std::size_t kLanes = 16;
+
+std::uint8_t band_of(float v, float lo, float per_value) {
+    const int k = static_cast<int>((v - lo) * per_value);
+    return static_cast<std::uint8_t>(k < kBands - 1 ? k : kBands - 1);
+}
+
+// The bands of n values (lo the smallest value, per_value bands per unit; the last band takes the
+// rest).
+void bands_of(const float* __restrict v, std::size_t n, float lo, float per_value, std::uint8_t* __restrict out) {
+    std::size_t a = 0;
+    for (; a + kLanes <= n; a += kLanes)
+        for (std::size_t l = 0; l < kLanes; ++l)
+            out[a + l] = band_of(v[a + l], lo, per_value);
+    for (; a < n; ++a)
+        out[a] = band_of(v[a], lo, per_value);
+}
+
+// The bands of the values at `at[0]` to `at[n - 1]`.
+void bands_through(const float* __restrict v, const std::int32_t* __restrict at, std::size_t n, float lo,
+                   float per_value, std::uint8_t* __restrict out) {
+    for (std::size_t x = 0; x < n; ++x)
+        out[x] = band_of(v[at[x]], lo, per_value);
+}
+
+// Where pixels show consecutive grid points: pixels `x` to `x + length - 1` show the points from
+// `at[x]` on.
+struct Run {
+    std::int32_t x, length;
+};
+
+// The runs of at least kLanes pixels through consecutive grid points of `at` (n pixels).
+void consecutive_runs(const std::int32_t* at, std::size_t n, std::vector<Run>& runs) {
+    runs.clear();
+    std::size_t x = 0;
+    while (x < n) {
+        std::size_t end = x + 1;
+        while (end < n && at[end] == at[end - 1] + 1)
+            ++end;
+        if (end - x >= kLanes) runs.push_back({std::int32_t(x), std::int32_t(end - x)});
+        x = end;
+    }
+}
+
+// out[x] = from[at[x]] for the n pixels, the runs copied whole.
+void pick(const std::uint8_t* __restrict from, const std::int32_t* __restrict at, std::size_t n,
+          const std::vector<Run>& runs, std::uint8_t* __restrict out) {
+    std::size_t x = 0;
+    for (const Run& r : runs) {
+        for (; x < std::size_t(r.x); ++x)
+            out[x] = from[at[x]];
+        std::memcpy(out + x, from + at[x], std::size_t(r.length));
+        x += std::size_t(r.length);
+    }
+    for (; x < n; ++x)
+        out[x] = from[at[x]];
+}
+
+// One row of n pixels of the projection with contours: the pixels' bands `here`, those of the row
+// below `under`; a pixel whose right neighbour or the pixel below shows another band is on a line,
+// the others show their band (zones) or the plain colour.
+void contour_row(const std::uint8_t* __restrict here, const std::uint8_t* __restrict under, std::size_t n,
+                 bool zones, std::uint8_t* __restrict line) {
+    const std::uint8_t keep = zones ? 0xff : 0, plain = zones ? 0 : kPlainIndex;
+    const std::size_t last = n - 1;
+    std::size_t x = 0;
+    for (; x + kLanes <= last; x += kLanes)
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            const std::uint8_t b = here[x + l];
+            const std::uint8_t edge = std::uint8_t(-std::uint8_t((here[x + l + 1] != b) | (under[x + l] != b)));
+            line[x + l] = std::uint8_t((edge & kContourIndex) | (~edge & ((b & keep) | plain)));
+        }
+    for (; x <= last; ++x) {
+        const std::uint8_t b = here[x];
+        const bool edge = (x < last && here[x + 1] != b) || under[x] != b;
+        line[x] = edge ? std::uint8_t(kContourIndex) : std::uint8_t((b & keep) | plain);
+    }
+}
+
+} // namespace
+
 QImage Chart3D::draw_projection(const Chart3D_Record& r, QSize size) {
     QImage image;
     draw_projection(r, size, image);
@@ -209,13 +293,25 @@ void Chart3D::draw_projection(const Chart3D_Record& r_, QSize size, QImage& imag
             std::memset(image.scanLine(y + margin) + margin, kPlainIndex, std::size_t(w));
         return;
     }
-    // The bands of the pixels of one row of grid points.
+    // The bands of the pixels of one row of grid points. Where the grid is not much wider than the
+    // picture, the bands of the whole row are taken first, then those of the grid points under the
+    // pixels.
     const std::int32_t* cols = col.data();
+    const std::size_t n1 = std::size_t(g.count1);
+    const bool whole_rows = n1 <= 2 * std::size_t(w);
+    thread_local std::vector<std::uint8_t> point_bands;
+    thread_local std::vector<Run> runs;
+    if (whole_rows) {
+        point_bands.resize(n1);
+        consecutive_runs(cols, std::size_t(w), runs);
+    }
     auto band_row = [&](std::int32_t b, std::uint8_t* out) {
-        const float* v = g.values.data() + std::size_t(b) * std::size_t(g.count1);
-        for (int x = 0; x < w; ++x) {
-            const int k = static_cast<int>((v[cols[x]] - lo) * per_value);
-            out[x] = static_cast<std::uint8_t>(k < kBands - 1 ? k : kBands - 1);
+        const float* v = g.values.data() + std::size_t(b) * n1;
+        if (whole_rows) {
+            bands_of(v, n1, lo, per_value, point_bands.data());
+            pick(point_bands.data(), cols, std::size_t(w), runs, out);
+        } else {
+            bands_through(v, cols, std::size_t(w), lo, per_value, out);
         }
     };
     if (!contour) {
@@ -238,14 +334,7 @@ void Chart3D::draw_projection(const Chart3D_Record& r_, QSize size, QImage& imag
         const bool next = y + 1 < h && row[std::size_t(y + 1)] != row[std::size_t(y)];
         if (next) band_row(row[std::size_t(y + 1)], below);
         const std::uint8_t* under = next ? below : here;
-        uchar* line = image.scanLine(y + margin) + margin;
-        for (int x = 0; x + 1 < w; ++x) {
-            const std::uint8_t b = here[x];
-            const bool edge = here[x + 1] != b || under[x] != b;
-            line[x] = edge ? uchar(kContourIndex) : zones ? b : uchar(kPlainIndex);
-        }
-        const std::uint8_t b = here[w - 1];
-        line[w - 1] = under[w - 1] != b ? uchar(kContourIndex) : zones ? b : uchar(kPlainIndex);
+        contour_row(here, under, std::size_t(w), zones, image.scanLine(y + margin) + margin);
         if (next) std::swap(here, below);
     }
 }
