@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <tuple>
 
 namespace qx::test {
 namespace {
@@ -609,6 +610,37 @@ TEST(Chart3DPicture, TheNearerCellCoversTheFartherOnScreen) {
             ++checked;
         }
     EXPECT_GT(checked, 0);
+}
+
+TEST(Chart3DPicture, RecordingTheShapesLeavesThePictureAsItIs) {
+    // The surface drawn with and without its list of primitives: the same pixels, for the common
+    // cell (one band, mesh all round), cells across bands, the block's sides and the floor.
+    Chart3D_Record r = surface_record();
+    r.grid.count1 = r.grid.count2 = 24;
+    r.grid.spacing1.assign(23, 10);
+    r.grid.spacing2.assign(23, 10);
+    r.grid.values.clear();
+    for (int b = 0; b < 24; ++b)
+        for (int a = 0; a < 24; ++a)
+            r.grid.values.push_back(float(10 + 5 * std::sin(a * 0.4) * std::cos(b * 0.3)));
+    for (const auto& [solid, floor, contour] : {std::tuple{false, false, false}, {true, true, false},
+                                                {false, false, true}}) {
+        r.options[charts::Solid] = solid;
+        r.options[charts::ZonedFloor] = r.options[charts::ContouredFloor] = floor;
+        r.options[charts::Contour] = contour;
+        QImage plain(kView, QImage::Format_RGB32), recorded(kView, QImage::Format_RGB32);
+        Shapes s;
+        {
+            QPainter p(&plain);
+            Chart3D::paint(p, r, plain.rect());
+        }
+        {
+            QPainter p(&recorded);
+            Chart3D::paint(p, r, recorded.rect(), &s);
+        }
+        EXPECT_FALSE(of(s, Role::Cell).empty());
+        EXPECT_EQ(plain, recorded) << solid << floor << contour;
+    }
 }
 
 TEST(Chart3DPicture, DoubleBufferShowsTheSamePicture) {

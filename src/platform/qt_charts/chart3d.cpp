@@ -428,6 +428,28 @@ public:
         record_polygon(role, pts, n, fill, cell, band, depth);
     }
 
+    bool layered() const { return layer_open_; }
+
+    // outlined() of a cell of four whole-pixel corners while the layer is open (nothing recorded).
+    void layer_cell(const QPoint (&c)[4], QRgb fill, QRgb outline) {
+        const int x0 = std::min(std::min(c[0].x(), c[1].x()), std::min(c[2].x(), c[3].x()));
+        const int x1 = std::max(std::max(c[0].x(), c[1].x()), std::max(c[2].x(), c[3].x()));
+        const int y0 = std::min(std::min(c[0].y(), c[1].y()), std::min(c[2].y(), c[3].y()));
+        const int y1 = std::max(std::max(c[0].y(), c[1].y()), std::max(c[2].y(), c[3].y()));
+        if (x0 < layer_area_.left() || x1 > layer_area_.right() || y0 < layer_area_.top() ||
+            y1 > layer_area_.bottom()) {
+            layer_fill(c, 4, fill);
+            for (int k = 0; k < 4; ++k)
+                layer_line(c[k], c[(k + 1) % 4], outline, false);
+            return;
+        }
+        layer_fill<true>(c, 4, fill);
+        const QRgb value = 0xff000000u | outline;
+        for (int k = 0; k < 4; ++k)
+            layer_line_inside(c[k], c[(k + 1) % 4], value);
+        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+    }
+
     // The surface's tens of thousands of cells are drawn by our own fill into a layer of whole
     // pixels, put over the picture in one piece when it closes (the painter's order kept: what is
     // drawn before lies under it, what is drawn after over it). Only where the painter draws whole
@@ -613,7 +635,7 @@ private:
 
     // A convex polygon with whole-pixel corners: each pixel whose centre lies inside takes the
     // colour.
-    void layer_fill(const QPoint* c, int n, QRgb colour) {
+    template <bool kInside = false> void layer_fill(const QPoint* c, int n, QRgb colour) {
         if (n < 3) return;
         const int ox = layer_area_.left(), oy = layer_area_.top();
         int top = c[0].y(), bottom = c[0].y();
@@ -622,7 +644,7 @@ private:
             bottom = std::max(bottom, c[k].y());
         }
         // Rows whose centre (y + 0.5) lies between the top and bottom corner.
-        const int y0 = std::max(top, oy), y1 = std::min(bottom - 1, layer_area_.bottom());
+        const int y0 = kInside ? top : std::max(top, oy), y1 = kInside ? bottom - 1 : std::min(bottom - 1, layer_area_.bottom());
         if (y0 > y1) return;
         const QRgb value = 0xff000000u | colour;
         int left = INT_MAX, right = INT_MIN;
@@ -638,15 +660,37 @@ private:
             }
             if (!(xl <= xr)) continue;
             // Pixels whose centre (x + 0.5) lies from xl to before xr.
-            const int x0 = std::max(ceil_int(xl - 0.5), ox);
-            const int x1 = std::min(ceil_int(xr - 0.5) - 1, layer_area_.right());
+            const int x0 = kInside ? ceil_int(xl - 0.5) : std::max(ceil_int(xl - 0.5), ox);
+            const int x1 = kInside ? ceil_int(xr - 0.5) - 1 : std::min(ceil_int(xr - 0.5) - 1, layer_area_.right());
             if (x0 > x1) continue;
             QRgb* line = row(y - oy);
             std::fill(line + (x0 - ox), line + (x1 - ox) + 1, value);
+            if (kInside) continue;
             left = std::min(left, x0 - ox);
             right = std::max(right, x1 - ox);
         }
-        if (left <= right) touch(left, y0 - oy, right, y1 - oy);
+        if (!kInside && left <= right) touch(left, y0 - oy, right, y1 - oy);
+    }
+
+    // layer_line(a, b, colour, false) of a line inside the layer's area.
+    void layer_line_inside(QPoint a, QPoint b, QRgb value) {
+        const int ox = layer_area_.left(), oy = layer_area_.top();
+        const int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
+        const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        int err = dx + dy, x = a.x(), y = a.y();
+        for (;;) {
+            row(y - oy)[x - ox] = value;
+            if (x == b.x() && y == b.y()) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
     }
 
     // A line one pixel wide from a to b, both ends included; dashed four pixels on, two off.
@@ -1148,6 +1192,14 @@ private:
         }
         std::sort(parts.begin(), parts.end(), [](const Part& x, const Part& y) { return x.depth > y.depth; });
         const std::size_t n1 = std::size_t(g_.count1);
+        // Drawn into the layer and not recorded: the cells' corners rounded once per grid point.
+        const bool fast = common && c_.layered() && !c_.recording();
+        const QRgb mesh_rgb = kMeshColour.rgb();
+        if (fast) {
+            top_pixels_.resize(top_points_.size());
+            for (std::size_t k = 0; k < top_points_.size(); ++k)
+                top_pixels_[k] = top_points_[k].toPoint();
+        }
         for (const Part& p : parts) {
             const std::int32_t a = p.first % g_.count1, b = p.first / g_.count1;
             if (p.side >= 0) {
@@ -1156,6 +1208,12 @@ private:
             }
             const std::size_t i[4] = {std::size_t(p.first), std::size_t(p.first) + 1, std::size_t(p.first) + 1 + n1,
                                       std::size_t(p.first) + n1};
+            if (common && cell_fill_[i[0]] != 0 && fast) {
+                const QPoint corners[4] = {top_pixels_[i[0]], top_pixels_[i[1]], top_pixels_[i[2]],
+                                           top_pixels_[i[3]]};
+                c_.layer_cell(corners, cell_fill_[i[0]], mesh_rgb);
+                continue;
+            }
             if (common && cell_fill_[i[0]] != 0) {
                 // The common cell: one colour, its mesh all round.
                 const QPointF corners[4] = {top_points_[i[0]], top_points_[i[1]], top_points_[i[2]],
@@ -1369,6 +1427,7 @@ private:
     std::vector<double> top_depths_;
     std::vector<std::int8_t> top_bands_;
     std::vector<QRgb> cell_fill_;
+    std::vector<QPoint> top_pixels_;
     std::vector<double> us_, vs_, ws_; // u(a), v(b) and w(value) of each grid line and point
 };
 
