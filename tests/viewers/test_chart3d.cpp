@@ -11,14 +11,17 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
+#include <tuple>
 
 namespace qx::test {
 namespace {
 
 using charts::Chart3D;
 using charts::Chart3D_Grid;
+using charts::Chart3D_Record;
 
 Chart3D_Grid two_by_two(std::vector<float> values) {
     Chart3D_Grid g;
@@ -83,6 +86,153 @@ TEST(Chart3D, ProjectionBandsAndContours) {
     EXPECT_EQ(flat.pixelIndex(53, 10), 11);
 }
 
+// A grid of count1 x count2 points spaced by `spacing1` and `spacing2` (cycled), with values between
+// 0 and 10 well inside their bands (0 and 10 themselves at two points, so the bands are a unit wide).
+Chart3D_Grid spaced(std::int32_t count1, std::int32_t count2, const std::vector<double>& spacing1,
+                    const std::vector<double>& spacing2) {
+    Chart3D_Grid g;
+    g.count1 = count1;
+    g.count2 = count2;
+    g.origin1 = 0.5f;
+    g.origin2 = 2;
+    for (std::int32_t a = 1; a < count1; ++a)
+        g.spacing1.push_back(spacing1[std::size_t(a - 1) % spacing1.size()]);
+    for (std::int32_t b = 1; b < count2; ++b)
+        g.spacing2.push_back(spacing2[std::size_t(b - 1) % spacing2.size()]);
+    for (std::int32_t n = 0; n < count1 * count2; ++n)
+        g.values.push_back(float((n * 7 % 10) + 0.25 + 0.5 * (n % 2)));
+    g.values[1] = 0;
+    g.values[std::size_t(count1) % g.values.size()] = 10;
+    return g;
+}
+
+// The grid lines' coordinates along one axis.
+std::vector<double> lines_at(float origin, const std::vector<double>& spacing, std::int32_t count) {
+    std::vector<double> p{origin};
+    for (std::int32_t n = 1; n < count; ++n)
+        p.push_back(p.back() + spacing[std::size_t(n - 1)]);
+    return p;
+}
+
+// The projection of `r` at `size` by the rule, pixel by pixel: the pixels inside the four-pixel
+// margin span the grid's extent (pixel centres from the first grid line to the last); each takes the
+// band of the grid point nearest its centre (the later of two as near), the point's cell; a pixel
+// whose right neighbour or the pixel below shows another band is on a contour.
+QImage projection_by_rule(const Chart3D_Record& r, QSize size) {
+    const Chart3D_Grid& g = r.grid;
+    const int w = size.width() - 8, h = size.height() - 8;
+    const std::vector<double> p1 = lines_at(g.origin1, g.spacing1, g.count1),
+                              p2 = lines_at(g.origin2, g.spacing2, g.count2);
+    auto cell = [](const std::vector<double>& p, double c) {
+        std::size_t best = 0;
+        for (std::size_t n = 1; n < p.size(); ++n)
+            if (std::fabs(p[n] - c) <= std::fabs(p[best] - c)) best = n;
+        return best;
+    };
+    const charts::Chart3D_Levels lv = charts::chart3d_levels(g);
+    std::vector<int> band(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double cx = p1.front() + (p1.back() - p1.front()) * x / (w - 1);
+            // The second axis grows upwards.
+            const double cy = p2.front() + (p2.back() - p2.front()) * (h - 1 - y) / (h - 1);
+            band[std::size_t(y) * std::size_t(w) + std::size_t(x)] =
+                lv.band(g.values[cell(p1, cx) + cell(p2, cy) * std::size_t(g.count1)]);
+        }
+    QImage image(size, QImage::Format_Indexed8);
+    image.setColorCount(12);
+    image.fill(11);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int b = band[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            const bool edge = (x + 1 < w && band[std::size_t(y) * std::size_t(w) + std::size_t(x + 1)] != b) ||
+                              (y + 1 < h && band[std::size_t(y + 1) * std::size_t(w) + std::size_t(x)] != b);
+            image.setPixel(x + 4, y + 4, r.options[charts::Contour] && edge ? 10
+                                         : r.options[charts::Zones]         ? uint(b)
+                                                                            : 11);
+        }
+    return image;
+}
+
+// The indices of an indexed image (its colour table aside).
+std::vector<int> indices(const QImage& image) {
+    std::vector<int> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.push_back(image.pixelIndex(x, y));
+    return out;
+}
+
+TEST(Chart3D, ProjectionPixelsTakeTheCellUnderTheirCentre) {
+    struct Case {
+        std::int32_t count1, count2;
+        std::vector<double> spacing1, spacing2;
+        QSize size;
+    };
+    const Case cases[] = {
+        // Cells of mixed widths, most of them narrower than a pixel.
+        {57, 41, {0.3, 1.7, 0.2, 0.45, 0.05, 2.5}, {0.8, 0.1, 0.35, 1.9}, {28, 20}},
+        // As many grid points as pixels, and a few more (the benchmark's view).
+        {50, 30, {1}, {1}, {58, 38}},
+        {53, 33, {1}, {1}, {58, 38}},
+        // Cells several pixels wide, and a single row of them.
+        {5, 4, {9, 7, 11, 5}, {5, 9, 3}, {41, 26}},
+        {6, 1, {2}, {1}, {30, 20}},
+    };
+    for (const Case& c : cases)
+        for (const auto& [zones, contour] : {std::pair{true, false}, {true, true}, {false, true}, {false, false}}) {
+            Chart3D_Record r;
+            r.grid = spaced(c.count1, c.count2, c.spacing1, c.spacing2);
+            r.options[charts::Zones] = zones;
+            r.options[charts::Contour] = contour;
+            const QImage image = Chart3D::draw_projection(r, c.size);
+            ASSERT_EQ(image.size(), c.size);
+            EXPECT_EQ(indices(image), indices(projection_by_rule(r, c.size)))
+                << c.count1 << " x " << c.count2 << " zones " << zones << " contour " << contour;
+            // Drawn again into the same image, the picture is the same.
+            QImage again = image.copy();
+            Chart3D::draw_projection(r, c.size, again);
+            EXPECT_EQ(again, image);
+        }
+}
+
+TEST(Chart3D, ProjectionOfCellsAtLeastAPixelWideEqualsTheCellByCellPicture) {
+    // Grid lines at whole pixel centres, an odd number of pixels apart: every cell edge (halfway
+    // between two grid lines) falls between two pixels.
+    Chart3D_Record r;
+    r.grid = spaced(5, 4, {9, 7, 11, 5}, {5, 9, 3});
+    r.options[charts::Zones] = true;
+    const QSize size(32 + 1 + 8, 17 + 1 + 8);
+    const QImage image = Chart3D::draw_projection(r, size).convertToFormat(QImage::Format_RGB32);
+
+    const Chart3D_Grid& g = r.grid;
+    const std::vector<double> p1 = lines_at(g.origin1, g.spacing1, g.count1),
+                              p2 = lines_at(g.origin2, g.spacing2, g.count2);
+    // A grid point's cell reaches halfway to its neighbours; the outer cells end half a pixel past
+    // the first and last grid line.
+    auto edges = [](const std::vector<double>& p, std::size_t n) {
+        return std::pair{n == 0 ? p.front() - 0.5 : (p[n - 1] + p[n]) / 2,
+                         n + 1 == p.size() ? p.back() + 0.5 : (p[n] + p[n + 1]) / 2};
+    };
+    const charts::Chart3D_Levels lv = charts::chart3d_levels(g);
+    QImage cells(size, QImage::Format_RGB32);
+    cells.fill(Qt::white);
+    {
+        QPainter p(&cells);
+        for (std::size_t b = 0; b < p2.size(); ++b)
+            for (std::size_t a = 0; a < p1.size(); ++a) {
+                const auto [x1, x2] = edges(p1, a);
+                const auto [y1, y2] = edges(p2, b);
+                // One coordinate unit is one pixel; the second axis grows upwards.
+                const double top = 4 + (p2.back() - y2) + 0.5, bottom = 4 + (p2.back() - y1) + 0.5;
+                p.fillRect(QRectF(QPointF(4 + (x1 - p1.front()) + 0.5, top),
+                                  QPointF(4 + (x2 - p1.front()) + 0.5, bottom)),
+                           charts::chart3d_band_colour(lv.band(g.values[a + b * p1.size()])));
+            }
+    }
+    EXPECT_EQ(image, cells);
+}
+
 TEST(Chart3D, PrintsThePictureWithoutADialog) {
     TempDir dir;
     Chart3D c;
@@ -102,7 +252,6 @@ TEST(Chart3D, PrintsThePictureWithoutADialog) {
 
 // ---- The picture of a 3 x 3 section ----
 
-using charts::Chart3D_Record;
 using charts::Chart3D_Shape;
 using Role = charts::Chart3D_Role;
 using Shapes = std::vector<Chart3D_Shape>;
@@ -461,6 +610,37 @@ TEST(Chart3DPicture, TheNearerCellCoversTheFartherOnScreen) {
             ++checked;
         }
     EXPECT_GT(checked, 0);
+}
+
+TEST(Chart3DPicture, RecordingTheShapesLeavesThePictureAsItIs) {
+    // The surface drawn with and without its list of primitives: the same pixels, for the common
+    // cell (one band, mesh all round), cells across bands, the block's sides and the floor.
+    Chart3D_Record r = surface_record();
+    r.grid.count1 = r.grid.count2 = 24;
+    r.grid.spacing1.assign(23, 10);
+    r.grid.spacing2.assign(23, 10);
+    r.grid.values.clear();
+    for (int b = 0; b < 24; ++b)
+        for (int a = 0; a < 24; ++a)
+            r.grid.values.push_back(float(10 + 5 * std::sin(a * 0.4) * std::cos(b * 0.3)));
+    for (const auto& [solid, floor, contour] : {std::tuple{false, false, false}, {true, true, false},
+                                                {false, false, true}}) {
+        r.options[charts::Solid] = solid;
+        r.options[charts::ZonedFloor] = r.options[charts::ContouredFloor] = floor;
+        r.options[charts::Contour] = contour;
+        QImage plain(kView, QImage::Format_RGB32), recorded(kView, QImage::Format_RGB32);
+        Shapes s;
+        {
+            QPainter p(&plain);
+            Chart3D::paint(p, r, plain.rect());
+        }
+        {
+            QPainter p(&recorded);
+            Chart3D::paint(p, r, recorded.rect(), &s);
+        }
+        EXPECT_FALSE(of(s, Role::Cell).empty());
+        EXPECT_EQ(plain, recorded) << solid << floor << contour;
+    }
 }
 
 TEST(Chart3DPicture, DoubleBufferShowsTheSamePicture) {

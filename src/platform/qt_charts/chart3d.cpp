@@ -8,7 +8,9 @@
 #include <QPen>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace qx::charts {
 
@@ -25,20 +27,25 @@ QRgb band_colour(int band) {
 }
 
 // The grid-line coordinates of one axis.
-std::vector<double> positions(float origin, const std::vector<double>& spacing, std::int32_t count) {
-    std::vector<double> p(static_cast<std::size_t>(std::max(count, 0)));
+void positions(float origin, const std::vector<double>& spacing, std::int32_t count, std::vector<double>& p) {
+    p.resize(static_cast<std::size_t>(std::max(count, 0)));
     double x = origin;
     for (std::size_t n = 0; n < p.size(); ++n) {
         p[n] = x;
         if (n < spacing.size()) x += spacing[n];
     }
+}
+std::vector<double> positions(float origin, const std::vector<double>& spacing, std::int32_t count) {
+    std::vector<double> p;
+    positions(origin, spacing, count, p);
     return p;
 }
 
-// For each of `pixels` pixels spanning [lo, hi], the index of the nearest grid line.
-std::vector<std::int32_t> nearest(const std::vector<double>& p, int pixels) {
-    std::vector<std::int32_t> out(static_cast<std::size_t>(std::max(pixels, 0)));
-    if (p.empty()) return out;
+// For each of `pixels` pixels spanning [lo, hi], the index of the nearest grid line (the later of two
+// as near).
+void nearest(const std::vector<double>& p, int pixels, std::vector<std::int32_t>& out) {
+    out.assign(static_cast<std::size_t>(std::max(pixels, 0)), 0);
+    if (p.empty()) return;
     const double lo = p.front(), hi = p.back();
     std::size_t g = 0;
     for (int x = 0; x < pixels; ++x) {
@@ -47,7 +54,6 @@ std::vector<std::int32_t> nearest(const std::vector<double>& p, int pixels) {
             ++g;
         out[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(g);
     }
-    return out;
 }
 
 } // namespace
@@ -145,59 +151,192 @@ std::pair<float, float> value_range(const std::vector<float>& values) {
 
 } // namespace
 
-QImage Chart3D::draw_projection(const Chart3D_Record& r_, QSize size) {
-    QImage image(size, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    for (int b = 0; b < kBands; ++b)
-        table << band_colour(b);
-    table << qRgb(0, 0, 0) << qRgb(255, 255, 255);
-    image.setColorTable(table);
-    image.fill(kPlainIndex);
-    const Chart3D_Grid& g = r_.grid;
-    if (g.count1 < 1 || g.count2 < 1 || g.values.size() != std::size_t(g.count1) * std::size_t(g.count2))
-        return image;
+namespace {
 
+// Loops over blocks of a fixed count of lanes, which the compiler keeps in vector registers.
+constexpr std::size_t kLanes = 16;
+
+std::uint8_t band_of(float v, float lo, float per_value) {
+    const int k = static_cast<int>((v - lo) * per_value);
+    return static_cast<std::uint8_t>(k < kBands - 1 ? k : kBands - 1);
+}
+
+// The bands of n values (lo the smallest value, per_value bands per unit; the last band takes the
+// rest).
+void bands_of(const float* __restrict v, std::size_t n, float lo, float per_value, std::uint8_t* __restrict out) {
+    std::size_t a = 0;
+    for (; a + kLanes <= n; a += kLanes)
+        for (std::size_t l = 0; l < kLanes; ++l)
+            out[a + l] = band_of(v[a + l], lo, per_value);
+    for (; a < n; ++a)
+        out[a] = band_of(v[a], lo, per_value);
+}
+
+// The bands of the values at `at[0]` to `at[n - 1]`.
+void bands_through(const float* __restrict v, const std::int32_t* __restrict at, std::size_t n, float lo,
+                   float per_value, std::uint8_t* __restrict out) {
+    for (std::size_t x = 0; x < n; ++x)
+        out[x] = band_of(v[at[x]], lo, per_value);
+}
+
+// Where pixels show consecutive grid points: pixels `x` to `x + length - 1` show the points from
+// `at[x]` on.
+struct Run {
+    std::int32_t x, length;
+};
+
+// The runs of at least kLanes pixels through consecutive grid points of `at` (n pixels).
+void consecutive_runs(const std::int32_t* at, std::size_t n, std::vector<Run>& runs) {
+    runs.clear();
+    std::size_t x = 0;
+    while (x < n) {
+        std::size_t end = x + 1;
+        while (end < n && at[end] == at[end - 1] + 1)
+            ++end;
+        if (end - x >= kLanes) runs.push_back({std::int32_t(x), std::int32_t(end - x)});
+        x = end;
+    }
+}
+
+// out[x] = from[at[x]] for the n pixels, the runs copied whole.
+void pick(const std::uint8_t* __restrict from, const std::int32_t* __restrict at, std::size_t n,
+          const std::vector<Run>& runs, std::uint8_t* __restrict out) {
+    std::size_t x = 0;
+    for (const Run& r : runs) {
+        for (; x < std::size_t(r.x); ++x)
+            out[x] = from[at[x]];
+        std::memcpy(out + x, from + at[x], std::size_t(r.length));
+        x += std::size_t(r.length);
+    }
+    for (; x < n; ++x)
+        out[x] = from[at[x]];
+}
+
+// One row of n pixels of the projection with contours: the pixels' bands `here`, those of the row
+// below `under`; a pixel whose right neighbour or the pixel below shows another band is on a line,
+// the others show their band (zones) or the plain colour.
+void contour_row(const std::uint8_t* __restrict here, const std::uint8_t* __restrict under, std::size_t n,
+                 bool zones, std::uint8_t* __restrict line) {
+    const std::uint8_t keep = zones ? 0xff : 0, plain = zones ? 0 : kPlainIndex;
+    const std::size_t last = n - 1;
+    std::size_t x = 0;
+    for (; x + kLanes <= last; x += kLanes)
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            const std::uint8_t b = here[x + l];
+            const std::uint8_t edge = std::uint8_t(-std::uint8_t((here[x + l + 1] != b) | (under[x + l] != b)));
+            line[x + l] = std::uint8_t((edge & kContourIndex) | (~edge & ((b & keep) | plain)));
+        }
+    for (; x <= last; ++x) {
+        const std::uint8_t b = here[x];
+        const bool edge = (x < last && here[x + 1] != b) || under[x] != b;
+        line[x] = edge ? std::uint8_t(kContourIndex) : std::uint8_t((b & keep) | plain);
+    }
+}
+
+} // namespace
+
+QImage Chart3D::draw_projection(const Chart3D_Record& r, QSize size) {
+    QImage image;
+    draw_projection(r, size, image);
+    return image;
+}
+
+void Chart3D::draw_projection(const Chart3D_Record& r_, QSize size, QImage& image) {
+    if (image.size() != size || image.format() != QImage::Format_Indexed8)
+        image = QImage(size, QImage::Format_Indexed8);
+    if (image.colorCount() != kBands + 2) {
+        QList<QRgb> table;
+        for (int b = 0; b < kBands; ++b)
+            table << band_colour(b);
+        table << qRgb(0, 0, 0) << qRgb(255, 255, 255);
+        image.setColorTable(table);
+    }
+    const Chart3D_Grid& g = r_.grid;
     const int margin = 4;
     const int w = size.width() - 2 * margin, h = size.height() - 2 * margin;
-    if (w < 1 || h < 1) return image;
+    if (g.count1 < 1 || g.count2 < 1 || g.values.size() != std::size_t(g.count1) * std::size_t(g.count2) ||
+        w < 1 || h < 1) {
+        image.fill(kPlainIndex);
+        return;
+    }
+    // The margin round the cells.
+    const std::size_t width = std::size_t(size.width());
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        if (y < margin || y >= margin + h) {
+            std::memset(line, kPlainIndex, width);
+        } else {
+            std::memset(line, kPlainIndex, margin);
+            std::memset(line + margin + w, kPlainIndex, width - std::size_t(margin + w));
+        }
+    }
 
     const auto [lo, hi] = value_range(g.values);
     const float step = (hi - lo) / kBands;
     const float per_value = step > 0 ? 1.0f / step : 0.0f; // equal values: one band
-    auto band = [&](float v) -> std::uint8_t {
-        const int b = static_cast<int>((v - lo) * per_value);
-        return static_cast<std::uint8_t>(b < kBands - 1 ? b : kBands - 1);
-    };
-    // Bands per grid point first, then pixels through the nearest grid point.
-    std::vector<std::uint8_t> bands(g.values.size());
-    std::transform(g.values.begin(), g.values.end(), bands.begin(), band);
-    const std::vector<std::int32_t> col = nearest(positions(g.origin1, g.spacing1, g.count1), w);
-    // The second axis grows upwards.
-    std::vector<std::int32_t> row = nearest(positions(g.origin2, g.spacing2, g.count2), h);
-    std::reverse(row.begin(), row.end());
     const bool zones = r_.options[Zones];
     const bool contour = r_.options[Contour];
-    // A pixel whose right neighbour shows the next grid point (the last pixel has none).
-    std::vector<std::uint8_t> next_point(std::size_t(w), 0);
-    for (int x = 0; x + 1 < w; ++x)
-        next_point[std::size_t(x)] = col[std::size_t(x + 1)] != col[std::size_t(x)];
-    for (int y = 0; y < h; ++y) {
-        uchar* line = image.scanLine(y + margin) + margin;
-        const std::uint8_t* here = bands.data() + std::size_t(row[std::size_t(y)]) * std::size_t(g.count1);
-        const std::uint8_t* below =
-            y + 1 < h ? bands.data() + std::size_t(row[std::size_t(y + 1)]) * std::size_t(g.count1) : here;
-        for (int x = 0; x < w; ++x)
-            line[x] = zones ? here[col[std::size_t(x)]] : uchar(kPlainIndex);
-        if (!contour) continue;
-        for (int x = 0; x < w; ++x) {
-            const std::size_t c = std::size_t(col[std::size_t(x)]);
-            const std::uint8_t b = here[c];
-            const bool edge = (next_point[std::size_t(x)] && here[col[std::size_t(x + 1)]] != b) ||
-                              (below != here && below[c] != b);
-            if (edge) line[x] = uchar(kContourIndex);
-        }
+    // Each pixel takes the grid point nearest its centre: the cell under it. Cells smaller than a
+    // pixel are thus painted one pixel at a time, and only the grid points under a pixel centre are
+    // read.
+    thread_local std::vector<std::int32_t> col, row;
+    thread_local std::vector<std::uint8_t> lines;
+    thread_local std::vector<double> at;
+    positions(g.origin1, g.spacing1, g.count1, at);
+    nearest(at, w, col);
+    // The second axis grows upwards.
+    positions(g.origin2, g.spacing2, g.count2, at);
+    nearest(at, h, row);
+    std::reverse(row.begin(), row.end());
+    if (!zones && !contour) {
+        for (int y = 0; y < h; ++y)
+            std::memset(image.scanLine(y + margin) + margin, kPlainIndex, std::size_t(w));
+        return;
     }
-    return image;
+    // The bands of the pixels of one row of grid points. Where the grid is not much wider than the
+    // picture, the bands of the whole row are taken first, then those of the grid points under the
+    // pixels.
+    const std::int32_t* cols = col.data();
+    const std::size_t n1 = std::size_t(g.count1);
+    const bool whole_rows = n1 <= 2 * std::size_t(w);
+    thread_local std::vector<std::uint8_t> point_bands;
+    thread_local std::vector<Run> runs;
+    if (whole_rows) {
+        point_bands.resize(n1);
+        consecutive_runs(cols, std::size_t(w), runs);
+    }
+    auto band_row = [&](std::int32_t b, std::uint8_t* out) {
+        const float* v = g.values.data() + std::size_t(b) * n1;
+        if (whole_rows) {
+            bands_of(v, n1, lo, per_value, point_bands.data());
+            pick(point_bands.data(), cols, std::size_t(w), runs, out);
+        } else {
+            bands_through(v, cols, std::size_t(w), lo, per_value, out);
+        }
+    };
+    if (!contour) {
+        for (int y = 0; y < h; ++y) {
+            uchar* line = image.scanLine(y + margin) + margin;
+            if (y > 0 && row[std::size_t(y)] == row[std::size_t(y - 1)])
+                std::memcpy(line, image.constScanLine(y - 1 + margin) + margin, std::size_t(w));
+            else
+                band_row(row[std::size_t(y)], line);
+        }
+        return;
+    }
+    // Contours: a pixel is on a line when its right neighbour or the pixel below shows another band
+    // (pixels showing the same grid point show the same band). Two rows of bands: this and the next.
+    lines.resize(2 * std::size_t(w));
+    std::uint8_t* here = lines.data();
+    std::uint8_t* below = here + w;
+    band_row(row[0], here);
+    for (int y = 0; y < h; ++y) {
+        const bool next = y + 1 < h && row[std::size_t(y + 1)] != row[std::size_t(y)];
+        if (next) band_row(row[std::size_t(y + 1)], below);
+        const std::uint8_t* under = next ? below : here;
+        contour_row(here, under, std::size_t(w), zones, image.scanLine(y + margin) + margin);
+        if (next) std::swap(here, below);
+    }
 }
 
 // ---- Levels ----
@@ -258,14 +397,28 @@ public:
     void polygon(Role role, const QPointF* pts, int n, const QColor& fill, int cell = -1, int band = -1,
                  double depth = 0) {
         if (n < 3) return;
-        use(Qt::NoPen, fill);
-        draw_convex(pts, n);
+        if (layer_open_) {
+            QPoint corners[12];
+            layer_fill(corners, round_corners(pts, n, corners), fill.rgb());
+        } else {
+            use(Qt::NoPen, fill);
+            draw_convex(pts, n);
+        }
         record_polygon(role, pts, n, fill, cell, band, depth);
     }
 
     // A polygon filled and outlined in one go (a cell with its mesh all round).
     void outlined(Role role, const QPointF* pts, int n, const QColor& fill, const QColor& outline, int cell,
                   int band, double depth) {
+        if (layer_open_) {
+            QPoint corners[12];
+            n = round_corners(pts, n, corners);
+            layer_fill(corners, n, fill.rgb());
+            for (int k = 0; k < n; ++k)
+                layer_line(corners[k], corners[(k + 1) % n], outline.rgb(), false);
+            record_polygon(role, pts, n, fill, cell, band, depth);
+            return;
+        }
         use(Qt::SolidLine, outline);
         if (brush_ != fill) {
             brush_ = fill;
@@ -273,6 +426,61 @@ public:
         }
         draw_convex(pts, n);
         record_polygon(role, pts, n, fill, cell, band, depth);
+    }
+
+    bool layered() const { return layer_open_; }
+
+    // outlined() of a cell of four whole-pixel corners while the layer is open (nothing recorded).
+    void layer_cell(const QPoint (&c)[4], QRgb fill, QRgb outline) {
+        const int x0 = std::min(std::min(c[0].x(), c[1].x()), std::min(c[2].x(), c[3].x()));
+        const int x1 = std::max(std::max(c[0].x(), c[1].x()), std::max(c[2].x(), c[3].x()));
+        const int y0 = std::min(std::min(c[0].y(), c[1].y()), std::min(c[2].y(), c[3].y()));
+        const int y1 = std::max(std::max(c[0].y(), c[1].y()), std::max(c[2].y(), c[3].y()));
+        if (x0 < layer_area_.left() || x1 > layer_area_.right() || y0 < layer_area_.top() ||
+            y1 > layer_area_.bottom()) {
+            layer_fill(c, 4, fill);
+            for (int k = 0; k < 4; ++k)
+                layer_line(c[k], c[(k + 1) % 4], outline, false);
+            return;
+        }
+        layer_fill<true>(c, 4, fill);
+        const QRgb value = 0xff000000u | outline;
+        for (int k = 0; k < 4; ++k)
+            layer_line_inside(c[k], c[(k + 1) % 4], value);
+        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+    }
+
+    // The surface's tens of thousands of cells are drawn by our own fill into a layer of whole
+    // pixels, put over the picture in one piece when it closes (the painter's order kept: what is
+    // drawn before lies under it, what is drawn after over it). Only where the painter draws whole
+    // pixels of a screen or an image one to one; a printed page keeps the painter's own drawing.
+    void open_layer(const QRect& area) {
+        const int type = p_.device() ? p_.device()->devType() : 0;
+        if (type != QInternal::Image && type != QInternal::Widget && type != QInternal::Pixmap) return;
+        if (p_.deviceTransform().type() > QTransform::TxTranslate || area.isEmpty()) return;
+        if (p_.testRenderHint(QPainter::Antialiasing)) return;
+        QImage& layer = layer_image();
+        if (layer.width() < area.width() || layer.height() < area.height()) {
+            layer = QImage(area.size().expandedTo(layer.size()), QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+        }
+        layer_area_ = area;
+        bits_ = reinterpret_cast<QRgb*>(layer.bits());
+        stride_ = std::size_t(layer.bytesPerLine()) / sizeof(QRgb);
+        left_ = top_ = INT_MAX;
+        right_ = bottom_ = INT_MIN;
+        layer_open_ = true;
+    }
+
+    void close_layer() {
+        if (!layer_open_) return;
+        layer_open_ = false;
+        if (left_ > right_ || top_ > bottom_) return;
+        const QRect dirty(QPoint(left_, top_), QPoint(right_, bottom_));
+        p_.drawImage(dirty.topLeft() + layer_area_.topLeft(), layer_image(), dirty);
+        // Left clear for the next picture.
+        for (int y = top_; y <= bottom_; ++y)
+            std::fill(row(y) + left_, row(y) + right_ + 1, QRgb(0));
     }
 
     // Records a polygon drawn (when recording).
@@ -307,8 +515,12 @@ public:
 
     void line(Role role, QPointF a, QPointF b, const QColor& colour, bool dashed = false, int cell = -1,
               double depth = 0) {
-        use(dashed ? Qt::DashLine : Qt::SolidLine, colour);
-        p_.drawLine(a.toPoint(), b.toPoint());
+        if (layer_open_) {
+            layer_line(a.toPoint(), b.toPoint(), colour.rgb(), dashed);
+        } else {
+            use(dashed ? Qt::DashLine : Qt::SolidLine, colour);
+            p_.drawLine(a.toPoint(), b.toPoint());
+        }
         record_line(role, a, b, colour, cell, depth, dashed);
     }
 
@@ -368,13 +580,156 @@ public:
     }
 
 private:
-    // Whole pixels take the painter's quicker path; neighbours share their rounded corners.
-    void draw_convex(const QPointF* pts, int n) {
-        QPoint corners[12];
+    // Whole pixels take the quicker path; neighbours share their rounded corners.
+    static int round_corners(const QPointF* pts, int n, QPoint* corners) {
         n = std::min(n, 12);
         for (int k = 0; k < n; ++k)
             corners[k] = pts[k].toPoint();
-        p_.drawConvexPolygon(corners, n);
+        return n;
+    }
+
+    void draw_convex(const QPointF* pts, int n) {
+        QPoint corners[12];
+        p_.drawConvexPolygon(corners, round_corners(pts, n, corners));
+    }
+
+    // The part of a line inside a rectangle (a null line when none is).
+    static QLineF cut_to(const QLineF& l, const QRectF& r) {
+        double t0 = 0, t1 = 1;
+        const double d[2] = {l.dx(), l.dy()}, from[2] = {l.x1(), l.y1()};
+        const double lo[2] = {r.left(), r.top()}, hi[2] = {r.right(), r.bottom()};
+        for (int k = 0; k < 2; ++k) {
+            if (d[k] == 0) {
+                if (from[k] < lo[k] || from[k] > hi[k]) return {};
+                continue;
+            }
+            double ta = (lo[k] - from[k]) / d[k], tb = (hi[k] - from[k]) / d[k];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        }
+        if (t0 > t1) return {};
+        return QLineF(l.pointAt(t0), l.pointAt(t1));
+    }
+
+    // The smallest whole number not below v (v well inside the range of int).
+    static int ceil_int(double v) {
+        const int t = static_cast<int>(v);
+        return t < v ? t + 1 : t;
+    }
+
+    static QImage& layer_image() {
+        thread_local QImage layer;
+        return layer;
+    }
+
+    // The pixels of the layer's rows y0 to y1 (inclusive) from x0 to x1 are drawn on: the part
+    // put over the picture grows to hold them.
+    void touch(int x0, int y0, int x1, int y1) {
+        left_ = std::min(left_, x0);
+        top_ = std::min(top_, y0);
+        right_ = std::max(right_, x1);
+        bottom_ = std::max(bottom_, y1);
+    }
+    QRgb* row(int y) const { return bits_ + std::size_t(y) * stride_; }
+
+    // A convex polygon with whole-pixel corners: each pixel whose centre lies inside takes the
+    // colour.
+    template <bool kInside = false> void layer_fill(const QPoint* c, int n, QRgb colour) {
+        if (n < 3) return;
+        const int ox = layer_area_.left(), oy = layer_area_.top();
+        int top = c[0].y(), bottom = c[0].y();
+        for (int k = 1; k < n; ++k) {
+            top = std::min(top, c[k].y());
+            bottom = std::max(bottom, c[k].y());
+        }
+        // Rows whose centre (y + 0.5) lies between the top and bottom corner.
+        const int y0 = kInside ? top : std::max(top, oy), y1 = kInside ? bottom - 1 : std::min(bottom - 1, layer_area_.bottom());
+        if (y0 > y1) return;
+        const QRgb value = 0xff000000u | colour;
+        int left = INT_MAX, right = INT_MIN;
+        for (int y = y0; y <= y1; ++y) {
+            const double cy = y + 0.5;
+            double xl = 1e300, xr = -1e300;
+            for (int k = 0; k < n; ++k) {
+                const QPoint a = c[k], b = c[k + 1 < n ? k + 1 : 0];
+                if ((cy > a.y()) == (cy > b.y())) continue;
+                const double x = a.x() + (cy - a.y()) * (b.x() - a.x()) / double(b.y() - a.y());
+                xl = std::min(xl, x);
+                xr = std::max(xr, x);
+            }
+            if (!(xl <= xr)) continue;
+            // Pixels whose centre (x + 0.5) lies from xl to before xr.
+            const int x0 = kInside ? ceil_int(xl - 0.5) : std::max(ceil_int(xl - 0.5), ox);
+            const int x1 = kInside ? ceil_int(xr - 0.5) - 1 : std::min(ceil_int(xr - 0.5) - 1, layer_area_.right());
+            if (x0 > x1) continue;
+            QRgb* line = row(y - oy);
+            std::fill(line + (x0 - ox), line + (x1 - ox) + 1, value);
+            if (kInside) continue;
+            left = std::min(left, x0 - ox);
+            right = std::max(right, x1 - ox);
+        }
+        if (!kInside && left <= right) touch(left, y0 - oy, right, y1 - oy);
+    }
+
+    // layer_line(a, b, colour, false) of a line inside the layer's area.
+    void layer_line_inside(QPoint a, QPoint b, QRgb value) {
+        const int ox = layer_area_.left(), oy = layer_area_.top();
+        const int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
+        const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        int err = dx + dy, x = a.x(), y = a.y();
+        for (;;) {
+            row(y - oy)[x - ox] = value;
+            if (x == b.x() && y == b.y()) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+
+    // A line one pixel wide from a to b, both ends included; dashed four pixels on, two off.
+    void layer_line(QPoint a, QPoint b, QRgb colour, bool dashed) {
+        const int ox = layer_area_.left(), oy = layer_area_.top();
+        const int x_end = layer_area_.right(), y_end = layer_area_.bottom();
+        if (std::max(a.x(), b.x()) < ox || std::min(a.x(), b.x()) > x_end || std::max(a.y(), b.y()) < oy ||
+            std::min(a.y(), b.y()) > y_end)
+            return;
+        // A line reaching far outside (a point seen from very near) is first cut to the area.
+        const long long reach = 2LL * (layer_area_.width() + layer_area_.height());
+        if (std::llabs(static_cast<long long>(b.x()) - a.x()) + std::llabs(static_cast<long long>(b.y()) - a.y()) >
+            reach) {
+            const QLineF cut = cut_to(QLineF(a, b), QRectF(layer_area_).adjusted(-1, -1, 1, 1));
+            if (cut.isNull()) return;
+            a = cut.p1().toPoint();
+            b = cut.p2().toPoint();
+        }
+        const QRgb value = 0xff000000u | colour;
+        const int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
+        const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        int err = dx + dy, x = a.x(), y = a.y();
+        for (int step = 0;; ++step) {
+            if ((!dashed || step % 6 < 4) && x >= ox && x <= x_end && y >= oy && y <= y_end)
+                row(y - oy)[x - ox] = value;
+            if (x == b.x() && y == b.y()) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        const int x0 = std::max(std::min(a.x(), b.x()), ox), x1 = std::min(std::max(a.x(), b.x()), x_end);
+        const int y0 = std::max(std::min(a.y(), b.y()), oy), y1 = std::min(std::max(a.y(), b.y()), y_end);
+        if (x0 <= x1 && y0 <= y1) touch(x0 - ox, y0 - oy, x1 - ox, y1 - oy);
     }
 
     void use(Qt::PenStyle style, const QColor& colour) {
@@ -399,6 +754,11 @@ private:
     std::vector<Chart3D_Shape>* shapes_;
     QPen pen_{Qt::NoPen};
     QColor brush_;
+    bool layer_open_ = false;
+    QRect layer_area_;
+    QRgb* bits_ = nullptr;
+    std::size_t stride_ = 0;
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0; // the part of the layer drawn on
 };
 
 QFont label_font() {
@@ -514,7 +874,9 @@ void draw_projection_chart(Canvas& c, const Chart3D_Record& r, const QRect& area
     }
     const QRect plot(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
     // The cells' image keeps a margin of four pixels around them.
-    const QImage image = Chart3D::draw_projection(r, plot.size() + QSize(8, 8));
+    // The picture's pixels are kept from one redraw to the next.
+    thread_local QImage image;
+    Chart3D::draw_projection(r, plot.size() + QSize(8, 8), image);
     c.image(plot.topLeft() - QPoint(4, 4), image, QRectF(plot));
 
     auto x_at = [&](double v) { return plot.left() + (v - e1.lo) / e1.span() * (plot.width() - 1); };
@@ -666,11 +1028,25 @@ public:
         const std::size_t n = g_.values.size();
         top_points_.resize(n);
         top_depths_.resize(n);
+        us_.resize(std::size_t(g_.count1));
+        vs_.resize(std::size_t(g_.count2));
+        ws_.resize(n);
+        for (std::int32_t a = 0; a < g_.count1; ++a)
+            us_[std::size_t(a)] = u(a);
+        for (std::int32_t b = 0; b < g_.count2; ++b)
+            vs_[std::size_t(b)] = v(b);
         for (std::int32_t b = 0; b < g_.count2; ++b)
             for (std::int32_t a = 0; a < g_.count1; ++a) {
                 const std::size_t i = std::size_t(a) + std::size_t(b) * std::size_t(g_.count1);
-                top_points_[i] = view_.at(u(a), v(b), w(g_.values[i]), top_depths_[i]);
+                ws_[i] = w(g_.values[i]);
+                top_points_[i] = view_.at(us_[std::size_t(a)], vs_[std::size_t(b)], ws_[i], top_depths_[i]);
             }
+        // The band of each grid point, looked up by the cells that share it.
+        if (r_.options[Zones]) {
+            top_bands_.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                top_bands_[i] = static_cast<std::int8_t>(lv_.band(g_.values[i]));
+        }
         const bool need_floor = r_.options[Solid] || r_.options[ContouredFloor] || r_.options[ZonedFloor];
         if (need_floor) {
             floor_points_.resize(n);
@@ -684,9 +1060,11 @@ public:
         front_u_ = depth_of(-sx_ / 2, 0, floor_) < depth_of(sx_ / 2, 0, floor_) ? -sx_ / 2 : sx_ / 2;
         from_above_ = view_.turn(0, 0, 1)[1] < 0;
         draw_back_planes();
+        c_.open_layer(bounds_);
         if (from_above_) draw_floor();
         draw_parts();
         if (!from_above_) draw_floor();
+        c_.close_layer();
         if (r_.options[Mesh] && r_.options[HiddenLines]) draw_hidden_lines();
         draw_axes();
     }
@@ -773,24 +1151,35 @@ private:
     void draw_parts() {
         struct Part {
             double depth;
-            std::int32_t a, b; // a cell's corner, or a side segment's first point
-            int side;          // -1 a cell; 0 along the first axis, 1 along the second
+            std::int32_t first; // a cell's corner, or a side segment's first point: at(a, b)
+            std::int32_t side;  // -1 a cell; 0 along the first axis, 1 along the second
         };
+        const bool mesh = r_.options[Mesh];
+        const bool xmesh = mesh && r_.options[XMesh], ymesh = mesh && r_.options[YMesh];
+        // The common cell (one colour, its mesh all round) takes its colour here, in the grid's order;
+        // 0 for the others.
+        const bool common = xmesh && ymesh && !r_.options[Contour];
+        if (common) cell_fill_.resize(g_.values.size());
         std::vector<Part> parts;
         parts.reserve(std::size_t(std::max(g_.count1 - 1, 0)) * std::size_t(std::max(g_.count2 - 1, 0)) +
                       2 * std::size_t(g_.count1 + g_.count2));
         for (std::int32_t b = 0; b + 1 < g_.count2; ++b)
-            for (std::int32_t a = 0; a + 1 < g_.count1; ++a)
-                parts.push_back({(top_depths_[at(a, b)] + top_depths_[at(a + 1, b)] +
-                                  top_depths_[at(a + 1, b + 1)] + top_depths_[at(a, b + 1)]) /
-                                     4,
-                                 a, b, -1});
+            for (std::int32_t a = 0; a + 1 < g_.count1; ++a) {
+                const std::size_t i[4] = {at(a, b), at(a + 1, b), at(a + 1, b + 1), at(a, b + 1)};
+                parts.push_back(
+                    {(top_depths_[i[0]] + top_depths_[i[1]] + top_depths_[i[2]] + top_depths_[i[3]]) / 4,
+                     std::int32_t(i[0]), -1});
+                if (common)
+                    cell_fill_[i[0]] = one_band(i) ? cell_rgb(r_.options[Zones] ? top_bands_[i[0]] : -1,
+                                                              r_.options[Shaded] ? lighting(a, b) : 1.0)
+                                                   : 0;
+            }
         if (r_.options[Solid]) {
             auto side = [&](std::int32_t a, std::int32_t b, int dir) {
                 const std::int32_t a2 = dir == 0 ? a + 1 : a, b2 = dir == 0 ? b : b + 1;
                 const double d1 = (top_depths_[at(a, b)] + top_depths_[at(a2, b2)]) / 2;
                 const double d2 = (depth_of(u(a), v(b), floor_) + depth_of(u(a2), v(b2), floor_)) / 2;
-                parts.push_back({(d1 + d2) / 2, a, b, dir});
+                parts.push_back({(d1 + d2) / 2, std::int32_t(at(a, b)), dir});
             };
             for (std::int32_t a = 0; a + 1 < g_.count1; ++a) {
                 side(a, 0, 0);
@@ -802,15 +1191,43 @@ private:
             }
         }
         std::sort(parts.begin(), parts.end(), [](const Part& x, const Part& y) { return x.depth > y.depth; });
-        const bool mesh = r_.options[Mesh];
-        const bool xmesh = mesh && r_.options[XMesh], ymesh = mesh && r_.options[YMesh];
+        const std::size_t n1 = std::size_t(g_.count1);
+        // Drawn into the layer and not recorded: the cells' corners rounded once per grid point.
+        const bool fast = common && c_.layered() && !c_.recording();
+        const QRgb mesh_rgb = kMeshColour.rgb();
+        if (fast) {
+            top_pixels_.resize(top_points_.size());
+            for (std::size_t k = 0; k < top_points_.size(); ++k)
+                top_pixels_[k] = top_points_[k].toPoint();
+        }
         for (const Part& p : parts) {
+            const std::int32_t a = p.first % g_.count1, b = p.first / g_.count1;
             if (p.side >= 0) {
-                draw_side(p.a, p.b, p.side, p.depth);
+                draw_side(a, b, p.side, p.depth);
                 continue;
             }
-            const std::int32_t a = p.a, b = p.b;
-            const std::size_t i[4] = {at(a, b), at(a + 1, b), at(a + 1, b + 1), at(a, b + 1)};
+            const std::size_t i[4] = {std::size_t(p.first), std::size_t(p.first) + 1, std::size_t(p.first) + 1 + n1,
+                                      std::size_t(p.first) + n1};
+            if (common && cell_fill_[i[0]] != 0 && fast) {
+                const QPoint corners[4] = {top_pixels_[i[0]], top_pixels_[i[1]], top_pixels_[i[2]],
+                                           top_pixels_[i[3]]};
+                c_.layer_cell(corners, cell_fill_[i[0]], mesh_rgb);
+                continue;
+            }
+            if (common && cell_fill_[i[0]] != 0) {
+                // The common cell: one colour, its mesh all round.
+                const QPointF corners[4] = {top_points_[i[0]], top_points_[i[1]], top_points_[i[2]],
+                                            top_points_[i[3]]};
+                c_.outlined(Role::Cell, corners, 4, QColor(cell_fill_[i[0]]), kMeshColour, int(i[0]),
+                            r_.options[Zones] ? top_bands_[i[0]] : -1, p.depth);
+                if (c_.recording()) {
+                    c_.record_line(Role::Mesh, corners[0], corners[1], kMeshColour, int(i[0]), p.depth);
+                    c_.record_line(Role::Mesh, corners[3], corners[2], kMeshColour, int(i[0]), p.depth);
+                    c_.record_line(Role::Mesh, corners[0], corners[3], kMeshColour, int(i[0]), p.depth);
+                    c_.record_line(Role::Mesh, corners[1], corners[2], kMeshColour, int(i[0]), p.depth);
+                }
+                continue;
+            }
             ValuePolygon q;
             q.n = 4;
             for (int k = 0; k < 4; ++k) {
@@ -818,19 +1235,6 @@ private:
                 q.v[k] = g_.values[i[k]];
             }
             const double light = r_.options[Shaded] ? lighting(a, b) : 1.0;
-            if (xmesh && ymesh && !r_.options[Contour] && one_band(q)) {
-                // The common cell: one colour, its mesh all round.
-                const QColor fill = cell_colour(q.v[0], light);
-                c_.outlined(Role::Cell, q.p.data(), 4, fill, kMeshColour, int(i[0]),
-                            r_.options[Zones] ? lv_.band(q.v[0]) : -1, p.depth);
-                if (c_.recording()) {
-                    c_.record_line(Role::Mesh, q.p[0], q.p[1], kMeshColour, int(i[0]), p.depth);
-                    c_.record_line(Role::Mesh, q.p[3], q.p[2], kMeshColour, int(i[0]), p.depth);
-                    c_.record_line(Role::Mesh, q.p[0], q.p[3], kMeshColour, int(i[0]), p.depth);
-                    c_.record_line(Role::Mesh, q.p[1], q.p[2], kMeshColour, int(i[0]), p.depth);
-                }
-                continue;
-            }
             fill_zones(Role::Cell, q, light, int(i[0]), p.depth, r_.options[Zones]);
             if (r_.options[Contour]) contours(Role::Contour, q, int(i[0]), p.depth);
             if (xmesh) {
@@ -846,9 +1250,10 @@ private:
 
     // The light falls from the viewer's upper left.
     double lighting(std::int32_t a, std::int32_t b) const {
-        const double u0 = u(a), u1 = u(a + 1), v0 = v(b), v1 = v(b + 1);
-        const double w00 = w(g_.values[at(a, b)]), w10 = w(g_.values[at(a + 1, b)]),
-                     w11 = w(g_.values[at(a + 1, b + 1)]), w01 = w(g_.values[at(a, b + 1)]);
+        const double u0 = us_[std::size_t(a)], u1 = us_[std::size_t(a) + 1], v0 = vs_[std::size_t(b)],
+                     v1 = vs_[std::size_t(b) + 1];
+        const double w00 = ws_[at(a, b)], w10 = ws_[at(a + 1, b)], w11 = ws_[at(a + 1, b + 1)],
+                     w01 = ws_[at(a, b + 1)];
         const double d1[3] = {u1 - u0, v1 - v0, w11 - w00}, d2[3] = {u0 - u1, v1 - v0, w01 - w10};
         const double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
                              d1[0] * d2[1] - d1[1] * d2[0]};
@@ -859,19 +1264,33 @@ private:
         return 0.45 + 0.55 * std::fabs(t[0] * kLight[0] + t[1] * kLight[1] + t[2] * kLight[2]) / len;
     }
 
-    // True when the cell shows one colour: no zones, or all its corners in one band.
-    bool one_band(const ValuePolygon& q) const {
+    // True when the cell of the four grid points `i` shows one colour: no zones, or all its corners
+    // in one band.
+    bool one_band(const std::size_t (&i)[4]) const {
         if (!r_.options[Zones]) return true;
-        const int b = lv_.band(q.v[0]);
-        for (int k = 1; k < q.n; ++k)
-            if (lv_.band(q.v[k]) != b) return false;
-        return true;
+        const std::int8_t b = top_bands_[i[0]];
+        return top_bands_[i[1]] == b && top_bands_[i[2]] == b && top_bands_[i[3]] == b;
     }
 
-    // The colour of a one-colour cell with a value `v` under `light`.
-    QColor cell_colour(double v, double light) const {
-        const QColor base = r_.options[Zones] ? chart3d_band_colour(lv_.band(v))
-                                              : (r_.options[Shaded] ? kShadedColour : kPlainColour);
+    // cell_colour(band, light).rgb(), without a colour object per cell.
+    QRgb cell_rgb(int band, double light) const {
+        static const std::array<QRgb, kBands> bands = [] {
+            std::array<QRgb, kBands> c;
+            for (int b = 0; b < kBands; ++b)
+                c[std::size_t(b)] = chart3d_band_colour(b).rgb();
+            return c;
+        }();
+        const QRgb base = band >= 0 ? bands[std::size_t(std::min(band, kBands - 1))]
+                                    : (r_.options[Shaded] ? kShadedColour : kPlainColour).rgb();
+        if (!(light < 1.0)) return base;
+        return qRgb(static_cast<int>(qRed(base) * light), static_cast<int>(qGreen(base) * light),
+                    static_cast<int>(qBlue(base) * light));
+    }
+
+    // The colour of a one-colour cell of `band` (-1 without zones) under `light`.
+    QColor cell_colour(int band, double light) const {
+        const QColor base = band >= 0 ? chart3d_band_colour(band)
+                                      : (r_.options[Shaded] ? kShadedColour : kPlainColour);
         return light < 1.0 ? shaded(base, light) : base;
     }
 
@@ -1006,6 +1425,10 @@ private:
     Projector view_{};
     std::vector<QPointF> top_points_, floor_points_;
     std::vector<double> top_depths_;
+    std::vector<std::int8_t> top_bands_;
+    std::vector<QRgb> cell_fill_;
+    std::vector<QPoint> top_pixels_;
+    std::vector<double> us_, vs_, ws_; // u(a), v(b) and w(value) of each grid line and point
 };
 
 bool grid_ok(const Chart3D_Grid& g) {

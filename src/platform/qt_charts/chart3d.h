@@ -112,6 +112,8 @@ public:
     QImage projection_image(QSize size) const { return draw_projection(r_, size); }
     // The projection's cells of a record's grid with its options (no window needed).
     static QImage draw_projection(const Chart3D_Record& r, QSize size);
+    // The same into `image`, whose pixels are reused when it has that size already.
+    static void draw_projection(const Chart3D_Record& r, QSize size, QImage& image);
     // Draws the whole chart of a record (surface or projection with its header, titles, scales,
     // grid lines and legend) into `area`; with `shapes`, every drawn primitive is added to it.
     static void paint(QPainter& p, const Chart3D_Record& r, QRect area,
