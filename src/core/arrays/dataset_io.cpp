@@ -138,6 +138,13 @@ std::int16_t OpenDataset::entry(std::uint64_t at) const {
     return v;
 }
 
+Tables OpenDataset::tables() const {
+    static_assert(kBlockTable == kPeriodTable + 2 * kPeriods && kHeadBytes == kBlockTable + 2 * kPeriods);
+    Tables t;
+    read(kPeriodTable, std::as_writable_bytes(std::span(t.entries)));
+    return t;
+}
+
 void OpenDataset::write_entry(std::uint64_t at, std::int16_t value) {
     if (fd_ < 0) qx::raise(52);
     move_rows(fd_, true, at, reinterpret_cast<std::byte*>(&value), 2, 1, 2);
