@@ -70,8 +70,7 @@ public:
     std::uint64_t size() const { return size_; }
     const std::filesystem::path& path() const { return path_; }
 
-    // The 16-bit entry at `at` (0 past the end of the file), and the entry written there.
-    std::int16_t entry(std::uint64_t at) const;
+    // Writes the 16-bit entry at `at`.
     void write_entry(std::uint64_t at, std::int16_t value);
     // `out.size()` bytes from `at`; bytes past the end read as 0.
     void read(std::uint64_t at, std::span<std::byte> out) const;
