@@ -1,4 +1,5 @@
 #include "platform/numbers.h"
+#include "platform/number_checks.h"
 
 #include "platform/runtime_error.h"
 
@@ -272,6 +273,55 @@ float read_single(std::string_view text) {
 
 double read_number_ed(std::string_view text) {
     return parse_number<double, true>(text);
+}
+
+bool read_number_ed_below_1e38(std::string_view text) {
+    // The same scan as parse_number<double, true>.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && is_blank(*p))
+        ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    const char* const first = p;
+    while (p < end && is_digit(*p))
+        ++p;
+    const char* const int_end = p;
+    const char* frac_end = p;
+    if (p < end && *p == '.') {
+        frac_end = p + 1;
+        while (frac_end < end && is_digit(*frac_end))
+            ++frac_end;
+    }
+    if (int_end == first && frac_end - int_end <= 1) return true; // no number: 0
+    long long exponent = 0;
+    p = frac_end;
+    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        const char* q = p + 1;
+        bool negative_exponent = false;
+        if (q < end && (*q == '+' || *q == '-')) negative_exponent = *q++ == '-';
+        while (q < end && is_digit(*q)) {
+            if (exponent < 1'000'000) exponent = exponent * 10 + (*q - '0');
+            ++q;
+        }
+        if (negative_exponent) exponent = -exponent;
+    }
+    // The decimal exponent of the first significant digit.
+    const char* d = first;
+    while (d < int_end && *d == '0')
+        ++d;
+    long long magnitude = 0;
+    if (d < int_end) {
+        magnitude = int_end - d - 1;
+    } else {
+        d = int_end + 1;
+        while (d < frac_end && *d == '0')
+            ++d;
+        // No significant digit: 0, told without reading only where no exponent could raise.
+        if (d >= frac_end) return exponent <= 0;
+        magnitude = -(d - int_end);
+    }
+    // Below 10^(magnitude + exponent + 1); far below 1e-38 the reading gives a tiny value or 0.
+    return magnitude + exponent <= 37;
 }
 
 bool begins_with_number(std::string_view text) {

@@ -9,6 +9,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
+#include "platform/number_checks.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_stream.h"
@@ -168,6 +169,8 @@ private:
     // A value the second pass stores in single precision, or a cell width: refused when it is not
     // a number the model can hold.
     void check_value(std::string_view key, std::string_view text, bool width) {
+        // Most values tell from their digits and exponent alone that they fit; the others are read.
+        if (!width && read_number_ed_below_1e38(text)) return;
         const std::optional<double> value = Value_Within_Double_Range(text);
         const double v = value.value_or(0);
         const auto where = [&] {

@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "results/read_nlo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -224,12 +225,31 @@ float staged(float v, Stage how) {
     }
 }
 
+// Row r of the layer from row NROW - r + 1 of the grid array: both rows lie end to end in their
+// arrays, so a row moves in one run once its first and last cells are known to be there.
 void save_layers(Import_State& st, Stage how) {
     const auto& h = core::state().Model_Header;
+    const std::int32_t ncol = h.NCOL;
     for (std::int32_t L = 1; L <= h.NLAY; ++L) {
-        for (std::int32_t r = 1; r <= h.NROW; ++r)
-            for (std::int32_t c = 1; c <= h.NCOL; ++c)
-                st.Import_Layer(c, r, 1) = staged(NLO_Array(c, h.NROW - r + 1, h.NLAY - L + 1), how);
+        for (std::int32_t r = 1; r <= h.NROW && ncol >= 1; ++r) {
+            const std::int32_t J = h.NROW - r + 1, K = h.NLAY - L + 1;
+            const float* from = &NLO_Array(1, J, K);
+            float* to = &st.Import_Layer(1, r, 1);
+            (void)NLO_Array(ncol, J, K);
+            (void)st.Import_Layer(ncol, r, 1);
+            switch (how) {
+            case Stage::Absolute:
+                for (std::int32_t c = 0; c < ncol; ++c)
+                    to[c] = std::fabs(from[c]);
+                break;
+            case Stage::Flag:
+                for (std::int32_t c = 0; c < ncol; ++c)
+                    to[c] = from[c] < 0 ? -1.0f : 1.0f;
+                break;
+            default:
+                std::copy(from, from + ncol, to);
+            }
+        }
         Write_Import_Layer(st, static_cast<std::int16_t>(L));
     }
 }

@@ -1,10 +1,12 @@
 #include "common/test_support.h"
+#include "platform/number_checks.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -175,9 +177,14 @@ TEST(Numbers, FittingTextIsTheShortestThatReadsBackOrRoundedToFit) {
         double v;
         std::size_t width;
         const char* text;
-    } cases[] = {{1.0 / 3, 10, "0.33333333"}, {1.0 / 3, 30, "0.3333333333333333"}, {0.25, 10, "0.25"},
-                 {5e-5, 10, "5E-05"},          {-2.5, 3, "-2"},                     {123456.0, 4, "100000"},
-                 {0, 10, "0"},                 {0.1, 10, "0.1"}};
+    } cases[] = {{1.0 / 3, 10, "0.33333333"},
+                 {1.0 / 3, 30, "0.3333333333333333"},
+                 {0.25, 10, "0.25"},
+                 {5e-5, 10, "5E-05"},
+                 {-2.5, 3, "-2"},
+                 {123456.0, 4, "100000"},
+                 {0, 10, "0"},
+                 {0.1, 10, "0.1"}};
     for (const auto& c : cases)
         EXPECT_EQ(fitting_text(c.v, c.width), c.text) << c.v << " " << c.width;
 }
@@ -290,6 +297,62 @@ TEST(Numbers, SameResultsUnderDecimalCommaLocale) {
     }
     check_number_forms();
     std::setlocale(LC_ALL, "C");
+}
+
+// The quick check of the import's first pass: where it says a value fits, the reading gives a
+// value below 1e38 without raising; where only the reading can tell, it says so.
+TEST(NumberChecks, BelowTenToThe38OnlyWhereTheReadingAgrees) {
+    struct Case {
+        const char* text;
+        bool quick;
+    } cases[] = {
+        {"0.57E-03", true},
+        {"-12.5", true},
+        {"1", true},
+        {"", true},
+        {"abc", true},
+        {".", true},
+        {"-", true},
+        {"0", true},
+        {"0.0E+00", true},
+        {"0.0D-50", true},
+        {"0.0E+01", false},
+        {"0e400", false},
+        {".5", true},
+        {"5.", true},
+        {"  +7d2", true},
+        {"1E37", true},
+        {"9.99E37", true},
+        {"1E38", false},
+        {"3.4E38", false},
+        {"1D39", false},
+        {"0.01E39", true},
+        {"1E-400", true},
+        {"1D-999999999", true},
+        {"1E999", false},
+        {"1.5E", true},
+        {"1.5E+", true},
+        {"2e-", true},
+        {"000123e35", true},
+        {"000123e36", false},
+        {"1*2.5", true},
+        {"0.000001E43", true},
+        {"0.000001E44", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read_number_ed_below_1e38(c.text), c.quick) << c.text;
+        if (c.quick) EXPECT_LT(std::abs(read_number_ed(c.text)), 1e38) << c.text;
+    }
+    // Every mantissa form with every exponent near the limits.
+    const std::string mantissas[] = {"0", "00", "0.0", "1", "9.999", "0.0001", "-123.456", ".007", "4000."};
+    const char* letters[] = {"E", "e", "D", "d"};
+    for (const std::string& m : mantissas)
+        for (const char* letter : letters)
+            for (int e = -330; e <= 330; e += 7) {
+                const std::string text = m + letter + std::to_string(e);
+                if (!read_number_ed_below_1e38(text)) continue;
+                EXPECT_LT(std::abs(read_number_ed(text)), 1e38) << text;
+            }
 }
 
 } // namespace

@@ -36,12 +36,14 @@ std::uint64_t block_entry(int q) {
     return kBlockTable + 2 * static_cast<std::uint64_t>(q - 1);
 }
 
-// The block that holds the values applying in period p, or 0 when none apply: two entries read.
+// The block that holds the values applying in period p, or 0 when none apply: both tables in one
+// read, as every read costs a call into the kernel.
 int applying_block(const OpenDataset& f, int p) {
     if (!valid_entry(p)) qx::raise(9);
-    const int q = f.entry(period_entry(p));
+    const Tables t = f.tables();
+    const int q = t.period(p);
     if (!valid_entry(q)) return 0;
-    const int b = f.entry(block_entry(q));
+    const int b = t.block(q);
     return valid_entry(b) ? b : 0;
 }
 
@@ -142,11 +144,12 @@ void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_
         if (!file) qx::raise(53);
     }
 
-    int b = file->entry(block_entry(period));
+    // Both tables in one read; the values written below lie past them, so they stay as read.
+    const Tables tables = file->tables();
+    int b = tables.block(period);
     const bool new_block = b == 0;
     if (new_block) {
-        std::array<std::int16_t, kPeriods> blocks{};
-        file->read(kBlockTable, std::as_writable_bytes(std::span(blocks)));
+        const auto blocks = tables.blocks();
         b = 1 + std::max<int>(0, *std::max_element(blocks.begin(), blocks.end()));
         // The new block follows the highest one, which must begin inside the file.
         if (b > kPeriods || (b > 1 && block_offset(shape, b - 1) > file->size()))
@@ -161,7 +164,7 @@ void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_
     if (new_block) file->write_entry(block_entry(period), static_cast<std::int16_t>(b));
     // An entry that holds the period already is left alone: a write of two bytes costs as much
     // as the file system's bookkeeping of the whole cached stretch around it.
-    if (file->entry(period_entry(period)) != period) file->write_entry(period_entry(period), period);
+    if (tables.period(period) != period) file->write_entry(period_entry(period), period);
     file->close();
 }
 

@@ -132,10 +132,11 @@ void OpenDataset::read(std::uint64_t at, std::span<std::byte> out) const {
     std::memset(out.data() + got, 0, out.size() - got);
 }
 
-std::int16_t OpenDataset::entry(std::uint64_t at) const {
-    std::int16_t v = 0;
-    read(at, std::as_writable_bytes(std::span(&v, 1)));
-    return v;
+Tables OpenDataset::tables() const {
+    static_assert(kBlockTable == kPeriodTable + 2 * kPeriods && kHeadBytes == kBlockTable + 2 * kPeriods);
+    Tables t;
+    read(kPeriodTable, std::as_writable_bytes(std::span(t.entries)));
+    return t;
 }
 
 void OpenDataset::write_entry(std::uint64_t at, std::int16_t value) {

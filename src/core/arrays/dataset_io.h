@@ -3,6 +3,7 @@
 // time, and a layer moves straight between the file and the caller's array: its rows are gathered
 // into one vectored transfer (per 1024 rows), never copied through a buffer of our own.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,17 @@ template <class A> auto layer_rows(A& a, const Shape& s, std::int64_t k) {
     return r;
 }
 
+// The period table and the block table of a file, as one transfer reads them.
+struct Tables {
+    std::array<std::int16_t, 2 * kPeriods> entries; // filled whole by OpenDataset::tables
+    // Entry p of the period table, entry q of the block table (1 to 1000).
+    std::int16_t period(int p) const { return entries[static_cast<std::size_t>(p - 1)]; }
+    std::int16_t block(int q) const { return entries[static_cast<std::size_t>(kPeriods + q - 1)]; }
+    std::span<const std::int16_t, kPeriods> blocks() const {
+        return std::span<const std::int16_t, kPeriods>(entries.data() + kPeriods, kPeriods);
+    }
+};
+
 class OpenDataset {
 public:
     enum class Mode { Read, Update };
@@ -58,11 +70,12 @@ public:
     std::uint64_t size() const { return size_; }
     const std::filesystem::path& path() const { return path_; }
 
-    // The 16-bit entry at `at` (0 past the end of the file), and the entry written there.
-    std::int16_t entry(std::uint64_t at) const;
+    // Writes the 16-bit entry at `at`.
     void write_entry(std::uint64_t at, std::int16_t value);
     // `out.size()` bytes from `at`; bytes past the end read as 0.
     void read(std::uint64_t at, std::span<std::byte> out) const;
+    // Both tables in one read (entries past the end of the file read as 0).
+    Tables tables() const;
 
     // The rows from the consecutive bytes at `at` (past the end of the file they read as 0), and
     // the rows written there.

@@ -2,20 +2,36 @@
 
 #include "platform/numbers.h"
 
+#include <array>
 #include <ctime>
-#include <deque>
-#include <utility>
 
 namespace qx::core {
 
 namespace {
 
-// Lines oldest first, so that a registration (every call of a registered procedure) adds and drops
-// lines at the ends only; the newest-first list is built when it is asked for.
+// Lines oldest first in a ring of kCallStackLines slots, so that a registration (every call of a
+// registered procedure) drops the oldest line by moving the ring's start, and writes its line into
+// a slot whose text it replaces: once the ring has gone round, a registration allocates nothing.
+// The newest-first list is built when it is asked for.
 struct CallStackState {
-    std::deque<std::string> lines;
+    std::array<std::string, kCallStackLines> ring;
+    std::size_t first = 0, count = 0;
     std::vector<std::string> newest_first;
     bool shown = false;
+    // The entry lines' time text, kept for the second it was made in.
+    std::time_t clock_time = -1;
+    std::string clock;
+
+    std::size_t slot(std::size_t i) const { return (first + i) % ring.size(); }
+    // The slot of a new newest line; the oldest line gives up its slot when the ring is full.
+    std::string& push() {
+        if (count == ring.size()) {
+            first = slot(1);
+            return ring[slot(count - 1)];
+        }
+        ++count;
+        return ring[slot(count - 1)];
+    }
 };
 
 CallStackState& stack() {
@@ -23,19 +39,17 @@ CallStackState& stack() {
     return s;
 }
 
-std::string clock_text() {
-    std::time_t t = std::time(nullptr);
+const std::string& clock_text(CallStackState& s) {
+    const std::time_t t = std::time(nullptr);
+    if (t == s.clock_time) return s.clock;
     std::tm local{};
     localtime_r(&t, &local);
     auto two = [](int v) {
         return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
     };
-    return two(local.tm_hour) + ":" + two(local.tm_min) + ":" + two(local.tm_sec);
-}
-
-void cap(std::deque<std::string>& lines) {
-    while (lines.size() > kCallStackLines)
-        lines.pop_front();
+    s.clock = two(local.tm_hour) + ":" + two(local.tm_min) + ":" + two(local.tm_sec);
+    s.clock_time = t;
+    return s.clock;
 }
 
 } // namespace
@@ -59,26 +73,37 @@ std::string CallValue::text() const {
 void CallStack(const std::string& ProcSignature) {
     CallStackState& s = stack();
     if (s.shown) return;
-    s.lines.push_back(clock_text() + " " + ProcSignature);
-    cap(s.lines);
+    const std::string& clock = clock_text(s);
+    std::string& line = s.push();
+    line.assign(clock);
+    line += ' ';
+    line += ProcSignature;
 }
 
 void CallStackParam(const std::string& ParamName, const CallValue& Value) {
     CallStackState& s = stack();
     if (s.shown) return;
-    std::string line = "\t" + ParamName + ":\t" + Value.text();
-    s.lines.insert(s.lines.end() - (s.lines.empty() ? 0 : 1), std::move(line));
-    cap(s.lines);
+    std::string& line = s.push();
+    line.assign(1, '\t');
+    line += ParamName;
+    line += ":\t";
+    line += Value.text();
+    // Directly below the top line: the new line changes places with it.
+    if (s.count > 1) line.swap(s.ring[s.slot(s.count - 2)]);
 }
 
 const std::vector<std::string>& Call_Stack_Lines() {
     CallStackState& s = stack();
-    s.newest_first.assign(s.lines.rbegin(), s.lines.rend());
+    s.newest_first.resize(s.count);
+    for (std::size_t i = 0; i < s.count; ++i)
+        s.newest_first[i] = s.ring[s.slot(s.count - 1 - i)];
     return s.newest_first;
 }
 
 void Clear_Call_Stack() {
-    stack().lines.clear();
+    CallStackState& s = stack();
+    s.first = 0;
+    s.count = 0;
 }
 
 bool Error_Dialog_Shown() {
