@@ -158,8 +158,9 @@ BENCHMARK(BM_ReadThreeBlocksAndWriteVtk)->Unit(benchmark::kMillisecond)->Iterati
 
 using qx::bench::add_ratio;
 const bool ratios = [] {
-    add_ratio("Formula of three operands over 10^6 cells / reading the three blocks and writing the same file",
-              "BM_FormulaThreeOperands", "BM_ReadThreeBlocksAndWriteVtk", 1.5);
+    add_ratio(
+        "Formula of three operands over 10^6 cells / reading the three blocks and writing the same file",
+        "BM_FormulaThreeOperands", "BM_ReadThreeBlocksAndWriteVtk", 1.5);
     return true;
 }();
 

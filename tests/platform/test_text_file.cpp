@@ -152,7 +152,8 @@ TEST(TextOut, AsciiPiecesAndALargeTextStayWhole) {
     EXPECT_EQ(out.column(), 10);
     out.reserve_more(100);
     for (int i = 0; i < 40000; ++i) {
-        const std::string piece = std::to_string(i) + "*" + std::string(static_cast<std::size_t>(i % 500), 'x') + " ";
+        const std::string piece =
+            std::to_string(i) + "*" + std::string(static_cast<std::size_t>(i % 500), 'x') + " ";
         if (i % 3 == 0) {
             out.print(piece + "\u00E9");
             expected += piece + "\xE9";
