@@ -1,5 +1,6 @@
-// A three-operand formula over 10^6 cells (100 x 100 x 100) written as "-Calc.vtk", next to reading
-// the same three blocks with ReadGrossArray.
+// A three-operand formula over 10^6 cells (100 x 100 x 100) written as "-Calc.vtk", next to the
+// least work that makes the same file: reading the same three blocks with ReadGrossArray and writing
+// the formula's values (worked out once, before the runs) with Write_VTK.
 #include "bench_fixture.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/default_settings_files.h"
@@ -10,6 +11,7 @@
 #include "platform/text_stream.h"
 #include "results/formula.h"
 #include "results/read_nlo.h"
+#include "results/vtk_writer.h"
 
 #include "bench_ratios.h"
 
@@ -17,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -104,13 +107,60 @@ void BM_ReadThreeBlocks(benchmark::State& st) {
     }
 }
 
+std::string file_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The formula's values and file, made once by the converter itself; each run then reads the three
+// blocks and writes the values as the converter writes them.
+void BM_ReadThreeBlocksAndWriteVtk(benchmark::State& st) {
+    model();
+    const std::filesystem::path vtk = files().folder / "F-Calc.vtk";
+    qx::VbArray<float, 3> values;
+    std::string expected;
+    {
+        qx::ScriptedUi ui;
+        qx::ScriptedUi::Install installed{ui};
+        auto& h = qx::hooks();
+        h.show_progress_window = [](const std::string&, int, int) {};
+        h.progress_window_value = [] { return 0.0; };
+        h.set_progress_window_value = [](double) {};
+        h.hide_progress_window = [] {};
+        const qx::results::Vtk_Dataset type = qx::results::Vtk_Dataset::Structured_Points;
+        qx::results::Convert_Formula((files().folder / "F.nlo").string(), "TEMP + PERM * POR", &type);
+        qx::reset_hooks();
+        if (!ui.messages().empty()) st.SkipWithError("not converted");
+        values = qx::results::NLO_Array;
+        expected = file_bytes(vtk);
+        std::filesystem::remove(vtk);
+    }
+    qx::results::Vtk_Options options;
+    options.Dataset = qx::results::Vtk_Dataset::Structured_Points;
+    options.Formula = true;
+    for (auto _ : st) {
+        qx::TextStream in(files().folder / "F.nlo");
+        for (const char* name : kKeys) {
+            const std::string key = std::string("# ") + name;
+            if (!qx::results::Find_Key_Line(in, key) || !qx::results::ReadGrossArray(kN, kN, kN, in, key))
+                st.SkipWithError("not read");
+        }
+        std::swap(qx::results::NLO_Array, values);
+        qx::results::Write_VTK((files().folder / "F.nlo").string(), "Calc", options);
+        std::swap(qx::results::NLO_Array, values);
+    }
+    if (file_bytes(vtk) != expected) st.SkipWithError("a different file");
+}
+
 BENCHMARK(BM_FormulaThreeOperands)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadThreeBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadThreeBlocksAndWriteVtk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 using qx::bench::add_ratio;
 const bool ratios = [] {
-    add_ratio("Formula of three operands over 10^6 cells / reading the three blocks", "BM_FormulaThreeOperands",
-              "BM_ReadThreeBlocks", 1.5);
+    add_ratio(
+        "Formula of three operands over 10^6 cells / reading the three blocks and writing the same file",
+        "BM_FormulaThreeOperands", "BM_ReadThreeBlocksAndWriteVtk", 1.5);
     return true;
 }();
 

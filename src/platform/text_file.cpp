@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace qx {
 
 namespace {
@@ -18,6 +20,18 @@ bool is_blank(char c) {
 }
 bool is_line_end(char c) {
     return c == '\r' || c == '\n';
+}
+
+// Text longer than this grows on large memory pages.
+constexpr std::size_t kLargeText = std::size_t{8} << 20;
+
+// Asks the kernel to back the untouched memory [p, p + n) with large pages where it can; only the
+// whole large pages inside the range are asked for, and a refusal changes nothing.
+void advise_large_pages(void* p, std::size_t n) {
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Length of the line end at `pos` (CR LF 2, CR or LF 1, otherwise 0).
@@ -145,8 +159,24 @@ void TextOut::print(std::string_view utf8) {
     std::string converted;
     const bool ascii = (high & 0x8080808080808080u) == 0;
     const std::string_view bytes = ascii ? utf8 : std::string_view(converted = utf8_to_cp1252(utf8));
+    if (bytes.size() > buffer_.capacity() - buffer_.size()) grow(bytes.size());
     buffer_ += bytes;
     column_ = column_after(column_, bytes);
+}
+
+void TextOut::grow(std::size_t n) {
+    const std::size_t want = std::max(buffer_.size() + n, 2 * buffer_.capacity());
+    if (want < kLargeText) {
+        buffer_.reserve(want);
+        return;
+    }
+    // Filling hundreds of megabytes costs more in first touches of small pages than in the
+    // bytes themselves: the new buffer asks for large pages before the text is copied in.
+    std::string bigger;
+    bigger.reserve(want);
+    advise_large_pages(bigger.data(), want);
+    bigger.append(buffer_);
+    buffer_.swap(bigger);
 }
 
 void TextOut::line() {

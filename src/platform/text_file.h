@@ -87,6 +87,13 @@ public:
         print(utf8);
         line();
     }
+    // Writes bytes that are plain ASCII without line ends (number texts, array lines), unconverted.
+    void print_ascii(std::string_view ascii) {
+        check_open();
+        if (ascii.size() > buffer_.capacity() - buffer_.size()) grow(ascii.size());
+        buffer_ += ascii;
+        column_ += static_cast<int>(ascii.size());
+    }
     // Moves to the start of the next print zone (zones are 14 columns wide and start at columns
     // 1, 15, 29, 43, ...); from a zone start it moves on to the following zone.
     void zone();
@@ -104,11 +111,15 @@ public:
     // The bytes written so far.
     const std::string& bytes() const { return buffer_; }
     // Makes room for about n more bytes at once, for a writer that knows its text will be long.
-    void reserve_more(std::size_t n) { buffer_.reserve(buffer_.size() + n); }
+    void reserve_more(std::size_t n) {
+        if (n > buffer_.capacity() - buffer_.size()) grow(n);
+    }
 
 private:
     void check_open() const;
     void pad_to(int column);
+    // Room for n more bytes: the buffer at least doubles, a large one on large memory pages.
+    void grow(std::size_t n);
 
     std::filesystem::path path_;
     Mode mode_;

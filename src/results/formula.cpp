@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace qx::results {
 
@@ -104,6 +105,57 @@ const std::array<double, 121>& GWB_Chemistry() {
     return table;
 }
 
+namespace {
+
+// The result's start from the first operand's cells in `result` (read in place): the zone mask of a
+// "GEOLOGY" operand; "GWB" starts from zeros; any other operand is taken as it is.
+void begin_result(const std::string& first, std::span<float> result) {
+    if (starts_with(first, "GEOLOGY")) {
+        const double zone = read_number(first.substr(7));
+        for (float& v : result)
+            v = static_cast<double>(v) == zone ? 1.0f : 0.0f;
+    } else if (first == "GWB") {
+        std::fill(result.begin(), result.end(), 0.0f);
+    }
+}
+
+// Applies `op` with the next operand (`item`, its cells `b`) to the result in one pass; returns the
+// count of divisions by zero.
+std::int64_t apply(const std::string& op, const std::string& item, const float* b, std::span<float> result) {
+    const std::size_t cells = result.size();
+    float* r = result.data();
+    std::int64_t by_zero = 0;
+    if (item == "GWB") {
+        const auto& table = GWB_Chemistry();
+        for (float& v : result) {
+            const double whole = std::floor(static_cast<double>(v));
+            v = whole >= 0 && whole <= 120 ? static_cast<float>(table[static_cast<std::size_t>(whole)]) : 0.0f;
+        }
+    } else if (op == "+") {
+        for (std::size_t c = 0; c < cells; ++c)
+            r[c] = static_cast<float>(static_cast<double>(r[c]) + static_cast<double>(b[c]));
+    } else if (op == "-") {
+        for (std::size_t c = 0; c < cells; ++c)
+            r[c] = static_cast<float>(static_cast<double>(r[c]) - static_cast<double>(b[c]));
+    } else if (op == "*") {
+        for (std::size_t c = 0; c < cells; ++c)
+            r[c] = static_cast<float>(static_cast<double>(r[c]) * static_cast<double>(b[c]));
+    } else if (op == "/") {
+        for (std::size_t c = 0; c < cells; ++c) {
+            const double y = b[c];
+            if (y == 0) {
+                r[c] = 0;
+                ++by_zero;
+            } else {
+                r[c] = static_cast<float>(static_cast<double>(r[c]) / y);
+            }
+        }
+    }
+    return by_zero;
+}
+
+} // namespace
+
 std::int64_t Calculate_Array(const std::vector<std::string>& items, const std::vector<std::vector<float>>& operands,
                              std::vector<float>& result) {
     std::size_t cells = 0;
@@ -111,42 +163,11 @@ std::int64_t Calculate_Array(const std::vector<std::string>& items, const std::v
         cells = std::max(cells, o.size());
     result.assign(cells, 0.0f);
     if (items.empty()) return 0;
-    if (starts_with(items[0], "GEOLOGY")) {
-        const double zone = read_number(items[0].substr(7));
-        for (std::size_t c = 0; c < cells; ++c)
-            result[c] = static_cast<double>(operands[0][c]) == zone ? 1.0f : 0.0f;
-    } else if (items[0] != "GWB") {
-        result = operands[0];
-    }
+    if (items[0] != "GWB") std::copy_n(operands[0].begin(), cells, result.begin());
+    begin_result(items[0], result);
     std::int64_t by_zero = 0;
-    for (std::size_t m = 1; m + 1 < items.size(); m += 2) {
-        const std::string& op = items[m];
-        if (items[m + 1] == "GWB") {
-            const auto& table = GWB_Chemistry();
-            for (float& v : result) {
-                const double whole = std::floor(static_cast<double>(v));
-                v = whole >= 0 && whole <= 120 ? static_cast<float>(table[static_cast<std::size_t>(whole)]) : 0.0f;
-            }
-            continue;
-        }
-        const std::vector<float>& b = operands[(m + 1) / 2];
-        for (std::size_t c = 0; c < cells; ++c) {
-            const double x = result[c], y = b[c];
-            double v = x;
-            if (op == "+") v = x + y;
-            else if (op == "-") v = x - y;
-            else if (op == "*") v = x * y;
-            else if (op == "/") {
-                if (y == 0) {
-                    v = 0;
-                    ++by_zero;
-                } else {
-                    v = x / y;
-                }
-            }
-            result[c] = static_cast<float>(v);
-        }
-    }
+    for (std::size_t m = 1; m + 1 < items.size(); m += 2)
+        by_zero += apply(items[m], items[m + 1], operands[(m + 1) / 2].data(), result);
     return by_zero;
 }
 
@@ -174,37 +195,51 @@ void Convert_Formula(const std::string& file, const std::string& formula, const 
 
     core::BusyPointer busy;
     const std::array<std::int32_t, 3> counts = Model_Result_Counts();
-    std::vector<std::vector<float>> operands((items.size() + 1) / 2);
+    // The first operand's block becomes the result; each later operator is applied as soon as its
+    // block is read (left to right, as the formula is evaluated), so one block is held besides it.
+    VbArray<float, 3> result;
+    bool begun = false;
     std::string missing;
     bool read = false;
+    std::int64_t by_zero = 0;
     err.step([&] {
         hooks().show_progress_window("", 0, Forward_Reader::Bar_Maximum);
         Forward_Reader in(file);
+        const VbBounds b1{1, std::max(counts[0], 0)}, b2{1, std::max(counts[1], 0)}, b3{1, std::max(counts[2], 0)};
         for (std::size_t n = 0; n < items.size(); n += 2) {
-            if (items[n] == "GWB") continue;
-            in.caption("Reading " + items[n] + ", patience ...");
-            const std::string key = Operand_Key(items[n]);
-            if (!in.find("# " + key)) {
-                missing = items[n];
-                return;
+            if (items[n] != "GWB") {
+                in.caption("Reading " + items[n] + ", patience ...");
+                const std::string key = Operand_Key(items[n]);
+                if (!in.find("# " + key)) {
+                    missing = items[n];
+                    return;
+                }
+                if (!ReadGrossArray(counts[0], counts[1], counts[2], in.stream(), "# " + key)) return;
             }
-            if (!ReadGrossArray(counts[0], counts[1], counts[2], in.stream(), "# " + key)) return;
-            operands[n / 2].assign(NLO_Array.data(), NLO_Array.data() + NLO_Array.size());
+            if (n == 0) {
+                if (items[0] == "GWB")
+                    result.redim(b1, b2, b3);
+                else
+                    result = std::move(NLO_Array);
+                continue;
+            }
+            if (!begun) begin_result(items[0], result.all());
+            begun = true;
+            by_zero += apply(items[n - 1], items[n], NLO_Array.data(), result.all());
         }
         in.caption("Calculating values, patience ...");
         in.step();
         read = true;
     });
-    std::int64_t by_zero = 0;
+    // Short of a block, NLO_Array keeps the last block read.
+    if (!read && !begun && result.dimensioned() && !NLO_Array.dimensioned() && items[0] != "GWB")
+        NLO_Array = std::move(result);
     if (read) {
-        const std::size_t cells = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];
-        for (auto& o : operands)
-            if (o.empty()) o.assign(cells, 0.0f);
         err.step([&] {
-            std::vector<float> result;
-            by_zero = Calculate_Array(items, operands, result);
-            NLO_Array.redim({1, counts[0]}, {1, counts[1]}, {1, counts[2]});
-            std::copy(result.begin(), result.end(), NLO_Array.data());
+            if (!begun) begin_result(items[0], result.all());
+            NLO_Array = std::move(result);
+            if (counts[0] < 0 || counts[1] < 0 || counts[2] < 0)
+                NLO_Array.redim({1, counts[0]}, {1, counts[1]}, {1, counts[2]}); // raises 9
             Vtk_Options options;
             options.Dataset = *dataset;
             options.Formula = true;

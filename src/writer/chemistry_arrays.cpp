@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace qx::writer {
 
@@ -200,10 +201,7 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
         Verteilung(extension);
     const auto& h = s.Model_Header;
     const bool one_cell = h.NCOL == 1 && h.NROW == 1 && h.NLAY == 1;
-    // Room for the arrays at once: short runs take about six bytes a cell (at most 1 GiB is asked for).
     const double cells = static_cast<double>(h.NCOL) * h.NROW * h.NLAY;
-    if (n > 0 && cells > 0)
-        out.reserve_more(static_cast<std::size_t>(std::min(6.0 * n * cells, 1073741824.0)));
     for (int i = 1; i <= n; ++i) {
         if (horizontal && s.Input_Error) break;
         Writer_Trap trap{Writer_Module(axes), procedure, Trap::Leave};
@@ -214,6 +212,16 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
         // as far as it was filled; the horizontal writer then stops at the next item.
         Writer_Trap composition{"Tervan", "Composition", Trap::Leave};
         composition.step([&] { Composition(i, kind, selector); });
+        // Room for this array and the ones after it, taken to be alike, at once: a token a cell at
+        // most, each its entry with a point and a blank (at most 1 GiB is asked for). The text is
+        // then never copied while it grows.
+        if (!one_cell && cells > 0) {
+            std::size_t longest = 2;
+            for (const std::string& e : Fluid_Conc_Table().entries)
+                longest = std::max(longest, e.size() + 1);
+            out.reserve_more(static_cast<std::size_t>(
+                std::min((cells * static_cast<double>(longest + 1) + 64) * (n - i + 1), 1073741824.0)));
+        }
         if (one_cell) {
             trap.step([&] { out.print_line(trim(Fluid_Conc_Table().at(s.Work_Array(1, 1, 1)))); });
         } else if (horizontal) {
@@ -231,7 +239,9 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
     const bool horizontal = axes == Grid_Axes::Horizontal;
     Writer_Trap trap{Writer_Module(axes), horizontal ? "Write_Fluid_Array" : "Vert_Write_Fluid_Array",
                      Trap::Leave};
+    // The open piece of the line: line[0, used).
     std::string line;
+    std::size_t used = 0;
     trap.step([&] {
         auto& s = state();
         const Fluid_Table& table = Fluid_Conc_Table();
@@ -247,7 +257,7 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
             if (c == texts.size()) {
                 texts.push_back(t);
                 number.push_back(is_number_text(t));
-                tokens.push_back(number.back() ? point_text(std::string_view(t)) : std::string());
+                tokens.push_back(number.back() ? point_text(std::string_view(t)) + ' ' : std::string());
             }
             cls[i] = static_cast<int>(c);
         }
@@ -261,29 +271,34 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
         const std::size_t col0 = static_cast<std::size_t>(1 - work.lbound(1));
         const std::size_t row0 = static_cast<std::size_t>(1 - work.lbound(2));
         const std::size_t lay0 = static_cast<std::size_t>(1 - work.lbound(3));
-        // The line goes to the file in pieces that stay in the cache.
+        // The line goes to the file in pieces that stay in the cache, each run's count, "*" and token
+        // (with its blank) put straight into the piece.
         constexpr std::size_t kPiece = 1u << 16;
-        line.reserve(kPiece + 64);
+        std::size_t longest = 0;
+        for (const std::string& t : tokens)
+            longest = std::max(longest, t.size());
+        line.resize(kPiece + 16 + longest);
         int current = -1;
         std::int32_t count = 0;
         auto emit = [&] {
             const auto k = static_cast<std::size_t>(current);
             if (!number[k]) {
-                out.print(line);
-                line.clear();
+                out.print_ascii({line.data(), used});
+                used = 0;
                 Format_Print(out, texts[k], count);
                 return;
             }
+            char* w = line.data() + used;
             if (count != 1) {
-                char buf[16];
-                line.append(buf, std::to_chars(buf, buf + sizeof buf, count).ptr);
-                line += '*';
+                w = std::to_chars(w, w + 16, count).ptr;
+                *w++ = '*';
             }
-            line += tokens[k];
-            line += ' ';
-            if (line.size() >= kPiece) {
-                out.print(line);
-                line.clear();
+            const std::string& token = tokens[k];
+            std::memcpy(w, token.data(), token.size());
+            used = static_cast<std::size_t>(w - line.data()) + token.size();
+            if (used >= kPiece) {
+                out.print_ascii({line.data(), used});
+                used = 0;
             }
         };
         const int first = table.first, last = table.last();
@@ -342,12 +357,12 @@ void write_fluid_array(TextOut& out, Grid_Axes axes) {
                     stretch(r, l);
         }
         if (count > 0) emit();
-        out.print(line);
-        line.clear();
+        out.print_ascii({line.data(), used});
+        used = 0;
         out.line();
     });
     // After a failure the tokens before the failing cell stand on the open line.
-    if (!line.empty()) out.print(line);
+    if (used > 0) out.print_ascii({line.data(), used});
 }
 
 void temp_mirtal(Grid_Axes axes) {

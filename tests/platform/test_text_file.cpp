@@ -142,6 +142,39 @@ TEST(TextOut, LongTextsKeepTheirColumnAndEncoding) {
     EXPECT_EQ(out.bytes(), "0123456789\r12345678abcdefgh\xE9x\ny\r\nabcdefghijk");
 }
 
+// Array lines go in by print_ascii; a text that grows past several megabytes moves to a larger
+// buffer whole, however its pieces came.
+TEST(TextOut, AsciiPiecesAndALargeTextStayWhole) {
+    TextOut out("unused.txt", TextOut::Mode::Output);
+    std::string expected;
+    out.print_ascii("1.5 2*3. ");
+    expected += "1.5 2*3. ";
+    EXPECT_EQ(out.column(), 10);
+    out.reserve_more(100);
+    for (int i = 0; i < 40000; ++i) {
+        const std::string piece =
+            std::to_string(i) + "*" + std::string(static_cast<std::size_t>(i % 500), 'x') + " ";
+        if (i % 3 == 0) {
+            out.print(piece + "\u00E9");
+            expected += piece + "\xE9";
+        } else {
+            out.print_ascii(piece);
+            expected += piece;
+        }
+        if (i % 1000 == 999) {
+            out.line();
+            expected += "\r\n";
+        }
+    }
+    out.print_ascii("end");
+    expected += "end";
+    ASSERT_GT(expected.size(), std::size_t{9} << 20);
+    EXPECT_EQ(out.column(), static_cast<int>(expected.size() - expected.rfind('\n')));
+    EXPECT_TRUE(out.bytes() == expected);
+    out.close();
+    EXPECT_EQ(error_of([&] { out.print_ascii("late"); }), 52);
+}
+
 TEST(TextOut, StoresOnlyOnClose) {
     TempDir dir;
     const auto path = dir / "out.txt";

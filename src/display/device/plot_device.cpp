@@ -4,11 +4,13 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/number_memo.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -91,14 +93,68 @@ void dxf_entity(const char* kind) {
     }
 }
 
+// The coordinate texts of the open file's points: cells share their corners with their neighbours.
+Sign_Blank_Memo& coordinate_texts() {
+    static Sign_Blank_Memo memo;
+    return memo;
+}
+
 void dxf_point(const char* gx, const char* gy, float x, float y) {
     float X = 0, Y = 0;
     Local_To_World(x, y, X, Y);
     put_line(gx);
-    put_line(sign_blank(X));
+    put_line(coordinate_texts().text(X));
     put_line(gy);
-    put_line(sign_blank(Y));
+    put_line(coordinate_texts().text(Y));
 }
+
+// A DXF entity put together before it goes to the file at once.
+class Dxf_Text {
+public:
+    void line(std::string_view text) {
+        if (text.size() + 2 > sizeof buf_ - size_) {
+            put(std::string_view(buf_, size_));
+            size_ = 0;
+            if (text.size() + 2 > sizeof buf_) {
+                put_line(text);
+                return;
+            }
+        }
+        std::memcpy(buf_ + size_, text.data(), text.size());
+        size_ += text.size();
+        buf_[size_++] = '\r';
+        buf_[size_++] = '\n';
+    }
+    // The entity's head, as dxf_entity writes it.
+    void entity(const char* kind) {
+        line("  0");
+        line(kind);
+        line("  8");
+        line("0");
+        const auto index = plot_device().DXF_Color_Index;
+        if (index != 0) {
+            line(" 62");
+            line(integer_item(index));
+        }
+    }
+    // A point, as dxf_point writes it.
+    void point(const char* gx, const char* gy, float x, float y) {
+        float X = 0, Y = 0;
+        Local_To_World(x, y, X, Y);
+        line(gx);
+        line(coordinate_texts().text(X));
+        line(gy);
+        line(coordinate_texts().text(Y));
+    }
+    void flush() {
+        put(std::string_view(buf_, size_));
+        size_ = 0;
+    }
+
+private:
+    char buf_[512];
+    std::size_t size_ = 0;
+};
 
 // Runs one step of a drawing procedure: a step that fails is skipped.
 template <class F> void quietly(F&& f) {
@@ -254,15 +310,18 @@ void solid_to_file(float X1, float Y1, float X2, float Y2) {
     if (to_hpgl(active)) quietly([&] { put("PU" + hpgl_point(X1, Y1) + "RA" + hpgl_point(X2, Y2)); });
     if (to_dxf(active)) {
         quietly([&] {
-            dxf_entity("SOLID");
+            if (!plot_file().f) return;
+            Dxf_Text t;
+            t.entity("SOLID");
             const float xs[4] = {X1, X2, X1, X2}, ys[4] = {Y1, Y1, Y2, Y2};
             const char* codes[4][3] = {
                 {" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"}, {" 13", " 23", " 33"}};
             for (int i = 0; i < 4; ++i) {
-                dxf_point(codes[i][0], codes[i][1], xs[i], ys[i]);
-                put_line(codes[i][2]);
-                put_line("0");
+                t.point(codes[i][0], codes[i][1], xs[i], ys[i]);
+                t.line(codes[i][2]);
+                t.line("0");
             }
+            t.flush();
         });
     }
 }
