@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace qx::structure {
 
@@ -62,6 +63,38 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
 int zeros_width(const QWidget& w, int n) {
     return QFontMetrics(w.font()).horizontalAdvance(QString(n, QLatin1Char('0'))) + kCellPadding;
 }
+
+// A header of the grid: its sections are the numbers 1, 2, ... A number's size hint is that of the
+// first number of as many digits, taken once per digit count and kept until the font or the style
+// changes, in place of laying out the text of every number each time the grid is measured. Only
+// the heights of the column numbers and the (fixed) width of the row numbers are used, and these
+// do not depend on which digits a number has.
+class Number_Header : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        ensurePolished();
+        int digits = 1;
+        int first = 0;
+        for (int n = logicalIndex + 1; n >= 10 && digits < kMaxDigits; n /= 10) {
+            ++digits;
+            first = first * 10 + 9;
+        }
+        QSize& hint = hints_[digits - 1];
+        if (!hint.isValid()) hint = QHeaderView::sectionSizeFromContents(first);
+        return hint;
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hints_.fill(QSize());
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    static constexpr int kMaxDigits = 10;
+    mutable std::array<QSize, kMaxDigits> hints_;
+};
 
 int ncol() {
     return core::state().Model_Header.NCOL;
@@ -206,13 +239,24 @@ Matrix::Matrix() {
     setWindowTitle(QStringLiteral("Browse Array"));
     vvv_ = new QTableView(this);
     vvv_->setObjectName(QStringLiteral("vvv"));
-    vvv_->setModel(&model_);
+    for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+        auto* header = new Number_Header(o, vvv_);
+        header->setSectionsClickable(true);
+        header->setHighlightSections(true);
+        if (o == Qt::Horizontal)
+            vvv_->setHorizontalHeader(header);
+        else
+            vvv_->setVerticalHeader(header);
+    }
     vvv_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vvv_->setSelectionMode(QAbstractItemView::SingleSelection);
     vvv_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     vvv_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     vvv_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
     vvv_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    vvv_->horizontalHeader()->setDefaultSectionSize(zeros_width(*vvv_, kFirstWidth + kDefaultWidthIndex));
+    // The headers are set up before they get their sections: sizes set later go to every section.
+    vvv_->setModel(&model_);
     vvv_->setCornerButtonEnabled(false);
     // Hiding the focused edit box passes the focus on; as a Tab key in the grid it would also move
     // the current cell.
