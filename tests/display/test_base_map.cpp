@@ -290,9 +290,9 @@ TEST_F(BaseMap, TheTurnedPictureEqualsThePixelByPixelTurning) {
         int sw, sh, tw, th;
     };
     // Square and oblong targets, odd and even sides, sources smaller and larger than the target,
-    // and targets of more than one band of rows.
-    const Case cases[] = {{37, 23, 40, 40}, {64, 50, 29, 29}, {20, 45, 31, 17}, {120, 90, 150, 141},
-                          {200, 200, 133, 70}, {1, 1, 5, 4}};
+    // targets of more than one tile, tiles lying wholly inside both pictures and partly outside.
+    const Case cases[] = {{37, 23, 40, 40},    {64, 50, 29, 29},    {20, 45, 31, 17},  {120, 90, 150, 141},
+                          {200, 200, 133, 70}, {400, 400, 130, 130}, {300, 260, 300, 300}, {1, 1, 5, 4}};
     const float angles[] = {0.0f, 0.5f, -0.5235988f, 1.2f, 1.5707964f, 3.1415927f, -2.7f, 3.9f};
     for (const Case& c : cases) {
         QImage source(c.sw, c.sh, QImage::Format_RGB32);

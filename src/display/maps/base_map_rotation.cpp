@@ -62,6 +62,7 @@ void turn_square(const QRgb* src, qsizetype src_stride, int sw, int sh, QRgb* ds
         ns[n] = int(n) * sa;
         nn[n] = double(n) * double(n);
     }
+    const QRgb* const centre = src + qsizetype(ys) * src_stride + xs;
     auto copy = [=](int sx, int sy, int tx, int ty) {
         if (unsigned(sx) < usw && unsigned(sy) < ush && unsigned(tx) < utw && unsigned(ty) < uth)
             dst[qsizetype(ty) * dst_stride + tx] = src[qsizetype(sy) * src_stride + sx];
@@ -72,6 +73,12 @@ void turn_square(const QRgb* src, qsizetype src_stride, int sw, int sh, QRgb* ds
         const int j1 = std::min(r, j0 + kTile - 1);
         for (int i0 = 0; i0 <= r; i0 += kTile) {
             const int i1 = std::min(r, i0 + kTile - 1);
+            // A tile whose reads and writes all fall inside both pictures goes without the checks:
+            // no offset is longer than the whole-pixel radius of the tile's far corner.
+            const int reach = int(std::ceil(std::sqrt(double(j1) * j1 + double(i1) * i1))) + 1;
+            const int far = std::max(i1, j1);
+            const bool inside = xs - reach >= 0 && xs + reach < sw && ys - reach >= 0 && ys + reach < sh &&
+                                xt - far >= 0 && xt + far < tw && yt - far >= 0 && yt + far < th;
             for (int j = j0; j <= j1; ++j) {
 #if defined(__SSE2__)
                 // Two at a time, each step the same rounded operation as one at a time.
@@ -100,12 +107,27 @@ void turn_square(const QRgb* src, qsizetype src_stride, int sw, int sh, QRgb* ds
                     oy[i - i0] = dy;
                 }
 #endif
-                for (int i = i0; i <= i1; ++i) {
-                    const int dx = ox[i - i0], dy = oy[i - i0];
-                    copy(xs + dx, ys + dy, xt + j, yt + i);
-                    copy(xs - dx, ys - dy, xt - j, yt - i);
-                    copy(xs + dy, ys - dx, xt + i, yt - j);
-                    copy(xs - dy, ys + dx, xt - i, yt + j);
+                if (inside) {
+                    // The four target pixels and their source pixels by stride from the centres.
+                    QRgb* t1 = dst + qsizetype(yt + i0) * dst_stride + (xt + j); // (xt + j, yt + i)
+                    QRgb* t2 = dst + qsizetype(yt - i0) * dst_stride + (xt - j); // (xt - j, yt - i)
+                    QRgb* t3 = dst + qsizetype(yt - j) * dst_stride + (xt + i0); // (xt + i, yt - j)
+                    QRgb* t4 = dst + qsizetype(yt + j) * dst_stride + (xt - i0); // (xt - i, yt + j)
+                    for (int n = 0; n <= i1 - i0; ++n) {
+                        const qsizetype dx = ox[n], dy = oy[n];
+                        t1[n * dst_stride] = centre[dy * src_stride + dx];
+                        t2[-n * dst_stride] = centre[-dy * src_stride - dx];
+                        t3[n] = centre[-dx * src_stride + dy];
+                        t4[-n] = centre[dx * src_stride - dy];
+                    }
+                } else {
+                    for (int i = i0; i <= i1; ++i) {
+                        const int dx = ox[i - i0], dy = oy[i - i0];
+                        copy(xs + dx, ys + dy, xt + j, yt + i);
+                        copy(xs - dx, ys - dy, xt - j, yt - i);
+                        copy(xs + dy, ys - dx, xt + i, yt - j);
+                        copy(xs - dy, ys + dx, xt - i, yt + j);
+                    }
                 }
             }
         }
