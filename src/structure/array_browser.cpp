@@ -258,6 +258,9 @@ Matrix::Matrix() {
     // The headers are set up before they get their sections: sizes set later go to every section.
     vvv_->setModel(&model_);
     vvv_->setCornerButtonEnabled(false);
+    // Scrolled by pixels, so that any cell can become the top-left one.
+    vvv_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    vvv_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Hiding the focused edit box passes the focus on; as a Tab key in the grid it would also move
     // the current cell.
     vvv_->setTabKeyNavigation(false);
@@ -365,8 +368,6 @@ void Matrix::scroll_to(int column, int row) {
         vvv_->horizontalScrollBar()->setValue(vvv_->horizontalHeader()->sectionPosition(column - 1));
         vvv_->verticalScrollBar()->setValue(vvv_->verticalHeader()->sectionPosition(row - 1));
     };
-    vvv_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    vvv_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     place();
     QTimer::singleShot(0, this, place);
 }
