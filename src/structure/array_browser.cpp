@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 
 namespace qx::structure {
 
@@ -64,36 +63,9 @@ int zeros_width(const QWidget& w, int n) {
     return QFontMetrics(w.font()).horizontalAdvance(QString(n, QLatin1Char('0'))) + kCellPadding;
 }
 
-// A header of the grid: its sections are the numbers 1, 2, ... A number's size hint is that of the
-// first number of as many digits, taken once per digit count and kept until the font or the style
-// changes, in place of laying out the text of every number each time the grid is measured. Only
-// the heights of the column numbers and the (fixed) width of the row numbers are used, and these
-// do not depend on which digits a number has.
-class Number_Header : public QHeaderView {
-public:
-    using QHeaderView::QHeaderView;
-
-protected:
-    QSize sectionSizeFromContents(int logicalIndex) const override {
-        ensurePolished();
-        int digits = 1;
-        int first = 0;
-        for (int n = logicalIndex + 1; n >= 10 && digits < kMaxDigits; n /= 10) {
-            ++digits;
-            first = first * 10 + 9;
-        }
-        QSize& hint = hints_[digits - 1];
-        if (!hint.isValid()) hint = QHeaderView::sectionSizeFromContents(first);
-        return hint;
-    }
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hints_.fill(QSize());
-        QHeaderView::changeEvent(event);
-    }
-
-private:
-    static constexpr int kMaxDigits = 10;
-    mutable std::array<QSize, kMaxDigits> hints_;
+// A header's own measure of a section from its contents (protected in the view).
+struct Header_Measure : QHeaderView {
+    using QHeaderView::sectionSizeFromContents;
 };
 
 int ncol() {
@@ -202,7 +174,42 @@ QVariant Browse_Model::data(const QModelIndex& index, int role) const {
 
 QVariant Browse_Model::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::DisplayRole) return QString::number(section + 1);
+    if (role == Qt::SizeHintRole) {
+        const int o = orientation == Qt::Horizontal ? 0 : 1;
+        const QHeaderView* header = headers_[o];
+        if (!header || measuring_ || section < 0) return {};
+        int digits = 1, first = 0;
+        for (int n = section + 1; n >= 10 && digits < kHintDigits; n /= 10) {
+            ++digits;
+            first = first * 10 + 9;
+        }
+        QSize& hint = hints_[o][digits - 1];
+        if (!hint.isValid()) {
+            // The header's own measure of the number, asked while this answer is held back.
+            constexpr auto measure = &Header_Measure::sectionSizeFromContents;
+            measuring_ = true;
+            try {
+                hint = (header->*measure)(first);
+            } catch (...) {
+                measuring_ = false;
+                throw;
+            }
+            measuring_ = false;
+        }
+        return hint;
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void Browse_Model::measure_headers(const QHeaderView* horizontal, const QHeaderView* vertical) {
+    headers_[0] = horizontal;
+    headers_[1] = vertical;
+    forget_header_hints();
+}
+
+void Browse_Model::forget_header_hints() {
+    for (auto& hints : hints_)
+        hints.fill(QSize());
 }
 
 const std::string* Browse_Model::edited(int column, int row) const {
@@ -239,15 +246,6 @@ Matrix::Matrix() {
     setWindowTitle(QStringLiteral("Browse Array"));
     vvv_ = new QTableView(this);
     vvv_->setObjectName(QStringLiteral("vvv"));
-    for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
-        auto* header = new Number_Header(o, vvv_);
-        header->setSectionsClickable(true);
-        header->setHighlightSections(true);
-        if (o == Qt::Horizontal)
-            vvv_->setHorizontalHeader(header);
-        else
-            vvv_->setVerticalHeader(header);
-    }
     vvv_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vvv_->setSelectionMode(QAbstractItemView::SingleSelection);
     vvv_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -255,6 +253,7 @@ Matrix::Matrix() {
     vvv_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
     vvv_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     vvv_->horizontalHeader()->setDefaultSectionSize(zeros_width(*vvv_, kFirstWidth + kDefaultWidthIndex));
+    model_.measure_headers(vvv_->horizontalHeader(), vvv_->verticalHeader());
     // The headers are set up before they get their sections: sizes set later go to every section.
     vvv_->setModel(&model_);
     vvv_->setCornerButtonEnabled(false);
@@ -390,6 +389,12 @@ QSize Matrix::sizeHint() const {
         hint = hint.boundedTo(room);
     }
     return hint;
+}
+
+void Matrix::changeEvent(QEvent* event) {
+    // The headers' measures follow the font and the style.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) model_.forget_header_hints();
+    QDialog::changeEvent(event);
 }
 
 void Matrix::showEvent(QShowEvent* event) {
