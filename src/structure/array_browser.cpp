@@ -210,6 +210,9 @@ void Browse_Model::measure_headers(const QHeaderView* horizontal, const QHeaderV
 void Browse_Model::forget_header_hints() {
     for (auto& hints : hints_)
         hints.fill(QSize());
+    // Headers that measured themselves before the change measure again.
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
 }
 
 const std::string* Browse_Model::edited(int column, int row) const {
