@@ -63,6 +63,11 @@ int zeros_width(const QWidget& w, int n) {
     return QFontMetrics(w.font()).horizontalAdvance(QString(n, QLatin1Char('0'))) + kCellPadding;
 }
 
+// A header's own measure of a section from its contents (protected in the view).
+struct Header_Measure : QHeaderView {
+    using QHeaderView::sectionSizeFromContents;
+};
+
 int ncol() {
     return core::state().Model_Header.NCOL;
 }
@@ -169,7 +174,45 @@ QVariant Browse_Model::data(const QModelIndex& index, int role) const {
 
 QVariant Browse_Model::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::DisplayRole) return QString::number(section + 1);
+    if (role == Qt::SizeHintRole) {
+        const int o = orientation == Qt::Horizontal ? 0 : 1;
+        const QHeaderView* header = headers_[o];
+        if (!header || measuring_ || section < 0) return {};
+        int digits = 1, first = 0;
+        for (int n = section + 1; n >= 10 && digits < kHintDigits; n /= 10) {
+            ++digits;
+            first = first * 10 + 9;
+        }
+        QSize& hint = hints_[o][digits - 1];
+        if (!hint.isValid()) {
+            // The header's own measure of the number, asked while this answer is held back.
+            constexpr auto measure = &Header_Measure::sectionSizeFromContents;
+            measuring_ = true;
+            try {
+                hint = (header->*measure)(first);
+            } catch (...) {
+                measuring_ = false;
+                throw;
+            }
+            measuring_ = false;
+        }
+        return hint;
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void Browse_Model::measure_headers(const QHeaderView* horizontal, const QHeaderView* vertical) {
+    headers_[0] = horizontal;
+    headers_[1] = vertical;
+    forget_header_hints();
+}
+
+void Browse_Model::forget_header_hints() {
+    for (auto& hints : hints_)
+        hints.fill(QSize());
+    // Headers that measured themselves before the change measure again.
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
 }
 
 const std::string* Browse_Model::edited(int column, int row) const {
@@ -206,14 +249,20 @@ Matrix::Matrix() {
     setWindowTitle(QStringLiteral("Browse Array"));
     vvv_ = new QTableView(this);
     vvv_->setObjectName(QStringLiteral("vvv"));
-    vvv_->setModel(&model_);
     vvv_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vvv_->setSelectionMode(QAbstractItemView::SingleSelection);
     vvv_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     vvv_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     vvv_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
     vvv_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    vvv_->horizontalHeader()->setDefaultSectionSize(zeros_width(*vvv_, kFirstWidth + kDefaultWidthIndex));
+    model_.measure_headers(vvv_->horizontalHeader(), vvv_->verticalHeader());
+    // The headers are set up before they get their sections: sizes set later go to every section.
+    vvv_->setModel(&model_);
     vvv_->setCornerButtonEnabled(false);
+    // Scrolled by pixels, so that any cell can become the top-left one.
+    vvv_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    vvv_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Hiding the focused edit box passes the focus on; as a Tab key in the grid it would also move
     // the current cell.
     vvv_->setTabKeyNavigation(false);
@@ -321,8 +370,6 @@ void Matrix::scroll_to(int column, int row) {
         vvv_->horizontalScrollBar()->setValue(vvv_->horizontalHeader()->sectionPosition(column - 1));
         vvv_->verticalScrollBar()->setValue(vvv_->verticalHeader()->sectionPosition(row - 1));
     };
-    vvv_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    vvv_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     place();
     QTimer::singleShot(0, this, place);
 }
@@ -345,6 +392,12 @@ QSize Matrix::sizeHint() const {
         hint = hint.boundedTo(room);
     }
     return hint;
+}
+
+void Matrix::changeEvent(QEvent* event) {
+    // The headers' measures follow the font and the style.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) model_.forget_header_hints();
+    QDialog::changeEvent(event);
 }
 
 void Matrix::showEvent(QShowEvent* event) {

@@ -7,12 +7,15 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QSize>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
 class QComboBox;
+class QHeaderView;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -56,8 +59,18 @@ public:
     void store();
     // Shows the buffer's shown slot afresh (own texts forgotten).
     void rewrite();
+    // The rows and columns are numbered 1, 2, ...: a number's size in these headers (their
+    // Qt::SizeHintRole) is the headers' own measure of the first number of as many digits, taken
+    // once per digit count, in place of laying out every number each time a header is measured.
+    void measure_headers(const QHeaderView* horizontal, const QHeaderView* vertical);
+    // The measures are taken afresh (a changed font or style).
+    void forget_header_hints();
 
 private:
+    static constexpr int kHintDigits = 10;
+    const QHeaderView* headers_[2] = {};
+    mutable std::array<QSize, kHintDigits> hints_[2];
+    mutable bool measuring_ = false;
     static std::int64_t key(int column, int row) { return (static_cast<std::int64_t>(row) << 32) | column; }
     std::unordered_map<std::int64_t, std::string> edits_;
 };
@@ -85,6 +98,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Large enough for eight columns of the default width and twenty rows, within the screen.
     QSize sizeHint() const override;

@@ -257,6 +257,60 @@ TEST_F(BaseMap, RotationEdgesKeepTheBackground) {
     EXPECT_EQ(wide.pixel(10, 10), qRgb(0, 0, 0));
 }
 
+// The turning as first written: pixel by pixel, each offset used for the four quarters at once.
+void turned_pixel_by_pixel(const QImage& source, QImage& target, float angle) {
+    const int xs = source.width() / 2, ys = source.height() / 2;
+    const int xt = target.width() / 2, yt = target.height() / 2;
+    const int r = std::max(xt, yt) - 1;
+    const double ca = std::cos(double(angle)), sa = std::sin(double(angle));
+    auto copy = [&](int sx, int sy, int tx, int ty) {
+        if (sx >= 0 && sx < source.width() && sy >= 0 && sy < source.height() && tx >= 0 &&
+            tx < target.width() && ty >= 0 && ty < target.height())
+            target.setPixel(tx, ty, source.pixel(sx, sy));
+    };
+    for (int j = 0; j <= r; ++j) {
+        for (int i = 0; i <= r; ++i) {
+            const double exact = std::sqrt(double(j) * j + double(i) * i);
+            int dx = 0, dy = 0;
+            if (exact > 0) {
+                const double k = std::nearbyint(exact) / exact;
+                dx = int(std::nearbyint(k * (j * ca - i * sa)));
+                dy = int(std::nearbyint(k * (i * ca + j * sa)));
+            }
+            copy(xs + dx, ys + dy, xt + j, yt + i);
+            copy(xs - dx, ys - dy, xt - j, yt - i);
+            copy(xs + dy, ys - dx, xt + i, yt - j);
+            copy(xs - dy, ys + dx, xt - i, yt + j);
+        }
+    }
+}
+
+TEST_F(BaseMap, TheTurnedPictureEqualsThePixelByPixelTurning) {
+    struct Case {
+        int sw, sh, tw, th;
+    };
+    // Square and oblong targets, odd and even sides, sources smaller and larger than the target,
+    // targets of more than one tile, tiles lying wholly inside both pictures and partly outside.
+    const Case cases[] = {{37, 23, 40, 40},    {64, 50, 29, 29},    {20, 45, 31, 17},  {120, 90, 150, 141},
+                          {200, 200, 133, 70}, {400, 400, 130, 130}, {300, 260, 300, 300}, {1, 1, 5, 4}};
+    const float angles[] = {0.0f, 0.5f, -0.5235988f, 1.2f, 1.5707964f, 3.1415927f, -2.7f, 3.9f};
+    for (const Case& c : cases) {
+        QImage source(c.sw, c.sh, QImage::Format_RGB32);
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x)
+                source.setPixel(x, y, qRgb(x & 255, y & 255, (x * 7 + y * 13) & 255));
+        for (const float angle : angles) {
+            QImage expected(c.tw, c.th, QImage::Format_RGB32);
+            expected.fill(qRgb(1, 2, 3));
+            QImage turned = expected.copy();
+            turned_pixel_by_pixel(source, expected, angle);
+            display::Basmap_rotate(source, turned, angle);
+            EXPECT_EQ(turned, expected) << c.sw << "x" << c.sh << " into " << c.tw << "x" << c.th << " at "
+                                        << angle;
+        }
+    }
+}
+
 TEST_F(BaseMap, RotationReportsItsFirstErrorWithTheStageAndStops) {
     QImage source(32768, 1, QImage::Format_RGB32), target(4, 4, QImage::Format_RGB32);
     EXPECT_EQ(error_of([&] { display::Basmap_rotate(source, target, 0); }), 6);

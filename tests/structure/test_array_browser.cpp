@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 
@@ -108,6 +109,31 @@ TEST_F(ArrayBrowser, OpensLargeEnoughForEightColumnsAndTheGridFollowsTheWindow) 
     QApplication::processEvents();
     EXPECT_EQ(m.grid()->viewport()->width(), before - 2 * column);
     m.hide();
+}
+
+TEST_F(ArrayBrowser, NumberHeadersMeasureAsAPlainGridsAndFollowTheFont) {
+    // The same numbers in a plain grid of the same font, measured section by section.
+    for (const int n : {9, 10, 100, 1000}) {
+        auto& s = core::state();
+        s.Model_Header.NCOL = n;
+        s.Model_Header.NROW = n;
+        s.Layer_Data = VbArray<float, 3>({0, n}, {0, n}, {1, 2});
+        Matrix m;
+        m.load();
+        QStandardItemModel numbers(n, n);
+        auto same = [&](const QFont& font, const char* when) {
+            QTableView plain;
+            plain.setFont(font);
+            plain.setModel(&numbers);
+            EXPECT_EQ(m.grid()->horizontalHeader()->sizeHint(), plain.horizontalHeader()->sizeHint()) << n << when;
+            EXPECT_EQ(m.grid()->verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint()) << n << when;
+        };
+        same(m.font(), " at first");
+        QFont larger = m.font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        m.setFont(larger);
+        same(larger, " in a larger font");
+    }
 }
 
 TEST_F(ArrayBrowser, TypedValuesSurviveSwitchingAndOKKeepsUntouchedBits) {

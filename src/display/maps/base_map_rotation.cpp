@@ -42,6 +42,99 @@ inline int nearest(double v) {
 #endif
 }
 
+// Turns the source into the target's square of half-width r around (xt, yt). The target's pixel
+// (j, i) from the centre lies in the direction phi = atan(i / j) (pi / 2 for j = 0) at the
+// whole-pixel radius rho; turned by the angle (cos and sin of phi + angle by the sum rules) it
+// reads the source at the offset (dx, dy) from the source's centre. Each offset serves the four
+// quarters of the square. Reads outside the source give nothing (that target pixel is not
+// written); writes outside the target are dropped. The square goes in tiles so that reads and
+// writes stay near each other; the meter moves once a row of tiles is done.
+void turn_square(const QRgb* src, qsizetype src_stride, int sw, int sh, QRgb* dst, qsizetype dst_stride, int tw,
+                 int th, int xs, int ys, int xt, int yt, int r, double ca, double sa) {
+    constexpr int kTile = 64;
+    if (r < 0) return;
+    const unsigned usw = unsigned(sw), ush = unsigned(sh), utw = unsigned(tw), uth = unsigned(th);
+    // n * cos, n * sin and n * n for n = 0 .. r, and one more for reading in pairs.
+    const std::size_t count = std::size_t(r) + 2;
+    std::vector<double> nc(count), ns(count), nn(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        nc[n] = int(n) * ca;
+        ns[n] = int(n) * sa;
+        nn[n] = double(n) * double(n);
+    }
+    const QRgb* const centre = src + qsizetype(ys) * src_stride + xs;
+    auto copy = [=](int sx, int sy, int tx, int ty) {
+        if (unsigned(sx) < usw && unsigned(sy) < ush && unsigned(tx) < utw && unsigned(ty) < uth)
+            dst[qsizetype(ty) * dst_stride + tx] = src[qsizetype(sy) * src_stride + sx];
+    };
+    // The offsets of one row of a tile (i from i0).
+    alignas(16) int ox[kTile + 2], oy[kTile + 2];
+    for (int j0 = 0; j0 <= r; j0 += kTile) {
+        const int j1 = std::min(r, j0 + kTile - 1);
+        for (int i0 = 0; i0 <= r; i0 += kTile) {
+            const int i1 = std::min(r, i0 + kTile - 1);
+            // A tile whose reads and writes all fall inside both pictures goes without the checks:
+            // no offset is longer than the whole-pixel radius of the tile's far corner.
+            const int reach = int(std::ceil(std::sqrt(double(j1) * j1 + double(i1) * i1))) + 1;
+            const int far = std::max(i1, j1);
+            const bool inside = xs - reach >= 0 && xs + reach < sw && ys - reach >= 0 && ys + reach < sh &&
+                                xt - far >= 0 && xt + far < tw && yt - far >= 0 && yt + far < th;
+            for (int j = j0; j <= j1; ++j) {
+#if defined(__SSE2__)
+                // Two at a time, each step the same rounded operation as one at a time.
+                const __m128d jc = _mm_set1_pd(nc[std::size_t(j)]), js = _mm_set1_pd(ns[std::size_t(j)]);
+                const __m128d jj = _mm_set1_pd(nn[std::size_t(j)]);
+                for (int i = i0; i <= i1; i += 2) {
+                    const __m128d exact = _mm_sqrt_pd(_mm_add_pd(jj, _mm_loadu_pd(&nn[std::size_t(i)])));
+                    const __m128d k = _mm_div_pd(_mm_cvtepi32_pd(_mm_cvtpd_epi32(exact)), exact);
+                    const __m128i dx = _mm_cvtpd_epi32(_mm_mul_pd(k, _mm_sub_pd(jc, _mm_loadu_pd(&ns[std::size_t(i)]))));
+                    const __m128i dy = _mm_cvtpd_epi32(_mm_mul_pd(k, _mm_add_pd(_mm_loadu_pd(&nc[std::size_t(i)]), js)));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(ox + (i - i0)), dx);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(oy + (i - i0)), dy);
+                }
+                // The centre has no direction.
+                if (j == 0 && i0 == 0) ox[0] = oy[0] = 0;
+#else
+                for (int i = i0; i <= i1; ++i) {
+                    const double exact = std::sqrt(double(j) * j + double(i) * i);
+                    int dx = 0, dy = 0;
+                    if (exact > 0) {
+                        const double k = nearest(exact) / exact;
+                        dx = nearest(k * (nc[std::size_t(j)] - ns[std::size_t(i)]));
+                        dy = nearest(k * (nc[std::size_t(i)] + ns[std::size_t(j)]));
+                    }
+                    ox[i - i0] = dx;
+                    oy[i - i0] = dy;
+                }
+#endif
+                if (inside) {
+                    // The four target pixels and their source pixels by stride from the centres.
+                    QRgb* t1 = dst + qsizetype(yt + i0) * dst_stride + (xt + j); // (xt + j, yt + i)
+                    QRgb* t2 = dst + qsizetype(yt - i0) * dst_stride + (xt - j); // (xt - j, yt - i)
+                    QRgb* t3 = dst + qsizetype(yt - j) * dst_stride + (xt + i0); // (xt + i, yt - j)
+                    QRgb* t4 = dst + qsizetype(yt + j) * dst_stride + (xt - i0); // (xt - i, yt + j)
+                    for (int n = 0; n <= i1 - i0; ++n) {
+                        const qsizetype dx = ox[n], dy = oy[n];
+                        t1[n * dst_stride] = centre[dy * src_stride + dx];
+                        t2[-n * dst_stride] = centre[-dy * src_stride - dx];
+                        t3[n] = centre[-dx * src_stride + dy];
+                        t4[-n] = centre[dx * src_stride - dy];
+                    }
+                } else {
+                    for (int i = i0; i <= i1; ++i) {
+                        const int dx = ox[i - i0], dy = oy[i - i0];
+                        copy(xs + dx, ys + dy, xt + j, yt + i);
+                        copy(xs - dx, ys - dy, xt - j, yt - i);
+                        copy(xs + dy, ys - dx, xt + i, yt - j);
+                        copy(xs - dy, ys + dx, xt - i, yt + j);
+                    }
+                }
+            }
+        }
+        ui().progress(j1, std::max(r, 1));
+    }
+}
+
 QRgb background_color() {
     if (qGuiApp) return QGuiApplication::palette().color(QPalette::Window).rgb();
     return qRgb(240, 240, 240);
@@ -70,12 +163,11 @@ void Basmap_rotate(const QImage& Source_Picture, QImage& Target_Picture, float R
                                   : Source_Picture.convertToFormat(QImage::Format_RGB32);
         const int sw = source.width(), sh = source.height();
         const int tw = Target_Picture.width(), th = Target_Picture.height();
-        std::vector<const QRgb*> src_rows(sh);
-        for (int y = 0; y < sh; ++y)
-            src_rows[y] = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        std::vector<QRgb*> dst_rows(th);
-        for (int y = 0; y < th; ++y)
-            dst_rows[y] = reinterpret_cast<QRgb*>(Target_Picture.scanLine(y));
+        // Rows are reached by stride from the first pixel; the target is detached once here.
+        const QRgb* const src = reinterpret_cast<const QRgb*>(source.constBits());
+        const qsizetype src_stride = source.bytesPerLine() / qsizetype(sizeof(QRgb));
+        QRgb* const dst = reinterpret_cast<QRgb*>(Target_Picture.bits());
+        const qsizetype dst_stride = Target_Picture.bytesPerLine() / qsizetype(sizeof(QRgb));
         stage = "L3";
         ui().progress(0, std::max(r, 1));
         progress_shown = true;
@@ -89,40 +181,7 @@ void Basmap_rotate(const QImage& Source_Picture, QImage& Target_Picture, float R
         const double reach = std::ceil(std::sqrt(2.0) * (r + 1)) + 1;
         if (std::max(xs, ys) + reach > 32767 || std::max(xt, yt) + r > 32767) raise(6);
         const double ca = std::cos(double(Rotation_Angle)), sa = std::sin(double(Rotation_Angle));
-        const unsigned usw = unsigned(sw), ush = unsigned(sh), utw = unsigned(tw), uth = unsigned(th);
-        // Reads outside the source give nothing (-1): that target pixel is not written. Writes
-        // outside the target are dropped.
-        auto copy = [&](int sx, int sy, int tx, int ty) {
-            if (unsigned(sx) < usw && unsigned(sy) < ush && unsigned(tx) < utw && unsigned(ty) < uth)
-                dst_rows[ty][tx] = src_rows[sy][sx];
-        };
-        // The (j, i) square in tiles, so that reads and writes stay near each other; the meter moves
-        // once a row of tiles is done.
-        constexpr int kTile = 64;
-        for (int j0 = 0; j0 <= r; j0 += kTile) {
-            const int j1 = std::min(r, j0 + kTile - 1);
-            for (int i0 = 0; i0 <= r; i0 += kTile) {
-                const int i1 = std::min(r, i0 + kTile - 1);
-                for (int j = j0; j <= j1; ++j) {
-                    for (int i = i0; i <= i1; ++i) {
-                        // The direction phi = atan(i / j) (pi / 2 for j = 0) and the whole-pixel
-                        // radius rho; cos and sin of phi + angle by the sum rules.
-                        const double exact = std::sqrt(double(j) * j + double(i) * i);
-                        int dx = 0, dy = 0;
-                        if (exact > 0) {
-                            const double k = nearest(exact) / exact;
-                            dx = nearest(k * (j * ca - i * sa));
-                            dy = nearest(k * (i * ca + j * sa));
-                        }
-                        copy(xs + dx, ys + dy, xt + j, yt + i);
-                        copy(xs - dx, ys - dy, xt - j, yt - i);
-                        copy(xs + dy, ys - dx, xt + i, yt - j);
-                        copy(xs - dy, ys + dx, xt - i, yt + j);
-                    }
-                }
-            }
-            ui().progress(j1, std::max(r, 1));
-        }
+        turn_square(src, src_stride, sw, sh, dst, dst_stride, tw, th, xs, ys, xt, yt, r, ca, sa);
         stage = "L5";
         for (int i = 0; i < 4; ++i)
             h.set_status_label_visible(kStatusRow, i, true);
