@@ -20,6 +20,7 @@
 #include "structure/value_dialogs.h"
 
 #include <QLabel>
+#include <vector>
 
 #include <algorithm>
 
@@ -62,13 +63,16 @@ void focus_worksheet() {
 }
 
 // The layer's first slot into the worksheet's copy of a boundary dataset.
-void copy_to_display(VbArray<float, 2>& target) {
+void copy_to_display(core::BoundaryCodes& target) {
     auto& s = core::state();
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
     if (!target.dimensioned() || target.ubound(1) < ncol || target.ubound(2) < nrow) return;
-    for (int r = 1; r <= nrow; ++r)
+    std::vector<float> row(static_cast<std::size_t>(std::max(ncol, 0)));
+    for (int r = 1; r <= nrow; ++r) {
         for (int c = 1; c <= ncol; ++c)
-            target(c, r) = s.Layer_Data(c, r, 1);
+            row[static_cast<std::size_t>(c - 1)] = s.Layer_Data(c, r, 1);
+        target.write_row(r, 1, row);
+    }
 }
 
 // Status fields 0 to 3 give way to field 4 with the search's text and the meter at 0, or come back.

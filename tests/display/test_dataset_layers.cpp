@@ -2,6 +2,7 @@
 
 #include "display_fixture.h"
 
+#include "common/boundary_summary.h"
 #include "display/worksheet/layers.h"
 #include "platform/qt/canvas_widget.h"
 
@@ -215,6 +216,8 @@ TEST_F(DatasetLayers, CellCopyByLayoutCode) {
         EXPECT_EQ(s.Current_Column, 2);
     }
     EXPECT_EQ(s.Display_Array_1(2, 1), -1);
+    for (const auto* codes : {&s.Display_Array_1, &s.Display_Array_2, &s.Display_Array_3})
+        EXPECT_TRUE(summary_right(*codes));
     // Cell copy up: only the cursor moves.
     hooks().toolbar_button_value = [](int i) { return i == 14 || i == 4 ? 1 : 0; };
     canvas.calls.clear();

@@ -2,6 +2,7 @@
 
 #include "main_window_fixture.h"
 
+#include "common/boundary_summary.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/companion/grid_dimension.h"
@@ -130,6 +131,8 @@ TEST_F(ArrayCommands, ResetAndBrowseOfTheFlowBoundaryFollowOnTheWorksheet) {
     });
     value_matrix_reset_Click();
     EXPECT_EQ(s.Display_Array_1(3, 2), -1.0F);
+    EXPECT_EQ(s.Display_Array_1.count(core::BoundaryCodes::Kind::Negative, 2), 3);
+    EXPECT_TRUE(qx::test::summary_right(s.Display_Array_1));
     // The browser: a typed value reaches the layer and the worksheet's copy.
     dialogs([&](QDialog& d) {
         auto& m = static_cast<structure::Matrix&>(d);
@@ -141,6 +144,7 @@ TEST_F(ArrayCommands, ResetAndBrowseOfTheFlowBoundaryFollowOnTheWorksheet) {
     EXPECT_EQ(s.Layer_Data(2, 1, 1), 1.0F);
     EXPECT_EQ(s.Display_Array_1(2, 1), 1.0F);
     EXPECT_EQ(s.Display_Array_1(1, 1), -1.0F);
+    EXPECT_TRUE(qx::test::summary_right(s.Display_Array_1));
     EXPECT_EQ(s.Cell_Cursor_Shown, -1);
 }
 

@@ -3,6 +3,7 @@
 
 #include "main_window_fixture.h"
 
+#include "common/boundary_summary.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
@@ -1018,6 +1019,8 @@ TEST_F(WorksheetMouse, TheValueChecksOfTheCellForm) {
     s.Parameter_Array_No(1) = 5;
     EXPECT_FALSE(structure::Cell_Values_Store(1, {"-1"}));
     EXPECT_EQ(s.Display_Array_1(1, 1), -1.0f);
+    EXPECT_EQ(s.Display_Array_1.count(core::BoundaryCodes::Kind::Negative, 1), 1);
+    EXPECT_TRUE(test::summary_right(s.Display_Array_1));
 }
 
 TEST_F(WorksheetMouse, ModifierClicksInCellEditingAndMeshSizeEditing) {

@@ -1,5 +1,6 @@
 #include "structure/structure_fixture.h"
 
+#include "common/boundary_summary.h"
 #include "common/test_support.h"
 #include "platform/text_file.h"
 #include "structure/trace_table.h"
@@ -264,6 +265,7 @@ TEST_F(TraceTable, TheQuickSearchChangesItsHitsByTheOption) {
     Modify_Cell_Values(1, 1, 1, 1, 1, 0, nullptr);
     EXPECT_EQ(s.Layer_Data(2, 1, 1), 2.0f);
     EXPECT_EQ(s.Display_Array_1(2, 1), 2.0f);
+    EXPECT_TRUE(test::summary_right(s.Display_Array_1));
 }
 
 } // namespace

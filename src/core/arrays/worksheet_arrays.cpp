@@ -14,7 +14,7 @@ namespace {
 
 struct BoundaryDataset {
     std::int16_t number;
-    VbArray<float, 2> State::*display;
+    BoundaryCodes State::*display;
     int status_column; // process switch Data_Status(10, column)
     const char* menu_item;
 };
@@ -61,10 +61,10 @@ void Load_Display_Arrays() {
             });
         }
         err.step([&] {
-            VbArray<float, 2>& display = s.*d.display;
+            // Row by row, so that the row summaries follow.
+            BoundaryCodes& display = s.*d.display;
             for (std::int32_t j = 1; j <= nrow; ++j)
-                for (std::int32_t i = 1; i <= ncol; ++i)
-                    display(i, j) = work(i, j, 1);
+                display.write_row(j, 1, {&work(1, j, 1), static_cast<std::size_t>(ncol)});
         });
         if (edited) {
             // Cells that Layer_Data lacks are passed over one by one.

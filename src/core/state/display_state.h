@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/state/boundary_codes.h"
 #include "platform/vb_array.h"
 
 namespace qx::core {
@@ -51,8 +52,8 @@ struct DisplayState {
     VbArray<Map_Overlay, 1> DXF_Map_List;   // slots 0 To 8 once created; slot 0 unused
     VbArray<PaletteEntry, 1> Color_Palette; // 0 To 255 once built
 
-    // Flow, thermal and transport boundary codes of the shown layer.
-    VbArray<float, 2> Display_Array_1, Display_Array_2, Display_Array_3;
+    // Flow, thermal and transport boundary codes of the shown layer, with their row summaries.
+    BoundaryCodes Display_Array_1, Display_Array_2, Display_Array_3;
 
     // Plot output.
     std::int16_t Plot_Device = 0;

@@ -63,7 +63,7 @@ private:
     int lo1_ = 0, lo2_ = 0, stride_ = 0;
 };
 
-enum class Marked { Zero, Negative };
+using Marked = core::BoundaryCodes::Kind;
 
 // Raises 9 unless the grid's edge tables reach the grid's counts.
 void grid_checked(int ncol, int nrow) {
@@ -74,7 +74,7 @@ void grid_checked(int ncol, int nrow) {
     s.Row_Edge_Y(nrow);
 }
 
-void boundary_painter(const char* name, const VbArray<float, 2>& codes, Marked marked, std::int16_t sw,
+void boundary_painter(const char* name, const core::BoundaryCodes& codes, Marked marked, std::int16_t sw,
                       std::int32_t color) {
     worksheet().mark(name);
     if (!on(sw)) return;
@@ -83,19 +83,16 @@ void boundary_painter(const char* name, const VbArray<float, 2>& codes, Marked m
     err.step([&] { Select_Plot_Color(color); });
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
     // The arrays are checked once; the walk itself cannot fail then. Rows without a marked cell are
-    // passed over after a quick look.
+    // passed over by their summaries.
     err.step([&] {
         grid_checked(ncol, nrow);
-        const Plane code(codes, ncol, nrow);
+        const Plane code(codes.values(), ncol, nrow);
         CellFill fill;
         const auto [c1, c2] = fill.columns();
         const auto [r1, r2] = fill.rows();
-        // Fixed cells are rare: one look at the whole block of rows first.
-        if (marked == Marked::Negative && r1 <= r2 && !may_hold_negative(code.rows(r1, r2))) return;
-        auto is_marked = [marked](float v) { return marked == Marked::Zero ? v == 0 : v < 0; };
-        auto may_hold = [marked](std::span<const float> values) {
-            return marked == Marked::Zero ? may_hold_zero(values) : may_hold_negative(values);
-        };
+        if (codes.total(marked) == 0) return;
+        auto is_marked = [marked](float v) { return core::BoundaryCodes::is(marked, v); };
+        auto holds_marked = [&](int row) { return c1 <= c2 && codes.count_between(marked, row, c1, c2) > 0; };
         if (fill.by_pixel()) {
             const std::vector<int>& under_x = fill.pixel_columns();
             const std::vector<int>& under_y = fill.pixel_rows();
@@ -107,7 +104,7 @@ void boundary_painter(const char* name, const VbArray<float, 2>& codes, Marked m
                 if (row == 0) continue;
                 if (row != looked) {
                     looked = row;
-                    holds = may_hold(code.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1));
+                    holds = holds_marked(row);
                 }
                 if (!holds) continue;
                 const float* values = code.row(row, ncol).data() - 1; // values[col], col 1 to NCOL
@@ -126,13 +123,12 @@ void boundary_painter(const char* name, const VbArray<float, 2>& codes, Marked m
             return;
         }
         for (int row = r1; row <= r2 && c1 <= c2; ++row) {
+            if (!holds_marked(row)) continue;
             const std::span<const float> values = code.row(row, ncol).subspan(c1 - 1, c2 - c1 + 1);
             if (marked == Marked::Zero) {
-                if (!may_hold_zero(values)) continue;
                 for (int col = c1; col <= c2; ++col)
                     if (values[col - c1] == 0) fill(col, row, color);
             } else {
-                if (!may_hold_negative(values)) continue;
                 for (int col = c1; col <= c2; ++col)
                     if (values[col - c1] < 0) fill(col, row, color);
             }

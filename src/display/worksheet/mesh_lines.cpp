@@ -6,7 +6,6 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
-#include "display/worksheet/row_scan.h"
 #include "platform/runtime_error.h"
 
 #include <utility>
@@ -63,8 +62,8 @@ private:
 // without a check per cell once their bounds are checked.
 class Codes {
 public:
-    Codes(const core::State& s, int ncol, int nrow) {
-        const auto& a = s.Display_Array_1;
+    Codes(const core::State& s, int ncol, int nrow) : a_(s.Display_Array_1) {
+        const auto& a = a_;
         a(0, 0);
         a(ncol + 1, nrow + 1);
         if (a.lbound(1) != 0 || a.lbound(2) != 0) raise(9);
@@ -72,12 +71,13 @@ public:
         stride_ = a.ubound(1) + 1;
     }
     bool active(int col, int row) const { return data_[row * stride_ + col] != 0; }
-    // True when every cell of the row (columns 1 to ncol) is active.
+    // True when every cell of the row (columns 1 to ncol) is active, as the row's summary tells.
     bool all_active(int row, int ncol) const {
-        return !may_hold_zero({data_ + row * stride_ + 1, static_cast<std::size_t>(ncol)});
+        return a_.count_between(core::BoundaryCodes::Kind::Zero, row, 1, ncol) == 0;
     }
 
 private:
+    const core::BoundaryCodes& a_;
     const float* data_ = nullptr;
     int stride_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/arrays/dataset_fixture.h"
 
+#include "common/boundary_summary.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/worksheet_arrays.h"
 
@@ -47,6 +48,11 @@ TEST_F(WorksheetArrays, BoundaryCodesOfTheShownLayer) {
     s.Layer_Data.redim({0, 3}, {0, 2}, {1, 1});
 
     Load_Display_Arrays();
+    // The row summaries follow the loaded codes (1.0 where nothing is loaded).
+    EXPECT_TRUE(qx::test::summary_right(s.Display_Array_1));
+    EXPECT_TRUE(qx::test::summary_right(s.Display_Array_2));
+    EXPECT_TRUE(qx::test::summary_right(s.Display_Array_3));
+    EXPECT_EQ(s.Display_Array_1.count(BoundaryCodes::Kind::Zero, 1), 2); // the two border cells
     EXPECT_EQ(s.Display_Array_1.lbound(1), 0);
     EXPECT_EQ(s.Display_Array_1.ubound(1), 4);
     EXPECT_EQ(s.Display_Array_1.ubound(2), 3);
