@@ -26,7 +26,7 @@ std::string padded(std::string s, std::size_t col, const std::string& text) {
 }
 
 struct Chem_Folder {
-    fs::path dir = fs::temp_directory_path() / "qx-bench-chemdb";
+    fs::path dir = qx::bench::private_temp("qx-bench-chemdb");
     fs::path phreeqc = dir / "big.dat";
     fs::path pitzer = dir / "PHRQPITZ.DAT";
 

@@ -17,8 +17,32 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace qx::bench {
+
+// A name in the temporary folder that this run alone uses: two benchmark programs running at the
+// same time (two builds, a test run beside a measurement) never share or delete each other's files.
+// What is left under the name is removed when the program ends.
+inline std::filesystem::path private_temp(const std::string& stem, const std::string& extension = {}) {
+    struct Sweeper {
+        std::vector<std::filesystem::path> paths;
+        ~Sweeper() {
+            for (const auto& p : paths) {
+                std::error_code ec;
+                std::filesystem::remove_all(p, ec);
+            }
+        }
+    };
+    static Sweeper sweeper;
+    static const std::string run = std::to_string(std::random_device{}());
+    auto p = std::filesystem::temp_directory_path() / (stem + "-" + run + extension);
+    sweeper.paths.push_back(p);
+    return p;
+}
 
 class Owned_State {
 public:

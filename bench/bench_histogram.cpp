@@ -1,5 +1,6 @@
 // The histogram's count of 10^6 cells: its field reader next to std::from_chars over the same text,
 // and the count into ten classes with the statistics.
+#include "bench_fixture.h"
 #include "platform/scripted_ui.h"
 #include "viewers/histogram_field.h"
 
@@ -33,7 +34,7 @@ const std::string& path() {
                      std::to_chars(buf, buf + sizeof buf, value(rng), std::chars_format::scientific, 6).ptr);
             if (i % 10 == 0) s += "\r\n";
         }
-        const auto d = std::filesystem::temp_directory_path() / "qx_bench_histogram";
+        const auto d = qx::bench::private_temp("qx_bench_histogram");
         std::filesystem::create_directories(d);
         std::ofstream(d / "field.nlo", std::ios::binary) << s;
         return (d / "field.nlo").string();

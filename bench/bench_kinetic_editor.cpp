@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Kinetic_Folder {
-    fs::path dir = fs::temp_directory_path() / "qx-bench-kinetic";
+    fs::path dir = qx::bench::private_temp("qx-bench-kinetic");
     fs::path file = dir / "kinetik.dat";
     fs::path copy = dir / "copy.dat";
     std::vector<qx::chemdb::Kinetic_Row> rows;

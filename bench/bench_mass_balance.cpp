@@ -29,7 +29,7 @@ std::string file_no(int c) {
 
 const std::string& folder() {
     static const std::string f = [] {
-        const auto d = std::filesystem::temp_directory_path() / "qx_bench_mass_balance";
+        const auto d = qx::bench::private_temp("qx_bench_mass_balance");
         std::filesystem::create_directories(d);
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> value(-10.0f, 10.0f);

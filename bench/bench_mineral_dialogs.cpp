@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Mineral_Folder {
-    fs::path dir = fs::temp_directory_path() / "qx-bench-mineral";
+    fs::path dir = qx::bench::private_temp("qx-bench-mineral");
     std::unique_ptr<qx::ScriptedUi> ui = std::make_unique<qx::ScriptedUi>();
     std::unique_ptr<qx::ScriptedUi::Install> install = std::make_unique<qx::ScriptedUi::Install>(*ui);
 

@@ -12,7 +12,7 @@
 namespace {
 
 struct Model_Folder {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qx-bench-model";
+    std::filesystem::path dir = qx::bench::private_temp("qx-bench-model");
     Model_Folder() {
         std::filesystem::create_directories(dir);
         qx::bench::Owned_State::fresh();

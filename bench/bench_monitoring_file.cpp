@@ -1,6 +1,7 @@
 // The temporal chart's reader: LoadMatrix over a monitoring file of 10^5 rows of 15 values next to
 // std::from_chars over the same text; the temporal chart's adapter drawing five series of 10^5 points
 // offscreen.
+#include "bench_fixture.h"
 #include "platform/qt_charts/chart2d.h"
 #include "platform/scripted_ui.h"
 #include "viewers/load_matrix.h"
@@ -47,7 +48,7 @@ const std::string& text() {
 
 const std::string& folder() {
     static const std::string f = [] {
-        const auto d = std::filesystem::temp_directory_path() / "qx_bench_monitoring";
+        const auto d = qx::bench::private_temp("qx_bench_monitoring");
         std::filesystem::create_directories(d);
         std::ofstream(d / "m.001", std::ios::binary) << text();
         return d.string();

@@ -65,7 +65,7 @@ void shaded_model() {
 void BM_DxfPlotOfAMillionShadedCells(benchmark::State& st) {
     shaded_model();
     auto& s = qx::core::state();
-    const auto file = std::filesystem::temp_directory_path() / "qx_bench_shaded.dxf";
+    const auto file = qx::bench::private_temp("qx_bench_shaded", ".dxf");
     s.Plot_Format_Name = "DXF";
     s.Plot_File_Name = file.string();
     for (auto _ : st) {

@@ -26,7 +26,7 @@ namespace {
 
 const std::string& dxf_file() {
     static const std::string path = [] {
-        const auto p = std::filesystem::temp_directory_path() / "qx_bench_lines.dxf";
+        const auto p = qx::bench::private_temp("qx_bench_lines", ".dxf");
         std::ofstream out(p, std::ios::binary);
         out << "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
         for (int i = 0; i < 100000; ++i) {
