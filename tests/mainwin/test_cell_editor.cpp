@@ -12,6 +12,7 @@
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
+#include "core/zones/zone_file.h"
 #include "core/zones/zone_geometry.h"
 #include "display/worksheet/redraw.h"
 #include "mainwin/cell_editor.h"
@@ -19,7 +20,6 @@
 #include "mainwin/window_stand_ins.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/zone_editor.h"
-#include "mainwin/zone_file.h"
 #include "mainwin/zone_text_files.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
@@ -46,6 +46,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qx;
 using namespace qx::mainwin;
+using qx::core::Create_Zone_File;
+using qx::core::Load_Zones;
+using qx::core::Save_Zones;
 using qx::core::state;
 using qx::test::MainWindowTest;
 using qx::test::read_bytes;

@@ -2,6 +2,7 @@
 // initial temperature, flow boundaries, run settings and the status cells.
 
 #include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_numbers.h"
 #include "core/formats/ghe_file.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
@@ -16,8 +17,6 @@ namespace {
 using core::Data_Status;
 
 struct GheGenerator : WriterFixture {
-    std::vector<std::string> perm_por;
-
     void SetUp() override {
         WriterFixture::SetUp();
         grid(6, 12, 1, "Ghe.qx1");
@@ -26,10 +25,6 @@ struct GheGenerator : WriterFixture {
         auto& s = core::state();
         s.Pi_Value = static_cast<float>(4 * std::atan(1.0));
         s.Period_Active(1) = -1;
-        hooks().Write_Perm_Por = [this](const std::string& e) {
-            perm_por.push_back(e);
-            return true;
-        };
         core::Write_Typ_File(file(".typ").string(), core::Default_Typ_File());
         layers({0}, {120});
     }
@@ -115,7 +110,9 @@ TEST_F(GheGenerator, BuildsTheInnerInjectionModel) {
     EXPECT_EQ(bounds(3, 1, 1), -1);
     EXPECT_EQ(bounds(2, 1, 1), 1);
 
-    EXPECT_EQ(perm_por, (std::vector<std::string>{".per", ".por"}));
+    // Permeability and porosity built from the zones.
+    EXPECT_FLOAT_EQ(layer(core::Dataset_Permeability)(6, 12, 1), 1.0e-12f);
+    EXPECT_FLOAT_EQ(layer(core::Dataset_Porosity)(6, 12, 1), 0.15f);
     const core::Typ_File typ = core::Read_Typ_File(file(".typ").string());
     EXPECT_EQ(typ.line(1), "FI---");
     EXPECT_EQ(typ.line(2), "C--P");
@@ -206,7 +203,8 @@ TEST_F(GheGenerator, RefusedExchangerFileWritesNothingAndTheNextRunBuilds) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0], "The value of Cond for zone 4 is longer than its field of 10 characters.");
     EXPECT_EQ(folder_bytes(dir.path()), wide);
-    EXPECT_TRUE(perm_por.empty());
+    EXPECT_FALSE(core::existing_dataset_file(core::Dataset_Permeability));
+    EXPECT_FALSE(core::existing_dataset_file(core::Dataset_Porosity));
     EXPECT_EQ(Data_Status(3, 12), status);
     EXPECT_NE(Data_Status(4, 3), 2);
 
