@@ -149,10 +149,10 @@ TEST_F(ResultStore, GetArrayReadsTheSlotOrFallsBack) {
     // Not stored, a title other than "Tracer t", a key outside the table: the result file, in the
     // array's counts and with the pH flag, which the reader clears.
     ph = -1;
-    GetArray("PRES", 3, 2, 2, view, ph, "", nlo, &file1, "PRES");
+    GetArray("XYZ", 3, 2, 2, view, ph, "", nlo, &file1, "XYZ");
     EXPECT_EQ(view(3, 2, 2), 0.0f); // -log10(1000 / 1000): the first block, none read before
     EXPECT_EQ(ph, 0);
-    for (auto [key, title] : {std::pair{"CONC", "Tracer 1"}, {"CONC", "Ca 2"}, {"XYZ", ""}})
+    for (auto [key, title] : {std::pair{"PRES", ""}, {"CONC", "Tracer 1"}, {"CONC", "Ca 2"}})
         GetArray(key, 3, 2, 2, view, ph, title, nlo, &file1, key);
     EXPECT_EQ(view(3, 2, 2), 4.0f);
     EXPECT_TRUE(ui.messages().empty());
