@@ -25,6 +25,7 @@
 #include "results/import_model.h"
 #include "writer/chemistry_components.h"
 #include "writer/input_command.h"
+#include "writer/kd2qx.h"
 
 #include <algorithm>
 #include <filesystem>
