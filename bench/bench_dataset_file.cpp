@@ -153,8 +153,7 @@ void BM_CopyLayerArrays(benchmark::State& st, int which) {
     s.First_Parameter_Index = 1;
     s.Last_Parameter_Index = 1;
     s.Parameter_Array_No(1) = kRecharge;
-    qx::hooks().Load_Zones = [](std::int16_t, std::int16_t, std::int16_t, bool) { return false; };
-    qx::hooks().Save_Zones = [](std::int16_t, std::int16_t, std::int16_t) {};
+    s.Edit_Integer_Values = 0; // zones off: the zone files are not touched
     for (auto _ : st)
         qx::core::Copy_Layer_Arrays(1, 2);
     st.SetBytesProcessed(st.iterations() * g.layer_bytes() * 2);

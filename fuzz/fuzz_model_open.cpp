@@ -7,7 +7,6 @@
 #include "fuzz_support.h"
 
 #include "core/arrays/dataset_numbers.h"
-#include "core/services/hooks.h"
 #include "core/startup/open_model.h"
 #include "core/state/state.h"
 #include "writer/kd2qx.h"
@@ -37,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i == 0) model = path;
     }
     Init_File_Extensions();
-    hooks().KD2QX = [] { writer::KD2QX(); };
     fuzz::as_user([&] {
         if (!Model_File_Accepted(model)) return;
         // An opening that stops (its model file refused after all) writes nothing.
@@ -45,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int16_t ok = 0;
         Open_Model(model, names[0], ok);
         if (!ok) fuzz::expect_folder_unchanged(before, "A refused opening");
+        if (ok) writer::Offer_KD_Conversion(); // as the commands that open a model do
     });
     return 0;
 }

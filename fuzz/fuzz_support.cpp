@@ -77,7 +77,6 @@ void silent_hooks() {
     h.Set_Main_Mode = [](int) {};
     h.set_toolbar_button_pressed = [](int, bool) {};
     h.set_value_display = [](int, const std::string&, int) {};
-    h.Write_Perm_Por = [](const std::string&) { return true; };
     h.Call_Help = [](int) {};
     h.Show_Browse = [] {};
     h.Poll_Keyboard = [] { return 0; };
@@ -95,10 +94,6 @@ void silent_hooks() {
     h.set_layer_box_text = [](const std::string&) {};
     h.set_worksheet_drawing = [](int, int, int, int) {};
     h.toolbar_button_value = [](int) { return 0; };
-    h.Create_Zone_File = [](std::int16_t) {};
-    h.Convert_Zone_File = [](const std::string&, const std::string&) {};
-    h.Load_Zones = [](std::int16_t, std::int16_t, std::int16_t, bool) { return false; };
-    h.Save_Zones = [](std::int16_t, std::int16_t, std::int16_t) {};
 }
 
 struct Scratch {

@@ -31,7 +31,6 @@
 #include "mainwin/file_commands.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
-#include "properties/perm_por.h"
 #include "results/result_store.h"
 
 #include <cmath>
@@ -59,7 +58,6 @@ void without_window() {
     h.menu_enabled = [](const std::string&) { return true; };
     h.set_worksheet_drawing = [](int, int, int, int) {};
     h.set_layer_box_text = [](const std::string&) {};
-    h.Write_Perm_Por = [](const std::string& arg) { return properties::Write_Perm_Por(arg); };
 }
 
 // Stores a dataset from a value per cell (column i, row j, layer k), as leaving the editor with

@@ -7,7 +7,6 @@
 #include "mainwin/start_up.h"
 #include "platform/guard.h"
 #include "platform/qt/qt_ui.h"
-#include "properties/perm_por.h"
 #include "writer/kd2qx.h"
 
 #include <QApplication>
@@ -28,8 +27,6 @@ int main(int argc, char** argv) {
     options.qt_ui = &ui;
     for (int i = 1; i < argc; ++i)
         options.arguments.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
-    qx::hooks().KD2QX = [] { qx::writer::KD2QX(); };
-    qx::hooks().Write_Perm_Por = [](const std::string& arg) { return qx::properties::Write_Perm_Por(arg); };
 
     qx::guard_event([&] { qx::mainwin::Main(options); });
 

@@ -3,7 +3,6 @@
 
 #include "mainwin/cell_editor.h"
 #include "mainwin/mineral_individual_window.h"
-#include "mainwin/zone_file.h"
 
 #include "mainwin/dataset_commands.h"
 
@@ -23,6 +22,7 @@
 #include "core/modelfile/update_menus.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "core/zones/zone_file.h"
 #include "core/zones/zone_geometry.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
@@ -30,6 +30,7 @@
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
+#include "mainwin/zone_editor.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/guard.h"
@@ -133,7 +134,8 @@ void load_zones(std::int16_t period, std::int16_t layer) {
     auto& s = st();
     auto& ez = editing_zones();
     try {
-        hooks().Load_Zones(period, layer, 0, true);
+        bool found = false;
+        core::Load_Zones(period, layer, 0, found, true);
     } catch (const RuntimeError& e) {
         core::Clear_Zones();
         s.Current_Zone = 0;
@@ -151,7 +153,7 @@ void load_zones(std::int16_t period, std::int16_t layer) {
 void save_zones(std::int16_t period, std::int16_t layer) {
     auto& ez = editing_zones();
     if (st().Edit_Integer_Values && zone_table_image() != ez.loaded) ez.changed = true;
-    hooks().Save_Zones(period, layer, 0);
+    core::Save_Zones(period, layer, 0);
 }
 
 void draw_cursor_if_hidden() {

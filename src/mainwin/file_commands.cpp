@@ -22,6 +22,7 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "writer/kd2qx.h"
 
 namespace qx::mainwin {
 
@@ -117,6 +118,7 @@ void file_open_model_Click() {
     complete_property_file(path);
     std::int16_t ok = 0;
     core::Open_Model(path, title, ok);
+    if (ok) writer::Offer_KD_Conversion();
 }
 
 void RecentUsed_Click(std::int16_t Index) {
@@ -127,6 +129,7 @@ void RecentUsed_Click(std::int16_t Index) {
             complete_property_file(path);
             core::Log_Model_Opened(path);
             core::Open_Model(path, file_title(path), ok);
+            if (ok) writer::Offer_KD_Conversion();
         }
     } else {
         ui().beep();

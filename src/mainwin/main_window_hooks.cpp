@@ -1,6 +1,7 @@
 #include "mainwin/main_window_hooks.h"
 
 #include "core/services/hooks.h"
+#include "core/zones/zone_file.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/help_access.h"
 #include "mainwin/kdwin.h"
@@ -8,7 +9,7 @@
 #include "mainwin/tervan_commands.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
-#include "mainwin/zone_file.h"
+#include "mainwin/zone_editor.h"
 #include "platform/runtime_error.h"
 #include "results/qt/orientation.h"
 #include "results/qt/property_zones.h"
@@ -199,21 +200,9 @@ void Connect_Main_Window_Hooks() {
         bar->setValue(static_cast<int>(v));
     };
     h.hide_progress_window = [] { Hide_Progress_Window(); };
-    h.mnuTervanRun_Click = [] { mnuTervanRun_Click(); };
     h.Ground_Heat_Exchanger = [] { tools::Show_Ground_Heat_Exchanger(); };
-    // The cell editor's zone files.
-    h.Create_Zone_File = [](std::int16_t dataset) { Create_Zone_File(dataset); };
-    h.Convert_Zone_File = [](const std::string& source, const std::string& work) {
-        Convert_Zone_File(source, work);
-    };
-    h.Load_Zones = [](std::int16_t period, std::int16_t layer, std::int16_t file_no, bool clear) {
-        bool found = false;
-        Load_Zones(period, layer, file_no, found, clear);
-        return found;
-    };
-    h.Save_Zones = [](std::int16_t period, std::int16_t layer, std::int16_t file_no) {
-        Save_Zones(period, layer, file_no);
-    };
+    // The pointer a zone drawing confined, freed when a zone file's load or save drops the zone.
+    core::Release_Zone_Pointer() = [] { release_zone_pointer(); };
 }
 
 } // namespace qx::mainwin

@@ -21,10 +21,11 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "properties/perm_por.h"
+#include "core/arrays/perm_por.h"
 #include "results/import_model.h"
 #include "writer/chemistry_components.h"
 #include "writer/input_command.h"
+#include "writer/kd2qx.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -280,8 +281,8 @@ bool Complete_Imported_Model() {
     // Porosity and permeability that the zones define are written from them, as saving the
     // property zones does; arrays taken cell by cell stay.
     if (Data_Status(3, 12) != 2) return true;
-    if (Data_Status(3, 2) != 2 && !properties::Write_Perm_Por(".per")) return false;
-    if (Data_Status(3, 3) != 2 && !properties::Write_Perm_Por(".por")) return false;
+    if (Data_Status(3, 2) != 2 && !core::Write_Perm_Por(".per")) return false;
+    if (Data_Status(3, 3) != 2 && !core::Write_Perm_Por(".por")) return false;
     return true;
 }
 
@@ -305,6 +306,7 @@ void file_save_model_as_Click() {
         s.Model_Name = title;
         std::int16_t ok = 0;
         core::Open_Model(path, title, ok);
+        if (ok) writer::Offer_KD_Conversion();
     });
 }
 

@@ -18,6 +18,7 @@
 #include "writer/input_command.h"
 #include "writer/run_settings_reader.h"
 #include "writer/solubility_files.h"
+#include "writer/writer_trap.h"
 
 #include <filesystem>
 
@@ -48,7 +49,12 @@ void mnuTervanCreate_Click() {
     if (!Check_Model_Open()) return;
     if (!Check_Decimal_Point()) return;
     core::BusyPointer busy;
-    writer::CreateTervanInput();
+    if (!writer::CreateTervanInput()) return;
+    const MsgAnswer answer =
+        ui().message_box("     Inputfile successfully created.\n\r\r     You want to run TERVAN?",
+                         MsgButtons::YesNo, MsgIcon::None, "Create TERVAN Input File");
+    writer::Writer_Trap trap{"Tervan", "CreateTervanInput"};
+    if (answer == MsgAnswer::Yes) trap.step([] { mnuTervanRun_Click(); });
 }
 
 void mnuTervanRun_Click() {
@@ -88,7 +94,6 @@ void mnuTervanRun_Click() {
 void Connect_Tervan_Commands(kdwin& w) {
     w.set_click("mnuTervanCreate", [] { mnuTervanCreate_Click(); });
     w.set_click("mnuTervanRun", [] { mnuTervanRun_Click(); });
-    hooks().mnuTervanRun_Click = [] { mnuTervanRun_Click(); };
 }
 
 } // namespace qx::mainwin

@@ -6,7 +6,7 @@ namespace qx::mainwin {
 class kdwin;
 
 // Models > Create TERVAN Inputfile: the model check, the decimal-separator check, then the input
-// writer under the hourglass.
+// writer under the hourglass; a success asks whether to run the simulator (Run TERVAN).
 void mnuTervanCreate_Click();
 
 // Models > Run TERVAN: needs the ".nml" file and an unedited model; makes the chemistry databases
@@ -15,7 +15,7 @@ void mnuTervanCreate_Click();
 // error 53 naming the path looked for.
 void mnuTervanRun_Click();
 
-// Connects both to their menu items and Run to hooks().mnuTervanRun_Click.
+// Connects both to their menu items.
 void Connect_Tervan_Commands(kdwin& w);
 
 } // namespace qx::mainwin

@@ -111,6 +111,10 @@ void release_zone_pointer() {
     if (w && QWidget::mouseGrabber() == w) w->releaseMouse();
 }
 
+void Drop_Zone_Being_Drawn() {
+    if (core::Drop_Open_Zone()) release_zone_pointer();
+}
+
 void Draw_Zone_Outline(std::int16_t ZoneNo, std::int16_t NodeNo, std::int32_t Color) {
     auto& s = st();
     DrawingState keep;

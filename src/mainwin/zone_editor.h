@@ -36,5 +36,7 @@ void Delete_Current_Zone();
 
 // Frees the pointer a zone drawing or node drag confined to the worksheet.
 void release_zone_pointer();
+// The zone still being drawn is dropped (as the right-click abort drops it) and the pointer freed.
+void Drop_Zone_Being_Drawn();
 
 } // namespace qx::mainwin

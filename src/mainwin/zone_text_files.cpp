@@ -12,7 +12,6 @@
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/zone_editor.h"
-#include "mainwin/zone_file.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"

@@ -1,17 +1,10 @@
 #pragma once
-// The initial porosity and permeability arrays built from the property zones: every cell takes the
-// value of its zone (zone map ".mds") from the "Por" or "Perm" line of the property-zone file.
+// Saving the flow rock properties builds the initial porosity and permeability arrays from the
+// property zones (core/arrays/perm_por.h).
 
 #include <string>
 
 namespace qx::properties {
-
-// Rewrites every layer of period 1 of the porosity (".por") or permeability (".per") dataset from
-// the zones; true when every layer was stored. Errors are reported ("PermPor", "Write_Perm_Por")
-// and end the build; a missing or short zone map ".mds" (fewer than NCOL x NROW x NLAY values), a
-// missing ".mco" or one without the target line, and a zone number outside 1 to Max_Zones are
-// refused before any layer is stored.
-bool Write_Perm_Por(const std::string& Arg);
 
 // Builds both arrays after the flow rock properties are saved, asking before it overwrites an array
 // set cell by cell, updates the status cells and refreshes the menus. The first failed build ends

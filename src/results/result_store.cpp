@@ -1,5 +1,6 @@
 #include "results/result_store.h"
 
+#include "core/formats/keyword_syntax.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -148,7 +149,7 @@ std::int16_t Store_Number(std::string_view Key, std::string_view scommentar) {
 
 void GetArray(const std::string& Key, std::int32_t i, std::int32_t j, std::int32_t k,
               VbArray<float, 3>& fArray, std::int16_t& bPH, const std::string& scommentar,
-              const std::string& sFileRVB) {
+              const std::string& sFileRVB, TextStream* file1, const std::string& sViewedKey) {
     ErrorScope err{
         "ReadNLO", "GetArray", Trap::Dialog,
         "[ReadNLO] Function GetArray(Key As String, i As Long, j As Long,k As Long, fArray() As Single, "
@@ -178,7 +179,68 @@ void GetArray(const std::string& Key, std::int32_t i, std::int32_t j, std::int32
         from_store = true;
     });
     if (err.left() || from_store) return;
-    hooks().ReadMatrixElements(i, j, k, fArray, bPH);
+    ReadMatrixElements(file1, sFileRVB, sViewedKey, i, j, k, fArray, bPH);
+}
+
+void ReadMatrixElements(TextStream* file1, const std::string& txtInFileName, const std::string& Viewed_Key,
+                        std::int32_t nIMax, std::int32_t nJmax, std::int32_t nKmax, VbArray<float, 3>& fArray,
+                        std::int16_t& bPH) {
+    ErrorScope err{"Parameter_Show_View", "ReadMatrixElements", Trap::Dialog,
+                   "[Parameter_Show_View] Public Sub ReadMatrixElements(nIMax As Long, nJmax As Long, nKmax As "
+                   "Long, fArray() As Single, bPH As Boolean)"};
+    err.step([&] {
+        if (!file1) raise(52, "Bad file name or number: file 1 is not open.");
+        const std::uint64_t cells = static_cast<std::uint64_t>(std::max(nIMax, 0)) * std::max(nJmax, 0) *
+                                    std::max(nKmax, 0);
+        if (fArray.size() != cells)
+            raise(9, "Subscript out of range: the array does not hold " + std::to_string(cells) + " values.");
+        const std::string caption =
+            txtInFileName.ends_with("nlo") ? "Load data from result file" : "Load data from input file";
+        double progress_value = 0;
+        if (hooks().show_progress_window) hooks().show_progress_window(caption, 0, static_cast<int>(std::min<std::uint64_t>(cells, INT32_MAX)));
+
+        // Each rule converts the raw value; the last that applies wins.
+        const bool ph = bPH != 0;
+        const bool velocity = Viewed_Key == "VX" || Viewed_Key == "VY" || Viewed_Key == "VZ";
+        const bool absolute = Viewed_Key == "POR" || Viewed_Key == "PERM" || Viewed_Key == "PRES";
+        auto convert = [&](double x) -> float {
+            double r = x;
+            if (ph) r = -std::log10(x / 1000.0);
+            if (velocity) r = x * 86400.0;
+            if (absolute) r = std::fabs(x);
+            return static_cast<float>(r);
+        };
+
+        const std::size_t row = static_cast<std::size_t>(std::max(nIMax, 0));
+        std::int64_t repeat = 0;
+        float held = 0;
+        const ByteSet& delimiters = core::Keyword_Delimiters();
+        for (std::int32_t k = nKmax; k >= 1; --k) {
+            float* layer = fArray.layer(k).data();
+            for (std::int32_t j = 0; j < nJmax; ++j) {
+                float* out = layer + static_cast<std::size_t>(j) * row;
+                for (std::size_t i = 0; i < row; ++i) {
+                    if (repeat > 0) {
+                        out[i] = held;
+                        --repeat;
+                        continue;
+                    }
+                    const std::string_view token = file1->next_token(delimiters);
+                    if (token.empty()) raise(62, "Input past end of file: " + file1->name());
+                    const core::Keyword_Token t = core::Split_Keyword_Token(token);
+                    const float value = convert(core::Keyword_Value(t.value));
+                    out[i] = value;
+                    if (t.count > 1) {
+                        held = value;
+                        repeat = t.count - 1;
+                    }
+                }
+                progress_value += static_cast<double>(row);
+                if (hooks().set_progress_window_value) hooks().set_progress_window_value(progress_value);
+            }
+        }
+    });
+    bPH = 0;
 }
 
 bool Compare_Age_NLO_RVB(const std::string& sFileNLO) {

@@ -8,6 +8,7 @@
 // naming the store once) nor added to (SaveArray refuses it, naming it).
 
 #include "core/formats/rvb_file.h"
+#include "platform/text_stream.h"
 #include "platform/vb_array.h"
 
 #include <array>
@@ -60,10 +61,20 @@ bool SaveArray(std::int16_t Number, const std::string& sFileRVB);
 // Fills `fArray` (dimensioned i x j x k, first index fastest) with the stored parameter `Key`
 // ("TEMP" to "VZ", or "CONC" with the title "Tracer t" in `scommentar` for tracer t) in one block
 // read. A parameter the store does not hold, a key without a number, a missing or untrusted store:
-// the spatial viewer's ReadMatrixElements reads it from the result file (through qx::hooks()).
+// ReadMatrixElements reads it from the result file `sFileRVB` open as `file1` (the spatial viewer's
+// file 1), converting for `sViewedKey`.
 void GetArray(const std::string& Key, std::int32_t i, std::int32_t j, std::int32_t k,
               VbArray<float, 3>& fArray, std::int16_t& bPH, const std::string& scommentar,
-              const std::string& sFileRVB);
+              const std::string& sFileRVB, TextStream* file1, const std::string& sViewedKey);
+
+// Reads a block of nIMax x nJmax x nKmax values of the open file `file1` (the viewed file
+// `txtInFileName`) into fArray (first layer of the file to nKmax), converting for the viewed key
+// `Viewed_Key` and the pH flag, which it clears; the progress window shows the rows read. No open
+// file raises 52, an array of another size 9, the end of the file 62; failures go to the error
+// dialog (module "Parameter_Show_View").
+void ReadMatrixElements(TextStream* file1, const std::string& txtInFileName, const std::string& Viewed_Key,
+                        std::int32_t nIMax, std::int32_t nJmax, std::int32_t nKmax, VbArray<float, 3>& fArray,
+                        std::int16_t& bPH);
 
 // The parameter number GetArray takes for a key and title (0: none).
 std::int16_t Store_Number(std::string_view Key, std::string_view scommentar);

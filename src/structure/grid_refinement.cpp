@@ -10,6 +10,7 @@
 #include "core/modelfile/model_file.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "core/zones/zone_file.h"
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
@@ -319,7 +320,6 @@ std::unique_ptr<BuiltFile> transfer_zones(std::int16_t n, const std::string& hea
     if (!zone_file) return nullptr;
     const Refinement_State& r = refinement_state();
     auto& s = core::state();
-    auto& h = hooks();
     const std::int16_t new_nlay = s.Model_Header.NLAY;
     const std::int32_t layers = transient ? 1 : new_nlay;
 
@@ -341,18 +341,19 @@ std::unique_ptr<BuiltFile> transfer_zones(std::int16_t n, const std::string& hea
     constexpr std::int16_t kScratch = 199;
     const auto scratch = core::dataset_file_required(kScratch);
     auto built = std::make_unique<BuiltFile>(*zone_file);
-    h.Create_Zone_File(kScratch);
+    core::Create_Zone_File(kScratch);
     bool found_any = false;
     for (int p : periods) {
         for (std::int32_t k = 1; k <= layers; ++k) {
             const std::int32_t K = r.Refine_Parent_Lay[static_cast<std::size_t>(transient ? 1 : k)];
             s.Model_Header.NLAY = r.Refine_Old_NLAY;
-            const bool found = h.Load_Zones(static_cast<std::int16_t>(p), static_cast<std::int16_t>(K),
-                                            static_cast<std::int16_t>(n + 100), true);
+            bool found = false;
+            core::Load_Zones(static_cast<std::int16_t>(p), static_cast<std::int16_t>(K),
+                             static_cast<std::int16_t>(n + 100), found, true);
             s.Model_Header.NLAY = new_nlay;
             if (!found) continue;
             found_any = true;
-            h.Save_Zones(static_cast<std::int16_t>(p), static_cast<std::int16_t>(k), kScratch);
+            core::Save_Zones(static_cast<std::int16_t>(p), static_cast<std::int16_t>(k), kScratch);
         }
     }
     // A zone file in which no zone could be read is kept as it is rather than emptied.

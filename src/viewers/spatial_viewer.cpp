@@ -124,63 +124,8 @@ void Spatial_Viewer::ReadVektorElements(std::int32_t nGrosse, VbArray<float, 1>&
 
 void Spatial_Viewer::ReadMatrixElements(std::int32_t nIMax, std::int32_t nJmax, std::int32_t nKmax,
                                         VbArray<float, 3>& fArray, std::int16_t& bPH) {
-    ErrorScope err{kModule, "ReadMatrixElements", Trap::Dialog,
-                   "[Parameter_Show_View] Public Sub ReadMatrixElements(nIMax As Long, nJmax As Long, nKmax As "
-                   "Long, fArray() As Single, bPH As Boolean)"};
-    err.step([&] {
-        if (!file1_) raise(52, "Bad file name or number: file 1 is not open.");
-        const std::uint64_t cells = static_cast<std::uint64_t>(std::max(nIMax, 0)) * std::max(nJmax, 0) *
-                                    std::max(nKmax, 0);
-        if (fArray.size() != cells)
-            raise(9, "Subscript out of range: the array does not hold " + std::to_string(cells) + " values.");
-        const std::string caption =
-            txtInFileName.ends_with("nlo") ? "Load data from result file" : "Load data from input file";
-        progress_value_ = 0;
-        progress_max_ = static_cast<double>(cells);
-        if (hooks().show_progress_window) hooks().show_progress_window(caption, 0, static_cast<int>(std::min<std::uint64_t>(cells, INT32_MAX)));
-
-        // Each rule converts the raw value; the last that applies wins.
-        const bool ph = bPH != 0;
-        const bool velocity = Viewed_Key == "VX" || Viewed_Key == "VY" || Viewed_Key == "VZ";
-        const bool absolute = Viewed_Key == "POR" || Viewed_Key == "PERM" || Viewed_Key == "PRES";
-        auto convert = [&](double x) -> float {
-            double r = x;
-            if (ph) r = -std::log10(x / 1000.0);
-            if (velocity) r = x * 86400.0;
-            if (absolute) r = std::fabs(x);
-            return static_cast<float>(r);
-        };
-
-        const std::size_t row = static_cast<std::size_t>(std::max(nIMax, 0));
-        std::int64_t repeat = 0;
-        float held = 0;
-        const ByteSet& delimiters = core::Keyword_Delimiters();
-        for (std::int32_t k = nKmax; k >= 1; --k) {
-            float* layer = fArray.layer(k).data();
-            for (std::int32_t j = 0; j < nJmax; ++j) {
-                float* out = layer + static_cast<std::size_t>(j) * row;
-                for (std::size_t i = 0; i < row; ++i) {
-                    if (repeat > 0) {
-                        out[i] = held;
-                        --repeat;
-                        continue;
-                    }
-                    const std::string_view token = file1_->next_token(delimiters);
-                    if (token.empty()) raise(62, "Input past end of file: " + file1_->name());
-                    const core::Keyword_Token t = core::Split_Keyword_Token(token);
-                    const float value = convert(core::Keyword_Value(t.value));
-                    out[i] = value;
-                    if (t.count > 1) {
-                        held = value;
-                        repeat = t.count - 1;
-                    }
-                }
-                progress_value_ += static_cast<double>(row);
-                if (hooks().set_progress_window_value) hooks().set_progress_window_value(progress_value_);
-            }
-        }
-    });
-    bPH = 0;
+    results::ReadMatrixElements(file1_ ? &*file1_ : nullptr, txtInFileName, Viewed_Key, nIMax, nJmax, nKmax, fArray,
+                                bPH);
 }
 
 // ---- Plane options ----
@@ -478,11 +423,8 @@ void Spatial_Viewer::LoadChartData() {
                 bUseRVB = true;
                 if (!results::Compare_Age_NLO_RVB(txtInFileName)) bUseRVB = false;
                 if (bUseRVB) {
-                    Spatial_Viewer* before = current_viewer();
-                    current_viewer() = this;
                     results::GetArray(upper_case(Viewed_Key), nIDim, nJDim, nKDim, View_Array, bShowPH,
-                                      sParameterTitle, txtInFileName);
-                    current_viewer() = before;
+                                      sParameterTitle, txtInFileName, file1_ ? &*file1_ : nullptr, Viewed_Key);
                 } else {
                     ReadMatrixElements(nIDim, nJDim, nKDim, View_Array, bShowPH);
                 }
@@ -588,15 +530,6 @@ std::string Spatial_Viewer::Section_Header(const std::string& previous) {
 std::array<std::string, 3> Spatial_Viewer::Axis_Titles() const {
     return {sAxis1 + " coordinate [m]", sAxis2 == "Z" ? std::string(" Altitude(Z) [m]") : sAxis2 + " coordinate [m]",
             sValueTitle};
-}
-
-void Connect_Viewer_Hooks() {
-    hooks().ReadMatrixElements = [](std::int32_t i, std::int32_t j, std::int32_t k, VbArray<float, 3>& a,
-                                    std::int16_t& ph) {
-        Spatial_Viewer* v = current_viewer();
-        if (!v) raise(91, "Object variable or With block variable not set: the spatial viewer is not loaded.");
-        v->ReadMatrixElements(i, j, k, a, ph);
-    };
 }
 
 } // namespace qx::viewers

@@ -86,8 +86,9 @@ public:
     std::string InputNumber();
     // Reads nGrosse widths into fArray (1 To nGrosse); axis "Z" fills from the end.
     void ReadVektorElements(std::int32_t nGrosse, VbArray<float, 1>& fArray, const std::string& sAxis);
-    // Reads a block of nIMax x nJmax x nKmax values into fArray (first layer of the file to nKmax),
-    // converting for Viewed_Key and the pH flag, which it clears.
+    // Reads a block of nIMax x nJmax x nKmax values of file 1 into fArray (first layer of the file to
+    // nKmax), converting for Viewed_Key and the pH flag, which it clears: the result store's reader
+    // (results::ReadMatrixElements) on the viewer's own file.
     void ReadMatrixElements(std::int32_t nIMax, std::int32_t nJmax, std::int32_t nKmax,
                             VbArray<float, 3>& fArray, std::int16_t& bPH);
 
@@ -120,19 +121,14 @@ public:
 private:
     // Reads the line after a scalar key and converts it to a 16-bit integer.
     std::int16_t read_count_line();
-    void progress_step();
 
     std::optional<TextStream> file1_;
-    double progress_value_ = 0, progress_max_ = 0;
 };
 
 // The file box path's store rule: the store beside it exists and the path ends in "nlo".
 bool Store_Applies(const std::string& viewed_file);
 
-// The viewer that the main window and the result store reach (set by the window).
+// The viewer that the main window reaches (set by the window).
 Spatial_Viewer*& current_viewer();
-
-// Fills qx::hooks().ReadMatrixElements with the current viewer's block reader.
-void Connect_Viewer_Hooks();
 
 } // namespace qx::viewers

@@ -2,6 +2,7 @@
 
 #include "chemdb/string_parts.h"
 #include "core/arrays/dataset_file.h"
+#include "core/arrays/perm_por.h"
 #include "core/companion/layer_file.h"
 #include "core/companion/stress_periods.h"
 #include "core/formats/ghe_file.h"
@@ -9,7 +10,6 @@
 #include "core/formats/typ_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
-#include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/number_forms.h"
@@ -162,7 +162,7 @@ bool GHE_Generator() {
     //    end the build.
     bool perm_por = false;
     err.step([&] {
-        perm_por = hooks().Write_Perm_Por(".per") && hooks().Write_Perm_Por(".por");
+        perm_por = core::Write_Perm_Por(".per") && core::Write_Perm_Por(".por");
         if (!perm_por) return;
         Data_Status(2, 1) = 2;
         Data_Status(10, 14) = 2;

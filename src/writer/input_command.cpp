@@ -58,7 +58,7 @@ void CreateTervanCtl() {
     });
 }
 
-void CreateTervanInput() {
+bool CreateTervanInput() {
     auto& s = state();
     Writer_Trap trap{"Tervan", "CreateTervanInput"};
     s.Input_Error = 0;
@@ -68,7 +68,7 @@ void CreateTervanInput() {
     // A failure reported during the check refuses the run as well.
     if (refused || s.Input_Error) {
         s.Input_Error = -1;
-        return;
+        return false;
     }
 
     if (Data_Status(10, 8) == 1 && (Data_Status(10, 13) == 1 || Data_Status(10, 13) == 3))
@@ -97,7 +97,7 @@ void CreateTervanInput() {
         ui().beep();
         ui().message_box("Error occured -> TERVAN Inputfile not complete.", MsgButtons::OK,
                          MsgIcon::Exclamation, kTitle);
-        return;
+        return false;
     }
     Data_Status(1, 2) = 0;
     trap.step([] { core::Write_Model_File(); });
@@ -107,12 +107,9 @@ void CreateTervanInput() {
         ui().beep();
         ui().message_box("Error occured -> TERVAN Inputfile not complete.", MsgButtons::OK,
                          MsgIcon::Exclamation, kTitle);
-        return;
+        return false;
     }
-    const MsgAnswer answer =
-        ui().message_box("     Inputfile successfully created.\n\r\r     You want to run TERVAN?",
-                         MsgButtons::YesNo, MsgIcon::None, kTitle);
-    if (answer == MsgAnswer::Yes) trap.step([] { hooks().mnuTervanRun_Click(); });
+    return true;
 }
 
 } // namespace qx::writer

@@ -5,11 +5,14 @@
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
+#include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 
 #include <cstring>
@@ -126,6 +129,36 @@ void KD2QX() {
     err.step(
         [&] { f->line(core::Mco_Perm_Line) = core::Mco_Zone_Line(core::Mco_Perm_Line, "Perm", values); });
     err.step([&] { core::Write_Mco_File(mco, *f, true); });
+}
+
+namespace {
+
+const char* const Conversion_Offer = "You are loading a KD5 model.\n\r\rThe vertical hydraulic conductivity "
+                                     "could be converted to a permeability "
+                                     "for a temperature of 10\xC2\xB0"
+                                     "C and from the resulting distribution a Property Zones of the model "
+                                     "could be derived with a maximum of 15 "
+                                     "Zones.\n\r\rDo you want to convert your data?";
+
+bool companion_exists(const char* extension) {
+    return find_nocase(core::Companion_File(extension)).has_value();
+}
+
+} // namespace
+
+void Offer_KD_Conversion() {
+    ErrorScope err{"Startup", "Open_Model", Trap::Quiet};
+    err.step([&] {
+        if (!ends_with_nocase(core::state().Model_Path_Name, "kd5") || companion_exists(".mds") ||
+            companion_exists(".per"))
+            return;
+        ui().beep();
+        if (ui().message_box(Conversion_Offer, MsgButtons::YesNo, MsgIcon::Information,
+                             "Convert KD5 data for QX") == MsgAnswer::Yes) {
+            KD2QX();
+            core::Update_Menus();
+        }
+    });
 }
 
 } // namespace qx::writer

@@ -12,4 +12,9 @@ namespace qx::writer {
 // or one shorter than its first block, is reported ("Tervan", "KD2QX") and changes nothing.
 void KD2QX();
 
+// Run by the commands that open a model, after the opening ran to its end: a KD model (".kd5")
+// without a zone map (".mds") or permeability (".per") beeps and is offered the conversion; Yes
+// converts it and refreshes the menus. An error ends the offer quietly, as a step of the opening.
+void Offer_KD_Conversion();
+
 } // namespace qx::writer

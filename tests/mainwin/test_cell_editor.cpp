@@ -13,6 +13,7 @@
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
+#include "core/zones/zone_file.h"
 #include "core/zones/zone_geometry.h"
 #include "display/worksheet/redraw.h"
 #include "mainwin/cell_editor.h"
@@ -20,7 +21,6 @@
 #include "mainwin/window_stand_ins.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/zone_editor.h"
-#include "mainwin/zone_file.h"
 #include "mainwin/zone_text_files.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
@@ -47,6 +47,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qx;
 using namespace qx::mainwin;
+using qx::core::Create_Zone_File;
+using qx::core::Load_Zones;
+using qx::core::Save_Zones;
 using qx::core::state;
 using qx::test::MainWindowTest;
 using qx::test::read_bytes;

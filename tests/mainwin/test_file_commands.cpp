@@ -216,21 +216,29 @@ TEST_F(FileCommandsTest, AMissingRecentModelLeavesTheList) {
 TEST_F(FileCommandsTest, KdModelOffersTheConversion) {
     write_bytes(models / "Kd.KD5",
                 "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=2\r\nNY=2\r\nNZ=1\r\n[KD]\r\nX=1\r\n");
-    int converted = 0;
-    hooks().KD2QX = [&] { ++converted; };
-    ui_.answer(MsgAnswer::Yes);
+    // The opening itself asks nothing; the command offers the conversion after it.
     std::int16_t ok = 0;
     Open_Model(model("Kd.KD5"), "Kd.KD5", ok);
     EXPECT_EQ(ok, -1);
-    EXPECT_EQ(converted, 1);
-    EXPECT_EQ(ui_.of_kind("message").at(0).title, "Convert KD5 data for QX");
+    EXPECT_TRUE(ui_.messages().empty());
+    ui_.answer(model("Kd.KD5")).answer(MsgAnswer::Yes);
+    w().click("file_open_model");
+    const auto messages = ui_.of_kind("message");
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0].title, "Convert KD5 data for QX");
+    // Yes converts: this model has no vertical conductivity, which the conversion reports.
+    EXPECT_NE(messages[1].text.find("KD2QX"), std::string::npos);
     EXPECT_EQ(state().Model_File, model("Kd.KD5"));
     EXPECT_NE(read_bytes(models / "Kd.KD5").find("[KD]\r\nX=1\r\n"), std::string::npos);
 
+    // The recent-file list offers it too; not once the permeability is there.
+    ui_.calls.clear();
+    ui_.answer(MsgAnswer::No);
+    w().click("RecentUsed_0");
+    EXPECT_EQ(ui_.of_kind("message").at(0).title, "Convert KD5 data for QX");
     write_bytes(models / "Kd.per", "");
     ui_.calls.clear();
-    Open_Model(model("Kd.KD5"), "Kd.KD5", ok);
-    EXPECT_EQ(converted, 1);
+    w().click("RecentUsed_0");
     EXPECT_TRUE(ui_.messages().empty());
 }
 
@@ -248,7 +256,6 @@ TEST_F(FileCommandsTest, AcceptedConversionLeavesZonesPermeabilityAndPropertyFil
     Copy_Array_Data(9, 1, 1, 1, k, ok, 0);
     state().Model_Path_Name.clear();
 
-    hooks().KD2QX = [] { writer::KD2QX(); };
     ui_.answer(model("Basin.kd5")).answer(MsgAnswer::Yes);
     w().click("file_open_model");
     EXPECT_EQ(caption(), "Quorvex - [BASIN.KD5]");

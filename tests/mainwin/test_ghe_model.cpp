@@ -15,7 +15,6 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
-#include "properties/perm_por.h"
 #include "tools/qt/ghe_design_form.h"
 #include "tools/ghe_example_design.h"
 #include "tools/qt/ghe_time_form.h"
@@ -49,7 +48,6 @@ struct GheModel : qx::test::MainWindowTest {
         core::Set_Program_Start_Values();
         core::Init_File_Extensions();
         core::Set_Default_Settings();
-        hooks().Write_Perm_Por = [](const std::string& e) { return properties::Write_Perm_Por(e); };
         // Other tests of this program empty the editor's procedures; the builder is the program's.
         mainwin::editor_stand_ins().GHE_Generator = [] { return writer::GHE_Generator(); };
         w();

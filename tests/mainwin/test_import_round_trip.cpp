@@ -138,7 +138,6 @@ struct ImportRoundTrip : test::WriterFixture {
 
     std::string write_input() {
         writer::Set_Stand_In_Reports(false);
-        ui.answer(MsgAnswer::No); // no run
         writer::CreateTervanInput();
         return test::read_bytes(file(".nml"));
     }

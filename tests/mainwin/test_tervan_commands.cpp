@@ -83,7 +83,7 @@ TEST_F(TervanCommands, RunStartsTheSimulatorInTheModelFolder) {
     started.clear();
     state().LINFO = "5";
     state().Feature_Flag = -1;
-    hooks().mnuTervanRun_Click();
+    mainwin::mnuTervanRun_Click();
     EXPECT_EQ(started, (std::vector<std::string>{"tervan.bat|" + folder(), "TimeInfo.exe|" + folder()}));
 
     // An empty level is read from the run settings file first.

@@ -1,6 +1,7 @@
 #include "results_fixture.h"
 
 #include "core/formats/rvb_file.h"
+#include "platform/text_stream.h"
 
 #include <cstring>
 #include <filesystem>
@@ -120,19 +121,15 @@ TEST_F(ResultStore, AStoreOfAnotherLengthIsNeitherReadNorAddedTo) {
     EXPECT_NE(ui.messages()[0].find("run.rvb"), std::string::npos);
     ui.calls.clear();
 
-    // GetArray reads the result file instead and names the store once.
-    int fallbacks = 0;
-    hooks().ReadMatrixElements = [&](std::int32_t, std::int32_t, std::int32_t, VbArray<float, 3>& a,
-                                     std::int16_t&) {
-        ++fallbacks;
-        a.all()[0] = 99;
-    };
+    // GetArray reads the result file instead (each time) and names the store once.
+    TextStream file1 = TextStream::from_bytes("12*99 12*98\n", "file 1");
     VbArray<float, 3> view({1, 3}, {1, 2}, {1, 2});
     std::int16_t ph = 0;
-    GetArray("TEMP", 3, 2, 2, view, ph, "", nlo);
-    GetArray("TEMP", 3, 2, 2, view, ph, "", nlo);
-    EXPECT_EQ(fallbacks, 2);
+    GetArray("TEMP", 3, 2, 2, view, ph, "", nlo, &file1, "TEMP");
     EXPECT_EQ(view(1, 1, 1), 99);
+    GetArray("TEMP", 3, 2, 2, view, ph, "", nlo, &file1, "TEMP");
+    EXPECT_EQ(view(1, 1, 1), 98);
+    EXPECT_EQ(view(3, 2, 2), 98);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_NE(ui.messages()[0].find("run.rvb"), std::string::npos);
 }
@@ -140,26 +137,25 @@ TEST_F(ResultStore, AStoreOfAnotherLengthIsNeitherReadNorAddedTo) {
 TEST_F(ResultStore, GetArrayReadsTheSlotOrFallsBack) {
     ASSERT_TRUE(ReadArray("# TEMP", 1, nlo));
     ASSERT_TRUE(ReadArray(Conc_Key(2), 11, nlo));
-    std::vector<std::string> fallbacks;
-    hooks().ReadMatrixElements = [&](std::int32_t i, std::int32_t j, std::int32_t k, VbArray<float, 3>&,
-                                     std::int16_t& ph) {
-        fallbacks.push_back(std::to_string(i * 100 + j * 10 + k));
-        ph = -1;
-    };
+    // The result file's blocks, read in turn by the fallbacks.
+    TextStream file1 = TextStream::from_bytes("12*1000 12*2 12*3 12*4\n", "file 1");
     VbArray<float, 3> view({1, 3}, {1, 2}, {1, 2});
     std::int16_t ph = 0;
-    GetArray("TEMP", 3, 2, 2, view, ph, "", nlo);
+    GetArray("TEMP", 3, 2, 2, view, ph, "", nlo, &file1, "TEMP");
     EXPECT_EQ(view(1, 1, 1), 7);
     EXPECT_EQ(view(1, 1, 2), 1);
-    GetArray("CONC", 3, 2, 2, view, ph, "Tracer 2", nlo);
+    GetArray("CONC", 3, 2, 2, view, ph, "Tracer 2", nlo, &file1, "CONC");
     EXPECT_EQ(view(2, 2, 2), 0.25f);
-    EXPECT_TRUE(fallbacks.empty());
-    // Not stored, a title other than "Tracer t", a key outside the table: the result file.
-    for (auto [key, title] : {std::pair{"PRES", ""}, {"CONC", "Tracer 1"}, {"CONC", "Ca 2"}, {"XYZ", ""}})
-        GetArray(key, 3, 2, 2, view, ph, title, nlo);
-    EXPECT_EQ(fallbacks.size(), 4u);
-    EXPECT_EQ(fallbacks[0], "322");
-    EXPECT_EQ(ph, -1);
+    // Not stored, a title other than "Tracer t", a key outside the table: the result file, in the
+    // array's counts and with the pH flag, which the reader clears.
+    ph = -1;
+    GetArray("XYZ", 3, 2, 2, view, ph, "", nlo, &file1, "XYZ");
+    EXPECT_EQ(view(3, 2, 2), 0.0f); // -log10(1000 / 1000): the first block, none read before
+    EXPECT_EQ(ph, 0);
+    for (auto [key, title] : {std::pair{"PRES", ""}, {"CONC", "Tracer 1"}, {"CONC", "Ca 2"}})
+        GetArray(key, 3, 2, 2, view, ph, title, nlo, &file1, key);
+    EXPECT_EQ(view(3, 2, 2), 4.0f);
+    EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(Store_Number("CONC", "Tracer 3"), 12);
     EXPECT_EQ(Store_Number("CONC", "Tracer 33"), 0);
     EXPECT_EQ(Store_Number("VZ", ""), 9);

@@ -7,6 +7,8 @@
 #include "core/companion/layer_file.h"
 #include "core/companion/observation_file.h"
 #include "core/display/grid_coordinates.h"
+#include "core/zones/zone_file.h"
+#include "core/zones/zone_geometry.h"
 #include "platform/files.h"
 #include "platform/qt/modal.h"
 #include "structure/grid_refinement.h"
@@ -14,6 +16,7 @@
 
 #include <QTableWidget>
 
+#include <array>
 #include <map>
 #include <sstream>
 
@@ -25,50 +28,57 @@ using qx::test::read_bytes;
 using qx::test::StructureFixture;
 using qx::test::write_bytes;
 
-// A zone store for the tests: a zone file holds lines "period layer value" written by Save_Zones;
-// Load_Zones takes the value of (period, layer) into `table`. Each call notes NLAY. As the real zone
-// functions, loads find nothing and saves write nothing while zones are switched off
-// (Edit_Integer_Values 0).
-struct FakeZones {
-    float table = 0;
-    std::vector<int> load_nlay, save_nlay;
-
-    static std::filesystem::path file_of(std::int16_t n) { return core::dataset_file_required(n); }
-    void install() {
-        hooks().Create_Zone_File = [](std::int16_t n) { write_bytes(file_of(n), "Z\n"); };
-        hooks().Load_Zones = [this](std::int16_t p, std::int16_t k, std::int16_t n, bool) {
-            if (n == 0) return false; // the editor's working copy
-            if (!core::state().Edit_Integer_Values) return false;
-            load_nlay.push_back(core::state().Model_Header.NLAY);
-            const auto f = find_nocase(file_of(n));
-            if (!f) return false;
-            std::istringstream in(read_bytes(*f));
-            std::string tag;
-            std::getline(in, tag);
-            int fp = 0, fk = 0;
-            float v = 0;
-            bool found = false;
-            while (in >> fp >> fk >> v)
-                if (fp == p && fk == k) table = v, found = true;
-            return found;
-        };
-        hooks().Save_Zones = [this](std::int16_t p, std::int16_t k, std::int16_t n) {
-            if (n == 0 || !core::state().Edit_Integer_Values) return;
-            save_nlay.push_back(core::state().Model_Header.NLAY);
-            append_to_file(file_of(n), std::to_string(p) + " " + std::to_string(k) + " " +
-                                           std::to_string(static_cast<int>(table)) + "\n");
-        };
+// Zone files for the tests: each zone is a triangle whose value 1 is noted as "period layer value".
+struct Zones {
+    // Writes the zone file of dataset n for a grid of `nlay` layers, one zone a (period, layer).
+    static void write(std::int16_t n, std::int16_t nlay, const std::vector<std::array<int, 3>>& zones) {
+        auto& s = core::state();
+        const std::int16_t kept_nlay = s.Model_Header.NLAY, kept_on = s.Edit_Integer_Values;
+        s.Model_Header.NLAY = nlay;
+        s.Edit_Integer_Values = -1;
+        core::Create_Zone_File(n);
+        for (const auto& z : zones) {
+            core::Clear_Zones();
+            s.Zone_Count = 1;
+            core::Zone_Record& r = s.Zone_Table(1);
+            r.Node_Count = 3;
+            r.Values(1) = static_cast<float>(z[2]);
+            r.Node_X(2) = r.Node_Y(3) = 10;
+            core::Save_Zones(static_cast<std::int16_t>(z[0]), static_cast<std::int16_t>(z[1]), n);
+        }
+        core::Clear_Zones();
+        s.Model_Header.NLAY = kept_nlay;
+        s.Edit_Integer_Values = kept_on;
+    }
+    // The zones of dataset n's file in periods 1 to 10 for a grid of `nlay` layers, in the form written.
+    static std::string read(std::int16_t n, std::int16_t nlay) {
+        auto& s = core::state();
+        const std::int16_t kept_nlay = s.Model_Header.NLAY, kept_on = s.Edit_Integer_Values;
+        s.Model_Header.NLAY = nlay;
+        s.Edit_Integer_Values = -1;
+        std::string out;
+        for (std::int16_t p = 1; p <= 10; ++p)
+            for (std::int16_t k = 1; k <= nlay; ++k) {
+                bool found = false;
+                core::Load_Zones(p, k, n, found, true);
+                for (int z = 1; found && z <= s.Zone_Count; ++z)
+                    out += std::to_string(p) + " " + std::to_string(k) + " " +
+                           std::to_string(static_cast<int>(s.Zone_Table(z).Values(1))) + "\n";
+            }
+        core::Clear_Zones();
+        s.Model_Header.NLAY = kept_nlay;
+        s.Edit_Integer_Values = kept_on;
+        return out;
     }
 };
 
 struct Refinement : StructureFixture {
-    FakeZones zones;
     std::vector<std::pair<int, bool>> status_visible;
 
     void SetUp() override {
         StructureFixture::SetUp();
         core::Init_File_Extensions();
-        zones.install();
+        core::state().Zone_Block_Size = 20 * 390 + 20;
         hooks().set_status_label_visible = [this](int row, int f, bool v) {
             if (row == 0) status_visible.emplace_back(f, v);
         };
@@ -158,7 +168,7 @@ TEST_F(Refinement, CarriesWidthsLayersAndEveryKindOfDataset) {
     write(24, 3, [](int i, int, int) { return static_cast<float>(i - 1); });
     write(70, 1, [](int i, int j, int) { return i == 2 && j == 1 ? 1.0F : i == 1 && j == 1 ? 4.0F : 0.0F; });
     // Zones of dataset 8 in both layers, and in period 5, which has no data block.
-    write_bytes(core::dataset_file_required(108), "Z\n1 1 7\n1 2 8\n5 2 9\n");
+    Zones::write(108, 2, {{1, 1, 7}, {1, 2, 8}, {5, 2, 9}});
     const std::string dps = core::Companion_File(".dps");
     write_bytes(dps, "left alone");
 
@@ -220,10 +230,7 @@ TEST_F(Refinement, CarriesWidthsLayersAndEveryKindOfDataset) {
 
     // Zones are carried as zones: old layer 1 onto new layers 1 and 2, old layer 2 onto 3, period 5
     // included; loaded with the old layer count and saved with the new one.
-    const std::string z = read_bytes(*core::existing_dataset_file(108));
-    EXPECT_EQ(z, "Z\n1 1 7\n1 2 7\n1 3 8\n5 3 9\n");
-    EXPECT_TRUE(std::all_of(zones.load_nlay.begin(), zones.load_nlay.end(), [](int n) { return n == 2; }));
-    EXPECT_TRUE(std::all_of(zones.save_nlay.begin(), zones.save_nlay.end(), [](int n) { return n == 3; }));
+    EXPECT_EQ(Zones::read(108, 3), "1 1 7\n1 2 7\n1 3 8\n5 3 9\n");
     // Zones are off again, as mesh-size editing left them.
     EXPECT_EQ(s.Edit_Integer_Values, 0);
     EXPECT_EQ(read_bytes(dps), "left alone");
@@ -320,14 +327,15 @@ TEST_F(Refinement, ZonesOfSingleLayerDatasetsStayInLayerOneAndUnreadFilesAreKept
     grid({10}, {10}, 2);
     write(23, 1, [](int, int, int) { return 1.0F; });
     write(11, 1, [](int, int, int) { return 1.0F; });
-    write_bytes(core::dataset_file_required(123), "Z\n1 1 4\n");
-    // A zone file in which the store finds no zone is not replaced by an empty one.
-    write_bytes(core::dataset_file_required(111), "unread");
+    Zones::write(123, 2, {{1, 1, 4}});
+    // A zone file in which no zone is found (no period saved) is not replaced by an empty one.
+    const std::string unread = "KDWIN5000_ZONEFILE" + std::string(2000 + 2 * 7820, '\0');
+    write_bytes(core::dataset_file_required(111), unread);
     factors({}, {}, {3, 1});
     Do_Grid_Refinement(true);
     EXPECT_EQ(core::state().Model_Header.NLAY, 4);
-    EXPECT_EQ(read_bytes(*core::existing_dataset_file(123)), "Z\n1 1 4\n");
-    EXPECT_EQ(read_bytes(*core::existing_dataset_file(111)), "unread");
+    EXPECT_EQ(Zones::read(123, 4), "1 1 4\n");
+    EXPECT_EQ(read_bytes(*core::existing_dataset_file(111)), unread);
     EXPECT_FALSE(find_nocase(core::dataset_file_required(199)));
     EXPECT_EQ(read(11, 1, 3)[0][0], 1.0F / 3.0F);
 }

@@ -2,6 +2,9 @@
 
 #include "viewer_fixture.h"
 
+#include "platform/text_stream.h"
+#include "results/result_store.h"
+
 #include <cmath>
 
 namespace qx::test {
@@ -122,15 +125,12 @@ TEST_F(Scanner, AMissingKeyGetsTwoMessagesClosesTheViewerAndStopsTheCaller) {
     EXPECT_FALSE(v.File1_Open());
 }
 
-TEST_F(Scanner, TheResultStoreReadsAMissingParameterThroughTheViewer) {
-    viewers::Connect_Viewer_Hooks();
-    viewers::current_viewer() = &v;
-    v.Open_File1_Text("2*4.5\n");
+TEST_F(Scanner, TheViewerAndTheResultStoreReadTheSameWay) {
     VbArray<float, 3> a({1, 2}, {1, 1}, {1, 1});
     std::int16_t ph = 0;
-    hooks().ReadMatrixElements(2, 1, 1, a, ph);
+    TextStream file1 = TextStream::from_bytes("2*4.5\n", "file 1");
+    results::ReadMatrixElements(&file1, "run.nlo", "TEMP", 2, 1, 1, a, ph);
     EXPECT_EQ(a(2, 1, 1), 4.5f);
-    viewers::current_viewer() = nullptr;
 }
 
 } // namespace

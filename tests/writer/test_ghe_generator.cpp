@@ -2,6 +2,7 @@
 // initial temperature, flow boundaries, run settings and the status cells.
 
 #include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_numbers.h"
 #include "core/formats/ghe_file.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
@@ -16,8 +17,6 @@ namespace {
 using core::Data_Status;
 
 struct GheGenerator : WriterFixture {
-    std::vector<std::string> perm_por;
-
     void SetUp() override {
         WriterFixture::SetUp();
         grid(6, 12, 1, "Ghe.qx1");
@@ -26,10 +25,6 @@ struct GheGenerator : WriterFixture {
         auto& s = core::state();
         s.Pi_Value = static_cast<float>(4 * std::atan(1.0));
         s.Period_Active(1) = -1;
-        hooks().Write_Perm_Por = [this](const std::string& e) {
-            perm_por.push_back(e);
-            return true;
-        };
         core::Write_Typ_File(file(".typ").string(), core::Default_Typ_File());
         layers({0}, {120});
     }
@@ -115,7 +110,9 @@ TEST_F(GheGenerator, BuildsTheInnerInjectionModel) {
     EXPECT_EQ(bounds(3, 1, 1), -1);
     EXPECT_EQ(bounds(2, 1, 1), 1);
 
-    EXPECT_EQ(perm_por, (std::vector<std::string>{".per", ".por"}));
+    // Permeability and porosity built from the zones.
+    EXPECT_FLOAT_EQ(layer(core::Dataset_Permeability)(6, 12, 1), 1.0e-12f);
+    EXPECT_FLOAT_EQ(layer(core::Dataset_Porosity)(6, 12, 1), 0.15f);
     const core::Typ_File typ = core::Read_Typ_File(file(".typ").string());
     EXPECT_EQ(typ.line(1), "FI---");
     EXPECT_EQ(typ.line(2), "C--P");
@@ -206,7 +203,8 @@ TEST_F(GheGenerator, RefusedExchangerFileWritesNothingAndTheNextRunBuilds) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0], "The value of Cond for zone 4 is longer than its field of 10 characters.");
     EXPECT_EQ(folder_bytes(dir.path()), wide);
-    EXPECT_TRUE(perm_por.empty());
+    EXPECT_FALSE(core::existing_dataset_file(core::Dataset_Permeability));
+    EXPECT_FALSE(core::existing_dataset_file(core::Dataset_Porosity));
     EXPECT_EQ(Data_Status(3, 12), status);
     EXPECT_NE(Data_Status(4, 3), 2);
 
@@ -218,30 +216,22 @@ TEST_F(GheGenerator, RefusedExchangerFileWritesNothingAndTheNextRunBuilds) {
 }
 
 TEST_F(GheGenerator, AStepThatFailsAfterTheBuildBeganIsNoSuccess) {
-    // Permeability and porosity that cannot be written (reported by their writer), and run settings
-    // that cannot be read: the build ends there and the caller keeps the model unbuilt.
-    struct Case {
-        const char* what;
-        bool perm_por_written;
-        bool typ_complete;
-    };
-    for (const Case c : {Case{"permeability", false, true}, Case{"run settings", true, false}}) {
-        SCOPED_TRACE(c.what);
-        hooks().Write_Perm_Por = [&](const std::string& e) {
-            perm_por.push_back(e);
-            return c.perm_por_written;
-        };
-        if (!c.typ_complete) write_bytes(file(".typ"), "FI---\r\nC--P\r\n");
+    // A permeability file that cannot be written (reported by its writer), and run settings that
+    // cannot be read: the build ends there and the caller keeps the model unbuilt.
+    for (const bool perm_por_fails : {true, false}) {
+        SCOPED_TRACE(perm_por_fails ? "permeability" : "run settings");
+        if (perm_por_fails)
+            std::filesystem::create_directories(file(".per"));
+        else {
+            std::filesystem::remove_all(file(".per"));
+            write_bytes(file(".typ"), "FI---\r\nC--P\r\n");
+        }
         core::Write_Ghe_File(file(".ghe"), design(true));
         errors.clear();
+        ui.calls.clear();
         EXPECT_FALSE(writer::GHE_Generator());
-        if (c.typ_complete) {
-            EXPECT_TRUE(errors.empty());
-            EXPECT_NE(Data_Status(2, 8), 2);
-        } else {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_TRUE(errors[0].starts_with("62 TervanVertical GHE_Generator")) << errors[0];
-        }
+        EXPECT_FALSE(errors.empty() && ui.messages().empty());
+        if (perm_por_fails) EXPECT_NE(Data_Status(2, 8), 2);
         EXPECT_NE(Data_Status(3, 8), 2);
     }
 }

@@ -19,11 +19,6 @@ using qx::test::write_bytes;
 namespace {
 
 struct InputCommand : test::WriterFixture {
-    int run_clicks = 0;
-    void SetUp() override {
-        WriterFixture::SetUp();
-        hooks().mnuTervanRun_Click = [this] { ++run_clicks; };
-    }
     // A 2 x 3 x 2 flow model with distinct values, so the golden files show the cell order.
     void golden_model() {
         complete_flow_model();
@@ -51,12 +46,11 @@ std::string section(const std::string& nml, const std::string& key) {
     return nml.substr(start, nml.find("\r\n", start) - start);
 }
 
-TEST_F(InputCommand, ACompleteRunWritesTheGoldenFilesAndAsksToRun) {
+TEST_F(InputCommand, ACompleteRunWritesTheGoldenFiles) {
     golden_model();
     Data_Status(1, 2) = 1;
     Set_Stand_In_Reports(false);
-    ui.answer(MsgAnswer::No);
-    CreateTervanInput();
+    EXPECT_TRUE(CreateTervanInput());
     EXPECT_EQ(read_bytes(file(".nml")), golden("flow_horizontal.nml"));
     EXPECT_EQ(read_bytes(dir / "tervan.ctl"), golden("tervan.ctl"));
     EXPECT_EQ(state().Input_Error, 0);
@@ -66,26 +60,18 @@ TEST_F(InputCommand, ACompleteRunWritesTheGoldenFilesAndAsksToRun) {
                                                     "hide"};
     EXPECT_EQ(progress_calls, progress_want);
     EXPECT_EQ(progress_steps, 92);
-    ASSERT_EQ(ui.messages().size(), 1u);
-    const auto question = ui.of_kind("message").back();
-    EXPECT_EQ(question.text, "     Inputfile successfully created.\n\r\r     You want to run TERVAN?");
-    EXPECT_EQ(question.title, "Create TERVAN Input File");
-    EXPECT_EQ(question.buttons, MsgButtons::YesNo);
-    EXPECT_EQ(question.icon, MsgIcon::None);
+    EXPECT_TRUE(ui.messages().empty()); // the command asks whether to run
     EXPECT_EQ(ui.beeps(), 0);
-    EXPECT_EQ(run_clicks, 0);
     EXPECT_TRUE(errors.empty());
 
-    // Every orientation but the horizontal one takes the vertical-section writer; Yes runs.
+    // Every orientation but the horizontal one takes the vertical-section writer.
     for (int orientation : {1, 2, 3}) {
         Data_Status(2, 5) = static_cast<std::int16_t>(orientation);
         progress_steps = 0;
-        ui.answer(MsgAnswer::Yes);
-        CreateTervanInput();
+        EXPECT_TRUE(CreateTervanInput());
         EXPECT_EQ(read_bytes(file(".nml")), golden("flow_vertical.nml")) << orientation;
         EXPECT_EQ(progress_steps, 93);
     }
-    EXPECT_EQ(run_clicks, 3);
     EXPECT_TRUE(chemdb::Stand_In_Calls().empty());
 }
 
@@ -109,7 +95,7 @@ TEST_F(InputCommand, AChemistryFaultFailsTheRunButTheFilesAreWritten) {
     golden_model();
     Data_Status(10, 8) = 1; // reactions without the Pitzer database beside the program
     Data_Status(3, 13) = Data_Status(10, 15) = 2;
-    CreateTervanInput();
+    EXPECT_FALSE(CreateTervanInput());
     const std::string nml = read_bytes(file(".nml"));
     EXPECT_NE(nml.find("# ANZSUBS\r\n 0 \r\n# BETAC\r\n"), std::string::npos);
     EXPECT_EQ(read_bytes(dir / "tervan.ctl"), golden("tervan.ctl"));
@@ -121,7 +107,6 @@ TEST_F(InputCommand, AChemistryFaultFailsTheRunButTheFilesAreWritten) {
     ASSERT_FALSE(msgs.empty());
     EXPECT_EQ(msgs.back().text, "Error occured -> TERVAN Inputfile not complete.");
     EXPECT_EQ(msgs.back().title, "Create TERVAN Input File");
-    EXPECT_EQ(run_clicks, 0);
 }
 
 TEST_F(InputCommand, AWriterErrorIsReportedOnceAndTheRunEndsFailed) {
@@ -195,7 +180,7 @@ TEST_F(InputCommand, DamagedInputsAreReportedAndTheRunEndsFailed) {
         Set_Stand_In_Reports(false);
         Data_Status(1, 2) = 0;
         c.damage(*this);
-        CreateTervanInput();
+        EXPECT_FALSE(CreateTervanInput()) << c.name;
         ASSERT_FALSE(errors.empty()) << c.name;
         EXPECT_EQ(errors[0].substr(0, std::string(c.report).size()), c.report) << c.name << ": " << errors[0];
         EXPECT_NE(errors[0].find(c.text), std::string::npos) << c.name << ": " << errors[0];
@@ -205,7 +190,6 @@ TEST_F(InputCommand, DamagedInputsAreReportedAndTheRunEndsFailed) {
         EXPECT_EQ(nml.find("#QNAN"), std::string::npos) << c.name;
         EXPECT_EQ(ui.messages().back(), "Error occured -> TERVAN Inputfile not complete.") << c.name;
         EXPECT_EQ(Data_Status(1, 2), 1) << c.name;
-        EXPECT_EQ(run_clicks, 0) << c.name;
         TearDown();
     }
 }
@@ -240,8 +224,7 @@ TEST_F(InputCommand, TheKeywordFileKeepsItsSpellingOrTheOldFile) {
     golden_model();
     Set_Stand_In_Reports(false);
     write_bytes(dir / "Flow.NML", "old");
-    ui.answer(MsgAnswer::No);
-    CreateTervanInput();
+    EXPECT_TRUE(CreateTervanInput());
     EXPECT_EQ(read_bytes(dir / "Flow.NML"), golden("flow_horizontal.nml"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Flow.nml"));
     const std::string ctl = read_bytes(dir / "tervan.ctl");

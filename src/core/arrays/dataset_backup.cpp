@@ -4,7 +4,7 @@
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/services/busy_pointer.h"
-#include "core/services/hooks.h"
+#include "core/zones/zone_file.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
@@ -33,11 +33,11 @@ void Copy_T_Files(std::int16_t n, float fill_value) {
     }
     const auto working = resolve_nocase(Companion_File(".{Z}"));
     if (!file_exists(file)) {
-        hooks().Create_Zone_File(n);
+        Create_Zone_File(n);
         dataset::copy_replace(dataset_file_required(n), working);
     } else {
         dataset::copy_replace(file, working);
-        hooks().Convert_Zone_File(file.string(), working.string());
+        Convert_Zone_File(file.string(), working.string());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/arrays/dataset_numbers.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
+#include "core/zones/zone_file.h"
 #include "platform/error_scope.h"
 
 #include <algorithm>
@@ -96,8 +97,9 @@ void Copy_Layer_Arrays(std::int16_t source_period, std::int16_t target_period) {
         }
     }
     for (std::int16_t k = 1; k <= layers; ++k) {
-        hooks().Load_Zones(source_period, k, 0, true);
-        hooks().Save_Zones(target_period, k, 0);
+        bool found = false;
+        Load_Zones(source_period, k, 0, found, true);
+        Save_Zones(target_period, k, 0);
     }
 }
 

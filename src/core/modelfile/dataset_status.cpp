@@ -1,9 +1,9 @@
 #include "core/modelfile/dataset_status.h"
 
+#include "core/arrays/perm_por.h"
 #include "core/modelfile/model_file_keys.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
-#include "core/services/hooks.h"
 #include "core/state/state.h"
 
 #include <initializer_list>
@@ -160,8 +160,8 @@ void dataset_saved(int dataset) {
         if (first_definition) clear_flags(c.on_first);
         if (dataset == 1403) {
             // Arrays the user set per cell stay; the others follow the new zone map.
-            if (Data_Status(3, 2) != 2) hooks().Write_Perm_Por(".per");
-            if (Data_Status(3, 3) != 2) hooks().Write_Perm_Por(".por");
+            if (Data_Status(3, 2) != 2) Write_Perm_Por(".per");
+            if (Data_Status(3, 3) != 2) Write_Perm_Por(".por");
         }
         return;
     }

@@ -50,11 +50,6 @@ struct Hooks {
     Hook<void(int, bool)> set_toolbar_button_pressed{"set_toolbar_button_pressed"};
     // A label of the status line's value row (0 to 10): caption and alignment (1 right, 2 centre).
     Hook<void(int, const std::string&, int)> set_value_display{"set_value_display"};
-    // Converts an opened KD model's vertical conductivity into permeability and property zones.
-    Hook<void()> KD2QX{"KD2QX"};
-    // Writes the initial permeability (".per") or porosity (".por") array from the zone map; true
-    // when it was written (a failure has been reported).
-    Hook<bool(const std::string&)> Write_Perm_Por{"Write_Perm_Por"};
     // The main window's cell editor on the datasets of the editor descriptor (title, default value).
     Hook<void(const std::string&, float)> Edit_data_for{"Edit_data_for"};
     // Help for a context number.
@@ -92,18 +87,9 @@ struct Hooks {
     // (colours packed red + 256 * green + 65536 * blue). Creates the main window on first use.
     Hook<void(int, int, int, int)> set_worksheet_drawing{"set_worksheet_drawing"};
 
-    // Dataset array store: toolbar buttons and the cell editor's polygon-zone files.
+    // Dataset array store: toolbar buttons.
     // Value of toolbar button 1 to 18: 1 while it is down, 0 while it is up.
     Hook<int(int)> toolbar_button_value{"toolbar_button_value"};
-    // Creates the empty zone file of a dataset number (a data number means its zone file).
-    Hook<void(std::int16_t)> Create_Zone_File{"Create_Zone_File"};
-    // Brings a zone file and its working copy (paths) to the current zone-file layout.
-    Hook<void(const std::string&, const std::string&)> Convert_Zone_File{"Convert_Zone_File"};
-    // Loads the zones of (period, layer) of a zone file (0 = the working copy) into the zone table,
-    // emptying it first when `clear`; true when zones were found.
-    Hook<bool(std::int16_t, std::int16_t, std::int16_t, bool)> Load_Zones{"Load_Zones"};
-    // Stores the zone table as (period, layer) of a zone file (0 = the working copy).
-    Hook<void(std::int16_t, std::int16_t, std::int16_t)> Save_Zones{"Save_Zones"};
 
     // ---- Simulator input writer ----
     // The progress window ProgressBar: shown modeless with its caption and the range of its bar
@@ -112,8 +98,6 @@ struct Hooks {
     Hook<double()> progress_window_value{"progress_window_value"};
     Hook<void(double)> set_progress_window_value{"set_progress_window_value"};
     Hook<void()> hide_progress_window{"hide_progress_window"};
-    // The main window's command Models > Run TERVAN.
-    Hook<void()> mnuTervanRun_Click{"mnuTervanRun_Click"};
     // The ground-heat-exchanger generator window, shown from the model dimension dialog.
     Hook<void()> Ground_Heat_Exchanger{"Ground_Heat_Exchanger"};
     // ---- Worksheet display: the main window's worksheet and status line ----
@@ -152,12 +136,6 @@ struct Hooks {
     // The import's modal dialogs Orientation and PropertyZones; the main window repaints after each.
     Hook<void()> Orientation{"Orientation"};
     Hook<void()> PropertyZones{"PropertyZones"};
-
-    // ---- Result store ----
-    // The spatial viewer's block reader on its own open result file: reads its current parameter
-    // into the array (i, j, k counts, the array, the pH flag), for GetArray's fallback.
-    Hook<void(std::int32_t, std::int32_t, std::int32_t, VbArray<float, 3>&, std::int16_t&)>
-        ReadMatrixElements{"ReadMatrixElements"};
 };
 
 // The process's one set of hooks.

@@ -27,20 +27,9 @@ bool blank(const std::string& s) {
     return s.find_first_not_of(" \t") == std::string::npos;
 }
 
-bool is_kd_model(const std::string& path) {
-    return ends_with_nocase(path, "kd5");
-}
-
 bool companion_exists(const char* extension) {
     return find_nocase(Companion_File(extension)).has_value();
 }
-
-const char* const Conversion_Offer = "You are loading a KD5 model.\n\r\rThe vertical hydraulic conductivity "
-                                     "could be converted to a permeability "
-                                     "for a temperature of 10\xC2\xB0"
-                                     "C and from the resulting distribution a Property Zones of the model "
-                                     "could be derived with a maximum of 15 "
-                                     "Zones.\n\r\rDo you want to convert your data?";
 
 } // namespace
 
@@ -120,15 +109,6 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     });
     err.step([] {
         if (!companion_exists(".mco")) TERVAN_MIRTAL_INI();
-    });
-    err.step([&] {
-        if (!is_kd_model(s.Model_Path_Name) || companion_exists(".mds") || companion_exists(".per")) return;
-        ui().beep();
-        if (ui().message_box(Conversion_Offer, MsgButtons::YesNo, MsgIcon::Information,
-                             "Convert KD5 data for QX") == MsgAnswer::Yes) {
-            hooks().KD2QX();
-            Update_Menus();
-        }
     });
     Ok = -1;
 }

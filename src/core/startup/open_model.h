@@ -1,6 +1,7 @@
 #pragma once
 // Opening a model: the paths, the model file, the companion lists, the caption, the recent files,
-// the menus, the default settings files and the conversion offer for a KD model.
+// the menus and the default settings files. The commands that open a model offer the conversion of
+// a KD model after it (writer/kd2qx.h).
 
 #include <cstdint>
 #include <string>

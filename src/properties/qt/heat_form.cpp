@@ -1,5 +1,6 @@
 #include "properties/qt/heat_form.h"
 
+#include "core/arrays/perm_por.h"
 #include "core/errors/error_log.h"
 #include "core/formats/typ_file.h"
 #include "core/modelfile/model_file.h"
@@ -15,7 +16,6 @@
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "properties/perm_por.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -190,7 +190,7 @@ void Heat::HeatSave_Click() {
         err.step([&] { core::Write_Mco_File(core::Companion_File(".mco"), f, true); });
         MCO_Lines = f;
     }
-    if (!flow_) Write_Perm_Por(".por");
+    if (!flow_) core::Write_Perm_Por(".por");
     accept();
     core::Data_Status(10, 14) = 2;
     ErrorScope err{"Heat", "HeatSave_Click", Trap::Next};

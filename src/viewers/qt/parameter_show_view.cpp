@@ -208,7 +208,6 @@ Parameter_Show_View::Parameter_Show_View() {
         view3d().Chart3D1()->set_grid(std::move(grid));
     };
     current_viewer() = &core_;
-    Connect_Viewer_Hooks();
 }
 
 Parameter_Show_View::~Parameter_Show_View() {

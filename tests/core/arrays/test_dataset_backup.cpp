@@ -2,6 +2,7 @@
 
 #include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_file.h"
+#include "core/state/state.h"
 #include "platform/scripted_ui.h"
 
 #include <vector>
@@ -53,23 +54,27 @@ TEST_F(DatasetBackup, AFailedRestoreIsReportedAndKeepsTheBackup) {
 }
 
 TEST_F(DatasetBackup, ZoneFilesGetAWorkingCopy) {
-    std::vector<std::string> calls;
-    qx::hooks().Create_Zone_File = [&](std::int16_t n) {
-        calls.push_back("create " + std::to_string(n));
-        qx::test::write_bytes(file("model.mdz"), "KDWIN5000_ZONEFILE");
-    };
-    qx::hooks().Convert_Zone_File = [&](const std::string& zone, const std::string& copy) {
-        calls.push_back("convert " + std::filesystem::path(zone).filename().string() + " " +
-                        std::filesystem::path(copy).filename().string());
-    };
+    state().Zone_Block_Size = 20 * 390 + 20;
 
-    Copy_T_Files(1503, 0.0f); // missing: created, then copied
-    EXPECT_EQ(bytes("model.{Z}"), "KDWIN5000_ZONEFILE");
-    qx::test::write_bytes(file("model.MDZ"), "old zones");
+    Copy_T_Files(1503, 0.0f); // missing: created (tag, period table, two empty layers), then copied
+    const std::string created = bytes("model.mdz");
+    EXPECT_EQ(created.size(), 2018u + 2u * 7820u);
+    EXPECT_EQ(created.substr(0, 18), "KDWIN5000_ZONEFILE");
+    EXPECT_EQ(i16_at(created, 18), 1);
+    EXPECT_EQ(bytes("model.{Z}"), created);
+
+    // An untagged old file (any case): copied, then converted in both places.
+    qx::test::write_bytes(file("model.MDZ"), std::string(320 + 80 * 6640, '\0'));
     std::filesystem::remove(file("model.mdz"));
-    Copy_T_Files(1503, 0.0f); // existing (any case): copied, then converted
-    EXPECT_EQ(bytes("model.{Z}"), "old zones");
-    EXPECT_EQ(calls, (std::vector<std::string>{"create 1503", "convert model.MDZ model.{Z}"}));
+    Copy_T_Files(1503, 0.0f);
+    const std::string converted = bytes("model.{Z}");
+    EXPECT_EQ(converted.size(), 2018u + 80u * 7820u);
+    EXPECT_EQ(converted.substr(0, 18), "KDWIN5000_ZONEFILE");
+    EXPECT_EQ(bytes("model.MDZ"), converted);
+    // A tagged file is copied as it is.
+    qx::test::write_bytes(file("model.MDZ"), created);
+    Copy_T_Files(1503, 0.0f);
+    EXPECT_EQ(bytes("model.{Z}"), created);
     EXPECT_FALSE(std::filesystem::exists(file("model.T1503")));
 
     // A number without a file extension is refused.

@@ -3,6 +3,11 @@
 #include "common/boundary_summary.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/worksheet_arrays.h"
+#include "core/state/state.h"
+#include "core/zones/zone_file.h"
+#include "core/zones/zone_geometry.h"
+
+#include <filesystem>
 
 #include <set>
 #include <vector>
@@ -96,16 +101,26 @@ TEST_F(WorksheetArrays, CopyEveryDatasetAndItsZonesToAnotherPeriod) {
     store(11, 1, 1, 10.0f);
     store(11, 1, 2, 20.0f);
     store(299, 1, 2, 40.0f);
-    std::vector<std::string> zone_calls;
-    qx::hooks().Load_Zones = [&](std::int16_t p, std::int16_t k, std::int16_t file, bool clear) {
-        zone_calls.push_back("load " + std::to_string(p) + " " + std::to_string(k) + " " +
-                             std::to_string(file) + (clear ? " clear" : ""));
-        return true;
+    // The working zone file holds one zone in each layer of period 1, its value the layer number.
+    s.Zone_Block_Size = 20 * 390 + 20;
+    s.Edit_Integer_Values = -1;
+    Create_Zone_File(1503);
+    std::filesystem::copy_file(file("model.mdz"), file("model.{Z}"));
+    bool found_zones = false;
+    auto zone_value = [&](std::int16_t p, std::int16_t k) {
+        bool found = false;
+        Load_Zones(p, k, 0, found, true);
+        return found && s.Zone_Count == 1 ? s.Zone_Table(1).Values(1) : -1.0f;
     };
-    qx::hooks().Save_Zones = [&](std::int16_t p, std::int16_t k, std::int16_t file) {
-        zone_calls.push_back("save " + std::to_string(p) + " " + std::to_string(k) + " " +
-                             std::to_string(file));
-    };
+    for (std::int16_t k = 1; k <= 2; ++k) {
+        Clear_Zones();
+        s.Zone_Count = 1;
+        Zone_Record& z = s.Zone_Table(1);
+        z.Node_Count = 3;
+        z.Values(1) = k;
+        z.Node_X(2) = z.Node_Y(3) = 10;
+        Save_Zones(1, k, 0);
+    }
 
     Copy_Layer_Arrays(1, 4);
     float v = 0;
@@ -118,18 +133,24 @@ TEST_F(WorksheetArrays, CopyEveryDatasetAndItsZonesToAnotherPeriod) {
         Read_Array_Header(c.n, 4, 3, 2, c.layer, v, -1.0f, ok);
         EXPECT_EQ(v, c.value) << c.n << " layer " << c.layer;
     }
-    EXPECT_EQ(zone_calls,
-              (std::vector<std::string>{"load 1 1 0 clear", "save 4 1 0", "load 1 2 0 clear", "save 4 2 0"}));
+    EXPECT_EQ(zone_value(4, 1), 1.0f);
+    EXPECT_EQ(zone_value(4, 2), 2.0f);
 
     // A single-layer parameter copies layer 1 only; a period without values writes zeros.
     s.Last_Parameter_Index = 1;
     s.Parameter_Array_No(1) = 23;
-    zone_calls.clear();
+    Load_Zones(1, 2, 0, found_zones, true);
+    Save_Zones(3, 2, 0); // a zone in layer 2 of period 3 only
     Copy_Layer_Arrays(3, 5);
     EXPECT_EQ(bytes("model.rch").size(), 4000u + 2u * 24u);
     Read_Array_Header(23, 5, 1, 1, 1, v, -1.0f, ok);
     EXPECT_EQ(v, 0.0f);
-    EXPECT_EQ(zone_calls.size(), 2u);
+    // Layer 1 of period 3 (no zones) is saved as period 5's; layer 2 is not copied.
+    Load_Zones(5, 1, 0, found_zones, true);
+    EXPECT_TRUE(found_zones);
+    EXPECT_EQ(s.Zone_Count, 0);
+    Load_Zones(5, 2, 0, found_zones, true);
+    EXPECT_EQ(s.Zone_Count, 0);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "common/test_support.h"
+#include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/formats/mco_file.h"
 #include "core/modelfile/dataset_status.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace qx;
 using namespace qx::core;
@@ -14,7 +19,6 @@ namespace {
 
 struct DatasetStatusTest : ::testing::Test {
     qx::test::TempDir dir;
-    std::vector<std::string> perm_por;
     std::int16_t yes = -1, no = 0;
 
     void SetUp() override {
@@ -25,13 +29,34 @@ struct DatasetStatusTest : ::testing::Test {
         hooks().set_menu_enabled = ignore;
         hooks().set_menu_visible = ignore;
         hooks().set_menu_caption = [](const std::string&, const std::string&) {};
-        hooks().Write_Perm_Por = [this](const std::string& ext) {
-            perm_por.push_back(ext);
-            return true;
-        };
         Set_Model_Paths((dir / "Model.qx1").string());
         std::int16_t success = 0, check = 0;
         Read_Model_File(success, check);
+    }
+    // A one-cell model of zone 1 with its porosity and permeability in the property-zone file.
+    void zone_model() {
+        Init_File_Extensions();
+        state().Max_Zones = 15;
+        auto& h = state().Model_Header;
+        h.NCOL = h.NROW = h.NLAY = 1;
+        Mco_File f = Fresh_Mco_File(15);
+        f.line(2) = Mco_Zone_Line(2, "Por", {"0.25"});
+        f.line(3) = Mco_Zone_Line(3, "Perm", {"1E-12"});
+        Write_Mco_File(Companion_File(".mco"), f);
+        VbArray<float, 3> v({0, 1}, {0, 1}, {1, 1});
+        v(1, 1, 1) = 1;
+        std::int16_t ok = 0;
+        Copy_Array_Data(Dataset_Zone_Map, 1, 1, 1, v, ok, 0);
+    }
+    // The arrays built from the zones since the last call (".per", ".por"), removing them.
+    std::vector<std::string> built_from_zones() {
+        std::vector<std::string> built;
+        for (auto [dataset, ext] : {std::pair{Dataset_Permeability, ".per"}, std::pair{Dataset_Porosity, ".por"}})
+            if (const auto f = existing_dataset_file(dataset)) {
+                built.push_back(ext);
+                std::filesystem::remove(*f);
+            }
+        return built;
     }
     void TearDown() override {
         reset_hooks();
@@ -56,13 +81,13 @@ TEST_F(DatasetStatusTest, MeshEditorAndZoneMap) {
         std::int16_t perm, por;
         std::vector<std::string> written;
     } cases[] = {{0, 0, {".per", ".por"}}, {2, 0, {".por"}}, {0, 2, {".per"}}, {2, 2, {}}};
+    zone_model();
     for (const Case& c : cases) {
-        perm_por.clear();
         Data_Status(3, 2) = c.perm;
         Data_Status(3, 3) = c.por;
         save(2, 1403, no);
         EXPECT_EQ(Data_Status(3, 12), 2);
-        EXPECT_EQ(perm_por, c.written);
+        EXPECT_EQ(built_from_zones(), c.written);
     }
 }
 

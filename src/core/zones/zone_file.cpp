@@ -1,9 +1,8 @@
-#include "mainwin/zone_file.h"
+#include "core/zones/zone_file.h"
 
 #include "core/arrays/dataset_numbers.h"
 #include "core/state/state.h"
 #include "core/zones/zone_geometry.h"
-#include "mainwin/zone_editor.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -12,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace qx::mainwin {
+namespace qx::core {
 
 namespace {
 
@@ -47,14 +46,14 @@ float read_f32(const BinaryFile& f, std::uint64_t offset) {
 
 std::uint64_t block_offset(std::int16_t group, std::int16_t layer) {
     const std::uint64_t nlay =
-        static_cast<std::uint64_t>(std::max<std::int16_t>(core::state().Model_Header.NLAY, 0));
+        static_cast<std::uint64_t>(std::max<std::int16_t>(state().Model_Header.NLAY, 0));
     return kFirstBlock + (static_cast<std::uint64_t>(group) - 1) * nlay * kBlockSize +
            (static_cast<std::uint64_t>(layer) - 1) * kBlockSize;
 }
 
 std::filesystem::path zone_file_path(std::int16_t file_no) {
-    if (file_no == 0) return resolve_nocase(core::Companion_File(".{Z}"));
-    return core::dataset_file_required(file_no);
+    if (file_no == 0) return resolve_nocase(Companion_File(".{Z}"));
+    return dataset_file_required(file_no);
 }
 
 void check_period_and_layer(std::int16_t period, std::int16_t layer) {
@@ -71,8 +70,8 @@ std::int16_t checked_count(float v, int most) {
 } // namespace
 
 void Create_Zone_File(std::int16_t dataset) {
-    auto& s = core::state();
-    if (core::is_data_number(dataset)) dataset = static_cast<std::int16_t>(dataset + 100);
+    auto& s = state();
+    if (is_data_number(dataset)) dataset = static_cast<std::int16_t>(dataset + 100);
     const std::int32_t block = s.Zone_Block_Size;
     const std::int16_t nlay = s.Model_Header.NLAY;
     if (block <= 0 || nlay < 0) raise(9);
@@ -80,13 +79,13 @@ void Create_Zone_File(std::int16_t dataset) {
     bytes.append(2 * kPeriodSlots, '\0');
     bytes[18] = 1; // period 1 lies in group 1 (16-bit little-endian)
     bytes.append(static_cast<std::size_t>(nlay) * static_cast<std::size_t>(block), '\0');
-    atomic_write(core::dataset_file_required(dataset), bytes);
-    core::Clear_Zones();
+    atomic_write(dataset_file_required(dataset), bytes);
+    Clear_Zones();
     s.Current_Zone = 0;
 }
 
 void Load_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo, bool& Found, bool ClearFirst) {
-    auto& s = core::state();
+    auto& s = state();
     Drop_Zone_Being_Drawn();
     if (!s.Edit_Integer_Values) return;
     Found = true;
@@ -99,7 +98,7 @@ void Load_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo, bo
     BinaryFile f(*path, BinaryFile::Mode::Read);
     const std::int16_t group = read_i16(f, 18 + 2 * static_cast<std::uint64_t>(Period - 1));
     if (group == 0) {
-        if (ClearFirst) core::Clear_Zones();
+        if (ClearFirst) Clear_Zones();
         Found = false;
         return;
     }
@@ -107,12 +106,12 @@ void Load_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo, bo
     const std::uint64_t b = block_offset(group, Layer);
     const std::int16_t count = checked_count(read_f32(f, b), kMaxZones);
     // The whole block is read and checked before the table changes.
-    std::vector<core::Zone_Record> zones(static_cast<std::size_t>(count));
+    std::vector<Zone_Record> zones(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
         const std::uint64_t at = b + 20 + kSlotSize * (i - 1);
         const std::string slot = read_bytes(f, at, kSlotSize);
         RecordReader r(slot);
-        core::Zone_Record& z = zones[static_cast<std::size_t>(i - 1)];
+        Zone_Record& z = zones[static_cast<std::size_t>(i - 1)];
         z.Node_Count = r.i16();
         if (z.Node_Count < 0 || z.Node_Count > kMaxNodes) raise(9);
         z.Parameter_No = r.f32();
@@ -124,11 +123,11 @@ void Load_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo, bo
         }
     }
     f.close();
-    if (ClearFirst) core::Clear_Zones();
+    if (ClearFirst) Clear_Zones();
     s.Zone_Count = count;
     for (int i = 1; i <= count; ++i) {
-        core::Zone_Record& z = s.Zone_Table(i);
-        const core::Zone_Record& in = zones[static_cast<std::size_t>(i - 1)];
+        Zone_Record& z = s.Zone_Table(i);
+        const Zone_Record& in = zones[static_cast<std::size_t>(i - 1)];
         z.Node_Count = in.Node_Count;
         z.Parameter_No = in.Parameter_No;
         for (int k = 1; k <= 16; ++k)
@@ -137,16 +136,16 @@ void Load_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo, bo
             z.Node_X(n) = in.Node_X(n);
             z.Node_Y(n) = in.Node_Y(n);
         }
-        core::Normalize_Zone(static_cast<std::int16_t>(i));
+        Normalize_Zone(static_cast<std::int16_t>(i));
     }
 }
 
 void Save_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo) {
-    auto& s = core::state();
+    auto& s = state();
     Drop_Zone_Being_Drawn();
     if (!s.Edit_Integer_Values) return;
     check_period_and_layer(Period, Layer);
-    if (FileNo != 0 && core::is_data_number(FileNo)) FileNo = static_cast<std::int16_t>(FileNo + 100);
+    if (FileNo != 0 && is_data_number(FileNo)) FileNo = static_cast<std::int16_t>(FileNo + 100);
     if (s.Zone_Count < 0 || s.Zone_Count > kMaxZones) raise(9);
     BinaryFile f(zone_file_path(FileNo), BinaryFile::Mode::Update);
     f.write_at(0, as_bytes(kZoneTag));
@@ -172,7 +171,7 @@ void Save_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo) {
         head.i32(0);
     f.write_at(b, as_bytes(head.bytes()));
     for (int i = 1; i <= s.Zone_Count; ++i) {
-        const core::Zone_Record& z = s.Zone_Table(i);
+        const Zone_Record& z = s.Zone_Table(i);
         RecordWriter w;
         const int nodes = std::clamp<int>(z.Node_Count, 0, kMaxNodes);
         w.i16(z.Node_Count);
@@ -249,8 +248,13 @@ void Convert_Zone_File(const std::string& SourceName, const std::string& WorkNam
     atomic_write(SourceName, image);
 }
 
-void Drop_Zone_Being_Drawn() {
-    if (core::Drop_Open_Zone()) release_zone_pointer();
+std::function<void()>& Release_Zone_Pointer() {
+    static std::function<void()> release;
+    return release;
 }
 
-} // namespace qx::mainwin
+void Drop_Zone_Being_Drawn() {
+    if (Drop_Open_Zone() && Release_Zone_Pointer()) Release_Zone_Pointer()();
+}
+
+} // namespace qx::core

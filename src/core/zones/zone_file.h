@@ -5,9 +5,10 @@
 // node count, the parameter number, 16 values and the node pairs).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-namespace qx::mainwin {
+namespace qx::core {
 
 // Creates the zone file of `dataset` (a data number means its zone twin, number + 100) beside the
 // model: the tag, period 1 in group 1, and NLAY empty layer blocks. Empties the zone table.
@@ -29,7 +30,11 @@ void Save_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo);
 // written.
 void Convert_Zone_File(const std::string& SourceName, const std::string& WorkName);
 
-// The zone still being drawn is dropped (as the right-click abort drops it) and the pointer freed.
+// The zone still being drawn is dropped (as the right-click abort drops it) and the worksheet frees
+// the pointer it confined.
 void Drop_Zone_Being_Drawn();
+// The worksheet's service that frees the pointer a zone drawing or node drag confined to it, set by
+// the main window (tests set their own). Empty: nothing to free.
+std::function<void()>& Release_Zone_Pointer();
 
-} // namespace qx::mainwin
+} // namespace qx::core

@@ -1,0 +1,83 @@
+// Models > Create TERVAN Inputfile: after the input writer succeeds, the command asks whether to run
+// the simulator; Yes runs it as Models > Run TERVAN does.
+
+#include "mainwin/tervan_commands.h"
+#include "platform/process.h"
+#include "writer/writer_fixture.h"
+
+using namespace qx;
+using namespace qx::core;
+
+namespace {
+
+struct TervanCreate : test::WriterFixture {
+    test::TempDir program;
+    std::vector<std::string> started; // "program|folder"
+
+    void SetUp() override {
+        WriterFixture::SetUp();
+        set_program_folder(program.path());
+        set_program_starter([this](const std::string& p, const std::vector<std::string>&,
+                                   const std::filesystem::path& folder) {
+            started.push_back(p + "|" + folder.string());
+        });
+        writer::Set_Stand_In_Reports(false);
+        complete_flow_model();
+        grid(2, 3, 2);
+        xy({100, 50}, {30, 30, 60});
+        Data_Status(2, 10) = 1;
+        dataset(".mds", {1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2, 2});
+        dataset(".ibd", {-1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1, 2});
+        dataset(".por", std::vector<float>(12, 0.25f));
+        dataset(".per", std::vector<float>(12, 1e-12f));
+        dataset(".hea", std::vector<float>(12, 100));
+        dataset(".tem", std::vector<float>(12, 10));
+        state().LINFO = "1";
+    }
+    void TearDown() override {
+        set_program_starter(nullptr);
+        set_program_folder({});
+        WriterFixture::TearDown();
+    }
+};
+
+TEST_F(TervanCreate, ASuccessAsksToRunAndYesRuns) {
+    ui.answer(MsgAnswer::No);
+    mainwin::mnuTervanCreate_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const auto question = ui.of_kind("message").back();
+    EXPECT_EQ(question.text, "     Inputfile successfully created.\n\r\r     You want to run TERVAN?");
+    EXPECT_EQ(question.title, "Create TERVAN Input File");
+    EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(question.icon, MsgIcon::None);
+    EXPECT_EQ(ui.beeps(), 0);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(errors.empty());
+
+    ui.calls.clear();
+    ui.answer(MsgAnswer::Yes);
+    mainwin::mnuTervanCreate_Click();
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(started, std::vector<std::string>{"tervan.exe|" + state().Model_Directory});
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TervanCreate, AFailedInputAsksNothing) {
+    std::filesystem::remove(file(".xy"));
+    mainwin::mnuTervanCreate_Click();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Define the model grid first in: |Grid|Mesh Size."});
+    EXPECT_TRUE(started.empty());
+
+    // A writer failure ends with its message, and no question either.
+    ui.calls.clear();
+    xy({100, 50}, {30, 30, 60});
+    test::write_bytes(file(".tem"), std::string(4020, '\0')); // shorter than its block
+    mainwin::mnuTervanCreate_Click();
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_EQ(ui.messages().back(), "Error occured -> TERVAN Inputfile not complete.");
+    for (const std::string& m : ui.messages())
+        EXPECT_EQ(m.find("You want to run TERVAN?"), std::string::npos);
+    EXPECT_TRUE(started.empty());
+}
+
+} // namespace
