@@ -3,7 +3,7 @@
 
 #include "display_fixture.h"
 
-#include "display/contours/contour_dialogs.h"
+#include "display/contours/qt/contour_dialogs.h"
 #include "display/contours/contour_engine.h"
 #include "platform/qt/modal.h"
 

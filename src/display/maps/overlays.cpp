@@ -10,8 +10,6 @@
 #include "platform/numbers.h"
 #include "platform/ui.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -187,7 +185,7 @@ void Draw_Line_Map() {
             }
             if (maps_detail::file_progress(counter, items.position(), text->size())) break;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ui().process_window_events();
     }
 
     ErrorScope err{"Maps", "Draw_Line_Map", Trap::Quiet};
@@ -195,7 +193,7 @@ void Draw_Line_Map() {
     err.step([] { worksheet().refresh(); });
     worksheet().settings.persistent = pass.saved_persistent;
     maps_detail::end_fields();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ui().process_window_events();
 }
 
 } // namespace qx::display

@@ -31,6 +31,7 @@ public:
     void set_clipboard_text(const std::string& text) override;
     void set_busy(bool busy) override;
     void progress(int value, int maximum) override;
+    void process_window_events() override;
 
 private:
     QWidget* parent() const;
