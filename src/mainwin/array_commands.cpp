@@ -16,8 +16,8 @@
 #include "platform/ui.h"
 #include "structure/qt/array_browser.h"
 #include "structure/qt/trace_dialogs.h"
-#include "structure/trace_table.h"
 #include "structure/qt/value_dialogs.h"
+#include "structure/trace_table.h"
 
 #include <QLabel>
 

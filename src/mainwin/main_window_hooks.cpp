@@ -112,7 +112,7 @@ void Connect_Worksheet_Hooks(Hooks& h) {
 } // namespace
 
 void Connect_Main_Window_Hooks() {
-    display::Install_Base_Map_Pictures();
+    display::Install_Map_Window_Services();
     Hooks& h = hooks();
     h.set_menu_caption = [](const std::string& n, const std::string& c) { item(n)->setText(qs(c)); };
     h.menu_caption = [](const std::string& n) { return item(n)->text().toStdString(); };

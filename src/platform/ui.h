@@ -60,9 +60,6 @@ public:
     // The main window's progress bar Meter: its value (0 to `maximum`) and range; a negative value
     // hides it. Long drawing steps run it up to 15 or 3, everything else up to 100.
     virtual void progress(int value, int maximum) = 0;
-    // Lets waiting window events other than user input run (repaints between steps of long
-    // drawing); nothing to do without windows.
-    virtual void process_window_events() {}
 };
 
 // The installed implementation (a headless one that answers with defaults until one is installed).

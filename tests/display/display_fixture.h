@@ -47,7 +47,7 @@ struct DisplayFixture : ::testing::Test {
         core::reset_state();
         reset_hooks();
         display::reset_plot_device();
-        display::Install_Base_Map_Pictures();
+        display::Install_Map_Window_Services();
         Hooks& h = hooks();
         h.model_worksheet = [this]() -> Canvas& { return *surface; };
         h.toolbar_button_value = [this](int i) {

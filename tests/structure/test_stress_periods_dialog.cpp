@@ -3,8 +3,8 @@
 #include "core/companion/stress_periods.h"
 #include "platform/qt/unbound_table.h"
 #include "structure/qt/small_dialogs.h"
-#include "structure/stress_period_table.h"
 #include "structure/qt/temporal_discretization_form.h"
+#include "structure/stress_period_table.h"
 
 #include <QComboBox>
 #include <QLabel>

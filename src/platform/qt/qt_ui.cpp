@@ -237,8 +237,4 @@ void QtUi::progress(int value, int maximum) {
     bar_->setValue(std::clamp(value, 0, maximum));
 }
 
-void QtUi::process_window_events() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace qx

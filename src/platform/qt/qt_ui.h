@@ -31,7 +31,6 @@ public:
     void set_clipboard_text(const std::string& text) override;
     void set_busy(bool busy) override;
     void progress(int value, int maximum) override;
-    void process_window_events() override;
 
 private:
     QWidget* parent() const;

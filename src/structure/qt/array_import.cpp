@@ -12,8 +12,8 @@
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "structure/qt/array_browser.h"
 #include "structure/array_files.h"
+#include "structure/qt/array_browser.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

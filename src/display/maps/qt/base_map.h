@@ -27,8 +27,9 @@ struct BaseMapImages {
     QImage background; // the worksheet's background picture as last set
 };
 BaseMapImages& base_map_images();
-// Fills base_map_pictures() with the procedures below (at start-up).
-void Install_Base_Map_Pictures();
+// Fills base_map_pictures() with the procedures below and line_map_window_events() (overlays.h)
+// with the window's event loop (at start-up).
+void Install_Map_Window_Services();
 // The raster base map as the worksheet's background picture (Show_Base_Map, layers.h, names the
 // step and calls this).
 void Show_Base_Map_Picture();
