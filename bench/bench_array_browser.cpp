@@ -6,8 +6,8 @@
 #include "bench_ratios.h"
 
 #include "core/state/state.h"
-#include "structure/array_browser.h"
 #include "structure/array_files.h"
+#include "structure/qt/array_browser.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
-#include "display/output/save_plot.h"
+#include "display/output/qt/save_plot.h"
 #include "platform/numbers.h"
 #include "platform/qt/canvas_widget.h"
 

@@ -8,7 +8,7 @@
 #include "core/display/color_palette.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
-#include "display/maps/base_map.h"
+#include "display/maps/qt/base_map.h"
 #include "display/worksheet/layers.h"
 #include "platform/qt/canvas_widget.h"
 

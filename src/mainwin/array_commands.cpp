@@ -14,10 +14,10 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/ui.h"
-#include "structure/array_browser.h"
-#include "structure/trace_dialogs.h"
+#include "structure/qt/array_browser.h"
+#include "structure/qt/trace_dialogs.h"
+#include "structure/qt/value_dialogs.h"
 #include "structure/trace_table.h"
-#include "structure/value_dialogs.h"
 
 #include <QLabel>
 #include <vector>

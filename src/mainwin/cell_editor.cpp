@@ -37,10 +37,10 @@
 #include "platform/number_forms.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "structure/grid_number_form.h"
 #include "structure/grid_refinement.h"
-#include "structure/modify_cell_values.h"
-#include "structure/transient_data.h"
+#include "structure/qt/grid_number_form.h"
+#include "structure/qt/modify_cell_values.h"
+#include "structure/qt/transient_data.h"
 #include "writer/ghe_generator.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
-#include "display/contours/environment_options.h"
+#include "display/contours/qt/environment_options.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
 #include "mainwin/kdwin.h"

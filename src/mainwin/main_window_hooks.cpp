@@ -2,6 +2,7 @@
 
 #include "core/services/hooks.h"
 #include "core/zones/zone_file.h"
+#include "display/maps/qt/base_map.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/help_access.h"
 #include "mainwin/kdwin.h"
@@ -13,7 +14,7 @@
 #include "platform/runtime_error.h"
 #include "results/qt/orientation.h"
 #include "results/qt/property_zones.h"
-#include "structure/small_dialogs.h"
+#include "structure/qt/small_dialogs.h"
 #include "tools/qt/ghe_design_form.h"
 
 #include <QAction>
@@ -112,6 +113,7 @@ void Connect_Worksheet_Hooks(Hooks& h) {
 } // namespace
 
 void Connect_Main_Window_Hooks() {
+    display::Install_Map_Window_Services();
     Hooks& h = hooks();
     h.set_menu_caption = [](const std::string& n, const std::string& c) { item(n)->setText(qs(c)); };
     h.menu_caption = [](const std::string& n) { return item(n)->text().toStdString(); };

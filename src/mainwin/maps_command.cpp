@@ -1,7 +1,7 @@
 #include "mainwin/maps_command.h"
 
 #include "core/state/state.h"
-#include "display/maps/maps_dialog.h"
+#include "display/maps/qt/maps_dialog.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
 #include "mainwin/kdwin.h"

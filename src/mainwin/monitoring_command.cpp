@@ -6,7 +6,7 @@
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/worksheet.h"
 #include "mainwin/worksheet_stand_ins.h"
-#include "structure/observation_list.h"
+#include "structure/qt/observation_list.h"
 
 namespace qx::mainwin {
 

@@ -1,7 +1,7 @@
 #include "mainwin/plot_commands.h"
 
-#include "display/output/print_plot.h"
-#include "display/output/save_plot.h"
+#include "display/output/qt/print_plot.h"
+#include "display/output/qt/save_plot.h"
 #include "mainwin/kdwin.h"
 
 namespace qx::mainwin {

@@ -6,9 +6,9 @@
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
-#include "structure/layer_type_form.h"
-#include "structure/model_information.h"
-#include "structure/temporal_discretization_form.h"
+#include "structure/qt/layer_type_form.h"
+#include "structure/qt/model_information.h"
+#include "structure/qt/temporal_discretization_form.h"
 #include "tools/qt/ghe_time_form.h"
 
 namespace qx::mainwin {

@@ -18,9 +18,9 @@
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
-#include "structure/digitize_dialogs.h"
-#include "structure/small_dialogs.h"
-#include "structure/value_dialogs.h"
+#include "structure/qt/digitize_dialogs.h"
+#include "structure/qt/small_dialogs.h"
+#include "structure/qt/value_dialogs.h"
 
 #include <QCoreApplication>
 #include <QLabel>

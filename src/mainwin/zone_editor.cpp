@@ -11,7 +11,7 @@
 #include "mainwin/worksheet.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
-#include "structure/value_dialogs.h"
+#include "structure/qt/value_dialogs.h"
 
 #include <QWidget>
 

@@ -8,6 +8,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
+#include "display/maps/qt/base_map.h"
 #include "platform/recording_canvas.h"
 #include "platform/scripted_ui.h"
 
@@ -46,6 +47,7 @@ struct DisplayFixture : ::testing::Test {
         core::reset_state();
         reset_hooks();
         display::reset_plot_device();
+        display::Install_Map_Window_Services();
         Hooks& h = hooks();
         h.model_worksheet = [this]() -> Canvas& { return *surface; };
         h.toolbar_button_value = [this](int i) {

@@ -1,8 +1,8 @@
 // The raster base map: scale and extent, placement in both views, the turned picture of a rotated
 // grid and its cache.
 
-#include "display/maps/base_map.h"
 #include "display/maps/maps_options.h"
+#include "display/maps/qt/base_map.h"
 #include "display/worksheet/layers.h"
 #include "display_fixture.h"
 

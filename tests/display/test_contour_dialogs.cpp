@@ -3,8 +3,8 @@
 
 #include "display_fixture.h"
 
-#include "display/contours/contour_dialogs.h"
 #include "display/contours/contour_engine.h"
+#include "display/contours/qt/contour_dialogs.h"
 #include "platform/qt/modal.h"
 
 #include <QImage>

@@ -2,10 +2,10 @@
 
 #include "display_fixture.h"
 
-#include "display/contours/contour_dialogs.h"
 #include "display/contours/contour_engine.h"
-#include "display/contours/contour_level_table.h"
 #include "display/contours/contour_levels.h"
+#include "display/contours/qt/contour_dialogs.h"
+#include "display/contours/qt/contour_level_table.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 

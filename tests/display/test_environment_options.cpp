@@ -1,9 +1,9 @@
 // The environment options dialog: loading by editor state, the order and checks of OK, the rows
 // kept but never shown, Cancel and the frame's close, the base-map question and the field numbers.
 
-#include "display/contours/contour_level_table.h"
 #include "display/contours/contour_levels.h"
-#include "display/contours/environment_options.h"
+#include "display/contours/qt/contour_level_table.h"
+#include "display/contours/qt/environment_options.h"
 #include "display_fixture.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"

@@ -2,10 +2,10 @@
 // the picture view's zoom steps, picking and the extent.
 
 #include "core/modelfile/status_table.h"
-#include "display/maps/base_map.h"
-#include "display/maps/maps_dialog.h"
 #include "display/maps/maps_options.h"
-#include "display/maps/picture_view.h"
+#include "display/maps/qt/base_map.h"
+#include "display/maps/qt/maps_dialog.h"
+#include "display/maps/qt/picture_view.h"
 #include "display_fixture.h"
 #include "platform/profile.h"
 

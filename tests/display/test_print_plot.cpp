@@ -3,7 +3,7 @@
 
 #include "display_fixture.h"
 
-#include "display/output/print_plot.h"
+#include "display/output/qt/print_plot.h"
 #include "platform/qt/canvas_widget.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/printer.h"

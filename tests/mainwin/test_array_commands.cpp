@@ -14,8 +14,8 @@
 #include "mainwin/cell_editor.h"
 #include "mainwin/worksheet.h"
 #include "platform/qt/modal.h"
-#include "structure/array_browser.h"
-#include "structure/trace_dialogs.h"
+#include "structure/qt/array_browser.h"
+#include "structure/qt/trace_dialogs.h"
 
 #include <QComboBox>
 #include <QLabel>

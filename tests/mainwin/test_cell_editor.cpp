@@ -28,8 +28,8 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "structure/grid_refinement.h"
-#include "structure/modify_cell_values.h"
-#include "structure/value_dialogs.h"
+#include "structure/qt/modify_cell_values.h"
+#include "structure/qt/value_dialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -13,7 +13,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/qt/modal.h"
-#include "structure/transient_data.h"
+#include "structure/qt/transient_data.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -6,7 +6,7 @@
 #include "common/test_support.h"
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/model_file.h"
-#include "display/contours/environment_options.h"
+#include "display/contours/qt/environment_options.h"
 #include "mainwin/environment_command.h"
 #include "platform/recording_canvas.h"
 

@@ -10,7 +10,7 @@
 #include "mainwin/monitoring_command.h"
 #include "platform/qt/unbound_table.h"
 #include "structure/bore_files.h"
-#include "structure/observation_list.h"
+#include "structure/qt/observation_list.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "core/services/qt/core_services.h"
 #include "core/startup/open_model.h"
 #include "display/device/stroke_font.h"
-#include "display/output/print_plot.h"
+#include "display/output/qt/print_plot.h"
 #include "mainwin/worksheet.h"
 #include "platform/process.h"
 #include "platform/qt/printer.h"

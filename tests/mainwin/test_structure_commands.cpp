@@ -7,9 +7,9 @@
 #include "core/modelfile/status_table.h"
 #include "mainwin/structure_commands.h"
 #include "platform/qt/unbound_table.h"
-#include "structure/layer_type_form.h"
-#include "structure/model_information.h"
-#include "structure/temporal_discretization_form.h"
+#include "structure/qt/layer_type_form.h"
+#include "structure/qt/model_information.h"
+#include "structure/qt/temporal_discretization_form.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -15,8 +15,8 @@
 #include "mainwin/zone_text_files.h"
 #include "platform/binary_file.h"
 #include "platform/runtime_error.h"
-#include "structure/digitize_dialogs.h"
-#include "structure/value_dialogs.h"
+#include "structure/qt/digitize_dialogs.h"
+#include "structure/qt/value_dialogs.h"
 
 #include <utility>
 #include <vector>

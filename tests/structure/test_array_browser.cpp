@@ -1,8 +1,8 @@
 // The array browser and the array import as dialogs: opening, editing in place, slot switching,
 // OK and Cancel, and the import over the shown slot.
 
-#include "structure/array_browser.h"
-#include "structure/array_import.h"
+#include "structure/qt/array_browser.h"
+#include "structure/qt/array_import.h"
 #include "structure_fixture.h"
 
 #include "core/state/state.h"

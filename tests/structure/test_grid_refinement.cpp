@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/qt/modal.h"
 #include "structure/grid_refinement.h"
-#include "structure/transient_data.h"
+#include "structure/qt/transient_data.h"
 
 #include <QTableWidget>
 

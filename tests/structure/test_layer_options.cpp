@@ -3,8 +3,8 @@
 #include "core/companion/layer_file.h"
 #include "platform/qt/unbound_table.h"
 #include "structure/layer_options.h"
-#include "structure/layer_type_form.h"
-#include "structure/small_dialogs.h"
+#include "structure/qt/layer_type_form.h"
+#include "structure/qt/small_dialogs.h"
 
 #include <QLabel>
 

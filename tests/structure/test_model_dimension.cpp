@@ -1,8 +1,8 @@
 #include "structure/structure_fixture.h"
 
 #include "core/companion/layer_file.h"
-#include "structure/grid_number_form.h"
 #include "structure/model_dimension.h"
+#include "structure/qt/grid_number_form.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

@@ -1,7 +1,7 @@
 #include "structure/structure_fixture.h"
 
 #include "platform/qt/printer.h"
-#include "structure/model_information.h"
+#include "structure/qt/model_information.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #include "structure/structure_fixture.h"
 
-#include "structure/small_dialogs.h"
+#include "structure/qt/small_dialogs.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -2,9 +2,9 @@
 
 #include "core/companion/stress_periods.h"
 #include "platform/qt/unbound_table.h"
-#include "structure/small_dialogs.h"
+#include "structure/qt/small_dialogs.h"
+#include "structure/qt/temporal_discretization_form.h"
 #include "structure/stress_period_table.h"
-#include "structure/temporal_discretization_form.h"
 
 #include <QComboBox>
 #include <QLabel>

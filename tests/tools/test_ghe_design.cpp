@@ -5,7 +5,7 @@
 #include "core/formats/ghe_file.h"
 #include "core/formats/ghe_ini_file.h"
 #include "ghe_fixture.h"
-#include "structure/grid_number_form.h"
+#include "structure/qt/grid_number_form.h"
 
 #include "core/companion/stress_periods.h"
 #include "platform/qt/unbound_table.h"

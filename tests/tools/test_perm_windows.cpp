@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
-#include "structure/small_dialogs.h"
+#include "structure/qt/small_dialogs.h"
 #include "tools/particle_file.h"
 #include "tools/perm_files.h"
 #include "tools/perm_formulas.h"

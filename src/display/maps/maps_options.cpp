@@ -2,7 +2,7 @@
 
 #include "core/services/file_services.h"
 #include "core/state/state.h"
-#include "display/maps/base_map.h"
+#include "display/maps/base_map_scale.h"
 #include "platform/error_scope.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"

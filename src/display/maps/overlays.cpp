@@ -10,8 +10,6 @@
 #include "platform/numbers.h"
 #include "platform/ui.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -35,6 +33,11 @@ std::optional<float> single_of(std::optional<double> v) {
 }
 
 } // namespace
+
+std::function<void()>& line_map_window_events() {
+    static std::function<void()> events;
+    return events;
+}
 
 void Map_Point(const core::Map_Overlay& m, float Cos, float Sin, float x, float y, float& X, float& Y) {
     X = x * m.Factor + m.Shift_X;
@@ -187,7 +190,7 @@ void Draw_Line_Map() {
             }
             if (maps_detail::file_progress(counter, items.position(), text->size())) break;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (const auto& events = line_map_window_events()) events();
     }
 
     ErrorScope err{"Maps", "Draw_Line_Map", Trap::Quiet};
@@ -195,7 +198,7 @@ void Draw_Line_Map() {
     err.step([] { worksheet().refresh(); });
     worksheet().settings.persistent = pass.saved_persistent;
     maps_detail::end_fields();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (const auto& events = line_map_window_events()) events();
 }
 
 } // namespace qx::display

@@ -37,7 +37,8 @@ void Draw_Cell_Value_Mark(std::int16_t Col, std::int16_t Row, std::int32_t Color
 
 // The contours of the shown layer's values; Clear clears the worksheet first (display/contours/).
 void Draw_Contours(std::int16_t Clear);
-// The raster base map as the worksheet's background picture (display/maps/base_map.cpp).
+// The raster base map as the worksheet's background picture (display/maps/base_map_pictures.cpp;
+// the pictures themselves in display/maps/qt/).
 void Show_Base_Map();
 // Every map overlay: the DXF maps, then the line maps (display/maps/dxf_map.cpp).
 void Draw_DXF_Map();

@@ -9,7 +9,7 @@
 #include "platform/qt/modal.h"
 #include "platform/text_units.h"
 #include "platform/ui.h"
-#include "structure/grid_number_form.h"
+#include "structure/qt/grid_number_form.h"
 #include "tools/qt/ghe_time_form.h"
 
 #include <QGridLayout>

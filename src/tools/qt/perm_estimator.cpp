@@ -11,7 +11,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
-#include "structure/small_dialogs.h"
+#include "structure/qt/small_dialogs.h"
 #include "tools/perm_estimate.h"
 #include "tools/perm_files.h"
 #include "tools/perm_formulas.h"

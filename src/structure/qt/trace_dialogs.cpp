@@ -1,4 +1,4 @@
-#include "structure/trace_dialogs.h"
+#include "structure/qt/trace_dialogs.h"
 
 #include "core/errors/error_log.h"
 #include "core/services/busy_pointer.h"
@@ -7,8 +7,8 @@
 #include "core/services/qt/center_window.h"
 #include "core/state/parameter_list.h"
 #include "core/state/state.h"
-#include "display/contours/contour_dialogs.h"
-#include "display/maps/maps_dialog.h"
+#include "display/contours/qt/contour_dialogs.h"
+#include "display/maps/qt/maps_dialog.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"

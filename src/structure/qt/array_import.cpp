@@ -1,4 +1,4 @@
-#include "structure/array_import.h"
+#include "structure/qt/array_import.h"
 
 #include "core/services/busy_pointer.h"
 #include "core/services/file_dialogs.h"
@@ -12,8 +12,8 @@
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "structure/array_browser.h"
 #include "structure/array_files.h"
+#include "structure/qt/array_browser.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

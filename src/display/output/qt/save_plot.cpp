@@ -1,4 +1,4 @@
-#include "display/output/save_plot.h"
+#include "display/output/qt/save_plot.h"
 
 #include "core/errors/error_log.h"
 #include "core/services/file_dialogs.h"

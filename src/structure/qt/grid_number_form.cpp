@@ -1,4 +1,4 @@
-#include "structure/grid_number_form.h"
+#include "structure/qt/grid_number_form.h"
 
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"

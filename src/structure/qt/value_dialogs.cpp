@@ -1,4 +1,4 @@
-#include "structure/value_dialogs.h"
+#include "structure/qt/value_dialogs.h"
 
 #include "core/arrays/dataset_file.h"
 #include "core/modelfile/status_table.h"

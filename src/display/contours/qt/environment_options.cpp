@@ -1,4 +1,4 @@
-#include "display/contours/environment_options.h"
+#include "display/contours/qt/environment_options.h"
 
 #include "core/display/grid_coordinates.h"
 #include "core/errors/error_log.h"
@@ -7,9 +7,9 @@
 #include "core/services/qt/center_window.h"
 #include "core/state/parameter_list.h"
 #include "core/state/state.h"
-#include "display/contours/contour_level_table.h"
 #include "display/contours/contour_levels.h"
-#include "display/maps/base_map.h"
+#include "display/contours/qt/contour_level_table.h"
+#include "display/maps/qt/base_map.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"

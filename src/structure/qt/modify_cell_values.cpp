@@ -1,4 +1,4 @@
-#include "structure/modify_cell_values.h"
+#include "structure/qt/modify_cell_values.h"
 
 #include "core/companion/observation_file.h"
 #include "core/services/busy_pointer.h"
@@ -11,7 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/ui.h"
-#include "structure/array_browser.h"
+#include "structure/qt/array_browser.h"
 #include "structure/trace_table.h"
 
 #include <QComboBox>

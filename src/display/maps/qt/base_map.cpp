@@ -1,6 +1,7 @@
-#include "display/maps/base_map.h"
+#include "display/maps/qt/base_map.h"
 
 #include "display/maps/maps_options.h"
+#include "display/maps/overlays.h"
 
 #include "core/display/value_range.h"
 #include "core/services/file_services.h"
@@ -50,9 +51,12 @@ void set_background(const QImage& picture) {
 
 } // namespace
 
-BaseMapDialogState& base_map_dialog_state() {
-    static BaseMapDialogState s;
-    return s;
+void Install_Map_Window_Services() {
+    BaseMapPictures& p = base_map_pictures();
+    p.show = [] { Show_Base_Map_Picture(); };
+    p.release = [] { Release_Base_Map_Pictures(); };
+    p.load = [](const std::string& path) { Load_Base_Map_Picture(path); };
+    line_map_window_events() = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 }
 
 BaseMapImages& base_map_images() {
@@ -60,19 +64,13 @@ BaseMapImages& base_map_images() {
     return images;
 }
 
-void Release_Base_Map_Images() {
+void Release_Base_Map_Pictures() {
     BaseMapImages& im = base_map_images();
     im.PC1 = QImage();
     im.PC2 = QImage();
     im.Pic1 = QImage();
     im.Pic2 = QImage();
     picture_cache() = PictureCache{};
-}
-
-void Check_Base_Map_Picture(const std::string& path) {
-    if (path.empty()) return;
-    if (!core::File_Exists(path)) raise(53, std::string(error_text(53)) + ": " + path);
-    Load_Base_Map_Picture(path);
 }
 
 QImage Load_Base_Map_Picture(const std::string& path) {
@@ -100,41 +98,8 @@ QImage Clip_Stretch(const QImage& source, int left, int top, int width, int heig
         .scaled(target_width, target_height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-void Base_Map_Scale(BaseMap_Reference_Point& Low_Point, BaseMap_Reference_Point& High_Point, float& Scale_X,
-                    float& Scale_Y, float& Map_Left, float& Map_Right, float& Map_Bottom, float& Map_Top,
-                    std::int16_t& Picture_Width, std::int16_t& Picture_Height, std::int16_t& Scale_Valid) {
+void Show_Base_Map_Picture() {
     auto& s = state();
-    Low_Point = {s.BaseMap_Px1, s.BaseMap_Py1, s.BaseMap_X1, s.BaseMap_Y1};
-    High_Point = {s.BaseMap_Px2, s.BaseMap_Py2, s.BaseMap_X2, s.BaseMap_Y2};
-    auto order = [](auto& low, auto& high) {
-        if (low > high) std::swap(low, high);
-    };
-    order(Low_Point.X, High_Point.X);
-    order(Low_Point.Y, High_Point.Y);
-    order(Low_Point.Px, High_Point.Px);
-    order(High_Point.Py, Low_Point.Py); // the low point takes the larger row
-    Scale_Valid = -1;
-    const float dX = std::fabs(High_Point.X - Low_Point.X);
-    if (dX != 0)
-        Scale_X = static_cast<float>(std::fabs(double(High_Point.Px) - Low_Point.Px) / dX);
-    else
-        Scale_Valid = 0;
-    const float dY = std::fabs(High_Point.Y - Low_Point.Y);
-    if (dY != 0)
-        Scale_Y = static_cast<float>(std::fabs(double(Low_Point.Py) - High_Point.Py) / dY);
-    else
-        Scale_Valid = 0;
-    if (Scale_X != 0 && Scale_Y != 0 && Scale_Valid) {
-        Map_Left = Low_Point.X - Low_Point.Px / Scale_X;
-        Map_Right = High_Point.X + (Picture_Width - High_Point.Px) / Scale_X;
-        Map_Bottom = Low_Point.Y - (Picture_Height - Low_Point.Py) / Scale_Y;
-        Map_Top = High_Point.Y + High_Point.Py / Scale_Y;
-    }
-}
-
-void Show_Base_Map() {
-    auto& s = state();
-    worksheet().mark("Show_Base_Map");
     BaseMapImages& im = base_map_images();
     set_background(QImage());
     if (s.BaseMap_Mode != 1 || s.BaseMap_File.empty() || !core::File_Exists(s.BaseMap_File)) return;

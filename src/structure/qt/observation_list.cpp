@@ -1,4 +1,4 @@
-#include "structure/observation_list.h"
+#include "structure/qt/observation_list.h"
 
 #include "core/companion/observation_file.h"
 #include "core/errors/error_log.h"

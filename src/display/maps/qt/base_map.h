@@ -1,7 +1,10 @@
 #pragma once
-// The geo-referenced raster base map: its scale and extent from the two reference points, its
+// The pictures of the geo-referenced raster base map (its scale and extent: base_map_scale.h): its
 // placement as the worksheet's background picture, and for a rotated grid in the local view the
 // turned picture, prepared once and kept while BaseMap_Shown is true.
+
+#include "display/maps/base_map_pictures.h"
+#include "display/maps/base_map_scale.h"
 
 #include <QImage>
 
@@ -9,26 +12,6 @@
 #include <string>
 
 namespace qx::display {
-
-// BaseMap_Reference_Point: a pixel of the picture and its real-world coordinates.
-struct BaseMap_Reference_Point {
-    std::int32_t Px = 0, Py = 0; // column from the left, row from the top
-    float X = 0, Y = 0;          // real-world easting and northing
-};
-
-// Working values of the maps dialog, beside the reference record of the model file.
-struct BaseMapDialogState {
-    std::int16_t Pick_Point = 0;       // the reference point being picked: 0 none, 1, 2
-    std::string BaseMap_Previous_File; // BaseMap_File when the maps dialog opened
-};
-BaseMapDialogState& base_map_dialog_state();
-
-// Scale (pixels per real-world unit) and real-world extent of the whole picture from the stored
-// reference points, each coordinate sorted on its own. Scale_Valid false when the points share a
-// real x or a real y; the extents are written only when both scales are not 0.
-void Base_Map_Scale(BaseMap_Reference_Point& Low_Point, BaseMap_Reference_Point& High_Point, float& Scale_X,
-                    float& Scale_Y, float& Map_Left, float& Map_Right, float& Map_Bottom, float& Map_Top,
-                    std::int16_t& Picture_Width, std::int16_t& Picture_Height, std::int16_t& Scale_Valid);
 
 // Turns the picture for a rotated grid and leaves the part under the grid in PC3.
 void Place_Base_Map(BaseMap_Reference_Point& Low_Point, BaseMap_Reference_Point& High_Point, float& Scale_X,
@@ -44,7 +27,14 @@ struct BaseMapImages {
     QImage background; // the worksheet's background picture as last set
 };
 BaseMapImages& base_map_images();
-// Release_Base_Map_Images (maps_options.h) empties the holders and forgets the decoded picture.
+// Fills base_map_pictures() with the procedures below and line_map_window_events() (overlays.h)
+// with the window's event loop (at start-up).
+void Install_Map_Window_Services();
+// The raster base map as the worksheet's background picture (Show_Base_Map, layers.h, names the
+// step and calls this).
+void Show_Base_Map_Picture();
+// Empties the holders and forgets the decoded picture (Release_Base_Map_Images, maps_options.h).
+void Release_Base_Map_Pictures();
 // Loads a picture (BMP or JPEG) through the decoded-picture cache, by path and modification time.
 // Raises 481 "Invalid picture" when the file cannot be read as a picture.
 QImage Load_Base_Map_Picture(const std::string& path);

@@ -1,4 +1,4 @@
-#include "structure/transient_data.h"
+#include "structure/qt/transient_data.h"
 
 #include "core/arrays/period_flags.h"
 #include "core/arrays/worksheet_arrays.h"

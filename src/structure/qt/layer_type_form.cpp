@@ -1,4 +1,4 @@
-#include "structure/layer_type_form.h"
+#include "structure/qt/layer_type_form.h"
 
 #include "core/companion/layer_file.h"
 #include "core/modelfile/status_table.h"
@@ -14,7 +14,7 @@
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "structure/layer_options.h"
-#include "structure/small_dialogs.h"
+#include "structure/qt/small_dialogs.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "display/maps/picture_view.h"
+#include "display/maps/qt/picture_view.h"
 
 #include <QContextMenuEvent>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "structure/temporal_discretization_form.h"
+#include "structure/qt/temporal_discretization_form.h"
 
 #include "core/companion/stress_periods.h"
 #include "core/modelfile/status_table.h"
@@ -15,7 +15,7 @@
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "structure/small_dialogs.h"
+#include "structure/qt/small_dialogs.h"
 #include "structure/stress_period_table.h"
 
 #include <QCheckBox>

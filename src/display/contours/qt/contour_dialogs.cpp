@@ -1,4 +1,4 @@
-#include "display/contours/contour_dialogs.h"
+#include "display/contours/qt/contour_dialogs.h"
 
 #include "core/display/value_range.h"
 #include "core/services/hooks.h"

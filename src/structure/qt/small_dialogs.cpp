@@ -1,4 +1,4 @@
-#include "structure/small_dialogs.h"
+#include "structure/qt/small_dialogs.h"
 
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/status_table.h"

@@ -1,10 +1,10 @@
-#include "display/output/print_plot.h"
+#include "display/output/qt/print_plot.h"
 
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
-#include "display/output/save_plot.h"
+#include "display/output/qt/save_plot.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/qt/canvas_widget.h"

@@ -1,8 +1,8 @@
-#include "display/contours/contour_level_table.h"
+#include "display/contours/qt/contour_level_table.h"
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
-#include "display/contours/contour_dialogs.h"
+#include "display/contours/qt/contour_dialogs.h"
 #include "display/contours/contour_levels.h"
 #include "platform/qt/fit_captions.h"
 #include "platform/guard.h"

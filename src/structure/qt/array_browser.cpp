@@ -1,4 +1,4 @@
-#include "structure/array_browser.h"
+#include "structure/qt/array_browser.h"
 
 #include "core/services/busy_pointer.h"
 #include "core/services/file_dialogs.h"
@@ -13,7 +13,7 @@
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "structure/array_files.h"
-#include "structure/array_import.h"
+#include "structure/qt/array_import.h"
 
 #include <QApplication>
 #include <QComboBox>

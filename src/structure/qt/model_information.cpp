@@ -1,4 +1,4 @@
-#include "structure/model_information.h"
+#include "structure/qt/model_information.h"
 
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"

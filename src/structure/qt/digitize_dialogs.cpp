@@ -1,4 +1,4 @@
-#include "structure/digitize_dialogs.h"
+#include "structure/qt/digitize_dialogs.h"
 
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"

@@ -4,7 +4,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
-#include "display/maps/base_map.h"
+#include "display/maps/qt/base_map.h"
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
