@@ -43,6 +43,16 @@ core::State& st() {
     return core::state();
 }
 
+// A press or release the worksheet ignores: while a layer text is being edited, or while another
+// button is held (the middle one against the left and right ones, the left one against the others).
+bool ignored_button(const core::State& s, int Button) {
+    if (s.Layer_Text_Changed) return true;
+    if (Button == kLeft && s.Middle_Button_Held) return true;
+    if (Button == kRight && (s.Left_Button_Held || s.Middle_Button_Held)) return true;
+    if (Button == kMiddle && s.Left_Button_Held) return true;
+    return false;
+}
+
 bool down(int button) {
     return main_window().button_value(button) == 1;
 }
@@ -261,10 +271,7 @@ void digitizer_release(float xw, float yw) {
 
 void model_worksheet_MouseDown(int Button, int Shift, float X, float Y) {
     auto& s = st();
-    if (s.Layer_Text_Changed) return;
-    if (Button == kLeft && s.Middle_Button_Held) return;
-    if (Button == kRight && (s.Left_Button_Held || s.Middle_Button_Held)) return;
-    if (Button == kMiddle && s.Left_Button_Held) return;
+    if (ignored_button(s, Button)) return;
     s.Pointer_Moved = 0;
     s.Node_Grabbed = 0;
     float xw = 0, yw = 0;
@@ -390,10 +397,7 @@ void model_worksheet_MouseMove(int Button, int Shift, float X, float Y) {
 
 void model_worksheet_MouseUp(int Button, int Shift, float X, float Y) {
     auto& s = st();
-    if (s.Layer_Text_Changed) return;
-    if (Button == kLeft && s.Middle_Button_Held) return;
-    if (Button == kRight && (s.Left_Button_Held || s.Middle_Button_Held)) return;
-    if (Button == kMiddle && s.Left_Button_Held) return;
+    if (ignored_button(s, Button)) return;
     if (Button == kLeft) s.Left_Button_Held = 0;
     if (Button == kMiddle) s.Middle_Button_Held = 0;
     // A release with Shift, Ctrl or Alt keeps the drag (and the grab) until a plain release.

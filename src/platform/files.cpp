@@ -42,24 +42,35 @@ fs::path resolve_nocase(const fs::path& p) {
     return p;
 }
 
+namespace {
+
+// Reads the open file to its end onto `out` and closes it; the errno of a failed read, else 0.
+int read_to_end(int fd, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return e;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+} // namespace
+
 std::optional<std::string> try_read_whole_file(const fs::path& p) {
     auto f = find_nocase(p);
     if (!f) return std::nullopt;
     int fd = ::open(f->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    if (read_to_end(fd, out) != 0) return std::nullopt;
     return out;
 }
 
@@ -76,19 +87,8 @@ std::string read_whole_file(const fs::path& p) {
     int fd = ::open(f->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
     std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            raise(error_number_for(std::error_code(e, std::generic_category()), 57));
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    if (const int e = read_to_end(fd, out))
+        raise(error_number_for(std::error_code(e, std::generic_category()), 57));
     return out;
 }
 

@@ -124,13 +124,7 @@ void Set_Grid(Import_State&) {
             height += s.DELC(r);
         core::Calc_Cell_Coordinates();
         core::Write_Grid_Dimension();
-        s.Grid_Left = 0;
-        s.Grid_Top = height;
-        s.Grid_Angle = 0;
-        s.Model_Header.Sheet_X1 = 0;
-        s.Model_Header.Sheet_Y1 = 0;
-        s.Model_Header.Sheet_X2 = 2 * width;
-        s.Model_Header.Sheet_Y2 = 2 * height;
+        core::Place_New_Grid(width, height);
     });
 }
 

@@ -219,13 +219,7 @@ bool Generate_Ghe_Model(const Ghe_Design_Texts& t, const Ghe_Kept_Periods* kept)
     if (!grid_set) return false;
     err.step([] { core::Calc_Cell_Coordinates(); });
     err.step([] { core::Write_Grid_Dimension(); });
-    s.Grid_Left = 0;
-    s.Grid_Top = Y;
-    s.Grid_Angle = 0;
-    s.Model_Header.Sheet_X1 = 0;
-    s.Model_Header.Sheet_Y1 = 0;
-    s.Model_Header.Sheet_X2 = 2 * X;
-    s.Model_Header.Sheet_Y2 = 2 * Y;
+    core::Place_New_Grid(X, Y);
 
     auto point = [&](int n, const char* name, float x) {
         core::Bore_Record& b = s.Observation_Bores(n);

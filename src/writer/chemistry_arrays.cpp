@@ -69,17 +69,6 @@ std::string fluid_file() {
     }
 }
 
-std::string mineral_file() {
-    switch (Chemistry_Family()) {
-    case Chem_Family::Debye_Hueckel:
-        return core::Companion_File(".dhm");
-    case Chem_Family::Kinetic:
-        return core::Companion_File(".nkm");
-    default:
-        return core::Companion_File(".mco");
-    }
-}
-
 void fill_table(int first, int last, const std::string& text) {
     auto& t = Fluid_Conc_Table();
     t.first = first;

@@ -98,6 +98,17 @@ Chem_Family Chemistry_Family() {
     return Chem_Family::Pitzer;
 }
 
+std::string mineral_file() {
+    switch (Chemistry_Family()) {
+    case Chem_Family::Debye_Hueckel:
+        return core::Companion_File(".dhm");
+    case Chem_Family::Kinetic:
+        return core::Companion_File(".nkm");
+    default:
+        return core::Companion_File(".mco");
+    }
+}
+
 std::int32_t activeELEMENTS() {
     Writer_Trap trap{"Tervan", "activeELEMENTS", Trap::Leave};
     std::int32_t count = 0;

@@ -32,6 +32,8 @@ VbArray<double, 1>& BetaC_List();            // 1 To 100
 // The chemistry family of Data_Status (10, 13).
 enum class Chem_Family { Pitzer, Debye_Hueckel, Kinetic };
 Chem_Family Chemistry_Family();
+// The model's mineral file of that family: ".dhm", ".nkm" or ".mco".
+std::string mineral_file();
 
 // Fills Species_Table from the family's component database and the model's fluid file and returns
 // the component count plus one (the new Species_Count). A failure (missing database, a database

@@ -48,17 +48,6 @@ std::string row_name(const std::string& row) {
     return head.substr(0, head.find(' '));
 }
 
-std::string mineral_file() {
-    switch (Chemistry_Family()) {
-    case Chem_Family::Debye_Hueckel:
-        return core::Companion_File(".dhm");
-    case Chem_Family::Kinetic:
-        return core::Companion_File(".nkm");
-    default:
-        return core::Companion_File(".mco");
-    }
-}
-
 void write_izv(TextOut& out, const std::array<std::string, 20>& sieq, const std::array<std::string, 20>& vmol,
                bool kinetic_model) {
     std::string line;

@@ -30,19 +30,22 @@ void put_count(std::string& line, std::int64_t count) {
     line += '*';
 }
 
+// A token: the count prefix, the value's text and a blank.
+void put_token(std::string& line, std::int64_t count, std::string_view text) {
+    put_count(line, count);
+    line += text;
+    line += ' ';
+}
+
 void put_real(std::string& line, float v, std::int64_t count) {
     if (!std::isfinite(v)) v = 0; // never a token the simulator cannot read (reported by the loader)
-    put_count(line, count);
     char buf[kPointTextMax];
-    line.append(buf, write_point_text(buf, v));
-    line += ' ';
+    put_token(line, count, std::string_view(buf, static_cast<std::size_t>(write_point_text(buf, v) - buf)));
 }
 
 void put_integer(std::string& line, float v, std::int64_t count) {
     if (!std::isfinite(v)) v = 0;
-    put_count(line, count);
-    line += plain_text(v);
-    line += ' ';
+    put_token(line, count, plain_text(v));
 }
 
 struct Grid {
@@ -81,9 +84,7 @@ void Format_Print(TextOut& out, double value, std::int32_t count) {
     Writer_Trap trap{"Tervan", "Format_Print"};
     trap.step([&] {
         std::string token;
-        put_count(token, count);
-        token += point_text(std::isfinite(value) ? value : 0.0);
-        token += ' ';
+        put_token(token, count, point_text(std::isfinite(value) ? value : 0.0));
         out.print(token);
     });
 }
@@ -101,9 +102,7 @@ void Format_Print(TextOut& out, std::string_view value, std::int32_t count) {
     });
     trap.step([&] {
         std::string token;
-        put_count(token, count);
-        token += text;
-        token += ' ';
+        put_token(token, count, text);
         out.print(token);
     });
 }
@@ -111,15 +110,15 @@ void Format_Print(TextOut& out, std::string_view value, std::int32_t count) {
 void Format_Print_Integer(TextOut& out, double value, std::int32_t count) {
     Writer_Trap trap{"Tervan", "Format_Print"};
     trap.step([&] {
-        std::string token;
-        put_count(token, count);
         // A whole number is an integer item of the file, written with all its digits.
+        std::string text;
         if (std::nearbyint(value) == value && std::fabs(value) < 9.0e15)
-            token += std::to_string(static_cast<std::int64_t>(value));
+            text = std::to_string(static_cast<std::int64_t>(value));
         else
-            token += value == static_cast<float>(value) ? plain_text(static_cast<float>(value))
-                                                        : plain_text(value);
-        token += ' ';
+            text = value == static_cast<float>(value) ? plain_text(static_cast<float>(value))
+                                                      : plain_text(value);
+        std::string token;
+        put_token(token, count, text);
         out.print(token);
     });
 }

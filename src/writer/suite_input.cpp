@@ -116,6 +116,29 @@ void register_bounds(const std::string& sKey, int imin, int imax, int jmin, int 
     core::CallStackParam("kmax", kmax);
 }
 
+// Writes the block of Work_Array in runs under the trap of its procedure: `rows` walks the (j, k) rows
+// in the file's order, passing each to the row writer it is given.
+template <class Rows>
+void print_block(TextOut& out, Suite_Trap& trap, const std::string& sKey, int imin, int imax, int jmin,
+                 int jmax, int kmin, int kmax, const Rows& rows) {
+    register_bounds(sKey, imin, imax, jmin, jmax, kmin, kmax);
+    std::optional<Run_Writer> runs;
+    trap.step([&] {
+        check_block(imin, imax, jmin, jmax, kmin, kmax);
+        const auto& w = state().Work_Array;
+        runs.emplace(out, sKey);
+        rows([&](int j, int k) {
+            const float* row = &w(imin, j, k);
+            for (int i = 0; i <= imax - imin; ++i)
+                runs->add(row[i], imin + i, j, k);
+        });
+        runs->flush();
+        out.line();
+    });
+    if (runs && !runs->bad_place().empty())
+        trap.step([&] { Raise_Non_Finite("The array " + sKey, runs->bad_place()); });
+}
+
 } // namespace
 
 void Format_Print_Suite(TextOut& out, float Parameter, std::int32_t Zaehler, std::string_view sKey) {
@@ -154,23 +177,11 @@ void Print_Array_Horizontal(TextOut& out, const std::string& sKey, int imin, int
     Suite_Trap trap{"Print_Array_Horizontal",
                     "Print_Array_Horizontal(FN_Suite As Integer, sKey As String,imin As Integer, imax As "
                     "Integer,jmin As Integer, jmax As Integer,kmin As Integer, kmax As Integer)"};
-    register_bounds(sKey, imin, imax, jmin, jmax, kmin, kmax);
-    std::optional<Run_Writer> runs;
-    trap.step([&] {
-        check_block(imin, imax, jmin, jmax, kmin, kmax);
-        const auto& w = state().Work_Array;
-        runs.emplace(out, sKey);
+    print_block(out, trap, sKey, imin, imax, jmin, jmax, kmin, kmax, [&](const auto& row) {
         for (int k = kmin; k >= kmax; --k)
-            for (int j = jmin; j >= jmax; --j) {
-                const float* row = &w(imin, j, k);
-                for (int i = 0; i <= imax - imin; ++i)
-                    runs->add(row[i], imin + i, j, k);
-            }
-        runs->flush();
-        out.line();
+            for (int j = jmin; j >= jmax; --j)
+                row(j, k);
     });
-    if (runs && !runs->bad_place().empty())
-        trap.step([&] { Raise_Non_Finite("The array " + sKey, runs->bad_place()); });
 }
 
 void Print_Array_Vertical(TextOut& out, const std::string& sKey, int imin, int imax, int jmin, int jmax,
@@ -178,23 +189,11 @@ void Print_Array_Vertical(TextOut& out, const std::string& sKey, int imin, int i
     Suite_Trap trap{"Print_Array_Vertical",
                     "Print_Array_Vertical(FN_Suite As Integer, sKey As String,imin As Integer, imax As "
                     "Integer,jmin As Integer, jmax As Integer,kmin As Integer, kmax As Integer)"};
-    register_bounds(sKey, imin, imax, jmin, jmax, kmin, kmax);
-    std::optional<Run_Writer> runs;
-    trap.step([&] {
-        check_block(imin, imax, jmin, jmax, kmin, kmax);
-        const auto& w = state().Work_Array;
-        runs.emplace(out, sKey);
+    print_block(out, trap, sKey, imin, imax, jmin, jmax, kmin, kmax, [&](const auto& row) {
         for (int j = jmin; j >= jmax; --j)
-            for (int k = kmin; k <= kmax; ++k) {
-                const float* row = &w(imin, j, k);
-                for (int i = 0; i <= imax - imin; ++i)
-                    runs->add(row[i], imin + i, j, k);
-            }
-        runs->flush();
-        out.line();
+            for (int k = kmin; k <= kmax; ++k)
+                row(j, k);
     });
-    if (runs && !runs->bad_place().empty())
-        trap.step([&] { Raise_Non_Finite("The array " + sKey, runs->bad_place()); });
 }
 
 void Initials(TextOut& out, const std::string& sKey) {

@@ -109,14 +109,7 @@ DhFluidsDialog::DhFluidsDialog(QWidget* parent) : QDialog(parent) {
     store_.set_default(2, QString());
     store_.set_default(3, QString("0"));
     // The table is told the new count once the edit that changed it has ended.
-    store_.row_count_changed = [this](int) {
-        if (!TDBGrid1_->editing()) {
-            TDBGrid1_->set_row_count(store_.rows() + 1);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            this, [this] { TDBGrid1_->set_row_count(store_.rows() + 1); }, Qt::QueuedConnection);
-    };
+    TDBGrid1_->follow_store_rows(store_);
     TDBGrid1_->cell_text = [this](int row, int col) { return store_.display(row, col); };
     TDBGrid1_->before_edit = [this](int row, int col, int key, bool& cancel) {
         if (col == 1 && key == 0) {

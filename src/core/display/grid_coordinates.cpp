@@ -72,4 +72,15 @@ void Locate_Cell(float X, float Y, std::int16_t& Col, std::int16_t& Row) {
     }
 }
 
+void Place_New_Grid(float width, float height) {
+    auto& s = state();
+    s.Grid_Left = 0;
+    s.Grid_Top = height;
+    s.Grid_Angle = 0;
+    s.Model_Header.Sheet_X1 = 0;
+    s.Model_Header.Sheet_Y1 = 0;
+    s.Model_Header.Sheet_X2 = 2 * width;
+    s.Model_Header.Sheet_Y2 = 2 * height;
+}
+
 } // namespace qx::core

@@ -15,6 +15,10 @@ namespace qx::core {
 // a missing or short one raises 9.
 void Calc_Cell_Coordinates();
 
+// Places a new grid of the given extent: its upper-left corner at (0, height), not turned, and the
+// worksheet over twice its width and height.
+void Place_New_Grid(float width, float height);
+
 // The column and row under the point (X, Y), 0 where there is none. The point is in local
 // coordinates while toolbar button 14 ("model grid") is down and in world coordinates while button
 // 15 ("full extent") is down; without a toolbar button 14 counts as down.

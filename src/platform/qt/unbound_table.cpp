@@ -218,6 +218,29 @@ void UnboundTable::show_store(RowStore& store, std::function<void()> stored) {
     };
 }
 
+void UnboundTable::follow_store_rows(RowStore& store) {
+    store.row_count_changed = [this, &store](int) {
+        if (!editing()) {
+            set_row_count(store.rows() + 1);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, &store] { set_row_count(store.rows() + 1); }, Qt::QueuedConnection);
+    };
+}
+
+bool UnboundTable::row_delete_key(QObject* watched, QEvent* e) const {
+    if (watched != this || e->type() != QEvent::KeyPress || editing()) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    return k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier);
+}
+
+void UnboundTable::delete_store_row(RowStore& store, int row) {
+    RowStore::Bookmark b = RowStore::MakeBookmark(row);
+    store.DeleteData(b);
+    refresh();
+}
+
 bool UnboundTable::start_edit(int row, int col, int key) {
     if (row < 0 || row >= rows_ || col < 0 || col >= column_count()) return false;
     if (editor_ && !commit_edit()) return false;

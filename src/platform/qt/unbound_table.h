@@ -68,6 +68,13 @@ public:
     // current cell staying where it was); an update is stored in its cell, on the new-row line as a
     // new row, and then `stored` runs.
     void show_store(RowStore& store, std::function<void()> stored);
+    // Keeps the row count at the store's rows and the new-row line, set once an open edit has ended.
+    void follow_store_rows(RowStore& store);
+    // True when `e`, seen by the dialog's event filter on `watched`, is Ctrl+Del on this table outside
+    // an edit: the key that deletes the current row.
+    bool row_delete_key(QObject* watched, QEvent* e) const;
+    // Deletes the row of `store` and shows the rest.
+    void delete_store_row(RowStore& store, int row);
 
     // ---- The dialog's side ----
     std::function<QString(int row, int col)> cell_text;

@@ -1085,6 +1085,17 @@ private:
     std::size_t at(std::int32_t a, std::int32_t b) const {
         return std::size_t(a) + std::size_t(b) * std::size_t(g_.count1);
     }
+    // The cell of the corners `i` (grid indices, in order round it) as a polygon of `points` with the
+    // grid values at its corners.
+    ValuePolygon cell_polygon(const std::vector<QPointF>& points, const std::size_t (&i)[4]) const {
+        ValuePolygon q;
+        q.n = 4;
+        for (int k = 0; k < 4; ++k) {
+            q.p[k] = points[i[k]];
+            q.v[k] = g_.values[i[k]];
+        }
+        return q;
+    }
 
     // The grid lines of each axis in the back planes: the floor (XY), the far XZ and YZ walls.
     void draw_back_planes() {
@@ -1136,12 +1147,7 @@ private:
         for (std::int32_t b = 0; b + 1 < g_.count2; ++b)
             for (std::int32_t a = 0; a + 1 < g_.count1; ++a) {
                 const std::size_t i[4] = {at(a, b), at(a + 1, b), at(a + 1, b + 1), at(a, b + 1)};
-                ValuePolygon q;
-                q.n = 4;
-                for (int k = 0; k < 4; ++k) {
-                    q.p[k] = floor_points_[i[k]];
-                    q.v[k] = g_.values[i[k]];
-                }
+                ValuePolygon q = cell_polygon(floor_points_, i);
                 if (r_.options[ZonedFloor]) fill_zones(Role::FloorZone, q, 1.0, int(i[0]), 0, true);
                 if (r_.options[ContouredFloor]) contours(Role::FloorContour, q, int(i[0]), 0);
             }

@@ -318,9 +318,7 @@ void SCON_Table::Help_button_Click() {
 }
 
 void Show_SCON_Table() {
-    SCON_Table form;
-    form.load();
-    exec_modal(form);
+    show_loaded<SCON_Table>();
 }
 
 } // namespace qx::properties

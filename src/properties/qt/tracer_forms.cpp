@@ -124,9 +124,7 @@ void Tracer::OK_Click() {
     ErrorScope err{"Tracer", "OK_Click", Trap::Leave};
     err.step([&] { core::Write_Ttc_File(ttc_path(), Tracers); });
     if (err.left()) return; // reported; the dialog stays open and nothing is marked
-    accept();
-    core::Data_Status(10, 9) = 2;
-    core::Refresh_After_Save(err);
+    close_saved(*this, 10, 9, err);
 }
 
 void Tracer::Cancel_Click() {
@@ -138,9 +136,7 @@ void Tracer::Help_Click() {
 }
 
 void Show_Tracer() {
-    Tracer form;
-    form.load();
-    exec_modal(form);
+    show_loaded<Tracer>();
 }
 
 // ---- TracerIndividual ------------------------------------------------------------------------

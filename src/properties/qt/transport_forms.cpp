@@ -136,9 +136,7 @@ void DiffDisp::OK_Click() {
     ErrorScope err{"DiffDisp", "OK_Click", Trap::Leave};
     err.step([&] { core::Write_Tma_File(core::Companion_File(".tma"), f); });
     if (err.left()) return; // reported; the dialog stays open and nothing is marked
-    accept();
-    core::Data_Status(10, 10) = 2;
-    core::Refresh_After_Save(err);
+    close_saved(*this, 10, 10, err);
 }
 
 void DiffDisp::Cancel_Click() {
@@ -150,9 +148,7 @@ void DiffDisp::Help_Click() {
 }
 
 void Show_DiffDisp() {
-    DiffDisp form;
-    form.load();
-    exec_modal(form);
+    show_loaded<DiffDisp>();
 }
 
 // ---- RefDens ---------------------------------------------------------------------------------
@@ -248,9 +244,7 @@ void RefDens::Help_Click() {
 }
 
 void Show_RefDens() {
-    RefDens form;
-    form.load();
-    exec_modal(form);
+    show_loaded<RefDens>();
 }
 
 // ---- Boxmodel --------------------------------------------------------------------------------
@@ -441,9 +435,7 @@ void Boxmodel::cmdHelp_Click() {
 }
 
 void Show_Boxmodel() {
-    Boxmodel form;
-    form.load();
-    exec_modal(form);
+    show_loaded<Boxmodel>();
 }
 
 } // namespace qx::properties

@@ -2,10 +2,15 @@
 // Small helpers of the transport dialogs: named controls and guarded events (trimming and the test
 // of a whole number text come with properties/transport_helpers.h).
 
+#include "core/modelfile/status_table.h"
+#include "core/modelfile/update_menus.h"
+#include "platform/error_scope.h"
 #include "platform/guard.h"
+#include "platform/qt/modal.h"
 #include "properties/transport_helpers.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -28,6 +33,21 @@ template <class T> T* named(T* w, const char* name) {
 inline void on_clicked(QAbstractButton* b, std::function<void()> f) {
     QObject::connect(b, &QAbstractButton::clicked, b, [f = std::move(f)] { guard_event([&] { f(); }); });
 }
+// After a save: closes the dialog, marks the item (row, column) of the status table as defined and
+// brings the menus up to date (a failure there is reported through `err`).
+inline void close_saved(QDialog& dialog, int row, int column, ErrorScope& err) {
+    dialog.accept();
+    core::Data_Status(row, column) = 2;
+    core::Refresh_After_Save(err);
+}
+
+// Shows a new form of its kind modally, loaded first.
+template <class Form> void show_loaded() {
+    Form form;
+    form.load();
+    exec_modal(form);
+}
+
 inline void on_toggled(QAbstractButton* b, std::function<void(bool)> f) {
     QObject::connect(b, &QAbstractButton::toggled, b,
                      [f = std::move(f)](bool on) { guard_event([&] { f(on); }); });

@@ -134,14 +134,7 @@ GHE_Time::GHE_Time() : QDialog(nullptr) {
             store_.set_cell(row, col, text);
         }
     };
-    store_.row_count_changed = [this](int) {
-        if (!TDBGrid1_->editing()) {
-            TDBGrid1_->set_row_count(store_.rows() + 1);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            this, [this] { TDBGrid1_->set_row_count(store_.rows() + 1); }, Qt::QueuedConnection);
-    };
+    TDBGrid1_->follow_store_rows(store_);
     TDBGrid1_->after_edit = [this](int row, int col) { TDBGrid1_AfterColEdit(row, col); };
     connect(TDBGrid1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) {
@@ -285,20 +278,15 @@ void GHE_Time::showEvent(QShowEvent* e) {
 }
 
 bool GHE_Time::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == TDBGrid1_ && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && !TDBGrid1_->editing()) {
-            guard_event([&] { delete_row(TDBGrid1_->currentIndex().row()); });
-            return true;
-        }
+    if (TDBGrid1_->row_delete_key(watched, e)) {
+        guard_event([&] { delete_row(TDBGrid1_->currentIndex().row()); });
+        return true;
     }
     return QDialog::eventFilter(watched, e);
 }
 
 void GHE_Time::delete_row(int row) {
-    RowStore::Bookmark b = RowStore::MakeBookmark(row);
-    store_.DeleteData(b);
-    TDBGrid1_->refresh();
+    TDBGrid1_->delete_store_row(store_, row);
 }
 
 void GHE_Time::set_periodical_enabled(bool on) {

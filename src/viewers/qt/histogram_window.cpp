@@ -442,9 +442,7 @@ void Histogram::TDBGrid1_AfterUpdate() {
 }
 
 void Histogram::delete_row(int row) {
-    RowStore::Bookmark b = RowStore::MakeBookmark(row);
-    store_.DeleteData(b);
-    TDBGrid1_->refresh();
+    TDBGrid1_->delete_store_row(store_, row);
 }
 
 void Histogram::resizeEvent(QResizeEvent* event) {
@@ -458,12 +456,9 @@ bool Histogram::event(QEvent* e) {
 }
 
 bool Histogram::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == TDBGrid1_ && e->type() == QEvent::KeyPress && !TDBGrid1_->editing()) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-            guard_event([&] { delete_row(TDBGrid1_->currentIndex().row()); });
-            return true;
-        }
+    if (TDBGrid1_->row_delete_key(watched, e)) {
+        guard_event([&] { delete_row(TDBGrid1_->currentIndex().row()); });
+        return true;
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -286,12 +286,7 @@ void Parameter_Show_View::Initialise(const std::string& View) {
         core_.sLoadedTitle.clear();
         core_.bIniLoading = false;
         core_.bShowPH = 0;
-        Reload_File = Reload_Data = true;
-        core_.sPlane = "Z";
-        core_.nSchichte = 1;
-        bSpinX = bSpinY = bSpinZ = 0;
-        Timer1_->setInterval(1);
-        Timer1_->stop();
+        restart_view();
         Viewed_Key = "TEMP";
         core_.sParameterTitle = "Temperature";
         sOtherKey.clear();
@@ -493,6 +488,15 @@ void Parameter_Show_View::optOTHER_Click() {
 }
 
 // ---- The section ----
+
+void Parameter_Show_View::restart_view() {
+    Reload_File = Reload_Data = true;
+    core_.sPlane = "Z";
+    core_.nSchichte = 1;
+    bSpinX = bSpinY = bSpinZ = 0;
+    Timer1_->setInterval(1);
+    Timer1_->stop();
+}
 
 void Parameter_Show_View::plane_clicked(const std::string& plane) {
     ErrorScope err{kModule, "optZto" + plane + "_Click", Trap::Dialog};

@@ -122,6 +122,8 @@ protected:
 private:
     void sync(); // the controls from the working part's state
     void plane_clicked(const std::string& plane);
+    // Back to the first Z plane, both to be read again, spinning and its timer stopped.
+    void restart_view();
     QWidget* build_chart_controls(); // the plot-type, option, scale, angle, spin and grid-line controls
     // The number-box key filter: true when the key is dropped.
     bool number_key_dropped(QLineEdit* box, QKeyEvent* key);

@@ -493,12 +493,7 @@ void Parameter_Show_View::cmdDefault_Click() {
         txtYScale_->setText(QStringLiteral("100"));
         core_.txtXScale = shown_x_scale_ = txtXScale_->text().toStdString();
         core_.txtYScale = shown_y_scale_ = txtYScale_->text().toStdString();
-        Reload_File = Reload_Data = true;
-        core_.sPlane = "Z";
-        core_.nSchichte = 1;
-        bSpinX = bSpinY = bSpinZ = 0;
-        Timer1_->setInterval(1);
-        Timer1_->stop();
+        restart_view();
         core_.bIniLoading = false;
     });
 }

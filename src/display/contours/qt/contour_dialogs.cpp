@@ -92,6 +92,34 @@ QGridLayout* field_rows(QDialog* d, std::array<QLabel*, N>& labels, std::array<Q
     return grid;
 }
 
+// A dialog of label and field rows above OK and Cancel.
+template <class Dialog, std::size_t N>
+void build_field_dialog(Dialog* d, const QString& name, std::array<QLabel*, N>& labels,
+                        std::array<QLineEdit*, N>& fields) {
+    d->setObjectName(name);
+    d->setModal(true);
+    auto* grid = field_rows(d, labels, fields);
+    auto* buttons = ok_cancel(d, [d](int i) { d->Command1_Click(i); });
+    auto* layout = new QVBoxLayout(d);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+// Cancel (any button but OK): marks the dialog cancelled and closes it; true when so.
+bool cancelled(QDialog& d, int Index) {
+    if (Index == 0) return false;
+    state().Dialog_OK = -1;
+    d.reject();
+    return true;
+}
+
+// Loads the form and shows it modally; true when the user confirmed (Dialog_OK 0).
+template <class Form> bool show_confirmed(Form& form) {
+    form.load();
+    exec_modal(form);
+    return state().Dialog_OK == 0;
+}
+
 std::int16_t clamp_int16(double v) {
     const double r = round_half_even(v);
     if (r > 32767) return 32767;
@@ -222,13 +250,7 @@ bool Show_ColorSpecturm(std::int16_t caller) {
 // ---- ContourLevels ----
 
 ContourLevels::ContourLevels() : QDialog(nullptr) {
-    setObjectName(QStringLiteral("ContourLevels"));
-    setModal(true);
-    auto* grid = field_rows(this, Label1_, Text1_);
-    auto* buttons = ok_cancel(this, [this](int i) { Command1_Click(i); });
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    build_field_dialog(this, QStringLiteral("ContourLevels"), Label1_, Text1_);
 }
 
 void ContourLevels::load() {
@@ -247,12 +269,8 @@ void ContourLevels::load() {
 }
 
 void ContourLevels::Command1_Click(int Index) {
+    if (cancelled(*this, Index)) return;
     auto& s = state();
-    if (Index != 0) {
-        s.Dialog_OK = -1;
-        reject();
-        return;
-    }
     double v[3];
     for (int i = 0; i < 3; ++i) {
         const auto n = field_number(Text1_[std::size_t(i)]);
@@ -276,22 +294,13 @@ ContourLevels& ContourLevels_Form() {
 }
 
 bool Show_ContourLevels() {
-    ContourLevels& form = ContourLevels_Form();
-    form.load();
-    exec_modal(form);
-    return state().Dialog_OK == 0;
+    return show_confirmed(ContourLevels_Form());
 }
 
 // ---- ContourLabels ----
 
 ContourLabels::ContourLabels() : QDialog(nullptr) {
-    setObjectName(QStringLiteral("ContourLabels"));
-    setModal(true);
-    auto* grid = field_rows(this, Label1_, Text1_);
-    auto* buttons = ok_cancel(this, [this](int i) { Command1_Click(i); });
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    build_field_dialog(this, QStringLiteral("ContourLabels"), Label1_, Text1_);
 }
 
 void ContourLabels::load() {
@@ -308,12 +317,8 @@ void ContourLabels::load() {
 }
 
 void ContourLabels::Command1_Click(int Index) {
+    if (cancelled(*this, Index)) return;
     auto& s = state();
-    if (Index != 0) {
-        s.Dialog_OK = -1;
-        reject();
-        return;
-    }
     const auto first = field_number(Text1_[0]);
     if (!first) return;
     const auto frequency = field_number(Text1_[1]);
@@ -333,10 +338,7 @@ ContourLabels& ContourLabels_Form() {
 }
 
 bool Show_ContourLabels() {
-    ContourLabels& form = ContourLabels_Form();
-    form.load();
-    exec_modal(form);
-    return state().Dialog_OK == 0;
+    return show_confirmed(ContourLabels_Form());
 }
 
 // ---- labelFormat ----
@@ -382,12 +384,8 @@ void labelFormat::load() {
 }
 
 void labelFormat::Command1_Click(int Index) {
+    if (cancelled(*this, Index)) return;
     auto& s = state();
-    if (Index != 0) {
-        s.Dialog_OK = -1;
-        reject();
-        return;
-    }
     const auto digits = field_number(Text1_[0]);
     if (!digits) return;
     if (*digits < 0 || *digits > 9) return refuse("Valid range is 0 to 9", Text1_[0]);
@@ -406,10 +404,7 @@ labelFormat& labelFormat_Form() {
 }
 
 bool Show_labelFormat() {
-    labelFormat& form = labelFormat_Form();
-    form.load();
-    exec_modal(form);
-    return state().Dialog_OK == 0;
+    return show_confirmed(labelFormat_Form());
 }
 
 } // namespace qx::display
