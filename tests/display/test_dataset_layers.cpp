@@ -3,9 +3,12 @@
 #include "display_fixture.h"
 
 #include "common/boundary_summary.h"
+#include "display/worksheet/cell_fill.h"
 #include "display/worksheet/layers.h"
+#include "display/worksheet/mesh_lines.h"
 #include "platform/qt/canvas_widget.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace qx::test {
@@ -330,6 +333,139 @@ TEST_F(DatasetLayers, CellsAtLeastAPixelWideArePaintedCellByCell) {
             if (s.Display_Array_1(col, row) == 0)
                 cells.box(s.Column_Edge_X(col - 1), s.Row_Edge_Y(row - 1), s.Column_Edge_X(col), s.Row_Edge_Y(row),
                           0x0000FF, true);
+    EXPECT_EQ(widget.persistent_image(), cells.persistent_image());
+    surface = &canvas;
+}
+
+// A grid turned by 30 degrees shown whole in the real-world view of a widget of w x h pixels, with
+// boundary codes in a pattern (inactive cells 0x0000FF, fixed-temperature cells 0x00FF00).
+struct TurnedPicture {
+    std::vector<float> widths, heights;
+    int w, h;
+};
+
+void turned_view(DisplayFixture& f, CanvasWidget& widget, const TurnedPicture& c) {
+    f.grid(c.widths, c.heights, 5, 40, 30);
+    auto& s = state();
+    const int ncol = int(c.widths.size()), nrow = int(c.heights.size());
+    const float width = s.Column_Edge_X(ncol), height = s.Row_Edge_Y(nrow);
+    float xs[4], ys[4];
+    Local_To_World(0, 0, xs[0], ys[0]);
+    Local_To_World(width, 0, xs[1], ys[1]);
+    Local_To_World(0, height, xs[2], ys[2]);
+    Local_To_World(width, height, xs[3], ys[3]);
+    const float x1 = *std::min_element(xs, xs + 4) - 0.3f, x2 = *std::max_element(xs, xs + 4) + 0.2f;
+    const float y1 = *std::min_element(ys, ys + 4) - 0.1f, y2 = *std::max_element(ys, ys + 4) + 0.4f;
+    f.view_button = 15;
+    s.View_X1 = s.Clip_X1 = x1;
+    s.View_X2 = s.Clip_X2 = x2;
+    s.View_Y1 = s.Clip_Y1 = y2;
+    s.View_Y2 = s.Clip_Y2 = y1;
+    s.View_Width = x2 - x1;
+    s.View_Height = y2 - y1;
+    s.View_Scale = 1;
+    s.Display_Array_2.redim({0, ncol + 1}, {0, nrow + 1});
+    for (int row = 1; row <= nrow; ++row)
+        for (int col = 1; col <= ncol; ++col) {
+            // Every third row broken, the last two inactive, the others whole.
+            s.Display_Array_1(col, row) = (row % 3 == 0 && (col * 7 + row * 3) % 4 == 0) || row > nrow - 2 ? 0 : 1;
+            s.Display_Array_2(col, row) = (col + row) % 5 == 0 ? -1 : 0;
+        }
+    s.Show_Inactive_Cell = s.Show_River = s.Show_Mesh = -1;
+    s.Color_Mesh = 0xFF0000;
+    widget.resize(c.w, c.h);
+    widget.set_scale(x1, y2, x2, y1);
+    widget.clear();
+}
+
+// The cell (1 to count) whose edges hold v, 0 off the grid.
+template <class Edge> int cell_at(float v, int count, Edge edge) {
+    for (int i = 1; i <= count; ++i)
+        if (edge(i - 1) <= v && v < edge(i)) return i;
+    return 0;
+}
+
+TEST_F(DatasetLayers, TurnedCellsSmallerThanAPixelArePaintedByThePixelRule) {
+    const TurnedPicture cases[] = {
+        // Columns and rows of mixed widths, many below a pixel.
+        {{0.3f, 0.7f, 1.3f, 0.25f, 0.25f, 0.2f, 2.5f, 0.1f, 0.9f, 3.5f, 0.4f, 0.6f},
+         {0.4f, 1.6f, 0.3f, 0.3f, 0.9f, 2.5f, 0.2f, 0.7f},
+         24,
+         20},
+        // Cells of 1 x 1 on a view a little denser than the pixels.
+        {std::vector<float>(30, 1.0f), std::vector<float>(24, 1.0f), 26, 22},
+    };
+    auto& s = state();
+    auto col_edge = [](int i) { return state().Column_Edge_X(i); };
+    auto row_edge = [](int i) { return state().Row_Edge_Y(i); };
+    for (bool broken : {false, true})
+        for (const TurnedPicture& c : cases) {
+            CanvasWidget widget;
+            surface = &widget;
+            turned_view(*this, widget, c);
+            ibound_ticked = broken;
+            const int ncol = int(c.widths.size()), nrow = int(c.heights.size());
+            QImage expected = widget.persistent_image().convertToFormat(QImage::Format_RGB32);
+            // The cell under a point of the view, 0 off the grid.
+            auto under = [&](float X, float Y) {
+                float x = 0, y = 0;
+                World_To_Local(X, Y, x, y);
+                const int col = cell_at(x, ncol, col_edge), row = cell_at(y, nrow, row_edge);
+                return col && row ? row * 65536 + col : 0;
+            };
+            auto active = [&](int cell) {
+                return cell != 0 && (!broken || s.Display_Array_1(cell & 0xFFFF, cell >> 16) != 0);
+            };
+            const float left = widget.scale_left, top = widget.scale_top;
+            const float sw = widget.scale_width, sh = widget.scale_height;
+            // The mesh: a pixel whose corners lie in different cells, one of them active.
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    int corners[4];
+                    for (int k = 0; k < 4; ++k)
+                        corners[k] = under(left + float(x + k % 2) * sw / c.w, top + float(y + k / 2) * sh / c.h);
+                    const bool edge = !(corners[0] == corners[1] && corners[0] == corners[2] && corners[0] == corners[3]);
+                    if (edge && (active(corners[0]) || active(corners[1]) || active(corners[2]) || active(corners[3])))
+                        expected.setPixel(x, y, rgb(0xFF0000));
+                }
+            // The cells: each pixel takes the colour of the cell under its centre.
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const int cell = under(left + (x + 0.5f) * sw / c.w, top + (y + 0.5f) * sh / c.h);
+                    if (!cell) continue;
+                    const int col = cell & 0xFFFF, row = cell >> 16;
+                    if (s.Display_Array_1(col, row) == 0) expected.setPixel(x, y, rgb(0x0000FF));
+                    if (s.Display_Array_2(col, row) < 0) expected.setPixel(x, y, rgb(0x00FF00));
+                }
+            Draw_Mesh_Lines();
+            Draw_Inactive_Cells(0x0000FF);
+            Draw_Fixed_Temperature_Cells(0x00FF00);
+            EXPECT_EQ(widget.persistent_image().convertToFormat(QImage::Format_RGB32), expected)
+                << c.w << "x" << c.h << (broken ? " broken" : " whole");
+            surface = &canvas;
+        }
+}
+
+TEST_F(DatasetLayers, TurnedCellsAtLeastAPixelWideArePaintedCellByCell) {
+    CanvasWidget widget, cells;
+    const TurnedPicture c{{2, 3, 1.5f, 4, 2}, {1.5f, 2, 1.5f, 3}, 28, 24};
+    turned_view(*this, cells, c);
+    turned_view(*this, widget, c);
+    auto& s = state();
+    surface = &widget;
+    Draw_Inactive_Cells(0x0000FF);
+    Draw_Fixed_Temperature_Cells(0x00FF00);
+    surface = &cells;
+    for (int row = 1; row <= 4; ++row)
+        for (int col = 1; col <= 5; ++col)
+            if (s.Display_Array_1(col, row) == 0)
+                fill_world_rectangle(s.Column_Edge_X(col - 1), s.Row_Edge_Y(row - 1), s.Column_Edge_X(col),
+                                     s.Row_Edge_Y(row), 0x0000FF);
+    for (int row = 1; row <= 4; ++row)
+        for (int col = 1; col <= 5; ++col)
+            if (s.Display_Array_2(col, row) < 0)
+                fill_world_rectangle(s.Column_Edge_X(col - 1), s.Row_Edge_Y(row - 1), s.Column_Edge_X(col),
+                                     s.Row_Edge_Y(row), 0x00FF00);
     EXPECT_EQ(widget.persistent_image(), cells.persistent_image());
     surface = &canvas;
 }

@@ -93,6 +93,33 @@ void boundary_painter(const char* name, const core::BoundaryCodes& codes, Marked
         if (codes.total(marked) == 0) return;
         auto is_marked = [marked](float v) { return core::BoundaryCodes::is(marked, v); };
         auto holds_marked = [&](int row) { return c1 <= c2 && codes.count_between(marked, row, c1, c2) > 0; };
+        if (const WorldPixels* px = fill.world()) {
+            // The turned grid by pixels: held[r] counts the rows 1 to r that hold a marked cell.
+            std::vector<int> held(std::size_t(nrow) + 1, 0);
+            for (int row = 1; row <= nrow; ++row)
+                held[std::size_t(row)] = held[std::size_t(row) - 1] + (codes.count_between(marked, row, 1, ncol) > 0);
+            for (int y = px->y0; y <= px->y1; ++y) {
+                const int lo = px->centre_low[std::size_t(y)], hi = px->centre_high[std::size_t(y)];
+                if (hi < lo || held[std::size_t(hi)] == held[std::size_t(lo) - 1]) continue;
+                const std::uint32_t* cells = px->centre.data() + std::size_t(y) * std::size_t(px->width);
+                int start = -1;
+                for (int x = px->x0; x <= px->x1 + 1; ++x) {
+                    bool paint = false;
+                    if (x <= px->x1 && cells[x] != 0) {
+                        const int row = WorldPixels::row_of(cells[x]);
+                        paint = held[std::size_t(row)] != held[std::size_t(row) - 1] &&
+                                is_marked(code(WorldPixels::column_of(cells[x]), row));
+                    }
+                    if (paint && start < 0) start = x;
+                    if (!paint && start >= 0) {
+                        fill.pixel_run(y, start, x - 1, color);
+                        start = -1;
+                    }
+                }
+            }
+            fill.flush();
+            return;
+        }
         if (fill.by_pixel()) {
             const std::vector<int>& under_x = fill.pixel_columns();
             const std::vector<int>& under_y = fill.pixel_rows();

@@ -6,6 +6,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "display/device/plot_device.h"
+#include "display/worksheet/cell_fill.h"
 #include "platform/runtime_error.h"
 
 #include <utility>
@@ -82,6 +83,47 @@ private:
     int stride_ = 0;
 };
 
+// The mesh of the turned grid by pixels, where its cells are smaller than a pixel: a pixel whose
+// corners lie in different cells has a cell edge through it, and is drawn when one of those cells is
+// active (every cell, for the whole mesh; none off the grid).
+void mesh_pixels(const WorldPixels& px, const Codes* codes, int ncol, int nrow, std::int32_t color) {
+    // whole[r]: the rows 1 to r whose cells are all active.
+    std::vector<int> whole(std::size_t(nrow) + 1, 0);
+    if (codes)
+        for (int row = 1; row <= nrow; ++row)
+            whole[std::size_t(row)] = whole[std::size_t(row) - 1] + codes->all_active(row, ncol);
+    auto active = [codes](std::uint32_t c) {
+        return c != 0 && codes->active(WorldPixels::column_of(c), WorldPixels::row_of(c));
+    };
+    static std::vector<Canvas::PixelRun> runs; // kept from one redraw to the next
+    runs.clear();
+    const std::size_t stride = std::size_t(px.width) + 1;
+    for (int y = px.y0; y <= px.y1; ++y) {
+        const std::size_t i = std::size_t(y);
+        const int lo = px.corner_low[i], hi = px.corner_high[i];
+        if (!codes || hi < lo || whole[std::size_t(hi)] - whole[std::size_t(lo) - 1] == hi - lo + 1) {
+            runs.insert(runs.end(), px.edge_runs[i].begin(), px.edge_runs[i].end());
+            continue;
+        }
+        const std::uint32_t* top = px.corner.data() + i * stride;
+        const std::uint32_t* bottom = top + stride;
+        int start = -1;
+        for (int x = px.x0; x <= px.x1 + 1; ++x) {
+            bool on = false;
+            if (x <= px.x1) {
+                const std::uint32_t a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
+                on = !(a == b && a == c && a == d) && (active(a) || active(b) || active(c) || active(d));
+            }
+            if (on && start < 0) start = x;
+            if (!on && start >= 0) {
+                runs.push_back({y, start, x - 1});
+                start = -1;
+            }
+        }
+    }
+    Plot_Pixel_Runs_Screen(runs, color);
+}
+
 } // namespace
 
 void Draw_Mesh_Lines() {
@@ -95,14 +137,24 @@ void Draw_Mesh_Lines() {
     Select_Plot_Color(s.Color_Mesh);
     const float width = s.Column_Edge_X(ncol), height = s.Row_Edge_Y(nrow);
 
+    const WorldPixels* px = pen.world() ? world_pixels() : nullptr;
+    if (px && !whole) {
+        const Codes codes(s, ncol, nrow);
+        mesh_pixels(*px, &codes, ncol, nrow, s.Color_Mesh);
+        return;
+    }
     if (whole) {
-        for (int col = 0; col <= ncol; ++col) {
-            const float x = s.Column_Edge_X(col);
-            pen.segment(x, 0, x, height);
-        }
-        for (int row = 0; row <= nrow; ++row) {
-            const float y = s.Row_Edge_Y(row);
-            pen.segment(0, y, width, y);
+        if (px) {
+            mesh_pixels(*px, nullptr, ncol, nrow, s.Color_Mesh);
+        } else {
+            for (int col = 0; col <= ncol; ++col) {
+                const float x = s.Column_Edge_X(col);
+                pen.segment(x, 0, x, height);
+            }
+            for (int row = 0; row <= nrow; ++row) {
+                const float y = s.Row_Edge_Y(row);
+                pen.segment(0, y, width, y);
+            }
         }
         if (pen.world() && (core::Data_Status(2, 3) == 2 || core::Data_Status(2, 4) == 2)) {
             pen.flush();
