@@ -5,6 +5,7 @@
 #include "display/contours/qt/environment_options.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
+#include "display/worksheet/zone_drawing.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/worksheet.h"
 #include "platform/ui.h"
@@ -30,7 +31,7 @@ void options_environment_Click() {
         }
     } else if (!confirmed) {
         display::Clear_Worksheet_Transient();
-        hooks().Draw_Zones();
+        display::Draw_Zones();
         if (w.model_worksheet()) w.model_worksheet()->setFocus();
     } else {
         display::Redraw_Worksheet(s.Redraw_Mode);

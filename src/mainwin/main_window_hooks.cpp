@@ -107,7 +107,10 @@ void Connect_Worksheet_Hooks(Hooks& h) {
         return l->fontMetrics().horizontalAdvance(qs(sample)) + 2 * l->frameWidth() + 4;
     };
     h.repaint_status_bar = [] { main_window().StatusBar()->repaint(); };
-    h.Draw_Zones = [] { Draw_Zones(); };
+    h.worksheet_loaded = [] {
+        kdwin* w = loaded_main_window();
+        return w && w->model_worksheet();
+    };
 }
 
 } // namespace
@@ -204,7 +207,7 @@ void Connect_Main_Window_Hooks() {
     h.hide_progress_window = [] { Hide_Progress_Window(); };
     h.Ground_Heat_Exchanger = [] { tools::Show_Ground_Heat_Exchanger(); };
     // The pointer a zone drawing confined, freed when a zone file's load or save drops the zone.
-    core::Release_Zone_Pointer() = [] { release_zone_pointer(); };
+    h.release_zone_pointer = [] { release_zone_pointer(); };
 }
 
 } // namespace qx::mainwin

@@ -1,6 +1,6 @@
 #pragma once
 // Worksheet drawing procedures the main window calls: the worksheet display's, and the zone
-// editor's Draw_Zones.
+// editor (its painter is display/worksheet/zone_drawing.h).
 
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"

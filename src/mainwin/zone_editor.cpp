@@ -1,12 +1,12 @@
 #include "mainwin/zone_editor.h"
 
-#include "core/display/clip_line.h"
 #include "core/display/status_line.h"
 #include "core/state/state.h"
 #include "core/zones/zone_geometry.h"
 #include "display/device/plot_device.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
+#include "display/worksheet/zone_drawing.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/worksheet.h"
 #include "platform/numbers.h"
@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace qx::mainwin {
+
+using display::DrawingState;
+using display::redraw_zone;
 
 namespace {
 
@@ -50,13 +53,6 @@ void world_point(float X, float Y, float& xw, float& yw) {
     }
 }
 
-// A node in the coordinates of the shown view.
-void view_point(float xw, float yw, float& x, float& y) {
-    x = xw;
-    y = yw;
-    if (display::local_view_shown()) display::World_To_Local(xw, yw, x, y);
-}
-
 void confine_pointer() {
     if (Worksheet* w = sheet_or_null()) w->grabMouse();
 }
@@ -65,43 +61,9 @@ void focus_sheet() {
     if (Worksheet* w = sheet_or_null()) w->setFocus();
 }
 
-// Runs a drawing step; a failure in it is ignored and the next step runs.
-template <class F> void quietly(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
-
-// Keeps the worksheet's persistence and drawing mode, and restores them at the end of a scope.
-class DrawingState {
-public:
-    DrawingState() : canvas_(sheet_or_null() ? &display::worksheet() : nullptr) {
-        if (canvas_) saved_ = canvas_->settings;
-    }
-    ~DrawingState() {
-        if (canvas_) {
-            canvas_->settings.persistent = saved_.persistent;
-            canvas_->settings.draw_mode = saved_.draw_mode;
-            canvas_->settings.fill_color = saved_.fill_color;
-        }
-    }
-    DrawingState(const DrawingState&) = delete;
-    DrawingState& operator=(const DrawingState&) = delete;
-    Canvas* canvas() const { return canvas_; }
-
-private:
-    Canvas* canvas_;
-    Canvas::Settings saved_;
-};
-
 void zones_message(const std::string& text) {
     ui().beep();
     ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation, "Zones");
-}
-
-void redraw_zone(std::int16_t z, std::int32_t fill, std::int32_t line) {
-    if (z >= 1 && z <= st().Zone_Count) Draw_Zone(z, fill, line);
 }
 
 } // namespace
@@ -113,71 +75,6 @@ void release_zone_pointer() {
 
 void Drop_Zone_Being_Drawn() {
     if (core::Drop_Open_Zone()) release_zone_pointer();
-}
-
-void Draw_Zone_Outline(std::int16_t ZoneNo, std::int16_t NodeNo, std::int32_t Color) {
-    auto& s = st();
-    DrawingState keep;
-    if (!keep.canvas()) return;
-    keep.canvas()->settings.persistent = false;
-    if (s.Plot_Output_Type) quietly([&] { display::Select_Plot_Color(Color); });
-    quietly([&] {
-        const core::Zone_Record& z = s.Zone_Table(ZoneNo);
-        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        view_point(z.Node_X(NodeNo), z.Node_Y(NodeNo), x1, y1);
-        view_point(z.Node_X(NodeNo + 1), z.Node_Y(NodeNo + 1), x2, y2);
-        std::int16_t visible = 0;
-        core::Clip_Line(visible, x1, y1, x2, y2, s.Clip_X1, s.Clip_Y1, s.Clip_X2, s.Clip_Y2);
-        if (visible) display::Plot_Line(x1, y1, x2, y2, Color, s.Plot_Output_Type ? -1 : 0, -1);
-    });
-}
-
-void Draw_Zone_Node(std::int16_t ZoneNo, std::int16_t NodeNo, std::int32_t FillColor,
-                    std::int32_t LineColor) {
-    auto& s = st();
-    DrawingState keep;
-    Canvas* c = keep.canvas();
-    if (!c) return;
-    c->settings.persistent = false;
-    quietly([&] {
-        const core::Zone_Record& z = s.Zone_Table(ZoneNo);
-        float x = 0, y = 0;
-        view_point(z.Node_X(NodeNo), z.Node_Y(NodeNo), x, y);
-        if (x < s.Clip_X1 || x > s.Clip_X2 || y < s.Clip_Y1 || y > s.Clip_Y2) return;
-        const std::int16_t to_file = s.Plot_Output_Type ? -1 : 0;
-        c->settings.fill_color = FillColor;
-        display::Plot_Circle(0, x, y, 5 * s.View_Scale, to_file, LineColor);
-        c->settings.fill_color = LineColor;
-        display::Plot_Circle(0, x, y, 2 * s.View_Scale, to_file, LineColor);
-    });
-}
-
-void Draw_Zone(std::int16_t ZoneNo, std::int32_t FillColor, std::int32_t LineColor) {
-    const core::Zone_Record& z = st().Zone_Table(ZoneNo);
-    for (std::int16_t n = 1; n <= z.Node_Count && n <= 40; ++n) {
-        Draw_Zone_Outline(ZoneNo, n, LineColor);
-        Draw_Zone_Node(ZoneNo, n, FillColor, LineColor);
-    }
-}
-
-void Draw_Zones() {
-    auto& s = st();
-    kdwin* w = loaded_main_window();
-    if (!w || w->isMinimized() || !s.Edit_Integer_Values) return;
-    if (s.Editor_State == 1 && std::abs(s.Show_Zones) != 1) return;
-    DrawingState keep;
-    if (!keep.canvas()) return;
-    keep.canvas()->settings.persistent = false;
-    const std::int16_t count = std::min<std::int16_t>(s.Zone_Count, 20);
-    if (s.Zone_Digitizing && count > 0) {
-        for (std::int16_t z = 1; z < count; ++z)
-            Draw_Zone(z, kZoneWhite, kZoneBlack);
-        Draw_Zone(count, kZoneWhite, kZoneRed);
-    } else {
-        for (std::int16_t z = 1; z <= count; ++z)
-            Draw_Zone(z, kZoneWhite, kZoneBlack);
-        redraw_zone(s.Current_Zone, kZoneWhite, kZoneBlue);
-    }
 }
 
 void Track_Zone_Pointer(float X, float Y, bool MoveFlag) {

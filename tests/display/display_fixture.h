@@ -77,7 +77,12 @@ struct DisplayFixture : ::testing::Test {
         h.status_label_text_width = [](int, const std::string& s) { return 7 * int(s.size()) + 6; };
         h.repaint_status_bar = [] {};
         h.set_value_display = [](int, const std::string&, int) {};
-        h.Draw_Zones = [this] { surface->mark("Draw_Zones"); };
+        // The zone painter first asks whether the main window's worksheet is loaded: the question
+        // marks where the painter ran (no worksheet here, so it draws nothing).
+        h.worksheet_loaded = [this] {
+            surface->mark("Draw_Zones");
+            return false;
+        };
     }
     void TearDown() override {
         display::reset_plot_device();

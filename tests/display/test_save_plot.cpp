@@ -41,10 +41,10 @@ struct SavePlot : DisplayFixture {
         h.menu_checked = [this](const std::string& n) {
             return n == "options_display_mode_global" && world_checked;
         };
-        // A zone: one line, into the plot file while one is written.
-        h.Draw_Zones = [this] {
+        // The worksheet is loaded; each question of the zone painter for it marks where it ran.
+        h.worksheet_loaded = [this] {
             surface->mark("Draw_Zones");
-            Plot_Line(0, 0, 20, 10, 0, state().Plot_Output_Type, -1);
+            return true;
         };
         h.Call_Help = [this](int n) { helps.push_back(n); };
         // A model of 2 x 2 cells (10 x 5 each): one value a cell, the cell (2, 2) inactive.
@@ -70,6 +70,17 @@ struct SavePlot : DisplayFixture {
         s.Trace_Ignore_Inactive = -1;
         s.Trace_Slot = 0;
         s.Trace_Shown = -1;
+        // A zone of one edge from (-20, 10) to (20, -10): in the local view the line from (-20, -10)
+        // to (20, 10), clipped to (0, 0) to (20, 10); its one node lies outside the view.
+        s.Edit_Integer_Values = -1;
+        s.Show_Zones = 1;
+        s.Zone_Count = 1;
+        core::Zone_Record& z = s.Zone_Table(1);
+        z.Node_Count = 1;
+        z.Node_X(1) = -20;
+        z.Node_Y(1) = 10;
+        z.Node_X(2) = 20;
+        z.Node_Y(2) = -10;
     }
     void TearDown() override {
         set_modal_handler(nullptr);
@@ -124,9 +135,9 @@ TEST_F(SavePlot, DxfHoldsZonesShadedCellsThenTheGridInOrder) {
     save_as(path, 0);
     const std::string bytes = read_bytes(path);
     keep_sample(bytes, "save_plot.dxf");
-    // The zone, the cells (1, 1) red (row 1 wins over row 2) and (2, 1) blue, then the mesh lines:
-    // three across and three down; (1, 2) matches no row, (2, 2) is inactive.
-    const std::vector<std::string> expected = {"SECTION",   "LINE",      "SOLID 10 ", "SOLID 170 ",
+    // The zone in black, the cells (1, 1) red (row 1 wins over row 2) and (2, 1) blue, then the mesh
+    // lines: three across and three down; (1, 2) matches no row, (2, 2) is inactive.
+    const std::vector<std::string> expected = {"SECTION",   "LINE 178 ", "SOLID 10 ", "SOLID 170 ",
                                                "LINE 178 ", "LINE 178 ", "LINE 178 ", "LINE 178 ",
                                                "LINE 178 ", "LINE 178 ", "ENDSEC",    "EOF"};
     EXPECT_EQ(entities(bytes), expected) << bytes;
@@ -148,7 +159,8 @@ TEST_F(SavePlot, DxfHoldsZonesShadedCellsThenTheGridInOrder) {
     // After the file the overlays and zones are drawn again on the worksheet.
     std::vector<std::string> marks;
     for (const auto& c : canvas.calls)
-        if (c.rfind("mark Draw_Zones", 0) == 0 || c.rfind("mark Draw_DXF_Map", 0) == 0) marks.push_back(c);
+        if (c.rfind("mark Draw_Zones", 0) == 0 || c.rfind("mark Draw_DXF_Map", 0) == 0)
+            if (marks.empty() || marks.back() != c) marks.push_back(c);
     EXPECT_EQ(marks, (std::vector<std::string>{"mark Draw_Zones", "mark Draw_DXF_Map", "mark Draw_Zones"}));
 }
 
@@ -157,9 +169,9 @@ TEST_F(SavePlot, HpglInTheSameOrderAndWithoutShadingNoCells) {
     save_as(path, 1);
     const std::string bytes = read_bytes(path);
     keep_sample(bytes, "save_plot.pgl");
-    // Plot scale 0.002: the zone, the red and the blue cell, the mesh in black, the trailer.
+    // Plot scale 0.002: the zone in black, the red and the blue cell, the mesh in black, the trailer.
     EXPECT_EQ(bytes, "IN;VS10.0;SP1;\r\nFT 1;IP 0,0, 10000, 5000;\r\n"
-                     "PU0,5000;PD10000,0;"
+                     "SP1;PU0,5000;PD10000,0;"
                      "SP5;PU0,5000;RA5000,2500;"
                      "SP2;PU5000,5000;RA10000,2500;"
                      "SP1;PU0,5000;PD0,0;PU5000,5000;PD5000,0;PU10000,5000;PD10000,0;"

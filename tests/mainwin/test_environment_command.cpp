@@ -44,7 +44,11 @@ struct EnvironmentCommand : MainWindowTest {
         w().resize(900, 700);
         w().show();
         hooks().model_worksheet = [this]() -> Canvas& { return canvas; };
-        hooks().Draw_Zones = [this] { canvas.mark("Draw_Zones"); };
+        // The zone painter's question for the worksheet marks where it ran (then it draws nothing).
+        hooks().worksheet_loaded = [this] {
+            canvas.mark("Draw_Zones");
+            return false;
+        };
     }
     // The dialog answered by `button`, after "Xo=" was set to `xo`.
     void answer(const char* button, const char* xo) {

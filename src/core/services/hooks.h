@@ -126,8 +126,12 @@ struct Hooks {
     // Width in pixels that a label of the row takes for the text (automatic sizing).
     Hook<int(int, const std::string&)> status_label_text_width{"status_label_text_width"};
     Hook<void()> repaint_status_bar{"repaint_status_bar"};
-    // The polygon zones of the current layer over the worksheet (the cell editor's).
-    Hook<void()> Draw_Zones{"Draw_Zones"};
+    // Whether the main window is loaded with its worksheet (the zone drawing draws nothing before).
+    // Unfilled: no worksheet.
+    Hook<bool()> worksheet_loaded{"worksheet_loaded"};
+    // Frees the pointer a zone drawing or node drag confined to the worksheet (when a zone file's
+    // load or save drops the zone being drawn). Unfilled: nothing to free.
+    Hook<void()> release_zone_pointer{"release_zone_pointer"};
     // The one-value dialog OneValue (caption, prompt, preset text), shown modally: true when the user
     // confirmed a value, which is then in OneValue_Value.
     Hook<bool(const std::string&, const std::string&, const std::string&)> Show_OneValue{"Show_OneValue"};

@@ -1,6 +1,7 @@
 #include "core/zones/zone_file.h"
 
 #include "core/arrays/dataset_numbers.h"
+#include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "core/zones/zone_geometry.h"
 #include "platform/binary_file.h"
@@ -248,13 +249,9 @@ void Convert_Zone_File(const std::string& SourceName, const std::string& WorkNam
     atomic_write(SourceName, image);
 }
 
-std::function<void()>& Release_Zone_Pointer() {
-    static std::function<void()> release;
-    return release;
-}
-
 void Drop_Zone_Being_Drawn() {
-    if (Drop_Open_Zone() && Release_Zone_Pointer()) Release_Zone_Pointer()();
+    const Hooks& h = hooks();
+    if (Drop_Open_Zone() && h.release_zone_pointer) h.release_zone_pointer();
 }
 
 } // namespace qx::core

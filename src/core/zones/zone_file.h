@@ -31,10 +31,7 @@ void Save_Zones(std::int16_t Period, std::int16_t Layer, std::int16_t FileNo);
 void Convert_Zone_File(const std::string& SourceName, const std::string& WorkName);
 
 // The zone still being drawn is dropped (as the right-click abort drops it) and the worksheet frees
-// the pointer it confined.
+// the pointer it confined (the hook release_zone_pointer).
 void Drop_Zone_Being_Drawn();
-// The worksheet's service that frees the pointer a zone drawing or node drag confined to it, set by
-// the main window (tests set their own). Empty: nothing to free.
-std::function<void()>& Release_Zone_Pointer();
 
 } // namespace qx::core

@@ -6,6 +6,7 @@
 #include "display/device/plot_device.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
+#include "display/worksheet/zone_drawing.h"
 
 namespace qx::display {
 
@@ -144,7 +145,7 @@ void Move_Cell_Cursor(std::int16_t Column, std::int16_t Row) {
                 Draw_Cell_Value_Mark(Column, Row, kGreen);
             }
             w.refresh();
-            h.Draw_Zones();
+            Draw_Zones();
         }
     }
     Draw_Cell_Cursor(6, 2, 0);

@@ -9,6 +9,7 @@
 #include "display/worksheet/layers.h"
 #include "display/worksheet/mesh_lines.h"
 #include "display/worksheet/status_bar.h"
+#include "display/worksheet/zone_drawing.h"
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
@@ -146,7 +147,7 @@ void Redraw_Worksheet(std::int16_t ResetView) {
     }
     s.Cell_Cursor_Shown = 0;
     err.step([&] { Move_Cell_Cursor(s.Current_Column, s.Current_Row); });
-    err.step([&] { h.Draw_Zones(); });
+    err.step([&] { Draw_Zones(); });
     err.step([&] { core::Status_Cell_Value_Text(); });
     err.step([&] { ui().set_busy(false); });
 }
@@ -276,7 +277,7 @@ void CSForm1_Event10() {
     s.Resize_Pending = -1;
     err.step([&] { Clear_Worksheet_Transient(); });
     if (s.Editor_State == 0) err.step([&] { Draw_Model_Grid(s.Current_Layer, -1, -1); });
-    err.step([&] { h.Draw_Zones(); });
+    err.step([&] { Draw_Zones(); });
     err.step([&] {
         if (h.toolbar_button_value(kSetValueButton) == 1 && !s.Cell_Cursor_Shown) {
             Draw_Cell_Cursor(6, 2, 0);

@@ -51,10 +51,10 @@ struct ZoneFile : ::testing::Test {
         s.Model_Header.NLAY = 2;
         s.Edit_Integer_Values = -1;
         s.View_Scale = 1;
-        Release_Zone_Pointer() = [this] { ++released; };
+        hooks().release_zone_pointer = [this] { ++released; };
     }
     void TearDown() override {
-        Release_Zone_Pointer() = nullptr;
+        hooks().release_zone_pointer.reset();
         reset_hooks();
         reset_state();
     }

@@ -8,6 +8,7 @@
 #include "display/device/plot_device.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
+#include "display/worksheet/zone_drawing.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"
@@ -91,7 +92,7 @@ void report(const RuntimeError& e) {
 
 // The zones over the worksheet (into an open plot file) and the focus back on the worksheet.
 void zones_and_focus(ErrorScope& err) {
-    err.step([] { hooks().Draw_Zones(); });
+    err.step([] { Draw_Zones(); });
     err.step([] { hooks().set_worksheet_focus(); });
 }
 
