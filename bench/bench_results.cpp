@@ -114,7 +114,7 @@ void BM_GetArray(benchmark::State& st) {
     qx::VbArray<float, 3> view({1, kCols}, {1, kRows}, {1, kLayers});
     std::int16_t ph = 0;
     for (auto _ : st) {
-        qx::results::GetArray("TEMP", kCols, kRows, kLayers, view, ph, "", f.nlo);
+        qx::results::GetArray("TEMP", kCols, kRows, kLayers, view, ph, "", f.nlo, nullptr, "");
         benchmark::DoNotOptimize(view.data());
     }
 }
