@@ -132,6 +132,61 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The parts of a number's text after blanks and sign: the digits before the point, and the point
+// with the digits after it (a point after digits belongs to the number even without fraction digits).
+struct Mantissa {
+    const char* first;
+    const char* int_end;
+    const char* frac_end;
+    bool empty() const { return int_end == first && frac_end - int_end <= 1; }
+};
+
+Mantissa scan_mantissa(const char* p, const char* end) {
+    Mantissa m{p, p, p};
+    while (m.int_end < end && is_digit(*m.int_end))
+        ++m.int_end;
+    m.frac_end = m.int_end;
+    if (m.frac_end < end && *m.frac_end == '.') {
+        ++m.frac_end;
+        while (m.frac_end < end && is_digit(*m.frac_end))
+            ++m.frac_end;
+    }
+    return m;
+}
+
+// The exponent after the mantissa ("E", "e", and with AllowD "D" or "d", a sign, digits),
+// saturated, since only its rough size matters: where it ends, or `p` when there is none.
+template <bool AllowD> const char* scan_exponent(const char* p, const char* end, long long& exponent) {
+    exponent = 0;
+    if (!(p < end && (*p == 'E' || *p == 'e' || (AllowD && (*p == 'D' || *p == 'd'))))) return p;
+    const char* q = p + 1;
+    bool negative_exponent = false;
+    if (q < end && (*q == '+' || *q == '-')) negative_exponent = *q++ == '-';
+    if (!(q < end && is_digit(*q))) return p;
+    while (q < end && is_digit(*q)) {
+        if (exponent < 1'000'000) exponent = exponent * 10 + (*q - '0');
+        ++q;
+    }
+    if (negative_exponent) exponent = -exponent;
+    return q;
+}
+
+// The decimal exponent of the mantissa's first significant digit; false when it has none.
+bool leading_magnitude(const Mantissa& m, long long& magnitude) {
+    const char* d = m.first;
+    while (d < m.int_end && *d == '0')
+        ++d;
+    if (d < m.int_end) {
+        magnitude = m.int_end - d - 1;
+        return true;
+    }
+    d = m.int_end + 1;
+    while (d < m.frac_end && *d == '0')
+        ++d;
+    magnitude = -(d - m.int_end);
+    return d < m.frac_end;
+}
+
 // Reads the number at the start of `text` into T (double or float); see read_number. With AllowD
 // the exponent may also be introduced by "D" or "d".
 template <class T, bool AllowD = false> T parse_number(std::string_view text) {
@@ -142,37 +197,13 @@ template <class T, bool AllowD = false> T parse_number(std::string_view text) {
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
-    const char* const first = p;
-    while (p < end && is_digit(*p))
-        ++p;
-    const char* const int_end = p;
-    const char* frac_end = p;
-    if (p < end && *p == '.') {
-        frac_end = p + 1;
-        while (frac_end < end && is_digit(*frac_end))
-            ++frac_end;
-    }
-    const bool has_fraction = frac_end - int_end > 1;
-    if (int_end == first && !has_fraction) return 0;
-    p = frac_end; // a point after digits belongs to the number even without fraction digits
-
-    const char* mantissa_end = p;
-    long long exponent = 0; // saturated; only its rough size matters
-    bool d_exponent = false;
-    if (p < end && (*p == 'E' || *p == 'e' || (AllowD && (*p == 'D' || *p == 'd')))) {
-        const char* q = p + 1;
-        bool negative_exponent = false;
-        if (q < end && (*q == '+' || *q == '-')) negative_exponent = *q++ == '-';
-        if (q < end && is_digit(*q)) {
-            while (q < end && is_digit(*q)) {
-                if (exponent < 1'000'000) exponent = exponent * 10 + (*q - '0');
-                ++q;
-            }
-            if (negative_exponent) exponent = -exponent;
-            d_exponent = *p == 'D' || *p == 'd';
-            p = q;
-        }
-    }
+    const Mantissa m = scan_mantissa(p, end);
+    if (m.empty()) return 0;
+    const char* const first = m.first;
+    const char* const mantissa_end = m.frac_end;
+    long long exponent = 0;
+    p = scan_exponent<AllowD>(mantissa_end, end, exponent);
+    const bool d_exponent = p != mantissa_end && (*mantissa_end == 'D' || *mantissa_end == 'd');
 
     T value{};
     std::from_chars_result parsed;
@@ -197,17 +228,7 @@ template <class T, bool AllowD = false> T parse_number(std::string_view text) {
         // Too large or too small: tell them apart by the decimal exponent of the first significant
         // digit (overflow needs it far above zero, underflow far below).
         long long magnitude = 0;
-        const char* d = first;
-        while (d < int_end && *d == '0')
-            ++d;
-        if (d < int_end) {
-            magnitude = int_end - d - 1;
-        } else {
-            d = int_end + 1;
-            while (d < mantissa_end && *d == '0')
-                ++d;
-            magnitude = -(d - int_end);
-        }
+        leading_magnitude(m, magnitude);
         if (magnitude + exponent >= 0) raise(6);
         return 0;
     }
@@ -276,50 +297,19 @@ double read_number_ed(std::string_view text) {
 }
 
 bool read_number_ed_below_1e38(std::string_view text) {
-    // The same scan as parse_number<double, true>.
+    // The same scan as read_number_ed.
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end && is_blank(*p))
         ++p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
-    const char* const first = p;
-    while (p < end && is_digit(*p))
-        ++p;
-    const char* const int_end = p;
-    const char* frac_end = p;
-    if (p < end && *p == '.') {
-        frac_end = p + 1;
-        while (frac_end < end && is_digit(*frac_end))
-            ++frac_end;
-    }
-    if (int_end == first && frac_end - int_end <= 1) return true; // no number: 0
+    const Mantissa m = scan_mantissa(p, end);
+    if (m.empty()) return true; // no number: 0
     long long exponent = 0;
-    p = frac_end;
-    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
-        const char* q = p + 1;
-        bool negative_exponent = false;
-        if (q < end && (*q == '+' || *q == '-')) negative_exponent = *q++ == '-';
-        while (q < end && is_digit(*q)) {
-            if (exponent < 1'000'000) exponent = exponent * 10 + (*q - '0');
-            ++q;
-        }
-        if (negative_exponent) exponent = -exponent;
-    }
-    // The decimal exponent of the first significant digit.
-    const char* d = first;
-    while (d < int_end && *d == '0')
-        ++d;
+    scan_exponent<true>(m.frac_end, end, exponent);
     long long magnitude = 0;
-    if (d < int_end) {
-        magnitude = int_end - d - 1;
-    } else {
-        d = int_end + 1;
-        while (d < frac_end && *d == '0')
-            ++d;
-        // No significant digit: 0, told without reading only where no exponent could raise.
-        if (d >= frac_end) return exponent <= 0;
-        magnitude = -(d - int_end);
-    }
+    // No significant digit: 0, told without reading only where no exponent could raise.
+    if (!leading_magnitude(m, magnitude)) return exponent <= 0;
     // Below 10^(magnitude + exponent + 1); far below 1e-38 the reading gives a tiny value or 0.
     return magnitude + exponent <= 37;
 }
