@@ -612,6 +612,40 @@ TEST(Chart3DPicture, TheNearerCellCoversTheFartherOnScreen) {
     EXPECT_GT(checked, 0);
 }
 
+TEST(Chart3DPicture, CellsGoFromTheFarthestToTheNearestAndCellsOfOneDepthInTheGridsOrder) {
+    auto grid = [](std::int32_t side, bool flat) {
+        Chart3D_Grid g;
+        g.count1 = g.count2 = side;
+        g.spacing1.assign(std::size_t(side - 1), 10.0);
+        g.spacing2.assign(std::size_t(side - 1), 10.0);
+        for (std::int32_t b = 0; b < side; ++b)
+            for (std::int32_t a = 0; a < side; ++a)
+                g.values.push_back(flat ? 1.0f : static_cast<float>(std::sin(a * 0.7) * std::cos(b * 0.4) * 5));
+        return g;
+    };
+    // Turned: depths on both sides of the centre, few alike. Seen from the front, unturned: the
+    // cells of one grid row lie at one depth, the far rows first.
+    for (const bool front : {false, true}) {
+        Chart3D_Record r = surface_record();
+        r.options[charts::Solid] = !front;
+        if (front) r.rotation_x = r.rotation_z = 0;
+        r.grid = grid(24, front);
+        std::vector<Chart3D_Shape> s;
+        QImage image(kView, QImage::Format_RGB32);
+        QPainter p(&image);
+        Chart3D::paint(p, r, image.rect(), &s);
+        const Shapes cells = of(s, Role::Cell);
+        ASSERT_GE(cells.size(), 23u * 23u); // a cell of several bands is one part per band
+        for (std::size_t n = 1; n < cells.size(); ++n) {
+            ASSERT_GE(cells[n - 1].depth, cells[n].depth) << n;
+            if (front && cells[n - 1].depth == cells[n].depth) EXPECT_LE(cells[n - 1].cell, cells[n].cell) << n;
+        }
+        EXPECT_LT(cells.back().depth, 0);
+        EXPECT_GT(cells.front().depth, 0);
+        if (front) EXPECT_EQ(cells.front().cell, 22 * 24); // the far row's first cell
+    }
+}
+
 TEST(Chart3DPicture, RecordingTheShapesLeavesThePictureAsItIs) {
     // The surface drawn with and without its list of primitives: the same pixels, for the common
     // cell (one band, mesh all round), cells across bands, the block's sides and the floor.

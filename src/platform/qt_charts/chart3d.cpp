@@ -8,6 +8,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -1010,6 +1011,45 @@ QColor shaded(const QColor& c, double f) {
                   static_cast<int>(c.blue() * f));
 }
 
+// Sorts `items` by their member `depth` (a double), the farthest first; parts of one depth keep their
+// order. A radix sort on the depth's bits: the surface's tens of thousands of parts are sorted on
+// every redraw (each spin tick), where a comparison sort was the larger part of the work.
+template <class T> void sort_far_to_near(std::vector<T>& items, std::vector<T>& scratch) {
+    const std::size_t n = items.size();
+    if (n < 2) return;
+    auto key = [](const T& t) {
+        std::uint64_t k;
+        std::memcpy(&k, &t.depth, sizeof k);
+        // Ascending as unsigned numbers for ascending depths, then turned round for the farthest first.
+        k = (k & 0x8000000000000000ull) ? ~k : (k | 0x8000000000000000ull);
+        return ~k;
+    };
+    std::array<std::array<std::size_t, 256>, 8> counts{};
+    for (const T& t : items) {
+        const std::uint64_t k = key(t);
+        for (int d = 0; d < 8; ++d)
+            ++counts[std::size_t(d)][(k >> (8 * d)) & 0xff];
+    }
+    scratch.resize(n);
+    T* from = items.data();
+    T* to = scratch.data();
+    for (int d = 0; d < 8; ++d) {
+        auto& c = counts[std::size_t(d)];
+        // A digit that all keys share changes nothing.
+        if (c[(key(from[0]) >> (8 * d)) & 0xff] == n) continue;
+        std::size_t sum = 0;
+        for (std::size_t& v : c) {
+            const std::size_t here = v;
+            v = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[c[(key(from[i]) >> (8 * d)) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items.data()) std::copy(from, from + n, items.data());
+}
+
 class Surface {
 public:
     Surface(Canvas& c, const Chart3D_Record& r, const Chart3D_Levels& lv, const QRect& plot,
@@ -1196,7 +1236,8 @@ private:
                 side(g_.count1 - 1, b, 1);
             }
         }
-        std::sort(parts.begin(), parts.end(), [](const Part& x, const Part& y) { return x.depth > y.depth; });
+        std::vector<Part> scratch;
+        sort_far_to_near(parts, scratch);
         const std::size_t n1 = std::size_t(g_.count1);
         // Drawn into the layer and not recorded: the cells' corners rounded once per grid point.
         const bool fast = common && c_.layered() && !c_.recording();
@@ -1293,18 +1334,10 @@ private:
                     static_cast<int>(qBlue(base) * light));
     }
 
-    // The colour of a one-colour cell of `band` (-1 without zones) under `light`.
-    QColor cell_colour(int band, double light) const {
-        const QColor base = band >= 0 ? chart3d_band_colour(band)
-                                      : (r_.options[Shaded] ? kShadedColour : kPlainColour);
-        return light < 1.0 ? shaded(base, light) : base;
-    }
-
     // The polygon filled in its bands' colours ("Zones"), or in one plain colour.
     void fill_zones(Role role, const ValuePolygon& q, double light, int cell, double depth, bool zones) {
         if (!zones) {
-            const QColor base = r_.options[Shaded] ? kShadedColour : kPlainColour;
-            c_.polygon(role, q.p.data(), q.n, light < 1.0 ? shaded(base, light) : base, cell, -1, depth);
+            c_.polygon(role, q.p.data(), q.n, QColor(cell_rgb(-1, light)), cell, -1, depth);
             return;
         }
         double lo = q.v[0], hi = q.v[0];
@@ -1317,9 +1350,7 @@ private:
             ValuePolygon part = q;
             if (band > b0) part = clip(part, lv_.edge(band), true);
             if (band < b1) part = clip(part, lv_.edge(band + 1), false);
-            const QColor colour = chart3d_band_colour(band);
-            c_.polygon(role, part.p.data(), part.n, light < 1.0 ? shaded(colour, light) : colour, cell, band,
-                       depth);
+            c_.polygon(role, part.p.data(), part.n, QColor(cell_rgb(band, light)), cell, band, depth);
         }
     }
 
