@@ -18,6 +18,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -139,6 +147,56 @@ void raw_layers(benchmark::State& st, int which, bool write) {
     st.SetBytesProcessed(st.iterations() * g.layer_bytes() * g.layers());
 }
 
+// The least a call that opens its file does for one layer: open, look at the file's type and size,
+// read the 4000-byte header, move the layer (one run, or one row at a time for the cell editor's
+// array, whose rows lie apart), close. Every layer of block 1, a call each: what stays of the
+// per-layer work once all of ours is taken away.
+void raw_layers_opened_each(benchmark::State& st, int which, bool write, bool rows_apart) {
+    Grid& g = grid(which);
+    const std::string path = g.file(".per").string();
+    std::vector<std::byte> head(4000);
+    auto& values = g.values(rows_apart ? 1 : 0);
+    const auto ncol = static_cast<std::size_t>(state().Model_Header.NCOL);
+    const auto nrow = static_cast<std::size_t>(state().Model_Header.NROW);
+    // The layer's rows as the file holds them: cells 1 to NCOL of rows 1 to NROW.
+    std::vector<iovec> rows;
+    if (rows_apart) {
+        for (std::size_t r = 1; r <= nrow; ++r)
+            rows.push_back({values.data() + r * (ncol + 1) + 1, ncol * sizeof(float)});
+    } else {
+        rows.push_back({values.data(), ncol * nrow * sizeof(float)});
+    }
+    for (auto _ : st) {
+        for (std::int64_t k = 0; k < g.layers(); ++k) {
+            const int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+            struct stat info {};
+            if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+                ::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) {
+                st.SkipWithError("the dataset file cannot be read");
+                return;
+            }
+            const auto at = static_cast<off_t>(4000 + k * g.layer_bytes());
+            for (std::size_t done = 0; done < rows.size(); done += IOV_MAX) {
+                const int n = static_cast<int>(std::min<std::size_t>(IOV_MAX, rows.size() - done));
+                const off_t offset = at + static_cast<off_t>(done * ncol * sizeof(float));
+                const ssize_t moved = write ? ::pwritev(fd, rows.data() + done, n, offset)
+                                            : ::preadv(fd, rows.data() + done, n, offset);
+                benchmark::DoNotOptimize(moved);
+            }
+            ::close(fd);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    st.SetBytesProcessed(st.iterations() * g.layer_bytes() * g.layers());
+}
+
+void BM_RawReadOpenedEach(benchmark::State& st, int which, bool rows_apart) {
+    raw_layers_opened_each(st, which, false, rows_apart);
+}
+void BM_RawWriteOpenedEach(benchmark::State& st, int which, bool rows_apart) {
+    raw_layers_opened_each(st, which, true, rows_apart);
+}
+
 void BM_RawWrite(benchmark::State& st, int which) {
     raw_layers(st, which, true);
 }
@@ -181,6 +239,10 @@ BENCHMARK_CAPTURE(BM_DatasetWrite, 200x200x50_editor, 0, 1)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_RawRead, 200x200x50, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DatasetRead, 200x200x50, 0, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DatasetRead, 200x200x50_editor, 0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawWriteOpenedEach, 200x200x50, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawReadOpenedEach, 200x200x50, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawWriteOpenedEach, 200x200x50_editor, 0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawReadOpenedEach, 200x200x50_editor, 0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RawWrite, 1000x1000x10, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DatasetWrite, 1000x1000x10, 1, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DatasetWrite, 1000x1000x10_editor, 1, 1)->Unit(benchmark::kMillisecond);
@@ -209,6 +271,15 @@ const bool kRatios[] = {
               "BM_RawRead/200x200x50", 1.5),
     add_ratio("editor array: dataset write 1000x1000x10 / raw write", "BM_DatasetWrite/1000x1000x10_editor",
               "BM_RawWrite/1000x1000x10", 1.5),
+    // Where the aims above are missed: the same against the least that a call opening its file does.
+    add_ratio("dataset write 200x200x50 / raw write, file opened a layer at a time",
+              "BM_DatasetWrite/200x200x50", "BM_RawWriteOpenedEach/200x200x50", 1.5),
+    add_ratio("dataset read 200x200x50 / raw read, file opened a layer at a time", "BM_DatasetRead/200x200x50",
+              "BM_RawReadOpenedEach/200x200x50", 1.5),
+    add_ratio("editor array: dataset write 200x200x50 / raw write, file opened a layer at a time",
+              "BM_DatasetWrite/200x200x50_editor", "BM_RawWriteOpenedEach/200x200x50_editor", 1.5),
+    add_ratio("editor array: dataset read 200x200x50 / raw read, file opened a layer at a time",
+              "BM_DatasetRead/200x200x50_editor", "BM_RawReadOpenedEach/200x200x50_editor", 1.5),
     add_ratio("editor array: dataset read 1000x1000x10 / raw read", "BM_DatasetRead/1000x1000x10_editor",
               "BM_RawRead/1000x1000x10", 1.5),
 };
