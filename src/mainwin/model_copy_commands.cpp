@@ -1,5 +1,6 @@
 #include "mainwin/model_copy_commands.h"
 
+#include "core/arrays/perm_por.h"
 #include "core/companion/record_files.h"
 #include "core/display/default_settings.h"
 #include "core/errors/error_log.h"
@@ -21,7 +22,6 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "core/arrays/perm_por.h"
 #include "results/import_model.h"
 #include "writer/chemistry_components.h"
 #include "writer/input_command.h"
@@ -152,7 +152,7 @@ bool Check_No_Editor() {
 
 } // namespace
 
-void Copy_Model_Files(const std::string& new_path) {
+void Copy_Model_Files(const std::string& new_path, bool shared_files) {
     const auto& s = state();
     const fs::path old_stem(core::Model_Stem());
     const fs::path old_folder = old_stem.parent_path();
@@ -182,6 +182,7 @@ void Copy_Model_Files(const std::string& new_path) {
         copy_one(file, new_stem + ext);
     }
 
+    if (!shared_files) return;
     for (const char* shared : kSharedFiles) {
         const auto found = find_nocase(old_folder / shared);
         if (found) copy_one(*found, new_folder / shared);
@@ -299,9 +300,20 @@ void file_save_model_as_Click() {
                              MsgIcon::Critical);
             if (!ask_new_model(path, title)) return;
         }
-        // Another model of that name goes first, so none of its datasets stays beside the copy.
-        with_model_paths(path, [] { display::Delete_Model_Files(); });
-        Copy_Model_Files(path);
+        // The copy is made whole in a folder of its own and then replaces another model of that
+        // name (none of whose datasets stays beside it) and the shared files in one step: a copy
+        // that fails leaves the target folder as it was.
+        const fs::path old_folder = fs::path(core::Model_Stem()).parent_path();
+        const fs::path new_folder = fs::path(path).parent_path();
+        const bool other_folder = !same_file(old_folder.empty() ? fs::path(".") : old_folder,
+                                             new_folder.empty() ? fs::path(".") : new_folder);
+        Staged_Model staged(path);
+        Copy_Model_Files(staged.staged_model().string(), other_folder);
+        std::vector<fs::path> retired;
+        with_model_paths(path, [&] { retired = display::Model_Files(); });
+        std::vector<std::string> shared;
+        if (other_folder) shared.assign(std::begin(kSharedFiles), std::end(kSharedFiles));
+        staged.commit(retired, shared);
         s.Model_Path_Name = path;
         s.Model_Name = title;
         std::int16_t ok = 0;

@@ -21,13 +21,16 @@ void file_import_model_Click();
 bool Complete_Imported_Model();
 
 // Asks for the new model file, copies the model file and the stem's companions (not results,
-// numbered, text, archive or ".ini" files) and the folder's shared files, and opens the copy.
-// Refused while an editor is open.
+// numbered, text, archive or ".ini" files) and, into another folder, the folder's shared files, and
+// opens the copy. The copy is made beside the target and replaces the target's model and shared
+// files only when it is whole: a copy that fails leaves every file as it was. Refused while an
+// editor is open.
 void file_save_model_as_Click();
 
-// The copy of Save As, from the open model to the model file `new_path` (".qx1"). Raises the
-// run-time error of a file that cannot be copied; the files copied before it stay.
-void Copy_Model_Files(const std::string& new_path);
+// The copy of Save As, from the open model to the model file `new_path` (".qx1"), with the folder's
+// shared files when `shared_files`. Raises the run-time error of a file that cannot be copied; the
+// files copied before it stay.
+void Copy_Model_Files(const std::string& new_path, bool shared_files);
 
 // Connects both commands to their menu items.
 void Connect_Model_Copy_Commands(kdwin& w);

@@ -65,7 +65,7 @@ Staged_Model::~Staged_Model() {
     }
 }
 
-void Staged_Model::commit(const std::vector<fs::path>& retired) {
+void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vector<std::string>& shared) {
     const fs::path folder = target_.parent_path();
     const std::string stem = target_.stem().string() + ".";
     std::vector<fs::path> staged;
@@ -73,7 +73,8 @@ void Staged_Model::commit(const std::vector<fs::path>& retired) {
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string n = it->path().filename().string();
         // Only the model's own files: an error log written while it was built is not carried over.
-        if (n.size() > stem.size() && n.compare(0, stem.size(), stem) == 0 && file_exists(it->path()))
+        const bool own = n.size() > stem.size() && n.compare(0, stem.size(), stem) == 0;
+        if ((own || std::find(shared.begin(), shared.end(), n) != shared.end()) && file_exists(it->path()))
             staged.push_back(it->path());
     }
     if (ec) raise(error_number_for(ec, 75), folder_.string());

@@ -3,6 +3,7 @@
 // in the target's folder under their final names, and put in place together at the end.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace qx::mainwin {
@@ -21,10 +22,12 @@ public:
     std::filesystem::path staged_model() const { return folder_ / target_.filename(); }
 
     // Puts the built model in place: every file in `retired` (the older files of the target's
-    // model) goes, and each staged file of the model's stem replaces the file of its name (found
-    // without regard to case, the exact spelling first; the staged spelling when none exists). All
-    // or nothing: when a step fails, every file moved so far goes back and the error is raised.
-    void commit(const std::vector<std::filesystem::path>& retired);
+    // model) goes, and each staged file of the model's stem, and each staged file named in `shared`
+    // (the folder's files that models share), replaces the file of its name (found without regard
+    // to case, the exact spelling first; the staged spelling when none exists). All or nothing: when
+    // a step fails, every file moved so far goes back and the error is raised.
+    void commit(const std::vector<std::filesystem::path>& retired,
+                const std::vector<std::string>& shared = {});
 
 private:
     std::filesystem::path target_, folder_, aside_;

@@ -197,16 +197,43 @@ TEST_F(ModelCopyCommands, SaveAsWithoutModelOrWithAFailedCopy) {
     const fs::path old = models / "old";
     make_model(old / "Aq.qx1");
     write_bytes(old / "Aq.nml", "input");
-    fs::create_directory(models / "new" / "Copy.nml"); // the copy cannot be written
+    write_bytes(old / "ghe.ini", "settings of the old folder");
+    // An older model of the target's name and the target folder's own shared file; the copy's
+    // input file cannot be put in place.
+    const fs::path target = models / "new";
+    write_bytes(target / "Copy.qx1", model_text(9));
+    write_bytes(dataset((target / "Copy").string(), 2), "old dataset 2");
+    write_bytes(target / "GHE.ini", "settings of the new folder");
+    fs::create_directory(target / "Copy.nml");
+    const auto before = names(target);
     ui_.calls.clear();
-    ui_.answer((models / "new" / "Copy").string());
+    ui_.answer((target / "Copy").string());
+    ui_.answer(MsgAnswer::Yes); // replace the existing file
     w().click("file_save_model_as");
     const auto m = ui_.of_kind("message");
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].title, "Application Error");
-    EXPECT_NE(m[0].text.find("function: file_save_model_as"), std::string::npos) << m[0].text;
-    EXPECT_TRUE(fs::exists(models / "new" / "Copy.qx1")); // copied before the failure
+    ASSERT_EQ(m.size(), 2u); // the question whether to replace the file, and the error
+    EXPECT_EQ(m[1].title, "Application Error");
+    EXPECT_NE(m[1].text.find("function: file_save_model_as"), std::string::npos) << m[1].text;
+    // The target folder is as it was: the older model whole, no part of the copy, no work folder.
+    EXPECT_EQ(names(target), before);
+    EXPECT_EQ(read_bytes(target / "Copy.qx1"), model_text(9));
+    EXPECT_EQ(read_bytes(dataset((target / "Copy").string(), 2)), "old dataset 2");
+    EXPECT_EQ(read_bytes(target / "GHE.ini"), "settings of the new folder");
     EXPECT_EQ(state().Model_Path_Name, (old / "Aq.qx1").string());
+    EXPECT_EQ(read_bytes(old / "Aq.nml"), "input");
+
+    // Once the way is free the same copy replaces the older model and the shared file.
+    fs::remove(target / "Copy.nml");
+    ui_.calls.clear();
+    ui_.answer((target / "Copy").string());
+    ui_.answer(MsgAnswer::Yes);
+    w().click("file_save_model_as");
+    EXPECT_EQ(ui_.of_kind("message").size(), 1u); // the question only
+    EXPECT_EQ(read_bytes(target / "Copy.nml"), "input");
+    EXPECT_FALSE(fs::exists(dataset((target / "Copy").string(), 2)));
+    EXPECT_EQ(read_bytes(target / "GHE.ini"), "settings of the old folder");
+    EXPECT_FALSE(fs::exists(target / "ghe.ini") && !fs::equivalent(target / "ghe.ini", target / "GHE.ini"));
+    EXPECT_EQ(state().Model_Path_Name, (target / "Copy.qx1").string());
 }
 
 TEST_F(ModelCopyCommands, ImportAnsweredNoOrWithoutImporterChangesNothing) {
