@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "writer/keyword_values.h"
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -26,25 +27,33 @@ std::vector<float> widths(const VbArray<float, 1>& w, int n) {
     return v;
 }
 
-// One value in the number print form: its sign-blank text and one blank.
-void print_value(TextOut& out, float v) {
-    char buf[kNumberTextMax + 2];
-    buf[0] = ' ';
-    char* end = write_short_text(buf + 1, v);
-    *end++ = ' ';
-    const char* start = buf[1] == '-' ? buf + 1 : buf;
-    out.print(std::string_view(start, static_cast<std::size_t>(end - start)));
-}
-
-// One cell line: the four values in print zones of 14 columns.
+// One cell line: the four values, each in the number print form (its sign-blank text and one
+// blank), in print zones of 14 columns. The line is made whole and added in one piece.
 void cell_line(TextOut& out, float a, float b, float c, float zone) {
-    print_value(out, a);
-    out.zone();
-    print_value(out, b);
-    out.zone();
-    print_value(out, c);
-    out.zone();
-    print_value(out, zone);
+    constexpr std::size_t kValues = 4;
+    char line[kValues * (kNumberTextMax + 16)];
+    char* p = line;
+    int column = 1;
+    const float values[kValues] = {a, b, c, zone};
+    for (std::size_t n = 0; n < kValues; ++n) {
+        if (n > 0) {
+            const int next = next_zone_column(column);
+            std::memset(p, ' ', static_cast<std::size_t>(next - column));
+            p += next - column;
+            column = next;
+        }
+        char* start = p;
+        *p = ' ';
+        char* end = write_short_text(p + 1, values[n]);
+        if (p[1] == '-') { // a negative number's sign takes the blank's place
+            std::memmove(p, p + 1, static_cast<std::size_t>(end - p - 1));
+            --end;
+        }
+        *end++ = ' ';
+        column += static_cast<int>(end - start);
+        p = end;
+    }
+    out.print_ascii(std::string_view(line, static_cast<std::size_t>(p - line)));
     out.line();
 }
 
@@ -80,6 +89,7 @@ void Export_Property_Zones() {
     out.print_line("x-y-z: " + std::to_string(ncol) + " " + std::to_string(horizontal ? nrow : nlay) + " " +
                    std::to_string(horizontal ? nlay : nrow));
     out.print_line("delX, delY, delZ, Zone Number");
+    out.reserve_more(zones.size() * 48); // four short numbers in their zones, a line each
     if (horizontal) {
         for (int k = nlay; k >= 1; --k)
             for (int j = nrow; j >= 1; --j)

@@ -77,6 +77,24 @@ TEST_F(PropertyZones, AMissingZoneMapReadsAsZeros) {
     EXPECT_EQ(lines()[3], " 100           10            7.5           0 ");
 }
 
+TEST_F(PropertyZones, ANegativeNumberTakesTheBlanksPlaceAndALongOneTheNextZoneToo) {
+    model(true);
+    xy({-3.5f, 50}, {1.234567e25f, 20, 10});
+    std::vector<float> zones(12, 1);
+    zones[0] = -2; // layer 1, row 1, column 1
+    dataset(".mds", zones);
+    Export_Property_Zones();
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 15u);
+    const auto blanks = [](std::size_t n) { return std::string(n, ' '); };
+    // Layer 2, row 3, column 1.
+    EXPECT_EQ(l[3], "-3.5" + blanks(11) + "10" + blanks(12) + "7.5" + blanks(11) + "1 ");
+    // Layer 1, row 1, columns 1 and 2: a value of 14 columns ends at a zone's start, the next value
+    // goes to the zone after it.
+    EXPECT_EQ(l[13], "-3.5" + blanks(11) + "1.234567E+25" + blanks(16) + "5" + blanks(12) + "-2 ");
+    EXPECT_EQ(l[14], " 50" + blanks(12) + "1.234567E+25" + blanks(16) + "5" + blanks(13) + "1 ");
+}
+
 TEST_F(PropertyZones, ALayerFileOrZoneMapThatCannotBeReadKeepsTheOlderFile) {
     model(true);
     write_bytes(dir / "PropZones.dat", "older");
