@@ -45,19 +45,31 @@ fs::path resolve_nocase(const fs::path& p) {
 namespace {
 
 // Reads the open file to its end onto `out` and closes it; the errno of a failed read, else 0.
+// The bytes go straight into the string, which is sized once from the file's size (a byte more,
+// so that the end is seen without another round) and grows only for a file that grows meanwhile.
 int read_to_end(int fd, std::string& out) {
-    char buf[65536];
+    constexpr std::size_t kChunk = 65536;
+    constexpr std::size_t kFirstRoomMax = std::size_t{1} << 30; // a larger file grows as it is read
+    std::size_t room = kChunk;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        room = std::min(static_cast<std::size_t>(info.st_size), kFirstRoomMax) + 1;
+    std::size_t have = out.size();
+    out.resize(have + room);
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (have == out.size()) out.resize(have + std::max(have, kChunk));
+        const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int e = errno;
+            const int e = errno;
+            out.resize(have);
             ::close(fd);
             return e;
         }
         if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
+        have += static_cast<std::size_t>(n);
     }
+    out.resize(have);
     ::close(fd);
     return 0;
 }

@@ -42,9 +42,20 @@ std::size_t line_end_length(std::string_view s, std::size_t pos) {
     return 0;
 }
 
+// The first CR or LF at or after `from` (the text's size when none is). Searched a window at a
+// time for each of the two bytes, so that a text with only one kind of line end is read once.
 std::size_t find_line_end(std::string_view s, std::size_t from) {
-    std::size_t i = s.find_first_of("\r\n", from);
-    return i == std::string_view::npos ? s.size() : i;
+    constexpr std::size_t kWindow = 512;
+    for (std::size_t at = from; at < s.size(); at += kWindow) {
+        const char* p = s.data() + at;
+        const std::size_t n = std::min(kWindow, s.size() - at);
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+        const std::size_t before_lf = lf ? static_cast<std::size_t>(lf - p) : n;
+        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', before_lf));
+        if (cr) return at + static_cast<std::size_t>(cr - p);
+        if (lf) return at + before_lf;
+    }
+    return s.size();
 }
 
 } // namespace

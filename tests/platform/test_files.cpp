@@ -30,6 +30,22 @@ TEST(Files, LookupWithoutRegardToCaseExactSpellingFirst) {
     EXPECT_FALSE(find_nocase(dir / "FOLDER.XY")); // folders are not files
 }
 
+TEST(Files, AWholeFileIsReadWhateverItsSizeOrKind) {
+    TempDir dir;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{300001}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 % 251);
+        write_bytes(dir / "f.bin", bytes);
+        EXPECT_EQ(read_whole_file(dir / "f.bin"), bytes) << size;
+        EXPECT_EQ(try_read_whole_file(dir / "f.bin"), bytes) << size;
+    }
+    // A file whose size the system does not tell beforehand.
+    const std::string status = read_whole_file("/proc/self/status");
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_NE(status.find("VmRSS:"), std::string::npos);
+}
+
 TEST(Files, AMissingFileGives53AMissingFolder76) {
     TempDir dir;
     write_bytes(dir / "plain", "");

@@ -39,6 +39,11 @@ TEST(TextIn, LineEndsAndLastLine) {
         {"\n", {""}},
         {"", {}},
         {"caf\xE9 \x80", {"caf\u00E9 \u20AC"}},
+        // Lines longer than the search for line ends takes at a time, of either kind.
+        {std::string(511, 'x') + "\r" + std::string(513, 'y') + "\n" + std::string(1500, 'z') + "\r\nw",
+         {std::string(511, 'x'), std::string(513, 'y'), std::string(1500, 'z'), "w"}},
+        {std::string(512, 'x') + "\n" + std::string(512, 'y') + "\r",
+         {std::string(512, 'x'), std::string(512, 'y')}},
     };
     for (const Case& c : cases) {
         TextIn in = TextIn::from_bytes(c.bytes);
