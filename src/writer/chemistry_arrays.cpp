@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace qx::writer {
 
@@ -166,6 +167,148 @@ void tracer_composition(int k) {
     }
 }
 
+// The distribution array's cells in the order the writer takes them, as runs of one index: the
+// cell's value rounded half to even. A cell whose value is no number ends the list (no table has an
+// entry for it). Made once for all the arrays written from one distribution.
+struct Index_Run {
+    double index;
+    float first;        // the run's first cell value, named when no entry has the index
+    std::int64_t count; // cells
+};
+
+std::vector<Index_Run> index_runs(Grid_Axes axes) {
+    const auto& s = state();
+    const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW, nlay = s.Model_Header.NLAY;
+    const auto& work = s.Work_Array;
+    work(1, 1, 1);
+    work(ncol, nrow, nlay); // both corners inside the array: the raw rows below are too
+    const std::size_t row_stride = static_cast<std::size_t>(work.ubound(1) - work.lbound(1) + 1);
+    const std::size_t layer_stride =
+        row_stride * static_cast<std::size_t>(work.ubound(2) - work.lbound(2) + 1);
+    const std::size_t col0 = static_cast<std::size_t>(1 - work.lbound(1));
+    const std::size_t row0 = static_cast<std::size_t>(1 - work.lbound(2));
+    const std::size_t lay0 = static_cast<std::size_t>(1 - work.lbound(3));
+    std::vector<Index_Run> runs;
+    // Adds row r of layer l; false after a cell that is no number.
+    auto stretch = [&](int r, int l) {
+        const float* p = work.data() + (static_cast<std::size_t>(l - 1) + lay0) * layer_stride +
+                         (static_cast<std::size_t>(r - 1) + row0) * row_stride + col0;
+        for (int c = 0; c < ncol; ++c) {
+            const float x = p[c];
+            // Whole numbers (every float from 2^23 on is one) are their own index: the rounding
+            // only for the others.
+            double v;
+            if (std::fabs(x) < 8388608.0f && static_cast<float>(static_cast<int>(x)) == x)
+                v = static_cast<int>(x);
+            else
+                v = round_half_even(x);
+            if (!runs.empty() && runs.back().index == v) {
+                ++runs.back().count;
+                continue;
+            }
+            runs.push_back({v, x, 1});
+            if (std::isnan(v)) return false;
+        }
+        return true;
+    };
+    if (axes == Grid_Axes::Horizontal) {
+        for (int l = nlay; l >= 1; --l)
+            for (int r = nrow; r >= 1; --r)
+                if (!stretch(r, l)) return runs;
+    } else {
+        for (int r = nrow; r >= 1; --r)
+            for (int l = 1; l <= nlay; ++l)
+                if (!stretch(r, l)) return runs;
+    }
+    return runs;
+}
+
+// Each cell's entry in the given order, equal texts in runs. The cells' index runs are made here,
+// or kept in `kept` for the next array of the same distribution. The entries' tokens are checked and
+// made once per array; an entry that is not a number goes to Format_Print at each of its runs, which
+// reports it and writes "0.".
+void write_fluid_array(TextOut& out, Grid_Axes axes, std::optional<std::vector<Index_Run>>* kept = nullptr) {
+    const bool horizontal = axes == Grid_Axes::Horizontal;
+    Writer_Trap trap{Writer_Module(axes), horizontal ? "Write_Fluid_Array" : "Vert_Write_Fluid_Array",
+                     Trap::Leave};
+    // The open piece of the line: line[0, used).
+    std::string line;
+    std::size_t used = 0;
+    trap.step([&] {
+        const Fluid_Table& table = Fluid_Conc_Table();
+        // Entries compared by their trimmed text: one class per distinct text.
+        std::vector<std::string> texts, tokens;
+        std::vector<bool> number;
+        std::vector<int> cls(table.entries.size());
+        for (std::size_t i = 0; i < table.entries.size(); ++i) {
+            const std::string t = trim(table.entries[i]);
+            std::size_t c = 0;
+            while (c < texts.size() && texts[c] != t)
+                ++c;
+            if (c == texts.size()) {
+                texts.push_back(t);
+                number.push_back(is_number_text(t));
+                tokens.push_back(number.back() ? point_text(std::string_view(t)) + ' ' : std::string());
+            }
+            cls[i] = static_cast<int>(c);
+        }
+        std::optional<std::vector<Index_Run>> own;
+        if (!kept) kept = &own;
+        if (!*kept) *kept = index_runs(axes);
+        const std::vector<Index_Run>& runs = **kept;
+        // The line goes to the file in pieces that stay in the cache, each run's count, "*" and token
+        // (with its blank) put straight into the piece.
+        constexpr std::size_t kPiece = 1u << 16;
+        std::size_t longest = 0;
+        for (const std::string& t : tokens)
+            longest = std::max(longest, t.size());
+        line.resize(kPiece + 24 + longest);
+        int current = -1;
+        std::int64_t count = 0;
+        auto emit = [&] {
+            const auto k = static_cast<std::size_t>(current);
+            if (!number[k]) {
+                out.print_ascii({line.data(), used});
+                used = 0;
+                Format_Print(out, texts[k], to_int32(static_cast<double>(count)));
+                return;
+            }
+            char* w = line.data() + used;
+            if (count != 1) {
+                w = std::to_chars(w, w + 24, count).ptr;
+                *w++ = '*';
+            }
+            const std::string& token = tokens[k];
+            std::memcpy(w, token.data(), token.size());
+            used = static_cast<std::size_t>(w - line.data()) + token.size();
+            if (used >= kPiece) {
+                out.print_ascii({line.data(), used});
+                used = 0;
+            }
+        };
+        const double first = table.first, last = table.last();
+        // Runs of one class go on across the index runs (and row ends); a run stays open until a
+        // cell of another class comes, so the tokens before a failing cell end with the last
+        // finished run.
+        for (const Index_Run& run : runs) {
+            if (!(run.index >= first && run.index <= last)) table.at(run.first); // raises 9 naming it
+            const int k = cls[static_cast<std::size_t>(static_cast<int>(run.index) - table.first)];
+            if (k != current) {
+                if (count > 0) emit();
+                current = k;
+                count = 0;
+            }
+            count += run.count;
+        }
+        if (count > 0) emit();
+        out.print_ascii({line.data(), used});
+        used = 0;
+        out.line();
+    });
+    // After a failure the tokens before the failing cell stand on the open line.
+    if (used > 0) out.print_ascii({line.data(), used});
+}
+
 void distribution(TextOut& out, const std::string& kind, std::int16_t& selector, Grid_Axes axes) {
     const bool horizontal = axes == Grid_Axes::Horizontal;
     const char* procedure = horizontal ? "Chemical_Distribution" : "Chemical_Vertical";
@@ -191,6 +334,8 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
     const auto& h = s.Model_Header;
     const bool one_cell = h.NCOL == 1 && h.NROW == 1 && h.NLAY == 1;
     const double cells = static_cast<double>(h.NCOL) * h.NROW * h.NLAY;
+    // The distribution's cells as index runs, made with the first array and kept for the others.
+    std::optional<std::vector<Index_Run>> runs;
     for (int i = 1; i <= n; ++i) {
         if (horizontal && s.Input_Error) break;
         Writer_Trap trap{Writer_Module(axes), procedure, Trap::Leave};
@@ -213,145 +358,10 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
         }
         if (one_cell) {
             trap.step([&] { out.print_line(trim(Fluid_Conc_Table().at(s.Work_Array(1, 1, 1)))); });
-        } else if (horizontal) {
-            Write_Fluid_Array(out);
         } else {
-            Vert_Write_Fluid_Array(out);
+            write_fluid_array(out, axes, &runs);
         }
     }
-}
-
-// Each cell's entry in the given order, equal texts in runs. The entries' tokens are checked and
-// made once per array; an entry that is not a number goes to Format_Print at each of its runs, which
-// reports it and writes "0.".
-void write_fluid_array(TextOut& out, Grid_Axes axes) {
-    const bool horizontal = axes == Grid_Axes::Horizontal;
-    Writer_Trap trap{Writer_Module(axes), horizontal ? "Write_Fluid_Array" : "Vert_Write_Fluid_Array",
-                     Trap::Leave};
-    // The open piece of the line: line[0, used).
-    std::string line;
-    std::size_t used = 0;
-    trap.step([&] {
-        auto& s = state();
-        const Fluid_Table& table = Fluid_Conc_Table();
-        // Entries compared by their trimmed text: one class per distinct text.
-        std::vector<std::string> texts, tokens;
-        std::vector<bool> number;
-        std::vector<int> cls(table.entries.size());
-        for (std::size_t i = 0; i < table.entries.size(); ++i) {
-            const std::string t = trim(table.entries[i]);
-            std::size_t c = 0;
-            while (c < texts.size() && texts[c] != t)
-                ++c;
-            if (c == texts.size()) {
-                texts.push_back(t);
-                number.push_back(is_number_text(t));
-                tokens.push_back(number.back() ? point_text(std::string_view(t)) + ' ' : std::string());
-            }
-            cls[i] = static_cast<int>(c);
-        }
-        const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW, nlay = s.Model_Header.NLAY;
-        const auto& work = s.Work_Array;
-        work(1, 1, 1);
-        work(ncol, nrow, nlay); // both corners inside the array: the raw rows below are too
-        const std::size_t row_stride = static_cast<std::size_t>(work.ubound(1) - work.lbound(1) + 1);
-        const std::size_t layer_stride =
-            row_stride * static_cast<std::size_t>(work.ubound(2) - work.lbound(2) + 1);
-        const std::size_t col0 = static_cast<std::size_t>(1 - work.lbound(1));
-        const std::size_t row0 = static_cast<std::size_t>(1 - work.lbound(2));
-        const std::size_t lay0 = static_cast<std::size_t>(1 - work.lbound(3));
-        // The line goes to the file in pieces that stay in the cache, each run's count, "*" and token
-        // (with its blank) put straight into the piece.
-        constexpr std::size_t kPiece = 1u << 16;
-        std::size_t longest = 0;
-        for (const std::string& t : tokens)
-            longest = std::max(longest, t.size());
-        line.resize(kPiece + 16 + longest);
-        int current = -1;
-        std::int32_t count = 0;
-        auto emit = [&] {
-            const auto k = static_cast<std::size_t>(current);
-            if (!number[k]) {
-                out.print_ascii({line.data(), used});
-                used = 0;
-                Format_Print(out, texts[k], count);
-                return;
-            }
-            char* w = line.data() + used;
-            if (count != 1) {
-                w = std::to_chars(w, w + 16, count).ptr;
-                *w++ = '*';
-            }
-            const std::string& token = tokens[k];
-            std::memcpy(w, token.data(), token.size());
-            used = static_cast<std::size_t>(w - line.data()) + token.size();
-            if (used >= kPiece) {
-                out.print_ascii({line.data(), used});
-                used = 0;
-            }
-        };
-        const int first = table.first, last = table.last();
-        auto class_of = [&](int index) { return cls[static_cast<std::size_t>(index - first)]; };
-        // A row at a time: each cell's class, then the cells where a new run starts (found without
-        // a branch per cell), then one token per run; a run goes on across row ends.
-        std::vector<int> row_class(static_cast<std::size_t>(ncol)), starts(static_cast<std::size_t>(ncol));
-        // The runs of the row's cells 0 to `cells` - 1; the last run stays open.
-        auto runs = [&](int cells) {
-            const int* k = row_class.data();
-            int* start = starts.data();
-            int n = 0, before = current;
-            for (int c = 0; c < cells; ++c) {
-                start[n] = c;
-                n += k[c] != before;
-                before = k[c];
-            }
-            int done = 0;
-            for (int b = 0; b < n; ++b) {
-                count += start[b] - done;
-                if (count > 0) emit();
-                current = k[start[b]];
-                count = 0;
-                done = start[b];
-            }
-            count += cells - done;
-        };
-        auto stretch = [&](int r, int l) {
-            const float* p = work.data() + (static_cast<std::size_t>(l - 1) + lay0) * layer_stride +
-                             (static_cast<std::size_t>(r - 1) + row0) * row_stride + col0;
-            int* k = row_class.data();
-            for (int c = 0; c < ncol; ++c) {
-                const float x = p[c];
-                // Table indices are whole numbers: the rounding only for the others.
-                if (x >= static_cast<float>(first) && x <= static_cast<float>(last) &&
-                    static_cast<float>(static_cast<int>(x)) == x) {
-                    k[c] = class_of(static_cast<int>(x));
-                    continue;
-                }
-                const double v = round_half_even(x);
-                if (!(v >= first && v <= last)) {
-                    runs(c);     // the tokens before the failing cell
-                    table.at(x); // raises 9 naming it
-                }
-                k[c] = class_of(static_cast<int>(v));
-            }
-            runs(ncol);
-        };
-        if (horizontal) {
-            for (int l = nlay; l >= 1; --l)
-                for (int r = nrow; r >= 1; --r)
-                    stretch(r, l);
-        } else {
-            for (int r = nrow; r >= 1; --r)
-                for (int l = 1; l <= nlay; ++l)
-                    stretch(r, l);
-        }
-        if (count > 0) emit();
-        out.print_ascii({line.data(), used});
-        used = 0;
-        out.line();
-    });
-    // After a failure the tokens before the failing cell stand on the open line.
-    if (used > 0) out.print_ascii({line.data(), used});
 }
 
 void temp_mirtal(Grid_Axes axes) {

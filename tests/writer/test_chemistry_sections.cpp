@@ -525,6 +525,25 @@ TEST_F(Chemistry, DistributionValuesRoundHalfToEvenAndAreChecked) {
     EXPECT_EQ(errors[0], "9 Tervan Write_Fluid_Array The distribution value 7 names no entry 1 to 6.");
 }
 
+TEST_F(Chemistry, EachArrayOfADistributionJoinsTheCellsOfItsOwnEqualEntries) {
+    Data_Status(10, 13) = 2;
+    // Fluids 1 and 2 alike in NA, fluids 2 and 3 alike in CL.
+    fluid({"mmol/L"}, "pH",
+          {{"NA", "4", "22.9898", "1.5", "1.5", "2.5"}, {"CL", "5", "35.453", "1.5", "2.5", "2.5"}});
+    dataset(".fds", {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3});
+    state().Species_Count = 3;
+    {
+        TextOut out(dir / "joined.txt", TextOut::Mode::Output);
+        std::int16_t selector = 1;
+        Chemical_Distribution(out, "CONC", selector);
+        out.close();
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const std::string text = read_bytes(dir / "joined.txt");
+    EXPECT_EQ(section(text, "CONC           2"), "2*1.5 2.5 2*1.5 2.5 2*1.5 2.5 2*1.5 2.5 ");
+    EXPECT_EQ(section(text, "CONC           3"), "1.5 2*2.5 1.5 2*2.5 1.5 2*2.5 1.5 2*2.5 ");
+}
+
 TEST_F(Chemistry, TheSolubilityFileIsCopiedOnceOrNamedWhenMissing) {
     complete_flow_model();
     Data_Status(10, 13) = 2;
