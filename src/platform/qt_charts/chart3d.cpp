@@ -431,6 +431,9 @@ public:
 
     bool layered() const { return layer_open_; }
 
+    // line() of a mesh line between whole-pixel points while the layer is open (nothing recorded).
+    void layer_segment(QPoint a, QPoint b, QRgb colour) { layer_line(a, b, colour, false); }
+
     // outlined() of a cell of four whole-pixel corners while the layer is open (nothing recorded).
     void layer_cell(const QPoint (&c)[4], QRgb fill, QRgb outline) {
         const int x0 = std::min(std::min(c[0].x(), c[1].x()), std::min(c[2].x(), c[3].x()));
@@ -1206,6 +1209,14 @@ private:
         // 0 for the others.
         const bool common = xmesh && ymesh && !r_.options[Contour];
         if (common) cell_fill_.resize(g_.values.size());
+        // Each cell's light, in one pass over the grid.
+        if (r_.options[Shaded]) {
+            lights_.resize(g_.values.size());
+            for (std::int32_t b = 0; b + 1 < g_.count2; ++b)
+                for (std::int32_t a = 0; a + 1 < g_.count1; ++a)
+                    lights_[at(a, b)] = lighting(a, b);
+        }
+        auto light_of = [&](std::size_t cell) { return r_.options[Shaded] ? lights_[cell] : 1.0; };
         std::vector<Part> parts;
         parts.reserve(std::size_t(std::max(g_.count1 - 1, 0)) * std::size_t(std::max(g_.count2 - 1, 0)) +
                       2 * std::size_t(g_.count1 + g_.count2));
@@ -1216,9 +1227,8 @@ private:
                     {(top_depths_[i[0]] + top_depths_[i[1]] + top_depths_[i[2]] + top_depths_[i[3]]) / 4,
                      std::int32_t(i[0]), -1});
                 if (common)
-                    cell_fill_[i[0]] = one_band(i) ? cell_rgb(r_.options[Zones] ? top_bands_[i[0]] : -1,
-                                                              r_.options[Shaded] ? lighting(a, b) : 1.0)
-                                                   : 0;
+                    cell_fill_[i[0]] =
+                        one_band(i) ? cell_rgb(r_.options[Zones] ? top_bands_[i[0]] : -1, light_of(i[0])) : 0;
             }
         if (r_.options[Solid]) {
             auto side = [&](std::int32_t a, std::int32_t b, int dir) {
@@ -1248,9 +1258,8 @@ private:
                 top_pixels_[k] = top_points_[k].toPoint();
         }
         for (const Part& p : parts) {
-            const std::int32_t a = p.first % g_.count1, b = p.first / g_.count1;
             if (p.side >= 0) {
-                draw_side(a, b, p.side, p.depth);
+                draw_side(p.first % g_.count1, p.first / g_.count1, p.side, p.depth);
                 continue;
             }
             const std::size_t i[4] = {std::size_t(p.first), std::size_t(p.first) + 1, std::size_t(p.first) + 1 + n1,
@@ -1281,9 +1290,17 @@ private:
                 q.p[k] = top_points_[i[k]];
                 q.v[k] = g_.values[i[k]];
             }
-            const double light = r_.options[Shaded] ? lighting(a, b) : 1.0;
+            const double light = light_of(i[0]);
             fill_zones(Role::Cell, q, light, int(i[0]), p.depth, r_.options[Zones]);
             if (r_.options[Contour]) contours(Role::Contour, q, int(i[0]), p.depth);
+            if (fast) {
+                // The mesh of a cell of several bands (its corners rounded as above).
+                c_.layer_segment(top_pixels_[i[0]], top_pixels_[i[1]], mesh_rgb);
+                c_.layer_segment(top_pixels_[i[3]], top_pixels_[i[2]], mesh_rgb);
+                c_.layer_segment(top_pixels_[i[0]], top_pixels_[i[3]], mesh_rgb);
+                c_.layer_segment(top_pixels_[i[1]], top_pixels_[i[2]], mesh_rgb);
+                continue;
+            }
             if (xmesh) {
                 c_.line(Role::Mesh, q.p[0], q.p[1], kMeshColour, false, int(i[0]), p.depth);
                 c_.line(Role::Mesh, q.p[3], q.p[2], kMeshColour, false, int(i[0]), p.depth);
@@ -1465,6 +1482,7 @@ private:
     std::vector<std::int8_t> top_bands_;
     std::vector<QRgb> cell_fill_;
     std::vector<QPoint> top_pixels_;
+    std::vector<double> lights_; // lighting() of each cell, at its first corner's index
     std::vector<double> us_, vs_, ws_; // u(a), v(b) and w(value) of each grid line and point
 };
 
