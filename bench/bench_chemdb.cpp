@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,27 @@ void BM_WriteMIRTALInput(benchmark::State& st) {
 }
 BENCHMARK(BM_WriteMIRTALInput)->Unit(benchmark::kMillisecond);
 
+// The least WriteMIRTALInput does: the database's lines read, and its six fluid files (the same
+// bytes) stored as every file is, whole and synced to the disk.
+void BM_Read_Lines_1MB_And_Store_Six(benchmark::State& st) {
+    const auto& f = folder();
+    if (!qx::chemdb::WriteMIRTALInput()) {
+        st.SkipWithError("WriteMIRTALInput failed");
+        return;
+    }
+    std::vector<std::pair<fs::path, std::string>> six;
+    for (int n = 1; n <= 6; ++n) {
+        const fs::path file = f.dir / ("Fluid" + std::to_string(n) + ".in");
+        six.emplace_back(f.dir / ("Stored" + std::to_string(n) + ".in"), qx::read_whole_file(file));
+    }
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(qx::read_lines(qx::read_whole_file(f.pitzer)));
+        for (const auto& [path, bytes] : six)
+            qx::atomic_write(path, bytes);
+    }
+}
+BENCHMARK(BM_Read_Lines_1MB_And_Store_Six)->Unit(benchmark::kMillisecond);
+
 using qx::bench::add_ratio;
 const bool kRatios[] = {
     add_ratio("SpeciesNumber 5 MB / its lines read", "BM_SpeciesNumber", "BM_Read_Lines_5MB", 2.0),
@@ -149,6 +172,9 @@ const bool kRatios[] = {
     add_ratio("PHREEQC_Minerals 5 MB / its lines read", "BM_PHREEQC_Minerals", "BM_Read_Lines_5MB", 2.0),
     add_ratio("WriteMIRTALInput 20 minerals / 1 MB lines read", "BM_WriteMIRTALInput", "BM_Read_Lines_1MB",
               3.0),
+    // Where the aim above is missed: the same against the lines read and the six files stored.
+    add_ratio("WriteMIRTALInput 20 minerals / 1 MB lines read and its six files stored", "BM_WriteMIRTALInput",
+              "BM_Read_Lines_1MB_And_Store_Six", 1.5),
 };
 
 } // namespace

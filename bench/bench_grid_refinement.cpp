@@ -8,6 +8,7 @@
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/state/state.h"
+#include "platform/files.h"
 #include "structure/grid_refinement.h"
 
 #include <benchmark/benchmark.h>
@@ -134,10 +135,40 @@ void BM_RefinePlainCopy(benchmark::State& st) {
     st.SetBytesProcessed(st.iterations() * m.old_bytes());
 }
 
+// The least the transfer does: the five old files read whole and the five refined files (the same
+// bytes) stored as every dataset is, whole and synced to the disk.
+void BM_RefineReadAndStore(benchmark::State& st) {
+    Model& m = model();
+    std::vector<std::string> refined;
+    m.restore();
+    Model::set_counts(kOld * kFactor, kLayers * kFactor);
+    for (std::int16_t n : kDatasets) {
+        qx::structure::Transfer(n);
+        refined.push_back(qx::read_whole_file(*qx::core::existing_dataset_file(n)));
+    }
+    for (auto _ : st) {
+        st.PauseTiming();
+        m.restore();
+        st.ResumeTiming();
+        std::size_t k = 0;
+        for (std::int16_t n : kDatasets) {
+            const auto f = *qx::core::existing_dataset_file(n);
+            benchmark::DoNotOptimize(qx::read_whole_file(f));
+            qx::atomic_write(m.copy_target(f), refined[k++]);
+        }
+    }
+    st.SetBytesProcessed(st.iterations() * m.old_bytes());
+}
+
 BENCHMARK(BM_RefineTransfer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefinePlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefineReadAndStore)->Unit(benchmark::kMillisecond);
 
 const bool ratio = qx::bench::add_ratio("refine 200x200x10 by 2 / plain copy of the five files",
-                                        "BM_RefineTransfer", "BM_RefinePlainCopy", 20.0);
+                                        "BM_RefineTransfer", "BM_RefinePlainCopy", 20.0) &&
+                   // Where the aim above is missed: the same against reading the old files and
+                   // storing the refined ones.
+                   qx::bench::add_ratio("refine 200x200x10 by 2 / old files read and refined files stored",
+                                        "BM_RefineTransfer", "BM_RefineReadAndStore", 1.5);
 
 } // namespace

@@ -54,8 +54,7 @@ struct Lines {
     bool at_end() const { return pos >= bytes.size(); }
     std::string_view next() {
         if (at_end()) return {};
-        std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = bytes.size();
+        const std::size_t end = find_line_end(bytes, pos);
         std::string_view line = bytes.substr(pos, end - pos);
         pos = end;
         if (pos < bytes.size() && bytes[pos] == '\r') ++pos;

@@ -42,8 +42,10 @@ std::size_t line_end_length(std::string_view s, std::size_t pos) {
     return 0;
 }
 
-// The first CR or LF at or after `from` (the text's size when none is). Searched a window at a
-// time for each of the two bytes, so that a text with only one kind of line end is read once.
+} // namespace
+
+// Searched a window at a time for each of the two bytes, so that a text with only one kind of line
+// end is read once.
 std::size_t find_line_end(std::string_view s, std::size_t from) {
     constexpr std::size_t kWindow = 512;
     for (std::size_t at = from; at < s.size(); at += kWindow) {
@@ -57,8 +59,6 @@ std::size_t find_line_end(std::string_view s, std::size_t from) {
     }
     return s.size();
 }
-
-} // namespace
 
 // ---- TextIn ----------------------------------------------------------------------------------
 

@@ -54,6 +54,9 @@ private:
     std::size_t pos_ = 0;
 };
 
+// The first CR or LF at or after `from` in `text`; text.size() when there is none.
+std::size_t find_line_end(std::string_view text, std::size_t from = 0);
+
 // The lines of Windows-1252 text, converted to UTF-8. CR LF, LF and a lone CR each end a line; a
 // last line without a line end counts, an empty text has no lines.
 std::vector<std::string> read_lines(std::string_view bytes);

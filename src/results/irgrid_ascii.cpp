@@ -31,8 +31,8 @@ std::size_t line_at(std::string_view bytes, std::size_t pos) {
 }
 
 std::size_t next_line(std::string_view s, std::size_t pos) {
-    const std::size_t end = s.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) return s.size();
+    const std::size_t end = find_line_end(s, pos);
+    if (end == s.size()) return s.size();
     return end + (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n' ? 2 : 1);
 }
 

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace qx::writer {
@@ -172,8 +174,8 @@ void tracer_composition(int k) {
 // entry for it). Made once for all the arrays written from one distribution.
 struct Index_Run {
     double index;
-    float first;        // the run's first cell value, named when no entry has the index
-    std::int64_t count; // cells
+    float first;         // the run's first cell value, named when no entry has the index
+    std::uint32_t count; // cells (a longer run goes on in the next)
 };
 
 std::vector<Index_Run> index_runs(Grid_Axes axes) {
@@ -202,7 +204,8 @@ std::vector<Index_Run> index_runs(Grid_Axes axes) {
                 v = static_cast<int>(x);
             else
                 v = round_half_even(x);
-            if (!runs.empty() && runs.back().index == v) {
+            if (!runs.empty() && runs.back().index == v &&
+                runs.back().count < std::numeric_limits<std::uint32_t>::max()) {
                 ++runs.back().count;
                 continue;
             }
