@@ -24,6 +24,7 @@ namespace {
 
 using structure::Browse_Buffer;
 using structure::Browse_Slot;
+using structure::Browse_Values;
 using structure::Matrix;
 using structure::Matrix_Modified;
 
@@ -125,8 +126,10 @@ TEST_F(ArrayBrowser, NumberHeadersMeasureAsAPlainGridsAndFollowTheFont) {
             QTableView plain;
             plain.setFont(font);
             plain.setModel(&numbers);
-            EXPECT_EQ(m.grid()->horizontalHeader()->sizeHint(), plain.horizontalHeader()->sizeHint()) << n << when;
-            EXPECT_EQ(m.grid()->verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint()) << n << when;
+            EXPECT_EQ(m.grid()->horizontalHeader()->sizeHint(), plain.horizontalHeader()->sizeHint())
+                << n << when;
+            EXPECT_EQ(m.grid()->verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint())
+                << n << when;
         };
         same(m.font(), " at first");
         QFont larger = m.font();
@@ -221,6 +224,48 @@ TEST_F(ArrayBrowser, CancelAndTheCloseBoxLeaveTheLayer) {
     EXPECT_EQ(s.Layer_Data, before);
     EXPECT_EQ(Matrix_Modified(), 0) << "the opening clears the flag; the close box leaves it";
     EXPECT_FALSE(Browse_Buffer().dimensioned());
+}
+
+TEST_F(ArrayBrowser, TheLayerIsCopiedOnlyByAChangeAndCancelDropsTheCopy) {
+    auto& s = core::state();
+    const VbArray<float, 3> before = s.Layer_Data;
+    // Opened and left unchanged: the browser shows the layer itself; OK leaves it as it was.
+    set_modal_handler([&s](QDialog& d) {
+        EXPECT_EQ(&Browse_Values(), &s.Layer_Data);
+        click(d, "OK");
+        return d.result();
+    });
+    structure::Show_Matrix();
+    EXPECT_EQ(s.Layer_Data, before);
+    EXPECT_EQ(Matrix_Modified(), -1);
+    // A change stored by a switch of slots goes to the copy; Cancel drops it with the copy.
+    set_modal_handler([&s, &before](QDialog& d) {
+        auto& m = static_cast<Matrix&>(d);
+        type(m, 1, 1, "5");
+        child<QComboBox>(m, "Browse_Parameter")->setCurrentIndex(1);
+        EXPECT_NE(&Browse_Values(), &s.Layer_Data);
+        EXPECT_EQ(Browse_Values()(1, 1, 1), 5.0F);
+        EXPECT_EQ(s.Layer_Data, before) << "the layer waits for OK";
+        click(m, "Cancel");
+        return d.result();
+    });
+    structure::Show_Matrix();
+    EXPECT_EQ(s.Layer_Data, before);
+    EXPECT_EQ(Matrix_Modified(), 0);
+    EXPECT_FALSE(Browse_Buffer().dimensioned());
+    // A change typed and taken by OK goes into the layer, the rest of it as it was.
+    set_modal_handler([&s](QDialog& d) {
+        auto& m = static_cast<Matrix&>(d);
+        type(m, 2, 1, "6");
+        EXPECT_EQ(&Browse_Values(), &s.Layer_Data);
+        click(m, "OK");
+        return d.result();
+    });
+    structure::Show_Matrix();
+    VbArray<float, 3> expected = before;
+    expected(2, 1, 1) = 6.0F;
+    EXPECT_EQ(s.Layer_Data, expected);
+    EXPECT_EQ(Matrix_Modified(), -1);
 }
 
 struct ArrayLoad : ArrayBrowser {

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace qx::structure {
 
@@ -77,9 +78,44 @@ int nrow() {
 
 } // namespace
 
+namespace {
+
+// The browser shows the layer itself until a value changes: opening it on a large layer copies
+// nothing, and the copy that Cancel needs is made by the first change.
+struct Browse_Store {
+    VbArray<float, 3> copy;
+    bool shares_layer = false;
+};
+
+Browse_Store& browse_store() {
+    static Browse_Store store;
+    return store;
+}
+
+// Opens the browse on the layer as it stands.
+void share_layer() {
+    browse_store() = Browse_Store{{}, true};
+}
+
+// Ends the browse: the working copy goes.
+void release_browse() {
+    browse_store() = Browse_Store{};
+}
+
+} // namespace
+
+const VbArray<float, 3>& Browse_Values() {
+    const Browse_Store& b = browse_store();
+    return b.shares_layer ? core::state().Layer_Data : b.copy;
+}
+
 VbArray<float, 3>& Browse_Buffer() {
-    static VbArray<float, 3> buffer;
-    return buffer;
+    Browse_Store& b = browse_store();
+    if (b.shares_layer) {
+        b.copy = core::state().Layer_Data;
+        b.shares_layer = false;
+    }
+    return b.copy;
 }
 
 std::int16_t& Browse_Slot() {
@@ -161,7 +197,7 @@ int Browse_Model::columnCount(const QModelIndex& parent) const {
 
 std::string Browse_Model::text(int column, int row) const {
     if (const std::string* t = edited(column, row)) return *t;
-    return short_text(Browse_Buffer()(column, row, Browse_Slot()));
+    return short_text(Browse_Values()(column, row, Browse_Slot()));
 }
 
 QVariant Browse_Model::data(const QModelIndex& index, int role) const {
@@ -229,10 +265,13 @@ void Browse_Model::set_text(int column, int row, const std::string& text) {
 }
 
 void Browse_Model::store() {
-    VbArray<float, 3>& buffer = Browse_Buffer();
+    if (!edits_.empty()) store_to(Browse_Buffer());
+}
+
+void Browse_Model::store_to(VbArray<float, 3>& values) {
     const std::int16_t slot = Browse_Slot();
     for (const auto& [k, t] : edits_)
-        buffer(static_cast<int>(k & 0xFFFFFFFF), static_cast<int>(k >> 32), slot) = Cell_Text_Value(t);
+        values(static_cast<int>(k & 0xFFFFFFFF), static_cast<int>(k >> 32), slot) = Cell_Text_Value(t);
     edits_.clear();
 }
 
@@ -335,8 +374,9 @@ void Matrix::load() {
         const int slot_count = std::max<int>(1, s.Data_Layer_Count);
         if (s.Layer_Data.dimensioned() && s.Layer_Data.ubound(1) >= s.Model_Header.NCOL &&
             s.Layer_Data.ubound(2) >= s.Model_Header.NROW && s.Layer_Data.ubound(3) >= slot_count) {
-            Browse_Buffer() = s.Layer_Data;
+            share_layer();
         } else {
+            release_browse();
             Browse_Buffer() =
                 VbArray<float, 3>({0, s.Model_Header.NCOL}, {0, s.Model_Header.NROW}, {1, slot_count});
         }
@@ -396,7 +436,8 @@ QSize Matrix::sizeHint() const {
 
 void Matrix::changeEvent(QEvent* event) {
     // The headers' measures follow the font and the style.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) model_.forget_header_hints();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        model_.forget_header_hints();
     QDialog::changeEvent(event);
 }
 
@@ -438,15 +479,22 @@ void Matrix::ColumnWidth_Click(int index) {
 
 void Matrix::OK_Click() {
     commit_edit();
-    model_.store();
-    core::state().Layer_Data = Browse_Buffer();
-    Browse_Buffer() = VbArray<float, 3>();
+    // While the browser still shows the layer itself, the last changes go straight into it (no
+    // copy is needed once nothing can be cancelled); else the copy becomes the layer.
+    Browse_Store& b = browse_store();
+    if (b.shares_layer) {
+        model_.store_to(core::state().Layer_Data);
+    } else {
+        model_.store();
+        core::state().Layer_Data = std::move(b.copy);
+    }
+    release_browse();
     Matrix_Modified() = -1;
     accept();
 }
 
 void Matrix::Cancel_Click() {
-    Browse_Buffer() = VbArray<float, 3>();
+    release_browse();
     Matrix_Modified() = 0;
     reject();
 }
@@ -473,7 +521,7 @@ void Matrix::Save_Click() {
     Array_Cells cells;
     cells.ncol = model_.columnCount();
     cells.nrow = model_.rowCount();
-    const VbArray<float, 3>& buffer = Browse_Buffer();
+    const VbArray<float, 3>& buffer = Browse_Values();
     const std::int16_t slot = Browse_Slot();
     cells.value = [&buffer, slot](int c, int r) { return buffer(c, r, slot); };
     cells.edited = [this](int c, int r) { return model_.edited(c, r); };
@@ -537,7 +585,7 @@ void Show_Matrix() {
     Matrix m;
     m.load();
     exec_modal(m);
-    Browse_Buffer() = VbArray<float, 3>();
+    release_browse();
 }
 
 } // namespace qx::structure

@@ -24,7 +24,11 @@ namespace qx::structure {
 
 // ---- Browse state (the array import reaches it) ----
 
-// Working copy of every slot of the layer, indexed like Layer_Data (column, row, slot).
+// The values the browser shows, indexed like Layer_Data (column, row, slot): the layer itself until
+// the first change, then the working copy.
+const VbArray<float, 3>& Browse_Values();
+// The working copy of every slot of the layer, made from it at the first call after the browser
+// opened; every change goes here. Empty once the browser has closed.
 VbArray<float, 3>& Browse_Buffer();
 // The slot shown in the grid, from 1.
 std::int16_t& Browse_Slot();
@@ -57,6 +61,8 @@ public:
     const std::string* edited(int column, int row) const;
     // Stores the own texts into Browse_Buffer's shown slot by the number rule and forgets them.
     void store();
+    // The same into the shown slot of `values`.
+    void store_to(VbArray<float, 3>& values);
     // Shows the buffer's shown slot afresh (own texts forgotten).
     void rewrite();
     // The rows and columns are numbered 1, 2, ...: a number's size in these headers (their
