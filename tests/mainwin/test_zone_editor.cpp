@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "common/test_support.h"
+#include "common/zone_table.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/display/default_settings.h"
 #include "core/display/grid_coordinates.h"
@@ -26,9 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qx;
 using namespace qx::mainwin;
+using qx::core::Convert_Zone_File;
 using qx::core::Load_Zones;
 using qx::core::Save_Zones;
-using qx::core::Convert_Zone_File;
 using qx::core::state;
 using qx::test::read_bytes;
 using qx::test::TempDir;
@@ -47,25 +48,10 @@ struct ZoneEditor : test::MainWindowTest {
         s.View_Scale = 1;
     }
     fs::path work() { return dir / "m.{Z}"; }
-    // Zone z of the table with the given nodes and values 1 and 2, normalised.
     void zone(std::int16_t z, const std::vector<std::pair<float, float>>& nodes, float v1 = 0, float v2 = 0) {
-        auto& s = state();
-        s.Zone_Count = std::max(s.Zone_Count, z);
-        auto& r = s.Zone_Table(z);
-        r.Node_Count = static_cast<std::int16_t>(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            r.Node_X(static_cast<int>(i) + 1) = nodes[i].first;
-            r.Node_Y(static_cast<int>(i) + 1) = nodes[i].second;
-        }
-        r.Values(1) = v1;
-        r.Values(2) = v2;
-        core::Normalize_Zone(z);
+        test::set_zone(z, nodes, v1, v2);
     }
-    bool load(std::int16_t period, std::int16_t layer) {
-        bool found = false;
-        Load_Zones(period, layer, 0, found, true);
-        return found;
-    }
+    bool load(std::int16_t period, std::int16_t layer) { return test::load_zones(period, layer); }
 };
 
 struct ZoneMouse : ZoneEditor {
@@ -182,9 +168,9 @@ namespace {
 
 using namespace qx;
 using namespace qx::mainwin;
+using qx::core::Convert_Zone_File;
 using qx::core::Load_Zones;
 using qx::core::Save_Zones;
-using qx::core::Convert_Zone_File;
 using qx::core::state;
 
 struct TextFiles : ZoneEditor {};
@@ -264,9 +250,9 @@ namespace {
 
 using namespace qx;
 using namespace qx::mainwin;
+using qx::core::Convert_Zone_File;
 using qx::core::Load_Zones;
 using qx::core::Save_Zones;
-using qx::core::Convert_Zone_File;
 using qx::core::state;
 
 TEST_F(ZoneMouse, DigitizerClicksAddMoveAndEraseThePointsOfTheLayer) {
@@ -317,9 +303,9 @@ namespace {
 
 using namespace qx;
 using namespace qx::mainwin;
+using qx::core::Convert_Zone_File;
 using qx::core::Load_Zones;
 using qx::core::Save_Zones;
-using qx::core::Convert_Zone_File;
 using qx::core::state;
 
 TEST_F(ZoneMouse, CtrlPressOrdersTheZonesAtThePointByArea) {

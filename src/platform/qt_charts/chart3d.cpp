@@ -18,7 +18,7 @@ namespace qx::charts {
 namespace {
 
 constexpr int kBands = 10;
-constexpr int kContourIndex = kBands;  // colour-table entry of contour lines
+constexpr int kContourIndex = kBands;   // colour-table entry of contour lines
 constexpr int kPlainIndex = kBands + 1; // entry of cells without zones
 
 // Ten colours from blue through green to red.
@@ -164,7 +164,8 @@ std::uint8_t band_of(float v, float lo, float per_value) {
 
 // The bands of n values (lo the smallest value, per_value bands per unit; the last band takes the
 // rest).
-void bands_of(const float* __restrict v, std::size_t n, float lo, float per_value, std::uint8_t* __restrict out) {
+void bands_of(const float* __restrict v, std::size_t n, float lo, float per_value,
+              std::uint8_t* __restrict out) {
     std::size_t a = 0;
     for (; a + kLanes <= n; a += kLanes)
         for (std::size_t l = 0; l < kLanes; ++l)
@@ -224,7 +225,8 @@ void contour_row(const std::uint8_t* __restrict here, const std::uint8_t* __rest
     for (; x + kLanes <= last; x += kLanes)
         for (std::size_t l = 0; l < kLanes; ++l) {
             const std::uint8_t b = here[x + l];
-            const std::uint8_t edge = std::uint8_t(-std::uint8_t((here[x + l + 1] != b) | (under[x + l] != b)));
+            const std::uint8_t edge =
+                std::uint8_t(-std::uint8_t((here[x + l + 1] != b) | (under[x + l] != b)));
             line[x + l] = std::uint8_t((edge & kContourIndex) | (~edge & ((b & keep) | plain)));
         }
     for (; x <= last; ++x) {
@@ -451,7 +453,8 @@ public:
         const QRgb value = 0xff000000u | outline;
         for (int k = 0; k < 4; ++k)
             layer_line_inside(c[k], c[(k + 1) % 4], value);
-        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(),
+              y1 - layer_area_.top());
     }
 
     // The surface's tens of thousands of cells are drawn by our own fill into a layer of whole
@@ -648,7 +651,8 @@ private:
             bottom = std::max(bottom, c[k].y());
         }
         // Rows whose centre (y + 0.5) lies between the top and bottom corner.
-        const int y0 = kInside ? top : std::max(top, oy), y1 = kInside ? bottom - 1 : std::min(bottom - 1, layer_area_.bottom());
+        const int y0 = kInside ? top : std::max(top, oy),
+                  y1 = kInside ? bottom - 1 : std::min(bottom - 1, layer_area_.bottom());
         if (y0 > y1) return;
         const QRgb value = 0xff000000u | colour;
         int left = INT_MAX, right = INT_MIN;
@@ -665,7 +669,8 @@ private:
             if (!(xl <= xr)) continue;
             // Pixels whose centre (x + 0.5) lies from xl to before xr.
             const int x0 = kInside ? ceil_int(xl - 0.5) : std::max(ceil_int(xl - 0.5), ox);
-            const int x1 = kInside ? ceil_int(xr - 0.5) - 1 : std::min(ceil_int(xr - 0.5) - 1, layer_area_.right());
+            const int x1 =
+                kInside ? ceil_int(xr - 0.5) - 1 : std::min(ceil_int(xr - 0.5) - 1, layer_area_.right());
             if (x0 > x1) continue;
             QRgb* line = row(y - oy);
             std::fill(line + (x0 - ox), line + (x1 - ox) + 1, value);
@@ -679,11 +684,17 @@ private:
     // layer_line(a, b, colour, false) of a line inside the layer's area.
     void layer_line_inside(QPoint a, QPoint b, QRgb value) {
         const int ox = layer_area_.left(), oy = layer_area_.top();
+        trace_line(a, b, [&](int x, int y, int) { row(y - oy)[x - ox] = value; });
+    }
+
+    // Calls plot(x, y, step) for each pixel of the line from a to b, both ends included, step
+    // counting from 0 at a.
+    template <class Plot> static void trace_line(QPoint a, QPoint b, Plot&& plot) {
         const int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
         const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
         int err = dx + dy, x = a.x(), y = a.y();
-        for (;;) {
-            row(y - oy)[x - ox] = value;
+        for (int step = 0;; ++step) {
+            plot(x, y, step);
             if (x == b.x() && y == b.y()) break;
             const int e2 = 2 * err;
             if (e2 >= dy) {
@@ -706,7 +717,8 @@ private:
             return;
         // A line reaching far outside (a point seen from very near) is first cut to the area.
         const long long reach = 2LL * (layer_area_.width() + layer_area_.height());
-        if (std::llabs(static_cast<long long>(b.x()) - a.x()) + std::llabs(static_cast<long long>(b.y()) - a.y()) >
+        if (std::llabs(static_cast<long long>(b.x()) - a.x()) +
+                std::llabs(static_cast<long long>(b.y()) - a.y()) >
             reach) {
             const QLineF cut = cut_to(QLineF(a, b), QRectF(layer_area_).adjusted(-1, -1, 1, 1));
             if (cut.isNull()) return;
@@ -714,23 +726,10 @@ private:
             b = cut.p2().toPoint();
         }
         const QRgb value = 0xff000000u | colour;
-        const int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
-        const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-        int err = dx + dy, x = a.x(), y = a.y();
-        for (int step = 0;; ++step) {
+        trace_line(a, b, [&](int x, int y, int step) {
             if ((!dashed || step % 6 < 4) && x >= ox && x <= x_end && y >= oy && y <= y_end)
                 row(y - oy)[x - ox] = value;
-            if (x == b.x() && y == b.y()) break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        });
         const int x0 = std::max(std::min(a.x(), b.x()), ox), x1 = std::min(std::max(a.x(), b.x()), x_end);
         const int y0 = std::max(std::min(a.y(), b.y()), oy), y1 = std::min(std::max(a.y(), b.y()), y_end);
         if (x0 <= x1 && y0 <= y1) touch(x0 - ox, y0 - oy, x1 - ox, y1 - oy);
@@ -1262,8 +1261,8 @@ private:
                 draw_side(p.first % g_.count1, p.first / g_.count1, p.side, p.depth);
                 continue;
             }
-            const std::size_t i[4] = {std::size_t(p.first), std::size_t(p.first) + 1, std::size_t(p.first) + 1 + n1,
-                                      std::size_t(p.first) + n1};
+            const std::size_t i[4] = {std::size_t(p.first), std::size_t(p.first) + 1,
+                                      std::size_t(p.first) + 1 + n1, std::size_t(p.first) + n1};
             if (common && cell_fill_[i[0]] != 0 && fast) {
                 const QPoint corners[4] = {top_pixels_[i[0]], top_pixels_[i[1]], top_pixels_[i[2]],
                                            top_pixels_[i[3]]};
@@ -1482,7 +1481,7 @@ private:
     std::vector<std::int8_t> top_bands_;
     std::vector<QRgb> cell_fill_;
     std::vector<QPoint> top_pixels_;
-    std::vector<double> lights_; // lighting() of each cell, at its first corner's index
+    std::vector<double> lights_;       // lighting() of each cell, at its first corner's index
     std::vector<double> us_, vs_, ws_; // u(a), v(b) and w(value) of each grid line and point
 };
 

@@ -2,6 +2,7 @@
 // files and the zone still being drawn.
 
 #include "common/test_support.h"
+#include "common/zone_table.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
@@ -59,25 +60,10 @@ struct ZoneFile : ::testing::Test {
         reset_state();
     }
     fs::path work() { return dir / "m.{Z}"; }
-    // Zone z of the table with the given nodes and values 1 and 2, normalised.
     void zone(std::int16_t z, const std::vector<std::pair<float, float>>& nodes, float v1 = 0, float v2 = 0) {
-        auto& s = state();
-        s.Zone_Count = std::max(s.Zone_Count, z);
-        auto& r = s.Zone_Table(z);
-        r.Node_Count = static_cast<std::int16_t>(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            r.Node_X(static_cast<int>(i) + 1) = nodes[i].first;
-            r.Node_Y(static_cast<int>(i) + 1) = nodes[i].second;
-        }
-        r.Values(1) = v1;
-        r.Values(2) = v2;
-        core::Normalize_Zone(z);
+        test::set_zone(z, nodes, v1, v2);
     }
-    bool load(std::int16_t period, std::int16_t layer) {
-        bool found = false;
-        Load_Zones(period, layer, 0, found, true);
-        return found;
-    }
+    bool load(std::int16_t period, std::int16_t layer) { return test::load_zones(period, layer); }
 };
 
 // The bytes Save_Zones writes for one zone.
