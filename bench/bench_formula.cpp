@@ -78,15 +78,20 @@ void model() {
     qx::core::Data_Status(2, 5) = 0;
 }
 
-void BM_FormulaThreeOperands(benchmark::State& st) {
-    model();
-    qx::ScriptedUi ui;
-    qx::ScriptedUi::Install installed{ui};
+// The conversion's progress window, shown nowhere.
+void quiet_progress_window() {
     auto& h = qx::hooks();
     h.show_progress_window = [](const std::string&, int, int) {};
     h.progress_window_value = [] { return 0.0; };
     h.set_progress_window_value = [](double) {};
     h.hide_progress_window = [] {};
+}
+
+void BM_FormulaThreeOperands(benchmark::State& st) {
+    model();
+    qx::ScriptedUi ui;
+    qx::ScriptedUi::Install installed{ui};
+    quiet_progress_window();
     const qx::results::Vtk_Dataset type = qx::results::Vtk_Dataset::Structured_Points;
     for (auto _ : st)
         qx::results::Convert_Formula((files().folder / "F.nlo").string(), "TEMP + PERM * POR", &type);
@@ -122,11 +127,7 @@ void BM_ReadThreeBlocksAndWriteVtk(benchmark::State& st) {
     {
         qx::ScriptedUi ui;
         qx::ScriptedUi::Install installed{ui};
-        auto& h = qx::hooks();
-        h.show_progress_window = [](const std::string&, int, int) {};
-        h.progress_window_value = [] { return 0.0; };
-        h.set_progress_window_value = [](double) {};
-        h.hide_progress_window = [] {};
+        quiet_progress_window();
         const qx::results::Vtk_Dataset type = qx::results::Vtk_Dataset::Structured_Points;
         qx::results::Convert_Formula((files().folder / "F.nlo").string(), "TEMP + PERM * POR", &type);
         qx::reset_hooks();
