@@ -197,6 +197,15 @@ template <class T, bool AllowD = false> T parse_number(std::string_view text) {
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
+    // Most numbers are read whole by from_chars: it takes the same mantissa and exponent and stops
+    // where they end. A "D" exponent and a value out of range take the scan below.
+    if (p < end && (is_digit(*p) || *p == '.')) {
+        T value{};
+        const std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
+        if (r.ec == std::errc{} && !(AllowD && r.ptr < end && (*r.ptr == 'D' || *r.ptr == 'd')))
+            return negative ? -value : value;
+    }
+
     const Mantissa m = scan_mantissa(p, end);
     if (m.empty()) return 0;
     const char* const first = m.first;

@@ -195,10 +195,14 @@ std::string_view TextStream::next_token(const ByteSet& delimiters) {
     line_start_ = false;
     std::size_t start = pos_;
     for (;;) {
-        const char* p = buf_.data();
-        while (pos_ < len_ && !delimiters[static_cast<unsigned char>(p[pos_])])
-            ++pos_;
-        if (pos_ < len_) break;
+        // A local index: the member would be stored back at every byte.
+        const char* const p = buf_.data();
+        std::size_t i = pos_;
+        const std::size_t n = len_;
+        while (i < n && !delimiters[static_cast<unsigned char>(p[i])])
+            ++i;
+        pos_ = i;
+        if (i < n) break;
         bool got = false;
         start -= refill(start, got);
         if (!got) { // the end of the file ends the token
