@@ -249,6 +249,8 @@ BENCHMARK_CAPTURE(BM_DatasetWrite, 1000x1000x10_editor, 1, 1)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_RawRead, 1000x1000x10, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DatasetRead, 1000x1000x10, 1, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DatasetRead, 1000x1000x10_editor, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawWriteOpenedEach, 1000x1000x10_editor, 1, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawReadOpenedEach, 1000x1000x10_editor, 1, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RawCopyLayer, 1000x1000, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyLayerArrays, 1000x1000, 1)->Unit(benchmark::kMillisecond);
 
@@ -271,6 +273,8 @@ const bool kRatios[] = {
               "BM_RawRead/200x200x50", 1.5),
     add_ratio("editor array: dataset write 1000x1000x10 / raw write", "BM_DatasetWrite/1000x1000x10_editor",
               "BM_RawWrite/1000x1000x10", 1.5),
+    add_ratio("editor array: dataset read 1000x1000x10 / raw read", "BM_DatasetRead/1000x1000x10_editor",
+              "BM_RawRead/1000x1000x10", 1.5),
     // Where the aims above are missed: the same against the least that a call opening its file does.
     add_ratio("dataset write 200x200x50 / raw write, file opened a layer at a time",
               "BM_DatasetWrite/200x200x50", "BM_RawWriteOpenedEach/200x200x50", 1.5),
@@ -280,7 +284,9 @@ const bool kRatios[] = {
               "BM_DatasetWrite/200x200x50_editor", "BM_RawWriteOpenedEach/200x200x50_editor", 1.5),
     add_ratio("editor array: dataset read 200x200x50 / raw read, file opened a layer at a time",
               "BM_DatasetRead/200x200x50_editor", "BM_RawReadOpenedEach/200x200x50_editor", 1.5),
-    add_ratio("editor array: dataset read 1000x1000x10 / raw read", "BM_DatasetRead/1000x1000x10_editor",
-              "BM_RawRead/1000x1000x10", 1.5),
+    add_ratio("editor array: dataset write 1000x1000x10 / raw write, file opened a layer at a time",
+              "BM_DatasetWrite/1000x1000x10_editor", "BM_RawWriteOpenedEach/1000x1000x10_editor", 1.5),
+    add_ratio("editor array: dataset read 1000x1000x10 / raw read, file opened a layer at a time",
+              "BM_DatasetRead/1000x1000x10_editor", "BM_RawReadOpenedEach/1000x1000x10_editor", 1.5),
 };
 } // namespace
