@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 namespace qx::test {
@@ -638,11 +639,15 @@ TEST(Chart3DPicture, CellsGoFromTheFarthestToTheNearestAndCellsOfOneDepthInTheGr
         ASSERT_GE(cells.size(), 23u * 23u); // a cell of several bands is one part per band
         for (std::size_t n = 1; n < cells.size(); ++n) {
             ASSERT_GE(cells[n - 1].depth, cells[n].depth) << n;
-            if (front && cells[n - 1].depth == cells[n].depth) EXPECT_LE(cells[n - 1].cell, cells[n].cell) << n;
+            if (front && cells[n - 1].depth == cells[n].depth) {
+                EXPECT_LE(cells[n - 1].cell, cells[n].cell) << n;
+            }
         }
         EXPECT_LT(cells.back().depth, 0);
         EXPECT_GT(cells.front().depth, 0);
-        if (front) EXPECT_EQ(cells.front().cell, 22 * 24); // the far row's first cell
+        if (front) {
+            EXPECT_EQ(cells.front().cell, 22 * 24); // the far row's first cell
+        }
     }
 }
 
@@ -674,6 +679,38 @@ TEST(Chart3DPicture, RecordingTheShapesLeavesThePictureAsItIs) {
         }
         EXPECT_FALSE(of(s, Role::Cell).empty());
         EXPECT_EQ(plain, recorded) << solid << floor << contour;
+    }
+}
+
+TEST(Chart3DPicture, APictureDoesNotDependOnTheChartsDrawnBefore) {
+    // The surface's working arrays are kept from one redraw to the next: a picture drawn after a
+    // larger grid with other options equals the one a thread that drew nothing before draws.
+    Chart3D_Record before = surface_record();
+    before.grid.count1 = before.grid.count2 = 30;
+    before.grid.spacing1.assign(29, 10);
+    before.grid.spacing2.assign(29, 10);
+    before.grid.values.clear();
+    for (int b = 0; b < 30; ++b)
+        for (int a = 0; a < 30; ++a)
+            before.grid.values.push_back(float((a * 7 + b * 3) % 11));
+    for (int o : {charts::Solid, charts::ZonedFloor, charts::ContouredFloor, charts::Contour})
+        before.options[std::size_t(o)] = true;
+    Chart3D_Record r = surface_record();
+    r.grid = three_by_three({8, 0, 5, 1, 7, 2, 6, 3, 4});
+    auto draw = [](const Chart3D_Record& record) {
+        QImage image(kView, QImage::Format_RGB32);
+        QPainter p(&image);
+        Chart3D::paint(p, record, image.rect());
+        p.end();
+        return image;
+    };
+    for (const bool zones : {true, false}) {
+        r.options[charts::Zones] = zones;
+        r.options[charts::Shaded] = zones;
+        QImage fresh;
+        std::thread([&] { fresh = draw(r); }).join();
+        draw(before);
+        EXPECT_EQ(draw(r), fresh) << zones;
     }
 }
 

@@ -1052,6 +1052,32 @@ template <class T> void sort_far_to_near(std::vector<T>& items, std::vector<T>& 
     if (from != items.data()) std::copy(from, from + n, items.data());
 }
 
+// A cell, or with "Solid" a side segment of the block, in the far-to-near order of drawing.
+struct Surface_Part {
+    double depth;
+    std::int32_t first; // a cell's corner, or a side segment's first point: at(a, b)
+    std::int32_t side;  // -1 a cell; 0 along the first axis, 1 along the second
+};
+
+// The surface's working arrays, kept from one redraw to the next: a spin redraws tens of times a
+// second, and arrays made afresh each time cost more in first touches of new memory than the
+// drawing of the cells they serve.
+struct Surface_Buffers {
+    std::vector<QPointF> top_points, floor_points;
+    std::vector<double> top_depths;
+    std::vector<std::int8_t> top_bands;
+    std::vector<QRgb> cell_fill;
+    std::vector<QPoint> top_pixels;
+    std::vector<double> lights;
+    std::vector<double> us, vs, ws;
+    std::vector<Surface_Part> parts, scratch;
+};
+
+Surface_Buffers& surface_buffers() {
+    thread_local Surface_Buffers buffers;
+    return buffers;
+}
+
 class Surface {
 public:
     Surface(Canvas& c, const Chart3D_Record& r, const Chart3D_Levels& lv, const QRect& plot,
@@ -1197,11 +1223,7 @@ private:
 
     // Cells, and with "Solid" the block's sides, from the farthest to the nearest.
     void draw_parts() {
-        struct Part {
-            double depth;
-            std::int32_t first; // a cell's corner, or a side segment's first point: at(a, b)
-            std::int32_t side;  // -1 a cell; 0 along the first axis, 1 along the second
-        };
+        using Part = Surface_Part;
         const bool mesh = r_.options[Mesh];
         const bool xmesh = mesh && r_.options[XMesh], ymesh = mesh && r_.options[YMesh];
         // The common cell (one colour, its mesh all round) takes its colour here, in the grid's order;
@@ -1216,7 +1238,8 @@ private:
                     lights_[at(a, b)] = lighting(a, b);
         }
         auto light_of = [&](std::size_t cell) { return r_.options[Shaded] ? lights_[cell] : 1.0; };
-        std::vector<Part> parts;
+        std::vector<Part>& parts = b_.parts;
+        parts.clear();
         parts.reserve(std::size_t(std::max(g_.count1 - 1, 0)) * std::size_t(std::max(g_.count2 - 1, 0)) +
                       2 * std::size_t(g_.count1 + g_.count2));
         for (std::int32_t b = 0; b + 1 < g_.count2; ++b)
@@ -1245,8 +1268,7 @@ private:
                 side(g_.count1 - 1, b, 1);
             }
         }
-        std::vector<Part> scratch;
-        sort_far_to_near(parts, scratch);
+        sort_far_to_near(parts, b_.scratch);
         const std::size_t n1 = std::size_t(g_.count1);
         // Drawn into the layer and not recorded: the cells' corners rounded once per grid point.
         const bool fast = common && c_.layered() && !c_.recording();
@@ -1476,13 +1498,15 @@ private:
     double front_u_ = 0, front_v_ = 0;
     bool from_above_ = true;
     Projector view_{};
-    std::vector<QPointF> top_points_, floor_points_;
-    std::vector<double> top_depths_;
-    std::vector<std::int8_t> top_bands_;
-    std::vector<QRgb> cell_fill_;
-    std::vector<QPoint> top_pixels_;
-    std::vector<double> lights_;       // lighting() of each cell, at its first corner's index
-    std::vector<double> us_, vs_, ws_; // u(a), v(b) and w(value) of each grid line and point
+    Surface_Buffers& b_ = surface_buffers();
+    std::vector<QPointF>&top_points_ = b_.top_points, &floor_points_ = b_.floor_points;
+    std::vector<double>& top_depths_ = b_.top_depths;
+    std::vector<std::int8_t>& top_bands_ = b_.top_bands;
+    std::vector<QRgb>& cell_fill_ = b_.cell_fill;
+    std::vector<QPoint>& top_pixels_ = b_.top_pixels;
+    std::vector<double>& lights_ = b_.lights; // lighting() of each cell, at its first corner's index
+    // u(a), v(b) and w(value) of each grid line and point
+    std::vector<double>&us_ = b_.us, &vs_ = b_.vs, &ws_ = b_.ws;
 };
 
 bool grid_ok(const Chart3D_Grid& g) {
