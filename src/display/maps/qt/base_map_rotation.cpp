@@ -51,7 +51,7 @@ inline int nearest(double v) {
 // writes stay near each other; the meter moves once a row of tiles is done.
 void turn_square(const QRgb* src, qsizetype src_stride, int sw, int sh, QRgb* dst, qsizetype dst_stride, int tw,
                  int th, int xs, int ys, int xt, int yt, int r, double ca, double sa) {
-    constexpr int kTile = 64;
+    constexpr int kTile = 32;
     if (r < 0) return;
     const unsigned usw = unsigned(sw), ush = unsigned(sh), utw = unsigned(tw), uth = unsigned(th);
     // n * cos, n * sin and n * n for n = 0 .. r, and one more for reading in pairs.
@@ -67,71 +67,100 @@ void turn_square(const QRgb* src, qsizetype src_stride, int sw, int sh, QRgb* ds
         if (unsigned(sx) < usw && unsigned(sy) < ush && unsigned(tx) < utw && unsigned(ty) < uth)
             dst[qsizetype(ty) * dst_stride + tx] = src[qsizetype(sy) * src_stride + sx];
     };
+    // The radius's factor nearest(rho) / rho depends on j * j + i * i alone: worked out once for the
+    // tile of rows a and columns b, it serves the tile of rows b and columns a too. kk[j - a0][i - b0];
+    // the spare row and columns take the reads in pairs past a tile's end.
+    alignas(16) double kk[kTile + 1][kTile + 2] = {};
     // The offsets of one row of a tile (i from i0).
     alignas(16) int ox[kTile + 2], oy[kTile + 2];
-    for (int j0 = 0; j0 <= r; j0 += kTile) {
-        const int j1 = std::min(r, j0 + kTile - 1);
-        for (int i0 = 0; i0 <= r; i0 += kTile) {
-            const int i1 = std::min(r, i0 + kTile - 1);
-            // A tile whose reads and writes all fall inside both pictures goes without the checks:
-            // no offset is longer than the whole-pixel radius of the tile's far corner.
-            const int reach = int(std::ceil(std::sqrt(double(j1) * j1 + double(i1) * i1))) + 1;
-            const int far = std::max(i1, j1);
-            const bool inside = xs - reach >= 0 && xs + reach < sw && ys - reach >= 0 && ys + reach < sh &&
-                                xt - far >= 0 && xt + far < tw && yt - far >= 0 && yt + far < th;
-            for (int j = j0; j <= j1; ++j) {
+    // The tile of rows j0..j1 and columns i0..i1; `mirrored` when its factors are kk[i - i0][j - j0].
+    auto tile = [&](int j0, int j1, int i0, int i1, bool mirrored) {
+        // A tile whose reads and writes all fall inside both pictures goes without the checks: no
+        // offset is longer than the whole-pixel radius of the tile's far corner.
+        const int reach = int(std::ceil(std::sqrt(double(j1) * j1 + double(i1) * i1))) + 1;
+        const int far = std::max(i1, j1);
+        const bool target_inside = xt - far >= 0 && xt + far < tw && yt - far >= 0 && yt + far < th;
+        const bool inside =
+            target_inside && xs - reach >= 0 && xs + reach < sw && ys - reach >= 0 && ys + reach < sh;
+        for (int j = j0; j <= j1; ++j) {
 #if defined(__SSE2__)
-                // Two at a time, each step the same rounded operation as one at a time.
-                const __m128d jc = _mm_set1_pd(nc[std::size_t(j)]), js = _mm_set1_pd(ns[std::size_t(j)]);
-                const __m128d jj = _mm_set1_pd(nn[std::size_t(j)]);
-                for (int i = i0; i <= i1; i += 2) {
-                    const __m128d exact = _mm_sqrt_pd(_mm_add_pd(jj, _mm_loadu_pd(&nn[std::size_t(i)])));
-                    const __m128d k = _mm_div_pd(_mm_cvtepi32_pd(_mm_cvtpd_epi32(exact)), exact);
-                    const __m128i dx = _mm_cvtpd_epi32(_mm_mul_pd(k, _mm_sub_pd(jc, _mm_loadu_pd(&ns[std::size_t(i)]))));
-                    const __m128i dy = _mm_cvtpd_epi32(_mm_mul_pd(k, _mm_add_pd(_mm_loadu_pd(&nc[std::size_t(i)]), js)));
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(ox + (i - i0)), dx);
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(oy + (i - i0)), dy);
-                }
-                // The centre has no direction.
-                if (j == 0 && i0 == 0) ox[0] = oy[0] = 0;
+            // Two at a time, each step the same rounded operation as one at a time.
+            const __m128d jc = _mm_set1_pd(nc[std::size_t(j)]), js = _mm_set1_pd(ns[std::size_t(j)]);
+            for (int i = i0; i <= i1; i += 2) {
+                const __m128d k = mirrored ? _mm_set_pd(kk[i + 1 - i0][j - j0], kk[i - i0][j - j0])
+                                           : _mm_load_pd(&kk[j - j0][i - i0]);
+                const __m128i dx = _mm_cvtpd_epi32(_mm_mul_pd(k, _mm_sub_pd(jc, _mm_loadu_pd(&ns[std::size_t(i)]))));
+                const __m128i dy = _mm_cvtpd_epi32(_mm_mul_pd(k, _mm_add_pd(_mm_loadu_pd(&nc[std::size_t(i)]), js)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(ox + (i - i0)), dx);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(oy + (i - i0)), dy);
+            }
 #else
-                for (int i = i0; i <= i1; ++i) {
-                    const double exact = std::sqrt(double(j) * j + double(i) * i);
-                    int dx = 0, dy = 0;
-                    if (exact > 0) {
-                        const double k = nearest(exact) / exact;
-                        dx = nearest(k * (nc[std::size_t(j)] - ns[std::size_t(i)]));
-                        dy = nearest(k * (nc[std::size_t(i)] + ns[std::size_t(j)]));
-                    }
-                    ox[i - i0] = dx;
-                    oy[i - i0] = dy;
-                }
+            for (int i = i0; i <= i1; ++i) {
+                const double k = mirrored ? kk[i - i0][j - j0] : kk[j - j0][i - i0];
+                ox[i - i0] = nearest(k * (nc[std::size_t(j)] - ns[std::size_t(i)]));
+                oy[i - i0] = nearest(k * (nc[std::size_t(i)] + ns[std::size_t(j)]));
+            }
 #endif
-                if (inside) {
-                    // The four target pixels and their source pixels by stride from the centres.
-                    QRgb* t1 = dst + qsizetype(yt + i0) * dst_stride + (xt + j); // (xt + j, yt + i)
-                    QRgb* t2 = dst + qsizetype(yt - i0) * dst_stride + (xt - j); // (xt - j, yt - i)
-                    QRgb* t3 = dst + qsizetype(yt - j) * dst_stride + (xt + i0); // (xt + i, yt - j)
-                    QRgb* t4 = dst + qsizetype(yt + j) * dst_stride + (xt - i0); // (xt - i, yt + j)
-                    for (int n = 0; n <= i1 - i0; ++n) {
-                        const qsizetype dx = ox[n], dy = oy[n];
-                        t1[n * dst_stride] = centre[dy * src_stride + dx];
-                        t2[-n * dst_stride] = centre[-dy * src_stride - dx];
-                        t3[n] = centre[-dx * src_stride + dy];
-                        t4[-n] = centre[dx * src_stride - dy];
-                    }
-                } else {
-                    for (int i = i0; i <= i1; ++i) {
-                        const int dx = ox[i - i0], dy = oy[i - i0];
-                        copy(xs + dx, ys + dy, xt + j, yt + i);
-                        copy(xs - dx, ys - dy, xt - j, yt - i);
-                        copy(xs + dy, ys - dx, xt + i, yt - j);
-                        copy(xs - dy, ys + dx, xt - i, yt + j);
-                    }
+            // The centre has no direction.
+            if (j == 0 && i0 == 0) ox[0] = oy[0] = 0;
+            // The four target pixels and their source pixels by stride from the centres.
+            QRgb* t1 = dst + qsizetype(yt + i0) * dst_stride + (xt + j); // (xt + j, yt + i)
+            QRgb* t2 = dst + qsizetype(yt - i0) * dst_stride + (xt - j); // (xt - j, yt - i)
+            QRgb* t3 = dst + qsizetype(yt - j) * dst_stride + (xt + i0); // (xt + i, yt - j)
+            QRgb* t4 = dst + qsizetype(yt + j) * dst_stride + (xt - i0); // (xt - i, yt + j)
+            if (inside) {
+                for (int n = 0; n <= i1 - i0; ++n) {
+                    const qsizetype dx = ox[n], dy = oy[n];
+                    t1[n * dst_stride] = centre[dy * src_stride + dx];
+                    t2[-n * dst_stride] = centre[-dy * src_stride - dx];
+                    t3[n] = centre[-dx * src_stride + dy];
+                    t4[-n] = centre[dx * src_stride - dy];
+                }
+            } else if (target_inside) {
+                // Only the reads can leave their picture.
+                auto in = [=](int x, int y) { return unsigned(xs + x) < usw && unsigned(ys + y) < ush; };
+                for (int n = 0; n <= i1 - i0; ++n) {
+                    const qsizetype dx = ox[n], dy = oy[n];
+                    if (in(ox[n], oy[n])) t1[n * dst_stride] = centre[dy * src_stride + dx];
+                    if (in(-ox[n], -oy[n])) t2[-n * dst_stride] = centre[-dy * src_stride - dx];
+                    if (in(oy[n], -ox[n])) t3[n] = centre[-dx * src_stride + dy];
+                    if (in(-oy[n], ox[n])) t4[-n] = centre[dx * src_stride - dy];
+                }
+            } else {
+                for (int i = i0; i <= i1; ++i) {
+                    const int dx = ox[i - i0], dy = oy[i - i0];
+                    copy(xs + dx, ys + dy, xt + j, yt + i);
+                    copy(xs - dx, ys - dy, xt - j, yt - i);
+                    copy(xs + dy, ys - dx, xt + i, yt - j);
+                    copy(xs - dy, ys + dx, xt - i, yt + j);
                 }
             }
         }
-        ui().progress(j1, std::max(r, 1));
+    };
+    for (int a0 = 0; a0 <= r; a0 += kTile) {
+        const int a1 = std::min(r, a0 + kTile - 1);
+        for (int b0 = a0; b0 <= r; b0 += kTile) {
+            const int b1 = std::min(r, b0 + kTile - 1);
+            for (int j = a0; j <= a1; ++j) {
+#if defined(__SSE2__)
+                const __m128d jj = _mm_set1_pd(nn[std::size_t(j)]);
+                for (int i = b0; i <= b1; i += 2) {
+                    const __m128d exact = _mm_sqrt_pd(_mm_add_pd(jj, _mm_loadu_pd(&nn[std::size_t(i)])));
+                    _mm_store_pd(&kk[j - a0][i - b0], _mm_div_pd(_mm_cvtepi32_pd(_mm_cvtpd_epi32(exact)), exact));
+                }
+#else
+                for (int i = b0; i <= b1; ++i) {
+                    const double exact = std::sqrt(double(j) * j + double(i) * i);
+                    kk[j - a0][i - b0] = exact > 0 ? nearest(exact) / exact : 0;
+                }
+#endif
+            }
+            tile(a0, a1, b0, b1, false);
+            if (b0 != a0) tile(b0, b1, a0, a1, true);
+        }
+        // Rows of tiles from a0 on are left: (r - a1) squared of the r squared offsets.
+        const double left = double(r - a1);
+        ui().progress(int(r - left * left / std::max(r, 1)), std::max(r, 1));
     }
 }
 
