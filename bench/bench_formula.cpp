@@ -153,9 +153,11 @@ void BM_ReadThreeBlocksAndWriteVtk(benchmark::State& st) {
     if (file_bytes(vtk) != expected) st.SkipWithError("a different file");
 }
 
-BENCHMARK(BM_FormulaThreeOperands)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadThreeBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadThreeBlocksAndWriteVtk)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Six runs a repetition: each writes a 10 MB file, and with fewer the file system's background
+// work on the files of other benchmarks decides the median.
+BENCHMARK(BM_FormulaThreeOperands)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ReadThreeBlocks)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ReadThreeBlocksAndWriteVtk)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 using qx::bench::add_ratio;
 const bool ratios = [] {
