@@ -402,7 +402,7 @@ public:
         if (n < 3) return;
         if (layer_open_) {
             QPoint corners[12];
-            layer_fill(corners, round_corners(pts, n, corners), fill.rgb());
+            layer_polygon(corners, round_corners(pts, n, corners), fill.rgb());
         } else {
             use(Qt::NoPen, fill);
             draw_convex(pts, n);
@@ -416,7 +416,7 @@ public:
         if (layer_open_) {
             QPoint corners[12];
             n = round_corners(pts, n, corners);
-            layer_fill(corners, n, fill.rgb());
+            layer_polygon(corners, n, fill.rgb());
             for (int k = 0; k < n; ++k)
                 layer_line(corners[k], corners[(k + 1) % n], outline.rgb(), false);
             record_polygon(role, pts, n, fill, cell, band, depth);
@@ -434,7 +434,16 @@ public:
     bool layered() const { return layer_open_; }
 
     // line() of a mesh line between whole-pixel points while the layer is open (nothing recorded).
-    void layer_segment(QPoint a, QPoint b, QRgb colour) { layer_line(a, b, colour, false); }
+    void layer_segment(QPoint a, QPoint b, QRgb colour) {
+        const int x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
+        const int y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
+        if (!in_layer(x0, y0, x1, y1)) {
+            layer_line(a, b, colour, false);
+            return;
+        }
+        layer_line_inside(a, b, 0xff000000u | colour);
+        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+    }
 
     // outlined() of a cell of four whole-pixel corners while the layer is open (nothing recorded).
     void layer_cell(const QPoint (&c)[4], QRgb fill, QRgb outline) {
@@ -442,8 +451,7 @@ public:
         const int x1 = std::max(std::max(c[0].x(), c[1].x()), std::max(c[2].x(), c[3].x()));
         const int y0 = std::min(std::min(c[0].y(), c[1].y()), std::min(c[2].y(), c[3].y()));
         const int y1 = std::max(std::max(c[0].y(), c[1].y()), std::max(c[2].y(), c[3].y()));
-        if (x0 < layer_area_.left() || x1 > layer_area_.right() || y0 < layer_area_.top() ||
-            y1 > layer_area_.bottom()) {
+        if (!in_layer(x0, y0, x1, y1)) {
             layer_fill(c, 4, fill);
             for (int k = 0; k < 4; ++k)
                 layer_line(c[k], c[(k + 1) % 4], outline, false);
@@ -639,6 +647,31 @@ private:
         bottom_ = std::max(bottom_, y1);
     }
     QRgb* row(int y) const { return bits_ + std::size_t(y) * stride_; }
+
+    // True when the pixels from (x0, y0) to (x1, y1) lie in the layer's area.
+    bool in_layer(int x0, int y0, int x1, int y1) const {
+        return x0 >= layer_area_.left() && x1 <= layer_area_.right() && y0 >= layer_area_.top() &&
+               y1 <= layer_area_.bottom();
+    }
+
+    // layer_fill() of a convex polygon, without the area's checks at each row when its corners lie
+    // in the area.
+    void layer_polygon(const QPoint* c, int n, QRgb colour) {
+        if (n < 3) return;
+        int x0 = c[0].x(), x1 = x0, y0 = c[0].y(), y1 = y0;
+        for (int k = 1; k < n; ++k) {
+            x0 = std::min(x0, c[k].x());
+            x1 = std::max(x1, c[k].x());
+            y0 = std::min(y0, c[k].y());
+            y1 = std::max(y1, c[k].y());
+        }
+        if (!in_layer(x0, y0, x1, y1)) {
+            layer_fill(c, n, colour);
+            return;
+        }
+        layer_fill<true>(c, n, colour);
+        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+    }
 
     // A convex polygon with whole-pixel corners: each pixel whose centre lies inside takes the
     // colour.
@@ -989,8 +1022,8 @@ struct ValuePolygon {
 };
 
 // The part of `in` whose values are at least `level` (above) or at most `level`.
-ValuePolygon clip(const ValuePolygon& in, double level, bool above) {
-    ValuePolygon out;
+void clip(const ValuePolygon& in, double level, bool above, ValuePolygon& out) {
+    out.n = 0;
     auto inside = [&](double v) { return above ? v >= level : v <= level; };
     for (int i = 0; i < in.n; ++i) {
         const int j = (i + 1) % in.n;
@@ -1005,7 +1038,6 @@ ValuePolygon clip(const ValuePolygon& in, double level, bool above) {
             out.v[out.n++] = level;
         }
     }
-    return out;
 }
 
 QColor shaded(const QColor& c, double f) {
@@ -1384,11 +1416,18 @@ private:
             hi = std::max(hi, q.v[k]);
         }
         const int b0 = lv_.band(lo), b1 = lv_.band(hi);
+        ValuePolygon upper, part;
         for (int band = b0; band <= b1; ++band) {
-            ValuePolygon part = q;
-            if (band > b0) part = clip(part, lv_.edge(band), true);
-            if (band < b1) part = clip(part, lv_.edge(band + 1), false);
-            c_.polygon(role, part.p.data(), part.n, QColor(cell_rgb(band, light)), cell, band, depth);
+            const ValuePolygon* from = &q;
+            if (band > b0) {
+                clip(*from, lv_.edge(band), true, upper);
+                from = &upper;
+            }
+            if (band < b1) {
+                clip(*from, lv_.edge(band + 1), false, part);
+                from = &part;
+            }
+            c_.polygon(role, from->p.data(), from->n, QColor(cell_rgb(band, light)), cell, band, depth);
         }
     }
 
