@@ -389,6 +389,23 @@ TEST(Chart3DPicture, EachOptionGroupDrawsWhatItsCaptionSays) {
              EXPECT_GE(colours.size(), 2u);
              EXPECT_EQ(colours.count(charts::chart3d_band_colour(0).rgb()), 0u);
          }},
+        {"shaded: the cells of one plane take one light, each cell of a row alike",
+         [](Chart3D_Record& r) {
+             r.options[charts::Zones] = false;
+             // Five cells in a row, the plane rising along both axes.
+             r.grid.count1 = 6;
+             r.grid.count2 = 2;
+             r.grid.spacing1.assign(5, 8);
+             r.grid.spacing2 = {8};
+             r.grid.values = {0, 1, 2, 3, 4, 5, 2, 3, 4, 5, 6, 7};
+         },
+         [](const Shapes& s, const Chart3D_Record&) {
+             const Shapes cells = of(s, Role::Cell);
+             ASSERT_EQ(cells.size(), 5u);
+             for (const Chart3D_Shape& c : cells)
+                 EXPECT_EQ(c.colour.rgb(), cells.front().colour.rgb()) << c.cell;
+             EXPECT_NE(cells.front().colour.rgb(), QColor(200, 212, 235).rgb()); // lit, not the full colour
+         }},
         {"contour: a line where a level runs between two grid points",
          [](Chart3D_Record& r) { r.options[charts::Contour] = true; },
          [](const Shapes& s, const Chart3D_Record&) {

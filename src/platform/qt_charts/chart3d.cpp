@@ -12,6 +12,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qx::charts {
 
@@ -1265,9 +1268,15 @@ private:
         // Each cell's light, in one pass over the grid.
         if (r_.options[Shaded]) {
             lights_.resize(g_.values.size());
-            for (std::int32_t b = 0; b + 1 < g_.count2; ++b)
-                for (std::int32_t a = 0; a + 1 < g_.count1; ++a)
+            for (std::int32_t b = 0; b + 1 < g_.count2; ++b) {
+                std::int32_t a = 0;
+#if defined(__SSE2__)
+                for (; a + 2 < g_.count1; a += 2)
+                    light_pair(a, b);
+#endif
+                for (; a + 1 < g_.count1; ++a)
                     lights_[at(a, b)] = lighting(a, b);
+            }
         }
         auto light_of = [&](std::size_t cell) { return r_.options[Shaded] ? lights_[cell] : 1.0; };
         std::vector<Part>& parts = b_.parts;
@@ -1380,6 +1389,40 @@ private:
         constexpr double kLight[3] = {-0.40, -0.75, 0.53};
         return 0.45 + 0.55 * std::fabs(t[0] * kLight[0] + t[1] * kLight[1] + t[2] * kLight[2]) / len;
     }
+
+#if defined(__SSE2__)
+    // lighting() of the cells (a, b) and (a + 1, b) into lights_, two at a time: each lane does the
+    // same rounded operations in the same order.
+    void light_pair(std::int32_t a, std::int32_t b) {
+        const double* const w0 = &ws_[at(a, b)];
+        const double* const w1 = &ws_[at(a, b + 1)];
+        const __m128d u0 = _mm_loadu_pd(&us_[std::size_t(a)]), u1 = _mm_loadu_pd(&us_[std::size_t(a) + 1]);
+        const __m128d dv = _mm_set1_pd(vs_[std::size_t(b) + 1] - vs_[std::size_t(b)]);
+        const __m128d d1x = _mm_sub_pd(u1, u0), d1z = _mm_sub_pd(_mm_loadu_pd(w1 + 1), _mm_loadu_pd(w0));
+        const __m128d d2x = _mm_sub_pd(u0, u1), d2z = _mm_sub_pd(_mm_loadu_pd(w1), _mm_loadu_pd(w0 + 1));
+        const __m128d nx = _mm_sub_pd(_mm_mul_pd(dv, d2z), _mm_mul_pd(d1z, dv));
+        const __m128d ny = _mm_sub_pd(_mm_mul_pd(d1z, d2x), _mm_mul_pd(d1x, d2z));
+        const __m128d nz = _mm_sub_pd(_mm_mul_pd(d1x, dv), _mm_mul_pd(dv, d2x));
+        __m128d t[3];
+        for (int k = 0; k < 3; ++k) {
+            const double* m = view_.m[k];
+            t[k] = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(m[0]), nx), _mm_mul_pd(_mm_set1_pd(m[1]), ny)),
+                              _mm_mul_pd(_mm_set1_pd(m[2]), nz));
+        }
+        const __m128d len = _mm_sqrt_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(t[0], t[0]), _mm_mul_pd(t[1], t[1])), _mm_mul_pd(t[2], t[2])));
+        const __m128d dot =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(t[0], _mm_set1_pd(-0.40)), _mm_mul_pd(t[1], _mm_set1_pd(-0.75))),
+                       _mm_mul_pd(t[2], _mm_set1_pd(0.53)));
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), dot);
+        const __m128d lit = _mm_add_pd(_mm_set1_pd(0.45),
+                                       _mm_div_pd(_mm_mul_pd(_mm_set1_pd(0.55), magnitude), len));
+        // No light where the normal has no length: 1.
+        const __m128d none = _mm_cmple_pd(len, _mm_setzero_pd());
+        _mm_storeu_pd(&lights_[at(a, b)],
+                      _mm_or_pd(_mm_and_pd(none, _mm_set1_pd(1.0)), _mm_andnot_pd(none, lit)));
+    }
+#endif
 
     // True when the cell of the four grid points `i` shows one colour: no zones, or all its corners
     // in one band.
