@@ -1095,8 +1095,7 @@ struct Surface_Part {
 };
 
 // The surface's working arrays, kept from one redraw to the next: a spin redraws tens of times a
-// second, and arrays made afresh each time cost more in first touches of new memory than the
-// drawing of the cells they serve.
+// second, and arrays made afresh each time cost a tenth of a redraw in first touches of new memory.
 struct Surface_Buffers {
     std::vector<QPointF> top_points, floor_points;
     std::vector<double> top_depths;
