@@ -158,7 +158,7 @@ void turn_square(const QRgb* src, qsizetype src_stride, int sw, int sh, QRgb* ds
             tile(a0, a1, b0, b1, false);
             if (b0 != a0) tile(b0, b1, a0, a1, true);
         }
-        // Rows of tiles from a0 on are left: (r - a1) squared of the r squared offsets.
+        // Left are the tiles past a1 both ways: (r - a1) squared of the r squared offsets.
         const double left = double(r - a1);
         ui().progress(int(r - left * left / std::max(r, 1)), std::max(r, 1));
     }
