@@ -266,6 +266,18 @@ Chart3D_Grid three_by_three(std::vector<float> values = {0, 1, 2, 3, 4, 5, 6, 7,
     return g;
 }
 
+// side x side grid points 10 apart from (0, 0), the value at (a, b) given by value(a, b).
+Chart3D_Grid square_grid(std::int32_t side, const std::function<float(int, int)>& value) {
+    Chart3D_Grid g;
+    g.count1 = g.count2 = side;
+    g.spacing1.assign(std::size_t(side - 1), 10.0);
+    g.spacing2.assign(std::size_t(side - 1), 10.0);
+    for (std::int32_t b = 0; b < side; ++b)
+        for (std::int32_t a = 0; a < side; ++a)
+            g.values.push_back(value(a, b));
+    return g;
+}
+
 // The viewer's defaults for the surface: mesh, shading, zones, X and Y mesh, legend, double buffer.
 Chart3D_Record surface_record() {
     Chart3D_Record r;
@@ -631,23 +643,15 @@ TEST(Chart3DPicture, TheNearerCellCoversTheFartherOnScreen) {
 }
 
 TEST(Chart3DPicture, CellsGoFromTheFarthestToTheNearestAndCellsOfOneDepthInTheGridsOrder) {
-    auto grid = [](std::int32_t side, bool flat) {
-        Chart3D_Grid g;
-        g.count1 = g.count2 = side;
-        g.spacing1.assign(std::size_t(side - 1), 10.0);
-        g.spacing2.assign(std::size_t(side - 1), 10.0);
-        for (std::int32_t b = 0; b < side; ++b)
-            for (std::int32_t a = 0; a < side; ++a)
-                g.values.push_back(flat ? 1.0f : static_cast<float>(std::sin(a * 0.7) * std::cos(b * 0.4) * 5));
-        return g;
-    };
     // Turned: depths on both sides of the centre, few alike. Seen from the front, unturned: the
     // cells of one grid row lie at one depth, the far rows first.
     for (const bool front : {false, true}) {
         Chart3D_Record r = surface_record();
         r.options[charts::Solid] = !front;
         if (front) r.rotation_x = r.rotation_z = 0;
-        r.grid = grid(24, front);
+        r.grid = square_grid(24, [front](int a, int b) {
+            return front ? 1.0f : static_cast<float>(std::sin(a * 0.7) * std::cos(b * 0.4) * 5);
+        });
         std::vector<Chart3D_Shape> s;
         QImage image(kView, QImage::Format_RGB32);
         QPainter p(&image);
@@ -672,13 +676,7 @@ TEST(Chart3DPicture, RecordingTheShapesLeavesThePictureAsItIs) {
     // The surface drawn with and without its list of primitives: the same pixels, for the common
     // cell (one band, mesh all round), cells across bands, the block's sides and the floor.
     Chart3D_Record r = surface_record();
-    r.grid.count1 = r.grid.count2 = 24;
-    r.grid.spacing1.assign(23, 10);
-    r.grid.spacing2.assign(23, 10);
-    r.grid.values.clear();
-    for (int b = 0; b < 24; ++b)
-        for (int a = 0; a < 24; ++a)
-            r.grid.values.push_back(float(10 + 5 * std::sin(a * 0.4) * std::cos(b * 0.3)));
+    r.grid = square_grid(24, [](int a, int b) { return float(10 + 5 * std::sin(a * 0.4) * std::cos(b * 0.3)); });
     for (const auto& [solid, floor, contour] : {std::tuple{false, false, false}, {true, true, false},
                                                 {false, false, true}}) {
         r.options[charts::Solid] = solid;
@@ -703,13 +701,7 @@ TEST(Chart3DPicture, APictureDoesNotDependOnTheChartsDrawnBefore) {
     // The surface's working arrays are kept from one redraw to the next: a picture drawn after a
     // larger grid with other options equals the one a thread that drew nothing before draws.
     Chart3D_Record before = surface_record();
-    before.grid.count1 = before.grid.count2 = 30;
-    before.grid.spacing1.assign(29, 10);
-    before.grid.spacing2.assign(29, 10);
-    before.grid.values.clear();
-    for (int b = 0; b < 30; ++b)
-        for (int a = 0; a < 30; ++a)
-            before.grid.values.push_back(float((a * 7 + b * 3) % 11));
+    before.grid = square_grid(30, [](int a, int b) { return float((a * 7 + b * 3) % 11); });
     for (int o : {charts::Solid, charts::ZonedFloor, charts::ContouredFloor, charts::Contour})
         before.options[std::size_t(o)] = true;
     Chart3D_Record r = surface_record();
