@@ -182,8 +182,9 @@ Model& model() {
     return m;
 }
 
-// The arrays into the keyword file's text; storing the file (written whole and synced to the disk)
-// is timed on its own below, as it depends on the disk more than on the writer.
+// The arrays into the keyword file's text, which goes to its temporary file as it grows; storing the
+// file (synced to the disk and renamed over the old one) is timed on its own below, as it depends
+// on the disk more than on the writer.
 void write_arrays(benchmark::State& st, bool store) {
     const auto nml = model().nml();
     for (auto _ : st) {

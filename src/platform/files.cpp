@@ -210,8 +210,12 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::flush() {
-    if (failure_ == 0 && !write_all(fd_, buffer_)) failure_ = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
+    write_out(buffer_);
     buffer_.clear();
+}
+
+void ReplacingFile::write_out(std::string_view bytes) {
+    if (failure_ == 0 && !write_all(fd_, bytes)) failure_ = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
 }
 
 void ReplacingFile::commit() {

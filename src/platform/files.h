@@ -61,7 +61,10 @@ public:
     // nothing; this never raises.
     void write(std::string_view bytes) {
         if (buffer_.size() + bytes.size() > kBuffer) flush();
-        if (failure_ == 0) buffer_.append(bytes);
+        if (bytes.size() > kBuffer)
+            write_out(bytes); // a large piece goes to the file as it is
+        else if (failure_ == 0)
+            buffer_.append(bytes);
     }
     // The first failure so far (0 none).
     int failure() const { return failure_; }
@@ -71,6 +74,7 @@ public:
 private:
     static constexpr std::size_t kBuffer = 1 << 16;
     void flush();
+    void write_out(std::string_view bytes);
 
     fs::path target_, temp_;
     int fd_ = -1;

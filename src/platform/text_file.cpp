@@ -24,6 +24,8 @@ bool is_line_end(char c) {
 
 // Text longer than this grows on large memory pages.
 constexpr std::size_t kLargeText = std::size_t{8} << 20;
+// An Output text longer than this goes to its temporary file in pieces of this size.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 // Asks the kernel to back the untouched memory [p, p + n) with large pages where it can; only the
 // whole large pages inside the range are asked for, and a refusal changes nothing.
@@ -150,6 +152,14 @@ int next_zone_column(int column) {
 }
 
 TextOut::TextOut(std::filesystem::path p, Mode mode) : path_(std::move(p)), mode_(mode) {}
+TextOut::~TextOut() = default;
+TextOut::TextOut(TextOut&&) noexcept = default;
+TextOut& TextOut::operator=(TextOut&&) noexcept = default;
+
+const std::string& TextOut::bytes() const {
+    if (file_) raise(51);
+    return buffer_;
+}
 
 void TextOut::check_open() const {
     if (closed_) raise(52);
@@ -176,6 +186,10 @@ void TextOut::print(std::string_view utf8) {
 }
 
 void TextOut::grow(std::size_t n) {
+    if (mode_ == Mode::Output && !path_.empty() && !held_whole_ && buffer_.size() + n > kPiece && hand_on()) {
+        if (buffer_.capacity() < kPiece) buffer_.reserve(kPiece);
+        return;
+    }
     const std::size_t want = std::max(buffer_.size() + n, 2 * buffer_.capacity());
     if (want < kLargeText) {
         buffer_.reserve(want);
@@ -188,6 +202,21 @@ void TextOut::grow(std::size_t n) {
     advise_large_pages(bigger.data(), want);
     bigger.append(buffer_);
     buffer_.swap(bigger);
+}
+
+bool TextOut::hand_on() {
+    if (!file_) {
+        try {
+            file_ = std::make_unique<ReplacingFile>(resolve_nocase(path_));
+        } catch (const RuntimeError&) {
+            held_whole_ = true;
+            return false;
+        }
+    }
+    // A failed write is kept by the file and reported by close().
+    file_->write(buffer_);
+    buffer_.clear();
+    return true;
 }
 
 void TextOut::line() {
@@ -217,6 +246,17 @@ void TextOut::tab(int n) {
 
 void TextOut::close() {
     if (closed_) return;
+    if (file_) {
+        file_->write(buffer_);
+        buffer_.clear();
+        try {
+            file_->commit(); // once only: a second call raises, so a retry cannot store the tail alone
+        } catch (const RuntimeError&) {
+            raise(75); // every failure is 75, as for a text stored whole
+        }
+        closed_ = true;
+        return;
+    }
     const std::filesystem::path target = resolve_nocase(path_);
     if (mode_ == Mode::Output)
         atomic_write(target, buffer_);

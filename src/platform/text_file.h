@@ -3,11 +3,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qx {
+
+class ReplacingFile;
 
 // A text file read from start to end. The whole file is held in memory and read through one byte
 // position shared by line reads and field reads, so a line read after some field reads returns the
@@ -70,16 +73,21 @@ int next_zone_column(int column);
 // A text file written in full and stored by close(). Output replaces the whole file atomically;
 // Append adds to its end (creating it when missing). A TextOut destroyed without close() stores
 // nothing, so a writer that fails half way leaves the old file as it was.
+//
+// A long Output text is not held whole: once it passes 1 MiB its bytes go on, a MiB at a time, to a
+// temporary file beside the target, which close() renames over the target. Where that file cannot
+// be made, the text is held whole and close() reports the failure as for a short text. A TextOut
+// without a path holds its text for bytes().
 class TextOut {
 public:
     enum class Mode { Output, Append };
 
     TextOut(std::filesystem::path p, Mode mode);
-    ~TextOut() = default;
+    ~TextOut();
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
-    TextOut(TextOut&&) = default;
-    TextOut& operator=(TextOut&&) = default;
+    TextOut(TextOut&&) noexcept;
+    TextOut& operator=(TextOut&&) noexcept;
 
     // Writes UTF-8 text as Windows-1252; a character without a Windows-1252 byte raises 5 and
     // writes nothing.
@@ -108,12 +116,17 @@ public:
     int column() const { return column_; }
 
     // Stores the file (the target is found without regard to case). The last line is stored as
-    // written; no line end is added. Writing after close raises 52; closing again does nothing.
+    // written; no line end is added. A failure raises 75 and leaves the target as it was. Writing
+    // after close raises 52; closing again does nothing (after a failed store of a long text it
+    // raises 75 again: its start went with the temporary file).
     void close();
 
-    // The bytes written so far.
-    const std::string& bytes() const { return buffer_; }
-    // Makes room for about n more bytes at once, for a writer that knows its text will be long.
+    // The bytes written so far. A long Output text has handed its start to its temporary file, so
+    // asking it for its bytes is a caller's fault and raises 51; short texts (companion files built
+    // in memory) and texts without a path are held whole.
+    const std::string& bytes() const;
+    // Makes room for about n more bytes at once, for a writer that knows its text will be long (a
+    // long Output text needs no more room than a piece).
     void reserve_more(std::size_t n) {
         if (n > buffer_.capacity() - buffer_.size()) grow(n);
     }
@@ -121,14 +134,20 @@ public:
 private:
     void check_open() const;
     void pad_to(int column);
-    // Room for n more bytes: the buffer at least doubles, a large one on large memory pages.
+    // Room for n more bytes: a long Output text hands what it holds to its temporary file; any
+    // other buffer at least doubles, a large one on large memory pages.
     void grow(std::size_t n);
+    // Hands the bytes held to the temporary file, made at the first call; false when it cannot be
+    // made (the text is then held whole).
+    bool hand_on();
 
     std::filesystem::path path_;
     Mode mode_;
     std::string buffer_;
+    std::unique_ptr<ReplacingFile> file_;
     int column_ = 1;
     bool closed_ = false;
+    bool held_whole_ = false; // the temporary file could not be made
 };
 
 } // namespace qx

@@ -350,8 +350,9 @@ void distribution(TextOut& out, const std::string& kind, std::int16_t& selector,
         Writer_Trap composition{"Tervan", "Composition", Trap::Leave};
         composition.step([&] { Composition(i, kind, selector); });
         // Room for this array and the ones after it, taken to be alike, at once: a token a cell at
-        // most, each its entry with a point and a blank (at most 1 GiB is asked for). The text is
-        // then never copied while it grows.
+        // most, each its entry with a point and a blank (at most 1 GiB is asked for). A text held
+        // in memory is then never copied while it grows; a file's text goes to the file in pieces
+        // and needs no more room than one.
         if (!one_cell && cells > 0) {
             std::size_t longest = 2;
             for (const std::string& e : Fluid_Conc_Table().entries)

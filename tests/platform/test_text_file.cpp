@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,10 +148,10 @@ TEST(TextOut, LongTextsKeepTheirColumnAndEncoding) {
     EXPECT_EQ(out.bytes(), "0123456789\r12345678abcdefgh\xE9x\ny\r\nabcdefghijk");
 }
 
-// Array lines go in by print_ascii; a text that grows past several megabytes moves to a larger
-// buffer whole, however its pieces came.
+// Array lines go in by print_ascii; a text without a file that grows past several megabytes moves
+// to a larger buffer whole, however its pieces came.
 TEST(TextOut, AsciiPiecesAndALargeTextStayWhole) {
-    TextOut out("unused.txt", TextOut::Mode::Output);
+    TextOut out("", TextOut::Mode::Output);
     std::string expected;
     out.print_ascii("1.5 2*3. ");
     expected += "1.5 2*3. ";
@@ -176,8 +177,6 @@ TEST(TextOut, AsciiPiecesAndALargeTextStayWhole) {
     ASSERT_GT(expected.size(), std::size_t{9} << 20);
     EXPECT_EQ(out.column(), static_cast<int>(expected.size() - expected.rfind('\n')));
     EXPECT_TRUE(out.bytes() == expected);
-    out.close();
-    EXPECT_EQ(error_of([&] { out.print_ascii("late"); }), 52);
 }
 
 TEST(TextOut, StoresOnlyOnClose) {
@@ -212,6 +211,89 @@ TEST(TextOut, StoresOnlyOnClose) {
     fresh.print("x");
     fresh.close();
     EXPECT_EQ(read_bytes(dir / "new.txt"), "x");
+}
+
+// The names in a folder.
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writes about 3 MiB of lines (some with a character converted) to `out` and returns the bytes the
+// file should hold.
+std::string write_long_text(TextOut& out) {
+    std::string expected;
+    out.reserve_more(std::size_t{1} << 30); // a writer's guess for its whole text
+    for (int i = 0; i < 60000; ++i) {
+        const std::string piece = std::to_string(i) + "*" + std::string(static_cast<std::size_t>(i % 90), 'x');
+        if (i % 7 == 0) {
+            out.print(piece + "\u00E9");
+            expected += piece + "\xE9";
+        } else {
+            out.print_ascii(piece);
+            expected += piece;
+        }
+        out.line();
+        expected += "\r\n";
+    }
+    out.print_ascii("end");
+    expected += "end";
+    return expected;
+}
+
+// A long text goes to a temporary file beside its target as it is written: the target changes only
+// at close, and nothing is left behind when the writer stops or the store fails.
+TEST(TextOut, ALongTextGoesToItsFileAsItIsWritten) {
+    TempDir dir;
+    const auto path = dir / "out.txt";
+    write_bytes(path, "old");
+    {
+        TextOut out(path, TextOut::Mode::Output);
+        write_long_text(out);
+        EXPECT_EQ(names_in(dir.path()).size(), 2u); // the target and the text so far
+        // Destroyed without close: the old file stays, alone.
+    }
+    EXPECT_EQ(read_bytes(path), "old");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.txt"});
+
+    {
+        TextOut out(dir / "OUT.txt", TextOut::Mode::Output); // replaces the file found without case
+        const std::string expected = write_long_text(out);
+        EXPECT_EQ(out.column(), 4);
+        EXPECT_EQ(error_of([&] { (void)out.bytes(); }), 51); // its start is in the file
+        EXPECT_EQ(read_bytes(path), "old");
+        out.close();
+        out.close();
+        EXPECT_EQ(error_of([&] { out.print("late"); }), 52);
+        EXPECT_TRUE(read_bytes(path) == expected);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.txt"});
+    }
+
+    // No temporary file can be made where the target is a folder: the text is held whole and
+    // close fails as for a short text.
+    std::filesystem::create_directory(dir / "folder");
+    {
+        TextOut out(dir / "folder", TextOut::Mode::Output);
+        write_long_text(out);
+        EXPECT_EQ(error_of([&] { out.close(); }), 75);
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    }
+
+    // The folder goes while the text is written: close fails, and fails again, never storing the
+    // text's end alone.
+    std::filesystem::create_directory(dir / "gone");
+    {
+        TextOut out(dir / "gone" / "out.txt", TextOut::Mode::Output);
+        write_long_text(out);
+        std::filesystem::remove_all(dir / "gone");
+        EXPECT_EQ(error_of([&] { out.close(); }), 75);
+        std::filesystem::create_directory(dir / "gone");
+        EXPECT_EQ(error_of([&] { out.close(); }), 75);
+        EXPECT_TRUE(names_in(dir / "gone").empty());
+    }
 }
 
 } // namespace
