@@ -445,7 +445,7 @@ public:
             return;
         }
         layer_line_inside(a, b, 0xff000000u | colour);
-        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+        touch_area(x0, y0, x1, y1);
     }
 
     // outlined() of a cell of four whole-pixel corners while the layer is open (nothing recorded).
@@ -464,8 +464,7 @@ public:
         const QRgb value = 0xff000000u | outline;
         for (int k = 0; k < 4; ++k)
             layer_line_inside(c[k], c[(k + 1) % 4], value);
-        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(),
-              y1 - layer_area_.top());
+        touch_area(x0, y0, x1, y1);
     }
 
     // The surface's tens of thousands of cells are drawn by our own fill into a layer of whole
@@ -649,6 +648,10 @@ private:
         right_ = std::max(right_, x1);
         bottom_ = std::max(bottom_, y1);
     }
+    // touch() of the pixels from (x0, y0) to (x1, y1) given in the picture's coordinates.
+    void touch_area(int x0, int y0, int x1, int y1) {
+        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+    }
     QRgb* row(int y) const { return bits_ + std::size_t(y) * stride_; }
 
     // True when the pixels from (x0, y0) to (x1, y1) lie in the layer's area.
@@ -673,7 +676,7 @@ private:
             return;
         }
         layer_fill<true>(c, n, colour);
-        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+        touch_area(x0, y0, x1, y1);
     }
 
     // A convex polygon with whole-pixel corners: each pixel whose centre lies inside takes the
@@ -768,7 +771,7 @@ private:
         });
         const int x0 = std::max(std::min(a.x(), b.x()), ox), x1 = std::min(std::max(a.x(), b.x()), x_end);
         const int y0 = std::max(std::min(a.y(), b.y()), oy), y1 = std::min(std::max(a.y(), b.y()), y_end);
-        if (x0 <= x1 && y0 <= y1) touch(x0 - ox, y0 - oy, x1 - ox, y1 - oy);
+        if (x0 <= x1 && y0 <= y1) touch_area(x0, y0, x1, y1);
     }
 
     void use(Qt::PenStyle style, const QColor& colour) {
