@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs when one is missing,
 # then configures and builds in ./build.
 
-QX_PACKAGES="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-charts-dev libgl1-mesa-dev libgtest-dev
+QX_PACKAGES="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl1-mesa-dev libgtest-dev
 libgmock-dev libbenchmark-dev xvfb xauth locales python3-ezdxf
 gdal-bin python3-numpy python3-vtk9
 hp2xx imagemagick poppler-utils"
