@@ -10,6 +10,10 @@ if ! qx_build all; then
     echo "build failed"
     exit 1
 fi
+# Every CMake package the configure step found must come from the package list (or its
+# dependencies), or a fresh machine would fail where this one passes.
+qx_check_cmake_packages build/CMakeCache.txt "$QX_PACKAGES"
+pkg_rc=$?
 log=build/ctest.log
 ctest --test-dir build --output-on-failure -j "$(nproc)" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
@@ -20,12 +24,20 @@ if [ -z "$summary" ]; then
 fi
 failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
 total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$summary")
+if [ "$pkg_rc" -ne 0 ]; then
+    echo "package check failed"
+    failed=$((failed + 1)) total=$((total + 1))
+fi
 
 # The fuzz targets of the file readers (clang build in ./build-fuzz): each over its corpus, then
 # fuzzed for a while. Skipped when clang with libFuzzer is not available.
 . fuzz/stage.sh
 if qx_fuzz_available; then
     if qx_fuzz_build; then
+        if ! qx_check_cmake_packages build-fuzz/CMakeCache.txt "$QX_PACKAGES $QX_FUZZ_PACKAGES"; then
+            echo "package check failed"
+            failed=$((failed + 1)) total=$((total + 1))
+        fi
         qx_fuzz_env
         flog=build-fuzz/ctest.log
         ctest --test-dir build-fuzz --output-on-failure -j "$(nproc)" 2>&1 | tee "$flog"
