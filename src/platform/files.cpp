@@ -17,31 +17,6 @@ bool file_exists(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-std::optional<fs::path> find_nocase(const fs::path& p) {
-    if (p.empty()) return std::nullopt;
-    if (file_exists(p)) return p;
-    fs::path dir = p.parent_path();
-    if (dir.empty()) dir = ".";
-    const std::string want = p.filename().string();
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec), end;
-    if (ec) return std::nullopt;
-    std::vector<fs::path> hits;
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        if (equal_nocase(it->path().filename().string(), want) && file_exists(it->path()))
-            hits.push_back(p.parent_path() / it->path().filename());
-    }
-    if (hits.empty()) return std::nullopt;
-    std::sort(hits.begin(), hits.end());
-    return hits.front();
-}
-
-fs::path resolve_nocase(const fs::path& p) {
-    if (auto f = find_nocase(p)) return *f;
-    return p;
-}
-
 namespace {
 
 // Reads the open file to its end onto `out` and closes it; the errno of a failed read, else 0.
