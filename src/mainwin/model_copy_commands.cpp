@@ -225,7 +225,15 @@ void file_import_model_Click() {
             Progress_Window_Closer closer;
             hooks().show_progress_window("Initialising model import, please wait ...", 0, 10);
             writer::prbar_plus();
-            core::TERVAN_MIRTAL_INI();
+            // The new model's property-zone file is part of it: without it nothing is replaced.
+            bool mco_failed = false;
+            core::TERVAN_MIRTAL_INI(&mco_failed);
+            if (mco_failed) {
+                kept.restore();
+                failed("The property-zone file " + fs::path(less_four(target) + ".mco").filename().string() +
+                       " could not be written.");
+                return;
+            }
             ui().set_busy(true);
             writer::prbar_plus();
             display::Delete_Model_Files();

@@ -492,6 +492,45 @@ TEST_F(ModelCopyCommands, ImportBuildsTheModelBesideTheTargetAndReplacesItWhenCo
                                                                "Made.qx1", "made.pol"}));
 }
 
+// The new model's property-zone file cannot be written: the writer reports it as ever, and the
+// import fails with every file of the target as it was.
+TEST_F(ModelCopyCommands, AnImportWhosePropertyFileCannotBeWrittenChangesNothing) {
+    const fs::path old = models / "old";
+    make_model(old / "Open.qx1");
+    const fs::path target = models / "new" / "Target.qx1";
+    write_bytes(target, model_text(7));
+    write_bytes(models / "new" / "Target.mco", "zones of the target");
+    write_bytes(dataset((models / "new" / "Target").string(), 1), "dataset");
+    write_bytes(models / "input.NML", kGrid);
+    const auto before = snapshot(models / "new");
+    bool imported = false;
+    mainwin::Import_Model() = [&](const std::string&, const std::string&) {
+        imported = true;
+        return true;
+    };
+    const auto shown = hooks().show_progress_window;
+    hooks().show_progress_window = [&](const std::string& text, int value, int maximum) {
+        shown(text, value, maximum);
+        fs::create_directory(Companion_File(".mco")); // in the folder the new model is built in
+    };
+    ui_.answer((models / "input.NML").string());
+    ui_.answer(target.string());
+    ui_.answer(MsgAnswer::Yes);
+    w().click("file_import_model");
+    hooks().show_progress_window = shown;
+
+    const auto m = ui_.of_kind("message");
+    ASSERT_EQ(m.size(), 3u); // the question, the writer's report, the import's failure
+    EXPECT_NE(m[1].text.find("function: TERVAN_MIRTAL_INI"), std::string::npos) << m[1].text;
+    EXPECT_EQ(
+        m[2].text,
+        "Problems occured during model import!\n\rThe property-zone file Target.mco could not be written.");
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(snapshot(models / "new"), before);
+    EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string());
+    EXPECT_EQ(mainwin::loaded_progress_window(), nullptr);
+}
+
 // A source the first pass refuses changes nothing: over an existing project every file stays
 // byte-identical and the open model stays open; onto a new name no file is made.
 TEST_F(ModelCopyCommands, ARefusedSourceTouchesNoFileAndKeepsTheOpenModel) {
