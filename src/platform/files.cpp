@@ -197,8 +197,9 @@ void ReplacingFile::commit() {
     if (fd_ < 0) raise(52);
     flush();
     int err = failure_;
-    if (!err && (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0)) err = errno == ENOSPC ? 61 : 57;
-    if (::close(fd_) != 0 && !err) err = errno == ENOSPC ? 61 : 57;
+    if (!err && (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0))
+        err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
+    if (::close(fd_) != 0 && !err) err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
     fd_ = -1;
     if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = 75;
     if (err) raise(err); // the destructor removes the temporary file
