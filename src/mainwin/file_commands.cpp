@@ -51,16 +51,13 @@ void file_new_model_Click() {
     core::Show_Save_Dialog(path, title, "qx1", "New Model", "QX models (*.qx1)|*.qx1", chosen, filter);
     if (!chosen || !ends_with_nocase(path, ".qx1")) return;
 
-    // Every model file of the stem is deleted with the rest, whatever its spelling: ask for those
-    // the dialog did not ask for (a sibling model, or the model file in another spelling).
+    // The dialog asked for the model file in any spelling; the KD model file of the stem, which is
+    // deleted with the rest, is asked for here.
     const std::string stem = path.substr(0, path.size() - 4);
-    for (const char* ext : {".qx1", ".kd5"}) {
-        const auto found = find_nocase(stem + ext);
-        if (!found || found->string() == path) continue;
-        if (ui().message_box(found->string() + " already exists. Do you want to replace it?",
-                             MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes)
-            return;
-    }
+    if (const auto found = find_nocase(stem + ".kd5");
+        found && ui().message_box(found->string() + " already exists. Do you want to replace it?",
+                                  MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes)
+        return;
 
     core::Set_Model_Paths(path);
     core::SIMULATION_TYPE_PARAMETER();

@@ -2,6 +2,7 @@
 
 #include "core/arrays/perm_por.h"
 #include "core/companion/record_files.h"
+#include "core/companion/stem_files.h"
 #include "core/display/default_settings.h"
 #include "core/errors/error_log.h"
 #include "core/formats/default_settings_files.h"
@@ -158,28 +159,17 @@ void Copy_Model_Files(const std::string& new_path, bool shared_files) {
     const fs::path old_folder = old_stem.parent_path();
     const std::string new_stem = less_four(new_path);
     const fs::path new_folder = fs::path(new_path).parent_path();
-    const std::string prefix = old_stem.filename().string() + ".";
 
     // The model file is the open model's own, whatever else the stem holds.
     copy_one(s.Model_File, new_stem + ".qx1");
 
-    std::vector<fs::path> files;
-    std::error_code ec;
-    fs::directory_iterator it(old_folder.empty() ? fs::path(".") : old_folder, ec), end;
-    if (ec) raise(error_number_for(ec, 76), old_folder.string());
-    for (; it != end; it.increment(ec)) {
-        if (ec) raise(error_number_for(ec, 75), old_folder.string());
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
-        const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || !equal_nocase(name.substr(0, prefix.size()), prefix)) continue;
-        files.push_back(it->path());
-    }
-    for (const fs::path& file : files) {
-        const std::string name = file.filename().string();
-        const std::string ext = fold_case(name.substr(name.rfind('.')));
+    // Of each extension the file the readers open; a name that several files share apart from case
+    // with none of them the model's is no file of the model.
+    const std::size_t stem_length = old_stem.filename().string().size();
+    for (const fs::path& file : core::Find_Stem_Files(old_stem).files) {
+        const std::string ext = fold_case(file.filename().string().substr(stem_length));
         if (ext == ".qx1" || ext == ".kd5" || left_behind(ext)) continue;
-        copy_one(file, new_stem + ext);
+        copy_one(file, new_stem + core::Extension_Spelling(ext));
     }
 
     if (!shared_files) return;
@@ -204,7 +194,8 @@ void file_import_model_Click() {
         core::Show_Save_Dialog(target, target_title, "qx1", "Save Model as...", "TERVAN Model (*.QX1)|*.QX1",
                                chosen, filter, false);
         if (!chosen || target.empty()) return;
-        if (find_nocase(target) &&
+        // A model file of the target's name in any spelling is overwritten only when confirmed.
+        if (!case_variants(target).empty() &&
             ui().message_box("The project already exists. Do you want to overwrite all project files?",
                              MsgButtons::YesNo, MsgIcon::None, "Overwrite project?") != MsgAnswer::Yes)
             return;
@@ -234,7 +225,15 @@ void file_import_model_Click() {
             Progress_Window_Closer closer;
             hooks().show_progress_window("Initialising model import, please wait ...", 0, 10);
             writer::prbar_plus();
-            core::TERVAN_MIRTAL_INI();
+            // The new model's property-zone file is part of it: without it nothing is replaced.
+            bool mco_failed = false;
+            core::TERVAN_MIRTAL_INI(&mco_failed);
+            if (mco_failed) {
+                kept.restore();
+                failed("The property-zone file " + fs::path(less_four(target) + ".mco").filename().string() +
+                       " could not be written.");
+                return;
+            }
             ui().set_busy(true);
             writer::prbar_plus();
             display::Delete_Model_Files();

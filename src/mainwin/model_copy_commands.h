@@ -28,8 +28,11 @@ bool Complete_Imported_Model();
 void file_save_model_as_Click();
 
 // The copy of Save As, from the open model to the model file `new_path` (".qx1"), with the folder's
-// shared files when `shared_files`. Raises the run-time error of a file that cannot be copied; the
-// files copied before it stay.
+// shared files when `shared_files`. Of the stem's files (stem, a dot and an extension without a
+// further dot) each name's file that the readers open is copied, under the new stem and the
+// extension's own spelling; a name that several files share apart from case with none of them the
+// model's is not copied. Raises the run-time error of a file that cannot be copied; the files
+// copied before it stay.
 void Copy_Model_Files(const std::string& new_path, bool shared_files);
 
 // Connects both commands to their menu items.

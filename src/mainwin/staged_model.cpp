@@ -37,19 +37,10 @@ void move(const fs::path& from, const fs::path& to) {
     if (ec) raise(error_number_for(ec, 75), "Could not move " + from.string() + " to " + to.string());
 }
 
-// The existing file of the folder that a writer of `name` rewrites: the exact spelling, else the
-// one match without regard to case; none when there is none or the match is ambiguous.
+// The existing file of the folder that a writer of `name` rewrites, by the one case rule; none
+// when there is none or the name is ambiguous.
 std::optional<fs::path> existing(const fs::path& folder, const std::string& name) {
-    if (file_exists(folder / name)) return folder / name;
-    std::optional<fs::path> hit;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
-        if (!equal_nocase(n, name) || !file_exists(it->path())) continue;
-        if (hit) return std::nullopt;
-        hit = it->path();
-    }
-    return hit;
+    return find_nocase(folder / name);
 }
 
 } // namespace

@@ -17,31 +17,6 @@ bool file_exists(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-std::optional<fs::path> find_nocase(const fs::path& p) {
-    if (p.empty()) return std::nullopt;
-    if (file_exists(p)) return p;
-    fs::path dir = p.parent_path();
-    if (dir.empty()) dir = ".";
-    const std::string want = p.filename().string();
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec), end;
-    if (ec) return std::nullopt;
-    std::vector<fs::path> hits;
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        if (equal_nocase(it->path().filename().string(), want) && file_exists(it->path()))
-            hits.push_back(p.parent_path() / it->path().filename());
-    }
-    if (hits.empty()) return std::nullopt;
-    std::sort(hits.begin(), hits.end());
-    return hits.front();
-}
-
-fs::path resolve_nocase(const fs::path& p) {
-    if (auto f = find_nocase(p)) return *f;
-    return p;
-}
-
 namespace {
 
 // Reads the open file to its end onto `out` and closes it; the errno of a failed read, else 0.
@@ -222,8 +197,9 @@ void ReplacingFile::commit() {
     if (fd_ < 0) raise(52);
     flush();
     int err = failure_;
-    if (!err && (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0)) err = errno == ENOSPC ? 61 : 57;
-    if (::close(fd_) != 0 && !err) err = errno == ENOSPC ? 61 : 57;
+    if (!err && (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0))
+        err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
+    if (::close(fd_) != 0 && !err) err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
     fd_ = -1;
     if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = 75;
     if (err) raise(err); // the destructor removes the temporary file

@@ -1,7 +1,8 @@
 #pragma once
 // File services: existence, lookup without regard to case, whole-file reads, atomic replace.
 
-#include "platform/text_units.h" // fold_case, equal_nocase, ends_with_nocase
+#include "platform/case_lookup.h" // find_nocase, resolve_nocase: the one case rule
+#include "platform/text_units.h"  // fold_case, equal_nocase, ends_with_nocase
 
 #include <filesystem>
 #include <optional>
@@ -14,14 +15,6 @@ namespace fs = std::filesystem;
 
 // True when `p` names an existing regular file (exact spelling).
 bool file_exists(const fs::path& p);
-
-// The existing regular file that `p` names, its file-name part matched without regard to case:
-// the exact spelling first, then the first match in name order. Empty when there is none.
-std::optional<fs::path> find_nocase(const fs::path& p);
-
-// The name a reader opens and a writer rewrites: an existing file found without regard to case,
-// or `p` itself (the spelling its owner gives) when no such file exists in any case.
-fs::path resolve_nocase(const fs::path& p);
 
 // The run-time error of a file that is not there: 76 (Path not found) when its folder does not
 // exist, otherwise 53 (File not found).

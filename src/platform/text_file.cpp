@@ -251,8 +251,9 @@ void TextOut::close() {
         buffer_.clear();
         try {
             file_->commit(); // once only: a second call raises, so a retry cannot store the tail alone
-        } catch (const RuntimeError&) {
-            raise(75); // every failure is 75, as for a text stored whole
+        } catch (const RuntimeError& e) {
+            // A full disk is 61; every other failure is 75, as for a text stored whole.
+            raise(e.number() == 61 ? 61 : 75);
         }
         closed_ = true;
         return;

@@ -116,7 +116,8 @@ public:
     int column() const { return column_; }
 
     // Stores the file (the target is found without regard to case). The last line is stored as
-    // written; no line end is added. A failure raises 75 and leaves the target as it was. Writing
+    // written; no line end is added. A failure raises 75 (61 when a long text finds the disk or
+    // the quota full) and leaves the target as it was. Writing
     // after close raises 52; closing again does nothing (after a failed store of a long text it
     // raises 75 again: its start went with the temporary file).
     void close();

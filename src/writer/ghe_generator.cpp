@@ -2,6 +2,7 @@
 
 #include "chemdb/string_parts.h"
 #include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_numbers.h"
 #include "core/arrays/perm_por.h"
 #include "core/companion/layer_file.h"
 #include "core/companion/stress_periods.h"
@@ -12,6 +13,7 @@
 #include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
+#include "platform/files.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
@@ -24,6 +26,23 @@ namespace {
 
 using chemdb::trim_blanks;
 
+// Runs a step that writes `file` (found as its writer finds it): an error that does not name its
+// file is raised again naming it.
+template <class F> void writing(const std::string& file, F&& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        if (!error_case_text(e).empty()) throw;
+        raise(e.number(), std::string(error_text(e.number())) + ": " + resolve_nocase(file).string());
+    }
+}
+
+// The file of a dataset.
+std::string dataset_file(std::int16_t dataset) {
+    const auto p = core::dataset_new_file_name(dataset);
+    return p ? p->string() : std::string();
+}
+
 // A field over the grid's cells holding `fill`, written as period 1, layer 1 of a dataset.
 struct Layer_Field {
     VbArray<float, 3> values;
@@ -35,7 +54,7 @@ struct Layer_Field {
     float& operator()(int i, int j) { return values(i, j, 1); }
     void write(std::int16_t dataset) const {
         std::int16_t ok = 0;
-        core::Copy_Array_Data(dataset, 1, 1, 1, values, ok, -1);
+        writing(dataset_file(dataset), [&] { core::Copy_Array_Data(dataset, 1, 1, 1, values, ok, -1); });
     }
 };
 
@@ -131,7 +150,7 @@ bool GHE_Generator() {
         s.Model_Header.NPER = 1;
         s.Period_Length(1) = length;
         s.Period_Time_Steps(1) = steps;
-        core::Write_TRN_File();
+        writing(core::Companion_File(".TRN"), [] { core::Write_TRN_File(); });
     });
 
     // 4. Well rates: in at the top of the injection tube, out at its bottom, the reverse in the other.
@@ -156,7 +175,10 @@ bool GHE_Generator() {
     });
 
     // 6. Property-zone file.
-    err.step([&] { core::Write_Mco_Blank_Minerals(core::Companion_File(".mco"), mco, s.Max_Zones); });
+    err.step([&] {
+        const std::string path = core::Companion_File(".mco");
+        writing(path, [&] { core::Write_Mco_Blank_Minerals(path, mco, s.Max_Zones); });
+    });
 
     // 7. Permeability and porosity from the zones; their failures are reported by themselves and
     //    end the build.
@@ -193,7 +215,7 @@ bool GHE_Generator() {
         if (!f.complete) raise(62, "The run settings file " + typ + " has fewer than 20 entries");
         f.line(1) = "FI---";
         f.line(2) = "C--P";
-        core::Write_Typ_File(typ, f);
+        writing(typ, [&] { core::Write_Typ_File(typ, f); });
     });
 
     // 11. The settings and boundaries now defined. The thermal boundaries count as defined, so a
@@ -202,14 +224,14 @@ bool GHE_Generator() {
         for (int c = 1; c <= 4; ++c)
             Data_Status(10, c) = 2;
         std::int16_t created = 0;
-        core::Write_Array(1405, created, 1.0f);
+        writing(dataset_file(1405), [&] { core::Write_Array(1405, created, 1.0f); });
         Data_Status(3, 8) = 2;
         Data_Status(3, 9) = 2;
     });
 
     // 12. Layer file and menus (which write the model file).
-    err.step([] { core::Write_L_File(); });
-    err.step([] { core::Update_Menus(); });
+    err.step([] { writing(core::Companion_File(".l"), [] { core::Write_L_File(); }); });
+    err.step([&] { writing(s.Model_File, [] { core::Update_Menus(); }); });
     return !err.left();
 }
 

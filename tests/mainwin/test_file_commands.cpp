@@ -156,6 +156,61 @@ TEST_F(FileCommandsTest, TheDemoModelOpensWithItsObservationRecords) {
     EXPECT_TRUE(ui_.messages().empty());
 }
 
+// A model made where case does not count opens with files that differ from its model file in case
+// only; names that several files share apart from case, none of them the model's, are named in one
+// message and read as missing.
+TEST_F(FileCommandsTest, OpenModelFindsFilesByTheOneCaseRule) {
+    namespace fs = std::filesystem;
+    const fs::path examples = fs::path(QX_TEST_DATA) / ".." / ".." / "examples";
+    const auto copy_demo = [&](const fs::path& folder, const std::string& stem, const std::string& model_file,
+                               const std::vector<std::pair<std::string, std::vector<std::string>>>& renamed) {
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(examples)) {
+            if (!e.is_regular_file()) continue;
+            const std::string ext = e.path().extension().string();
+            if (ext == ".qx1") {
+                fs::copy_file(e.path(), folder / model_file);
+                continue;
+            }
+            std::vector<std::string> names{stem + ext};
+            for (const auto& [from, to] : renamed)
+                if (from == ext) names = to;
+            for (const auto& n : names)
+                fs::copy_file(e.path(), folder / n);
+        }
+    };
+    const auto open = [&](const fs::path& file) {
+        ui_.calls.clear();
+        std::int16_t ok = 0;
+        Open_Model(file.string(), file.filename().string(), ok);
+        EXPECT_EQ(ok, -1);
+        // The grid, and the first period as the time table gives it.
+        const auto& s = state();
+        return std::vector<float>{static_cast<float>(s.Model_Header.NCOL),
+                                  static_cast<float>(s.Model_Header.NPER), s.Period_Length(1),
+                                  s.Period_Time_Steps(1)};
+    };
+    copy_demo(models / "demo", "demo", "demo.qx1", {});
+    const auto demo = open(models / "demo" / "demo.qx1");
+    EXPECT_TRUE(ui_.messages().empty());
+
+    copy_demo(models / "windows", "demo", "DEMO.QX1", {{".TRN", {"Demo.trn"}}, {".pol", {"DEMO.POL"}}});
+    EXPECT_EQ(open(models / "windows" / "DEMO.QX1"), demo);
+    EXPECT_TRUE(ui_.messages().empty());
+
+    copy_demo(models / "twins", "m", "m.qx1",
+              {{".TRN", {"M.TRN", "M.trn"}}, {".pol", {"M.POL", "M.pol"}}, {".per", {"m.per", "M.PER"}}});
+    const auto twins = open(models / "twins" / "m.qx1");
+    EXPECT_EQ(twins[0], demo[0]);
+    EXPECT_NE(twins, demo); // no time table read
+    const auto m = ui_.of_kind("message");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, "These files differ only in case and none of them is named like the model m.qx1, so "
+                         "the model reads none of them:\r\nM.POL, M.pol\r\nM.TRN, M.trn");
+    EXPECT_EQ(m[0].title, "Open Model");
+    EXPECT_EQ(m[0].icon, MsgIcon::Exclamation);
+}
+
 TEST_F(FileCommandsTest, OtherFilesAndCancel) {
     ui_.answer(model("notes.txt"));
     w().click("file_open_model");

@@ -3,7 +3,9 @@
 #include "core/modelfile/status_table.h"
 #include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
+#include "core/startup/open_model.h"
 #include "core/state/state.h"
+#include "display/worksheet/delete_model_files.h"
 #include "main_window_fixture.h"
 #include "mainwin/model_copy_commands.h"
 #include "mainwin/progress_window.h"
@@ -85,6 +87,22 @@ struct ModelCopyCommands : test::MainWindowTest {
             all.push_back(n + "=" + read_bytes(folder / n));
         return all;
     }
+    // The demo model copied into `folder` under `stem`, its time table under stem + `trn`.
+    static void demo_model(const fs::path& folder, const std::string& stem, const std::string& trn = ".TRN") {
+        const fs::path examples = fs::path(QX_TEST_DATA) / ".." / ".." / "examples";
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(examples)) {
+            if (!e.is_regular_file()) continue;
+            const std::string ext = e.path().extension().string();
+            fs::copy_file(e.path(), folder / (stem + (ext == ".TRN" ? trn : ext)));
+        }
+    }
+    // Opens the model through Open Model as the command does.
+    static void open_model(const fs::path& file) {
+        std::int16_t ok = 0;
+        Open_Model(file.string(), file.filename().string(), ok);
+        ASSERT_EQ(ok, -1) << file;
+    }
 };
 
 TEST_F(ModelCopyCommands, SaveAsCopiesTheModelsFilesAndOpensTheCopy) {
@@ -126,6 +144,112 @@ TEST_F(ModelCopyCommands, SaveAsCopiesTheModelsFilesAndOpensTheCopy) {
     EXPECT_EQ(read_bytes(old / "Aq.NML"), "bytes of Aq.NML");
 }
 
+// Of each name Save As copies the file the readers open, whatever order the files were made in:
+// never a file of another stem ("demo.x.per") nor a twin that belongs to another model ("DEMO.per",
+// "M.TRN"). The model reads and deletes the same files.
+TEST_F(ModelCopyCommands, SaveAsCopiesTheFileTheReadersOpenAndNoOther) {
+    demo_model(models / "reference", "demo");
+    open_model(models / "reference" / "demo.qx1");
+    const auto periods = [] {
+        const auto& s = state();
+        std::vector<float> p{static_cast<float>(s.Model_Header.NPER)};
+        for (int i = 1; i <= s.Model_Header.NPER; ++i)
+            p.push_back(s.Period_Length(i));
+        return p;
+    };
+    const std::vector<float> demo_periods = periods();
+    ASSERT_GT(demo_periods.size(), 1u);
+
+    const struct {
+        std::string stem, trn; // the model's stem and the spelling of its time table
+        std::vector<std::pair<std::string, std::string>> others; // name, bytes
+        std::string ext, copy_ext;                               // the file compared, its copy's extension
+    } cases[] = {
+        {"demo",
+         ".TRN",
+         {{"demo.x.per", "USER BACKUP"}, {"demo.old.per", "OLDER"}, {"DEMO.per", "ANOTHER MODEL"}},
+         ".per",
+         ".per"},
+        {"m", ".trn", {{"M.TRN", "TIME TABLE OF M"}, {"M.qx1", "MODEL M"}}, ".trn", ".TRN"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const bool others_first : {true, false}) {
+            SCOPED_TRACE(c.stem + (others_first ? ", others made first" : ", others made last"));
+            const fs::path from = models / ("from" + std::to_string(n)),
+                           to = models / ("to" + std::to_string(n));
+            ++n;
+            fs::create_directories(from);
+            fs::create_directories(to);
+            auto others = c.others;
+            if (!others_first) std::reverse(others.begin(), others.end());
+            const auto make_others = [&] {
+                for (const auto& [name, bytes] : others)
+                    write_bytes(from / name, bytes);
+            };
+            if (others_first) make_others();
+            demo_model(from, c.stem, c.trn);
+            if (!others_first) make_others();
+
+            open_model(from / (c.stem + ".qx1"));
+            EXPECT_EQ(periods(), demo_periods);
+            const auto deleted = display::Model_Files();
+            EXPECT_NE(std::find(deleted.begin(), deleted.end(), from / (c.stem + c.ext)), deleted.end());
+            for (const auto& [name, bytes] : c.others)
+                EXPECT_EQ(std::find(deleted.begin(), deleted.end(), from / name), deleted.end()) << name;
+
+            ui_.calls.clear();
+            ui_.answer((to / "copy").string());
+            w().click("file_save_model_as");
+            EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+            EXPECT_EQ(state().Model_Path_Name, (to / "copy.qx1").string());
+            EXPECT_EQ(read_bytes(to / ("copy" + c.copy_ext)), read_bytes(from / (c.stem + c.ext)));
+            EXPECT_EQ(periods(), demo_periods);
+            // One file of each name, none of another stem.
+            std::vector<std::string> folded;
+            for (const auto& name : names(to)) {
+                EXPECT_EQ(std::count(name.begin(), name.end(), '.'), 1) << name;
+                folded.push_back(fold_case(name));
+            }
+            std::sort(folded.begin(), folded.end());
+            EXPECT_EQ(std::adjacent_find(folded.begin(), folded.end()), folded.end());
+        }
+}
+
+// A model whose name differs from the chosen one only in case is replaced only when confirmed:
+// No leaves its folder byte-identical, for Save As and New Model alike.
+TEST_F(ModelCopyCommands, AModelOfTheChosenNameInAnotherSpellingIsReplacedOnlyWhenConfirmed) {
+    make_model(models / "old" / "Aq.qx1");
+    const fs::path target = models / "new";
+    for (const char* ext : {".QX1", ".PER", ".GRD", ".MCO", ".TTC", ".TYP"})
+        write_bytes(target / (std::string("COPY") + ext), std::string("model COPY ") + ext);
+    const auto before = snapshot(target);
+    for (const char* command : {"file_save_model_as", "file_new_model"})
+        for (const char* typed : {"copy.qx1", "copy"}) {
+            SCOPED_TRACE(std::string(command) + " " + typed);
+            ui_.calls.clear();
+            ui_.answer((target / typed).string());
+            ui_.answer(MsgAnswer::No);
+            w().click(command);
+            const auto m = ui_.of_kind("message");
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_EQ(m[0].text,
+                      (target / "COPY.QX1").string() + " already exists.\r\nDo you want to replace it?");
+            EXPECT_EQ(m[0].buttons, MsgButtons::YesNo);
+            EXPECT_EQ(snapshot(target), before);
+            EXPECT_EQ(state().Model_Path_Name, (models / "old" / "Aq.qx1").string());
+        }
+
+    ui_.calls.clear();
+    ui_.answer((target / "copy.qx1").string());
+    ui_.answer(MsgAnswer::Yes);
+    w().click("file_save_model_as");
+    EXPECT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(state().Model_Path_Name, (target / "copy.qx1").string());
+    EXPECT_TRUE(fs::exists(target / "copy.qx1"));
+    EXPECT_FALSE(fs::exists(target / "COPY.QX1"));
+}
+
 TEST_F(ModelCopyCommands, TheCopysModelFileIsTheOpenModelsOwn) {
     const struct {
         const char* open; // the open model file
@@ -158,15 +282,18 @@ TEST_F(ModelCopyCommands, SameNameAsksAgainAndTheSameFolderKeepsItsSharedFiles) 
     write_bytes(old / "mirtaldh.dat", "database");
     write_bytes(old / "Aq.mco", "zones");
 
-    // The same title in the same folder, in another case too; then a cancel ends it.
+    // The same title in the same folder, in another case too (the dialog's question answered as
+    // for the exact name); then a cancel ends it.
     ui_.answer((old / "aq.QX1").string());
+    ui_.answer(MsgAnswer::Yes);
     ui_.answer(std::string{});
     w().click("file_save_model_as");
     const auto m = ui_.of_kind("message");
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].text, "Please choose a new project title or seperate folder.");
-    EXPECT_EQ(m[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(m[0].title, "");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, (old / "Aq.qx1").string() + " already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(m[1].text, "Please choose a new project title or seperate folder.");
+    EXPECT_EQ(m[1].icon, MsgIcon::Critical);
+    EXPECT_EQ(m[1].title, "");
     EXPECT_EQ(ui_.of_kind("save").size(), 2u);
     EXPECT_EQ(state().Model_Path_Name, (old / "Aq.qx1").string());
     EXPECT_EQ(names(old), (std::vector<std::string>{"Aq.mco", "Aq.qx1", "mirtaldh.dat"}));
@@ -363,6 +490,45 @@ TEST_F(ModelCopyCommands, ImportBuildsTheModelBesideTheTargetAndReplacesItWhenCo
     EXPECT_TRUE(fs::exists(models / "new" / "Made.mco"));
     EXPECT_EQ(names(models / "new"), (std::vector<std::string>{"MADE.TYP", "Made.TRN", "Made.mco", "Made.ppl",
                                                                "Made.qx1", "made.pol"}));
+}
+
+// The new model's property-zone file cannot be written: the writer reports it as ever, and the
+// import fails with every file of the target as it was.
+TEST_F(ModelCopyCommands, AnImportWhosePropertyFileCannotBeWrittenChangesNothing) {
+    const fs::path old = models / "old";
+    make_model(old / "Open.qx1");
+    const fs::path target = models / "new" / "Target.qx1";
+    write_bytes(target, model_text(7));
+    write_bytes(models / "new" / "Target.mco", "zones of the target");
+    write_bytes(dataset((models / "new" / "Target").string(), 1), "dataset");
+    write_bytes(models / "input.NML", kGrid);
+    const auto before = snapshot(models / "new");
+    bool imported = false;
+    mainwin::Import_Model() = [&](const std::string&, const std::string&) {
+        imported = true;
+        return true;
+    };
+    const auto shown = hooks().show_progress_window;
+    hooks().show_progress_window = [&](const std::string& text, int value, int maximum) {
+        shown(text, value, maximum);
+        fs::create_directory(Companion_File(".mco")); // in the folder the new model is built in
+    };
+    ui_.answer((models / "input.NML").string());
+    ui_.answer(target.string());
+    ui_.answer(MsgAnswer::Yes);
+    w().click("file_import_model");
+    hooks().show_progress_window = shown;
+
+    const auto m = ui_.of_kind("message");
+    ASSERT_EQ(m.size(), 3u); // the question, the writer's report, the import's failure
+    EXPECT_NE(m[1].text.find("function: TERVAN_MIRTAL_INI"), std::string::npos) << m[1].text;
+    EXPECT_EQ(
+        m[2].text,
+        "Problems occured during model import!\n\rThe property-zone file Target.mco could not be written.");
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(snapshot(models / "new"), before);
+    EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string());
+    EXPECT_EQ(mainwin::loaded_progress_window(), nullptr);
 }
 
 // A source the first pass refuses changes nothing: over an existing project every file stays

@@ -16,18 +16,49 @@ namespace {
 
 using qx::test::error_of;
 
-TEST(Files, LookupWithoutRegardToCaseExactSpellingFirst) {
+// One rule for every lookup: the exact spelling; else the one match whose stem (before the first
+// dot) is spelled as asked; else the only match. Several and none preferred: missing.
+TEST(Files, OneCaseRuleFindsTheModelsOwnFileOrNone) {
+    const struct {
+        std::vector<const char*> files;
+        const char* asked;
+        const char* found; // nullptr: none
+    } cases[] = {
+        {{"Model.TRN"}, "model.trn", "Model.TRN"},              // the only match
+        {{"DEMO.PER"}, "demo.per", "DEMO.PER"},                 // a model made where case does not count
+        {{"Model.TRN", "model.trn"}, "model.trn", "model.trn"}, // the exact spelling
+        {{"m.trn", "M.TRN"}, "m.TRN", "m.trn"},                 // the stem spelled as asked
+        {{"m.trn", "M.TRN"}, "M.trn", "M.TRN"},
+        {{"m.pol.BAK", "M.POL.bak"}, "m.pol.bak", "m.pol.BAK"}, // the stem ends at the first dot
+        {{"Model.TRN", "model.trn"}, "MODEL.trn", nullptr},     // neither is the model's
+        {{"M.trn", "M.TRN"}, "m.TRN", nullptr},
+        {{"m.trn", "m.TRN"}, "m.Trn", nullptr}, // both preferred: no one file
+        {{"M.trn", "M.TRN", "m.trn"}, "m.TRN", "m.trn"},
+        {{}, "none.xy", nullptr},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const char* f : c.files)
+            write_bytes(dir / f, f);
+        SCOPED_TRACE(c.asked);
+        const auto found = find_nocase(dir / c.asked);
+        EXPECT_EQ(found, c.found ? std::optional(dir / c.found) : std::nullopt);
+        // A reader opens the same file or meets a missing one; a writer rewrites it or makes the
+        // name as asked.
+        if (c.found) {
+            EXPECT_EQ(read_whole_file(dir / c.asked), c.found);
+            EXPECT_EQ(resolve_nocase(dir / c.asked), dir / c.found);
+        } else {
+            EXPECT_EQ(error_of([&] { read_whole_file(dir / c.asked); }), 53);
+            EXPECT_FALSE(try_read_whole_file(dir / c.asked));
+            EXPECT_EQ(resolve_nocase(dir / c.asked), dir / c.asked);
+        }
+        EXPECT_EQ(case_variants(dir / c.asked).size(), c.files.size());
+    }
     TempDir dir;
-    write_bytes(dir / "Model.TRN", "upper");
-    EXPECT_EQ(find_nocase(dir / "model.trn"), dir / "Model.TRN");
-    EXPECT_EQ(resolve_nocase(dir / "model.trn"), dir / "Model.TRN"); // a writer rewrites the found file
-    EXPECT_EQ(resolve_nocase(dir / "model.typ"), dir / "model.typ"); // a new file takes the given spelling
-    write_bytes(dir / "model.trn", "lower");
-    EXPECT_EQ(find_nocase(dir / "model.trn"), dir / "model.trn");
-    EXPECT_EQ(read_whole_file(dir / "MODEL.trn"), "upper"); // first in name order when none is exact
-    EXPECT_EQ(error_of([&] { read_whole_file(dir / "none.xy"); }), 53);
     std::filesystem::create_directory(dir / "folder.xy");
     EXPECT_FALSE(find_nocase(dir / "FOLDER.XY")); // folders are not files
+    EXPECT_TRUE(case_variants(dir / "FOLDER.XY").empty());
 }
 
 TEST(Files, AWholeFileIsReadWhateverItsSizeOrKind) {

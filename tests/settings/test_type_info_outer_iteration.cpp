@@ -2,8 +2,8 @@
 
 #include "core/services/settings_files.h"
 #include "settings/qt/outer_iteration.h"
-#include "settings/typ_settings.h"
 #include "settings/qt/type_info.h"
+#include "settings/typ_settings.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -126,14 +126,16 @@ TEST_F(OutIterTest, DefaultsAndStoredValues) {
         EXPECT_FALSE(enabled(d, "txtFlowLimit"));
         EXPECT_EQ(child<QSlider>(d, "sldProjCoeff")->value(), 7);
         EXPECT_EQ(child<QLabel>(d, "lblCoefVal")->text().toStdString(), "= 0.35");
-        set_text(d, "txtFlowLimit", "abc");
-        set_text(d, "txtHeatLimit", "2.5e-4x");
+        set_text(d, "txtMaxIt", " 12 ");
+        set_text(d, "txtFlowLimit", "1");
+        set_text(d, "txtHeatLimit", "2.5e-4");
         set_text(d, "txtTransLimit", "0.00001");
         click(d, "cmdOK");
     });
     EXPECT_EQ(core::Get_IZV_Data("PICARD", "Chi"), "0.35");
     EXPECT_EQ(core::Get_IZV_Data("PICARD", "Active"), "0");
-    EXPECT_EQ(core::Get_IZV_Data("PICARD", "FlowLimit"), "0");
+    EXPECT_EQ(core::Get_IZV_Data("PICARD", "Iteration"), "12");
+    EXPECT_EQ(core::Get_IZV_Data("PICARD", "FlowLimit"), "1");
     EXPECT_EQ(core::Get_IZV_Data("PICARD", "HeatLimit"), "0.00025");
     EXPECT_EQ(core::Get_IZV_Data("PICARD", "TransLimit"), "1E-05");
 
@@ -147,6 +149,40 @@ TEST_F(OutIterTest, DefaultsAndStoredValues) {
         click(d, "cmdExit");
     });
     EXPECT_EQ(bytes("model.izv"), before);
+}
+
+// A count or limit that is no number is refused naming its field, as the solver dialogs refuse
+// theirs: nothing is saved and the dialog stays open, enabled or not.
+TEST_F(OutIterTest, AValueThatIsNoNumberIsRefusedNamingItsField) {
+    const struct {
+        const char* box;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"txtMaxIt", "five", "The value of 'Maximum number of outer iterations' is not a whole number."},
+        {"txtMaxIt", "5.5", "The value of 'Maximum number of outer iterations' is not a whole number."},
+        {"txtFlowLimit", "abc", "The value of 'Flow convergence limit' is not a number."},
+        {"txtHeatLimit", "2.5e-4x", "The value of 'Heat convergence limit' is not a number."},
+        {"txtTransLimit", "", "The value of 'Transport convergence limit' is not a number."},
+    };
+    for (const bool active : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.box) + " \"" + c.text + "\"");
+            core::Save_IZV_Data("PICARD", "Active", active ? "\t1" : "\t0");
+            Data_Status(1, 2) = 0;
+            const std::string before = bytes("model.izv");
+            ui.calls.clear();
+            open([&](OutIter& d) {
+                set_text(d, c.box, c.text);
+                click(d, "cmdOK");
+                EXPECT_TRUE(d.isVisible());
+                click(d, "cmdExit");
+            });
+            EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message});
+            EXPECT_EQ(ui.beeps(), 1);
+            EXPECT_EQ(bytes("model.izv"), before);
+            EXPECT_EQ(Data_Status(1, 2), 0);
+        }
 }
 
 TEST_F(OutIterTest, AnOptionFileThatCannotBeWrittenMarksNothing) {

@@ -215,6 +215,21 @@ TEST_F(GheGenerator, RefusedExchangerFileWritesNothingAndTheNextRunBuilds) {
     EXPECT_TRUE(find_nocase(file(".wel")).has_value());
 }
 
+// A file the builder cannot write is named in its error, whichever step writes it.
+TEST_F(GheGenerator, AFileThatCannotBeWrittenIsNamed) {
+    core::Write_Ghe_File(file(".ghe"), design(true));
+    for (const char* ext : {".mds", ".TRN", ".wel", ".mco", ".tem", ".l"}) {
+        SCOPED_TRACE(ext);
+        std::filesystem::remove(file(ext));
+        std::filesystem::create_directories(file(ext) / "inside");
+        errors.clear();
+        EXPECT_FALSE(writer::GHE_Generator());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], "75 TervanVertical GHE_Generator Path/File access error: " + file(ext).string());
+        std::filesystem::remove_all(file(ext));
+    }
+}
+
 TEST_F(GheGenerator, AStepThatFailsAfterTheBuildBeganIsNoSuccess) {
     // A permeability file that cannot be written (reported by its writer), and run settings that
     // cannot be read: the build ends there and the caller keeps the model unbuilt.

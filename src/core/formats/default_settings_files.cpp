@@ -17,10 +17,11 @@ std::int16_t SIMULATION_TYPE_PARAMETER() {
     return 0;
 }
 
-std::int16_t TERVAN_MIRTAL_INI() {
+std::int16_t TERVAN_MIRTAL_INI(bool* failed) {
     ErrorScope err{"qxwin", "TERVAN_MIRTAL_INI", Trap::Next};
     err.step([] { Write_Mco_File(Companion_File(".mco"), Fresh_Mco_File(state().Max_Zones)); });
     err.step([] { state().IZV_Table(0, 100) = 1; });
+    if (failed) *failed = err.failed();
     return 0;
 }
 

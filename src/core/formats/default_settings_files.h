@@ -12,8 +12,9 @@ namespace qx::core {
 std::int16_t SIMULATION_TYPE_PARAMETER();
 
 // Writes stem + ".mco" with the default properties of every zone, then sets IZV_Table(0, 100) = 1.
-// Result 0.
-std::int16_t TERVAN_MIRTAL_INI();
+// Result 0. A failed step is reported and the next one runs; a caller that must not go on without
+// the file passes `failed`, which tells whether a step failed.
+std::int16_t TERVAN_MIRTAL_INI(bool* failed = nullptr);
 
 // Completes the ".mco" of the model file `FileName` to Max_Zones zones. A file that cannot be read
 // is left alone, and so is one whose text already reaches a new zone's column (with a message),

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace qx::core {
 
@@ -74,6 +75,14 @@ bool ends_with_extension(const std::string& path, const std::string& ext) {
     return ends_with_nocase(path, "." + ext);
 }
 
+// A file of the name `path` in any spelling: the one the readers find, else the first of several.
+std::optional<fs::path> existing_spelling(const std::string& path) {
+    if (auto found = find_nocase(path)) return found;
+    const std::vector<fs::path> all = case_variants(path);
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
 // Runs the dialog; nothing after Cancel or a failure of the dialog itself.
 std::optional<std::string> run_dialog(bool save, const std::string& DefaultExt,
                                       const std::string& DialogTitle, const std::string& Filter,
@@ -133,12 +142,15 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     memory().filter_index = selected;
     FilterIndex = static_cast<std::int16_t>(selected);
     const std::string ext = bare_extension(DefaultExt);
-    if (!ext.empty() && !ends_with_extension(*path, ext)) {
-        *path += "." + ext;
-        // The dialog confirmed the name as typed; the name with its extension is confirmed here.
-        if (ConfirmOverwrite && find_nocase(*path) &&
-            ui().message_box(*path + " already exists.\r\nDo you want to replace it?", MsgButtons::YesNo,
-                             MsgIcon::Exclamation, DialogTitle, 2) != MsgAnswer::Yes) {
+    const bool appended = !ext.empty() && !ends_with_extension(*path, ext);
+    if (appended) *path += "." + ext;
+    // The dialog confirmed the name as typed when a file of exactly that name exists; a file of
+    // the name with its extension, or of the name in another spelling, is confirmed here.
+    if (ConfirmOverwrite && (appended || !file_exists(*path))) {
+        if (const auto existing = existing_spelling(*path);
+            existing &&
+            ui().message_box(existing->string() + " already exists.\r\nDo you want to replace it?",
+                             MsgButtons::YesNo, MsgIcon::Exclamation, DialogTitle, 2) != MsgAnswer::Yes) {
             Chosen = false;
             return;
         }

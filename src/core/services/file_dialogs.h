@@ -21,8 +21,10 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
 
 // Asks for a file to write, starting with the first filter. `FileName` and `FileTitle` are emptied
 // first. A chosen name always ends in "." + `DefaultExt` (compared in any case); a name typed without
-// it gets it appended, and an existing file so named must be confirmed. With `ConfirmOverwrite`
-// false neither the dialog nor this procedure asks about an existing file (the caller asks).
+// it gets it appended. An existing file of the chosen name in any spelling must be confirmed ("<file>
+// already exists.", "Do you want to replace it?"): the dialog asks for the exact name as typed,
+// this procedure for the others; No chooses nothing. With `ConfirmOverwrite` false neither the
+// dialog nor this procedure asks about an existing file (the caller asks).
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,
                       const std::string& DialogTitle, const std::string& Filter, bool& Chosen,
                       std::int16_t& FilterIndex, bool ConfirmOverwrite = true);

@@ -4,6 +4,7 @@
 #include "core/companion/layer_file.h"
 #include "core/companion/observation_file.h"
 #include "core/companion/record_files.h"
+#include "core/companion/stem_files.h"
 #include "core/companion/stress_periods.h"
 #include "core/display/default_settings.h"
 #include "core/formats/default_settings_files.h"
@@ -71,6 +72,9 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
         s.IZV_Table(0, 99) = -3;
         s.IZV_Table(0, 100) = 1;
     });
+    // Names that several files share apart from case, none of them the model's, count as missing:
+    // they are named before any reader passes them over.
+    err.step([] { Report_Ambiguous_Model_Files(); });
     ui().set_busy(true);
     err.step([] { Set_Default_Settings(); });
     {

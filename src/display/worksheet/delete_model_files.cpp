@@ -42,21 +42,20 @@ public:
         }
     }
 
-    // The file a reader of this model opens under `name`: the exact spelling, else the one file
-    // whose name matches without regard to case. Several such files and no exact one belong to
-    // models whose names differ only in case: none is this model's. A file is given once.
+    // The file a reader of this model opens under `name`, by the one case rule: the exact spelling,
+    // else the one whose stem is spelled as the model's, else the only match. Several and none of
+    // them preferred belong to other models: none is this model's. A file is given once.
     std::optional<fs::path> take(const std::string& name) {
         const auto it = files_.find(fold_case(name));
         if (it == files_.end()) return std::nullopt;
         std::vector<fs::path>& paths = it->second;
-        auto hit = std::find_if(paths.begin(), paths.end(),
-                                [&](const fs::path& p) { return p.filename().string() == name; });
-        if (hit == paths.end()) {
-            if (paths.size() != 1) return std::nullopt;
-            hit = paths.begin();
-        }
-        fs::path found = *hit;
-        paths.erase(hit);
+        std::vector<std::string> names;
+        for (const fs::path& p : paths)
+            names.push_back(p.filename().string());
+        const auto hit = pick_case_match(name, names);
+        if (!hit) return std::nullopt;
+        fs::path found = paths[*hit];
+        paths.erase(paths.begin() + static_cast<std::ptrdiff_t>(*hit));
         return found;
     }
 

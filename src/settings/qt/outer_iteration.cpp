@@ -10,8 +10,8 @@
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "properties/transport_helpers.h"
-#include "settings/typ_settings.h"
 #include "settings/qt/widgets.h"
+#include "settings/typ_settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -144,6 +144,13 @@ void OutIter::load() {
 
 void OutIter::cmdOK_Click() {
     ErrorScope err{"OutIter", "cmdOK_Click", Trap::Dialog, signature("cmdOK_Click")};
+    // The count and the limits reach the simulator as they are read here: each must be a number
+    // (the count a whole one); the first that is not is refused naming its field, nothing saved.
+    if (!Typ_Numbers_Valid({{ss(lblMaxPicard_->text()), ss(txtMaxIt_->text())}}, true) ||
+        !Typ_Numbers_Valid({{ss(lblFlowLimit_->text()), ss(txtFlowLimit_->text())},
+                            {ss(lblHeatLimit_->text()), ss(txtHeatLimit_->text())},
+                            {ss(lblTransLimit_->text()), ss(txtTransLimit_->text())}}))
+        return;
     const std::pair<const char*, std::string> keys[] = {
         {"Active", chkPicard_->isChecked() ? "1" : "0"},
         {"Chi", number_text(sldProjCoeff_->value() * 0.05)},

@@ -215,6 +215,50 @@ TEST_F(FileDialogTest, SaveEndsInTheDefaultExtension) {
     }
 }
 
+// A file of the chosen name in any spelling is confirmed, as the dialog confirms the exact name.
+TEST_F(FileDialogTest, AnExistingFileInAnySpellingIsConfirmed) {
+    write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + dir.path().string() + "\r\n");
+    for (const char* n : {"COPY.QX1", "Twin.qx1", "TWIN.QX1"})
+        write_bytes(dir / n, n);
+    const std::string question = " already exists.\r\nDo you want to replace it?";
+    const struct {
+        const char* typed;
+        bool confirm;      // ConfirmOverwrite
+        const char* named; // the file the question names; nullptr: no question here
+        MsgAnswer answer;
+        const char* returned; // nullptr: nothing chosen
+    } cases[] = {
+        {"copy.qx1", true, "COPY.QX1", MsgAnswer::Yes, "copy.qx1"},
+        {"copy.qx1", true, "COPY.QX1", MsgAnswer::No, nullptr},
+        {"copy", true, "COPY.QX1", MsgAnswer::Yes, "copy.qx1"},  // the extension appended
+        {"COPY.QX1", true, nullptr, MsgAnswer::Yes, "COPY.QX1"}, // the exact name: the dialog asked
+        {"twin.qx1", true, "TWIN.QX1", MsgAnswer::No, nullptr},  // several spellings
+        {"fresh.qx1", true, nullptr, MsgAnswer::Yes, "fresh.qx1"},
+        {"copy.qx1", false, nullptr, MsgAnswer::Yes, "copy.qx1"}, // the caller asks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        files.calls.clear();
+        files.answer((dir / c.typed).string());
+        if (c.named) files.answer(c.answer);
+        std::string name, title;
+        bool chosen = false;
+        std::int16_t index = 0;
+        Show_Save_Dialog(name, title, "qx1", "Save Model", filter, chosen, index, c.confirm);
+        const auto m = files.of_kind("message");
+        if (c.named) {
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_EQ(m[0].text, (dir / c.named).string() + question);
+            EXPECT_EQ(m[0].buttons, MsgButtons::YesNo);
+            EXPECT_EQ(m[0].title, "Save Model");
+        } else {
+            EXPECT_TRUE(m.empty());
+        }
+        EXPECT_EQ(chosen, c.returned != nullptr);
+        EXPECT_EQ(name, c.returned ? (dir / c.returned).string() : "");
+    }
+}
+
 TEST_F(FileDialogTest, SaveStartsWithTheFirstFilterAndOpenKeepsTheLastChoice) {
     write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=/d\r\n");
     files.answer(std::string("/d/m.kd5"));

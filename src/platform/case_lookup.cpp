@@ -1,0 +1,66 @@
+#include "platform/case_lookup.h"
+
+#include "platform/text_units.h"
+
+#include <algorithm>
+
+namespace qx {
+
+namespace {
+
+bool is_regular(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+} // namespace
+
+std::optional<std::size_t> pick_case_match(std::string_view wanted, const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == wanted) return i;
+    const std::string_view stem = wanted.substr(0, std::min(wanted.find('.'), wanted.size()));
+    std::optional<std::size_t> preferred;
+    int preferred_count = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (std::string_view(names[i]).substr(0, stem.size()) == stem) {
+            preferred = i;
+            ++preferred_count;
+        }
+    if (preferred_count == 1) return preferred;
+    if (names.size() == 1) return 0;
+    return std::nullopt;
+}
+
+std::vector<fs::path> case_variants(const fs::path& p) {
+    std::vector<fs::path> hits;
+    const std::string want = p.filename().string();
+    if (want.empty()) return hits;
+    const fs::path dir = p.parent_path();
+    std::error_code ec;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (equal_nocase(name, want) && is_regular(it->path())) hits.push_back(dir / name);
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
+std::optional<fs::path> find_nocase(const fs::path& p) {
+    if (p.empty()) return std::nullopt;
+    if (is_regular(p)) return p;
+    const std::vector<fs::path> hits = case_variants(p);
+    std::vector<std::string> names;
+    names.reserve(hits.size());
+    for (const fs::path& h : hits)
+        names.push_back(h.filename().string());
+    if (const auto i = pick_case_match(p.filename().string(), names)) return hits[*i];
+    return std::nullopt;
+}
+
+fs::path resolve_nocase(const fs::path& p) {
+    if (auto f = find_nocase(p)) return *f;
+    return p;
+}
+
+} // namespace qx

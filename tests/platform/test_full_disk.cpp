@@ -1,0 +1,68 @@
+// A long text whose writes fail the way a full disk or quota fails them. The test executable's own
+// calls of write() go through the stand-in below, which fails them on request for regular files.
+
+#include "common/test_support.h"
+#include "platform/runtime_error.h"
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+int failing_errno = 0; // 0: every write goes through
+
+} // namespace
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    struct stat st {};
+    if (failing_errno != 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        errno = failing_errno;
+        return -1;
+    }
+    return real(fd, buffer, count);
+}
+
+namespace {
+
+using namespace qx;
+using qx::test::error_of;
+using qx::test::read_bytes;
+using qx::test::TempDir;
+using qx::test::write_bytes;
+
+TEST(TextOut, ALongTextOnAFullDiskReportsDiskFull) {
+    const struct {
+        int error;
+        int number;
+    } cases[] = {{ENOSPC, 61}, {EDQUOT, 61}, {EIO, 75}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        TempDir dir;
+        write_bytes(dir / "out.txt", "old");
+        {
+            TextOut out(dir / "out.txt", TextOut::Mode::Output);
+            const std::string line(99, 'x');
+            failing_errno = c.error;
+            for (int i = 0; i < 40000; ++i) // about 4 MiB, handed on to the file as it is written
+                out.print_line(line);
+            const int number = error_of([&] { out.close(); });
+            failing_errno = 0;
+            EXPECT_EQ(number, c.number);
+        }
+        EXPECT_EQ(read_bytes(dir / "out.txt"), "old");
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ++files;
+        EXPECT_EQ(files, 1u); // the temporary file went with the writer
+    }
+}
+
+} // namespace
