@@ -200,11 +200,14 @@ TEST_F(Apply, ButtonsSitNearTheLowerRightCornerAndPrintSendsThePicture) {
     w.resize(600, 400);
     EXPECT_EQ(w.cmdBack()->pos(), QPoint(500, 300));
     EXPECT_EQ(w.Chart3D1()->size(), QSize(600, 400));
-    const QString pdf = QString::fromStdString((dir / "chart.pdf").string());
+    // Without a printer the chart goes into a PDF beside the model, whatever was printed before.
+    QString pdf = QString::fromStdString((dir / "chart.pdf").string());
     printer().set_output_file(pdf);
+    if (!Printer::has_printer()) pdf = QString::fromStdString((dir / "m_chart.pdf").string());
     w.cmdPrint()->click();
     printer().set_output_file({});
     EXPECT_EQ(chart().prints, 1);
+    EXPECT_TRUE(ui.of_kind("error").empty());
     QFile out(pdf);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.read(5).startsWith("%PDF"));

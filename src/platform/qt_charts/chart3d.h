@@ -123,7 +123,8 @@ public:
     // What the window shows.
     QImage picture() const;
     // Prints the picture on the run's printer without a dialog (the same drawing, scaled to the
-    // page's width); false when printing failed.
+    // page's width), into whatever output the printer has (the window sets a PDF file beside the
+    // model when there is no printer); false when printing failed.
     bool print();
     // Paints since the chart was made, and those drawn into the chart's own image first.
     int paints() const { return paints_; }
