@@ -139,6 +139,7 @@ MsgAnswer QtUi::message_box(const std::string& text, MsgButtons buttons, MsgIcon
 std::string QtUi::input_box(const std::string& prompt, const std::string& title,
                             const std::string& default_text) {
     QInputDialog d(parent());
+    d.setObjectName(QStringLiteral("InputBox"));
     d.setWindowTitle(title_or_app(title));
     d.setLabelText(message_text(prompt));
     d.setTextValue(QString::fromStdString(default_text));
