@@ -7,6 +7,7 @@
 #include "mainwin/start_up.h"
 #include "platform/guard.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/qt/screen_fit.h"
 #include "writer/kd2qx.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvex"));
+    qx::fit_windows_to_screen();
 
     qx::QtUi ui;
     qx::set_ui(&ui);

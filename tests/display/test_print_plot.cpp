@@ -228,6 +228,12 @@ TEST_F(PrintPlotTest, RefusalsAndFailuresKeepTheDialogOpen) {
     EXPECT_EQ(busy_pointers(), (std::vector<int>{11, 0}));
 }
 
+TEST(PrintFailureText, NamesTheFileOrThePrinterWithOneBlankBetweenWords) {
+    EXPECT_EQ(Print_Failure_Text("", "/m/demo.pdf"), "The file /m/demo.pdf cannot be written.");
+    EXPECT_EQ(Print_Failure_Text("Office", ""), "The printer Office reported an error; nothing was printed.");
+    EXPECT_EQ(Print_Failure_Text("", ""), "The printer reported an error; nothing was printed.");
+}
+
 TEST_F(PrintPlotTest, WithoutAPictureNothingOpens) {
     surface = &canvas; // no worksheet window
     bool opened = false;

@@ -1,19 +1,21 @@
 // Every dialog the menus open shows each caption whole at its opening size and the default font:
 // labels, buttons, check boxes, options, frames, tabs, list boxes and table headings, and the
-// headings that name columns stand above them.
+// headings that name columns stand above them. No dialog opens larger than a screen of 1280 x 1024.
 
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/modelfile/status_table.h"
 #include "core/services/file_dialogs.h"
 #include "core/startup/open_model.h"
-#include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "main_window_fixture.h"
 #include "mainwin/cell_editor.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/qt_ui.h"
 #include "structure/qt/transient_data.h"
+#include "structure/trace_table.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -157,8 +159,7 @@ private:
         if (!(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w) ||
               qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w)))
             return;
-        if (!p->rect().contains(w->geometry()))
-            fault(w, QString(), "reaches past the edge of " + where(p));
+        if (!p->rect().contains(w->geometry())) fault(w, QString(), "reaches past the edge of " + where(p));
         // A control lying over another one of the same frame hides a part of its text.
         for (QObject* o : p->children()) {
             auto* other = qobject_cast<QWidget*>(o);
@@ -209,7 +210,8 @@ private:
         opt.lineWidth = 1;
         opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame |
                           (g->isCheckable() ? QStyle::SC_GroupBoxCheckBox : QStyle::SC_None);
-        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const QRect label =
+            g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
         if (label.right() > g->width() || QFontMetrics(g->font()).horizontalAdvance(text) > label.width())
             fault(g, text, "title too wide for the frame");
     }
@@ -234,9 +236,11 @@ private:
         opt.initFrom(c);
         opt.editable = c->isEditable();
         opt.frame = c->hasFrame();
-        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        const QRect field =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
         for (const QString& text : texts)
-            if (QFontMetrics(c->font()).horizontalAdvance(text) + 4 > field.width()) fault(c, text, "text cut");
+            if (QFontMetrics(c->font()).horizontalAdvance(text) + 4 > field.width())
+                fault(c, text, "text cut");
     }
 
     // The header's text of a section and the width and height it needs.
@@ -313,24 +317,33 @@ private:
 // ---- The dialogs ----
 
 struct Opening {
-    const char* name;                 // the window's object name (and the case's name)
-    std::vector<const char*> clicks;  // menu items clicked in turn; the last one opens the window
-    std::function<void()> prepare{};  // the model state the window needs (before the last click)
+    const char* name;                // the window's object name (and the case's name)
+    std::vector<const char*> clicks; // menu items clicked in turn; the last one opens the window
+    std::function<void()> prepare{}; // the model state the window needs (before the last click)
     std::vector<std::pair<const char*, const char*>> headings{}; // heading text above a column
-    const char* window = nullptr;     // the window's object name when it differs from `name`
+    const char* window = nullptr; // the window's object name when it differs from `name`
+    // What the user does in the dialog the clicks open to open the window checked, when that is
+    // opened from another dialog.
+    std::function<void(QDialog&)> inside{};
+    bool program_ui = false; // the program's own input and message boxes, not scripted ones
 };
+
+// The largest screen a window may need.
+constexpr QSize kScreen(1280, 1024);
 
 // A kinetic database of two minerals beside the open model, Quartz active in it.
 void kinetic_files() {
     const std::filesystem::path models = state().Model_Directory;
     write_bytes(models / "components.dat",
                 "# header\r\n# species\r\n1\r\n# name\r\n1       Ca+2            1\r\n# minerals\r\n2\r\n"
-                "# name\r\n1       Quartz          1 2 3 4 5 6 7 8 x\r\n2       Gypsum          1 2 3 4 5 6 7 8 x\r\n");
-    write_bytes(models / "kinetik.dat",
-                "kinetic rate laws\r\nname Ca\r\nQuartz 1\r\nGypsum 0\r\n\r\ninhibitors\r\nname\r\nQuartz 0\r\n"
-                "Gypsum 0\r\nparam\r\nname k_p k_m ap1 am1 ap2 am2 om_p om_m A rev r_tol a_tol r0 om_nuc B\r\n"
-                "Quartz -1.5E-12 2 0.5 0.5 0.5 0.5 0.5 0.5 3 -3 3 3 3 0.5 3\r\n"
-                "Gypsum 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
+                "# name\r\n1       Quartz          1 2 3 4 5 6 7 8 x\r\n2       Gypsum          1 2 3 4 5 6 "
+                "7 8 x\r\n");
+    write_bytes(
+        models / "kinetik.dat",
+        "kinetic rate laws\r\nname Ca\r\nQuartz 1\r\nGypsum 0\r\n\r\ninhibitors\r\nname\r\nQuartz 0\r\n"
+        "Gypsum 0\r\nparam\r\nname k_p k_m ap1 am1 ap2 am2 om_p om_m A rev r_tol a_tol r0 om_nuc B\r\n"
+        "Quartz -1.5E-12 2 0.5 0.5 0.5 0.5 0.5 0.5 3 -3 3 3 3 0.5 3\r\n"
+        "Gypsum 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
     std::string nkm;
     for (int i = 0; i < 15; ++i)
         nkm += "header\r\n";
@@ -372,19 +385,32 @@ protected:
         auto check_window = [&](QWidget& top) {
             if (top.objectName() != QString::fromLatin1(o.window ? o.window : o.name)) return;
             seen = true;
+            // The size the window asks for, as its own layout and code give it (the test screen
+            // fits nothing).
+            const QSize opening = top.size().expandedTo(top.minimumSize()).expandedTo(top.sizeHint());
+            if (opening.width() > kScreen.width() || opening.height() > kScreen.height())
+                faults.push_back("opens " + std::to_string(opening.width()) + " x " +
+                                 std::to_string(opening.height()) + ", larger than the screen");
             CaptionCheck c(top);
             c.run();
             for (const auto& [heading, column] : o.headings)
                 c.heading_above(QString::fromUtf8(heading), column);
             faults.insert(faults.end(), c.faults.begin(), c.faults.end());
         };
+        bool inside = false;
         set_modal_handler([&](QDialog& d) {
             d.show();
             QApplication::processEvents();
             check_window(d);
+            if (o.inside && !inside && !seen) {
+                inside = true;
+                o.inside(d);
+            }
             d.hide();
             return int(QDialog::Rejected);
         });
+        QtUi program_ui;
+        if (o.program_ui) set_ui(&program_ui);
         QSet<QWidget*> before;
         for (QWidget* t : QApplication::topLevelWidgets())
             if (t->isVisible()) before.insert(t);
@@ -398,6 +424,7 @@ protected:
                 check_window(*t);
                 t->close();
             }
+        if (o.program_ui) set_ui(&ui_);
         // Leave an editor the clicks opened, saving nothing.
         set_modal_handler([](QDialog&) { return int(QDialog::Rejected); });
         if (state().Editor_State != 0) {
@@ -477,8 +504,24 @@ const Opening kDialogs[] = {
     {"TraceCellValue", {"value_trace"}},
     {"maps", {"options_maps"}},
     {"Environment_options", {"options_environment"}},
-    {"Environment_options_in_an_editor", {"Parameters_Starting_heads", "options_environment"}, {}, {}, "Environment_options"},
+    {"Environment_options_in_an_editor",
+     {"Parameters_Starting_heads", "options_environment"},
+     {},
+     {},
+     "Environment_options"},
     {"About_KDWIN", {"help_about"}},
+    {"Mineral", {"mnuChemistryMatrix"}, [] { Data_Status(3, 12) = 2; }},
+    {"MineralIndividual", {"mnuChemistryMatrixIndividual"}},
+    {"ColorSpecturm",
+     {"value_trace"},
+     {},
+     {},
+     nullptr,
+     [](QDialog& trace) {
+         auto* table = trace.findChild<QTableView*>(QStringLiteral("TDBGrid1"));
+         emit table->horizontalHeader()->sectionClicked(structure::Trace_Col_Color);
+     }},
+    {"Fluid_Heat_Production", {"mnuHeatHPF"}, {}, {}, "InputBox", {}, true},
 };
 
 TEST_P(DialogCaptions, EveryCaptionIsWholeAtTheOpeningSize) {
@@ -496,6 +539,8 @@ TEST_P(DialogCaptions, EveryCaptionIsWholeAtTheOpeningSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MenuDialogs, DialogCaptions, ::testing::ValuesIn(kDialogs),
-                         [](const ::testing::TestParamInfo<Opening>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Opening>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "mainwin/worksheet.h"
 #include "platform/process.h"
 #include "platform/qt/printer.h"
+#include "platform/qt_charts/chart3d.h"
+#include "viewers/qt/parameter_show_view.h"
+#include "viewers/qt/view3d.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -53,6 +56,7 @@ struct PlotCommands : test::MainWindowTest {
         ASSERT_EQ(state().Editor_State, 1);
     }
     void TearDown() override {
+        viewers::Unload_Parameter_Show_View();
         display::reset_print_settings();
         printer().set_output_file({});
         display::reset_stroke_font();
@@ -181,6 +185,32 @@ TEST_F(PlotCommands, PrintPlotWithoutAPrinterWritesTheModelsPdf) {
         EXPECT_EQ(std::count(list->begin(), list->end(), '\n'), 3) << *list;
         EXPECT_EQ(list->find("smask"), std::string::npos) << *list;
     }
+}
+
+TEST_F(PlotCommands, WithoutAPrinterTheChartAndThePlotEachWriteTheirOwnPdf) {
+    if (Printer::has_printer()) GTEST_SKIP() << "a printer is installed";
+    // Tools > Result Viewer > Spatial Distribution, Apply, Print.
+    w().click("mnuToolsShowView");
+    viewers::Parameter_Show_View& viewer = viewers::Parameter_Show_View_Form();
+    viewer.cmdShow3D()->click();
+    viewer.view3d().cmdPrint()->click();
+    EXPECT_EQ(viewer.view3d().Chart3D1()->record().prints, 1);
+    // Then File > Print Plot > Print.
+    set_modal_handler([](QDialog& d) {
+        d.findChild<QPushButton*>("Command1_0")->click();
+        return d.result();
+    });
+    w().click("file_print_plot");
+    for (const char* name : {"demo_chart.pdf", "demo.pdf"}) {
+        const fs::path pdf = model / name;
+        ASSERT_TRUE(fs::exists(pdf)) << name;
+        EXPECT_EQ(test::read_bytes(pdf).substr(0, 5), "%PDF-") << name;
+        if (const auto info = run("/usr/bin/pdfinfo", {QString::fromStdString(pdf.string())})) {
+            EXPECT_NE(info->find("Pages:           1\n"), std::string::npos) << name << ": " << *info;
+        }
+    }
+    EXPECT_TRUE(ui_.of_kind("error").empty());
+    EXPECT_TRUE(ui_.messages().empty());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "platform/qt/printer.h"
 
 #include <QImage>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,29 @@ TEST(Printer, PrintsLinesAndPicturesIntoAPdf) {
          at = bytes.find("/Type /Page", at + 1))
         if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
     EXPECT_GE(pages, 2u);
+    p.set_output_file({});
+}
+
+TEST(Printer, AFailedStartLeavesThePrinterReadyForAnotherFile) {
+    qx::test::TempDir dir;
+    qx::Printer& p = qx::printer();
+    // A PDF in a folder that does not exist; without a printer installed, the printer itself.
+    std::vector<QString> failing{QString::fromStdString((dir / "no" / "such" / "x.pdf").string())};
+    if (!qx::Printer::has_printer()) failing.push_back(QString());
+    for (const QString& first : failing) {
+        SCOPED_TRACE(first.toStdString());
+        p.set_output_file(first);
+        EXPECT_FALSE(p.begin());
+        EXPECT_FALSE(p.active());
+        const auto pdf = dir / "after.pdf";
+        p.set_output_file(QString::fromStdString(pdf.string()));
+        EXPECT_EQ(p.output_file().toStdString(), pdf.string());
+        ASSERT_TRUE(p.begin());
+        p.print_line("Model Information");
+        EXPECT_TRUE(p.end());
+        EXPECT_EQ(qx::test::read_bytes(pdf).substr(0, 5), "%PDF-");
+        std::filesystem::remove(pdf);
+    }
     p.set_output_file({});
 }
 

@@ -3,15 +3,20 @@
 #include "platform/qt/qt_ui.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -92,6 +97,55 @@ TEST_F(QtFileDialog, ChangingTheFilterInASaveDialogGivesACleanExtension) {
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, (dir / "model.kd5").string());
     EXPECT_EQ(selected, 2);
+}
+
+TEST_F(QtFileDialog, TheOpenDialogShowsTheDemoModelsRowWhole) {
+    const std::filesystem::path examples = std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples";
+    for (const auto& e : std::filesystem::directory_iterator(examples))
+        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), dir / e.path().filename());
+    std::vector<std::string> faults;
+    set_modal_handler([&](QDialog& dlg) {
+        auto& d = static_cast<QFileDialog&>(dlg);
+        d.show();
+        EXPECT_TRUE(listed(d).contains(QStringLiteral("demo.qx1")));
+        QApplication::processEvents();
+        auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+        const QModelIndexList found =
+            view->model()->match(view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole,
+                                 QStringLiteral("demo.qx1"), 1, Qt::MatchExactly);
+        if (found.isEmpty()) {
+            faults.push_back("no row of demo.qx1");
+            return int(QDialog::Rejected);
+        }
+        // A cell's text with the margins of a table cell (and its icon) fits the cell, and the cell
+        // lies within the list.
+        const int margin =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
+        const QFontMetrics fm(view->font());
+        for (int c = 0; c < 4; ++c) {
+            const QModelIndex cell = found.first().siblingAtColumn(c);
+            const QString text = cell.data().toString();
+            const int icon = cell.data(Qt::DecorationRole).isNull() ? 0 : view->iconSize().width() + 4;
+            const QRect shown = view->visualRect(cell);
+            if (text.isEmpty()) faults.push_back("column " + std::to_string(c) + " is empty");
+            if (fm.horizontalAdvance(text) + margin + icon > shown.width() ||
+                shown.right() >= view->viewport()->width())
+                faults.push_back("\"" + text.toStdString() + "\" cut: " + std::to_string(shown.width()) +
+                                 " px from " + std::to_string(shown.left()) + " in " +
+                                 std::to_string(view->viewport()->width()));
+        }
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    FileDialogRequest r;
+    r.title = "Open model";
+    r.filter = "QX models (*.qx1)|*.qx1|KD models (*.kd5)|*.kd5";
+    r.initial_folder = dir.path().string();
+    ui.open_file(r);
+    std::string all;
+    for (const std::string& f : faults)
+        all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << all;
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "structure/structure_fixture.h"
 
 #include "core/companion/stress_periods.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/unbound_table.h"
 #include "structure/qt/small_dialogs.h"
 #include "structure/qt/temporal_discretization_form.h"
 #include "structure/stress_period_table.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -206,6 +209,24 @@ TEST_F(StressPeriodDialog, TotalsAndTheDialogsTable) {
     const std::string head = "100            0 \r\n 0  1  1  1\r\n 0  50000\r\n 1\r\n";
     EXPECT_EQ(trn.substr(0, head.size()), head);
     EXPECT_NE(trn.find("-1  10  1  1\r\n 0  50000\r\n 1\r\n 0  1  1"), std::string::npos);
+}
+
+TEST_F(StressPeriodDialog, TheWindowIsAsWideAsTheTablesColumnsWithNoEmptyWidthBesideThem) {
+    show([&](Temporal_Discretization& d) {
+        QApplication::processEvents();
+        const QAbstractItemView& t = d.TDBGrid1();
+        const QHeaderView& h = *d.TDBGrid1().horizontalHeader();
+        // The columns reach the table's right edge, and the last is no wider than its heading or
+        // its cells need: the window holds the columns and no more.
+        EXPECT_EQ(h.length(), d.TDBGrid1().viewport()->width());
+        const int last = h.count() - 1;
+        EXPECT_LE(h.sectionSize(last), std::max(heading_width(h, last), t.sizeHintForColumn(last)));
+        EXPECT_LE(d.width(), 1280);
+        // Wider, the window gives the room to the last column.
+        d.resize(d.width() + 100, d.height());
+        QApplication::processEvents();
+        EXPECT_EQ(h.length(), d.TDBGrid1().viewport()->width());
+    });
 }
 
 TEST_F(StressPeriodDialog, OkNeedsAnActivePeriodWithLengthAndSteps) {

@@ -11,10 +11,10 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace qx::test {
 namespace {
@@ -54,8 +54,9 @@ struct Settings : ResultsFixture {
         s.Model_Name = "m.qxm";
         s.Model_Directory = dir.path().string() + "/";
         grid(5, 2, 3);
-        nml = file("m.nml", "# I0\n5\n# J0\n2\n# K0\n3\n# ANZSUBS\n0\n# ANZCHEM\n0\n# DELX\n5*200\n# DELY\n2*125\n"
-                            "# DELZ\n3*10\n# PRES\n30*1\n# TEMP\n30*10\n# WLFMOLONGKEY\n30*2");
+        nml = file("m.nml",
+                   "# I0\n5\n# J0\n2\n# K0\n3\n# ANZSUBS\n0\n# ANZCHEM\n0\n# DELX\n5*200\n# DELY\n2*125\n"
+                   "# DELZ\n3*10\n# PRES\n30*1\n# TEMP\n30*10\n# WLFMOLONGKEY\n30*2");
         ini = (dir / "m.ini").string();
     }
     void TearDown() override {
@@ -77,7 +78,7 @@ TEST_F(Settings, FirstViewGetsTheDefaultsAndClosingWritesThem) {
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(f.txtXScale()->text(), "400"); // 1000 m against 250 m
     EXPECT_TRUE(f.OptPlot(1)->isChecked());
-    f.option("optZtoX")->click(); // a column: scales "135" and "100"
+    f.option("optZtoX")->click();  // a column: scales "135" and "100"
     f.txtSchichte()->setText("2"); // above the 2 rows it would be stale: the row test is made on any plane
     f.option("optPRES")->click();
     f.OptPlot(0)->setChecked(true);
@@ -89,8 +90,8 @@ TEST_F(Settings, FirstViewGetsTheDefaultsAndClosingWritesThem) {
     EXPECT_EQ(read_whole_file(ini).substr(0, 8), "45\r\n0\r\n3");
     EXPECT_EQ(lines[2], "30");
     EXPECT_EQ(lines[3], " 0 ");
-    EXPECT_EQ(lines[7], " 1 "); // chkYXY
-    EXPECT_EQ(lines[12], "True"); // optPRES
+    EXPECT_EQ(lines[7], " 1 ");    // chkYXY
+    EXPECT_EQ(lines[12], "True");  // optPRES
     EXPECT_EQ(lines[19], "False"); // optTEMP
     EXPECT_EQ(lines[21], "Element");
     EXPECT_EQ(lines[26], "Other");
@@ -208,7 +209,9 @@ TEST_F(Settings, DefaultAndExit) {
     f.box("txtXAngle")->setText("10");
     f.check("chkZSpin")->setChecked(true);
     f.chkOptions(10)->setChecked(true);
+    f.Timer1()->setInterval(1);
     f.cmdDefault_Click();
+    EXPECT_EQ(f.Timer1()->interval(), 16); // the spin's interval again
     EXPECT_EQ(f.txtXScale()->text(), "400");
     EXPECT_EQ(f.txtYScale()->text(), "100");
     EXPECT_TRUE(f.option("optZtoZ")->isChecked());

@@ -39,7 +39,8 @@ struct Apply : ResultsFixture {
         for (int n = 1; n <= 24; ++n)
             temps += std::to_string(n) + (n % 8 ? " " : "\n");
         nml = file("m.nml", "# I0\n4\n# J0\n2\n# K0\n3\n# ANZSUBS\n0\n# ANZCHEM\n0\n# DELX\n4*100.6\n# DELY\n"
-                            "2*2.5\n# DELZ\n3*10\n# TEMP\n" + temps);
+                            "2*2.5\n# DELZ\n3*10\n# TEMP\n" +
+                                temps);
     }
     void TearDown() override {
         viewers::Unload_Parameter_Show_View();
@@ -67,12 +68,13 @@ TEST_F(Apply, DrawsTheSectionWithTheSettingsOfTheControls) {
     const auto& r = chart();
     EXPECT_TRUE(f.view3d().isVisible());
     EXPECT_EQ(f.view3d().windowTitle(), "Parameter Distribution");
-    EXPECT_EQ(r.header_text.toStdString(), "Temperature  [deg. C] in section (X/Y) in layer 2 of 3    [" + nml + "]");
+    EXPECT_EQ(r.header_text.toStdString(),
+              "Temperature  [deg. C] in section (X/Y) in layer 2 of 3    [" + nml + "]");
     EXPECT_EQ(r.header_font, "Times New Roman");
     EXPECT_EQ(r.header_size, 11);
     EXPECT_TRUE(r.header_underline);
-    EXPECT_EQ(r.options, (std::array<bool, 12>{false, false, true, true, false, false, true, true, true, true, false,
-                                                false}));
+    EXPECT_EQ(r.options, (std::array<bool, 12>{false, false, true, true, false, false, true, true, true, true,
+                                               false, false}));
     EXPECT_EQ(r.x_scale, 250);
     EXPECT_EQ(r.y_scale, 100);
     EXPECT_EQ(r.rotation_x, 30);
@@ -96,7 +98,8 @@ TEST_F(Apply, DrawsTheSectionWithTheSettingsOfTheControls) {
     f.option("optZtoX")->click();
     f.txtSchichte()->setText("2");
     f.cmdShow3D_Click();
-    EXPECT_EQ(chart().header_text.toStdString(), "Temperature  [deg. C] in section (Y/Z) at X=202    [" + nml + "]");
+    EXPECT_EQ(chart().header_text.toStdString(),
+              "Temperature  [deg. C] in section (Y/Z) at X=202    [" + nml + "]");
     EXPECT_EQ(chart().axis_titles[0], "Y coordinate [m]");
     EXPECT_EQ(chart().axis_titles[1], " Altitude(Z) [m]");
     EXPECT_TRUE(ui.messages().empty());
@@ -144,7 +147,8 @@ TEST_F(Apply, SpinTurnsTheChartUntilBackOrTheCloseBox) {
     f.box("txtXAngle")->setText("");
     f.cmdShow3D_Click();
     EXPECT_TRUE(f.Timer1()->isActive());
-    EXPECT_EQ(f.Timer1()->interval(), 1);
+    // The viewer's load set the interval: about 64 ticks a second.
+    EXPECT_EQ(f.Timer1()->interval(), 16);
     f.Timer1()->stop(); // the test ticks by hand
     std::vector<std::string> z;
     for (int n = 0; n < 3; ++n) {
@@ -159,6 +163,12 @@ TEST_F(Apply, SpinTurnsTheChartUntilBackOrTheCloseBox) {
     f.bSpinY = 1;
     f.Timer1_Timer();
     EXPECT_EQ(f.box("txtYAngle")->text(), ".5"); // the number form without a leading blank
+    // One tick turns each of the three spinning axes by one degree.
+    EXPECT_EQ(f.box("txtXAngle")->text(), "4");
+    EXPECT_EQ(f.box("txtZAngle")->text(), "2");
+    EXPECT_EQ(chart().rotation_x, 4);
+    EXPECT_EQ(chart().rotation_y, 0.5);
+    EXPECT_EQ(chart().rotation_z, 2);
 
     f.cmdShow3D_Click();
     f.view3d().cmdBack()->click();
@@ -190,11 +200,14 @@ TEST_F(Apply, ButtonsSitNearTheLowerRightCornerAndPrintSendsThePicture) {
     w.resize(600, 400);
     EXPECT_EQ(w.cmdBack()->pos(), QPoint(500, 300));
     EXPECT_EQ(w.Chart3D1()->size(), QSize(600, 400));
-    const QString pdf = QString::fromStdString((dir / "chart.pdf").string());
+    // Without a printer the chart goes into a PDF beside the model, whatever was printed before.
+    QString pdf = QString::fromStdString((dir / "chart.pdf").string());
     printer().set_output_file(pdf);
+    if (!Printer::has_printer()) pdf = QString::fromStdString((dir / "m_chart.pdf").string());
     w.cmdPrint()->click();
     printer().set_output_file({});
     EXPECT_EQ(chart().prints, 1);
+    EXPECT_TRUE(ui.of_kind("error").empty());
     QFile out(pdf);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.read(5).startsWith("%PDF"));
@@ -213,8 +226,9 @@ TEST_F(Apply, TheSurfaceKeepsBackAndPrintReachableAndSpinsWithoutReloading) {
     charts::Chart3D* c = w.Chart3D1();
     EXPECT_FALSE(c->projection());
     const std::vector<charts::Chart3D_Shape> shapes = charts::Chart3D::shapes(chart(), c->size());
-    EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
-                            [](const charts::Chart3D_Shape& s) { return s.role == charts::Chart3D_Role::Cell; }));
+    EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [](const charts::Chart3D_Shape& s) {
+        return s.role == charts::Chart3D_Role::Cell;
+    }));
     // Nothing native covers the buttons: the mouse finds them where they are drawn.
     for (QPushButton* b : {w.cmdBack(), w.cmdPrint()}) {
         EXPECT_TRUE(b->isVisible());
@@ -290,9 +304,9 @@ TEST_F(Apply, PlotTypeAndOptionsEnableEachOther) {
 }
 
 TEST_F(Apply, NumberBoxesFilterKeysAndKeepTheirLimits) {
-    for (auto [code, passes] : {std::pair{48, true}, std::pair{57, true}, std::pair{46, true}, std::pair{8, true},
-                                std::pair{9, true}, std::pair{45, false}, std::pair{44, false}, std::pair{13, false},
-                                std::pair{65, false}}) {
+    for (auto [code, passes] : {std::pair{48, true}, std::pair{57, true}, std::pair{46, true},
+                                std::pair{8, true}, std::pair{9, true}, std::pair{45, false},
+                                std::pair{44, false}, std::pair{13, false}, std::pair{65, false}}) {
         int k = code;
         Parameter_Show_View::CheckKeyCode(k);
         EXPECT_EQ(k, passes ? code : 0) << code;
@@ -317,10 +331,11 @@ TEST_F(Apply, NumberBoxesFilterKeysAndKeepTheirLimits) {
         const char* text;
         const char* after;
     };
-    for (const Case& c : {Case{"txtYScale", "700", "500"}, Case{"txtPerspective", "0.5", "1"},
-                          Case{"txtXAngle", "400", "360"}, Case{"txtXAngle", "", ""}, Case{"txtXScale", "", "1"},
-                          Case{"txtXScale", "1500", "1500"}, Case{"txtXScale", "6000", "5000"},
-                          Case{"txtPerspective", "150", "100"}, Case{"txtZAngle", "1.2.3", "1.2.3"}}) {
+    for (const Case& c :
+         {Case{"txtYScale", "700", "500"}, Case{"txtPerspective", "0.5", "1"},
+          Case{"txtXAngle", "400", "360"}, Case{"txtXAngle", "", ""}, Case{"txtXScale", "", "1"},
+          Case{"txtXScale", "1500", "1500"}, Case{"txtXScale", "6000", "5000"},
+          Case{"txtPerspective", "150", "100"}, Case{"txtZAngle", "1.2.3", "1.2.3"}}) {
         f.box(c.box)->setText(c.text);
         f.number_box_LostFocus(f.box(c.box));
         EXPECT_EQ(f.box(c.box)->text().toStdString(), c.after) << c.box << " " << c.text;

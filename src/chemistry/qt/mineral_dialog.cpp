@@ -4,6 +4,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/pick_list.h"
 #include "platform/qt/unbound_table.h"
@@ -37,14 +38,16 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, cons
 MineralDialog::MineralDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("Mineral");
     setWindowTitle("Rock Composition");
-    auto* caption = new QLabel(QString::fromUtf8("Mineral Content in [mol/m³] of the specific Property Zone"), this);
+    auto* caption =
+        new QLabel(QString::fromUtf8("Mineral Content in [mol/m³] of the specific Property Zone"), this);
     TDBGrid1_ = new UnboundTable(this);
     TDBGrid1_->setObjectName("TDBGrid1");
     TDBGrid1_->cell_text = [this](int row, int col) {
         if (row < 0 || row >= static_cast<int>(in_.UserData.size())) return QString();
         const auto& fields = in_.UserData[static_cast<std::size_t>(row)];
-        return col < static_cast<int>(fields.size()) ? QString::fromStdString(fields[static_cast<std::size_t>(col)])
-                                                     : QString();
+        return col < static_cast<int>(fields.size())
+                   ? QString::fromStdString(fields[static_cast<std::size_t>(col)])
+                   : QString();
     };
     TDBGrid1_->after_update = [this](int row, int col, const QString& text) {
         if (row >= 0 && row < static_cast<int>(in_.UserData.size()) && col < in_.MaxCol)
@@ -60,7 +63,8 @@ MineralDialog::MineralDialog(QWidget* parent) : QDialog(parent) {
     List1_->setObjectName("List1");
     List1_->hide();
     Install_Pick_List_Keys(List1_, [this] { List1_DblClick(); });
-    connect(List1_, &QListWidget::itemDoubleClicked, this, [this] { guard_event([&] { List1_DblClick(); }); });
+    connect(List1_, &QListWidget::itemDoubleClicked, this,
+            [this] { guard_event([&] { List1_DblClick(); }); });
 
     QPushButton* ok = button(this, "MineralSave", "OK", "Save all parameter");
     QPushButton* cancel = button(this, "Cancel", "Cancel", "Quit without saving");
@@ -93,13 +97,16 @@ void MineralDialog::load() {
     const bool pick = in_.fixed_name.empty();
     std::vector<UnboundTable::Column> columns;
     // A typed name is kept as typed; the pick list opens from the cell's button or a double click.
-    columns.push_back({"Minerals", pick ? UnboundTable::Kind::Button : UnboundTable::Kind::Text, {}, {}, {}, pick});
+    columns.push_back(
+        {"Minerals", pick ? UnboundTable::Kind::Button : UnboundTable::Kind::Text, {}, {}, {}, pick});
     for (int z = 1; z <= core::state().Max_Zones; ++z)
         columns.push_back({QString("Zone %1").arg(z)});
     TDBGrid1_->set_columns(std::move(columns));
     TDBGrid1_->setColumnWidth(0, twips(1200));
     for (int z = 1; z <= core::state().Max_Zones; ++z)
         TDBGrid1_->setColumnWidth(z, twips(800));
+    // "Zone 10" and on need more than that in bold, above the selection.
+    widen_to_headings(*TDBGrid1_);
     TDBGrid1_->set_row_count(in_.MaxRow);
     TDBGrid1_->setToolTip(QString::fromUtf8(
         "Enter mineral content in [mol/m³] (mineral amount in [mol] regarding volume of rock [m³])"));

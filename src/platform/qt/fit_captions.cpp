@@ -41,6 +41,23 @@ void hold_all_columns(QTableView& table) {
     if (table.minimumWidth() < width) table.setMinimumWidth(width);
 }
 
+void fit_table_to_columns(QTableView& table) {
+    QHeaderView& header = *table.horizontalHeader();
+    header.setStretchLastSection(true);
+    const QAbstractItemView& items = table;
+    int columns = 0;
+    for (int c = 0; c < header.count(); ++c) {
+        if (header.isSectionHidden(c)) continue;
+        const int need = std::max(items.sizeHintForColumn(c), heading_width(header, c));
+        header.resizeSection(c, need);
+        columns += need;
+    }
+    int width = columns + 2 * table.frameWidth() +
+                table.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &table);
+    if (!table.verticalHeader()->isHidden()) width += table.verticalHeader()->sizeHint().width();
+    table.setMinimumWidth(width);
+}
+
 void widen_to_items(QComboBox& box, std::initializer_list<QString> texts) {
     const QFontMetrics fm(box.font());
     int text = 0;
@@ -53,7 +70,8 @@ void widen_to_items(QComboBox& box, std::initializer_list<QString> texts) {
     opt.editable = box.isEditable();
     opt.frame = box.hasFrame();
     // The style's frame, margins and arrow around a field of that width.
-    const QSize size = box.style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text + 4, fm.height()), &box);
+    const QSize size =
+        box.style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text + 4, fm.height()), &box);
     if (box.minimumWidth() < size.width()) box.setMinimumWidth(size.width());
 }
 

@@ -22,6 +22,12 @@ void widen_to_headings(QTableView& table);
 // headings, frame and vertical scroll bar.
 void hold_all_columns(QTableView& table);
 
+// Sizes each shown column of `table` to its contents and its heading, gives the table exactly the
+// width that shows them all beside each other (with its row headings, frame and vertical scroll
+// bar), and lets the last column take any width the table gets beyond that, so that no empty width
+// stays to the right of the columns.
+void fit_table_to_columns(QTableView& table);
+
 // Widens `box` so that each of `texts` (and each of its items) shows whole in its field.
 void widen_to_items(QComboBox& box, std::initializer_list<QString> texts = {});
 

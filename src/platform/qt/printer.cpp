@@ -43,11 +43,25 @@ double Printer::dots_per_mm() const {
     return printer_->resolution() / 25.4;
 }
 
+void Printer::renew() {
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    fresh->setOutputFormat(printer_->outputFormat());
+    if (printer_->outputFormat() == QPrinter::NativeFormat && !printer_->printerName().isEmpty())
+        fresh->setPrinterName(printer_->printerName());
+    fresh->setOutputFileName(printer_->outputFileName());
+    fresh->setPageLayout(printer_->pageLayout());
+    fresh->setCopyCount(printer_->copyCount());
+    fresh->setColorMode(printer_->colorMode());
+    fresh->setDuplex(printer_->duplex());
+    printer_ = std::move(fresh);
+}
+
 bool Printer::begin() {
     if (painter_) return true;
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {
         painter_.reset();
+        renew();
         return false;
     }
     // Pictures go into a PDF compressed without loss (by default they would be stored as JPEG,

@@ -22,7 +22,7 @@ public:
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    // The device the printer dialog sets up.
+    // The device the printer dialog sets up (a failed begin() puts a fresh one in its place).
     QPrinter& device();
     // Prints into a PDF file from now on (empty: back to the chosen printer).
     void set_output_file(const QString& pdf);
@@ -36,7 +36,8 @@ public:
     QSizeF page_size_mm() const;
     QRectF printable_area_mm() const;
 
-    // Starts a document; false when the printer cannot be opened.
+    // Starts a document; false when the printer cannot be opened. The printer stays usable after
+    // a failed start: another output file can be set and printing begun again.
     bool begin();
     bool active() const { return painter_ != nullptr; }
     // Writes one line at the left margin and moves down a line; a full page starts the next one.
@@ -57,6 +58,9 @@ public:
     double dots_per_mm() const;
 
 private:
+    // A device that failed to open may stay busy and refuse every later change, its output file
+    // among them: a fresh one, set up as the old one was, takes its place.
+    void renew();
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_ui.h"
 
+#include "platform/qt/file_dialog_columns.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/printer.h"
 #include "platform/runtime_error.h"
@@ -139,6 +140,7 @@ MsgAnswer QtUi::message_box(const std::string& text, MsgButtons buttons, MsgIcon
 std::string QtUi::input_box(const std::string& prompt, const std::string& title,
                             const std::string& default_text) {
     QInputDialog d(parent());
+    d.setObjectName(QStringLiteral("InputBox"));
     d.setWindowTitle(title_or_app(title));
     d.setLabelText(message_text(prompt));
     d.setTextValue(QString::fromStdString(default_text));
@@ -184,6 +186,7 @@ std::optional<std::string> run_file_dialog(QWidget* parent, const FileDialogRequ
         d.selectNameFilter(filters.value(std::max(r.filter_index, 1) - 1, filters.first()));
     }
     if (!r.file_name.empty()) d.selectFile(QString::fromStdString(r.file_name));
+    keep_columns_whole(d);
     if (exec_modal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
     if (r.selected_filter_index && filters.contains(d.selectedNameFilter()))
         *r.selected_filter_index = static_cast<int>(filters.indexOf(d.selectedNameFilter())) + 1;

@@ -389,6 +389,8 @@ const QColor kGridColour(175, 175, 175);
 const QColor kPlainColour(255, 255, 255);
 const QColor kShadedColour(200, 212, 235);
 const QColor kWallColour(175, 175, 175);
+// The least room between two texts, pixels.
+constexpr double kTextGap = 2;
 
 // Where the chart draws: the painter, and the list of primitives when one is kept.
 class Canvas {
@@ -517,7 +519,7 @@ public:
 
     // Records a line drawn as part of an outline.
     void record_line(Role role, QPointF a, QPointF b, const QColor& colour, int cell, double depth,
-                     bool dashed = false) {
+                     bool dashed = false, int axis = -1) {
         if (!shapes_) return;
         Chart3D_Shape s;
         s.kind = Chart3D_Shape::Line;
@@ -527,62 +529,107 @@ public:
         s.dashed = dashed;
         s.cell = cell;
         s.depth = depth;
+        s.axis = axis;
         shapes_->push_back(std::move(s));
     }
 
     void line(Role role, QPointF a, QPointF b, const QColor& colour, bool dashed = false, int cell = -1,
-              double depth = 0) {
+              double depth = 0, int axis = -1) {
         if (layer_open_) {
             layer_line(a.toPoint(), b.toPoint(), colour.rgb(), dashed);
         } else {
             use(dashed ? Qt::DashLine : Qt::SolidLine, colour);
             p_.drawLine(a.toPoint(), b.toPoint());
         }
-        record_line(role, a, b, colour, cell, depth, dashed);
+        record_line(role, a, b, colour, cell, depth, dashed, axis);
     }
 
-    // Text centred on `centre`, kept inside `bounds`; `vertical` reads upwards.
-    void text(Role role, QPointF centre, const QString& t, const QFont& font, const QRect& bounds,
-              bool vertical = false) {
-        if (t.isEmpty()) return;
+    // Text centred on `centre`, kept inside `bounds`; `vertical` reads upwards. `axis` is the axis
+    // whose number or title it is. Returns the text's box.
+    QRectF text(Role role, QPointF centre, const QString& t, const QFont& font, const QRect& bounds,
+                bool vertical = false, int axis = -1) {
+        if (t.isEmpty()) return {};
+        const Text_Place at = place_text(centre, t, font, bounds, vertical);
         p_.setFont(font);
-        const QFontMetrics fm(font);
-        QSize size(fm.horizontalAdvance(t) + 2, fm.height());
-        // A text wider than the room it has goes on several lines.
-        const bool wrap = !vertical && size.width() > bounds.width();
-        if (wrap)
-            size =
-                fm.boundingRect(QRect(0, 0, bounds.width(), 100000), Qt::AlignHCenter | Qt::TextWordWrap, t)
-                    .size();
-        const QSize turned = vertical ? size.transposed() : size;
-        QRectF box(centre.x() - turned.width() / 2.0, centre.y() - turned.height() / 2.0, turned.width(),
-                   turned.height());
-        if (box.right() > bounds.right()) box.moveRight(bounds.right());
-        if (box.left() < bounds.left()) box.moveLeft(bounds.left());
-        if (box.bottom() > bounds.bottom()) box.moveBottom(bounds.bottom());
-        if (box.top() < bounds.top()) box.moveTop(bounds.top());
         pen_ = QPen(kLineColour);
         p_.setPen(pen_);
         if (vertical) {
             p_.save();
-            p_.translate(box.center());
+            p_.translate(at.box.center());
             p_.rotate(-90);
-            p_.drawText(QRectF(-size.width() / 2.0, -size.height() / 2.0, size.width(), size.height()),
-                        Qt::AlignCenter, t);
+            p_.drawText(
+                QRectF(-at.size.width() / 2.0, -at.size.height() / 2.0, at.size.width(), at.size.height()),
+                Qt::AlignCenter, t);
             p_.restore();
         } else {
-            p_.drawText(box, Qt::AlignCenter | (wrap ? Qt::TextWordWrap : 0), t);
+            p_.drawText(at.box, Qt::AlignCenter | (at.wrap ? Qt::TextWordWrap : 0), t);
         }
+        texts_.push_back(at.box);
         if (shapes_) {
             Chart3D_Shape s;
             s.kind = Chart3D_Shape::Text;
             s.role = role;
-            s.points = QPolygonF({box.center()});
+            s.points = QPolygonF({at.box.center()});
             s.colour = kLineColour;
             s.text = t;
             s.font = font;
+            s.box = at.box;
+            s.axis = axis;
             shapes_->push_back(std::move(s));
         }
+        return at.box;
+    }
+
+    // Where text() puts a text: its box, its size before turning, and whether it wraps.
+    struct Text_Place {
+        QRectF box;
+        QSize size;
+        bool wrap = false;
+    };
+    static Text_Place place_text(QPointF centre, const QString& t, const QFont& font, const QRect& bounds,
+                                 bool vertical) {
+        const QFontMetrics fm(font);
+        Text_Place at;
+        at.size = QSize(fm.horizontalAdvance(t) + 2, fm.height());
+        // A text wider than the room it has goes on several lines.
+        at.wrap = !vertical && at.size.width() > bounds.width();
+        if (at.wrap)
+            at.size =
+                fm.boundingRect(QRect(0, 0, bounds.width(), 100000), Qt::AlignHCenter | Qt::TextWordWrap, t)
+                    .size();
+        at.box = box_at(centre, vertical ? at.size.transposed() : at.size, bounds);
+        return at;
+    }
+
+    // A box of `size` centred on `centre`, moved inside `bounds`.
+    static QRectF box_at(QPointF centre, QSizeF size, const QRect& bounds) {
+        QRectF box(centre.x() - size.width() / 2.0, centre.y() - size.height() / 2.0, size.width(),
+                   size.height());
+        if (box.right() > bounds.right()) box.moveRight(bounds.right());
+        if (box.left() < bounds.left()) box.moveLeft(bounds.left());
+        if (box.bottom() > bounds.bottom()) box.moveBottom(bounds.bottom());
+        if (box.top() < bounds.top()) box.moveTop(bounds.top());
+        return box;
+    }
+
+    // True when `box` comes nearer than `kTextGap` pixels to a text drawn before.
+    bool meets(const QRectF& box) const {
+        const QRectF grown = box.adjusted(-kTextGap, -kTextGap, kTextGap, kTextGap);
+        return std::any_of(texts_.begin(), texts_.end(),
+                           [&](const QRectF& t) { return grown.intersects(t); });
+    }
+
+    // `centre` moved the least distance along one of `ways` (unit vectors, tried in turn at each
+    // distance) so that the text there meets none drawn before; `centre` itself when no place within
+    // `reach` pixels is free.
+    QPointF free_place(QPointF centre, const QString& t, const QFont& font, const QRect& bounds,
+                       bool vertical, std::initializer_list<QPointF> ways, double reach) const {
+        const QSizeF size = place_text(centre, t, font, bounds, vertical).box.size();
+        if (!meets(box_at(centre, size, bounds))) return centre;
+        for (double d = 1; d <= reach; d += 1)
+            for (const QPointF& w : ways)
+                if (!meets(box_at(centre + w * d, size, bounds))) return centre + w * d;
+        return centre;
     }
 
     void image(QPointF at, const QImage& img, const QRectF& shown) {
@@ -650,7 +697,8 @@ private:
     }
     // touch() of the pixels from (x0, y0) to (x1, y1) given in the picture's coordinates.
     void touch_area(int x0, int y0, int x1, int y1) {
-        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(), y1 - layer_area_.top());
+        touch(x0 - layer_area_.left(), y0 - layer_area_.top(), x1 - layer_area_.left(),
+              y1 - layer_area_.top());
     }
     QRgb* row(int y) const { return bits_ + std::size_t(y) * stride_; }
 
@@ -794,6 +842,7 @@ private:
 
     QPainter& p_;
     std::vector<Chart3D_Shape>* shapes_;
+    std::vector<QRectF> texts_; // the boxes of the texts drawn
     QPen pen_{Qt::NoPen};
     QColor brush_;
     bool layer_open_ = false;
@@ -843,6 +892,64 @@ struct Extent {
     double lo, hi;
     double span() const { return hi > lo ? hi - lo : 1.0; }
 };
+
+// One axis's numbers as they would stand on screen.
+struct Scale {
+    int axis = 0;
+    QPointF a, b; // the axis's ends
+    QPointF out;  // unit vector from the axis towards its numbers
+    std::vector<QString> texts;
+    std::vector<QPointF> centres;
+    std::vector<QRectF> drawn; // the boxes of the numbers drawn
+
+    QPointF along() const {
+        const QPointF d = b - a;
+        const double length = std::hypot(d.x(), d.y());
+        return length > 0 ? d / length : QPointF(1, 0);
+    }
+};
+
+// How far the texts' boxes reach from `from` in the direction `out` (a unit vector); `least` when
+// that is farther.
+double reach_of(const std::vector<QRectF>& boxes, QPointF from, QPointF out, double least) {
+    double far = least;
+    for (const QRectF& b : boxes)
+        for (const QPointF& corner : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()}) {
+            const QPointF d = corner - from;
+            far = std::max(far, d.x() * out.x() + d.y() * out.y());
+        }
+    return far;
+}
+
+// Draws the numbers of the scales. An axis shorter on screen than two of its numbers shows none.
+// Of the others, first each one's first and last number are drawn (moved off a text drawn before, as
+// little as needed, away from the axis or along it), then each other number that meets no text
+// drawn before.
+void draw_numbers(Canvas& c, std::vector<Scale>& scales, const QFont& font, const QRect& bounds) {
+    const QFontMetrics fm(font);
+    std::vector<Scale*> shown;
+    for (Scale& s : scales) {
+        const QPointF d = s.b - s.a, along = s.along();
+        double widest = 0;
+        for (const QString& t : s.texts)
+            widest = std::max(widest, std::fabs(along.x()) * (fm.horizontalAdvance(t) + 2) +
+                                          std::fabs(along.y()) * fm.height());
+        if (!s.texts.empty() && !(std::hypot(d.x(), d.y()) < 2 * widest)) shown.push_back(&s);
+    }
+    for (Scale* s : shown) {
+        const std::size_t last = s->texts.size() - 1;
+        for (std::size_t n = 0; n <= last; n += std::max(last, std::size_t(1))) {
+            const QPointF at = c.free_place(s->centres[n], s->texts[n], font, bounds, false,
+                                            {s->out, s->along(), -s->along()}, 60);
+            s->drawn.push_back(c.text(Role::Scale, at, s->texts[n], font, bounds, false, s->axis));
+        }
+    }
+    for (Scale* s : shown)
+        for (std::size_t n = 1; n + 1 < s->texts.size(); ++n)
+            if (!c.meets(Canvas::place_text(s->centres[n], s->texts[n], font, bounds, false).box))
+                s->drawn.push_back(
+                    c.text(Role::Scale, s->centres[n], s->texts[n], font, bounds, false, s->axis));
+}
 
 // The header across the top of `area`; returns its height.
 int draw_header(Canvas& c, const Chart3D_Record& r, const QRect& area) {
@@ -937,28 +1044,44 @@ void draw_projection_chart(Canvas& c, const Chart3D_Record& r, const QRect& area
     const QPointF corners[4] = {plot.bottomLeft(), plot.bottomRight(), plot.topRight(), plot.topLeft()};
     for (int n = 0; n < 4; ++n)
         c.line(Role::Axis, corners[n], corners[(n + 1) % 4], kLineColour);
-    int widest = 0;
+    std::vector<Scale> scales(2);
+    scales[0].axis = 0;
+    scales[0].a = plot.bottomLeft();
+    scales[0].b = plot.bottomRight();
+    scales[0].out = QPointF(0, 1);
     for (double t : ticks1) {
         c.line(Role::Axis, QPointF(x_at(t), plot.bottom()), QPointF(x_at(t), plot.bottom() + 4), kLineColour);
-        c.text(Role::Scale, QPointF(x_at(t), plot.bottom() + 6 + fm.height() / 2.0), number_label(t), font,
-               bounds);
+        scales[0].texts.push_back(number_label(t));
+        scales[0].centres.push_back(QPointF(x_at(t), plot.bottom() + 6 + fm.height() / 2.0));
     }
+    scales[1].axis = 1;
+    scales[1].a = plot.bottomLeft();
+    scales[1].b = plot.topLeft();
+    scales[1].out = QPointF(-1, 0);
+    int widest = 0;
     for (double t : ticks2) {
         const QString label = number_label(t);
         widest = std::max(widest, fm.horizontalAdvance(label));
         c.line(Role::Axis, QPointF(plot.left() - 4, y_at(t)), QPointF(plot.left(), y_at(t)), kLineColour);
-        c.text(Role::Scale, QPointF(plot.left() - 7 - fm.horizontalAdvance(label) / 2.0, y_at(t)), label,
-               font, bounds);
+        scales[1].texts.push_back(label);
+        scales[1].centres.push_back(QPointF(plot.left() - 7 - fm.horizontalAdvance(label) / 2.0, y_at(t)));
     }
-    c.text(Role::AxisTitle, QPointF(plot.center().x(), plot.bottom() + 10 + fm.height() * 1.5),
-           r.axis_titles[0], font, bounds);
-    c.text(Role::AxisTitle, QPointF(plot.left() - 12 - widest - fm.height() / 2.0, plot.center().y()),
-           r.axis_titles[1], font, bounds, true);
+    draw_numbers(c, scales, font, bounds);
+    // A title that would meet a text moves off it, away from the picture or along its side.
+    auto title = [&](int axis, QPointF at, bool vertical, std::initializer_list<QPointF> ways) {
+        const QString& t = r.axis_titles[std::size_t(axis)];
+        c.text(Role::AxisTitle, c.free_place(at, t, font, bounds, vertical, ways, 200), t, font, bounds,
+               vertical, axis);
+    };
+    title(0, QPointF(plot.center().x(), plot.bottom() + 10 + fm.height() * 1.5), false,
+          {QPointF(0, 1), QPointF(1, 0), QPointF(-1, 0)});
+    title(1, QPointF(plot.left() - 12 - widest - fm.height() / 2.0, plot.center().y()), true,
+          {QPointF(-1, 0), QPointF(0, -1), QPointF(0, 1)});
     if (show_value_title)
-        c.text(Role::AxisTitle,
-               QPointF(plot.right() - fm.horizontalAdvance(r.axis_titles[2]) / 2.0,
-                       plot.top() - 4 - fm.height() / 2.0),
-               r.axis_titles[2], font, bounds);
+        title(2,
+              QPointF(plot.right() - fm.horizontalAdvance(r.axis_titles[2]) / 2.0,
+                      plot.top() - 4 - fm.height() / 2.0),
+              false, {QPointF(0, -1), QPointF(-1, 0)});
 }
 
 // ---- The surface ----
@@ -1408,8 +1531,9 @@ private:
         __m128d t[3];
         for (int k = 0; k < 3; ++k) {
             const double* m = view_.m[k];
-            t[k] = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(m[0]), nx), _mm_mul_pd(_mm_set1_pd(m[1]), ny)),
-                              _mm_mul_pd(_mm_set1_pd(m[2]), nz));
+            t[k] =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(m[0]), nx), _mm_mul_pd(_mm_set1_pd(m[1]), ny)),
+                           _mm_mul_pd(_mm_set1_pd(m[2]), nz));
         }
         const __m128d len = _mm_sqrt_pd(
             _mm_add_pd(_mm_add_pd(_mm_mul_pd(t[0], t[0]), _mm_mul_pd(t[1], t[1])), _mm_mul_pd(t[2], t[2])));
@@ -1417,8 +1541,8 @@ private:
             _mm_add_pd(_mm_add_pd(_mm_mul_pd(t[0], _mm_set1_pd(-0.40)), _mm_mul_pd(t[1], _mm_set1_pd(-0.75))),
                        _mm_mul_pd(t[2], _mm_set1_pd(0.53)));
         const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), dot);
-        const __m128d lit = _mm_add_pd(_mm_set1_pd(0.45),
-                                       _mm_div_pd(_mm_mul_pd(_mm_set1_pd(0.55), magnitude), len));
+        const __m128d lit =
+            _mm_add_pd(_mm_set1_pd(0.45), _mm_div_pd(_mm_mul_pd(_mm_set1_pd(0.55), magnitude), len));
         // No light where the normal has no length: 1.
         const __m128d none = _mm_cmple_pd(len, _mm_setzero_pd());
         _mm_storeu_pd(&lights_[at(a, b)],
@@ -1524,50 +1648,56 @@ private:
             }
     }
 
-    // The three axes on the block's near edges with their scales and titles.
+    // The three axes on the block's near edges with their scales and titles: first the axes, then
+    // their numbers, then the titles beyond the numbers.
     void draw_axes() {
         const QFont font = label_font();
         const QFontMetrics fm(font);
         const QPointF middle = view_.at(0, 0, 0);
         const double vb = -front_v_;
-        auto axis = [&](double u0, double v0, double w0, double u1, double v1, double w1,
-                        const std::vector<double>& ticks, auto place, const QString& title, bool sideways) {
-            const QPointF a = view_.at(u0, v0, w0), b = view_.at(u1, v1, w1);
-            c_.line(Role::Axis, a, b, kLineColour);
+        std::vector<Scale> scales(3);
+        auto axis = [&](int k, QPointF a, QPointF b, const std::vector<double>& ticks, auto place) {
+            Scale& s = scales[std::size_t(k)];
+            s.axis = k;
+            s.a = a;
+            s.b = b;
+            c_.line(Role::Axis, a, b, kLineColour, false, -1, 0, k);
             QPointF out = (a + b) / 2 - middle;
-            if (sideways) out = QPointF(out.x() >= 0 ? 1 : -1, 0);
+            // The value axis stands upright: its numbers and title go beside it.
+            if (k == 2) out = QPointF(out.x() >= 0 ? 1 : -1, 0);
             const double len = std::hypot(out.x(), out.y());
-            out = len > 0 ? out / len : QPointF(0, 1);
-            double reach = 0;
+            s.out = len > 0 ? out / len : QPointF(0, 1);
             for (double t : ticks) {
                 const QPointF p = place(t);
                 const QString label = number_label(t);
-                const double half = std::fabs(out.x()) * (fm.horizontalAdvance(label) / 2.0) +
-                                    std::fabs(out.y()) * (fm.height() / 2.0);
-                // How far out the label reaches, measured from the axis's middle (a slanting axis
-                // puts some labels farther out than others).
-                const QPointF from_middle = p - (a + b) / 2;
-                reach = std::max(reach, from_middle.x() * out.x() + from_middle.y() * out.y() + 2 * half);
-                c_.line(Role::Axis, p, p + out * 4, kLineColour);
-                c_.text(Role::Scale, p + out * (7 + half), label, font, bounds_);
+                const double half = std::fabs(s.out.x()) * (fm.horizontalAdvance(label) / 2.0) +
+                                    std::fabs(s.out.y()) * (fm.height() / 2.0);
+                c_.line(Role::Axis, p, p + s.out * 4, kLineColour);
+                s.texts.push_back(label);
+                s.centres.push_back(p + s.out * (7 + half));
             }
-            // The value axis stands upright: its title reads upwards beside it.
-            const double half = sideways ? fm.height() / 2.0
-                                         : std::fabs(out.x()) * (fm.horizontalAdvance(title) / 2.0) +
-                                               std::fabs(out.y()) * (fm.height() / 2.0);
-            c_.text(Role::AxisTitle, (a + b) / 2 + out * (12 + reach + half), title, font, bounds_, sideways);
         };
-        axis(
-            -sx_ / 2, front_v_, floor_, sx_ / 2, front_v_, floor_, nice_ticks(e1_.lo, e1_.hi, 5),
-            [&](double t) { return view_.at(u_of(t), front_v_, floor_); }, r_.axis_titles[0], false);
-        axis(
-            front_u_, -0.5, floor_, front_u_, 0.5, floor_, nice_ticks(e2_.lo, e2_.hi, 5),
-            [&](double t) { return view_.at(front_u_, v_of(t), floor_); }, r_.axis_titles[1], false);
-        const std::vector<double> tz =
-            lv_.hi > lv_.lo ? nice_ticks(lv_.lo, lv_.hi, 5) : std::vector<double>{lv_.lo};
-        axis(
-            front_u_, vb, floor_, front_u_, vb, top_, tz,
-            [&](double t) { return view_.at(front_u_, vb, w(t)); }, r_.axis_titles[2], true);
+        axis(0, view_.at(-sx_ / 2, front_v_, floor_), view_.at(sx_ / 2, front_v_, floor_),
+             nice_ticks(e1_.lo, e1_.hi, 5), [&](double t) { return view_.at(u_of(t), front_v_, floor_); });
+        axis(1, view_.at(front_u_, -0.5, floor_), view_.at(front_u_, 0.5, floor_),
+             nice_ticks(e2_.lo, e2_.hi, 5), [&](double t) { return view_.at(front_u_, v_of(t), floor_); });
+        axis(2, view_.at(front_u_, vb, floor_), view_.at(front_u_, vb, top_),
+             lv_.hi > lv_.lo ? nice_ticks(lv_.lo, lv_.hi, 5) : std::vector<double>{lv_.lo},
+             [&](double t) { return view_.at(front_u_, vb, w(t)); });
+        draw_numbers(c_, scales, font, bounds_);
+        for (const Scale& s : scales) {
+            const QString& title = r_.axis_titles[std::size_t(s.axis)];
+            const bool sideways = s.axis == 2; // reads upwards beside the value axis
+            const QPointF mid = (s.a + s.b) / 2;
+            const double half = sideways ? fm.height() / 2.0
+                                         : std::fabs(s.out.x()) * (fm.horizontalAdvance(title) / 2.0) +
+                                               std::fabs(s.out.y()) * (fm.height() / 2.0);
+            // Beyond the numbers drawn (a slanting axis puts some farther out than others).
+            const QPointF at = mid + s.out * (reach_of(s.drawn, mid, s.out, 7) + 5 + half);
+            c_.text(Role::AxisTitle,
+                    c_.free_place(at, title, font, bounds_, sideways, {s.out, s.along(), -s.along()}, 200),
+                    title, font, bounds_, sideways, s.axis);
+        }
     }
 
     Canvas& c_;

@@ -7,7 +7,10 @@
 // axis's length and the value axis's height in per cent of the second axis's length) and seen with
 // the perspective (1 to 100, larger is flatter). Cells are drawn back to front, so nearer cells hide
 // farther ones. Neither "Mesh" nor "Shaded" gives the 2-D projection instead. Both pictures carry
-// the header, the three axis titles, the axis scales, the grid lines and the legend.
+// the header, the three axis titles, the axis scales, the grid lines and the legend. No text is
+// drawn over another: an axis shows the numbers that find room (its first and last always, unless
+// the axis is shorter on screen than two of them, when it shows none), and a title that would meet
+// a text moves off it.
 //
 // Levels: ten equal steps from the grid's minimum to its maximum; a grid of equal values has one
 // band. Colours run from blue through green to red.
@@ -36,8 +39,20 @@ struct Chart3D_Grid {
 
 // The plot options by index: Mesh, Shaded, Contour, Zones, Solid, Hidden Lines, X Mesh, Y Mesh,
 // Legend, Double Buffer, Contoured Floor, Zoned Floor.
-enum Chart3D_Option { Mesh, Shaded, Contour, Zones, Solid, HiddenLines, XMesh, YMesh, Legend, DoubleBuffer,
-                      ContouredFloor, ZonedFloor };
+enum Chart3D_Option {
+    Mesh,
+    Shaded,
+    Contour,
+    Zones,
+    Solid,
+    HiddenLines,
+    XMesh,
+    YMesh,
+    Legend,
+    DoubleBuffer,
+    ContouredFloor,
+    ZonedFloor
+};
 
 struct Chart3D_Record {
     bool batch = false;
@@ -71,8 +86,22 @@ QColor chart3d_band_colour(int band);
 
 // One drawn primitive, as the painter draws it (tests read the list).
 enum class Chart3D_Role {
-    Header, AxisTitle, Scale, Axis, Grid, LegendBand, LegendLabel, Projection, Base, Wall, Cell, Contour, Mesh,
-    HiddenMesh, FloorZone, FloorContour
+    Header,
+    AxisTitle,
+    Scale,
+    Axis,
+    Grid,
+    LegendBand,
+    LegendLabel,
+    Projection,
+    Base,
+    Wall,
+    Cell,
+    Contour,
+    Mesh,
+    HiddenMesh,
+    FloorZone,
+    FloorContour
 };
 struct Chart3D_Shape {
     enum Kind { Polygon, Line, Text };
@@ -83,6 +112,8 @@ struct Chart3D_Shape {
     bool dashed = false;
     QString text;
     QFont font;
+    QRectF box;       // the rectangle a text takes
+    int axis = -1;    // the axis (0 X, 1 Y, 2 value) of an axis line, its numbers and its title
     int cell = -1;    // a cell's (or wall's) index: first-axis index + count1 * second-axis index
     int band = -1;    // the band of a zone
     double depth = 0; // distance behind the picture's centre (surface parts)
@@ -123,7 +154,8 @@ public:
     // What the window shows.
     QImage picture() const;
     // Prints the picture on the run's printer without a dialog (the same drawing, scaled to the
-    // page's width); false when printing failed.
+    // page's width), into whatever output the printer has (the window sets a PDF file beside the
+    // model when there is no printer); false when printing failed.
     bool print();
     // Paints since the chart was made, and those drawn into the chart's own image first.
     int paints() const { return paints_; }

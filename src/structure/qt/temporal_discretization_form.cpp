@@ -7,10 +7,10 @@
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
-#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
@@ -126,14 +126,12 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
     SaveTime_ = button(this, "SaveTime", "Save...", "Save Temporal Specifications in a file for further use");
     LoadTime_ = button(this, "LoadTime", "Load...", "Load Temporal Specifications from another model");
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(unit_frame);
-    side->addWidget(flow_frame);
-    side->addWidget(Label_);
-    side->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(TDBGrid1_, 1);
-    top->addLayout(side);
+    // The table across the window, the unit, flow type and totals in a row beneath it: the window is
+    // as wide as the table's columns.
+    auto* below = new QHBoxLayout;
+    below->addWidget(unit_frame);
+    below->addWidget(flow_frame);
+    below->addWidget(Label_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(LoadTime_);
     buttons->addWidget(SaveTime_);
@@ -142,11 +140,11 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
     buttons->addWidget(Cancel_Button_);
     buttons->addWidget(Help_button_);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(TDBGrid1_, 1);
+    layout->addLayout(below);
     layout->addLayout(buttons);
-    TDBGrid1_->setMinimumSize(860, 420);
-    widen_to_headings(*TDBGrid1_);
-    hold_all_columns(*TDBGrid1_);
+    TDBGrid1_->setMinimumHeight(420);
+    fit_table_to_columns(*TDBGrid1_);
 
     auto on_click = [this](QPushButton* b, void (Temporal_Discretization::*procedure)()) {
         connect(b, &QPushButton::clicked, this,
@@ -168,7 +166,7 @@ void Temporal_Discretization::load() {
     AutoUpdate_->setChecked(true);
     core::Center_Window(this);
     TDBGrid1_->set_row_count(100);
-    TDBGrid1_->resizeColumnsToContents();
+    fit_table_to_columns(*TDBGrid1_);
     {
         const QSignalBlocker block(Time_unit_combo_);
         Time_unit_combo_->setCurrentIndex(s.Time_Unit >= 0 && s.Time_Unit <= 5 ? s.Time_Unit : -1);

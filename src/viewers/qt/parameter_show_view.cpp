@@ -7,12 +7,12 @@
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
-#include "platform/ui.h"
+#include "platform/qt/modal.h"
 #include "platform/qt_charts/chart3d.h"
+#include "platform/ui.h"
 #include "viewers/qt/other_window.h"
 #include "viewers/qt/view2d.h"
 #include "viewers/qt/view3d.h"
-#include "platform/qt/modal.h"
 #include "viewers/show2d.h"
 
 #include <QCheckBox>
@@ -43,9 +43,9 @@ struct Fixed_Option {
     const char* key;
 };
 constexpr Fixed_Option kFixed[] = {
-    {"optTEMP", "Temperature", "TEMP"},   {"optPRES", "Pressure", "PRES"},         {"optPOR", "Porosity", "POR"},
-    {"optDICHTE", "Density", "DICHTE"},   {"optPERM", "Permeability", "PERM"},     {"optVX", "Velocity (X)", "VX"},
-    {"optVY", "Velocity (Y)", "VY"},      {"optVZ", "Velocity (Z)", "VZ"},         {"optPHI", "Head", "PHI"},
+    {"optTEMP", "Temperature", "TEMP"}, {"optPRES", "Pressure", "PRES"},     {"optPOR", "Porosity", "POR"},
+    {"optDICHTE", "Density", "DICHTE"}, {"optPERM", "Permeability", "PERM"}, {"optVX", "Velocity (X)", "VX"},
+    {"optVY", "Velocity (Y)", "VY"},    {"optVZ", "Velocity (Z)", "VZ"},     {"optPHI", "Head", "PHI"},
 };
 
 QString q(const std::string& s) {
@@ -159,11 +159,13 @@ Parameter_Show_View::Parameter_Show_View() {
     connect(optCONC_, &QRadioButton::clicked, this, [this] { guard_event([&] { optCONC_Click(); }); });
     connect(optCONCM_, &QRadioButton::clicked, this, [this] { guard_event([&] { optCONCM_Click(); }); });
     connect(cboCONC_, &QComboBox::activated, this, [this](int i) { guard_event([&] { cboCONC_Click(i); }); });
-    connect(cboCONCM_, &QComboBox::activated, this, [this](int i) { guard_event([&] { cboCONCM_Click(i); }); });
+    connect(cboCONCM_, &QComboBox::activated, this,
+            [this](int i) { guard_event([&] { cboCONCM_Click(i); }); });
     connect(optZtoX_, &QRadioButton::clicked, this, [this] { guard_event([&] { optZtoX_Click(); }); });
     connect(optZtoY_, &QRadioButton::clicked, this, [this] { guard_event([&] { optZtoY_Click(); }); });
     connect(optZtoZ_, &QRadioButton::clicked, this, [this] { guard_event([&] { optZtoZ_Click(); }); });
-    connect(cmdSchichteUp_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdSchichteUp_Click(); }); });
+    connect(cmdSchichteUp_, &QPushButton::clicked, this,
+            [this] { guard_event([&] { cmdSchichteUp_Click(); }); });
     connect(cmdSchichteDown_, &QPushButton::clicked, this,
             [this] { guard_event([&] { cmdSchichteDown_Click(); }); });
     connect(cmdShow2D_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdShow2D_Click(); }); });
@@ -296,11 +298,12 @@ void Parameter_Show_View::Initialise(const std::string& View) {
         sync();
         if (!file_exists(core_.txtInFileName)) {
             bFileFound = false;
-            const std::string name =
-                core::state().Model_Name.substr(0, core::state().Model_Name.size() >= 4 ? core::state().Model_Name.size() - 4 : 0);
+            const std::string name = core::state().Model_Name.substr(
+                0, core::state().Model_Name.size() >= 4 ? core::state().Model_Name.size() - 4 : 0);
             if (ui().message_box("Can't find default input file!\n\r(" + name + ".nlo or " + name +
                                      ".nml)\n\r\rDo you want to browse for other files?",
-                                 MsgButtons::YesNo, MsgIcon::None, "Browse for input file?") == MsgAnswer::Yes)
+                                 MsgButtons::YesNo, MsgIcon::None,
+                                 "Browse for input file?") == MsgAnswer::Yes)
                 cmdBrowse_Click();
             return;
         }
@@ -346,7 +349,8 @@ void Parameter_Show_View::closeEvent(QCloseEvent* event) {
 // ---- The file ----
 
 void Parameter_Show_View::cmdBrowse_Click() {
-    ErrorScope err{kModule, "cmdBrowse_Click", Trap::Dialog, "[Parameter_Show_View] Private Sub cmdBrowse_Click()"};
+    ErrorScope err{kModule, "cmdBrowse_Click", Trap::Dialog,
+                   "[Parameter_Show_View] Private Sub cmdBrowse_Click()"};
     err.step([&] {
         FileDialogRequest r;
         r.filter = "Tervan Input/Output files (*.nlo;*.nml)|*.nlo;*.nml|All files (*.*)|*.*";
@@ -354,14 +358,14 @@ void Parameter_Show_View::cmdBrowse_Click() {
         std::string name = ui().open_file(r).value_or(std::string{});
         if (!file_exists(name)) {
             if (bFileFound) {
-                ui().message_box("The default file name is - " + txtInFileName_->text().toStdString(), MsgButtons::OK,
-                                 MsgIcon::None);
+                ui().message_box("The default file name is - " + txtInFileName_->text().toStdString(),
+                                 MsgButtons::OK, MsgIcon::None);
                 txtInFileName_->setText(q(Viewed_File));
                 name = Viewed_File;
             } else {
                 while (!file_exists(name)) {
-                    if (ui().message_box("Do you want to try again?", MsgButtons::RetryCancel, MsgIcon::Exclamation) ==
-                        MsgAnswer::Cancel)
+                    if (ui().message_box("Do you want to try again?", MsgButtons::RetryCancel,
+                                         MsgIcon::Exclamation) == MsgAnswer::Cancel)
                         return;
                     ui().message_box("Please, choose input file name!", MsgButtons::OK, MsgIcon::None);
                     name = ui().open_file(r).value_or(std::string{});
@@ -462,7 +466,8 @@ void Parameter_Show_View::cmdBrowse_GotFocus() {
 }
 
 void Parameter_Show_View::optOTHER_Click() {
-    ErrorScope err{kModule, "optOTHER_Click", Trap::Dialog, "[Parameter_Show_View] Private Sub optOTHER_Click()"};
+    ErrorScope err{kModule, "optOTHER_Click", Trap::Dialog,
+                   "[Parameter_Show_View] Private Sub optOTHER_Click()"};
     err.step([&] {
         if (core_.bIniLoading) return;
         {
@@ -494,7 +499,7 @@ void Parameter_Show_View::restart_view() {
     core_.sPlane = "Z";
     core_.nSchichte = 1;
     bSpinX = bSpinY = bSpinZ = 0;
-    Timer1_->setInterval(1);
+    Timer1_->setInterval(kSpinInterval);
     Timer1_->stop();
 }
 
@@ -502,9 +507,12 @@ void Parameter_Show_View::plane_clicked(const std::string& plane) {
     ErrorScope err{kModule, "optZto" + plane + "_Click", Trap::Dialog};
     err.step([&] {
         core_.txtSchichte = txtSchichte_->text().toStdString();
-        if (plane == "X") core_.optZtoX_Click();
-        else if (plane == "Y") core_.optZtoY_Click();
-        else core_.optZtoZ_Click();
+        if (plane == "X")
+            core_.optZtoX_Click();
+        else if (plane == "Y")
+            core_.optZtoY_Click();
+        else
+            core_.optZtoZ_Click();
         sync();
     });
 }
@@ -524,16 +532,20 @@ void Parameter_Show_View::txtSchichte_LostFocus() {
     err.step([&] {
         const std::string text = txtSchichte_->text().toStdString();
         core_.nSchichte = text.empty() ? std::int16_t{1} : to_int16(read_number(text));
-        if (core_.nSchichte > core_.nSchichteMax) core_.nSchichte = core_.nSchichteMax;
-        else if (core_.nSchichte < 1) core_.nSchichte = 1;
+        if (core_.nSchichte > core_.nSchichteMax)
+            core_.nSchichte = core_.nSchichteMax;
+        else if (core_.nSchichte < 1)
+            core_.nSchichte = 1;
         core_.txtSchichte = short_text(core_.nSchichte);
         txtSchichte_->setText(q(core_.txtSchichte));
     });
 }
 
 void Parameter_Show_View::cmdSchichteUp_Click() {
-    if (core_.nSchichte + 1 < core_.nSchichteMax) ++core_.nSchichte;
-    else core_.nSchichte = core_.nSchichteMax;
+    if (core_.nSchichte + 1 < core_.nSchichteMax)
+        ++core_.nSchichte;
+    else
+        core_.nSchichte = core_.nSchichteMax;
     core_.txtSchichte = short_text(core_.nSchichte);
     txtSchichte_->setText(q(core_.txtSchichte));
 }
@@ -546,7 +558,8 @@ void Parameter_Show_View::cmdSchichteDown_Click() {
 
 void Parameter_Show_View::keyPressEvent(QKeyEvent* event) {
     // The window has no key preview: Enter typed into the file box stays there.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != txtInFileName_) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        focusWidget() != txtInFileName_) {
         int key = 13;
         guard_event([&] { Form_KeyPress(key); });
         event->accept();
@@ -559,7 +572,8 @@ bool Parameter_Show_View::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmdBrowse_ && event->type() == QEvent::FocusIn) guard_event([&] { cmdBrowse_GotFocus(); });
     auto* line = qobject_cast<QLineEdit*>(watched);
     const bool number_box = line && line != txtInFileName_;
-    if (number_box && event->type() == QEvent::KeyPress && number_key_dropped(line, static_cast<QKeyEvent*>(event)))
+    if (number_box && event->type() == QEvent::KeyPress &&
+        number_key_dropped(line, static_cast<QKeyEvent*>(event)))
         return true;
     if (number_box && line != txtSchichte_) {
         if (event->type() == QEvent::FocusIn && !line->text().isEmpty())
@@ -571,8 +585,10 @@ bool Parameter_Show_View::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && !in_lost_focus_) {
         // A message box of the same procedure takes the focus: it does not run the procedure again.
         in_lost_focus_ = true;
-        if (watched == txtSchichte_) guard_event([&] { txtSchichte_LostFocus(); });
-        else if (watched == txtInFileName_) guard_event([&] { txtInFileName_LostFocus(); });
+        if (watched == txtSchichte_)
+            guard_event([&] { txtSchichte_LostFocus(); });
+        else if (watched == txtInFileName_)
+            guard_event([&] { txtInFileName_LostFocus(); });
         in_lost_focus_ = false;
     }
     return QDialog::eventFilter(watched, event);
@@ -581,7 +597,8 @@ bool Parameter_Show_View::eventFilter(QObject* watched, QEvent* event) {
 // ---- Temporal view and Help ----
 
 void Parameter_Show_View::cmdShow2D_Click() {
-    ErrorScope err{kModule, "cmdShow2D_Click", Trap::Dialog, "[Parameter_Show_View] Public Sub cmdShow2D_Click()"};
+    ErrorScope err{kModule, "cmdShow2D_Click", Trap::Dialog,
+                   "[Parameter_Show_View] Public Sub cmdShow2D_Click()"};
     err.step([&] {
         Initialise("2D");
         if (!cmdShow2D_->isEnabled()) {
@@ -591,14 +608,16 @@ void Parameter_Show_View::cmdShow2D_Click() {
             return;
         }
         ui().set_busy(true);
-        static const char* const keys[] = {"PHI", "VX", "VY", "VZ", "POR", "PERM", "TEMP", "CONC", "CONCM", "REDOX"};
+        static const char* const keys[] = {"PHI",  "VX",   "VY",   "VZ",    "POR",
+                                           "PERM", "TEMP", "CONC", "CONCM", "REDOX"};
         bool shown = false;
         for (const char* k : keys)
             shown = shown || Viewed_Key == k;
         if (!shown) {
-            ui().message_box("Sorry, but this Parameter can't be shown in Time View. Head will be shown instead. You "
-                             "may choose another one. For details refer to documentation.",
-                             MsgButtons::OK, MsgIcon::Exclamation);
+            ui().message_box(
+                "Sorry, but this Parameter can't be shown in Time View. Head will be shown instead. You "
+                "may choose another one. For details refer to documentation.",
+                MsgButtons::OK, MsgIcon::Exclamation);
             Viewed_Key = "PHI";
         }
         ui().set_busy(false);

@@ -71,6 +71,9 @@ public:
     bool View3D_Loaded() const { return !view3d_.isNull(); }
     QTimer* Timer1() const { return Timer1_; }
     void Timer1_Timer();
+    // The spin's interval: a timer asked for 1 ms ticks at the system tick, about 64 times a second,
+    // one degree a tick.
+    static constexpr int kSpinInterval = 16;
 
     // The chart-view controls.
     void OptPlot_Click(int Index);
@@ -144,8 +147,8 @@ private:
     QLineEdit *txtXScale_ = nullptr, *txtYScale_ = nullptr, *txtPerspective_ = nullptr;
     QLineEdit *txtXAngle_ = nullptr, *txtYAngle_ = nullptr, *txtZAngle_ = nullptr;
     QCheckBox *chkXSpin_ = nullptr, *chkYSpin_ = nullptr, *chkZSpin_ = nullptr;
-    QCheckBox *chkXXY_ = nullptr, *chkXXZ_ = nullptr, *chkYXY_ = nullptr, *chkYYZ_ = nullptr, *chkZXZ_ = nullptr,
-              *chkZYZ_ = nullptr;
+    QCheckBox *chkXXY_ = nullptr, *chkXXZ_ = nullptr, *chkYXY_ = nullptr, *chkYYZ_ = nullptr,
+              *chkZXZ_ = nullptr, *chkZYZ_ = nullptr;
     QLabel *lblPerspective_ = nullptr, *lblAngle_ = nullptr, *lblXAngle_ = nullptr, *lblYAngle_ = nullptr,
            *lblZAngle_ = nullptr;
     QTimer* Timer1_ = nullptr;

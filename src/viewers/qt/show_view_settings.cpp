@@ -11,8 +11,8 @@
 #include "platform/text_units.h"
 #include "platform/ui.h"
 #include "viewers/qt/other_window.h"
-#include "viewers/show2d.h"
 #include "viewers/settings_file_name.h"
+#include "viewers/show2d.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -36,10 +36,11 @@ namespace {
 
 constexpr const char* kModule = "Parameter_Show_View";
 
-constexpr const char* kOptionCaptions[12] = {"Mesh",   "Shaded", "Contour", "Zones",  "Solid",         "Hidden Lines",
-                                             "X Mesh", "Y Mesh", "Legend",  "Double Buffer", "Contoured Floor",
-                                             "Zoned Floor"};
-constexpr bool kOptionInitial[12] = {true, true, false, true, false, false, true, true, true, true, false, false};
+constexpr const char* kOptionCaptions[12] = {"Mesh",   "Shaded",        "Contour",         "Zones",
+                                             "Solid",  "Hidden Lines",  "X Mesh",          "Y Mesh",
+                                             "Legend", "Double Buffer", "Contoured Floor", "Zoned Floor"};
+constexpr bool kOptionInitial[12] = {true, true, false, true, false, false,
+                                     true, true, true,  true, false, false};
 
 } // namespace
 
@@ -75,8 +76,10 @@ QWidget* Parameter_Show_View::build_chart_controls() {
         c->setObjectName(QStringLiteral("chkOptions_%1").arg(n));
         c->setChecked(kOptionInitial[n]);
         chkOptions_[static_cast<std::size_t>(n)] = c;
-        if (n == 5) c->setVisible(false); // "Hidden Lines": kept, saved and read, never shown
-        else grid->addWidget(c, n / 3, n % 3);
+        if (n == 5)
+            c->setVisible(false); // "Hidden Lines": kept, saved and read, never shown
+        else
+            grid->addWidget(c, n / 3, n % 3);
         connect(c, &QCheckBox::toggled, this, [this, n] { guard_event([&] { chkOptions_Click(n); }); });
     }
     auto line = [&](const char* name, const char* text, QWidget* parent) {
@@ -144,7 +147,7 @@ QWidget* Parameter_Show_View::build_chart_controls() {
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setInterval(1);
+    Timer1_->setInterval(kSpinInterval);
     connect(Timer1_, &QTimer::timeout, this, [this] { guard_event([&] { Timer1_Timer(); }); });
     return panel;
 }
@@ -170,9 +173,9 @@ void Parameter_Show_View::OptPlot_Click(int Index) {
         for (int n : {0, 6, 7, 1, 4, 10, 11, 5})
             chkOptions_[static_cast<std::size_t>(n)]->setEnabled(surface);
         if (surface) chkOptions_[3]->setEnabled(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{lblPerspective_, txtPerspective_, lblAngle_, lblXAngle_,
-                                                          txtXAngle_, chkXSpin_, lblYAngle_, txtYAngle_, chkYSpin_,
-                                                          lblZAngle_, txtZAngle_, chkZSpin_})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 lblPerspective_, txtPerspective_, lblAngle_, lblXAngle_, txtXAngle_, chkXSpin_, lblYAngle_,
+                 txtYAngle_, chkYSpin_, lblZAngle_, txtZAngle_, chkZSpin_})
             w->setEnabled(surface);
     });
 }
@@ -192,13 +195,20 @@ void Parameter_Show_View::CheckKeyCode(int& KeyAscii) {
 bool Parameter_Show_View::number_key_dropped(QLineEdit* box, QKeyEvent* key) {
     int code = 0;
     switch (key->key()) {
-    case Qt::Key_Backspace: code = 8; break;
-    case Qt::Key_Tab: code = 9; break;
+    case Qt::Key_Backspace:
+        code = 8;
+        break;
+    case Qt::Key_Tab:
+        code = 9;
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: code = 13; break;
+    case Qt::Key_Enter:
+        code = 13;
+        break;
     default:
         // Keys without a character (arrows, Delete, Home, End) are no key presses.
-        if (key->text().isEmpty() || key->text().at(0).unicode() == 127 || (key->modifiers() & Qt::ControlModifier))
+        if (key->text().isEmpty() || key->text().at(0).unicode() == 127 ||
+            (key->modifiers() & Qt::ControlModifier))
             return false;
         code = key->text().at(0).unicode();
     }
@@ -208,8 +218,10 @@ bool Parameter_Show_View::number_key_dropped(QLineEdit* box, QKeyEvent* key) {
     if (code == 8) return false;
     // Typing adds at most the box's number of characters; code may write more.
     int limit = 10;
-    if (box == txtXScale_ || box == txtYScale_) limit = 3;
-    else if (box == txtPerspective_) limit = 5;
+    if (box == txtXScale_ || box == txtYScale_)
+        limit = 3;
+    else if (box == txtPerspective_)
+        limit = 5;
     return box->text().size() - box->selectedText().size() >= limit;
 }
 
@@ -219,17 +231,19 @@ void Parameter_Show_View::number_box_LostFocus(QLineEdit* box) {
         const char* name;
         double upper, lower;
     };
-    const Rule rules[] = {{txtXAngle_, "txtXAngle", 360, 0},     {txtYAngle_, "txtYAngle", 360, 0},
-                          {txtZAngle_, "txtZAngle", 360, 0},     {txtXScale_, "txtXScale", 5000, 1},
-                          {txtYScale_, "txtYScale", 500, 1},     {txtPerspective_, "txtPerspective", 100, 1}};
+    const Rule rules[] = {{txtXAngle_, "txtXAngle", 360, 0}, {txtYAngle_, "txtYAngle", 360, 0},
+                          {txtZAngle_, "txtZAngle", 360, 0}, {txtXScale_, "txtXScale", 5000, 1},
+                          {txtYScale_, "txtYScale", 500, 1}, {txtPerspective_, "txtPerspective", 100, 1}};
     for (const Rule& r : rules) {
         if (r.box != box) continue;
         const std::string proc = std::string(r.name) + "_LostFocus";
         ErrorScope err{kModule, proc, Trap::Dialog, "[Parameter_Show_View] Private Sub " + proc + "()"};
         err.step([&] {
             const double v = read_number(box->text().toStdString());
-            if (v > r.upper) box->setText(QString::fromStdString(short_text(r.upper)));
-            else if (v < r.lower) box->setText(QString::fromStdString(short_text(r.lower)));
+            if (v > r.upper)
+                box->setText(QString::fromStdString(short_text(r.upper)));
+            else if (v < r.lower)
+                box->setText(QString::fromStdString(short_text(r.lower)));
         });
     }
 }
@@ -313,14 +327,18 @@ void Parameter_Show_View::SaveINI() {
         }
         std::string out;
         auto text = [&](const QString& s) { out += s.toStdString() + "\r\n"; };
-        auto whole = [&](const QCheckBox* c) { out += sign_blank(std::int16_t(c->isChecked() ? 1 : 0)) + " \r\n"; };
+        auto whole = [&](const QCheckBox* c) {
+            out += sign_blank(std::int16_t(c->isChecked() ? 1 : 0)) + " \r\n";
+        };
         auto truth = [&](const QRadioButton* o) { out += o->isChecked() ? "True\r\n" : "False\r\n"; };
         text(txtXAngle_->text());
         text(txtYAngle_->text());
         text(txtZAngle_->text());
-        for (const QCheckBox* c : {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
+        for (const QCheckBox* c :
+             {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
             whole(c);
-        for (const char* o : {"optPRES", "optPOR", "optDICHTE", "optPERM", "optVX", "optVY", "optVZ", "optTEMP"})
+        for (const char* o :
+             {"optPRES", "optPOR", "optDICHTE", "optPERM", "optVX", "optVY", "optVZ", "optTEMP"})
             truth(option(o));
         truth(optCONC_);
         text(optCONC_->text());
@@ -350,8 +368,8 @@ void Parameter_Show_View::LoadINI() {
         sync();
         core_.bIniLoading = true;
         const auto name = Settings_File_Name(Viewed_File);
-        const std::optional<std::string> text = name && find_nocase(*name) ? std::optional(read_whole_file(*name))
-                                                                           : std::nullopt;
+        const std::optional<std::string> text =
+            name && find_nocase(*name) ? std::optional(read_whole_file(*name)) : std::nullopt;
         if (!text) {
             cmdDefault_Click();
             return;
@@ -375,17 +393,17 @@ void Parameter_Show_View::LoadINI() {
             }
             angles[n]->setText(QString::fromStdString(line));
         }
-        for (QCheckBox* c : {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
+        for (QCheckBox* c :
+             {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
             c->setChecked(line_int16(next()) != 0);
         auto parameter = [&](QRadioButton* o, const char* key) {
             const std::string line = next();
             if (line_truth(line)) o->setChecked(true);
             if (line == "True") Viewed_Key = key;
         };
-        const std::pair<const char*, const char*> fixed[] = {{"optPRES", "PRES"}, {"optPOR", "POR"},
-                                                             {"optDICHTE", "DICHTE"}, {"optPERM", "PERM"},
-                                                             {"optVX", "VX"}, {"optVY", "VY"},
-                                                             {"optVZ", "VZ"}, {"optTEMP", "TEMP"}};
+        const std::pair<const char*, const char*> fixed[] = {
+            {"optPRES", "PRES"}, {"optPOR", "POR"}, {"optDICHTE", "DICHTE"}, {"optPERM", "PERM"},
+            {"optVX", "VX"},     {"optVY", "VY"},   {"optVZ", "VZ"},         {"optTEMP", "TEMP"}};
         for (const auto& [name, key] : fixed)
             parameter(option(name), key);
         parameter(optCONC_, "CONC");
@@ -401,9 +419,11 @@ void Parameter_Show_View::LoadINI() {
                     (this->*click)(static_cast<int>(n));
                 }
         };
-        caption(optCONC_, core_.optCONC_Caption, "Element", core_.cboCONC, &Parameter_Show_View::cboCONC_Click);
+        caption(optCONC_, core_.optCONC_Caption, "Element", core_.cboCONC,
+                &Parameter_Show_View::cboCONC_Click);
         parameter(optCONCM_, "CONCM");
-        caption(optCONCM_, core_.optCONCM_Caption, "Mineral", core_.cboCONCM, &Parameter_Show_View::cboCONCM_Click);
+        caption(optCONCM_, core_.optCONCM_Caption, "Mineral", core_.cboCONCM,
+                &Parameter_Show_View::cboCONCM_Click);
         parameter(option("optPHI"), "PHI");
         if (line_truth(next())) optOTHER_->setChecked(true);
         const std::string other = next();
@@ -424,8 +444,8 @@ void Parameter_Show_View::LoadINI() {
             std::int32_t count;
             bool tested;
         };
-        for (const Plane& p : {Plane{optZtoX_, "X", core_.nIDim, true}, Plane{optZtoY_, "Y", core_.nJDim, true},
-                               Plane{optZtoZ_, "Z", 0, false}}) {
+        for (const Plane& p : {Plane{optZtoX_, "X", core_.nIDim, true},
+                               Plane{optZtoY_, "Y", core_.nJDim, true}, Plane{optZtoZ_, "Z", 0, false}}) {
             const std::string line = next();
             if (p.tested && !p.o->isEnabled()) continue;
             if (p.tested && to_int16(read_number(txtSchichte_->text().toStdString())) > p.count) {
@@ -463,7 +483,8 @@ void Parameter_Show_View::cmdDefault_Click() {
         txtXAngle_->setText(QStringLiteral("45"));
         txtYAngle_->setText(QStringLiteral("0"));
         txtZAngle_->setText(QStringLiteral("45"));
-        for (QCheckBox* c : {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
+        for (QCheckBox* c :
+             {chkXSpin_, chkYSpin_, chkZSpin_, chkXXY_, chkYXY_, chkZXZ_, chkXXZ_, chkYYZ_, chkZYZ_})
             c->setChecked(false);
         for (int n = 0; n < 12; ++n)
             chkOptions_[static_cast<std::size_t>(n)]->setChecked(kOptionInitial[n]);
@@ -481,14 +502,17 @@ void Parameter_Show_View::cmdDefault_Click() {
         optCONCM_->setText(QStringLiteral("Mineral"));
         // The X preset from the extents, in double precision; only from widths of the file's counts
         // with a row extent above 0 (otherwise the box keeps its text).
-        if (core_.nIDim >= 1 && core_.nJDim >= 1 && core_.fDelX.size() == static_cast<std::size_t>(core_.nIDim) &&
+        if (core_.nIDim >= 1 && core_.nJDim >= 1 &&
+            core_.fDelX.size() == static_cast<std::size_t>(core_.nIDim) &&
             core_.fDelY.size() == static_cast<std::size_t>(core_.nJDim)) {
             double sx = 0, sy = 0;
             for (float w : core_.fDelX.all())
                 sx += w;
             for (float w : core_.fDelY.all())
                 sy += w;
-            if (sy > 0) txtXScale_->setText(QString::fromStdString(short_text(round_half_even(sx / sy * 100) / 100 * 100)));
+            if (sy > 0)
+                txtXScale_->setText(
+                    QString::fromStdString(short_text(round_half_even(sx / sy * 100) / 100 * 100)));
         }
         txtYScale_->setText(QStringLiteral("100"));
         core_.txtXScale = shown_x_scale_ = txtXScale_->text().toStdString();

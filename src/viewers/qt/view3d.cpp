@@ -1,5 +1,6 @@
 #include "viewers/qt/view3d.h"
 
+#include "core/services/qt/pdf_without_printer.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
@@ -44,8 +45,8 @@ View3D::View3D() {
     connect(cmdBack_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdBack_Click(); }); });
     connect(cmdPrint_, &QPushButton::clicked, this, [this] { guard_event([&] { cmdPrint_Click(); }); });
     // Key preview: the window sees the keys of its controls first.
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(chart_), static_cast<QWidget*>(cmdBack_),
-                       static_cast<QWidget*>(cmdPrint_)})
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(chart_),
+                       static_cast<QWidget*>(cmdBack_), static_cast<QWidget*>(cmdPrint_)})
         w->installEventFilter(this);
     Form_Resize();
 }
@@ -85,6 +86,8 @@ void View3D::cmdBack_Click() {
 void View3D::cmdPrint_Click() {
     ErrorScope err{"View3D", "cmdPrint_Click", Trap::Dialog, "[View3D] Private Sub cmdPrint_Click()"};
     err.step([&] {
+        // Without a printer the chart goes into a PDF file of its own beside the model.
+        core::Print_Into_Pdf_Without_Printer("_chart.pdf");
         if (!chart_->print()) qx::raise(482, "Printer error: the chart could not be printed.");
     });
 }
@@ -171,8 +174,10 @@ void Parameter_Show_View::cmdShow3D_Click() {
         chart->set_header(header_, QStringLiteral("Times New Roman"), 11, true);
         for (int n = 0; n < 12; ++n)
             chart->set_option(n, chkOptions_[n]->isChecked());
-        chart->set_scales(read_number(txtXScale_->text().toStdString()), read_number(txtYScale_->text().toStdString()));
-        chart->set_rotation(read_number(txtXAngle_->text().toStdString()), read_number(txtYAngle_->text().toStdString()),
+        chart->set_scales(read_number(txtXScale_->text().toStdString()),
+                          read_number(txtYScale_->text().toStdString()));
+        chart->set_rotation(read_number(txtXAngle_->text().toStdString()),
+                            read_number(txtYAngle_->text().toStdString()),
                             read_number(txtZAngle_->text().toStdString()));
         const auto titles = core_.Axis_Titles();
         for (int a = 0; a < 3; ++a)
@@ -200,7 +205,8 @@ void Parameter_Show_View::cmdShow3D_Click() {
 // ---- The spin ----
 
 void Parameter_Show_View::Timer1_Timer() {
-    ErrorScope err{"Parameter_Show_View", "Timer1_Timer", Trap::Dialog, "[Parameter_Show_View] Private Sub Timer1_Timer()"};
+    ErrorScope err{"Parameter_Show_View", "Timer1_Timer", Trap::Dialog,
+                   "[Parameter_Show_View] Private Sub Timer1_Timer()"};
     err.step([&] {
         QLineEdit* boxes[] = {txtXAngle_, txtYAngle_, txtZAngle_};
         const bool flags[] = {bSpinX, bSpinY, bSpinZ};
@@ -212,7 +218,8 @@ void Parameter_Show_View::Timer1_Timer() {
                 charts::Chart3D* chart = view3d_->Chart3D1();
                 const charts::Chart3D_Record& r = chart->record();
                 const double v = read_number(boxes[n]->text().toStdString());
-                chart->set_rotation(n == 0 ? v : r.rotation_x, n == 1 ? v : r.rotation_y, n == 2 ? v : r.rotation_z);
+                chart->set_rotation(n == 0 ? v : r.rotation_x, n == 1 ? v : r.rotation_y,
+                                    n == 2 ? v : r.rotation_z);
             }
         }
     });

@@ -2,7 +2,7 @@
 
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
-#include "core/state/state.h"
+#include "core/services/qt/pdf_without_printer.h"
 #include "display/device/plot_device.h"
 #include "display/output/qt/save_plot.h"
 #include "platform/guard.h"
@@ -257,6 +257,12 @@ QRectF PrintPlot::print_rectangle() const {
             double(height)};
 }
 
+std::string Print_Failure_Text(const std::string& printer_name, const std::string& pdf) {
+    if (!pdf.empty()) return "The file " + pdf + " cannot be written.";
+    return "The printer " + (printer_name.empty() ? std::string() : printer_name + " ") +
+           "reported an error; nothing was printed.";
+}
+
 bool PrintPlot::Print_Picture() {
     Printer& printer_ = printer();
     ui().set_busy(true);
@@ -264,16 +270,15 @@ bool PrintPlot::Print_Picture() {
     std::string failure;
     try {
         const QRectF r = print_rectangle();
+        // Whatever another command printed into meanwhile, the page goes to the model's own file.
+        core::Print_Into_Pdf_Without_Printer(".pdf");
         if (printer_.begin()) {
             printer_.draw_picture(Worksheet_Picture(), r.x(), r.y(), r.width(), r.height());
             ok = printer_.end();
         }
-        if (!ok) {
-            const QString file = printer_.output_file();
-            failure = file.isEmpty() ? "The printer " + printer_.device().printerName().toStdString() +
-                                           " reported an error; nothing was printed."
-                                     : "The file " + file.toStdString() + " cannot be written.";
-        }
+        if (!ok)
+            failure = Print_Failure_Text(printer_.device().printerName().toStdString(),
+                                         printer_.output_file().toStdString());
     } catch (const RuntimeError& e) {
         if (printer_.active()) printer_.end();
         failure = e.text();
@@ -293,16 +298,8 @@ void PrintPlot::load() {
     layout_.Sheet_Height = kSheetHeight;
     p.Sheet_Design_Height = float(layout_.Sheet_Height);
     p.Sheet_Design_Width = float(layout_.Sheet_Width);
-    // Without a printer the page goes into a PDF file beside the model.
-    if (!Printer::has_printer()) {
-        std::string stem;
-        try {
-            stem = core::Model_Stem();
-        } catch (const RuntimeError&) {
-        }
-        const QString pdf = QString::fromStdString(stem + ".pdf");
-        if (printer().output_file() != pdf) printer().set_output_file(pdf);
-    }
+    // Without a printer the page goes into a PDF file beside the model (the preview shows its sheet).
+    core::Print_Into_Pdf_Without_Printer(".pdf");
     Timer1_->stop();
     if (p.Print_Image_Width == 0) {
         p.Print_Full_Page_Flag = 1;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -39,6 +40,10 @@ struct Preview_Layout {
     double Preview_Left = 0, Preview_Top = 0, Preview_Width = 0, Preview_Height = 0;
     double Image_Left = 0, Image_Top = 0, Image_Width = 0, Image_Height = 0;
 };
+
+// The message of a print that failed: the PDF file that could not be written, or else the printer
+// that failed (a printer without a name is left out of the sentence).
+std::string Print_Failure_Text(const std::string& printer_name, const std::string& pdf);
 
 class PrintPlot : public QDialog {
     Q_OBJECT
