@@ -14,6 +14,7 @@
 #include "core/services/file_services.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/browse.h"
+#include "core/startup/model_recovery.h"
 #include "core/startup/open_model.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
@@ -21,6 +22,7 @@
 #include "mainwin/kdwin.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/replace_recovery.h"
 #include "platform/ui.h"
 #include "writer/kd2qx.h"
 
@@ -59,6 +61,9 @@ void file_new_model_Click() {
                                   MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes)
         return;
 
+    // A change to files of this name that a crash stopped is undone first, so that its journal
+    // never undoes anything of the new model.
+    recover_model_files(path);
     core::Set_Model_Paths(path);
     core::SIMULATION_TYPE_PARAMETER();
     core::TERVAN_MIRTAL_INI();
@@ -110,6 +115,8 @@ void file_open_model_Click() {
         return;
     }
     // A refused file changes nothing: no error log, no property-file rewrite, the old model stays.
+    // What a crash left of a change to its files is undone before it is read.
+    core::Recover_Model_Files(path);
     if (!core::Model_File_Accepted(path)) return;
     core::Log_Model_Opened(path);
     complete_property_file(path);
@@ -121,6 +128,8 @@ void file_open_model_Click() {
 void RecentUsed_Click(std::int16_t Index) {
     const std::string path = hooks().menu_tag(core::Recent_Item_Name(Index));
     std::int16_t ok = 0;
+    // What a crash left of a change to its files is undone before it is looked for and read.
+    if (!path.empty()) core::Recover_Model_Files(path);
     if (core::File_Exists(path)) {
         if (core::Model_File_Accepted(path)) {
             complete_property_file(path);

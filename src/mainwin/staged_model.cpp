@@ -1,9 +1,10 @@
 #include "mainwin/staged_model.h"
 
 #include "platform/files.h"
+#include "platform/replace_journal.h"
+#include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
-
-#include <unistd.h>
+#include "platform/work_names.h"
 
 #include <algorithm>
 #include <optional>
@@ -16,25 +17,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of a new name beside `near`; raises the error of the last attempt.
-fs::path new_hidden_folder(const fs::path& near, const std::string& kind) {
-    static unsigned counter = 0;
+// Creates the staging folder of a new call beside `target`; raises the error of the last attempt.
+fs::path new_staging_folder(const fs::path& target, std::string& id) {
     std::error_code ec;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path folder =
-            near.parent_path() / ("." + near.filename().string() + "." + kind + "." +
-                                  std::to_string(::getpid()) + "." + std::to_string(++counter));
+        id = new_work_id();
+        const fs::path folder = work_path(target, WorkKind::Staging, id);
         if (fs::create_directory(folder, ec)) return folder;
         if (ec) break;
     }
     raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),
-          "No work folder can be made beside " + near.string() + ".");
+          "No work folder can be made beside " + target.string() + ".");
 }
 
-void move(const fs::path& from, const fs::path& to) {
+// Whether two paths name one file: the same file when both exist, else the same full path.
+bool same_file(const fs::path& a, const fs::path& b) {
     std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) raise(error_number_for(ec, 75), "Could not move " + from.string() + " to " + to.string());
+    if (fs::equivalent(a, b, ec)) return true;
+    std::error_code ea, eb;
+    return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb;
 }
 
 // The existing file of the folder that a writer of `name` rewrites, by the one case rule; none
@@ -46,14 +47,11 @@ std::optional<fs::path> existing(const fs::path& folder, const std::string& name
 } // namespace
 
 Staged_Model::Staged_Model(const fs::path& target)
-    : target_(target), folder_(new_hidden_folder(target, "new")) {}
+    : target_(target), folder_(new_staging_folder(target, id_)) {}
 
 Staged_Model::~Staged_Model() {
-    for (const fs::path& f : {folder_, aside_}) {
-        if (f.empty()) continue;
-        std::error_code ec;
-        fs::remove_all(f, ec);
-    }
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
 }
 
 void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vector<std::string>& shared) {
@@ -69,44 +67,83 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
             staged.push_back(it->path());
     }
     if (ec) raise(error_number_for(ec, 75), folder_.string());
-    std::sort(staged.begin(), staged.end());
+    // The model file comes last: until it is in place, the target's model file is the old one.
+    std::sort(staged.begin(), staged.end(), [&](const fs::path& a, const fs::path& b) {
+        const bool a_model = a.filename() == target_.filename(), b_model = b.filename() == target_.filename();
+        return a_model != b_model ? b_model : a < b;
+    });
 
-    aside_ = new_hidden_folder(target_, "old");
-    std::vector<std::pair<fs::path, fs::path>> moved_aside; // original, where it waits
-    std::vector<std::pair<fs::path, fs::path>> placed;      // staged, final
-    const auto put_aside = [&](const fs::path& file) {
-        const fs::path to = aside_ / std::to_string(moved_aside.size());
-        move(file, to);
-        moved_aside.emplace_back(file, to);
-    };
-    try {
-        for (const fs::path& file : retired)
-            put_aside(file);
-        for (const fs::path& file : staged) {
-            const std::string name = file.filename().string();
-            const fs::path to = existing(folder, name).value_or(folder / name);
-            if (file_exists(to)) put_aside(to);
-            move(file, to);
-            placed.emplace_back(file, to);
-        }
-    } catch (...) {
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-            fs::rename(it->second, it->first, ec);
-        bool all_back = true;
-        for (auto it = moved_aside.rbegin(); it != moved_aside.rend(); ++it) {
-            std::error_code back;
-            fs::rename(it->second, it->first, back);
-            all_back = all_back && !back;
-        }
-        if (!all_back) {
-            // The earlier files that could not go back stay where they wait; the folder is kept.
-            const fs::path kept = aside_;
-            aside_.clear();
-            raise(75, "The earlier files of the model could not all be put back; they wait in " +
-                          kept.string() + ".");
-        }
-        throw;
+    // What a program stopped in an earlier change of the target left is undone first.
+    recover_model_files(target_);
+
+    // The steps: the older files that go are moved aside, then each staged file replaces the file
+    // of its name (kept aside as a hard link). The aside folder keeps the original names.
+    const fs::path aside = work_path(target_, WorkKind::Aside, id_);
+    std::vector<JournalEntry> entries;
+    std::vector<fs::path> from; // the staged file of each entry; empty for a file that goes
+    for (const fs::path& file : staged) {
+        const std::string name = file.filename().string();
+        const fs::path to = existing(folder, name).value_or(folder / name);
+        const fs::file_type type = fs::symlink_status(to, ec).type();
+        if (type != fs::file_type::not_found && type != fs::file_type::regular &&
+            type != fs::file_type::symlink)
+            raise(75, std::string(error_text(75)) + ": " + to.string());
+        entries.push_back({to, aside / to.filename(), type != fs::file_type::not_found});
+        from.push_back(file);
     }
+    std::size_t first_staged = 0;
+    for (const fs::path& file : retired) {
+        const bool replaced =
+            std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(first_staged), entries.end(),
+                        [&](const JournalEntry& e) { return same_file(e.target, file); });
+        if (replaced) continue;
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(first_staged),
+                       {file, aside / file.filename(), true});
+        from.insert(from.begin() + static_cast<std::ptrdiff_t>(first_staged), fs::path());
+        ++first_staged;
+    }
+
+    ReplaceJournal journal(target_, id_, entries);
+    if (!fs::create_directory(aside, ec)) {
+        journal.remove();
+        raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),
+              "No work folder can be made beside " + target_.string() + ".");
+    }
+    std::size_t done = 0;
+    for (; done < entries.size(); ++done) {
+        const JournalEntry& e = entries[done];
+        if (from[done].empty()) {
+            change_rename(e.target, e.aside, ec);
+        } else {
+            if (e.had_old) keep_aside(e.target, e.aside, ec);
+            if (!ec) change_rename(from[done], e.target, ec);
+        }
+        if (ec) break;
+    }
+    const std::error_code step_error = ec;
+    if (done == entries.size() && journal.remove()) {
+        change_remove(aside);
+        return;
+    }
+
+    // Everything goes back, the failed step first.
+    bool all_back = true;
+    for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;) {
+        bool changed = false;
+        all_back = put_back(entries[i], changed) && all_back;
+    }
+    if (!all_back) {
+        // The earlier files that could not go back wait in the aside folder, and the journal stays:
+        // the next opening of the model tries again.
+        raise(75, "The earlier files of the model could not all be put back; they wait in " + aside.string() +
+                      ".");
+    }
+    journal.remove();
+    fs::remove_all(aside, ec);
+    if (done == entries.size()) raise(75, std::string(error_text(75)) + ": " + journal.path().string());
+    const fs::path& moved = from[done].empty() ? entries[done].target : from[done];
+    const fs::path& to = from[done].empty() ? entries[done].aside : entries[done].target;
+    raise(error_number_for(step_error, 75), "Could not move " + moved.string() + " to " + to.string());
 }
 
 } // namespace qx::mainwin

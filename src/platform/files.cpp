@@ -1,11 +1,11 @@
 #include "platform/files.h"
 
 #include "platform/runtime_error.h"
+#include "platform/work_names.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -102,13 +102,33 @@ bool write_all(int fd, std::string_view bytes) {
     raise(75);
 }
 
+// The file `p` leads to through its links; nothing for links in a circle or unreadable.
+std::optional<fs::path> follow_links(const fs::path& p) {
+    fs::path at = p;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) return std::nullopt;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return std::nullopt;
+}
+
+// The error `number` of a write of `p` that leads to `file`: a write through a link names the
+// linked file, whose folder the failure concerns.
+[[noreturn]] void raise_for_file(int number, const fs::path& p, const fs::path& file) {
+    if (file == p) raise(number);
+    raise(number, std::string(error_text(number)) + ": " + file.string());
+}
+
 // The permission bits a replacement of `p` gets: those of the file it replaces, else the usual
-// bits less the umask. Raises 75 for a name that is not a regular file and for a file we may not
+// bits less the umask. Nothing for a name that is not a regular file and for a file we may not
 // write, which is not replaced behind its back.
-mode_t replacement_mode(const fs::path& p) {
+std::optional<mode_t> replacement_mode(const fs::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(p.c_str(), W_OK) != 0) raise(75);
+        if (!S_ISREG(st.st_mode) || ::access(p.c_str(), W_OK) != 0) return std::nullopt;
         return st.st_mode & 07777;
     }
     mode_t mask = ::umask(0);
@@ -121,61 +141,93 @@ fs::path folder_of(const fs::path& p) {
     return dir.empty() ? fs::path(".") : dir;
 }
 
-// A new temporary file beside `p`, open for writing; raises 75 when none can be made.
+// A new temporary file beside `p`, open for writing; -1 when none can be made.
 int create_temp_beside(const fs::path& p, fs::path& tmp) {
-    std::random_device rd;
     int fd = -1;
     for (int i = 0; i < 50 && fd < 0; ++i) {
-        tmp = folder_of(p) / ("." + p.filename().string() + ".qx" + std::to_string(rd() % 1000000));
+        tmp = work_path(p, WorkKind::Temporary, new_work_id());
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) raise(75);
     return fd;
 }
 
-} // namespace
-
-void atomic_write(const fs::path& p, std::string_view bytes) {
-    // Every failure is error 75, as a failed write of the file itself was.
-    if (p.filename().empty()) raise(75);
-    std::error_code ec;
-    if (!fs::is_directory(folder_of(p), ec)) raise(75);
-    const mode_t mode = replacement_mode(p);
-    fs::path tmp;
-    const int fd = create_temp_beside(p, tmp);
-
+// Writes the whole of `bytes` to the open file, gives it `mode`, flushes it to the disk and closes
+// it; the errno of the first failure, else 0.
+int write_and_close(int fd, std::string_view bytes, mode_t mode) {
     int err = 0;
     if (!write_all(fd, bytes)) err = errno;
     if (!err && ::fchmod(fd, mode) != 0) err = errno;
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(tmp.c_str(), p.c_str()) != 0) err = errno;
+    return err;
+}
+
+} // namespace
+
+fs::path link_destination(const fs::path& p) {
+    if (auto f = follow_links(p)) return *f;
+    raise(75, std::string(error_text(75)) + ": " + p.string());
+}
+
+void atomic_write(const fs::path& p, std::string_view bytes) {
+    // Every failure is error 75, as a failed write of the file itself was.
+    if (p.filename().empty()) raise(75);
+    const fs::path file = link_destination(p);
+    std::error_code ec;
+    if (!fs::is_directory(folder_of(file), ec)) raise_for_file(75, p, file);
+    const auto mode = replacement_mode(file);
+    if (!mode) raise_for_file(75, p, file);
+    fs::path tmp;
+    const int fd = create_temp_beside(file, tmp);
+    if (fd < 0) raise_for_file(75, p, file);
+
+    int err = write_and_close(fd, bytes, *mode);
+    if (!err && ::rename(tmp.c_str(), file.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(tmp.c_str());
+        raise_for_file(75, p, file);
+    }
+}
+
+void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes) {
+    const auto mode = replacement_mode(target);
+    if (!mode) raise(75);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) raise(75);
+    if (write_and_close(fd, bytes, *mode) != 0) {
+        ::unlink(temp.c_str());
         raise(75);
     }
 }
 
-int replace_check(const fs::path& p) {
-    if (p.filename().empty()) return 75;
-    const fs::path dir = folder_of(p);
+int replace_check(const fs::path& link) {
+    if (link.filename().empty()) return 75;
+    const auto p = follow_links(link);
+    if (!p) return 75;
+    const fs::path dir = folder_of(*p);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return 76;
     struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) {
+    if (::stat(p->c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return 75;
-        if (::access(p.c_str(), W_OK) != 0) return 70;
+        if (::access(p->c_str(), W_OK) != 0) return 70;
     }
     // The replacement is made in the folder.
     if (::access(dir.c_str(), W_OK | X_OK) != 0) return 70;
     return 0;
 }
 
-ReplacingFile::ReplacingFile(const fs::path& p) : target_(p) {
-    if (const int e = replace_check(p)) raise(e);
-    mode_ = replacement_mode(p);
-    fd_ = create_temp_beside(p, temp_);
+ReplacingFile::ReplacingFile(const fs::path& p) : target_(link_destination(p)) {
+    if (const int e = replace_check(target_)) raise_for_file(e, p, target_);
+    const auto mode = replacement_mode(target_);
+    if (!mode) raise_for_file(75, p, target_);
+    mode_ = *mode;
+    fd_ = create_temp_beside(target_, temp_);
+    if (fd_ < 0) {
+        temp_.clear();
+        raise_for_file(75, p, target_);
+    }
     buffer_.reserve(kBuffer);
 }
 

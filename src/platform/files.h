@@ -27,24 +27,39 @@ std::string read_whole_file(const fs::path& p);
 // The whole file as bytes, or nothing when it is missing or unreadable.
 std::optional<std::string> try_read_whole_file(const fs::path& p);
 
+// The file a write of `p` changes: where its symbolic links lead (a relative link read from the
+// link's own folder), or `p` itself when it is no link. The file need not exist. Raises 75 naming
+// `p` for links that lead round in a circle.
+fs::path link_destination(const fs::path& p);
+
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
 // over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,
 // the old file stays as it was and run-time error 75 goes to the caller; a file we may not write
-// (read-only) is refused the same way. `p` is used as given; callers resolve the case first.
+// (read-only) is refused the same way. `p` is used as given; callers resolve the case first. A
+// link is written where it leads and stays a link: the temporary file goes beside the linked file,
+// and a failure there names that file.
 void atomic_write(const fs::path& p, std::string_view bytes);
+
+// Writes the complete new version of `target` to `temp`, a new file beside it: created (never
+// over an existing file), given the permission bits of `target` (the usual ones when it is new)
+// and flushed to the disk. On failure nothing is left and run-time error 75 is raised.
+void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes);
 
 // Whether `p` could be replaced by a file written beside it, without touching anything: 0 when it
 // can, else the run-time error a write would meet (76 its folder is missing, 70 the folder or an
-// existing file may not be written, 75 the name is no regular file).
+// existing file may not be written, 75 the name is no regular file). A link is checked where it
+// leads.
 int replace_check(const fs::path& p);
 
 // A file written piece by piece beside its target `p` and put in its place by commit(): the bytes
 // go through one buffer into a temporary file in the target's folder; commit() flushes it, gives
 // it the old file's permission bits and renames it over the target. Until then, and whenever
-// something failed, the target stays as it was; the temporary file goes when the object does.
+// something failed, the target stays as it was; the temporary file goes when the object does. A
+// link is written where it leads, as atomic_write does.
 class ReplacingFile {
 public:
-    // Creates the temporary file; raises replace_check's error, or 75 when it cannot be created.
+    // Creates the temporary file; raises replace_check's error, or 75 when it cannot be created
+    // (naming the linked file when `p` is a link).
     explicit ReplacingFile(const fs::path& p);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;

@@ -1,19 +1,18 @@
 #include "platform/replace_together.h"
 
 #include "platform/files.h"
+#include "platform/replace_journal.h"
+#include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
+#include "platform/work_names.h"
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace qx {
 
 namespace {
-
-fs::path beside(const fs::path& target, const char* suffix) {
-    fs::path p = target;
-    p += suffix;
-    return p;
-}
 
 void remove_quietly(const fs::path& p) {
     std::error_code ec;
@@ -24,76 +23,88 @@ void remove_quietly(const fs::path& p) {
     raise(number, std::string(error_text(number)) + ": " + target.string());
 }
 
+// Whether two targets are one file: the same file when both exist, else the same full path.
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ea, eb;
+    if (fs::exists(a, ea) && fs::exists(b, eb)) return fs::equivalent(a, b, ea);
+    return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb;
+}
+
 } // namespace
 
-void replace_files_together(const std::vector<FileReplacement>& files) {
-    // Nothing is written before every target has passed.
-    for (const FileReplacement& f : files)
-        if (const int e = replace_check(f.target)) raise_for(e, f.target);
+void replace_files_together(const std::vector<FileReplacement>& files, const fs::path& model) {
+    // Nothing is written before every target has passed. A link is replaced where it leads.
+    std::vector<fs::path> targets;
+    for (const FileReplacement& f : files) {
+        targets.push_back(link_destination(f.target));
+        if (const int e = replace_check(targets.back())) raise_for(e, targets.back());
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_file(targets[i], targets[j])) raise_for(75, files[i].target);
 
+    // What a program stopped in an earlier change left is undone before a new journal is written.
+    recover_model_files(model);
+
+    const std::string id = new_work_id();
+    std::vector<JournalEntry> entries;
     std::vector<fs::path> temps;
     try {
-        for (const FileReplacement& f : files) {
-            const fs::path temp = beside(f.target, ".new~");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const fs::path temp = work_path(targets[i], WorkKind::Temporary, id);
+            write_replacement(temp, targets[i], files[i].bytes);
             temps.push_back(temp);
-            atomic_write(temp, f.bytes);
             std::error_code ec;
-            const auto perms = fs::status(f.target, ec).permissions();
-            if (!ec && fs::exists(f.target)) fs::permissions(temp, perms, ec);
+            entries.push_back({targets[i], work_path(targets[i], WorkKind::Aside, id),
+                               fs::exists(fs::symlink_status(targets[i], ec))});
         }
+    } catch (const RuntimeError&) {
+        for (const fs::path& t : temps)
+            remove_quietly(t);
+        raise_for(75, files[temps.size()].target);
+    } catch (...) {
+        for (const fs::path& t : temps)
+            remove_quietly(t);
+        throw;
+    }
+    std::optional<ReplaceJournal> journal;
+    try {
+        journal.emplace(model, id, entries);
     } catch (...) {
         for (const fs::path& t : temps)
             remove_quietly(t);
         throw;
     }
 
-    // The old files step aside one by one; a failed step puts back every one moved so far.
-    struct Moved {
-        fs::path target, old;
-        bool had_old = false;
-    };
-    std::vector<Moved> moved;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const fs::path& target = files[i].target;
-        Moved m{target, beside(target, ".old~")};
-        std::error_code ec;
-        m.had_old = fs::exists(target, ec);
-        bool ok = !ec;
-        std::string not_back;
-        if (ok && m.had_old) {
-            fs::rename(target, m.old, ec);
-            ok = !ec;
-        }
-        if (ok) {
-            fs::rename(temps[i], target, ec);
-            if (ec) {
-                ok = false;
-                std::error_code back;
-                if (m.had_old) fs::rename(m.old, target, back);
-                if (back) not_back += " " + m.old.string();
-            }
-        }
-        if (ok) {
-            moved.push_back(m);
-            continue;
-        }
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            std::error_code back;
-            if (it->had_old)
-                fs::rename(it->old, it->target, back);
-            else
-                fs::remove(it->target, back);
-            if (back) not_back += " " + (it->had_old ? it->old : it->target).string();
-        }
-        for (std::size_t j = i; j < temps.size(); ++j)
-            remove_quietly(temps[j]);
-        if (!not_back.empty())
-            raise(75, std::string(error_text(75)) + ": " + target.string() +
-                          "; these could not be put back:" + not_back);
-        raise_for(75, target);
+    // Each target is replaced by one rename; a failed step puts back every one changed so far.
+    std::size_t done = 0;
+    std::error_code ec;
+    for (; done < entries.size(); ++done) {
+        const JournalEntry& e = entries[done];
+        if (e.had_old) keep_aside(e.target, e.aside, ec);
+        if (!ec) change_rename(temps[done], e.target, ec);
+        if (ec) break;
     }
-    for (const Moved& m : moved)
-        if (m.had_old) remove_quietly(m.old);
+    if (done == entries.size() && journal->remove()) {
+        for (const JournalEntry& e : entries)
+            if (e.had_old) change_remove(e.aside);
+        return;
+    }
+
+    // The step `done` failed (or the journal stayed): everything goes back, the last step first.
+    const fs::path failed = done < entries.size() ? files[done].target : journal->path();
+    std::string not_back;
+    for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;) {
+        bool changed = false;
+        if (!put_back(entries[i], changed)) not_back += " " + entries[i].aside.string();
+    }
+    for (const fs::path& t : temps)
+        remove_quietly(t);
+    if (!not_back.empty())
+        raise(75, std::string(error_text(75)) + ": " + failed.string() +
+                      "; these could not be put back:" + not_back);
+    journal->remove();
+    raise_for(75, failed);
 }
 
 } // namespace qx

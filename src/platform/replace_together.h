@@ -13,9 +13,14 @@ struct FileReplacement {
     std::string bytes;
 };
 
-// Checks that every target can be replaced, writes each new file to a temporary file in its
-// target's folder, then puts them all in place (keeping the permission bits of the old files).
-// A failure raises its run-time error with every target as it was and no temporary file left.
-void replace_files_together(const std::vector<FileReplacement>& files);
+// Checks that every target can be replaced and that no file is named twice (75 otherwise), writes
+// each new file to a temporary file beside its target (keeping the permission bits of the old
+// file), then replaces the targets one by one, each by one rename of its new file over it, the old
+// ones kept as hard links until all are in place (replace_journal.h; its journal lies beside
+// `model`, the model file the files belong to). A target that is a symbolic link is replaced where
+// the link leads and stays a link. A failure raises its run-time error with every target as it
+// was and no work file left; a program stopped in the middle leaves a journal from which the next
+// opening of the model puts the old files back (replace_recovery.h).
+void replace_files_together(const std::vector<FileReplacement>& files, const std::filesystem::path& model);
 
 } // namespace qx

@@ -569,7 +569,7 @@ void Do_Grid_Refinement(bool showPanel) {
         // An observation file of another kind is kept aside, as reading the tables does.
         if (auto foreign = core::Foreign_Observation_File_Bytes())
             files.push_back({resolve_nocase(core::Companion_File(".pol.bak")), std::move(*foreign)});
-        replace_files_together(files);
+        replace_files_together(files, s.Model_File);
         core::Model_File_Saved();
         core::Count_Named_Records(s.Observation_Named_Count);
         written = true;

@@ -118,7 +118,7 @@ void Grid_Number_Save(const Grid_Number_Values& v) {
         core::Calc_Cell_Coordinates();
         for (FileReplacement& f : core::Grid_Dimension_Files())
             files.push_back(std::move(f));
-        replace_files_together(files);
+        replace_files_together(files, s.Model_File);
     } catch (...) {
         static_cast<core::GridGeometry&>(s) = old_geometry;
         static_cast<core::LayerTable&>(s) = old_layers;

@@ -1,11 +1,16 @@
 #include "common/test_support.h"
 
+#include "platform/replace_journal.h"
+
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qx::test {
 
@@ -46,6 +51,70 @@ std::map<std::string, std::string> folder_bytes(const std::filesystem::path& fol
     for (const auto& e : std::filesystem::directory_iterator(folder))
         if (e.is_regular_file()) files[e.path().filename().string()] = read_bytes(e.path());
     return files;
+}
+
+std::map<std::string, std::string> tree_bytes(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = e.path().lexically_relative(folder).generic_string();
+        if (e.is_symlink())
+            all[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            all[name + "/"] = "";
+        else
+            all[name] = read_bytes(e.path());
+    }
+    return all;
+}
+
+namespace {
+
+struct StepFaults {
+    int count = 0, fail_at = 0, error = 0, kill_at = 0;
+    bool refuse_links = false, and_after = false;
+} step_faults;
+
+int step_hook(ChangeStep step) {
+    StepFaults& f = step_faults;
+    if (f.refuse_links && step == ChangeStep::Link) return EPERM;
+    ++f.count;
+    if (f.count == f.kill_at) ::kill(::getpid(), SIGKILL);
+    const bool fails = f.fail_at > 0 && (f.count == f.fail_at || (f.and_after && f.count > f.fail_at));
+    return fails ? f.error : 0;
+}
+
+} // namespace
+
+ChangeStepFaults::ChangeStepFaults(int fail_at, int error, bool refuse_links, bool and_after) {
+    step_faults = {0, fail_at, error, 0, refuse_links, and_after};
+    Replace_Step_Hook = step_hook;
+}
+
+ChangeStepFaults::~ChangeStepFaults() {
+    Replace_Step_Hook = nullptr;
+    step_faults = {};
+}
+
+int ChangeStepFaults::steps() const {
+    return step_faults.count;
+}
+
+bool killed_at_step(int step, const std::function<void()>& body, bool refuse_links) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        step_faults = {0, 0, 0, step, refuse_links, false};
+        Replace_Step_Hook = step_hook;
+        try {
+            body();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {

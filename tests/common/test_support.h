@@ -4,6 +4,7 @@
 #include "platform/runtime_error.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -39,6 +40,29 @@ std::string read_bytes(const std::filesystem::path& p);
 void write_bytes(const std::filesystem::path& p, const std::string& bytes);
 // Every regular file directly in `folder`, by name, with its bytes.
 std::map<std::string, std::string> folder_bytes(const std::filesystem::path& folder);
+
+// Every entry under `folder`, hidden ones included, by its path below it: a file with its bytes, a
+// folder as "<path>/" (empty), a symbolic link as "-> <what it holds>".
+std::map<std::string, std::string> tree_bytes(const std::filesystem::path& folder);
+
+// While it lives, the steps of a change (platform/replace_journal.h) are counted from 1: step
+// `fail_at` fails with `error` (with `and_after`, every later step as well), and with
+// `refuse_links` every link is refused (EPERM) as on a file system that takes no hard links.
+class ChangeStepFaults {
+public:
+    explicit ChangeStepFaults(int fail_at, int error = 5 /* EIO */, bool refuse_links = false,
+                              bool and_after = false);
+    ~ChangeStepFaults();
+    ChangeStepFaults(const ChangeStepFaults&) = delete;
+    ChangeStepFaults& operator=(const ChangeStepFaults&) = delete;
+    // The steps counted so far.
+    int steps() const;
+};
+
+// Runs `body` in a child process that is killed (SIGKILL) just before the change step `step`; with
+// `refuse_links` every link is refused as above. True when the child was killed there, false when
+// it ended without reaching that step.
+bool killed_at_step(int step, const std::function<void()>& body, bool refuse_links = false);
 
 // While it lives, a write that would make a file larger than `bytes` fails (EFBIG), as on a full
 // device; the signal such a write sends is ignored meanwhile.

@@ -79,7 +79,7 @@ std::vector<FileReplacement> Grid_Dimension_Files() {
 }
 
 void Write_Grid_Dimension() {
-    replace_files_together(Grid_Dimension_Files());
+    replace_files_together(Grid_Dimension_Files(), state().Model_File);
 }
 
 void Read_Grid_Position() {

@@ -12,6 +12,7 @@
 #include "core/modelfile/update_menus.h"
 #include "core/services/busy_pointer.h"
 #include "core/services/hooks.h"
+#include "core/startup/model_recovery.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -47,6 +48,8 @@ bool Model_File_Accepted(const std::string& model_path) {
 
 void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok) {
     if (blank(FileName)) return;
+    // A change to the model's files that a crash stopped is undone before anything is read.
+    Recover_Model_Files(FileName);
     if (!Check_Model_Version(FileName)) return;
 
     // The model file is read whole and the grid sized before anything changes: a file that cannot

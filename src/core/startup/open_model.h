@@ -22,6 +22,7 @@ std::string Model_Caption(const std::string& model_name);
 // anything changes, the previous model staying open. Every later step is guarded: an error ends
 // its step and the opening goes on.
 // `Ok` is set true when the opening ran to its end and is left as it was otherwise.
+// Before all that, a change to its files that a crash stopped is undone (Recover_Model_Files).
 void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok);
 
 } // namespace qx::core

@@ -1,0 +1,42 @@
+#pragma once
+// The names of the work files of a change: temporary files, staging folders, aside copies and
+// journals. Each lies beside the file it serves and is named after it, the kind of work and the
+// call that made it: ".<name>.<kind>.<host>.<pid>.<n>", so that a later run can tell whose it is
+// and whether that program still runs.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qx {
+
+enum class WorkKind {
+    Temporary, // "tmp": a new file written before it replaces its target
+    Staging,   // "new": a folder in which a new model is built
+    Aside,     // "old": an old file (or a folder of them) kept until a change is done
+    Journal,   // "journal": the list of a change's files, written beside the model
+};
+
+// This machine's host name as work names hold it (its dots as "_", so that the name splits).
+const std::string& work_host();
+
+// A new id for one call: "<host>.<pid>.<n>", n unique in the process.
+std::string new_work_id();
+
+// The work name of `kind` for `file` of the call `id`, beside `file`.
+std::filesystem::path work_path(const std::filesystem::path& file, WorkKind kind, const std::string& id);
+
+// What a work name tells; nothing for any other name (names of earlier versions included).
+struct WorkName {
+    std::string base; // the name of the file it serves
+    WorkKind kind;
+    std::string host;
+    long pid = 0;
+    std::string id; // "<host>.<pid>.<n>"
+};
+std::optional<WorkName> parse_work_name(const std::string& filename);
+
+// Whether the process `pid` of this machine runs.
+bool process_runs(long pid);
+
+} // namespace qx

@@ -1,0 +1,152 @@
+#include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
+#include "core/services/file_dialogs.h"
+#include "core/state/state.h"
+#include "main_window_fixture.h"
+#include "platform/process.h"
+#include "platform/work_names.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace qx;
+using namespace qx::core;
+using qx::test::read_bytes;
+using qx::test::TempDir;
+using qx::test::tree_bytes;
+using qx::test::write_bytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+const char* const kRecovered = "A change to the files of this model was interrupted.";
+
+struct ModelRecovery : test::MainWindowTest {
+    TempDir program, models;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        set_program_folder(program.path());
+        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
+        Reset_File_Dialog();
+        Set_Program_Start_Values();
+        Init_File_Extensions();
+        w();
+    }
+    void TearDown() override {
+        set_program_folder({});
+        MainWindowTest::TearDown();
+    }
+    static std::string model_text(int columns) {
+        return "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=" + std::to_string(columns) +
+               "\r\nNY=3\r\nNZ=2\r\n[MENUSTATE]\r\nMENU_2_3=2\r\nMENU_2_4=2\r\n";
+    }
+    std::string dataset(const fs::path& stem, int n) { return stem.string() + state().Array_Extension(n); }
+    void open(const fs::path& model) {
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(model.string());
+        w().click("file_open_model");
+    }
+    // The model "Aq" in <root>/old, open, and an older model "Copy" in <root>/new with a dataset
+    // the copy does not have and the folder's own shared file.
+    void make_models(const fs::path& root) {
+        fs::create_directories(root / "old");
+        fs::create_directories(root / "new");
+        write_bytes(root / "old" / "Aq.qx1", model_text(4));
+        write_bytes(root / "old" / "Aq.nml", "input of Aq");
+        write_bytes(dataset(root / "old" / "Aq", 1), "dataset 1 of Aq");
+        write_bytes(root / "old" / "ghe.ini", "settings of the old folder");
+        write_bytes(root / "new" / "Copy.qx1", model_text(9));
+        write_bytes(root / "new" / "Copy.nml", "input of the older Copy");
+        write_bytes(dataset(root / "new" / "Copy", 2), "dataset 2 of the older Copy");
+        write_bytes(root / "new" / "ghe.ini", "settings of the new folder");
+        open(root / "old" / "Aq.qx1");
+    }
+    void save_as(const fs::path& root) {
+        ui_.answer((root / "new" / "Copy").string());
+        ui_.answer(MsgAnswer::Yes); // replace the existing file
+        w().click("file_save_model_as");
+    }
+    // The copy's folder after Open Model of the copy (its log aside).
+    Tree opened_copy(const fs::path& root) {
+        open(root / "new" / "Copy.qx1");
+        Tree t = tree_bytes(root / "new");
+        t.erase("error.log");
+        return t;
+    }
+    bool recovery_message() {
+        for (const std::string& m : ui_.messages())
+            if (m.starts_with(kRecovered)) return true;
+        return false;
+    }
+};
+
+TEST_F(ModelRecovery, SaveAsKilledAtAnyStepOpensAsTheOldOrTheNewModel) {
+    // What Open Model shows of the older model, and of the copy once Save As has ended.
+    make_models(models / "old_ref");
+    const Tree old_copy = opened_copy(models / "old_ref");
+    EXPECT_EQ(state().Model_Header.NCOL, 9);
+    make_models(models / "new_ref");
+    ASSERT_FALSE(test::killed_at_step(1000, [&] { save_as(models / "new_ref"); }));
+    const Tree new_copy = opened_copy(models / "new_ref");
+    EXPECT_EQ(state().Model_Header.NCOL, 4);
+    ASSERT_NE(old_copy, new_copy);
+
+    int old_seen = 0, new_seen = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 60);
+        const fs::path root = models / ("run" + std::to_string(step));
+        make_models(root);
+        const bool killed = test::killed_at_step(step, [&] { save_as(root); });
+        const Tree got = opened_copy(root);
+        if (got == old_copy) {
+            ++old_seen;
+            EXPECT_EQ(state().Model_Header.NCOL, 9) << step;
+            // Put back when anything had moved.
+            EXPECT_EQ(recovery_message(), step > 1) << step;
+        } else {
+            ++new_seen;
+            EXPECT_EQ(got, new_copy) << "killed at step " << step;
+            EXPECT_EQ(state().Model_Header.NCOL, 4) << step;
+            EXPECT_FALSE(recovery_message()) << step;
+        }
+        EXPECT_EQ(state().Model_Path_Name, (root / "new" / "Copy.qx1").string());
+        // The open model's own folder is as Open Model left it.
+        EXPECT_EQ(read_bytes(root / "old" / "Aq.nml"), "input of Aq");
+        if (!killed) break;
+    }
+    EXPECT_GE(old_seen, 8); // the older model's three files, the copy's five, the journal
+    EXPECT_GE(new_seen, 2);
+}
+
+TEST_F(ModelRecovery, OpenModelRemovesOnlyLeftoversOfItsOwnDeadProcesses) {
+    const fs::path folder = models / "m";
+    fs::create_directories(folder);
+    write_bytes(folder / "M.qx1", model_text(4));
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string host = work_host(), dead = std::to_string(child);
+    const struct {
+        std::string name;
+        bool goes;
+    } cases[] = {
+        {".M.nml.tmp." + host + "." + dead + ".1", true},
+        {".M.nml.tmp." + host + ".1.2", false}, // its process runs
+        {".M.nml.tmp.elsewhere." + dead + ".3", false},
+    };
+    for (const auto& c : cases)
+        write_bytes(folder / c.name, "left over");
+    open(folder / "M.qx1");
+    EXPECT_EQ(state().Model_Path_Name, (folder / "M.qx1").string());
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(folder / c.name), !c.goes) << c.name;
+    EXPECT_FALSE(recovery_message());
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+#include "common/test_support.h"
+#include "platform/files.h"
+#include "platform/replace_journal.h"
+#include "platform/replace_recovery.h"
+#include "platform/replace_together.h"
+#include "platform/runtime_error.h"
+#include "platform/work_names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+using namespace qx;
+using qx::test::error_of;
+using qx::test::read_bytes;
+using qx::test::TempDir;
+using qx::test::tree_bytes;
+using qx::test::write_bytes;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
+
+// A model whose ".l", ".xy" and model file change together and whose ".pol" is new.
+const Tree kOld = {{"m.qx1", "model old"}, {"m.l", "l old"}, {"m.xy", "xy old"}, {"other.txt", "other"}};
+const Tree kNew = {{"m.qx1", "model new"},
+                   {"m.l", "l new"},
+                   {"m.pol", "pol new"},
+                   {"m.xy", "xy new"},
+                   {"other.txt", "other"}};
+
+void make_old(const fs::path& dir) {
+    for (const auto& [name, bytes] : kOld)
+        write_bytes(dir / name, bytes);
+}
+
+void replace_model(const fs::path& dir) {
+    replace_files_together({{dir / "m.l", "l new"},
+                            {dir / "m.pol", "pol new"},
+                            {dir / "m.xy", "xy new"},
+                            {dir / "m.qx1", "model new"}},
+                           dir / "m.qx1");
+}
+
+// A process id of this machine that no longer runs.
+long dead_pid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
+    for (const bool links : {true, false}) {
+        int old_seen = 0, new_seen = 0;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 50);
+            TempDir dir;
+            make_old(dir.path());
+            const bool killed = test::killed_at_step(
+                step, [&] { replace_model(dir.path()); }, !links);
+            if (links) {
+                // With hard links no file is ever missing, not even before the recovery.
+                for (const char* name : {"m.qx1", "m.l", "m.xy"}) {
+                    const std::string bytes = read_bytes(dir / name);
+                    EXPECT_TRUE(bytes == kOld.at(name) || bytes == kNew.at(name))
+                        << name << " at step " << step;
+                }
+            }
+            const RecoveryReport report = recover_model_files(dir / "m.qx1");
+            const Tree got = tree_bytes(dir.path());
+            EXPECT_TRUE(got == kOld || got == kNew) << "links " << links << ", killed at step " << step;
+            EXPECT_TRUE(report.not_restored.empty());
+            ++(got == kOld ? old_seen : new_seen);
+            if (!killed) break;
+        }
+        // Kills before the journal went give the old files, the later ones and a full run the new.
+        EXPECT_GE(old_seen, 5) << links;
+        EXPECT_GE(new_seen, 2) << links;
+    }
+}
+
+TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
+    for (const bool links : {true, false}) {
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 50);
+            TempDir dir;
+            make_old(dir.path());
+            int error = 0;
+            bool reached = false;
+            {
+                test::ChangeStepFaults faults(step, EIO, !links);
+                error = error_of([&] { replace_model(dir.path()); });
+                reached = faults.steps() >= step;
+            }
+            if (error) {
+                EXPECT_EQ(error, 75) << step;
+                EXPECT_EQ(tree_bytes(dir.path()), kOld) << "links " << links << ", step " << step;
+            } else {
+                // Done; an aside copy that could not be removed goes at the next opening.
+                recover_model_files(dir / "m.qx1");
+                EXPECT_EQ(tree_bytes(dir.path()), kNew) << "links " << links << ", step " << step;
+            }
+            if (!reached) break;
+        }
+    }
+}
+
+TEST(ReplaceTogether, OldFilesThatCannotBePutBackWaitWithTheJournalForTheNextOpening) {
+    for (const bool links : {true, false}) {
+        TempDir dir;
+        make_old(dir.path());
+        std::string text;
+        {
+            test::ChangeStepFaults faults(links ? 6 : 8, EIO, !links, true); // that step and every later one
+            try {
+                replace_model(dir.path());
+            } catch (const RuntimeError& e) {
+                text = e.text();
+            }
+        }
+        EXPECT_NE(text.find("could not be put back"), std::string::npos) << text;
+        EXPECT_NE(tree_bytes(dir.path()), kOld);
+        const RecoveryReport report = recover_model_files(dir / "m.qx1");
+        EXPECT_FALSE(report.restored.empty());
+        EXPECT_EQ(tree_bytes(dir.path()), kOld) << links;
+    }
+}
+
+TEST(ReplaceTogether, AFileNamedTwiceIsRefusedAndNothingIsTouched) {
+    TempDir dir;
+    write_bytes(dir / "f1", "one");
+    write_bytes(dir / "f2", "two");
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("f1", dir / "lf1");
+    fs::create_hard_link(dir / "f1", dir / "hf1");
+    const Tree before = tree_bytes(dir.path());
+    const struct {
+        std::vector<std::string> names;
+    } cases[] = {
+        {{"f1", "f2", "f1"}}, {{"f1", "./f1"}},       {{"sub/../f1", "f2", "f1"}}, {{"f1", "lf1"}},
+        {{"hf1", "f1"}},      {{"n1", "f2", "./n1"}}, {{"sub/../n1", "n1"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<FileReplacement> files;
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            files.push_back({dir / c.names[i], "new " + std::to_string(i)});
+        EXPECT_EQ(error_of([&] { replace_files_together(files, dir / "m.qx1"); }), 75) << c.names.back();
+        EXPECT_EQ(tree_bytes(dir.path()), before) << c.names.back();
+    }
+    replace_files_together({{dir / "f1", "new one"}, {dir / "f2", "new two"}, {dir / "n1", "n"}},
+                           dir / "m.qx1");
+    EXPECT_EQ(read_bytes(dir / "f1"), "new one");
+    EXPECT_EQ(read_bytes(dir / "n1"), "n");
+}
+
+// The writers that replace a whole file, each writing `bytes` to `p`.
+const struct Writer {
+    const char* name;
+    void (*write)(const fs::path& p, const std::string& bytes);
+} kWriters[] = {
+    {"atomic_write", [](const fs::path& p, const std::string& bytes) { atomic_write(p, bytes); }},
+    {"ReplacingFile",
+     [](const fs::path& p, const std::string& bytes) {
+         ReplacingFile f(p);
+         f.write(bytes);
+         f.commit();
+     }},
+    {"replace_files_together",
+     [](const fs::path& p, const std::string& bytes) {
+         replace_files_together({{p, bytes}}, p.parent_path() / "m.qx1");
+     }},
+};
+
+TEST(ReplaceTogether, AWriteThroughALinkChangesTheLinkedFileAndKeepsTheLink) {
+    TempDir dir;
+    fs::create_directory(dir / "shared");
+    fs::create_directory(dir / "model");
+    const fs::path linked = dir / "shared" / "data.dat";
+    const struct {
+        const char* link;
+        fs::path holds;
+    } links[] = {
+        {"abs.dat", linked},
+        {"rel.dat", "../shared/data.dat"}, // read from the link's folder, not the current one
+        {"chain.dat", "rel.dat"},
+    };
+    for (const auto& l : links)
+        fs::create_symlink(l.holds, dir / "model" / l.link);
+    for (const Writer& w : kWriters) {
+        for (const auto& l : links) {
+            write_bytes(linked, "old");
+            ::chmod(linked.c_str(), 0640);
+            const Tree before = tree_bytes(dir.path());
+            const std::string bytes = std::string("new through ") + l.link + " by " + w.name;
+            w.write(dir / "model" / l.link, bytes);
+            Tree expected = before;
+            expected["shared/data.dat"] = bytes;
+            EXPECT_EQ(tree_bytes(dir.path()), expected)
+                << w.name << " " << l.link; // links kept, nothing left
+            EXPECT_EQ(fs::status(linked).permissions() & fs::perms::all, fs::perms(0640)) << w.name;
+        }
+    }
+}
+
+TEST(Files, AFailedReplaceThroughALinkNamesTheLinkedFileAndKeepsTheLink) {
+    TempDir dir;
+    fs::create_directory(dir / "model");
+    fs::create_symlink("../missing/data.dat", dir / "model" / "gone.dat");
+    fs::create_symlink("loop2.dat", dir / "model" / "loop1.dat");
+    fs::create_symlink("loop1.dat", dir / "model" / "loop2.dat");
+    struct Case {
+        const char* link;
+        std::string names;
+    };
+    std::vector<Case> cases = {{"gone.dat", (dir / "model" / "../missing/data.dat").string()},
+                               {"loop1.dat", (dir / "model" / "loop1.dat").string()}};
+    if (geteuid() != 0) { // root writes into read-only folders
+        fs::create_directory(dir / "ro");
+        write_bytes(dir / "ro" / "data.dat", "old");
+        fs::create_symlink(dir / "ro" / "data.dat", dir / "model" / "ro.dat");
+        ::chmod((dir / "ro").c_str(), 0555);
+        cases.push_back({"ro.dat", (dir / "ro" / "data.dat").string()});
+    }
+    const Tree before = tree_bytes(dir.path());
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            std::string text;
+            try {
+                w.write(dir / "model" / c.link, "new");
+            } catch (const RuntimeError& e) {
+                text = e.text();
+            }
+            EXPECT_NE(text.find(c.names), std::string::npos) << w.name << " " << c.link << ": " << text;
+            EXPECT_EQ(tree_bytes(dir.path()), before) << w.name << " " << c.link;
+        }
+    }
+    ::chmod((dir / "ro").c_str(), 0755);
+}
+
+TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
+    TempDir dir, outside;
+    write_bytes(dir / "m.qx1", "model");
+    write_bytes(outside / "kept", "outside");
+    fs::create_directory(outside / "folder");
+    write_bytes(outside / "folder" / "kept", "outside");
+    const std::string host = work_host(), dead = std::to_string(dead_pid());
+    const std::string of_dead = "." + host + "." + dead + ".";
+    enum Kind { File, Folder, Link };
+    const struct {
+        std::string name;
+        Kind kind;
+        bool goes;
+    } cases[] = {
+        {".m.per.tmp" + of_dead + "1", File, true},
+        {".M.XY.tmp" + of_dead + "2", File, true}, // the model's names compare without regard to case
+        {".m.qx1.new" + of_dead + "3", Folder, true},
+        {".m.per.tmp." + host + ".1.4", File, false}, // a process that runs
+        {".m.per.tmp.elsewhere." + dead + ".5", File, false},
+        {".m.per.qx123456", File, false}, // names of the earlier form
+        {".m.qx1.new." + dead + ".6", Folder, false},
+        {".m.qx1.old." + dead + ".7", Folder, false},
+        {".other.per.tmp" + of_dead + "8", File, false}, // another model
+        {".m.x.per.tmp" + of_dead + "9", File, false},   // a stem that differs
+        {".m.per.tmp" + of_dead + "10", Link, false},    // never what a link names
+        {".m.qx1.new" + of_dead + "11", Link, false},
+        // Aside copies of a change whose journal is gone: the whole call's, shared files included.
+        {".m.xy.old" + of_dead + "12", File, true},
+        {".pitzer.dat.old" + of_dead + "12", File, true},
+        {".m.qx1.old" + of_dead + "13", Folder, true},
+        {".ghe.ini.old" + of_dead + "14", File, false}, // no file of this model in that call
+    };
+    for (const auto& c : cases) {
+        if (c.kind == File) write_bytes(dir / c.name, "left");
+        if (c.kind == Folder) {
+            fs::create_directory(dir / c.name);
+            write_bytes(dir / c.name / "m.per", "left");
+        }
+        if (c.kind == Link)
+            fs::create_symlink(c.name.find(".new") != std::string::npos ? outside / "folder"
+                                                                        : outside / "kept",
+                               dir / c.name);
+    }
+    const Tree outside_before = tree_bytes(outside.path());
+    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+    EXPECT_TRUE(report.restored.empty());
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
+    EXPECT_EQ(tree_bytes(outside.path()), outside_before);
+}
+
+TEST(ReplaceRecovery, AChangeOfAProcessThatRunsIsLeftAlone) {
+    TempDir dir;
+    make_old(dir.path());
+    // A change of another program of this machine, under way: its journal and aside copy stay.
+    const std::string id = work_host() + "." + std::to_string(::getppid()) + ".1";
+    write_bytes(work_path(dir / "m.xy", WorkKind::Aside, id), "xy older");
+    const ReplaceJournal journal(dir / "m.qx1", id,
+                                 {{dir / "m.xy", work_path(dir / "m.xy", WorkKind::Aside, id), true}});
+    const Tree before = tree_bytes(dir.path());
+    EXPECT_TRUE(recover_model_files(dir / "m.qx1").restored.empty());
+    EXPECT_EQ(tree_bytes(dir.path()), before);
+}
+
+TEST(WorkNames, NamesOfThisFormOnlyAreRead) {
+    const std::string id = new_work_id();
+    EXPECT_NE(id, new_work_id()); // unique to each call
+    const auto w = parse_work_name(work_path("/x/m.pol.bak", WorkKind::Temporary, id).filename().string());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->base, "m.pol.bak");
+    EXPECT_EQ(w->kind, WorkKind::Temporary);
+    EXPECT_EQ(w->host, work_host());
+    EXPECT_EQ(w->pid, ::getpid());
+    EXPECT_EQ(w->id, id);
+    EXPECT_EQ(work_host().find('.'), std::string::npos);
+    for (const char* other : {".m.per.qx123456", ".m.qx1.new.123.4", ".m.qx1.old.123.4", "m.per.tmp.h.1.2",
+                              ".tmp.h.1.2", ".m.per.tmp.h.1.", ".m.per.tmp.h.x.2", ".m.per.bak.h.1.2"})
+        EXPECT_FALSE(parse_work_name(other)) << other;
+}
+
+} // namespace
