@@ -7,10 +7,10 @@
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
-#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
@@ -97,6 +97,7 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
     };
     TDBGrid1_->after_update = [this](int, int, const QString&) { show_totals(); };
     TDBGrid1_->head_click = [this](int c) { TDBGrid1_HeadClick(c); };
+    TDBGrid1_->keep_cells_on_one_line();
 
     auto* unit_frame = new QGroupBox(QStringLiteral("Simulation Time Unit"), this);
     Time_unit_combo_ = new QComboBox(unit_frame);
