@@ -193,7 +193,7 @@ std::string Calculate_pH_mmol(const std::string& pH) {
 }
 
 std::string Missing_Program_File_Text(const std::string& file) {
-    return file + " is not beside the program; see the README.";
+    return missing_program_text(file);
 }
 
 bool Install_From_Program_Folder(const std::string& name, bool report_missing) {

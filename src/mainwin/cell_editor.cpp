@@ -525,8 +525,11 @@ void layer_spin_edit_LostFocus() {
         save_shown_layer(s.Current_Layer);
         s.Current_Layer = n;
         const bool layer_copy = w.button_value(kLayerCopyButton) == 1;
+        // The boundary codes reach Layer_Data through the display arrays' loading itself, so with
+        // layer copy down it is left out: the codes of the layer left stay on screen and are written
+        // into this layer when it is left.
         const bool boundary = s.Edit_Dataset == 5 || s.Edit_Dataset == 40 || s.Edit_Dataset == 1405;
-        core::Load_Display_Arrays();
+        if (!boundary || !layer_copy) core::Load_Display_Arrays();
         if (!layer_copy) {
             if (!boundary)
                 for (int k = 1; k <= s.Data_Layer_Count; ++k) {

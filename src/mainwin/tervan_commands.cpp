@@ -29,16 +29,19 @@ namespace {
 using core::Data_Status;
 using core::state;
 
-// Starts a program of the program folder in the model folder; a program that cannot be found or
-// started is reported under the command's name, the path looked for as the case text.
+// Starts a program of the program folder in the model folder. A program that is not there is named
+// as the README lists it; one that cannot be started is reported under the command's name.
 bool start_in_model_folder(const std::string& program) {
     try {
         start_program(program, {}, std::filesystem::path(state().Model_Directory));
         return true;
     } catch (const RuntimeError& e) {
-        const std::string looked_for = (program_folder() / program).string();
-        core::Show_Error_Message(e.number(), "qxwin", "mnuTervanRun",
-                                 e.number() == 53 ? looked_for : e.text());
+        if (e.number() == 53) {
+            ui().beep();
+            ui().message_box(missing_program_text(program), MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        } else {
+            core::Show_Error_Message(e.number(), "qxwin", "mnuTervanRun", e.text());
+        }
         return false;
     }
 }

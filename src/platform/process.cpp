@@ -43,14 +43,30 @@ void set_program_starter(ProgramStarter s) {
     starter() = std::move(s);
 }
 
+namespace {
+
+// The name without a trailing ".exe" or ".bat" (either case); empty when it has neither.
+std::string without_extension(const std::string& program) {
+    const std::string_view tail =
+        program.size() > 4 ? std::string_view(program).substr(program.size() - 4) : "";
+    if (equal_nocase(tail, ".exe") || equal_nocase(tail, ".bat"))
+        return program.substr(0, program.size() - 4);
+    return {};
+}
+
+} // namespace
+
+std::string missing_program_text(const std::string& program) {
+    const std::string bare = without_extension(program);
+    return (bare.empty() ? program : bare) + " is not beside the program; see the README.";
+}
+
 std::filesystem::path find_program(const std::string& program) {
     const auto dir = program_folder();
     if (auto f = find_nocase(dir / program)) return *f;
-    const std::string_view tail =
-        program.size() > 4 ? std::string_view(program).substr(program.size() - 4) : "";
-    if (equal_nocase(tail, ".exe") || equal_nocase(tail, ".bat")) {
-        if (auto f = find_nocase(dir / program.substr(0, program.size() - 4))) return *f;
-    }
+    const std::string bare = without_extension(program);
+    if (!bare.empty())
+        if (auto f = find_nocase(dir / bare)) return *f;
     return {};
 }
 
@@ -61,7 +77,7 @@ void start_program(const std::string& program, const std::vector<std::string>& a
         return;
     }
     const auto exe = find_program(program);
-    if (exe.empty()) raise(53);
+    if (exe.empty()) raise(53, missing_program_text(program));
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) raise(76);
     if (!runnable(exe)) raise(70);

@@ -106,7 +106,7 @@ bool grid_and_flow_and_heat() {
 
     const bool heat = Data_Status(10, 6) == 1;
     if (heat && Data_Status(3, 8) != 2)
-        return refuse("Define the Heat Boundaries first in: |Heat|Heat Boundaries.");
+        return refuse("Define the Heat Boundaries first in: |Heat|Thermal Boundaries.");
     if (heat && first_wrong(".hbo", [](float v) { return !is_code(v, {1, -1, 2}); }))
         return refuse("Wrong value defined in: |Heat|Thermal Boundaries.", "Valid values are 1, -1, or 2.");
     if (heat && Data_Status(10, 14) != 2)

@@ -116,7 +116,8 @@ TEST_F(ChemistryRunCommands, MirtalInstallsWritesAndStarts) {
     w().click("mnuMirtal");
     m = ui_.of_kind("message");
     EXPECT_EQ(m.back().title, "Application Error");
-    EXPECT_NE(m.back().text.find("mnuMirtal"), std::string::npos);
+    EXPECT_EQ(m.back().text, "module: qxwin\r\nfunction: mnuMirtal\r\n\r\n53: File not found\r\n"
+                             "case variable: MIRTAL is not beside the program; see the README.");
 }
 
 TEST_F(ChemistryRunCommands, PhreeqcAsksForTheDatabaseWritesStartsAndShowsTheOutput) {
@@ -165,6 +166,18 @@ TEST_F(ChemistryRunCommands, PhreeqcAsksForTheDatabaseWritesStartsAndShowsTheOut
     ui_.answer(MsgAnswer::Yes).answer(2);
     w().click("mnuPhreeqc");
     EXPECT_TRUE(started.empty());
+
+    // A program that is not there is named in the error's case text.
+    write_bytes(model / "Demo.dhf",
+                "TITLE a\r\nSOLUTION 1 - 9,\r\n\tunits\tmmol/kgw\r\n\tpH\t7\tcharge\r\n\tpe\t4\r\n"
+                "\tdensity\t1\r\n\ttemp\t25\r\n\tNa\t10\r\nEND\r\n");
+    set_program_starter(nullptr);
+    ui_.calls.clear();
+    ui_.answer(MsgAnswer::Yes);
+    w().click("mnuPhreeqc");
+    EXPECT_EQ(ui_.of_kind("message").back().text,
+              "module: qxwin\r\nfunction: mnuPhreeqc\r\n\r\n53: File not found\r\n"
+              "case variable: phreeqc is not beside the program; see the README.");
 }
 
 } // namespace

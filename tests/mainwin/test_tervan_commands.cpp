@@ -137,17 +137,27 @@ TEST_F(TervanCommands, RunCopiesTheSolubilityFileOrStartsNothing) {
     }
 }
 
-TEST_F(TervanCommands, AMissingSimulatorIsReportedWithThePathLookedFor) {
+TEST_F(TervanCommands, AMissingSimulatorOrTimeToolIsNamedAsTheReadmeNamesIt) {
     open_model_with_input();
     set_program_starter(nullptr);
+    state().LINFO = "5";
     w().click("mnuTervanRun");
-    const auto m = ui_.of_kind("message");
+    auto m = ui_.of_kind("message");
+    ASSERT_EQ(m.size(), 1u); // the time tool is not looked for
+    EXPECT_EQ(m[0].text, "tervan is not beside the program; see the README.");
+    EXPECT_EQ(m[0].title, "Message");
+    EXPECT_EQ(m[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(ui_.beeps(), 1);
+    EXPECT_FALSE(std::filesystem::exists(model / "error.log"));
+
+    // The simulator there, the time tool not: the simulator runs and the tool is named.
+    write_bytes(program / "tervan", "#!/bin/sh\n");
+    chmod((program / "tervan").c_str(), 0755);
+    ui_.calls.clear();
+    w().click("mnuTervanRun");
+    m = ui_.of_kind("message");
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].title, "Application Error");
-    EXPECT_EQ(m[0].text,
-              "module: qxwin\r\nfunction: mnuTervanRun\r\n\r\n53: File not found\r\ncase variable: " +
-                  (program.path() / "tervan.exe").string());
-    EXPECT_NE(read_bytes(model / "error.log").find("mnuTervanRun"), std::string::npos);
+    EXPECT_EQ(m[0].text, "TimeInfo is not beside the program; see the README.");
 }
 
 TEST_F(TervanCommands, TheSimulatorRunsWithoutItsExtension) {

@@ -19,6 +19,13 @@
 #include "structure/qt/digitize_dialogs.h"
 #include "structure/qt/value_dialogs.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
 #include <utility>
 #include <vector>
 
@@ -160,6 +167,38 @@ TEST_F(ZoneTransfer, CellsGoToTheLowestZoneAndOksTestsRefuseTheValue) {
     EXPECT_EQ(s.Zone_Table(2).Values(1), 4.0f);
     EXPECT_EQ(s.Zone_Table(2).Values(2), 3.0f);
     EXPECT_EQ(s.Layer_Data(3, 1, 1), 0.0f);
+}
+
+TEST_F(ZoneTransfer, TheZoneValueDialogKeepsItsGeometryThroughTheTransfer) {
+    auto& s = state();
+    const float y = s.Cell_World_Y(1, 1);
+    zone(1, {{0, y - 5}, {30, y - 5}, {30, y + 5}, {0, y + 5}});
+    s.Parameter_Array_No(1) = 10;
+    s.Current_Zone = 1;
+    s.Edit_Value_Label = "Initial Hydraulic Heads [m]:";
+    QRect before, meter_shown, after;
+    set_modal_handler([&](QDialog& d) {
+        d.show();
+        d.layout()->activate();
+        before = d.geometry();
+        // While the meter runs (events may be handled meanwhile) and after it is hidden again.
+        auto* meter = d.findChild<QProgressBar*>("Meter");
+        meter->show();
+        d.layout()->activate();
+        meter_shown = d.geometry();
+        meter->hide();
+        d.findChild<QLineEdit*>("ValueEdit_0")->setText("7");
+        d.findChild<QPushButton*>("Transfer_0")->click();
+        QCoreApplication::sendPostedEvents();
+        d.layout()->activate();
+        after = d.geometry();
+        d.findChild<QPushButton*>("OK")->click();
+        return d.result();
+    });
+    structure::Show_Zone_Values(1);
+    EXPECT_EQ(s.Layer_Data(2, 1, 1), 7.0f);
+    EXPECT_EQ(meter_shown, before);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

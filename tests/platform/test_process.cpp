@@ -43,6 +43,7 @@ TEST_F(ProcessTest, MissingProgramOrFolder) {
         FAIL();
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), 53);
+        EXPECT_EQ(e.text(), "MIRTAL is not beside the program; see the README.");
     }
     write_bytes(program / "MIRTAL.exe", "#!/bin/sh\n");
     chmod((program / "MIRTAL.exe").c_str(), 0755);
@@ -62,6 +63,16 @@ TEST_F(ProcessTest, AProgramIsFoundAsNamedThenWithoutItsExtension) {
     write_bytes(program / "TERVAN.BAT", "#!/bin/sh\n");
     EXPECT_EQ(find_program("tervan.bat"), program / "TERVAN.BAT");
     EXPECT_TRUE(find_program("tervan.cmd").empty());
+}
+
+TEST_F(ProcessTest, AMissingProgramIsNamedAsTheReadmeListsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"tervan.exe", "tervan"}, {"tervan.bat", "tervan"},     {"TimeInfo.exe", "TimeInfo"},
+        {"KDFGN.EXE", "KDFGN"},   {"pitzer.dat", "pitzer.dat"}, {".exe", ".exe"},
+    };
+    for (const auto& [program, name] : cases)
+        EXPECT_EQ(missing_program_text(program),
+                  std::string(name) + " is not beside the program; see the README.");
 }
 
 TEST_F(ProcessTest, ARecorderTakesThePlaceOfTheStart) {

@@ -1,8 +1,10 @@
+#include "common/table_keys.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/scripted_ui.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -191,6 +193,51 @@ TEST_F(UnboundTableTest, HeaderClicksCommitAPendingEditFirst) {
     t.click_header(2);
     EXPECT_EQ(heads, std::vector<int>{0}); // the edit stays open, the header does nothing
     EXPECT_TRUE(t.editing());
+}
+
+TEST_F(UnboundTableTest, TabAndShiftTabStoreTheEditAndMoveOn) {
+    t.setCurrentIndex(t.model()->index(0, 0));
+    qx::test::type_in_table(t, "365\t");
+    EXPECT_EQ(value[0], "365");
+    EXPECT_FALSE(t.editing());
+    EXPECT_EQ(t.currentIndex(), t.model()->index(0, 1));
+    // From the first cell of a row back to the last cell of the row above.
+    t.setCurrentIndex(t.model()->index(1, 0));
+    qx::test::type_in_table(t, "10\b");
+    EXPECT_EQ(value[1], "10");
+    EXPECT_EQ(t.currentIndex(), t.model()->index(0, 2));
+    EXPECT_EQ(events.back(), "after_edit 1,0");
+    // A refused entry keeps its editor and its cell.
+    refuse_update = true;
+    t.setCurrentIndex(t.model()->index(2, 0));
+    qx::test::type_in_table(t, "9\t");
+    EXPECT_TRUE(t.editing());
+    EXPECT_EQ(t.currentIndex(), t.model()->index(2, 0));
+    EXPECT_EQ(value[2], "3");
+}
+
+TEST_F(UnboundTableTest, OneLineCellsWidenTheirColumnsInsteadOfWrapping) {
+    EXPECT_TRUE(t.wordWrap()); // a table's own choice until it asks
+    choice = {"a", "a", "a"};
+    t.set_columns(
+        {t.column(0), {"Choice", UnboundTable::Kind::ValueList, {"a", "a much longer choice"}}, t.column(2)});
+    t.keep_cells_on_one_line();
+    t.set_row_count(3);
+    EXPECT_FALSE(t.wordWrap());
+    const QFontMetrics fm(t.font());
+    // A column sized to its contents holds its list's longest text, chosen or not.
+    t.resizeColumnsToContents();
+    EXPECT_GT(t.columnWidth(1), fm.horizontalAdvance("a much longer choice"));
+    // A longer text shown later widens its column; a shorter one narrows nothing.
+    const int narrow = t.columnWidth(0);
+    value[1] = "1.1574074E-05";
+    t.refresh();
+    EXPECT_GT(t.columnWidth(0), fm.horizontalAdvance("1.1574074E-05"));
+    EXPECT_GT(t.columnWidth(0), narrow);
+    const int wide = t.columnWidth(0);
+    value[1] = "1";
+    t.refresh();
+    EXPECT_EQ(t.columnWidth(0), wide);
 }
 
 } // namespace

@@ -171,7 +171,8 @@ TEST_F(SerializedRunTest, RunAsksForTheBackUp) {
         ui.answer(MsgAnswer::No);
         click(d, "Run");
     });
-    EXPECT_NE(ui.messages().back().find((program / "tervan.exe").string()), std::string::npos);
+    EXPECT_EQ(ui.messages().back(), "module: SerializedRun\r\nfunction: Run\r\n\r\n53: File not found\r\n"
+                                    "case variable: tervan is not beside the program; see the README.");
     ui.calls.clear();
     open([&](SerializedRun& d) {
         ui.answer(MsgAnswer::Yes);

@@ -1,11 +1,14 @@
 #include "structure/structure_fixture.h"
 
+#include "common/table_keys.h"
+
 #include "core/companion/layer_file.h"
 #include "platform/qt/unbound_table.h"
 #include "structure/layer_options.h"
 #include "structure/qt/layer_type_form.h"
 #include "structure/qt/small_dialogs.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -91,6 +94,26 @@ TEST_F(LayerOptions, TypeRulesKeepUnconfinedLayersAboveConfinedOnes) {
     EXPECT_EQ(ui.of_kind("message")[0].title, "Wrong Data Input");
     EXPECT_EQ(core::state().Dialog_Cancelled, -1);
     EXPECT_TRUE(Confined_Unconfined_Check(2) == false); // layer 1 unconfined now
+}
+
+TEST_F(LayerOptions, TabMovesBetweenCellsAndATypeShowsOnOneLine) {
+    auto& s = core::state();
+    show([&](Layer_Type& l) {
+        auto& t = l.TDBGrid1();
+        const auto at = [&](int row, int col) { return t.model()->index(row, col); };
+        EXPECT_FALSE(t.wordWrap());
+        EXPECT_GT(t.columnWidth(1), QFontMetrics(t.font()).horizontalAdvance("1: Unconfined"));
+        t.setCurrentIndex(at(0, 2));
+        test::type_in_table(t, "7\t");
+        EXPECT_EQ(s.Layer_Real_Array(0), 7.0f);
+        EXPECT_FALSE(t.editing());
+        EXPECT_EQ(t.currentIndex(), at(0, 3));
+        t.setCurrentIndex(at(1, 2));
+        test::type_in_table(t, "8\b");
+        EXPECT_EQ(s.Layer_Real_Array(1), 8.0f);
+        EXPECT_EQ(t.currentIndex(), at(1, 1));
+        click(l, "Cancel");
+    });
 }
 
 TEST_F(LayerOptions, ThicknessMarksAndOkWriteTheLayerFile) {

@@ -1,5 +1,7 @@
 #include "structure/structure_fixture.h"
 
+#include "common/table_keys.h"
+
 #include "core/companion/stress_periods.h"
 #include "platform/qt/fit_captions.h"
 #include "platform/qt/unbound_table.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
@@ -226,6 +229,28 @@ TEST_F(StressPeriodDialog, TheWindowIsAsWideAsTheTablesColumnsWithNoEmptyWidthBe
         d.resize(d.width() + 100, d.height());
         QApplication::processEvents();
         EXPECT_EQ(h.length(), d.TDBGrid1().viewport()->width());
+    });
+}
+
+TEST_F(StressPeriodDialog, TabMovesBetweenCellsAndNoNumberWraps) {
+    auto& s = core::state();
+    show([&](Temporal_Discretization& d) {
+        auto& t = d.TDBGrid1();
+        t.setCurrentIndex(t.model()->index(0, Col_Length));
+        test::type_in_table(t, "365\t10\t");
+        EXPECT_EQ(s.Period_Length(1), 365.0f);
+        EXPECT_EQ(s.Period_Time_Steps(1), 10.0f);
+        EXPECT_EQ(t.currentIndex(), t.model()->index(0, Col_Monitoring_Frequency));
+        test::type_in_table(t, "2\b");
+        EXPECT_EQ(s.Period_Monitor_Frequency(1), 2.0f);
+        EXPECT_EQ(t.currentIndex(), t.model()->index(0, Col_Time_Steps));
+        // Seconds to days: an inactive period's second becomes a long number, shown on one line.
+        child<QComboBox>(d, "Time_unit_combo")->setCurrentIndex(4);
+        const QString length = t.text(1, Col_Length);
+        EXPECT_TRUE(length.startsWith("1.157407")) << length.toStdString();
+        EXPECT_FALSE(t.wordWrap());
+        EXPECT_GT(t.columnWidth(Col_Length), QFontMetrics(t.font()).horizontalAdvance(length));
+        click(d, "Cancel_Button");
     });
 }
 

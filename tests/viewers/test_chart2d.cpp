@@ -42,6 +42,37 @@ TEST(Chart2D, SeriesGoOnTheirAxesAndTheChartIsDrawnOncePerBatch) {
     EXPECT_TRUE(c.record().series.empty());
 }
 
+TEST(Chart2D, EveryAxisTicksAtWholeMultiplesOfARoundStep) {
+    const struct { double lo, hi; } ranges[] = {{0, 260}, {99.3, 99.5}, {5, 5}, {-0.004, 1234.5}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(std::to_string(r.lo) + " to " + std::to_string(r.hi));
+        Chart2D c;
+        c.set_batch(true);
+        c.add_series("Temperature", 0, {{r.lo, r.lo}, {r.hi, r.hi}});
+        c.add_series("Head", 1, {{r.lo, r.hi}, {r.hi, r.lo}});
+        c.set_batch(false);
+        for (int a = 0; a < 3; ++a) {
+            const std::vector<double>& ticks = c.record().ticks[a];
+            const double step = c.record().tick_steps[a];
+            EXPECT_GE(ticks.size(), 3u) << a;
+            EXPECT_LE(ticks.size(), 11u) << a;
+            ASSERT_GT(step, 0) << a;
+            const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+            EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                        std::fabs(mantissa - 5) < 1e-9)
+                << step;
+            for (double t : ticks)
+                EXPECT_NEAR(t / step, std::nearbyint(t / step), 1e-6) << t;
+            // Inside the axis, which runs over the values drawn (one either side of equal ones).
+            const double lo = r.lo < r.hi ? r.lo : r.lo - 1, hi = r.lo < r.hi ? r.hi : r.hi + 1;
+            EXPECT_GE(ticks.front(), lo - step * 1e-9);
+            EXPECT_LE(ticks.back(), hi + step * 1e-9);
+            EXPECT_LT(ticks.front() - step, lo); // none left out at either end
+            EXPECT_GT(ticks.back() + step, hi);
+        }
+    }
+}
+
 TEST(Chart2D, PicturesAndPrints) {
     TempDir dir;
     Chart2D c;

@@ -11,6 +11,7 @@
 #include "viewers/qt/flo_wei_pa.h"
 
 #include <QComboBox>
+#include <QPalette>
 #include <QPushButton>
 
 namespace qx::test {
@@ -89,6 +90,11 @@ TEST_F(FloWeiPaWindow, ListsThePointsAndStartsWithoutAChoice) {
     EXPECT_FALSE(f.ViewGraph()->isEnabled());
     EXPECT_EQ(f.ChParameter(1)->currentIndex(), -1);
     EXPECT_EQ(f.ChParameter(1)->placeholderText(), "Choose");
+    // "Choose" is drawn in the list's own text colour, as a list with no pick yet, not greyed.
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QPalette& p = f.ChParameter(1)->palette();
+        EXPECT_EQ(p.color(group, QPalette::PlaceholderText), p.color(group, QPalette::ButtonText));
+    }
     EXPECT_EQ(f.ChParameter(0)->currentIndex(), -1);
     EXPECT_EQ(f.ChParameter(2)->currentText(), "[mmol/L]");
     EXPECT_EQ(core::state().Graph_Parameter, -1);
@@ -240,7 +246,8 @@ TEST_F(FloWeiPaWindow, ATickedPointWithoutACellIsRefused) {
     f.Import_Click();
     const auto m = ui.of_kind("message");
     ASSERT_FALSE(m.empty());
-    EXPECT_EQ(m.back().text, "Chosen Monitoring File demo." + file_no + " not available.\n\rCheck table again");
+    EXPECT_EQ(m.back().text,
+              "Chosen Monitoring File demo." + file_no + " not available.\n\rCheck table again");
     EXPECT_TRUE(ui.of_kind("error").empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "demo.fwp"));
 }

@@ -4,18 +4,20 @@
 #include "viewer_fixture.h"
 
 #include "core/companion/observation_file.h"
-#include "core/state/state.h"
-#include "platform/settings_store.h"
 #include "core/startup/recent_files.h"
+#include "core/state/state.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/qt_charts/chart2d.h"
+#include "platform/settings_store.h"
 #include "platform/text_file.h"
 #include "viewers/qt/rewrite_window.h"
 #include "viewers/qt/view1d.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 
@@ -52,7 +54,8 @@ struct ReWriteWindow : ResultsFixture {
     }
     std::string nlo(int subs) {
         std::string t = "# ANZSUBS\n" + std::to_string(subs) + "\n# ANZCHEM\n0\n# ANZMINS\n1\n";
-        for (const char* key : {"# PRES", "# POR", "# DICHTE", "# PERM", "# PHI", "# VX", "# VY", "# VZ", "# TEMP"})
+        for (const char* key :
+             {"# PRES", "# POR", "# DICHTE", "# PERM", "# PHI", "# VX", "# VY", "# VZ", "# TEMP"})
             t += std::string(key) + "\n12*1\n";
         return t;
     }
@@ -82,6 +85,11 @@ TEST_F(ReWriteWindow, ListsThePointsWithCellsFileNumbersAndBothLists) {
     EXPECT_EQ(f.ChParameter(1)->itemText(1), "P3      ");
     EXPECT_EQ(f.ChParameter(1)->currentText(), "Choose a Point");
     EXPECT_EQ(core::state().Monitor_Record(2), "P3      ");
+    // It drops down as wide as its longest name, eight rows at most.
+    QComboBox* points = f.ChParameter(1);
+    EXPECT_EQ(points->maxVisibleItems(), 8);
+    EXPECT_GT(points->view()->minimumWidth(),
+              QFontMetrics(points->view()->font()).horizontalAdvance("P3      "));
     ASSERT_EQ(f.ChParameter(0)->count(), 12);
     EXPECT_EQ(f.ChParameter(0)->itemText(10), "Substance 2");
     EXPECT_EQ(f.ChParameter(0)->itemText(11), "Mineral 1");

@@ -157,7 +157,7 @@ TEST_F(CompletenessCheck, TheFirstMissingOrWrongItemIsNamed) {
         {"negative permeability", [](auto& t) { t.uniform(".per", -1e-12f); },
          wrong + "|Flow|Initial Permeability / Porosity.\n\rNegative permeability is not a valid entry."},
         {"heat boundaries", [](auto&) { Data_Status(10, 6) = 1; },
-         "Define the Heat Boundaries first in: |Heat|Heat Boundaries."},
+         "Define the Heat Boundaries first in: |Heat|Thermal Boundaries."},
         {"heat codes",
          [](auto& t) {
              Data_Status(10, 6) = 1;

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -130,7 +132,8 @@ public:
     // The table stores through its update events, never through the model.
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
     // A typed button cell: its text left of the button, the button at its right end.
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (!t_->typed_button(index.column())) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -185,11 +188,48 @@ void UnboundTable::set_row_count(int rows) {
     if (editor_) cancel_edit();
     rows_ = rows < 0 ? 0 : rows;
     model_->reset_all();
+    if (one_line_) widen_to_texts();
+}
+
+void UnboundTable::keep_cells_on_one_line() {
+    one_line_ = true;
+    setWordWrap(false);
+    widen_to_texts();
 }
 
 void UnboundTable::refresh() {
     model_->changed();
+    if (one_line_) widen_to_texts();
     viewport()->update();
+}
+
+int UnboundTable::value_list_width(int col) const {
+    const Column& c = columns_[static_cast<std::size_t>(col)];
+    if (c.kind != Kind::ValueList || c.items.isEmpty()) return 0;
+    const QFontMetrics fm(font());
+    int text = 0;
+    for (const QString& item : c.items)
+        text = std::max(text, fm.horizontalAdvance(item));
+    QStyleOptionComboBox opt;
+    opt.initFrom(this);
+    opt.editable = c.typed;
+    opt.frame = true;
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text + 4, fm.height()), this).width();
+}
+
+int UnboundTable::sizeHintForColumn(int column) const {
+    const int hint = QTableView::sizeHintForColumn(column);
+    if (!one_line_ || column < 0 || column >= column_count()) return hint;
+    return std::max(hint, value_list_width(column));
+}
+
+void UnboundTable::widen_to_texts() {
+    QHeaderView* header = horizontalHeader();
+    for (int c = 0; c < column_count(); ++c) {
+        if (isColumnHidden(c)) continue;
+        const int need = sizeHintForColumn(c);
+        if (header->sectionSize(c) < need) header->resizeSection(c, need);
+    }
 }
 
 void UnboundTable::show_store(RowStore& store, std::function<void()> stored) {
@@ -332,12 +372,17 @@ void UnboundTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
     const int row = edit_row_, col = edit_col_;
     editor_ = nullptr;
     edit_row_ = edit_col_ = -1;
-    QTableView::closeEditor(editor,
-                            hint == QAbstractItemDelegate::NoHint ? hint : QAbstractItemDelegate::NoHint);
+    // The view itself would open an editor in the next cell without the before-edit event.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     guard_event([&] {
         if (after_edit) after_edit(row, col);
     });
     refresh();
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const QModelIndex next =
+            moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (next.isValid()) setCurrentIndex(next);
+    }
 }
 
 bool UnboundTable::commit_edit() {

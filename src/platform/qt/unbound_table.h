@@ -18,7 +18,8 @@
 // A refused update keeps the editor open with the text the handler leaves in the request, unless
 // the handler asks to revert (or the cell is a value list): then the cell shows its stored text
 // again and the edit ends. Dialogs call commit_edit() before they act on OK, so a pending edit is
-// stored (or refused) first.
+// stored (or refused) first. Tab and Shift+Tab in an editor store the edit and make the next or the
+// previous cell current (no editor opens there; typing starts one); a refused edit stays open.
 
 #include <QColor>
 #include <QIcon>
@@ -60,6 +61,9 @@ public:
     void set_column_visible(int col, bool visible);
     void set_column_caption(int col, const QString& caption);
     void set_row_count(int rows);
+    // Every cell's text on one line: no text wraps, a column sized to its contents holds its value
+    // list's texts, and each refresh widens a column that is narrower than a text it shows.
+    void keep_cells_on_one_line();
     int row_count() const { return rows_; }
     // Reloads every row from the dialog's arrays.
     void refresh();
@@ -118,6 +122,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    int sizeHintForColumn(int column) const override;
 
 private:
     class Model;
@@ -130,6 +135,9 @@ private:
     bool typed_button(int col) const;
     // Runs the update events for `text`; true when it was stored or reverted (the edit may end).
     bool update(int row, int col, const QString& text, bool& reverted);
+    // The width the widest text of a value list needs in its cell editor.
+    int value_list_width(int col) const;
+    void widen_to_texts();
 
     std::vector<Column> columns_;
     int rows_ = 0;
@@ -138,6 +146,7 @@ private:
     int edit_row_ = -1, edit_col_ = -1;
     bool keep_open_ = false;
     bool in_commit_ = false;
+    bool one_line_ = false;
 };
 
 } // namespace qx

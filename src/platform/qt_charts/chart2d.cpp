@@ -1,6 +1,7 @@
 #include "platform/qt_charts/chart2d.h"
 
 #include "platform/qt_charts/page_picture.h"
+#include "platform/qt_charts/round_ticks.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QChart>
@@ -22,6 +23,8 @@ namespace qx::charts {
 
 namespace {
 
+constexpr int kTicksWanted = 5;
+
 // The width of the bars of a bar series: 0.8 of the smallest gap between two distinct x values.
 double bar_width(const std::vector<QPointF>& points) {
     std::vector<double> xs;
@@ -33,6 +36,20 @@ double bar_width(const std::vector<QPointF>& points) {
     for (std::size_t i = 1; i < xs.size(); ++i)
         if (xs[i] > xs[i - 1]) gap = std::min(gap, xs[i] - xs[i - 1]);
     return gap == std::numeric_limits<double>::max() ? 0.8 : 0.8 * gap;
+}
+
+// Scale values at the whole multiples of a round step within the axis' range, labelled with as many
+// decimals as the step needs.
+void set_round_ticks(QValueAxis& axis, double lo, double hi, std::vector<double>& ticks, double& step) {
+    const Round_Ticks t = round_ticks(lo, hi, kTicksWanted);
+    if (t.values.empty() || !(t.step > 0)) return;
+    ticks = t.values;
+    step = t.step;
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(t.values.front());
+    axis.setTickInterval(t.step);
+    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(t.step) + 1e-9)));
+    axis.setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
 }
 
 } // namespace
@@ -144,7 +161,8 @@ void Chart2D::redraw() {
     QValueAxis* y[2] = {new QValueAxis, nullptr};
     y[0]->setTitleText(r_.y1_title);
     c->addAxis(y[0], Qt::AlignLeft);
-    const bool right = std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
+    const bool right =
+        std::any_of(r_.series.begin(), r_.series.end(), [](const auto& s) { return s.group == 1; });
     if (right) {
         y[1] = new QValueAxis;
         y[1]->setTitleText(r_.y2_title);
@@ -208,10 +226,13 @@ void Chart2D::redraw() {
     }
     QValueAxis* axes[3] = {x, y[0], y[1]};
     for (int a = 0; a < 3; ++a) {
+        r_.ticks[a].clear();
+        r_.tick_steps[a] = 0;
         if (!axes[a] || range[a][0] > range[a][1]) continue;
         double lo = range[a][0], hi = range[a][1];
         if (lo == hi) lo -= 1, hi += 1;
         axes[a]->setRange(lo, hi);
+        set_round_ticks(*axes[a], lo, hi, r_.ticks[a], r_.tick_steps[a]);
     }
 }
 

@@ -35,6 +35,10 @@ struct Chart2D_Record {
     int legend_size = 0; // the legend's type size (0: the chart's own)
     std::vector<Chart2D_Series> series;
     int prints = 0;
+    // The scale values of the X, the left and the right value axis as last drawn: round values,
+    // each a whole multiple of its axis' step (empty for an axis not drawn).
+    std::vector<double> ticks[3];
+    double tick_steps[3] = {0, 0, 0};
 };
 
 class Chart2D : public QWidget {

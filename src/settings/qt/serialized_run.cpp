@@ -218,9 +218,8 @@ void SerializedRun::Run_Click() {
     try {
         start_program("tervan.exe", {}, fs::path(core::state().Model_Directory));
     } catch (const RuntimeError& e) {
-        // A simulator that is not there is named by the path looked for.
-        core::Show_Error_Message(e.number(), "SerializedRun", "Run",
-                                 e.number() == 53 ? (program_folder() / "tervan.exe").string() : "");
+        // A simulator that is not there is named as the README lists it.
+        core::Show_Error_Message(e.number(), "SerializedRun", "Run", error_case_text(e));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/guard.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
@@ -109,6 +110,7 @@ Layer_Type::Layer_Type() : QDialog(nullptr) {
     TDBGrid1_->after_update = [this](int r, int c, const QString& t) { TDBGrid1_AfterColUpdate(r, c, t); };
     TDBGrid1_->after_edit = [this](int r, int c) { TDBGrid1_AfterColEdit(r, c); };
     TDBGrid1_->head_click = [this](int c) { TDBGrid1_HeadClick(c); };
+    TDBGrid1_->keep_cells_on_one_line();
 
     lblUnconf_ = new QLabel(QStringLiteral("Number of unconfined layers at top of model"), this);
     lblUnconf_->setObjectName(QStringLiteral("lblUnconf"));
@@ -159,6 +161,7 @@ void Layer_Type::load() {
     core::Read_L_File(ok);
     TDBGrid1_->set_row_count(std::clamp<int>(s.Model_Header.NLAY, 0, 1000));
     TDBGrid1_->resizeColumnsToContents();
+    hold_all_columns(*TDBGrid1_);
 }
 
 QString Layer_Type::cell_text(int row, int col) const {

@@ -97,6 +97,7 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
     };
     TDBGrid1_->after_update = [this](int, int, const QString&) { show_totals(); };
     TDBGrid1_->head_click = [this](int c) { TDBGrid1_HeadClick(c); };
+    TDBGrid1_->keep_cells_on_one_line();
 
     auto* unit_frame = new QGroupBox(QStringLiteral("Simulation Time Unit"), this);
     Time_unit_combo_ = new QComboBox(unit_frame);

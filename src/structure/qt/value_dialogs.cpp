@@ -249,6 +249,11 @@ void Specify_Values::load() {
     s.Dialog_Cancelled = -1;
     const bool cells = s.Editor_State == 1;
     setWindowTitle(cells ? QStringLiteral("Cell Value") : QStringLiteral("Zone Value"));
+    // With zones the meter's place is kept while it is hidden, so showing it during ">>" does not
+    // grow the dialog under the pointer.
+    QSizePolicy meter_place = Meter_->sizePolicy();
+    meter_place.setRetainSizeWhenHidden(!cells);
+    Meter_->setSizePolicy(meter_place);
     Meter_->setVisible(false);
     ErrorScope err{objectName().toStdString(), "Form_Load", Trap::Next};
     for (int k = 0; k < count_; ++k) {

@@ -10,8 +10,8 @@
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
-#include "platform/qt/unbound_table.h"
 #include "platform/qt/fit_captions.h"
+#include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
 #include "viewers/balance_boundary.h"
 #include "viewers/monitoring_location.h"
@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,6 +75,12 @@ FloWeiPa::FloWeiPa() : QDialog(nullptr) {
         ChParameter_[i] = new QComboBox(Graph_Prop_);
         ChParameter_[i]->setObjectName(QStringLiteral("ChParameter_%1").arg(i));
         ChParameter_[i]->setMinimumContentsLength(12);
+        // "Choose" reads as a list with no pick yet, not as a disabled one: the placeholder takes
+        // the colour of the list's own text.
+        QPalette palette = ChParameter_[i]->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::PlaceholderText, palette.color(group, QPalette::ButtonText));
+        ChParameter_[i]->setPalette(palette);
         connect(ChParameter_[i], qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, i](int) { guard_event([&] { ChParameter_Click(i); }); });
         gl->addWidget(l, 0, i);

@@ -10,8 +10,8 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
-#include "platform/qt/unbound_table.h"
 #include "platform/qt/fit_captions.h"
+#include "platform/qt/unbound_table.h"
 #include "platform/settings_store.h"
 #include "platform/text_stream.h"
 #include "platform/ui.h"
@@ -20,6 +20,7 @@
 #include "viewers/monitoring_location.h"
 #include "viewers/qt/view1d.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,6 +63,15 @@ std::int16_t count_value(const std::string& line) {
     const double v = std::nearbyint(read_number(line));
     if (v < -32768 || v > 32767) raise(6, line);
     return static_cast<std::int16_t>(v);
+}
+
+// The point list drops down as wide as its longest name, up to eight rows at once.
+void fit_drop_down(QComboBox& box) {
+    box.setMaxVisibleItems(8);
+    QAbstractItemView* list = box.view();
+    const int width = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                      list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(width);
 }
 
 } // namespace
@@ -228,13 +239,16 @@ void ReWrite::Check_Number_Solutes_Solids() {
                    "[ReWrite] Public Function Check_Number_Solutes_Solids()"};
     err.step([&] {
         TextStream in{Result_File};
-        if (in.next_line_starting_with("# ANZSUBS") && !in.eof()) Number_Solutes = count_value(in.line_input());
-        if (in.next_line_starting_with("# ANZMINS") && !in.eof()) Number_Solids = count_value(in.line_input());
+        if (in.next_line_starting_with("# ANZSUBS") && !in.eof())
+            Number_Solutes = count_value(in.line_input());
+        if (in.next_line_starting_with("# ANZMINS") && !in.eof())
+            Number_Solids = count_value(in.line_input());
     });
 }
 
 void ReWrite::Set_Graph_Properties() {
-    ErrorScope err{kModule, "Set_Graph_Properties", Trap::Dialog, "[ReWrite] Public Function Set_Graph_Properties()"};
+    ErrorScope err{kModule, "Set_Graph_Properties", Trap::Dialog,
+                   "[ReWrite] Public Function Set_Graph_Properties()"};
     auto& s = core::state();
     Check_Number_Solutes_Solids();
     err.step([&] {
@@ -242,7 +256,8 @@ void ReWrite::Set_Graph_Properties() {
         points->clear();
         int k = 1;
         for (int r = 0; r < kRows && k <= kRows; ++r) {
-            if (Monitor_Table.size() <= static_cast<std::size_t>(r) || Monitor_Table[r][2] != QStringLiteral("1"))
+            if (Monitor_Table.size() <= static_cast<std::size_t>(r) ||
+                Monitor_Table[r][2] != QStringLiteral("1"))
                 continue;
             // A point without a cell has no block in the log.
             if (s.Monitor_X(r + 1) == 0 || s.Monitor_Y(r + 1) == 0) continue;
@@ -253,8 +268,8 @@ void ReWrite::Set_Graph_Properties() {
         points->setEditText(QStringLiteral("Choose a Point"));
         auto* params = ChParameter_[0];
         params->clear();
-        for (const char* p : {"Temperature", "Hydraulic Head", "Pressure", "Density", "Porosity", "Permeability", "Vx",
-                              "Vy", "Vz"})
+        for (const char* p : {"Temperature", "Hydraulic Head", "Pressure", "Density", "Porosity",
+                              "Permeability", "Vx", "Vy", "Vz"})
             params->addItem(QString::fromUtf8(p));
         for (int i = 1; i <= Number_Solutes; ++i)
             params->addItem(QStringLiteral("Substance %1").arg(i));
@@ -264,6 +279,7 @@ void ReWrite::Set_Graph_Properties() {
         params->setEditText(QStringLiteral("Temperature"));
         widen_to_items(*points, {QStringLiteral("Choose a Point")});
         widen_to_items(*params);
+        fit_drop_down(*points);
     });
 }
 
@@ -287,8 +303,8 @@ void ReWrite::ViewGraph_Click() {
             Show_View1D(this);
             return;
         }
-        ui().message_box("Choose a point from which you want to see the data.", MsgButtons::OK, MsgIcon::Exclamation,
-                         "Show Log");
+        ui().message_box("Choose a point from which you want to see the data.", MsgButtons::OK,
+                         MsgIcon::Exclamation, "Show Log");
     });
 }
 
@@ -321,7 +337,8 @@ void ReWrite::Import_Click() {
         const auto found = find_nocase(nlo);
         if (!found || std::filesystem::file_size(*found, ec) == 0 || ec) {
             if (ui().message_box("The result file " + nlo + " is missing or empty. Browse for a result file?",
-                                 MsgButtons::YesNo, MsgIcon::Question, "Browse for result file?") != MsgAnswer::Yes)
+                                 MsgButtons::YesNo, MsgIcon::Question,
+                                 "Browse for result file?") != MsgAnswer::Yes)
                 return;
             if (!browse_result_file()) return;
         }
