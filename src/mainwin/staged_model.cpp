@@ -83,7 +83,13 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     std::vector<fs::path> from; // the staged file of each entry; empty for a file that goes
     for (const fs::path& file : staged) {
         const std::string name = file.filename().string();
-        const fs::path to = existing(folder, name).value_or(folder / name);
+        // A file that goes (another spelling of the name, retired with its model) is not the one a
+        // new file replaces: the new file takes its own spelling.
+        std::optional<fs::path> found = existing(folder, name);
+        if (found && std::any_of(retired.begin(), retired.end(),
+                                 [&](const fs::path& r) { return same_file(*found, r); }))
+            found.reset();
+        const fs::path to = found.value_or(folder / name);
         const fs::file_type type = fs::symlink_status(to, ec).type();
         if (type != fs::file_type::not_found && type != fs::file_type::regular &&
             type != fs::file_type::symlink)
