@@ -74,6 +74,7 @@ qx::CanvasWidget& worksheet() {
     h.set_status_label_text = [](int, int, const std::string&) {};
     h.set_status_label_visible = [](int, int, bool) {};
     h.repaint_status_bar = [] {};
+    h.line_map_window_events = [] {};
     return *canvas;
 }
 

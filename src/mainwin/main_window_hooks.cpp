@@ -1,6 +1,8 @@
 #include "mainwin/main_window_hooks.h"
 
 #include "core/services/hooks.h"
+#include "core/services/qt/browse.h"
+#include "core/services/qt/escape_poll.h"
 #include "core/zones/zone_file.h"
 #include "display/maps/qt/base_map.h"
 #include "mainwin/cell_editor.h"
@@ -18,9 +20,11 @@
 #include "tools/qt/ghe_design_form.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QToolBar>
@@ -113,10 +117,23 @@ void Connect_Worksheet_Hooks(Hooks& h) {
     };
 }
 
+// The raster base map's pictures on the worksheet and the line maps' window events.
+void Connect_Map_Hooks(Hooks& h) {
+    h.show_base_map_picture = [] { display::Show_Base_Map_Picture(); };
+    h.release_base_map_pictures = [] { display::Release_Base_Map_Pictures(); };
+    h.load_base_map_picture = [](const std::string& path) { display::Load_Base_Map_Picture(path); };
+    h.line_map_window_events = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+}
+
 } // namespace
 
+void Connect_Core_Window_Hooks(QWidget* main_window) {
+    hooks().Show_Browse = [] { core::Show_Browse(); };
+    QPointer<core::EscapePoll> poll = new core::EscapePoll(main_window, main_window);
+    hooks().Poll_Keyboard = [poll] { return poll ? poll->poll() : 0; };
+}
+
 void Connect_Main_Window_Hooks() {
-    display::Install_Map_Window_Services();
     Hooks& h = hooks();
     h.set_menu_caption = [](const std::string& n, const std::string& c) { item(n)->setText(qs(c)); };
     h.menu_caption = [](const std::string& n) { return item(n)->text().toStdString(); };
@@ -195,6 +212,7 @@ void Connect_Main_Window_Hooks() {
         main_window().model_worksheet()->set_drawing(fill_style, fill_color, draw_mode, back_color);
     };
     Connect_Worksheet_Hooks(h);
+    Connect_Map_Hooks(h);
     h.show_progress_window = [](const std::string& caption, int minimum, int maximum) {
         Show_Progress_Window(caption, minimum, maximum);
     };

@@ -5,12 +5,12 @@
 #include "core/display/default_settings.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
-#include "core/services/qt/core_services.h"
 #include "core/startup/command_line.h"
 #include "core/state/state.h"
 #include "display/device/stroke_font.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/logo.h"
+#include "mainwin/main_window_hooks.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/qt/qt_ui.h"
@@ -72,7 +72,7 @@ void Main(const Start_Up_Options& options) {
         options.qt_ui->set_parent_window(&w);
         options.qt_ui->set_progress_bar(w.Meter());
     }
-    core::Install_Core_Services(&w);
+    Connect_Core_Window_Hooks(&w);
 
     s.Help_File = (std::filesystem::path(options.program_folder) / "QX.HLP").generic_string();
     core::Init_File_Extensions();

@@ -2,6 +2,7 @@
 // A model folder and a program folder in temporary folders, a scripted Ui and the shared state
 // reset, for the chemistry database tests.
 
+#include "common/fixture_lines.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/modelfile/status_table.h"
@@ -17,25 +18,6 @@
 #include <vector>
 
 namespace qx::test {
-
-// The project's program-folder data files.
-inline std::filesystem::path shipped_data() {
-    return std::filesystem::path(QX_TEST_DATA).parent_path().parent_path() / "data";
-}
-
-// `text` placed at column `col` (from 1) of `line`, padding with blanks.
-inline std::string at(std::string line, std::size_t col, const std::string& text) {
-    if (line.size() < col - 1) line.resize(col - 1, ' ');
-    return line.substr(0, col - 1) + text;
-}
-
-// Lines joined with CR LF, one after the last line too.
-inline std::string crlf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines)
-        s += l + "\r\n";
-    return s;
-}
 
 struct ChemdbFixture : ::testing::Test {
     TempDir model, program;

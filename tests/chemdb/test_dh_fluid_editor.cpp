@@ -2,6 +2,7 @@
 #include "chemdb/dh_fluid_editor.h"
 #include "chemdb/dh_solutions.h"
 #include "chemdb_fixture.h"
+#include "common/menu_hooks.h"
 #include "core/services/hooks.h"
 
 using namespace qx;
@@ -18,10 +19,7 @@ struct DhFluidEditor : ChemdbFixture {
     void SetUp() override {
         ChemdbFixture::SetUp();
         std::filesystem::copy_file(shipped_data() / "mirtaldh.dat", model / "mirtaldh.dat");
-        hooks().set_menu_checked = [](const std::string&, bool) {};
-        hooks().set_menu_enabled = [](const std::string&, bool) {};
-        hooks().set_menu_visible = [](const std::string&, bool) {};
-        hooks().set_menu_caption = [](const std::string&, const std::string&) {};
+        ignore_menu_updates();
     }
     void pick(int line, const std::string& conc, const std::string& betac = "0") {
         e.pick(e.rows.size(), line);

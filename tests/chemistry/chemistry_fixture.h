@@ -3,6 +3,7 @@
 // refresh the menus after saving.
 
 #include "chemdb/chemdb_fixture.h"
+#include "common/menu_hooks.h"
 #include "core/services/hooks.h"
 
 namespace qx::test {
@@ -10,10 +11,7 @@ namespace qx::test {
 struct ChemistryFixture : ChemdbFixture {
     void SetUp() override {
         ChemdbFixture::SetUp();
-        hooks().set_menu_checked = [](const std::string&, bool) {};
-        hooks().set_menu_enabled = [](const std::string&, bool) {};
-        hooks().set_menu_visible = [](const std::string&, bool) {};
-        hooks().set_menu_caption = [](const std::string&, const std::string&) {};
+        ignore_menu_updates();
     }
     void TearDown() override {
         reset_hooks();

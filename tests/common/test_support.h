@@ -35,6 +35,11 @@ template <class F> int error_of(F&& f) {
     return 0;
 }
 
+// The project's program-folder data files.
+inline std::filesystem::path shipped_data() {
+    return std::filesystem::path(QX_TEST_DATA).parent_path().parent_path() / "data";
+}
+
 // Whole file as bytes, and a whole file written from bytes.
 std::string read_bytes(const std::filesystem::path& p);
 void write_bytes(const std::filesystem::path& p, const std::string& bytes);

@@ -1,12 +1,14 @@
 #pragma once
 // Zones of the table made by hand, and the zone file of a period and layer loaded, for tests.
 
+#include "common/test_support.h"
 #include "core/state/state.h"
 #include "core/zones/zone_file.h"
 #include "core/zones/zone_geometry.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -34,5 +36,16 @@ inline bool load_zones(std::int16_t period, std::int16_t layer) {
     core::Load_Zones(period, layer, 0, found, true);
     return found;
 }
+
+// The zone helpers of a fixture whose model file is "m.qx1" in `dir`: the zone work file beside it,
+// zones made by hand and the zones of a period and layer loaded.
+struct ZoneFiles {
+    TempDir dir;
+    std::filesystem::path work() { return dir / "m.{Z}"; }
+    void zone(std::int16_t z, const std::vector<std::pair<float, float>>& nodes, float v1 = 0, float v2 = 0) {
+        set_zone(z, nodes, v1, v2);
+    }
+    bool load(std::int16_t period, std::int16_t layer) { return load_zones(period, layer); }
+};
 
 } // namespace qx::test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -47,8 +49,14 @@ struct DisplayFixture : ::testing::Test {
         core::reset_state();
         reset_hooks();
         display::reset_plot_device();
-        display::Install_Map_Window_Services();
         Hooks& h = hooks();
+        // The base map's pictures and the line maps' window events as the program has them.
+        h.show_base_map_picture = [] { display::Show_Base_Map_Picture(); };
+        h.release_base_map_pictures = [] { display::Release_Base_Map_Pictures(); };
+        h.load_base_map_picture = [](const std::string& path) { display::Load_Base_Map_Picture(path); };
+        h.line_map_window_events = [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
         h.model_worksheet = [this]() -> Canvas& { return *surface; };
         h.toolbar_button_value = [this](int i) {
             if (i == 14 || i == 15) return i == view_button ? 1 : 0;

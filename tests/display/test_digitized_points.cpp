@@ -2,6 +2,7 @@
 
 #include "display_fixture.h"
 
+#include "common/digitized_points.h"
 #include "display/worksheet/digitized_points.h"
 
 namespace qx::test {
@@ -22,21 +23,13 @@ struct DigitizedPointMarks : DisplayFixture {
         s.Clip_Y1 = -100;
         s.Clip_X2 = s.Clip_Y2 = 100;
     }
-    void add(int layer, float x, float y, float z = 0) {
-        auto& s = state();
-        const int i = ++s.Digitize_Count;
-        s.Digitize_Layer(i) = static_cast<std::int16_t>(layer);
-        s.Digitize_X(i) = x;
-        s.Digitize_Y(i) = y;
-        s.Digitize_Z(i) = z;
-    }
 };
 
 TEST_F(DigitizedPointMarks, FindingTakesTheFirstPointCloserThanFourPixels) {
-    add(2, 10, 10); // another layer
-    add(1, 10, 12); // exactly 4 pixels away
-    add(1, 11, 11);
-    add(1, 10.5f, 10);
+    add_digitized_point(2, 10, 10); // another layer
+    add_digitized_point(1, 10, 12); // exactly 4 pixels away
+    add_digitized_point(1, 11, 11);
+    add_digitized_point(1, 10.5f, 10);
     std::int16_t found = 7, index = 7;
     Find_Digitized_Point(10, 10, found, index);
     EXPECT_EQ(found, -1);
@@ -49,9 +42,9 @@ TEST_F(DigitizedPointMarks, FindingTakesTheFirstPointCloserThanFourPixels) {
 TEST_F(DigitizedPointMarks, DeletingMovesTheLastPointIntoTheSlotAndPaintsTheMarkerOver) {
     auto& s = state();
     canvas.settings.back_color = 0xFFFFFF;
-    add(1, 1, 1, 5);
-    add(1, 2, 2, 6);
-    add(3, 3, 3, 7);
+    add_digitized_point(1, 1, 1, 5);
+    add_digitized_point(1, 2, 2, 6);
+    add_digitized_point(3, 3, 3, 7);
     Delete_Digitized_Point(1);
     EXPECT_EQ(s.Digitize_Count, 2);
     EXPECT_EQ(s.Digitize_X(1), 3);

@@ -7,7 +7,6 @@
 #include "core/arrays/worksheet_arrays.h"
 #include "core/errors/qt/error_reporting.h"
 #include "core/services/hooks.h"
-#include "core/services/qt/core_services.h"
 #include "core/state/state.h"
 #include "display/worksheet/redraw.h"
 #include "mainwin/kdwin.h"
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
     if (!w) return 1;
     ui.set_parent_window(w);
     ui.set_progress_bar(w->Meter());
-    qx::core::Install_Core_Services(w);
+    qx::mainwin::Connect_Core_Window_Hooks(w);
 
     auto redraw = [w, world, editor] {
         qx::guard_event([w, world, editor] {

@@ -1,3 +1,4 @@
+#include "common/fixture_lines.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/modelfile/status_table.h"
@@ -11,22 +12,13 @@
 
 using namespace qx;
 using namespace qx::core;
+using qx::test::crlf;
 using qx::test::read_bytes;
+using qx::test::shipped_data;
 using qx::test::TempDir;
 using qx::test::write_bytes;
 
 namespace {
-
-std::filesystem::path shipped(const std::string& name) {
-    return std::filesystem::path(QX_TEST_DATA).parent_path().parent_path() / "data" / name;
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines)
-        s += l + "\r\n";
-    return s;
-}
 
 struct ChemistryRunCommands : test::MainWindowTest {
     TempDir model, program;
@@ -61,7 +53,7 @@ struct ChemistryRunCommands : test::MainWindowTest {
 };
 
 TEST_F(ChemistryRunCommands, MirtalInstallsWritesAndStarts) {
-    std::filesystem::copy_file(shipped("PHRQPITZ.DAT"), program / "PHRQPITZ.DAT");
+    std::filesystem::copy_file(shipped_data() / "PHRQPITZ.DAT", program / "PHRQPITZ.DAT");
     write_bytes(program / "pitzer.dat", "coefficients");
     std::vector<std::string> flu = {"F1", "F2", "F3", "F4", "F5", "F6", "pH"};
     std::string units, values, hplus;
@@ -128,7 +120,7 @@ TEST_F(ChemistryRunCommands, PhreeqcAsksForTheDatabaseWritesStartsAndShowsTheOut
     EXPECT_EQ(ui_.beeps(), 1);
 
     Data_Status(10, 12) = 2;
-    std::filesystem::copy_file(shipped("mirtaldh.dat"), program / "mirtaldh.dat");
+    std::filesystem::copy_file(shipped_data() / "mirtaldh.dat", program / "mirtaldh.dat");
     write_bytes(model / "Demo.dhf",
                 "TITLE a\r\nSOLUTION 1 - 9,\r\n\tunits\tmmol/kgw\r\n\tpH\t7\tcharge\r\n\tpe\t4\r\n"
                 "\tdensity\t1\r\n\ttemp\t25\r\n\tNa\t10\r\nEND\r\n");

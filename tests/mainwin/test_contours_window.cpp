@@ -8,11 +8,11 @@
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/arrays/worksheet_arrays.h"
-#include "core/services/qt/core_services.h"
 #include "core/startup/open_model.h"
 #include "display/contours/contour_engine.h"
 #include "display/contours/contour_levels.h"
 #include "display/device/stroke_font.h"
+#include "mainwin/main_window_hooks.h"
 #include "mainwin/worksheet.h"
 #include "platform/process.h"
 
@@ -75,7 +75,7 @@ TEST_F(ContoursWindow, TheDemoHeadsShowFilledBandsAndLabelledLinesAndEscapeStops
     std::int16_t ok = 0;
     core::Open_Model((model / "demo.qx1").string(), "demo.qx1", ok);
     ASSERT_TRUE(ok);
-    core::Install_Core_Services(&w());
+    mainwin::Connect_Core_Window_Hooks(&w());
     w().resize(1000, 800);
     w().show();
     auto& s = state();

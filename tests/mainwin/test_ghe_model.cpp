@@ -2,6 +2,7 @@
 // model dimension dialog, mesh-size editing of the generated grid, the builder at the editor's exit,
 // the input file, and the operation periods dialog of the stress-period command.
 
+#include "common/ghe_example.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/display/default_settings.h"
@@ -13,16 +14,13 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/qt/modal.h"
-#include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
 #include "tools/qt/ghe_design_form.h"
-#include "tools/ghe_example_design.h"
 #include "tools/qt/ghe_time_form.h"
 #include "writer/ghe_generator.h"
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,15 +118,7 @@ TEST_F(GheModel, FromTheGridCommandToTheInputFileAndThePeriods) {
     shown.clear();
     set_modal_handler([&](QDialog& d) {
         shown.push_back(d.objectName().toStdString());
-        auto& t = *d.findChild<UnboundTable*>("TDBGrid1");
-        const char* cells[2][3] = {{"24", "2.5", "10"}, {"48", "1", "8"}};
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_TRUE(t.start_edit(r, c));
-                t.set_editor_text(cells[r][c]);
-                t.commit_edit();
-                QCoreApplication::processEvents(); // the table learns of the appended row
-            }
+        qx::test::type_period_rows(d, {{"24", "2.5", "10"}, {"48", "1", "8"}});
         if (const char* shots = std::getenv("QX_SCREENSHOTS")) {
             d.show();
             d.grab().save(QString::fromUtf8(shots) + "/ghe_time.png");
@@ -231,14 +221,7 @@ TEST_F(GheModel, CancelledGenerationAfterSavedPeriodsLeavesTheDemoFolderAsItWas)
             d.findChild<QRadioButton*>("OptAperiodical")->setChecked(true);
             d.findChild<QPushButton*>("cmdQuit")->click();
         } else if (d.objectName() == "GHE_Time") {
-            auto& t = *d.findChild<UnboundTable*>("TDBGrid1");
-            const char* cells[3] = {"24", "2.5", "10"};
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_TRUE(t.start_edit(0, c));
-                t.set_editor_text(cells[c]);
-                t.commit_edit();
-                QCoreApplication::processEvents();
-            }
+            qx::test::type_period_rows(d, {{"24", "2.5", "10"}});
             d.findChild<QPushButton*>("cmdOK")->click();
         }
         return 0;

@@ -6,10 +6,10 @@
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/display/color_palette.h"
-#include "core/services/qt/core_services.h"
 #include "core/startup/open_model.h"
 #include "display/device/stroke_font.h"
 #include "display/output/qt/print_plot.h"
+#include "mainwin/main_window_hooks.h"
 #include "mainwin/worksheet.h"
 #include "platform/process.h"
 #include "platform/qt/printer.h"
@@ -49,7 +49,7 @@ struct PlotCommands : test::MainWindowTest {
         std::int16_t ok = 0;
         core::Open_Model((model / "demo.qx1").string(), "demo.qx1", ok);
         ASSERT_TRUE(ok);
-        core::Install_Core_Services(&w());
+        mainwin::Connect_Core_Window_Hooks(&w());
         w().resize(1000, 800);
         w().show();
         w().click("Parameters_Starting_heads");

@@ -22,12 +22,7 @@ struct TervanCreate : test::WriterFixture {
             started.push_back(p + "|" + folder.string());
         });
         writer::Set_Stand_In_Reports(false);
-        complete_flow_model();
-        grid(2, 3, 2);
-        xy({100, 50}, {30, 30, 60});
-        Data_Status(2, 10) = 1;
-        dataset(".mds", {1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2, 2});
-        dataset(".ibd", {-1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1, 2});
+        two_by_three_flow_model();
         dataset(".por", std::vector<float>(12, 0.25f));
         dataset(".per", std::vector<float>(12, 1e-12f));
         dataset(".hea", std::vector<float>(12, 100));

@@ -39,11 +39,9 @@ using qx::core::Load_Zones;
 using qx::core::Save_Zones;
 using qx::core::state;
 using qx::test::read_bytes;
-using qx::test::TempDir;
 using qx::test::write_bytes;
 
-struct ZoneEditor : test::MainWindowTest {
-    TempDir dir;
+struct ZoneEditor : test::MainWindowTest, test::ZoneFiles {
     void SetUp() override {
         MainWindowTest::SetUp();
         core::Init_File_Extensions();
@@ -54,11 +52,6 @@ struct ZoneEditor : test::MainWindowTest {
         s.Edit_Integer_Values = -1;
         s.View_Scale = 1;
     }
-    fs::path work() { return dir / "m.{Z}"; }
-    void zone(std::int16_t z, const std::vector<std::pair<float, float>>& nodes, float v1 = 0, float v2 = 0) {
-        test::set_zone(z, nodes, v1, v2);
-    }
-    bool load(std::int16_t period, std::int16_t layer) { return test::load_zones(period, layer); }
 };
 
 struct ZoneMouse : ZoneEditor {

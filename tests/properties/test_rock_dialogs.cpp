@@ -1,3 +1,4 @@
+#include "common/menu_hooks.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/core_fixture.h"
@@ -30,10 +31,7 @@ struct RockDialogs : test::CoreFixture {
         CoreFixture::SetUp();
         Set_Program_Start_Values();
         Init_File_Extensions();
-        hooks().set_menu_checked = [](const std::string&, bool) {};
-        hooks().set_menu_enabled = [](const std::string&, bool) {};
-        hooks().set_menu_visible = [](const std::string&, bool) {};
-        hooks().set_menu_caption = [](const std::string&, const std::string&) {};
+        test::ignore_menu_updates();
         open_model(dir / "Rock.qx1");
         std::int16_t success = 0, check = 0;
         Read_Model_File(success, check);

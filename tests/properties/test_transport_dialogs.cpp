@@ -1,4 +1,4 @@
-#include "platform/qt/fit_captions.h"
+#include "common/menu_hooks.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/core_fixture.h"
@@ -9,6 +9,7 @@
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/settings_files.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/unbound_table.h"
 #include "properties/qt/scon_table.h"
 #include "properties/qt/tracer_forms.h"
@@ -41,10 +42,7 @@ struct TransportDialogs : test::CoreFixture {
         CoreFixture::SetUp();
         Set_Program_Start_Values();
         Init_File_Extensions();
-        hooks().set_menu_checked = [](const std::string&, bool) {};
-        hooks().set_menu_enabled = [](const std::string&, bool) {};
-        hooks().set_menu_visible = [](const std::string&, bool) {};
-        hooks().set_menu_caption = [](const std::string&, const std::string&) {};
+        test::ignore_menu_updates();
         hooks().Call_Help = [this](int c) { help.push_back(c); };
         open_model(dir / "Trans.qx1");
         std::int16_t success = 0, check = 0;

@@ -3,6 +3,7 @@
 // Model prepares it), the progress and menu hooks recorded, the two dialogs answered by functions
 // the test sets, and keyword files written from lines.
 
+#include "common/menu_hooks.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
@@ -61,10 +62,7 @@ struct ImportFixture : ::testing::Test {
         h.progress_window_value = [this] { return progress; };
         h.set_progress_window_value = [this](double v) { progress = v; };
         h.hide_progress_window = [this] { ++progress_hidden; };
-        h.set_menu_checked = [](const std::string&, bool) {};
-        h.set_menu_enabled = [](const std::string&, bool) {};
-        h.set_menu_visible = [](const std::string&, bool) {};
-        h.set_menu_caption = [](const std::string&, const std::string&) {};
+        ignore_menu_updates();
         h.Orientation = [this] {
             ++orientation_shown;
             orientation();

@@ -49,6 +49,14 @@ struct ResultsFixture : ::testing::Test {
         core::Data_Status(2, 5) = static_cast<std::int16_t>(orientation);
     }
 
+    // The open model: `name` in the temporary folder.
+    void model_paths(const std::string& name) {
+        auto& s = core::state();
+        s.Model_Path_Name = (dir / name).string();
+        s.Model_Name = name;
+        s.Model_Directory = dir.path().string() + "/";
+    }
+
     std::string file(const std::string& name, const std::string& bytes) {
         write_bytes(dir / name, bytes);
         return (dir / name).string();

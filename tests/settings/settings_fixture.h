@@ -3,6 +3,7 @@
 // default run settings file written, the menus' hooks answered, a scripted Ui and a recorder of help
 // calls.
 
+#include "common/menu_hooks.h"
 #include "core/core_fixture.h"
 #include "core/formats/typ_file.h"
 #include "core/modelfile/model_file.h"
@@ -27,10 +28,8 @@ struct SettingsFixture : CoreFixture {
 
     void SetUp() override {
         CoreFixture::SetUp();
-        hooks().set_menu_checked = [](const std::string&, bool) {};
+        ignore_menu_updates();
         hooks().set_menu_enabled = [this](const std::string& item, bool on) { enabled_items[item] = on; };
-        hooks().set_menu_visible = [](const std::string&, bool) {};
-        hooks().set_menu_caption = [](const std::string&, const std::string&) {};
         hooks().Call_Help = [this](int context) { help.push_back(context); };
         open_model(dir / "model.qx1");
         std::int16_t success = 0, check = 0;

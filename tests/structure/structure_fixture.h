@@ -2,6 +2,7 @@
 // A new model in a temporary folder for the structure dialogs' tests: the model file written, the
 // menus' hooks answered, a scripted Ui and a recorder of help calls.
 
+#include "common/menu_hooks.h"
 #include "core/core_fixture.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
@@ -24,10 +25,7 @@ struct StructureFixture : CoreFixture {
 
     void SetUp() override {
         CoreFixture::SetUp();
-        hooks().set_menu_checked = [](const std::string&, bool) {};
-        hooks().set_menu_enabled = [](const std::string&, bool) {};
-        hooks().set_menu_visible = [](const std::string&, bool) {};
-        hooks().set_menu_caption = [](const std::string&, const std::string&) {};
+        ignore_menu_updates();
         hooks().Call_Help = [this](int context) { help.push_back(context); };
         open_model(dir / "model.qx1");
         std::int16_t success = 0, check = 0;

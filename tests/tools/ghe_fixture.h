@@ -1,8 +1,8 @@
 #pragma once
 // A new model for the exchanger dialogs: the design dialog filled with a valid design.
 
+#include "common/ghe_example.h"
 #include "core/state/state.h"
-#include "ghe_example_design.h"
 #include "platform/qt/modal.h"
 #include "structure/structure_fixture.h"
 #include "tools/qt/ghe_design_form.h"

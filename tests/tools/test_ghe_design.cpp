@@ -8,9 +8,7 @@
 #include "structure/qt/grid_number_form.h"
 
 #include "core/companion/stress_periods.h"
-#include "platform/qt/unbound_table.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 
 namespace qx::test {
@@ -287,14 +285,7 @@ TEST_F(Design, PeriodsSavedFromTheDesignReachTheFilesOnlyWithItsOk) {
     // One period row saved in the periods dialog, then the design's Cancel: nothing changes.
     auto aperiodical_with_one_period = [&] {
         set_modal_handler([&](QDialog& d) {
-            auto& t = *d.findChild<UnboundTable*>("TDBGrid1");
-            const char* cells[3] = {"24", "2.5", "10"};
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_TRUE(t.start_edit(0, c));
-                t.set_editor_text(cells[c]);
-                t.commit_edit();
-                QCoreApplication::processEvents();
-            }
+            type_period_rows(d, {{"24", "2.5", "10"}});
             click(d, "cmdOK");
             return 0;
         });

@@ -2,6 +2,7 @@
 // A model folder in a temporary folder, a scripted Ui and the shared state reset, for the tests of
 // the engineering tools.
 
+#include "common/fixture_lines.h"
 #include "common/test_support.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -13,20 +14,6 @@
 #include <vector>
 
 namespace qx::test {
-
-// `text` placed at column `col` (from 1) of `line`, padding with blanks.
-inline std::string at(std::string line, std::size_t col, const std::string& text) {
-    if (line.size() < col - 1) line.resize(col - 1, ' ');
-    return line.substr(0, col - 1) + text;
-}
-
-// Lines joined with CR LF, one after the last line too.
-inline std::string crlf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines)
-        s += l + "\r\n";
-    return s;
-}
 
 // A property-zone file of `count` lines: porosity `por` and permeability `perm` in every zone's
 // field, line n >= 4 reading "Line n".

@@ -18,10 +18,8 @@ struct ShowView : ResultsFixture {
     void SetUp() override {
         ResultsFixture::SetUp();
         viewers::Reset_Show2D();
+        model_paths("m.qxm");
         auto& s = core::state();
-        s.Model_Path_Name = (dir / "m.qxm").string();
-        s.Model_Name = "m.qxm";
-        s.Model_Directory = dir.path().string() + "/";
         s.Max_Zones = 15;
         grid(4, 2, 3);
     }

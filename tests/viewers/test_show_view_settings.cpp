@@ -49,10 +49,7 @@ struct Settings : ResultsFixture {
         ResultsFixture::SetUp();
         viewers::Reset_Show2D();
         viewers::Other_Key.clear();
-        auto& s = core::state();
-        s.Model_Path_Name = (dir / "m.qxm").string();
-        s.Model_Name = "m.qxm";
-        s.Model_Directory = dir.path().string() + "/";
+        model_paths("m.qxm");
         grid(5, 2, 3);
         nml = file("m.nml",
                    "# I0\n5\n# J0\n2\n# K0\n3\n# ANZSUBS\n0\n# ANZCHEM\n0\n# DELX\n5*200\n# DELY\n2*125\n"

@@ -31,10 +31,8 @@ struct View2DWindow : ResultsFixture {
     void SetUp() override {
         ResultsFixture::SetUp();
         viewers::Reset_Show2D();
+        model_paths("m.qxm");
         auto& s = core::state();
-        s.Model_Path_Name = (dir / "m.qxm").string();
-        s.Model_Name = "m.qxm";
-        s.Model_Directory = dir.path().string() + "/";
         grid(4, 2, 3);
         hooks().Call_Help = [this](int context) { helps.push_back(context); };
         // Point 1 is inactive: file 001 belongs to point 2.

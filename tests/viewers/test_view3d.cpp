@@ -29,10 +29,7 @@ struct Apply : ResultsFixture {
     void SetUp() override {
         ResultsFixture::SetUp();
         viewers::Reset_Show2D();
-        auto& s = core::state();
-        s.Model_Path_Name = (dir / "m.qxm").string();
-        s.Model_Name = "m.qxm";
-        s.Model_Directory = dir.path().string() + "/";
+        model_paths("m.qxm");
         grid(4, 2, 3);
         // 4 x 2 x 3 cells; widths 100.6 along X; temperatures 1 to 24 in file order.
         std::string temps;

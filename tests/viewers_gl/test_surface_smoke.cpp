@@ -18,10 +18,7 @@ struct Surface : ResultsFixture {
     void SetUp() override {
         ResultsFixture::SetUp();
         viewers::Reset_Show2D();
-        auto& s = core::state();
-        s.Model_Path_Name = (dir / "m.qxm").string();
-        s.Model_Name = "m.qxm";
-        s.Model_Directory = dir.path().string() + "/";
+        model_paths("m.qxm");
         grid(3, 3, 2);
         file("m.nml", "# I0\n3\n# J0\n3\n# K0\n2\n# ANZSUBS\n0\n# ANZCHEM\n0\n# DELX\n3*10\n# DELY\n3*10\n"
                       "# DELZ\n2*5\n# TEMP\n1 2 3 4 5 6 7 8 9\n9 8 7 6 5 4 3 2 1\n");

@@ -21,12 +21,7 @@ namespace {
 struct InputCommand : test::WriterFixture {
     // A 2 x 3 x 2 flow model with distinct values, so the golden files show the cell order.
     void golden_model() {
-        complete_flow_model();
-        grid(2, 3, 2);
-        xy({100, 50}, {30, 30, 60});
-        Data_Status(2, 10) = 1;
-        dataset(".mds", {1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2, 2});
-        dataset(".ibd", {-1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1, 2});
+        two_by_three_flow_model();
         dataset(".por", {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f});
         dataset(".per", {1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-12f, 1e-14f, 1e-14f, 1e-14f, 1e-12f,
                          1e-12f, 1e-12f});

@@ -3,6 +3,7 @@
 // dataset files written directly, a scripted Ui, and the progress window's hooks recorded.
 
 #include "chemdb/database_stand_ins.h"
+#include "common/menu_hooks.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/mco_file.h"
@@ -58,10 +59,7 @@ struct WriterFixture : ::testing::Test {
         };
         h.hide_progress_window = [this] { progress_calls.push_back("hide"); };
         // The menus of a window that is not there (the well count refreshes them).
-        h.set_menu_caption = [](const std::string&, const std::string&) {};
-        h.set_menu_checked = [](const std::string&, bool) {};
-        h.set_menu_enabled = [](const std::string&, bool) {};
-        h.set_menu_visible = [](const std::string&, bool) {};
+        ignore_menu_updates();
         h.set_toolbar_button_pressed = [](int, bool) {};
         h.menu_enabled = [](const std::string&) { return true; };
         grid(3, 2, 2);
@@ -161,6 +159,16 @@ struct WriterFixture : ::testing::Test {
         typ.line(1) = "F----";
         core::Write_Typ_File(file(".typ").string(), typ);
         core::state().Model_Header.Model_Description = "Flow model  ";
+    }
+    // The complete flow model on a 2 x 3 x 2 grid (columns 100 and 50 wide, rows 30, 30 and 60)
+    // with its zone map and boundary cells; the property datasets are the caller's.
+    void two_by_three_flow_model() {
+        complete_flow_model();
+        grid(2, 3, 2);
+        xy({100, 50}, {30, 30, 60});
+        core::Data_Status(2, 10) = 1;
+        dataset(".mds", {1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 2, 2});
+        dataset(".ibd", {-1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1, 2});
     }
 };
 

@@ -136,6 +136,17 @@ struct Hooks {
     // confirmed a value, which is then in OneValue_Value.
     Hook<bool(const std::string&, const std::string&, const std::string&)> Show_OneValue{"Show_OneValue"};
 
+    // ---- Map windows ----
+    // The raster base map's pictures (display/maps/qt/base_map.h): the picture placed as the
+    // worksheet's background, the held pictures emptied, a picture file read (raises 481 when it is
+    // none).
+    Hook<void()> show_base_map_picture{"show_base_map_picture"};
+    Hook<void()> release_base_map_pictures{"release_base_map_pictures"};
+    Hook<void(const std::string&)> load_base_map_picture{"load_base_map_picture"};
+    // Lets waiting window events other than user input run, after each line map and at the end of
+    // the line maps' drawing pass.
+    Hook<void()> line_map_window_events{"line_map_window_events"};
+
     // ---- Model import ----
     // The import's modal dialogs Orientation and PropertyZones; the main window repaints after each.
     Hook<void()> Orientation{"Orientation"};

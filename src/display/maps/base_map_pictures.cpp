@@ -1,6 +1,9 @@
-#include "display/maps/base_map_pictures.h"
+// The raster base map's pictures are window work (display/maps/qt/base_map.h: the picture file
+// decoded, turned for a rotated grid and placed as the worksheet's background). The redraw and the
+// maps dialog's file work reach them through the map window hooks.
 
 #include "core/services/file_services.h"
+#include "core/services/hooks.h"
 #include "display/device/plot_device.h"
 #include "display/maps/maps_options.h"
 #include "display/worksheet/layers.h"
@@ -8,24 +11,19 @@
 
 namespace qx::display {
 
-BaseMapPictures& base_map_pictures() {
-    static BaseMapPictures p;
-    return p;
-}
-
 void Show_Base_Map() {
     worksheet().mark("Show_Base_Map");
-    if (const auto& show = base_map_pictures().show) show();
+    hooks().show_base_map_picture();
 }
 
 void Release_Base_Map_Images() {
-    if (const auto& release = base_map_pictures().release) release();
+    hooks().release_base_map_pictures();
 }
 
 void Check_Base_Map_Picture(const std::string& path) {
     if (path.empty()) return;
     if (!core::File_Exists(path)) raise(53, std::string(error_text(53)) + ": " + path);
-    if (const auto& load = base_map_pictures().load) load(path);
+    hooks().load_base_map_picture(path);
 }
 
 } // namespace qx::display

@@ -34,11 +34,6 @@ std::optional<float> single_of(std::optional<double> v) {
 
 } // namespace
 
-std::function<void()>& line_map_window_events() {
-    static std::function<void()> events;
-    return events;
-}
-
 void Map_Point(const core::Map_Overlay& m, float Cos, float Sin, float x, float y, float& X, float& Y) {
     X = x * m.Factor + m.Shift_X;
     Y = y * m.Factor + m.Shift_Y;
@@ -190,7 +185,7 @@ void Draw_Line_Map() {
             }
             if (maps_detail::file_progress(counter, items.position(), text->size())) break;
         }
-        if (const auto& events = line_map_window_events()) events();
+        hooks().line_map_window_events();
     }
 
     ErrorScope err{"Maps", "Draw_Line_Map", Trap::Quiet};
@@ -198,7 +193,7 @@ void Draw_Line_Map() {
     err.step([] { worksheet().refresh(); });
     worksheet().settings.persistent = pass.saved_persistent;
     maps_detail::end_fields();
-    if (const auto& events = line_map_window_events()) events();
+    hooks().line_map_window_events();
 }
 
 } // namespace qx::display

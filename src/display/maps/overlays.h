@@ -5,7 +5,6 @@
 #include "core/state/display_state.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -17,10 +16,8 @@ namespace qx::display {
 void Map_Point(const core::Map_Overlay& m, float Cos, float Sin, float x, float y, float& X, float& Y);
 
 // The line maps, entries 6 to 8, each with its progress text; Escape ends only the map being read.
+// Waiting window events run after each map and at the end (the hook line_map_window_events).
 void Draw_Line_Map();
-// Lets waiting window events other than user input run after each line map and at the end of the
-// pass: filled at start-up (Install_Map_Window_Services), empty without windows.
-std::function<void()>& line_map_window_events();
 
 // The items of a line-map file: numbers separated by commas, blanks or line ends. An item without
 // a number gives nothing (the caller keeps the previous value); the end of the text ends the items.

@@ -1,3 +1,4 @@
+#include "common/digitized_points.h"
 #include "common/test_support.h"
 #include "core/formats/digitized_points.h"
 #include "core/state/state.h"
@@ -6,6 +7,7 @@
 
 using namespace qx;
 using namespace qx::core;
+using qx::test::add_digitized_point;
 using qx::test::read_bytes;
 using qx::test::write_bytes;
 
@@ -18,20 +20,12 @@ struct DigitizedPoints : ::testing::Test {
         Set_Model_Paths((dir / "Model.qx1").string());
     }
     void TearDown() override { reset_state(); }
-    void add(int layer, float x, float y, float z) {
-        auto& s = state();
-        const int i = ++s.Digitize_Count;
-        s.Digitize_Layer(i) = static_cast<std::int16_t>(layer);
-        s.Digitize_X(i) = x;
-        s.Digitize_Y(i) = y;
-        s.Digitize_Z(i) = z;
-    }
 };
 
 TEST_F(DigitizedPoints, TheFileTextAndItsRoundTrip) {
     auto& s = state();
-    add(1, 100.5f, -20, 3);
-    add(12, 1234567, 0.25f, -1e-7f);
+    add_digitized_point(1, 100.5f, -20, 3);
+    add_digitized_point(12, 1234567, 0.25f, -1e-7f);
     s.Parameter_Array_No(1) = 97;
     Write_Digitized_Points();
     // Columns 1, 15, 29 and 43.
@@ -50,7 +44,7 @@ TEST_F(DigitizedPoints, TheFileTextAndItsRoundTrip) {
 }
 
 TEST_F(DigitizedPoints, AnotherDatasetWritesNothing) {
-    add(1, 1, 2, 3);
+    add_digitized_point(1, 1, 2, 3);
     state().Parameter_Array_No(1) = 5;
     Write_Digitized_Points();
     EXPECT_FALSE(std::filesystem::exists(dir / "Model.{d}"));
@@ -73,7 +67,7 @@ TEST_F(DigitizedPoints, DamagedCountsLoadTheCompletePointsOnly) {
         // An earlier table of five points.
         s.Digitize_Count = 0;
         for (int i = 0; i < 5; ++i)
-            add(7, 70, 70, 70);
+            add_digitized_point(7, 70, 70, 70);
         write_bytes(dir / "Model.{d}", c.text);
         Read_Digitized_Points();
         EXPECT_EQ(s.Digitize_Count, c.count) << c.text;

@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 using namespace qx;
 using namespace qx::core;
 using qx::test::read_bytes;
-using qx::test::TempDir;
 using qx::test::write_bytes;
 
 constexpr std::size_t kBlocks = 2018, kBlock = 7820, kSlot = 390;
@@ -39,8 +38,7 @@ float f32_at(const std::string& b, std::size_t at) {
     return RecordReader(std::string_view(b).substr(at)).f32();
 }
 
-struct ZoneFile : ::testing::Test {
-    TempDir dir;
+struct ZoneFile : ::testing::Test, test::ZoneFiles {
     int released = 0; // pointers freed by the worksheet
     void SetUp() override {
         reset_state();
@@ -59,11 +57,6 @@ struct ZoneFile : ::testing::Test {
         reset_hooks();
         reset_state();
     }
-    fs::path work() { return dir / "m.{Z}"; }
-    void zone(std::int16_t z, const std::vector<std::pair<float, float>>& nodes, float v1 = 0, float v2 = 0) {
-        test::set_zone(z, nodes, v1, v2);
-    }
-    bool load(std::int16_t period, std::int16_t layer) { return test::load_zones(period, layer); }
 };
 
 // The bytes Save_Zones writes for one zone.

@@ -1,8 +1,5 @@
 #include "display/maps/qt/base_map.h"
 
-#include "display/maps/maps_options.h"
-#include "display/maps/overlays.h"
-
 #include "core/display/value_range.h"
 #include "core/services/file_services.h"
 #include "core/services/hooks.h"
@@ -50,14 +47,6 @@ void set_background(const QImage& picture) {
 }
 
 } // namespace
-
-void Install_Map_Window_Services() {
-    BaseMapPictures& p = base_map_pictures();
-    p.show = [] { Show_Base_Map_Picture(); };
-    p.release = [] { Release_Base_Map_Pictures(); };
-    p.load = [](const std::string& path) { Load_Base_Map_Picture(path); };
-    line_map_window_events() = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-}
 
 BaseMapImages& base_map_images() {
     static BaseMapImages images;

@@ -3,7 +3,6 @@
 // placement as the worksheet's background picture, and for a rotated grid in the local view the
 // turned picture, prepared once and kept while BaseMap_Shown is true.
 
-#include "display/maps/base_map_pictures.h"
 #include "display/maps/base_map_scale.h"
 
 #include <QImage>
@@ -27,11 +26,8 @@ struct BaseMapImages {
     QImage background; // the worksheet's background picture as last set
 };
 BaseMapImages& base_map_images();
-// Fills base_map_pictures() with the procedures below and line_map_window_events() (overlays.h)
-// with the window's event loop (at start-up).
-void Install_Map_Window_Services();
 // The raster base map as the worksheet's background picture (Show_Base_Map, layers.h, names the
-// step and calls this).
+// step and calls this through the hook show_base_map_picture).
 void Show_Base_Map_Picture();
 // Empties the holders and forgets the decoded picture (Release_Base_Map_Images, maps_options.h).
 void Release_Base_Map_Pictures();

@@ -1,8 +1,17 @@
 #pragma once
 // The worked example of the exchanger grid as texts of the design dialog's fields, with material
-// values; the operation fields keep the dialog's defaults.
+// values (the operation fields keep the dialog's defaults), and rows typed into the periods dialog.
 
+#include "platform/qt/unbound_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+
+#include <array>
 #include <utility>
+#include <vector>
 
 namespace qx::test {
 
@@ -22,5 +31,18 @@ inline constexpr std::pair<const char*, const char*> Ghe_Example_Design[] = {{"t
                                                                              {"txtModel_Cap", "2.3"},
                                                                              {"txtModel_Por", "0.1"},
                                                                              {"txtModelPerm", "1E-12"}};
+
+// Rows of the periods dialog `d` typed into its table TDBGrid1 from the first row on, cell by cell;
+// each committed cell lets the table learn of the row it appended.
+inline void type_period_rows(QDialog& d, const std::vector<std::array<const char*, 3>>& rows) {
+    auto& t = *d.findChild<UnboundTable*>("TDBGrid1");
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_TRUE(t.start_edit(static_cast<int>(r), c));
+            t.set_editor_text(rows[r][std::size_t(c)]);
+            t.commit_edit();
+            QCoreApplication::processEvents();
+        }
+}
 
 } // namespace qx::test
