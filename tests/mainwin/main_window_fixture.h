@@ -2,11 +2,15 @@
 // A fresh main window per test, connected to the core's hooks, with a scripted Ui and an empty
 // per-user settings store.
 
+#include "common/test_support.h"
+#include "core/arrays/dataset_numbers.h"
 #include "core/display/grid_coordinates.h"
+#include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "mainwin/main_window_hooks.h"
+#include "platform/process.h"
 #include "platform/qt/modal.h"
 #include "platform/scripted_ui.h"
 #include "platform/settings_store.h"
@@ -55,6 +59,26 @@ protected:
     ScriptedUi ui_;
     ScriptedUi::Install install_{ui_};
     int ended = 0;
+};
+
+// A main window whose program folder holds a "qx.ini" that points MODELPATH at a folder for the
+// test's models, with the file dialogs and the program's start values fresh.
+class ModelFolderTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        set_program_folder(program.path());
+        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
+        core::Reset_File_Dialog();
+        core::Set_Program_Start_Values();
+        core::Init_File_Extensions();
+    }
+    void TearDown() override {
+        set_program_folder({});
+        MainWindowTest::TearDown();
+    }
+
+    TempDir program, models;
 };
 
 } // namespace qx::test

@@ -354,17 +354,11 @@ void PrintTo(const Opening& o, std::ostream* out) {
     *out << o.name;
 }
 
-class DialogCaptions : public qx::test::MainWindowTest, public ::testing::WithParamInterface<Opening> {
+class DialogCaptions : public qx::test::ModelFolderTest, public ::testing::WithParamInterface<Opening> {
 protected:
-    qx::test::TempDir program, models;
 
     void SetUp() override {
-        MainWindowTest::SetUp();
-        set_program_folder(program.path());
-        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
-        Reset_File_Dialog();
-        Set_Program_Start_Values();
-        Init_File_Extensions();
+        ModelFolderTest::SetUp();
         const std::filesystem::path examples = std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples";
         for (const auto& e : std::filesystem::directory_iterator(examples))
             if (e.is_regular_file()) std::filesystem::copy_file(e.path(), models / e.path().filename());
@@ -372,10 +366,6 @@ protected:
         w().click("file_open_model");
         // The real stress-period dialog, whatever an earlier test put in its place.
         mainwin::editor_stand_ins().Transient_data = [] { structure::Show_Transient_data(); };
-    }
-    void TearDown() override {
-        set_program_folder({});
-        MainWindowTest::TearDown();
     }
 
     // Opens the window as the user does and returns what its captions show cut.

@@ -24,22 +24,12 @@ using qx::test::write_bytes;
 
 namespace {
 
-class FileCommandsTest : public qx::test::MainWindowTest {
+class FileCommandsTest : public qx::test::ModelFolderTest {
 protected:
-    qx::test::TempDir program, models;
 
     void SetUp() override {
-        MainWindowTest::SetUp();
-        set_program_folder(program.path());
-        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
-        Reset_File_Dialog();
-        Set_Program_Start_Values();
-        Init_File_Extensions();
+        ModelFolderTest::SetUp();
         w();
-    }
-    void TearDown() override {
-        set_program_folder({});
-        MainWindowTest::TearDown();
     }
     std::string model(const std::string& name) { return (models / name).string(); }
     // A model file of this system with a 4 x 3 x 2 grid.

@@ -41,16 +41,10 @@ std::string replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
-struct ModelCopyCommands : test::MainWindowTest {
-    TempDir program, models;
+struct ModelCopyCommands : test::ModelFolderTest {
 
     void SetUp() override {
-        MainWindowTest::SetUp();
-        set_program_folder(program.path());
-        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
-        Reset_File_Dialog();
-        Set_Program_Start_Values();
-        Init_File_Extensions();
+        ModelFolderTest::SetUp();
         mainwin::Import_Model() = nullptr;
         fs::create_directory(models / "old");
         fs::create_directory(models / "new");
@@ -58,8 +52,7 @@ struct ModelCopyCommands : test::MainWindowTest {
     }
     void TearDown() override {
         mainwin::Import_Model() = nullptr;
-        set_program_folder({});
-        MainWindowTest::TearDown();
+        ModelFolderTest::TearDown();
     }
     static std::string model_text(int columns) {
         return "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=" + std::to_string(columns) +

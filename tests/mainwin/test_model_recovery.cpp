@@ -24,21 +24,11 @@ using Tree = std::map<std::string, std::string>;
 
 const char* const kRecovered = "A change to the files of this model was interrupted.";
 
-struct ModelRecovery : test::MainWindowTest {
-    TempDir program, models;
+struct ModelRecovery : test::ModelFolderTest {
 
     void SetUp() override {
-        MainWindowTest::SetUp();
-        set_program_folder(program.path());
-        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
-        Reset_File_Dialog();
-        Set_Program_Start_Values();
-        Init_File_Extensions();
+        ModelFolderTest::SetUp();
         w();
-    }
-    void TearDown() override {
-        set_program_folder({});
-        MainWindowTest::TearDown();
     }
     static std::string model_text(int columns) {
         return "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=" + std::to_string(columns) +
