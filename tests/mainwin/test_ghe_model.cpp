@@ -35,24 +35,13 @@ using qx::core::state;
 using qx::test::read_bytes;
 using qx::test::write_bytes;
 
-struct GheModel : qx::test::MainWindowTest {
-    qx::test::TempDir program, models;
-
+struct GheModel : qx::test::ModelFolderTest {
     void SetUp() override {
-        MainWindowTest::SetUp();
-        set_program_folder(program.path());
-        write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + models.path().string() + "\r\n");
-        core::Reset_File_Dialog();
-        core::Set_Program_Start_Values();
-        core::Init_File_Extensions();
+        ModelFolderTest::SetUp();
         core::Set_Default_Settings();
         // Other tests of this program empty the editor's procedures; the builder is the program's.
         mainwin::editor_stand_ins().GHE_Generator = [] { return writer::GHE_Generator(); };
         w();
-    }
-    void TearDown() override {
-        set_program_folder({});
-        MainWindowTest::TearDown();
     }
     std::string model(const std::string& name) { return (models / name).string(); }
 
