@@ -115,7 +115,9 @@ void file_open_model_Click() {
         return;
     }
     // A refused file changes nothing: no error log, no property-file rewrite, the old model stays.
-    // What a crash left of a change to its files is undone before it is read.
+    // What a crash left of a change to its files is undone before it is read (and Open_Model looks
+    // again: each message is shown once).
+    core::Recovery_Messages_Once once;
     core::Recover_Model_Files(path);
     if (!core::Model_File_Accepted(path)) return;
     core::Log_Model_Opened(path);
@@ -129,6 +131,7 @@ void RecentUsed_Click(std::int16_t Index) {
     const std::string path = hooks().menu_tag(core::Recent_Item_Name(Index));
     std::int16_t ok = 0;
     // What a crash left of a change to its files is undone before it is looked for and read.
+    core::Recovery_Messages_Once once;
     if (!path.empty()) core::Recover_Model_Files(path);
     if (core::File_Exists(path)) {
         if (core::Model_File_Accepted(path)) {

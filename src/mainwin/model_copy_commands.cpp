@@ -19,6 +19,7 @@
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/staged_model.h"
 #include "mainwin/window_stand_ins.h"
+#include "platform/change_names.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -39,9 +40,6 @@ namespace {
 
 using core::Data_Status;
 using core::state;
-
-constexpr const char* kSharedFiles[] = {"ghe.ini",        "phrqpitz.dat", "pitzer.dat",    "mirtaldh.dat",
-                                        "components.dat", "kinetik.dat",  "pitz_coeff.dat"};
 
 // The extensions (lower case, with the dot) of the files Save As leaves behind: results, text,
 // plots, archives and settings; and every extension beginning with ".0" (the monitoring files).
@@ -173,7 +171,7 @@ void Copy_Model_Files(const std::string& new_path, bool shared_files) {
     }
 
     if (!shared_files) return;
-    for (const char* shared : kSharedFiles) {
+    for (const std::string& shared : shared_model_files()) {
         const auto found = find_nocase(old_folder / shared);
         if (found) copy_one(*found, new_folder / shared);
     }
@@ -311,7 +309,7 @@ void file_save_model_as_Click() {
         std::vector<fs::path> retired;
         with_model_paths(path, [&] { retired = display::Model_Files(); });
         std::vector<std::string> shared;
-        if (other_folder) shared.assign(std::begin(kSharedFiles), std::end(kSharedFiles));
+        if (other_folder) shared = shared_model_files();
         staged.commit(retired, shared);
         s.Model_Path_Name = path;
         s.Model_Name = title;

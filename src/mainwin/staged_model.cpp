@@ -1,5 +1,6 @@
 #include "mainwin/staged_model.h"
 
+#include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
@@ -51,7 +52,7 @@ Staged_Model::Staged_Model(const fs::path& target)
 
 Staged_Model::~Staged_Model() {
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    if (!keep_) fs::remove_all(folder_, ec);
 }
 
 void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vector<std::string>& shared) {
@@ -104,10 +105,15 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
                         [&](const JournalEntry& e) { return same_file(e.target, file); });
         if (replaced) continue;
         entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(first_staged),
-                       {file, aside / file.filename(), true});
+                       {file, aside / file.filename(), true, true});
         from.insert(from.begin() + static_cast<std::ptrdiff_t>(first_staged), fs::path());
         ++first_staged;
     }
+
+    // Only files the model's changes write: recovery trusts no journal that names others.
+    for (const JournalEntry& e : entries)
+        if (!change_target(e.target, target_))
+            raise(75, std::string(error_text(75)) + ": " + e.target.string());
 
     ReplaceJournal journal(target_, id_, entries);
     if (!fs::create_directory(aside, ec)) {
@@ -134,13 +140,12 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
 
     // Everything goes back, the failed step first.
     bool all_back = true;
-    for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;) {
-        bool changed = false;
-        all_back = put_back(entries[i], changed) && all_back;
-    }
+    for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;)
+        all_back = put_back(entries[i], target_, id_) < PutBack::Failed && all_back;
     if (!all_back) {
-        // The earlier files that could not go back wait in the aside folder, and the journal stays:
-        // the next opening of the model tries again.
+        // The earlier files that could not go back wait in the aside folder, and the journal stays
+        // with the staged files that never moved: the next opening of the model tries again.
+        keep_ = true;
         raise(75, "The earlier files of the model could not all be put back; they wait in " + aside.string() +
                       ".");
     }

@@ -13,7 +13,8 @@ public:
     // Creates the hidden folder beside `target` (the new model file). Raises the run-time error of
     // a folder that cannot be created; nothing else is touched.
     explicit Staged_Model(const std::filesystem::path& target);
-    // Removes the staging folder and whatever is left in it.
+    // Removes the staging folder and whatever is left in it, unless a failed commit left its
+    // journal for the next opening of the model.
     ~Staged_Model();
     Staged_Model(const Staged_Model&) = delete;
     Staged_Model& operator=(const Staged_Model&) = delete;
@@ -22,13 +23,15 @@ public:
     std::filesystem::path staged_model() const { return folder_ / target_.filename(); }
 
     // Puts the built model in place: every file in `retired` (the older files of the target's
-    // model) goes, and each staged file of the model's stem, and each staged file named in `shared`
-    // (the folder's files that models share), replaces the file of its name (found without regard
-    // to case, the exact spelling first; the staged spelling when none exists), the model file
-    // last. Each file is replaced by one rename; the old ones wait in an aside folder under their
-    // own names (as hard links) and a journal beside the target lists them until all are in place,
-    // so that a program stopped in the middle is undone when the model is next opened. All or
-    // nothing: when a step fails, every file moved so far goes back and the error is raised.
+    // model) goes (the journal marks it as going, with no new file in its place), and each staged file of the
+    // model's stem, and each staged file named in `shared` (the folder's files that models share), replaces
+    // the file of its name (found without regard to case, the exact spelling first; the staged spelling when
+    // none exists), the model file last. Each file is replaced by one rename; the old ones wait in an aside
+    // folder under their own names (as hard links) and a journal beside the target lists them until all are
+    // in place, so that a program stopped in the middle is undone when the model is next opened. All or
+    // nothing: when a step fails, every file moved so far goes back and the error is raised. A file
+    // that is none a change of the model writes (change_names.h) is refused with 75 before anything
+    // moves.
     void commit(const std::vector<std::filesystem::path>& retired,
                 const std::vector<std::string>& shared = {});
 
@@ -36,6 +39,7 @@ private:
     std::filesystem::path target_;
     std::string id_; // the call's id, which its staging folder, aside folder and journal carry
     std::filesystem::path folder_;
+    bool keep_ = false; // the staging folder stays with a journal that stays
 };
 
 } // namespace qx::mainwin

@@ -1,22 +1,27 @@
 #include "platform/replace_journal.h"
 
-#include "platform/files.h"
 #include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/work_names.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <string_view>
 
 namespace qx {
+
+namespace fs = std::filesystem;
 
 int (*Replace_Step_Hook)(ChangeStep step) = nullptr;
 
 namespace {
 
 constexpr const char* kHeader = "Quorvex file replacement journal";
+// A journal longer than this is none of ours (one of a model with every dataset is far shorter).
+constexpr std::size_t kJournalMax = std::size_t{64} << 20;
 
 fs::path folder_of(const fs::path& p) {
     return p.parent_path().empty() ? fs::path(".") : p.parent_path();
@@ -73,6 +78,20 @@ fs::path journal_path_of(const std::string& text, const fs::path& folder) {
     return p.is_absolute() ? p : folder / p;
 }
 
+// The whole journal of `model_name` and the call `id`, its paths written from `folder`.
+std::string journal_bytes(const std::string& model_name, const std::string& id,
+                          const std::vector<JournalEntry>& entries, const fs::path& folder) {
+    std::string text = std::string(kHeader) + "\n";
+    text += "model " + escaped(model_name) + "\n";
+    text += "id " + escaped(id) + "\n";
+    for (const JournalEntry& e : entries)
+        text += std::string(e.gone      ? "gone "
+                            : e.had_old ? "old "
+                                        : "new ") +
+                journal_text(e.target, folder) + "\t" + journal_text(e.aside, folder) + "\n";
+    return text + "end\n";
+}
+
 // The failure a test hook makes of the step, else 0.
 int announce_step(ChangeStep step) {
     return Replace_Step_Hook ? Replace_Step_Hook(step) : 0;
@@ -83,12 +102,89 @@ bool exists_no_follow(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+// Whether two names are one file (links not followed).
+bool same_inode(const fs::path& a, const fs::path& b) {
+    struct stat sa {
+    }, sb{};
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 // Makes what was written into `folder` last through a crash of the machine.
 void flush_folder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+enum class Lock { Taken, Held, Unsupported };
+
+// Takes the exclusive lock of the open file description `fd` on the whole file, without waiting.
+Lock lock_file(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::Taken;
+    return errno == EAGAIN || errno == EACCES ? Lock::Held : Lock::Unsupported;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes `text` as the journal `journal` of `model`: into a new temporary file beside the model,
+// locked (where the file system takes locks) and flushed, then renamed to the journal's name (a
+// step of the change when `step`). The open journal, its lock held; -1 when it failed, nothing
+// left behind.
+int write_locked(const fs::path& model, const fs::path& journal, const std::string& text, bool step) {
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
+        temp = work_path(model, WorkKind::Temporary, new_work_id());
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return -1;
+    lock_file(fd); // a new file: taken, or a file system that takes none
+    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    if (ok) {
+        std::error_code ec;
+        if (step)
+            change_rename(temp, journal, ec);
+        else if (::rename(temp.c_str(), journal.c_str()) != 0)
+            ec = std::error_code(errno, std::generic_category());
+        ok = !ec;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        ::close(fd);
+        return -1;
+    }
+    flush_folder(folder_of(journal));
+    return fd;
+}
+
+// Whether the new file of a replaced target still waits: the call's temporary file beside it, or
+// the file of its name (without regard to case) in the call's staging folder.
+bool new_file_waits(const JournalEntry& e, const fs::path& model, const std::string& id) {
+    std::error_code ec;
+    if (fs::symlink_status(work_path(e.target, WorkKind::Temporary, id), ec).type() == fs::file_type::regular)
+        return true;
+    const fs::path staging = work_path(model, WorkKind::Staging, id);
+    if (fs::symlink_status(staging, ec).type() != fs::file_type::directory) return false;
+    const std::string name = e.target.filename().string();
+    for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (equal_nocase(it->path().filename().string(), name) && it->is_regular_file(type_ec)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -119,84 +215,130 @@ void change_remove(const fs::path& p) {
     fs::remove_all(p, ec);
 }
 
-bool put_back(const JournalEntry& e, bool& changed) {
-    changed = false;
+PutBack put_back(const JournalEntry& e, const fs::path& model, const std::string& id) {
     std::error_code ec;
-    if (!e.had_old) {
+    if (!e.had_old && !e.gone) {
         // Only a file the change placed there goes.
-        if (fs::symlink_status(e.target, ec).type() != fs::file_type::regular) return true;
-        changed = fs::remove(e.target, ec);
-        return !ec;
+        if (fs::symlink_status(e.target, ec).type() != fs::file_type::regular) return PutBack::Unchanged;
+        if (fs::remove(e.target, ec)) return PutBack::Restored;
+        return ec ? PutBack::Failed : PutBack::Unchanged;
     }
-    if (!exists_no_follow(e.aside)) return true; // the old file never moved
+    if (!exists_no_follow(e.aside)) {
+        const bool never_moved = e.gone ? exists_no_follow(e.target) : new_file_waits(e, model, id);
+        return never_moved ? PutBack::Unchanged : PutBack::Missing;
+    }
     // A hard link that is still the target itself is only removed (rename does nothing then).
-    const bool same = fs::equivalent(e.aside, e.target, ec);
-    if (!same) {
-        ec.clear();
-        change_rename(e.aside, e.target, ec);
-        if (ec) return false;
-        changed = true;
-        return true;
+    if (same_inode(e.aside, e.target)) {
+        fs::remove(e.aside, ec);
+        return PutBack::Unchanged;
     }
-    fs::remove(e.aside, ec);
-    return !ec;
+    change_rename(e.aside, e.target, ec);
+    return ec ? PutBack::Failed : PutBack::Restored;
 }
 
 ReplaceJournal::ReplaceJournal(const fs::path& model, const std::string& id,
                                const std::vector<JournalEntry>& entries)
     : path_(work_path(model, WorkKind::Journal, id)) {
-    const fs::path folder = folder_of(path_);
-    std::string text = std::string(kHeader) + "\n";
-    text += "model " + escaped(model.filename().string()) + "\n";
-    text += "id " + id + "\n";
-    for (const JournalEntry& e : entries)
-        text += std::string(e.had_old ? "old " : "new ") + journal_text(e.target, folder) + "\t" +
-                journal_text(e.aside, folder) + "\n";
-    text += "end\n";
-    try {
-        write_replacement(path_, path_, text);
-    } catch (const RuntimeError&) {
-        raise(75, std::string(error_text(75)) + ": " + path_.string());
-    }
-    flush_folder(folder);
+    fd_ = write_locked(model, path_, journal_bytes(model.filename().string(), id, entries, folder_of(path_)),
+                       true);
+    if (fd_ < 0) raise(75, std::string(error_text(75)) + ": " + path_.string());
+}
+
+ReplaceJournal::~ReplaceJournal() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool ReplaceJournal::remove() {
     if (announce_step(ChangeStep::Remove) || ::unlink(path_.c_str()) != 0) return false;
     flush_folder(folder_of(path_));
+    ::close(fd_);
+    fd_ = -1;
     return true;
 }
 
-JournalContents read_journal(const fs::path& journal) {
+JournalContents parse_journal(const std::string& bytes, const fs::path& folder) {
     JournalContents c;
-    const auto bytes = try_read_whole_file(journal);
-    if (!bytes) return c;
-    const fs::path folder = folder_of(journal);
     std::size_t at = 0;
-    bool first = true;
-    while (at < bytes->size()) {
-        std::size_t end = bytes->find('\n', at);
-        if (end == std::string::npos) break; // a line cut short
-        const std::string line = bytes->substr(at, end - at);
+    bool first = true, have_model = false, have_id = false;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) return c; // a line cut short
+        const std::string line = bytes.substr(at, end - at);
         at = end + 1;
         if (first) {
             if (line != kHeader) return c;
             first = false;
-        } else if (line.starts_with("model ")) {
+        } else if (line.starts_with("model ") && !have_model) {
             c.model = unescaped(line.substr(6));
-        } else if (line.starts_with("id ")) {
-            c.id = line.substr(3);
-        } else if (line.starts_with("old ") || line.starts_with("new ")) {
-            const std::size_t tab = line.find('\t');
+            have_model = true;
+        } else if (line.starts_with("id ") && !have_id) {
+            c.id = unescaped(line.substr(3));
+            have_id = true;
+        } else if (line.starts_with("old ") || line.starts_with("new ") || line.starts_with("gone ")) {
+            const std::size_t space = line.find(' '), tab = line.find('\t');
             if (tab == std::string::npos) return c;
-            c.entries.push_back({journal_path_of(line.substr(4, tab - 4), folder),
-                                 journal_path_of(line.substr(tab + 1), folder), line[0] == 'o'});
+            JournalEntry e{journal_path_of(line.substr(space + 1, tab - space - 1), folder),
+                           journal_path_of(line.substr(tab + 1), folder), line[0] != 'n', line[0] == 'g'};
+            c.entries.push_back(std::move(e));
         } else if (line == "end") {
-            c.complete = true;
+            c.readable = at == bytes.size(); // nothing may follow
+            return c;
+        } else {
             return c;
         }
     }
     return c;
+}
+
+FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    struct stat opened {
+    }, named{};
+    if (fd_ < 0 || ::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    const Lock lock = lock_file(fd_);
+    if (lock == Lock::Held) {
+        state_ = State::Held;
+        return;
+    }
+    const bool same =
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    state_ = !same ? State::Moved : lock == Lock::Taken ? State::Locked : State::Unlockable;
+}
+
+FoundJournal::~FoundJournal() {
+    if (new_fd_ >= 0) ::close(new_fd_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::string> FoundJournal::bytes() const {
+    if (state_ == State::Unopened || state_ == State::Moved) return std::nullopt;
+    std::string out;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return out;
+        out.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+        if (out.size() > kJournalMax) return std::nullopt;
+    }
+}
+
+bool FoundJournal::remove() {
+    if (::unlink(path_.c_str()) != 0) return false;
+    flush_folder(folder_of(path_));
+    return true;
+}
+
+bool FoundJournal::rewrite(const JournalContents& c) {
+    const fs::path folder = folder_of(path_);
+    const int fd =
+        write_locked(folder / c.model, path_, journal_bytes(c.model, c.id, c.entries, folder), false);
+    if (fd < 0) return false;
+    if (new_fd_ >= 0) ::close(new_fd_);
+    new_fd_ = fd;
+    return true;
 }
 
 } // namespace qx

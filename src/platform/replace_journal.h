@@ -5,9 +5,15 @@
 // journal beside the model lists every file with its aside name; removing the journal is the
 // point at which the change is done. Opening the model later finds a journal that a crash left
 // and puts the old files back (replace_recovery.h).
+//
+// The writer holds an exclusive lock of an open file description on its journal (F_OFD_SETLK)
+// from before the journal has its name until after it is removed, so that a journal whose lock is
+// held belongs to a change under way, whatever process ids a restart of the machine hands out.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace qx {
@@ -16,6 +22,7 @@ namespace qx {
 struct JournalEntry {
     std::filesystem::path target, aside;
     bool had_old = false; // false: `target` did not exist before, and a file there is the new one
+    bool gone = false;    // the old file goes with no new file in its place
 };
 
 // The steps of a change that move or remove files.
@@ -36,33 +43,85 @@ void keep_aside(const std::filesystem::path& target, const std::filesystem::path
 // Removes the work file or folder `p` (an aside copy) once the change is done; quietly.
 void change_remove(const std::filesystem::path& p);
 
-// Puts the old version of the entry's file back: the aside copy over the target, or, for a file
-// that did not exist, the new (regular) file removed. What never moved stays. False when it could not be
-// done; `changed` tells whether anything was put back.
-bool put_back(const JournalEntry& e, bool& changed);
+// What putting a file back came to.
+enum class PutBack {
+    Unchanged, // nothing had moved, or nothing was left to do
+    Restored,  // the old version is in place again
+    Failed,    // the old version waits as its aside copy and could not be moved back
+    Missing,   // the old version is neither in place nor aside
+};
+
+// Puts the old version of the entry's file of the change `id` of the model file `model` back: the
+// aside copy over the target, or, for a file that did not exist, the new (regular) file removed.
+// A missing aside copy means the file never moved only while its new file still waits (the
+// temporary file of the call beside the target, or the file of that name, without regard to case,
+// in the call's staging folder), or, for a file that goes, while the target is still there.
+PutBack put_back(const JournalEntry& e, const std::filesystem::path& model, const std::string& id);
 
 // The journal of one change, written beside the model file when it is made.
 class ReplaceJournal {
 public:
-    // Writes the journal of the call `id` beside `model` and flushes it to the disk. Raises 75
-    // naming the journal when it cannot be written; nothing else is touched.
+    // Writes the journal of the call `id` beside `model` under a temporary name, locks it, flushes
+    // it to the disk and only then gives it its name. Raises 75 naming the journal when it cannot
+    // be written; nothing else is touched. Where the file system takes no lock, the journal is
+    // written without one.
     ReplaceJournal(const std::filesystem::path& model, const std::string& id,
                    const std::vector<JournalEntry>& entries);
-    // Removes the journal: the change is done. False when it cannot be removed.
+    // Closes the journal, which releases its lock; a journal not removed stays for the next
+    // opening of the model.
+    ~ReplaceJournal();
+    ReplaceJournal(const ReplaceJournal&) = delete;
+    ReplaceJournal& operator=(const ReplaceJournal&) = delete;
+
+    // Removes the journal, still holding its lock: the change is done. False when it cannot be
+    // removed.
     bool remove();
     const std::filesystem::path& path() const { return path_; }
 
 private:
     std::filesystem::path path_;
+    int fd_ = -1;
 };
 
-// What a journal file holds; `complete` is false for a journal cut short while it was written
-// (before any file of its change moved).
+// What a journal file holds. `readable` is false for a journal that is not whole or not of this
+// form: a wrong first line, no "end" line or anything after it, a line of no known kind, an entry
+// without its tab.
 struct JournalContents {
     std::string model, id;
     std::vector<JournalEntry> entries;
-    bool complete = false;
+    bool readable = false;
 };
-JournalContents read_journal(const std::filesystem::path& journal);
+// The contents of the journal text `bytes` found in `folder`; its paths are read from there.
+JournalContents parse_journal(const std::string& bytes, const std::filesystem::path& folder);
+
+// A journal found beside a model, opened (never through a link) and locked by recovery.
+class FoundJournal {
+public:
+    enum class State {
+        Locked,     // ours while this lives: the name still names the locked file
+        Held,       // its lock is held: the change is under way
+        Unlockable, // the file system takes no lock; read it by its name's process
+        Moved,      // its name no longer names the file opened
+        Unopened,   // not a regular file that can be opened for writing
+    };
+    explicit FoundJournal(const std::filesystem::path& path);
+    ~FoundJournal();
+    FoundJournal(const FoundJournal&) = delete;
+    FoundJournal& operator=(const FoundJournal&) = delete;
+
+    State state() const { return state_; }
+    // The journal's bytes, read through the open file; nothing when it cannot be read.
+    std::optional<std::string> bytes() const;
+    // Removes the journal, still holding its lock. False when it cannot be removed.
+    bool remove();
+    // Replaces the journal by one that lists `c`, written as the writer writes it (its own
+    // lock held until this goes). False when it cannot be written; the journal is then as it was.
+    bool rewrite(const JournalContents& c);
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1, new_fd_ = -1;
+    State state_ = State::Unopened;
+};
 
 } // namespace qx

@@ -1,11 +1,13 @@
 #include "platform/replace_recovery.h"
 
+#include "platform/change_names.h"
 #include "platform/replace_journal.h"
 #include "platform/text_units.h"
 #include "platform/work_names.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <system_error>
@@ -21,14 +23,14 @@ struct Found {
     WorkName name;
 };
 
-// Whether `base` names the model file or a file of its stem ("<stem>.<extension without a dot>").
+// Whether the work name's base serves the model file or a file of its stem, shortened or not.
 bool own_name(const std::string& base, const std::string& model_name) {
-    if (equal_nocase(base, model_name)) return true;
+    if (stem_file_name(base, model_name)) return true;
+    const auto extension = shortened_extension(base);
+    if (!extension) return false;
     const std::size_t dot = model_name.rfind('.');
-    const std::string stem = dot == std::string::npos ? model_name : model_name.substr(0, dot);
-    if (base.size() <= stem.size() + 1 || base[stem.size()] != '.') return false;
-    if (!equal_nocase(std::string_view(base).substr(0, stem.size()), stem)) return false;
-    return base.find('.', stem.size() + 1) == std::string::npos;
+    const std::string name = model_name.substr(0, dot) + *extension;
+    return stem_file_name(name, model_name) && work_base_serves(base, name);
 }
 
 // A process of this machine that still runs, other than this one.
@@ -45,32 +47,102 @@ void remove_if(const fs::path& p, fs::file_type kind) {
         fs::remove(p, ec);
 }
 
-// Undoes the change of one journal; true when its journal could go.
-bool undo(const Found& journal, const std::string& model_name, RecoveryReport& report) {
-    const JournalContents c = read_journal(journal.path);
-    if (c.complete && !equal_nocase(c.model, model_name)) return false;
-    bool all = true;
-    for (auto it = c.entries.rbegin(); c.complete && it != c.entries.rend(); ++it) {
-        bool changed = false;
-        if (!put_back(*it, changed)) {
-            all = false;
-            report.not_restored.push_back(it->target);
-        } else if (changed) {
-            report.restored.push_back(it->target);
-        }
-    }
-    // The call's own work: temporary files beside its targets, its staging folder, and its aside
-    // folder once it is empty.
-    for (const JournalEntry& e : c.entries)
-        remove_if(work_path(e.target, WorkKind::Temporary, journal.name.id), fs::file_type::regular);
-    const fs::path folder = journal.path.parent_path();
-    remove_if(work_path(folder / journal.name.base, WorkKind::Staging, journal.name.id),
-              fs::file_type::directory);
-    if (!all) return false;
+fs::path plain(const fs::path& p) {
     std::error_code ec;
-    fs::remove(work_path(folder / journal.name.base, WorkKind::Aside, journal.name.id), ec);
-    fs::remove(journal.path, ec);
-    return !ec;
+    return fs::absolute(p, ec).lexically_normal();
+}
+
+// One journal of the model, with what is known of its folder.
+struct Journal {
+    const Found& found;
+    const fs::path& folder;
+    const std::vector<Found>& work;
+    std::set<fs::path>& untouched; // every file a journal names that is left
+};
+
+// Whether every entry names a file a change of `model_file` writes, with an aside copy of the
+// journal's id: beside the file, or under the file's name in the call's aside folder.
+bool entries_pass(const JournalContents& c, const fs::path& model_file, const std::string& id) {
+    const fs::path aside_folder = work_path(model_file, WorkKind::Aside, id);
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(aside_folder, ec).type();
+    const bool real_folder = type == fs::file_type::directory || type == fs::file_type::not_found;
+    return std::all_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
+        if (!change_target(e.target, model_file)) return false;
+        const fs::path aside = plain(e.aside);
+        return aside == plain(work_path(e.target, WorkKind::Aside, id)) ||
+               (real_folder && aside == plain(aside_folder / e.target.filename()));
+    });
+}
+
+// Where the old version of an entry waits: the call's aside folder, or its aside copy.
+fs::path waits_in(const JournalEntry& e, const fs::path& aside_folder) {
+    return plain(e.aside.parent_path()) == plain(aside_folder) ? aside_folder : e.aside;
+}
+
+// Undoes the change of a trusted journal; true when the journal could go.
+bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, RecoveryReport& report) {
+    const std::string& id = c.id;
+    const fs::path aside_folder = work_path(model_file, WorkKind::Aside, id);
+    std::vector<JournalEntry> left;
+    for (auto it = c.entries.rbegin(); it != c.entries.rend(); ++it) {
+        const PutBack done = put_back(*it, model_file, id);
+        if (done == PutBack::Restored) report.restored.push_back(it->target);
+        if (done == PutBack::Failed || done == PutBack::Missing)
+            report.not_restored.push_back(
+                {it->target, waits_in(*it, aside_folder), done == PutBack::Missing});
+        // What waits aside is tried again at the next opening; what is missing can never be.
+        if (done == PutBack::Failed) left.insert(left.begin(), *it);
+    }
+    // The call's own work: temporary files beside its targets and its staging folder.
+    for (const JournalEntry& e : c.entries)
+        remove_if(work_path(e.target, WorkKind::Temporary, id), fs::file_type::regular);
+    remove_if(work_path(model_file, WorkKind::Staging, id), fs::file_type::directory);
+    if (!left.empty()) {
+        c.entries = std::move(left);
+        journal.rewrite(c);
+        return false;
+    }
+    std::error_code ec;
+    if (fs::symlink_status(aside_folder, ec).type() == fs::file_type::directory) fs::remove(aside_folder, ec);
+    return journal.remove();
+}
+
+// Finishes the change of one journal of the model; true when its journal is gone.
+bool recover_journal(const Journal& j, const std::string& model_name, RecoveryReport& report) {
+    const fs::path& path = j.found.path;
+    const std::string& id = j.found.name.id;
+    FoundJournal journal(path);
+    using State = FoundJournal::State;
+    if (journal.state() == State::Moved) return false; // replaced meanwhile: left for the next opening
+    if (journal.state() == State::Held ||
+        (journal.state() == State::Unlockable && runs_elsewhere(j.found.name))) {
+        report.running.push_back(path);
+        return false;
+    }
+
+    const auto bytes = journal.bytes();
+    const JournalContents c = bytes ? parse_journal(*bytes, j.folder) : JournalContents{};
+    if (!c.readable || c.id != id) {
+        // Never a reason to remove the old files it guards.
+        UnreadableJournal kept{path, {}};
+        for (const Found& f : j.work)
+            if (f.name.kind == WorkKind::Aside && f.name.id == id) kept.asides.push_back(f.path);
+        if (kept.asides.empty()) return ::unlink(path.c_str()) == 0;
+        std::sort(kept.asides.begin(), kept.asides.end());
+        report.unreadable.push_back(std::move(kept));
+        return false;
+    }
+    const fs::path model_file = j.folder / c.model;
+    if (!equal_nocase(c.model, model_name) || !entries_pass(c, model_file, id)) {
+        report.foreign.push_back(path);
+        for (const JournalEntry& e : c.entries) {
+            j.untouched.insert(plain(e.target));
+            j.untouched.insert(plain(e.aside));
+        }
+        return false;
+    }
+    return undo(journal, c, model_file, report);
 }
 
 } // namespace
@@ -84,14 +156,26 @@ RecoveryReport recover_model_files(const fs::path& model) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (auto w = parse_work_name(it->path().filename().string())) work.push_back({it->path(), *w});
+    std::sort(work.begin(), work.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
 
-    // Changes that a crash stopped are undone; the ids of those still under way or not undone stay.
+    // Changes that a crash stopped are undone; the ids of journals that stay (another model's, a
+    // change under way, one not undone) keep every work file of theirs.
     std::set<std::string> journals;
+    std::set<fs::path> untouched;
     for (const Found& f : work) {
         if (f.name.kind != WorkKind::Journal) continue;
-        if (!equal_nocase(f.name.base, model_name) || runs_elsewhere(f.name) || !undo(f, model_name, report))
+        if (!work_base_serves(f.name.base, model_name) ||
+            !recover_journal({f, folder, work, untouched}, model_name, report))
             journals.insert(f.name.id);
     }
+    // Nothing that a journal left untouched names goes, nor a folder holding it.
+    const auto named = [&](const fs::path& p) {
+        const fs::path at = plain(p);
+        return std::any_of(untouched.begin(), untouched.end(), [&](const fs::path& u) {
+            return std::mismatch(at.begin(), at.end(), u.begin(), u.end()).first == at.end();
+        });
+    };
+    std::erase_if(work, [&](const Found& f) { return named(f.path); });
 
     // Aside copies of changes whose journal is gone: every one of a call that kept one of the
     // model's own files aside.
@@ -109,7 +193,7 @@ RecoveryReport recover_model_files(const fs::path& model) {
     for (const Found& f : work) {
         const WorkName& w = f.name;
         if (w.host != work_host() || w.pid == static_cast<long>(::getpid()) || process_runs(w.pid)) continue;
-        if (!own_name(w.base, model_name)) continue;
+        if (journals.count(w.id) || !own_name(w.base, model_name)) continue;
         if (w.kind == WorkKind::Temporary) remove_if(f.path, fs::file_type::regular);
         if (w.kind == WorkKind::Staging) remove_if(f.path, fs::file_type::directory);
     }

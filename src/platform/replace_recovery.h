@@ -8,23 +8,47 @@
 
 namespace qx {
 
+// A file whose old version could not be put back, and the aside copy or aside folder where it
+// waits (or should have waited: `missing`).
+struct NotRestored {
+    std::filesystem::path file, waits_in;
+    bool missing = false;
+};
+
+// A journal that cannot be read, and the aside copies and folders of its call that stay with it.
+struct UnreadableJournal {
+    std::filesystem::path journal;
+    std::vector<std::filesystem::path> asides;
+};
+
 struct RecoveryReport {
-    std::vector<std::filesystem::path> restored;     // files put back as they were before a change
-    std::vector<std::filesystem::path> not_restored; // files whose old version could not be put back
+    std::vector<std::filesystem::path> restored; // files put back as they were before a change
+    std::vector<NotRestored> not_restored;       // files whose old version could not be put back
+    std::vector<std::filesystem::path> foreign;  // journals that name files not of this model
+    std::vector<UnreadableJournal> unreadable;   // journals that cannot be read, kept
+    std::vector<std::filesystem::path> running;  // journals of changes under way
 };
 
 // For the model file `model`:
 // - every change to its files whose journal lies beside it is undone: the old files are put back,
 //   the files it made new are removed, and its journal, aside copies, temporary files and staging
-//   folder go. A change of a process of this machine that still runs is left alone (one of this
-//   process is not, as no change of ours is under way when this is called). A journal whose files
-//   cannot all be put back stays, with the aside copies, for the next try.
+//   folder go. The journal is opened and its lock taken first; a journal whose lock is held belongs
+//   to a change under way and is left (where the file system takes no locks: a change of a
+//   process of this machine that still runs). A journal whose files cannot all be put back stays,
+//   listing only those, with their aside copies, for the next try.
+// - a journal is trusted only when its name's id and its "id" line agree, its "model" line names
+//   the model file, and every entry names a file that a change of the model writes (change_names.h)
+//   with an aside copy of the journal's own id beside it or in the call's aside folder (a real
+//   folder). Any other journal is left with every file it names and every work file of its id.
+// - a journal that cannot be read is removed only when no aside copy of its id lies beside it;
+//   otherwise it stays with every work file of its id.
 // - the aside copies of a change whose journal is gone (the change was done) are removed.
 // - the model's own temporary files and staging folders that a process of this machine left and
-//   that no longer runs are removed: only regular files and folders, never what a link names, and
-//   never names of another form.
+//   that no longer runs are removed: only regular files and folders, never what a link names, never
+//   names of another form, never the work files of a journal that stays.
 // The model's own names are those of its model file and of its stem, a dot and an extension
-// without a further dot. Nothing is raised; what could not be done is left as it is.
+// without a further dot (or their shortened work-name forms). Nothing is raised; what could not be
+// done is left as it is.
 RecoveryReport recover_model_files(const std::filesystem::path& model);
 
 } // namespace qx

@@ -1,5 +1,6 @@
 #include "platform/replace_together.h"
 
+#include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
@@ -38,6 +39,8 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
     for (const FileReplacement& f : files) {
         targets.push_back(link_destination(f.target));
         if (const int e = replace_check(targets.back())) raise_for(e, targets.back());
+        // Only files the model's changes write: recovery trusts no journal that names others.
+        if (!change_target(targets.back(), model)) raise_for(75, targets.back());
     }
     for (std::size_t i = 0; i < targets.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
@@ -94,15 +97,15 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
     // The step `done` failed (or the journal stayed): everything goes back, the last step first.
     const fs::path failed = done < entries.size() ? files[done].target : journal->path();
     std::string not_back;
-    for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;) {
-        bool changed = false;
-        if (!put_back(entries[i], changed)) not_back += " " + entries[i].aside.string();
-    }
-    for (const fs::path& t : temps)
-        remove_quietly(t);
+    for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;)
+        if (put_back(entries[i], model, id) >= PutBack::Failed) not_back += " " + entries[i].aside.string();
+    // A journal that stays keeps the new files that never moved: they show the next opening that
+    // their targets are the old ones.
     if (!not_back.empty())
         raise(75, std::string(error_text(75)) + ": " + failed.string() +
                       "; these could not be put back:" + not_back);
+    for (const fs::path& t : temps)
+        remove_quietly(t);
     journal->remove();
     raise_for(75, failed);
 }

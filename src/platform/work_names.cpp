@@ -1,5 +1,7 @@
 #include "platform/work_names.h"
 
+#include "platform/text_units.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <random>
 
 namespace qx {
@@ -14,6 +17,43 @@ namespace qx {
 namespace {
 
 constexpr const char* kKinds[] = {"tmp", "new", "old", "journal"};
+
+constexpr std::size_t kNameMax = 255;     // bytes of a file name
+constexpr std::size_t kHashDigits = 8;    // of the hash that stands for a name's cut part
+constexpr std::size_t kExtensionMax = 16; // a longer extension is cut with the rest
+
+// The hash of a name cut short, of its case-folded bytes (FNV-1a), as eight hexadecimal digits.
+std::string name_hash(const std::string& name) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : fold_case(name)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(kHashDigits, '0');
+    for (std::size_t i = kHashDigits; i-- > 0; h >>= 4)
+        out[i] = kHex[h & 15];
+    return out;
+}
+
+// The extension a shortened name keeps: from its last dot, when that is not the first character
+// and the extension is short.
+std::string kept_extension(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name.size() - dot > kExtensionMax) return {};
+    return name.substr(dot);
+}
+
+// `name` cut to at most `room` bytes: its beginning (whole characters), "~", its hash and its
+// extension.
+std::string shortened(const std::string& name, std::size_t room) {
+    const std::string tail = "~" + name_hash(name) + kept_extension(name);
+    std::size_t keep = room > tail.size() ? room - tail.size() : 0;
+    keep = std::min(keep, name.size() - 1);
+    while (keep > 0 && utf8_continuation(name[keep]))
+        --keep;
+    return name.substr(0, keep) + tail;
+}
 
 bool all_digits(const std::string& s) {
     return !s.empty() && s.size() <= 18 &&
@@ -42,8 +82,11 @@ std::string new_work_id() {
 }
 
 std::filesystem::path work_path(const std::filesystem::path& file, WorkKind kind, const std::string& id) {
-    const std::string name = "." + file.filename().string() + "." + kKinds[static_cast<int>(kind)] + "." + id;
-    return file.parent_path() / name;
+    const std::string tail = std::string(".") + kKinds[static_cast<int>(kind)] + "." + id;
+    std::string base = file.filename().string();
+    if (1 + base.size() + tail.size() > kNameMax)
+        base = shortened(base, kNameMax > tail.size() + 1 ? kNameMax - tail.size() - 1 : 0);
+    return file.parent_path() / ("." + base + tail);
 }
 
 std::optional<WorkName> parse_work_name(const std::string& filename) {
@@ -69,6 +112,28 @@ std::optional<WorkName> parse_work_name(const std::string& filename) {
     w.pid = std::stol(pid);
     w.id = host + "." + pid + "." + n;
     return w;
+}
+
+bool work_base_serves(const std::string& base, const std::string& name) {
+    if (equal_nocase(base, name)) return true;
+    if (base.size() >= name.size()) return false;
+    const std::string tail = "~" + name_hash(name) + kept_extension(name);
+    if (base.size() < tail.size()) return false;
+    const std::size_t keep = base.size() - tail.size();
+    return equal_nocase(std::string_view(base).substr(keep), tail) &&
+           equal_nocase(std::string_view(base).substr(0, keep), std::string_view(name).substr(0, keep));
+}
+
+std::optional<std::string> shortened_extension(const std::string& base) {
+    // "~", the hash's digits, and the extension kept: nothing, or a dot and no further dot.
+    const std::size_t at = base.rfind('~');
+    if (at == std::string::npos || base.size() < at + 1 + kHashDigits) return std::nullopt;
+    const std::string digits = base.substr(at + 1, kHashDigits), rest = base.substr(at + 1 + kHashDigits);
+    const bool hex = std::all_of(digits.begin(), digits.end(),
+                                 [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!hex || !(rest.empty() || (rest[0] == '.' && rest.find('.', 1) == std::string::npos)))
+        return std::nullopt;
+    return rest;
 }
 
 bool process_runs(long pid) {

@@ -2,7 +2,9 @@
 // The names of the work files of a change: temporary files, staging folders, aside copies and
 // journals. Each lies beside the file it serves and is named after it, the kind of work and the
 // call that made it: ".<name>.<kind>.<host>.<pid>.<n>", so that a later run can tell whose it is
-// and whether that program still runs.
+// and whether that program still runs. A name that would pass the 255 bytes a file name may take
+// keeps that form with its name part cut short: the beginning of the name, "~", a hash of the
+// whole name (eight hexadecimal digits) and the name's extension ("<beginning>~<hash>.<ext>").
 
 #include <filesystem>
 #include <optional>
@@ -28,13 +30,22 @@ std::filesystem::path work_path(const std::filesystem::path& file, WorkKind kind
 
 // What a work name tells; nothing for any other name (names of earlier versions included).
 struct WorkName {
-    std::string base; // the name of the file it serves
+    std::string base; // the name of the file it serves, or its shortened form
     WorkKind kind;
     std::string host;
     long pid = 0;
     std::string id; // "<host>.<pid>.<n>"
 };
 std::optional<WorkName> parse_work_name(const std::string& filename);
+
+// Whether a work name's `base` serves the file called `name`: the same name without regard to
+// case, or its shortened form.
+bool work_base_serves(const std::string& base, const std::string& name);
+
+// The extension a shortened `base` kept (with its dot; empty when it kept none), nothing when
+// `base` is no shortened form: with the stem of a model it tells which of the model's files the
+// base may serve.
+std::optional<std::string> shortened_extension(const std::string& base);
 
 // Whether the process `pid` of this machine runs.
 bool process_runs(long pid);

@@ -73,13 +73,14 @@ namespace {
 struct StepFaults {
     int count = 0, fail_at = 0, error = 0, kill_at = 0;
     bool refuse_links = false, and_after = false;
+    std::function<bool()> kill_when;
 } step_faults;
 
 int step_hook(ChangeStep step) {
     StepFaults& f = step_faults;
     if (f.refuse_links && step == ChangeStep::Link) return EPERM;
     ++f.count;
-    if (f.count == f.kill_at) ::kill(::getpid(), SIGKILL);
+    if (f.count == f.kill_at || (f.kill_when && f.kill_when())) ::kill(::getpid(), SIGKILL);
     const bool fails = f.fail_at > 0 && (f.count == f.fail_at || (f.and_after && f.count > f.fail_at));
     return fails ? f.error : 0;
 }
@@ -87,7 +88,7 @@ int step_hook(ChangeStep step) {
 } // namespace
 
 ChangeStepFaults::ChangeStepFaults(int fail_at, int error, bool refuse_links, bool and_after) {
-    step_faults = {0, fail_at, error, 0, refuse_links, and_after};
+    step_faults = {0, fail_at, error, 0, refuse_links, and_after, {}};
     Replace_Step_Hook = step_hook;
 }
 
@@ -100,10 +101,12 @@ int ChangeStepFaults::steps() const {
     return step_faults.count;
 }
 
-bool killed_at_step(int step, const std::function<void()>& body, bool refuse_links) {
+namespace {
+
+bool killed_in_child(const StepFaults& faults, const std::function<void()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
-        step_faults = {0, 0, 0, step, refuse_links, false};
+        step_faults = faults;
         Replace_Step_Hook = step_hook;
         try {
             body();
@@ -115,6 +118,16 @@ bool killed_at_step(int step, const std::function<void()>& body, bool refuse_lin
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+bool killed_at_step(int step, const std::function<void()>& body, bool refuse_links) {
+    return killed_in_child({0, 0, 0, step, refuse_links, false, {}}, body);
+}
+
+bool killed_when(const std::function<bool()>& before_step, const std::function<void()>& body) {
+    return killed_in_child({0, 0, 0, 0, false, false, before_step}, body);
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {

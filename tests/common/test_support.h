@@ -69,6 +69,10 @@ public:
 // it ended without reaching that step.
 bool killed_at_step(int step, const std::function<void()>& body, bool refuse_links = false);
 
+// Runs `body` in a child process that is killed (SIGKILL) just before the first change step at
+// which `before_step` holds. True when the child was killed.
+bool killed_when(const std::function<bool()>& before_step, const std::function<void()>& body);
+
 // While it lives, a write that would make a file larger than `bytes` fails (EFBIG), as on a full
 // device; the signal such a write sends is ignored meanwhile.
 class FileSizeLimit {

@@ -2,7 +2,7 @@
 #include "core/arrays/dataset_numbers.h"
 #include "core/services/file_dialogs.h"
 #include "core/state/state.h"
-#include "main_window_fixture.h"
+#include "model_recovery_fixture.h"
 #include "platform/process.h"
 #include "platform/work_names.h"
 
@@ -22,58 +22,8 @@ namespace {
 
 using Tree = std::map<std::string, std::string>;
 
-const char* const kRecovered = "A change to the files of this model was interrupted.";
-
-struct ModelRecovery : test::ModelFolderTest {
-
-    void SetUp() override {
-        ModelFolderTest::SetUp();
-        w();
-    }
-    static std::string model_text(int columns) {
-        return "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=" + std::to_string(columns) +
-               "\r\nNY=3\r\nNZ=2\r\n[MENUSTATE]\r\nMENU_2_3=2\r\nMENU_2_4=2\r\n";
-    }
-    std::string dataset(const fs::path& stem, int n) { return stem.string() + state().Array_Extension(n); }
-    void open(const fs::path& model) {
-        ui_.answers.clear();
-        ui_.calls.clear();
-        ui_.answer(model.string());
-        w().click("file_open_model");
-    }
-    // The model "Aq" in <root>/old, open, and an older model "Copy" in <root>/new with a dataset
-    // the copy does not have and the folder's own shared file.
-    void make_models(const fs::path& root) {
-        fs::create_directories(root / "old");
-        fs::create_directories(root / "new");
-        write_bytes(root / "old" / "Aq.qx1", model_text(4));
-        write_bytes(root / "old" / "Aq.nml", "input of Aq");
-        write_bytes(dataset(root / "old" / "Aq", 1), "dataset 1 of Aq");
-        write_bytes(root / "old" / "ghe.ini", "settings of the old folder");
-        write_bytes(root / "new" / "Copy.qx1", model_text(9));
-        write_bytes(root / "new" / "Copy.nml", "input of the older Copy");
-        write_bytes(dataset(root / "new" / "Copy", 2), "dataset 2 of the older Copy");
-        write_bytes(root / "new" / "ghe.ini", "settings of the new folder");
-        open(root / "old" / "Aq.qx1");
-    }
-    void save_as(const fs::path& root) {
-        ui_.answer((root / "new" / "Copy").string());
-        ui_.answer(MsgAnswer::Yes); // replace the existing file
-        w().click("file_save_model_as");
-    }
-    // The copy's folder after Open Model of the copy (its log aside).
-    Tree opened_copy(const fs::path& root) {
-        open(root / "new" / "Copy.qx1");
-        Tree t = tree_bytes(root / "new");
-        t.erase("error.log");
-        return t;
-    }
-    bool recovery_message() {
-        for (const std::string& m : ui_.messages())
-            if (m.starts_with(kRecovered)) return true;
-        return false;
-    }
-};
+using ModelRecovery = test::ModelRecoveryTest;
+using test::kRecovered;
 
 TEST_F(ModelRecovery, SaveAsKilledAtAnyStepOpensAsTheOldOrTheNewModel) {
     // What Open Model shows of the older model, and of the copy once Save As has ended.
@@ -96,8 +46,8 @@ TEST_F(ModelRecovery, SaveAsKilledAtAnyStepOpensAsTheOldOrTheNewModel) {
         if (got == old_copy) {
             ++old_seen;
             EXPECT_EQ(state().Model_Header.NCOL, 9) << step;
-            // Put back when anything had moved.
-            EXPECT_EQ(recovery_message(), step > 1) << step;
+            // Put back when anything had moved (step 1 names the journal, step 2 the first move).
+            EXPECT_EQ(recovery_message(), step > 2) << step;
         } else {
             ++new_seen;
             EXPECT_EQ(got, new_copy) << "killed at step " << step;

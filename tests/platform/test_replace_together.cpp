@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <optional>
 
 using namespace qx;
 using qx::test::error_of;
@@ -117,7 +120,7 @@ TEST(ReplaceTogether, OldFilesThatCannotBePutBackWaitWithTheJournalForTheNextOpe
         make_old(dir.path());
         std::string text;
         {
-            test::ChangeStepFaults faults(links ? 6 : 8, EIO, !links, true); // that step and every later one
+            test::ChangeStepFaults faults(links ? 7 : 9, EIO, !links, true); // that step and every later one
             try {
                 replace_model(dir.path());
             } catch (const RuntimeError& e) {
@@ -128,23 +131,25 @@ TEST(ReplaceTogether, OldFilesThatCannotBePutBackWaitWithTheJournalForTheNextOpe
         EXPECT_NE(tree_bytes(dir.path()), kOld);
         const RecoveryReport report = recover_model_files(dir / "m.qx1");
         EXPECT_FALSE(report.restored.empty());
+        EXPECT_TRUE(report.not_restored.empty()); // what never moved is not missing
         EXPECT_EQ(tree_bytes(dir.path()), kOld) << links;
     }
 }
 
 TEST(ReplaceTogether, AFileNamedTwiceIsRefusedAndNothingIsTouched) {
     TempDir dir;
-    write_bytes(dir / "f1", "one");
-    write_bytes(dir / "f2", "two");
+    write_bytes(dir / "m.one", "one");
+    write_bytes(dir / "m.two", "two");
     fs::create_directory(dir / "sub");
-    fs::create_symlink("f1", dir / "lf1");
-    fs::create_hard_link(dir / "f1", dir / "hf1");
+    fs::create_symlink("m.one", dir / "m.lone");
+    fs::create_hard_link(dir / "m.one", dir / "m.hone");
     const Tree before = tree_bytes(dir.path());
     const struct {
         std::vector<std::string> names;
     } cases[] = {
-        {{"f1", "f2", "f1"}}, {{"f1", "./f1"}},       {{"sub/../f1", "f2", "f1"}}, {{"f1", "lf1"}},
-        {{"hf1", "f1"}},      {{"n1", "f2", "./n1"}}, {{"sub/../n1", "n1"}},
+        {{"m.one", "m.two", "m.one"}}, {{"m.one", "./m.one"}},          {{"m.one", "m.lone"}},
+        {{"m.hone", "m.one"}},         {{"m.new", "m.two", "./m.new"}}, {{"sub/../m.one", "m.two", "m.one"}},
+        {{"sub/../m.new", "m.new"}},
     };
     for (const auto& c : cases) {
         std::vector<FileReplacement> files;
@@ -153,10 +158,42 @@ TEST(ReplaceTogether, AFileNamedTwiceIsRefusedAndNothingIsTouched) {
         EXPECT_EQ(error_of([&] { replace_files_together(files, dir / "m.qx1"); }), 75) << c.names.back();
         EXPECT_EQ(tree_bytes(dir.path()), before) << c.names.back();
     }
-    replace_files_together({{dir / "f1", "new one"}, {dir / "f2", "new two"}, {dir / "n1", "n"}},
+    replace_files_together({{dir / "m.one", "new one"}, {dir / "m.two", "new two"}, {dir / "m.new", "n"}},
                            dir / "m.qx1");
-    EXPECT_EQ(read_bytes(dir / "f1"), "new one");
-    EXPECT_EQ(read_bytes(dir / "n1"), "n");
+    EXPECT_EQ(read_bytes(dir / "m.one"), "new one");
+    EXPECT_EQ(read_bytes(dir / "m.new"), "n");
+}
+
+// Only the files that a change of the model writes: its model file, the files of its stem, its
+// kept observation file and the folder's shared files, directly in its folder.
+TEST(ReplaceTogether, AFileThatIsNotTheModelsIsRefusedAndNothingIsTouched) {
+    TempDir dir, outside;
+    fs::create_directory(dir / "sub");
+    write_bytes(dir / "M.XY", "xy");
+    const struct {
+        std::string name;
+        bool taken;
+    } cases[] = {
+        {"m.qx1", true},      {"M.XY", true},        {"m.pol.bak", true}, {"ghe.ini", true},
+        {"PITZER.DAT", true}, {"other.per", false},  {"m.x.per", false},  {"m.per.bak", false},
+        {"m", false},         {"sub/m.per", false},  {"../m.per", false}, {"mm.per", false},
+        {"error.log", false}, {".m.per.tmp", false},
+    };
+    for (const auto& c : cases) {
+        const Tree before = tree_bytes(dir.path()), outside_before = tree_bytes(outside.path());
+        const int error = error_of([&] {
+            replace_files_together({{dir / c.name, "new " + c.name}}, dir / "m.qx1");
+        });
+        EXPECT_EQ(error, c.taken ? 0 : 75) << c.name;
+        if (c.taken)
+            EXPECT_EQ(read_bytes(dir / c.name), "new " + c.name);
+        else
+            EXPECT_EQ(tree_bytes(dir.path()), before) << c.name;
+        EXPECT_EQ(tree_bytes(outside.path()), outside_before) << c.name;
+    }
+    // An absolute path into another folder, though its name is the model's.
+    EXPECT_EQ(error_of([&] { replace_files_together({{outside / "m.per", "x"}}, dir / "m.qx1"); }), 75);
+    EXPECT_FALSE(fs::exists(outside / "m.per"));
 }
 
 // The writers that replace a whole file, each writing `bytes` to `p`.
@@ -173,7 +210,7 @@ const struct Writer {
      }},
     {"replace_files_together",
      [](const fs::path& p, const std::string& bytes) {
-         replace_files_together({{p, bytes}}, p.parent_path() / "m.qx1");
+         replace_files_together({{p, bytes}}, p.parent_path() / (p.stem().string() + ".qx1"));
      }},
 };
 
@@ -198,6 +235,13 @@ TEST(ReplaceTogether, AWriteThroughALinkChangesTheLinkedFileAndKeepsTheLink) {
             ::chmod(linked.c_str(), 0640);
             const Tree before = tree_bytes(dir.path());
             const std::string bytes = std::string("new through ") + l.link + " by " + w.name;
+            if (std::string_view(w.name) == "replace_files_together") {
+                // A grouped replace writes only the model's files in its folder: a file elsewhere
+                // is refused.
+                EXPECT_EQ(error_of([&] { w.write(dir / "model" / l.link, bytes); }), 75) << l.link;
+                EXPECT_EQ(tree_bytes(dir.path()), before) << l.link;
+                continue;
+            }
             w.write(dir / "model" / l.link, bytes);
             Tree expected = before;
             expected["shared/data.dat"] = bytes;
@@ -294,17 +338,90 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
     EXPECT_EQ(tree_bytes(outside.path()), outside_before);
 }
 
-TEST(ReplaceRecovery, AChangeOfAProcessThatRunsIsLeftAlone) {
+// A change is under way while its journal's lock is held, whatever process id its name holds.
+TEST(ReplaceRecovery, AChangeIsLeftAloneOnlyWhileItsJournalIsLocked) {
+    const struct {
+        const char* what;
+        long pid;
+        bool writer_holds, test_holds;
+    } rows[] = {
+        {"a running process's id, its writer's lock held", ::getppid(), true, false},
+        {"a running process's id, no lock", ::getppid(), false, false},
+        {"a dead process's id, a second open description locked", dead_pid(), false, true},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        make_old(dir.path());
+        const std::string id = work_host() + "." + std::to_string(row.pid) + ".1";
+        const fs::path aside = work_path(dir / "m.xy", WorkKind::Aside, id);
+        write_bytes(aside, "xy older");
+        std::optional<ReplaceJournal> journal;
+        journal.emplace(dir / "m.qx1", id, std::vector<JournalEntry>{{dir / "m.xy", aside, true}});
+        const fs::path path = journal->path();
+        if (!row.writer_holds) journal.reset(); // the writer died: its lock went with it
+        int fd = -1;
+        if (row.test_holds) {
+            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0) << row.what;
+        }
+        const Tree before = tree_bytes(dir.path());
+        const RecoveryReport report = recover_model_files(dir / "m.qx1");
+        const bool held = row.writer_holds || row.test_holds;
+        if (held) {
+            EXPECT_EQ(tree_bytes(dir.path()), before) << row.what;
+            EXPECT_EQ(report.running, std::vector<fs::path>{path}) << row.what;
+        } else {
+            EXPECT_EQ(report.restored, std::vector<fs::path>{dir / "m.xy"}) << row.what;
+            EXPECT_EQ(read_bytes(dir / "m.xy"), "xy older") << row.what;
+            EXPECT_FALSE(fs::exists(path)) << row.what;
+        }
+        if (fd >= 0) ::close(fd);
+        journal.reset();
+        if (held) {
+            EXPECT_EQ(recover_model_files(dir / "m.qx1").restored, std::vector<fs::path>{dir / "m.xy"})
+                << row.what;
+            EXPECT_FALSE(fs::exists(path)) << row.what;
+        }
+    }
+}
+
+// What cannot be put back is named with where its old version waits: the hidden file beside it.
+// An aside that stays is tried again at the next opening, one that is missing never is.
+TEST(ReplaceRecovery, FilesNotPutBackAreNamedWithWhereTheyWait) {
     TempDir dir;
     make_old(dir.path());
-    // A change of another program of this machine, under way: its journal and aside copy stay.
-    const std::string id = work_host() + "." + std::to_string(::getppid()) + ".1";
-    write_bytes(work_path(dir / "m.xy", WorkKind::Aside, id), "xy older");
-    const ReplaceJournal journal(dir / "m.qx1", id,
-                                 {{dir / "m.xy", work_path(dir / "m.xy", WorkKind::Aside, id), true}});
-    const Tree before = tree_bytes(dir.path());
-    EXPECT_TRUE(recover_model_files(dir / "m.qx1").restored.empty());
-    EXPECT_EQ(tree_bytes(dir.path()), before);
+    const std::string id = work_host() + "." + std::to_string(dead_pid()) + ".1";
+    const fs::path xy_aside = work_path(dir / "m.xy", WorkKind::Aside, id),
+                   l_aside = work_path(dir / "m.l", WorkKind::Aside, id);
+    write_bytes(xy_aside, "xy older");
+    {
+        ReplaceJournal journal(dir / "m.qx1", id,
+                               {{dir / "m.xy", xy_aside, true}, {dir / "m.l", l_aside, true}});
+    }
+    RecoveryReport report;
+    {
+        test::ChangeStepFaults faults(1, EIO); // the first rename fails
+        report = recover_model_files(dir / "m.qx1");
+    }
+    ASSERT_EQ(report.not_restored.size(), 2u);
+    EXPECT_EQ(report.not_restored[0].file, dir / "m.l");
+    EXPECT_EQ(report.not_restored[0].waits_in, l_aside);
+    EXPECT_TRUE(report.not_restored[0].missing);
+    EXPECT_EQ(report.not_restored[1].file, dir / "m.xy");
+    EXPECT_EQ(report.not_restored[1].waits_in, xy_aside);
+    EXPECT_FALSE(report.not_restored[1].missing);
+    EXPECT_EQ(read_bytes(xy_aside), "xy older");
+
+    // The journal stays for the file that waits, and only for that one.
+    report = recover_model_files(dir / "m.qx1");
+    EXPECT_EQ(report.restored, std::vector<fs::path>{dir / "m.xy"});
+    EXPECT_TRUE(report.not_restored.empty());
+    Tree expected = kOld;
+    expected["m.xy"] = "xy older";
+    EXPECT_EQ(tree_bytes(dir.path()), expected); // no journal, aside or temporary file left
 }
 
 TEST(WorkNames, NamesOfThisFormOnlyAreRead) {
@@ -321,6 +438,56 @@ TEST(WorkNames, NamesOfThisFormOnlyAreRead) {
     for (const char* other : {".m.per.qx123456", ".m.qx1.new.123.4", ".m.qx1.old.123.4", "m.per.tmp.h.1.2",
                               ".tmp.h.1.2", ".m.per.tmp.h.1.", ".m.per.tmp.h.x.2", ".m.per.bak.h.1.2"})
         EXPECT_FALSE(parse_work_name(other)) << other;
+}
+
+// A work name that would pass the 255 bytes of a file name is cut short, and still read as the
+// work of its file: recovery and the cleaning of leftovers take it for the model's.
+TEST(WorkNames, ALongNameIsShortenedToFitAndStillServesItsFile) {
+    TempDir dir;
+    const std::string stem(235, 'a'), dead_id = work_host() + "." + std::to_string(dead_pid()) + ".1";
+    const std::string model = stem + ".qx1";
+    for (const WorkKind kind : {WorkKind::Temporary, WorkKind::Staging, WorkKind::Aside, WorkKind::Journal}) {
+        for (const std::string& name : {model, stem + ".per", stem + ".pol.bak", std::string("ghe.ini")}) {
+            const fs::path p = work_path(dir / name, kind, new_work_id());
+            const std::string file = p.filename().string();
+            EXPECT_LE(file.size(), 255u) << file;
+            const auto w = parse_work_name(file);
+            ASSERT_TRUE(w) << file;
+            EXPECT_EQ(w->kind, kind);
+            EXPECT_TRUE(work_base_serves(w->base, name)) << file;
+            EXPECT_TRUE(work_base_serves(w->base, fold_case(name))) << file; // without regard to case
+            EXPECT_FALSE(work_base_serves(w->base, stem + ".por")) << file;
+            EXPECT_FALSE(work_base_serves(w->base, std::string(234, 'a') + "b.per")) << file;
+        }
+    }
+    // A model of that stem saves, and what a dead process left of it goes.
+    write_bytes(dir / model, "model");
+    replace_files_together({{dir / (stem + ".per"), "per"}, {dir / model, "new model"}}, dir / model);
+    EXPECT_EQ(read_bytes(dir / model), "new model");
+    const fs::path temp = work_path(dir / (stem + ".per"), WorkKind::Temporary, dead_id);
+    const fs::path other = work_path(dir / (std::string(234, 'a') + "b.per"), WorkKind::Temporary, dead_id);
+    write_bytes(temp, "left");
+    write_bytes(other, "another model's");
+    const fs::path aside = work_path(dir / (stem + ".per"), WorkKind::Aside, dead_id);
+    write_bytes(aside, "aside of a change that was done");
+    recover_model_files(dir / model);
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_TRUE(fs::exists(other));
+
+    // A change killed at its fourth step is undone through its shortened journal and aside.
+    const bool killed = test::killed_at_step(4, [&] {
+        replace_files_together({{dir / (stem + ".per"), "newer per"}, {dir / model, "newer model"}},
+                               dir / model);
+    });
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(read_bytes(dir / (stem + ".per")), "newer per");
+    const RecoveryReport report = recover_model_files(dir / model);
+    EXPECT_EQ(report.restored, std::vector<fs::path>{dir / (stem + ".per")});
+    EXPECT_EQ(read_bytes(dir / (stem + ".per")), "per");
+    EXPECT_EQ(
+        tree_bytes(dir.path()),
+        (Tree{{model, "new model"}, {stem + ".per", "per"}, {other.filename().string(), "another model's"}}));
 }
 
 } // namespace

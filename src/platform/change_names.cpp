@@ -1,0 +1,86 @@
+#include "platform/change_names.h"
+
+#include "platform/text_units.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace qx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view stem_of(std::string_view model_name) {
+    const std::size_t dot = model_name.rfind('.');
+    return dot == std::string_view::npos ? model_name : model_name.substr(0, dot);
+}
+
+// A folder as an absolute path without "." and ".." and without a trailing separator.
+fs::path plain_folder(const fs::path& folder) {
+    std::error_code ec;
+    fs::path p = fs::absolute(folder.empty() ? fs::path(".") : folder, ec).lexically_normal();
+    if (p.filename().empty() && p.has_relative_path()) p = p.parent_path();
+    return p;
+}
+
+bool has_dot_dot(const fs::path& p) {
+    return std::any_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+// Whether `p` is `folder` or lies below it (both resolved).
+bool inside(const fs::path& p, const fs::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
+}
+
+} // namespace
+
+const std::vector<std::string>& shared_model_files() {
+    static const std::vector<std::string> names = {"ghe.ini",       "phrqpitz.dat",   "pitzer.dat",
+                                                   "mirtaldh.dat",  "components.dat", "kinetik.dat",
+                                                   "pitz_coeff.dat"};
+    return names;
+}
+
+bool stem_file_name(std::string_view name, std::string_view model_name) {
+    if (equal_nocase(name, model_name)) return true;
+    const std::string_view stem = stem_of(model_name);
+    if (name.size() <= stem.size() + 1 || name[stem.size()] != '.') return false;
+    if (!equal_nocase(name.substr(0, stem.size()), stem)) return false;
+    return name.find('.', stem.size() + 1) == std::string_view::npos;
+}
+
+bool change_file_name(std::string_view name, std::string_view model_name) {
+    if (stem_file_name(name, model_name)) return true;
+    if (equal_nocase(name, std::string(stem_of(model_name)) + ".pol.bak")) return true;
+    const auto& shared = shared_model_files();
+    return std::any_of(shared.begin(), shared.end(),
+                       [&](const std::string& s) { return equal_nocase(name, s); });
+}
+
+bool change_target(const fs::path& target, const fs::path& model) {
+    const std::string model_name = model.filename().string();
+    const fs::path folder = plain_folder(model.parent_path());
+    const fs::path name = target.filename();
+    if (name.empty() || name == "." || name == "..") return false;
+    if (!has_dot_dot(target) && plain_folder(target.parent_path()) == folder &&
+        change_file_name(name.string(), model_name))
+        return true;
+
+    // The file that a change name of the folder links to, inside the folder.
+    std::error_code ec;
+    const fs::path real_folder = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    const fs::path real_target = fs::weakly_canonical(target, ec);
+    if (ec || !inside(real_target, real_folder) || real_target == real_folder) return false;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_symlink(type_ec) || !change_file_name(it->path().filename().string(), model_name))
+            continue;
+        std::error_code link_ec;
+        if (fs::weakly_canonical(it->path(), link_ec) == real_target && !link_ec) return true;
+    }
+    return false;
+}
+
+} // namespace qx
