@@ -58,11 +58,12 @@ using qx::test::write_bytes;
 
 struct CellEditor : MainWindowTest {
     TempDir dir;
+    std::string stem = "m"; // of the model's files
 
     // A saved model of 3 x 2 cells and `nlay` layers with one stress period, its mesh defined.
     void model(std::int16_t nlay = 2, std::int16_t nper = 1) {
         core::Init_File_Extensions();
-        core::Set_Model_Paths((dir / "m.qx1").string());
+        core::Set_Model_Paths((dir / (stem + ".qx1")).string());
         core::Set_Default_Settings();
         core::Set_Program_Start_Values();
         std::int16_t success = 0, check = 0;
@@ -82,7 +83,7 @@ struct CellEditor : MainWindowTest {
         w().Set_Main_Mode(1);
         editor_stand_ins() = {};
     }
-    fs::path file(const std::string& ext) { return dir / ("m" + ext); }
+    fs::path file(const std::string& ext) { return dir / (stem + ext); }
     fs::path dataset(std::int16_t n) { return *core::dataset_file_name(n); }
     // Layer `layer` of period `period` of dataset n, cell (c, r).
     float value(std::int16_t n, std::int16_t layer, int c, int r, std::int16_t period = 1) {
@@ -162,6 +163,30 @@ TEST_F(CellEditor, NoAfterTwoLayersRestoresTheFilesAndYesKeepsTheEdits) {
     for (const char* ext : {".T10", ".{Z}", ".{P}", ".{d}"})
         EXPECT_FALSE(fs::exists(file(ext))) << ext;
     EXPECT_EQ(read_bytes(file(".ppl")), "list\r\n");
+}
+
+// A stem of 235 characters leaves too little room in a file name for the work names of a save as
+// they were: they are cut short, and entering the editor and leaving it with Yes save the edit.
+TEST_F(CellEditor, AModelWithAVeryLongStemSavesItsEdits) {
+    stem = std::string(235, 'L');
+    model();
+    write_layer(10, 1, 100);
+    write_layer(10, 2, 200);
+    auto& s = state();
+    w().click("Parameters_Starting_heads");
+    ASSERT_EQ(s.Editor_State, 1);
+    EXPECT_TRUE(ui_.of_kind("message").empty()) << ui_.of_kind("message").front().text;
+    s.Layer_Data(1, 1, 1) = -5;
+    to_layer("2");
+    s.Layer_Data(3, 2, 1) = -7;
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(s.Editor_State, -1);
+    ASSERT_EQ(ui_.of_kind("message").size(), 1u) << ui_.of_kind("message").back().text; // the save question
+    EXPECT_EQ(value(10, 1, 1, 1), -5.0f);
+    EXPECT_EQ(value(10, 2, 3, 2), -7.0f);
+    EXPECT_EQ(core::Data_Status(1, 2), 1);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path(); // no work file left
 }
 
 TEST_F(CellEditor, CancelKeepsTheEditorAndTheBackups) {

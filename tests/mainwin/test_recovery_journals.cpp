@@ -1,0 +1,407 @@
+// What File > Open Model does with the journals a change leaves: one planted by someone else, one
+// damaged after a crash, one whose change still runs, and the old files a crash left aside.
+
+#include "common/test_support.h"
+#include "model_recovery_fixture.h"
+#include "platform/work_names.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+using namespace qx;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using test::read_bytes;
+using test::tree_bytes;
+using test::write_bytes;
+
+constexpr const char* kNotThisModels = " names files that are not this model's; nothing was changed.";
+constexpr const char* kNotPutBack = "A change to the files of this model was interrupted, and the earlier";
+
+std::string journal_text(const std::string& model, const std::string& id,
+                         const std::vector<std::string>& lines) {
+    std::string text = "Quorvex file replacement journal\nmodel " + model + "\nid " + id + "\n";
+    for (const std::string& l : lines)
+        text += l + "\n";
+    return text + "end\n";
+}
+
+// A process id of this machine that no longer runs.
+long dead_pid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+struct RecoveryJournals : test::ModelRecoveryTest {
+    // <root>/old holds the demo, open; <root>/new an older model "copy" whose grid, zones,
+    // permeability and wells files the copy replaces.
+    void make_demo_models(const fs::path& root) {
+        copy_demo(root / "old");
+        fs::create_directories(root / "new");
+        fs::copy_file(root / "old" / "demo.qx1", root / "new" / "copy.qx1");
+        for (const char* ext : {".grd", ".mco", ".per", ".wac", ".wel"})
+            write_bytes(root / "new" / ("copy" + std::string(ext)), std::string("older copy") + ext);
+        open(root / "old" / "demo.qx1");
+    }
+    // Save As of the demo onto the older copy, killed once the copy's ".per" is in place: the
+    // aside folder holds the older ".grd", ".mco" and ".per", and ".wac" and ".wel" are the older.
+    void kill_save_as_half_way(const fs::path& root) {
+        const std::string per = read_bytes(root / "old" / "demo.per");
+        const fs::path copy_per = root / "new" / "copy.per";
+        ASSERT_TRUE(test::killed_when([&] { return read_bytes(copy_per) == per; },
+                                      [&] {
+                                          ui_.answer((root / "new" / "copy").string());
+                                          ui_.answer(MsgAnswer::Yes);
+                                          w().click("file_save_model_as");
+                                      }));
+        const fs::path aside = entry_of(root / "new", ".copy.qx1.old.");
+        ASSERT_FALSE(aside.empty());
+        for (const char* ext : {".grd", ".mco", ".per"})
+            EXPECT_EQ(read_bytes(aside / ("copy" + std::string(ext))), std::string("older copy") + ext);
+        EXPECT_EQ(read_bytes(root / "new" / "copy.wac"), "older copy.wac");
+    }
+    // The older copy is back whole.
+    // (Opening rewrote its ".mco" after the older text.)
+    void expect_older_copy(const fs::path& folder) {
+        for (const char* ext : {".grd", ".mco", ".per", ".wac", ".wel"})
+            EXPECT_TRUE(
+                read_bytes(folder / ("copy" + std::string(ext))).starts_with(std::string("older copy") + ext))
+                << ext;
+        EXPECT_FALSE(fs::exists(folder / "copy.hea"));
+        EXPECT_TRUE(entry_of(folder, ".copy.qx1.journal.").empty());
+    }
+};
+
+// Journals planted beside a model, none of which may change a file: each names something other than
+// the model's own files with asides of its own id, and is left with every file it names.
+TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
+    const std::string host = work_host(), id = host + "." + std::to_string(dead_pid()) + ".1";
+    const std::string other_id = host + "." + std::to_string(dead_pid()) + ".2";
+    struct Row {
+        const char* what;
+        std::string model, id;
+        std::vector<std::string> lines;
+        std::function<void(const fs::path& folder, const fs::path& victim)> plant;
+        bool trusted = false;
+    };
+    const auto aside = [](const fs::path& p) { write_bytes(p, "payload"); };
+    const std::vector<Row> rows = {
+        {"the reviewer's journal",
+         "demo.qx1",
+         "elsewhere.1.1",
+         {"new ../victim/rel.txt\tx1", "new @/abs.txt\tx2", "new lnk/via_link.txt\tx3",
+          "old ../victim/keep.txt\tpayload.txt"},
+         [](const fs::path&, const fs::path&) {}},
+        {"a target above the folder",
+         "demo.qx1",
+         id,
+         {"new ../victim/rel.txt\t../victim/.rel.txt.old." + id},
+         [&](const fs::path&, const fs::path& v) { aside(v / (".rel.txt.old." + id)); }},
+        {"an absolute target",
+         "demo.qx1",
+         id,
+         {"new @/abs.txt\t@/.abs.txt.old." + id},
+         [&](const fs::path&, const fs::path& v) { aside(v / (".abs.txt.old." + id)); }},
+        {"a target through a folder link",
+         "demo.qx1",
+         id,
+         {"new lnk/via_link.txt\tlnk/.via_link.txt.old." + id},
+         [&](const fs::path&, const fs::path& v) { aside(v / (".via_link.txt.old." + id)); }},
+        {"an aside of another id",
+         "demo.qx1",
+         id,
+         {"old demo.per\t.demo.per.old." + other_id},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + other_id)); }},
+        {"an aside outside the folder",
+         "demo.qx1",
+         id,
+         {"old demo.per\t../victim/.demo.per.old." + id},
+         [&](const fs::path&, const fs::path& v) { aside(v / (".demo.per.old." + id)); }},
+        {"an aside folder that is a link",
+         "demo.qx1",
+         id,
+         {"old demo.per\t.demo.qx1.old." + id + "/demo.per"},
+         [&](const fs::path& f, const fs::path& v) {
+             fs::create_directory(v / "asides");
+             aside(v / "asides" / "demo.per");
+             fs::create_directory_symlink(v / "asides", f / (".demo.qx1.old." + id));
+         }},
+        {"another model's file",
+         "demo.qx1",
+         id,
+         {"old other.per\t.other.per.old." + id},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".other.per.old." + id)); }},
+        {"the journal of another model",
+         "other.qx1",
+         id,
+         {"old demo.per\t.demo.per.old." + id},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); }},
+        {"a model's name linked out of the folder",
+         "demo.qx1",
+         id,
+         {"old @/w.txt\t@/.w.txt.old." + id},
+         [&](const fs::path& f, const fs::path& v) {
+             fs::remove(f / "demo.wal");
+             fs::create_symlink(v / "w.txt", f / "demo.wal");
+             aside(v / (".w.txt.old." + id));
+         }},
+        // The same form naming the model's own files: trusted and undone.
+        {"the model's own file",
+         "demo.qx1",
+         id,
+         {"old demo.per\t.demo.per.old." + id},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); },
+         true},
+        {"a model's name linked inside the folder",
+         "demo.qx1",
+         id,
+         {"old sub/real.wal\tsub/.real.wal.old." + id},
+         [&](const fs::path& f, const fs::path&) {
+             fs::create_directory(f / "sub");
+             fs::rename(f / "demo.wal", f / "sub" / "real.wal");
+             fs::create_symlink("sub/real.wal", f / "demo.wal");
+             aside(f / "sub" / (".real.wal.old." + id));
+         },
+         true},
+    };
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const Row& row = rows[n];
+        SCOPED_TRACE(row.what);
+        const fs::path root = models / ("planted" + std::to_string(n)), folder = root / "model",
+                       victim = root / "victim";
+        copy_demo(folder);
+        write_bytes(folder / "ghe.ini", "settings of the folder");
+        write_bytes(folder / "other.per", "another model's file");
+        write_bytes(folder / "payload.txt", "payload");
+        fs::create_directories(victim);
+        for (const char* name : {"rel.txt", "abs.txt", "keep.txt", "w.txt"})
+            write_bytes(victim / name, std::string("victim's ") + name);
+        write_bytes(victim / "via_link.txt", "victim's via_link.txt");
+        fs::create_directory_symlink(victim, folder / "lnk");
+        open(folder / "demo.qx1"); // what opening writes by itself is written now
+
+        row.plant(folder, victim);
+        std::string text = journal_text(row.model, row.id, row.lines);
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+            text.replace(at, 1, victim.string());
+        const fs::path journal = folder / (".demo.qx1.journal." + row.id);
+        write_bytes(journal, text);
+        // Work files of the journal's id, which a dead process of this machine would leave.
+        write_bytes(folder / (".demo.per.tmp." + row.id), "temporary");
+        fs::create_directory(folder / (".demo.qx1.new." + row.id));
+        Tree before = tree_bytes(root);
+        before.erase("model/error.log");
+
+        open(folder / "demo.qx1");
+        Tree after = tree_bytes(root);
+        after.erase("model/error.log");
+        if (row.trusted) {
+            EXPECT_EQ(messages_with(test::kRecovered), 1);
+            EXPECT_FALSE(fs::exists(journal));
+            const fs::path put_back = row.lines[0].find("sub/") != std::string::npos
+                                          ? folder / "sub" / "real.wal"
+                                          : folder / "demo.per";
+            EXPECT_EQ(read_bytes(put_back), "payload");
+            EXPECT_TRUE(fs::is_symlink(folder / "lnk"));
+            continue;
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(messages_with(journal.string() + kNotThisModels), 1)
+            << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(messages_with(test::kRecovered), 0);
+        EXPECT_EQ(core::state().Model_Path_Name, (folder / "demo.qx1").string());
+    }
+}
+
+// A journal that a crash left and that was then damaged keeps the old files it guards: the journal
+// stays with every work file of its id, and Open Model says where the earlier files wait.
+TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } rows[] = {
+        {"without its end line", [](const std::string& t) { return t.substr(0, t.size() - 4); }},
+        {"cut at 200 bytes", [](const std::string& t) { return t.substr(0, 200); }},
+        {"with another header",
+         [](const std::string& t) { return "Another record" + t.substr(t.find('\n')); }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+        {"with a line of no known kind",
+         [](const std::string& t) { return t.substr(0, t.size() - 4) + "move copy.per\tx\nend\n"; }},
+        {"with an entry without its tab",
+         [](const std::string& t) {
+             std::string d = t;
+             d[d.find('\t')] = ' ';
+             return d;
+         }},
+        {"with another id",
+         [](const std::string& t) {
+             std::string d = t;
+             const std::size_t at = d.find("\nid ") + 4;
+             d.replace(at, d.find('\n', at) - at, "elsewhere.1.1");
+             return d;
+         }},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path root = models / ("damaged" + std::to_string(n++)), folder = root / "new";
+        make_demo_models(root);
+        kill_save_as_half_way(root);
+        const fs::path journal = entry_of(folder, ".copy.qx1.journal.");
+        const fs::path aside = entry_of(folder, ".copy.qx1.old.");
+        ASSERT_FALSE(journal.empty());
+        write_bytes(journal, row.damage(read_bytes(journal)));
+        const Tree before = hidden_tree(folder);
+        EXPECT_FALSE(entry_of(folder, ".copy.qx1.new.").empty()); // the staging folder of the id
+
+        open(folder / "copy.qx1");
+        EXPECT_EQ(hidden_tree(folder), before); // the journal, the asides byte for byte, the staging folder
+        EXPECT_EQ(messages_with("A change to the files of this model was interrupted and its record " +
+                                journal.string() +
+                                " cannot be read; nothing was put back. The earlier files wait in " +
+                                aside.string() + "."),
+                  1)
+            << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(messages_with(test::kRecovered), 0);
+    }
+
+    // With no aside of its id, a damaged journal is only a leftover: it goes without a word.
+    const fs::path folder = models / "damaged_alone";
+    copy_demo(folder);
+    const fs::path journal =
+        folder / (".demo.qx1.journal." + work_host() + "." + std::to_string(dead_pid()) + ".3");
+    write_bytes(journal, "Quorvex file replacement journal\nmodel demo.qx1\n");
+    open(folder / "demo.qx1");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(ui_.messages().empty()) << testing::PrintToString(ui_.messages());
+}
+
+// The journal's lock tells a change under way from one a crash stopped, whatever its process id.
+TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
+    // The change of the killed Save As takes the id of a process that runs.
+    const auto take_running_id = [](const fs::path& folder) {
+        const fs::path journal = entry_of(folder, ".copy.qx1.journal.");
+        const std::string id = parse_work_name(journal.filename().string())->id;
+        const std::string running = work_host() + "." + std::to_string(::getppid()) + ".7";
+        std::string text = read_bytes(journal);
+        for (std::size_t at; (at = text.find(id)) != std::string::npos;)
+            text.replace(at, id.size(), running);
+        fs::remove(journal);
+        for (const auto& e : fs::directory_iterator(folder)) {
+            std::string name = e.path().filename().string();
+            if (const std::size_t at = name.find(id); at != std::string::npos)
+                fs::rename(e.path(), folder / name.replace(at, id.size(), running));
+        }
+        write_bytes(folder / (".copy.qx1.journal." + running), text);
+        return folder / (".copy.qx1.journal." + running);
+    };
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "lock held" : "no lock");
+        const fs::path root = models / (held ? "held" : "free"), folder = root / "new";
+        make_demo_models(root);
+        kill_save_as_half_way(root);
+        const fs::path journal = take_running_id(folder);
+        int fd = -1;
+        if (held) {
+            // Another open description of the journal, as the program making the change holds.
+            fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+            const Tree before = hidden_tree(folder);
+            open(folder / "copy.qx1");
+            EXPECT_EQ(hidden_tree(folder), before);
+            EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
+            EXPECT_EQ(messages_with(
+                          "Another program is changing the files of this model: " + journal.string() + "."),
+                      1)
+                << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(messages_with(test::kRecovered), 0);
+            ::close(fd); // that program ends
+        }
+        open(folder / "copy.qx1");
+        expect_older_copy(folder);
+        EXPECT_EQ(messages_with(test::kRecovered + std::string(" Their earlier versions were put back:")), 1);
+        EXPECT_EQ(hidden_tree(folder), Tree{});
+    }
+}
+
+// An old file missing from the aside folder is never reported as put back; a file that goes with no
+// new one in its place, and whose turn never came, is not missing.
+TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
+    const fs::path root = models / "missing", folder = root / "new";
+    make_demo_models(root);
+    kill_save_as_half_way(root);
+    const fs::path aside = entry_of(folder, ".copy.qx1.old.");
+    fs::remove(aside / "copy.per");
+    open(folder / "copy.qx1");
+    EXPECT_EQ(messages_with(std::string(kNotPutBack) + " versions of these files could not be put back:\n" +
+                            (folder / "copy.per").string() + ": its earlier version is missing from " +
+                            aside.string()),
+              1)
+        << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
+    for (const char* ext : {".grd", ".mco", ".wac", ".wel"})
+        EXPECT_TRUE(
+            read_bytes(folder / ("copy" + std::string(ext))).starts_with(std::string("older copy") + ext))
+            << ext;
+    for (const std::string& m : ui_.messages())
+        if (m.starts_with(test::kRecovered))
+            EXPECT_EQ(m.find((folder / "copy.per").string()), std::string::npos) << m;
+
+    // Save As onto a model of the name in another spelling: its files go with no new file in their
+    // place. Killed at each step, the next opening gives the older or the new files, and never names
+    // a file that goes as not put back.
+    const auto spelled = [&](const fs::path& run) {
+        make_models(run);
+        for (const auto& e : fs::directory_iterator(run / "new")) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("Copy.")) fs::rename(e.path(), run / "new" / ("COPY" + name.substr(4)));
+        }
+    };
+    const auto save = [&](const fs::path& run) {
+        ui_.answer((run / "new" / "Copy").string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_save_model_as");
+    };
+    const auto opened = [&](const fs::path& run) {
+        open(run / "new" / "Copy.qx1");
+        Tree t = tree_bytes(run / "new");
+        t.erase("error.log");
+        return t;
+    };
+    spelled(models / "spelling_older");
+    const Tree older = opened(models / "spelling_older");
+    spelled(models / "spelling_newer");
+    save(models / "spelling_newer");
+    const Tree newer = opened(models / "spelling_newer");
+    ASSERT_NE(older, newer);
+    ASSERT_EQ(older.count("COPY.qx1"), 1u);
+    int older_seen = 0, newer_seen = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 60);
+        const fs::path run = models / ("spelling" + std::to_string(step));
+        spelled(run);
+        const bool killed = test::killed_at_step(step, [&] { save(run); });
+        const Tree got = opened(run);
+        EXPECT_EQ(messages_with(kNotPutBack), 0) << step;
+        EXPECT_TRUE(got == older || got == newer) << "killed at step " << step;
+        ++(got == older ? older_seen : newer_seen);
+        if (!killed) break;
+    }
+    EXPECT_GE(older_seen, 6);
+    EXPECT_GE(newer_seen, 2);
+}
+
+} // namespace
