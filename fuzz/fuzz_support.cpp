@@ -150,7 +150,10 @@ const fs::path& begin_input() {
     fs::create_directories(s.model);
     s.ui.calls.clear();
     s.ui.answers.clear();
-    core::reset_state();
+    // A fresh shared state, copied over the last one so that its arrays keep their memory: what
+    // core::reset_state() gives, without allocating and clearing megabytes for every input.
+    static const core::State fresh{};
+    core::state() = fresh;
     reset_hooks();
     silent_hooks();
     reset_error_reporters();

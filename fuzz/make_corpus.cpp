@@ -1,15 +1,23 @@
 // Writes the seed corpus of the fuzz targets into fuzz/corpus/<target>/ from the project's own
 // files: the demo model of examples/ (written by its generator), the golden new model file and
-// default settings files of tests/data, and dataset files written here by the array store.
+// default settings files of tests/data, dataset files written here by the array store, a DXF plot
+// file of the plot device, zone files of the zone text writer, and maps made up here.
 //
 //   make_corpus <repository root>
 
 #include "fuzz_support.h"
+#include "fuzz_worksheet.h"
 
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/modelfile/model_file.h"
 #include "core/state/state.h"
+#include "core/zones/zone_geometry.h"
+#include "core/zones/zone_text_file.h"
+#include "display/device/plot_device.h"
+#include "display/device/stroke_font.h"
+
+#include <cmath>
 
 #include <cstdio>
 #include <fstream>
@@ -87,6 +95,59 @@ std::string model_with_grid(std::int16_t ncol, std::int16_t nrow) {
     return slurp(folder / "Grid.qx1");
 }
 
+// The first byte of a map or zone seed: the view, grid angle, scale factor and shift
+// (fuzz_worksheet.h).
+std::string choice(bool local, int angle, int factor = 0, int shift = 0) {
+    return std::string(1, static_cast<char>((local ? 1 : 0) | angle << 1 | factor << 3 | shift << 6));
+}
+
+// A DXF plot file of the plot device over the worksheet of the map targets: a frame and cell lines
+// of the grid, a circle, a filled cell and a label, in three colours.
+std::string dxf_plot_file() {
+    const auto& folder = fuzz::begin_input();
+    core::Map_Overlay unused;
+    fuzz::begin_worksheet((folder / "Model.qx1").string(), 1, unused);
+    State& s = state();
+    s.Plot_File_Name = (folder / "plot.dxf").string();
+    s.Plot_Format_Name = "DXF";
+    s.Plot_Output_Type = -1;
+    display::Open_Plot_File();
+    display::Select_Plot_Color(0x0000FF);
+    for (float at = 0; at <= 1000; at += 500) {
+        display::Plot_Line(at, 0, at, 1000, 0x0000FF, -1, 0);
+        display::Plot_Line(0, at, 1000, at, 0x0000FF, -1, 0);
+    }
+    display::Select_Plot_Color(0xFF0000);
+    display::Plot_Circle(1, 450, 350, 120, -1, 0xFF0000);
+    display::Plot_Filled_Cell(3, 4, 0x00FF00);
+    display::Select_Plot_Color(0);
+    display::Set_Text_Style(1, 0, 0, 1);
+    display::Plot_Vector_Text("W1", 620, 640, 40, 0, 0, -1, 0);
+    display::Close_Plot_File();
+    return slurp(folder / "plot.dxf");
+}
+
+// A zone file of the zone text writer holding `zones` (each its nodes), values and a parameter.
+std::string zone_file(const std::vector<std::vector<std::pair<float, float>>>& zones) {
+    fuzz::begin_input();
+    State& s = state();
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+        const auto n = static_cast<std::int16_t>(z + 1);
+        s.Zone_Count = n;
+        Zone_Record& r = s.Zone_Table(n);
+        r.Node_Count = static_cast<std::int16_t>(zones[z].size());
+        r.Parameter_No = static_cast<float>(z);
+        for (int k = 1; k <= 16; ++k)
+            r.Values(k) = static_cast<float>(k) * 0.25f * static_cast<float>(n);
+        for (std::size_t i = 0; i < zones[z].size(); ++i) {
+            r.Node_X(static_cast<int>(i) + 1) = zones[z][i].first;
+            r.Node_Y(static_cast<int>(i) + 1) = zones[z][i].second;
+        }
+        Normalize_Zone(n);
+    }
+    return Zone_File_Text();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +206,55 @@ int main(int argc, char** argv) {
              "\x05# I0\r\n       2\r\n# J0\r\n       2\r\n# K0\r\n       1\r\n# TEMP\r\n1 2.5E+01 "
              "3*1.0D-02\r\n4*\r\n# CONC           1\r\n");
         seed("result_file", "irgrid", "\x21IRGRID 3 2\r\nx\r\ny\r\n0 1 2\r\n0 1\r\n5 6\r\n7 8\r\n9 10\r\n");
+        // DXF maps: a plot file of the plot device over the grid, and the other entities the
+        // reader draws (points, arcs, texts, polylines) in real-world coordinates.
+        seed("dxf_map", "plot_file", choice(true, 0) + dxf_plot_file());
+        const std::string entities =
+            "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
+            "  0\r\nPOINT\r\n  8\r\nWELLS\r\n 10\r\n1150.5\r\n 20\r\n1820\r\n 62\r\n1\r\n"
+            "  0\r\nARC\r\n 10\r\n1500\r\n 20\r\n1500\r\n 40\r\n250\r\n 50\r\n-90\r\n 51\r\n90\r\n"
+            "  0\r\nTEXT\r\n  1\r\nWell 1\r\n 10\r\n1200\r\n 20\r\n1800\r\n 40\r\n25\r\n 41\r\n0.8\r\n"
+            " 50\r\n30\r\n 51\r\n15\r\n 62\r\n5\r\n"
+            "  0\r\nPOLYLINE\r\n  8\r\nRIVER\r\n 66\r\n1\r\n"
+            "  0\r\nVERTEX\r\n 10\r\n900\r\n 20\r\n2100\r\n"
+            "  0\r\nVERTEX\r\n 10\r\n1400\r\n 20\r\n1600\r\n"
+            "  0\r\nVERTEX\r\n 10\r\n2100\r\n 20\r\n1450\r\n  0\r\nSEQEND\r\n"
+            "  0\r\nSOLID\r\n 10\r\n1600\r\n 20\r\n1100\r\n 11\r\n1700\r\n 21\r\n1100\r\n"
+            " 12\r\n1600\r\n 22\r\n1200\r\n 13\r\n1700\r\n 23\r\n1200\r\n"
+            "  0\r\nLINE\r\n 10\r\n1000\r\n 20\r\n2000\r\n 11\r\n2000\r\n 21\r\n1000\r\n 62\r\n256\r\n"
+            "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+        seed("dxf_map", "entities", choice(false, 1) + entities);
+        // The same in the local view of a grid turned 90 degrees, twice the size and shifted far.
+        seed("dxf_map", "entities_far", choice(true, 2, 2, 3) + entities);
+
+        // Line maps: the grid's frame, a well as a single point and a river of 24 points; and the
+        // forms the reader takes (a count with a flag after it, a count without a number, a block
+        // cut short).
+        std::string river = "24\r\n";
+        for (int i = 0; i < 24; ++i)
+            river +=
+                std::to_string(950 + 50 * i) + "," + std::to_string(1500 + 10 * (i % 7) - 3 * i) + "\r\n";
+        const std::string frame = "5\r\n1000,2000\r\n2000,2000\r\n2000,1000\r\n1000,1000\r\n1000,2000\r\n";
+        seed("line_map", "frame_well_river", choice(false, 0) + frame + "1\r\n1500.5,1500.25\r\n" + river);
+        // The frame at the largest scale factor and shifted far, in the local view of a turned grid.
+        seed("line_map", "frame_far", choice(true, 3, 6, 2) + frame);
+        seed("line_map", "forms",
+             choice(true, 2, 3) + "2,0\n1100,1900\n1200,1800\n2\n1,1\n1e3 , 2e3\nabc\n"
+                                  "1300 1700\n1400,1600\n3\n1500,1500\n");
+
+        // Zone files of the zone text writer: a triangle and a square; one zone of 40 nodes; a
+        // triangle near the ends of the single range.
+        seed("zone_text_file", "two_zones",
+             choice(true, 0) + zone_file({{{1100, 1900}, {1400, 1900}, {1250, 1600}},
+                                          {{1500, 1500}, {1800, 1500}, {1800, 1200}, {1500, 1200}}}));
+        std::vector<std::pair<float, float>> round;
+        for (int i = 0; i < 40; ++i)
+            round.emplace_back(1500 + 300 * static_cast<float>(std::cos(i * 0.15708)),
+                               1500 + 300 * static_cast<float>(std::sin(i * 0.15708)));
+        seed("zone_text_file", "forty_nodes", choice(false, 1) + zone_file({round}));
+        seed("zone_text_file", "far_nodes",
+             choice(true, 1) + zone_file({{{-3e38f, -3e38f}, {3e38f, -3e38f}, {0, 3.4e38f}}}));
+
         seed("result_file", "short_block", "\x40# TEMP\n1,,2\r3 abc 1e39 2*\n# PRES\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_corpus: %s\n", e.what());

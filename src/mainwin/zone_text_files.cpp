@@ -5,6 +5,7 @@
 #include "core/services/file_dialogs.h"
 #include "core/state/state.h"
 #include "core/zones/zone_geometry.h"
+#include "core/zones/zone_text_file.h"
 #include "display/worksheet/digitized_points.h"
 #include "display/worksheet/layers.h"
 #include "display/worksheet/redraw.h"
@@ -17,13 +18,10 @@
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
-#include <vector>
-
 namespace qx::mainwin {
 
 namespace {
 
-constexpr char kZoneTextTag[] = "KDWIN4000_ASCII_ZONEFILE";
 constexpr int kMaxPoints = 10000;
 
 core::State& st() {
@@ -55,15 +53,6 @@ std::optional<double> item(core::FreeFormatFields& f) {
     }
 }
 
-// The next item as a count in 0 to `most`.
-std::optional<int> count_item(core::FreeFormatFields& f, int most) {
-    const auto v = item(f);
-    if (!v) return std::nullopt;
-    const double r = round_half_even(*v);
-    if (!(r >= 0 && r <= most)) return std::nullopt;
-    return static_cast<int>(r);
-}
-
 std::optional<float> single_item(core::FreeFormatFields& f) {
     const auto v = item(f);
     if (!v) return std::nullopt;
@@ -79,64 +68,6 @@ void show_write_error(const std::exception& e) {
 }
 
 } // namespace
-
-std::string Zone_File_Text() {
-    const auto& s = st();
-    std::string out = std::string(kZoneTextTag) + "\r\n";
-    out += sign_blank(s.Zone_Count);
-    for (int k = 0; k < 4; ++k)
-        out += " " + sign_blank(std::int16_t{0});
-    out += "\r\n";
-    for (int z = 1; z <= s.Zone_Count && z <= 20; ++z) {
-        const core::Zone_Record& r = s.Zone_Table(z);
-        out += sign_blank(r.Node_Count) + "\r\n";
-        out += sign_blank(r.Parameter_No) + " \r\n";
-        for (int k = 1; k <= 16; ++k)
-            out += sign_blank(r.Values(k)) + " ";
-        out += "\r\n";
-        for (int n = 1; n <= r.Node_Count && n <= 40; ++n)
-            out += sign_blank(r.Node_X(n)) + " " + sign_blank(r.Node_Y(n)) + "\r\n";
-    }
-    return out;
-}
-
-bool Read_Zone_File_Text(const std::string& bytes) {
-    const std::size_t eol = bytes.find_first_of("\r\n");
-    if (bytes.substr(0, eol) != kZoneTextTag) return false;
-    core::FreeFormatFields f(eol == std::string::npos ? std::string() : bytes.substr(eol));
-    const auto count = count_item(f, 20);
-    if (!count) return false;
-    for (int k = 0; k < 4; ++k)
-        if (!item(f)) return false;
-    std::vector<core::Zone_Record> zones(static_cast<std::size_t>(*count));
-    for (core::Zone_Record& r : zones) {
-        const auto nodes = count_item(f, 40);
-        const auto parameter = single_item(f);
-        if (!nodes || !parameter) return false;
-        r.Node_Count = static_cast<std::int16_t>(*nodes);
-        r.Parameter_No = *parameter;
-        for (int k = 1; k <= 16; ++k) {
-            const auto v = single_item(f);
-            if (!v) return false;
-            r.Values(k) = *v;
-        }
-        for (int n = 1; n <= r.Node_Count; ++n) {
-            const auto x = single_item(f), y = single_item(f);
-            if (!x || !y) return false;
-            r.Node_X(n) = *x;
-            r.Node_Y(n) = *y;
-        }
-    }
-    auto& s = st();
-    Drop_Zone_Being_Drawn();
-    core::Clear_Zones();
-    s.Zone_Count = static_cast<std::int16_t>(*count);
-    for (int z = 1; z <= *count; ++z) {
-        s.Zone_Table(z) = zones[static_cast<std::size_t>(z - 1)];
-        core::Normalize_Zone(static_cast<std::int16_t>(z));
-    }
-    return true;
-}
 
 std::string Points_File_Text(std::int16_t layer) {
     const auto& s = st();
@@ -193,7 +124,7 @@ void value_zones_save_as_Click() {
         core::BusyPointer busy(true);
         Drop_Zone_Being_Drawn();
         try {
-            atomic_write(name, Zone_File_Text());
+            atomic_write(name, core::Zone_File_Text());
         } catch (const std::exception& e) {
             show_write_error(e);
         }
@@ -216,7 +147,7 @@ void value_zones_load_Click() {
     // The zone being drawn goes whether or not the file turns out to be a zone file.
     Drop_Zone_Being_Drawn();
     const auto bytes = try_read_whole_file(name);
-    if (!bytes || !Read_Zone_File_Text(*bytes))
+    if (!bytes || !core::Read_Zone_File_Text(*bytes))
         ui().message_box(name + " is not a zone file!", MsgButtons::OK, MsgIcon::Exclamation, "Load Zones");
     st().Current_Zone = 0;
     display::Clear_Worksheet_Transient();

@@ -1,7 +1,7 @@
 #pragma once
-// The text zone files ".zon" (the zones of one layer, tag "KDWIN4000_ASCII_ZONEFILE") and the point
-// files ".xyz" of the digitizer, with the Value > Zones and Value > Points commands and
-// Tools > Digitizer.
+// The Value > Zones commands over the text zone files ".zon" (their format in
+// core/zones/zone_text_file.h), the point files ".xyz" of the digitizer with the Value > Points
+// commands, and Tools > Digitizer.
 
 #include <cstdint>
 #include <string>
@@ -9,13 +9,6 @@
 namespace qx::mainwin {
 
 class kdwin;
-
-// The ".zon" text of zones 1 to Zone_Count.
-std::string Zone_File_Text();
-// Reads a ".zon" text whole into the zone table (each zone normalised). False, with the table as
-// it was, when the tag is wrong, the file declares more than 20 zones or a zone of more than 40
-// nodes (or negative counts), ends early or holds an item that is not a number.
-bool Read_Zone_File_Text(const std::string& bytes);
 
 // The ".xyz" text of the points of `layer`.
 std::string Points_File_Text(std::int16_t layer);

@@ -212,6 +212,23 @@ TEST_F(MapOverlays, SolidOutlineRunsCornersOneTwoFourThree) {
     EXPECT_EQ(polygons[0].substr(0, polygons[0].find(" c=")), "polygon 0,10 10,10 10,0 0,0");
 }
 
+TEST_F(MapOverlays, ASolidWhoseTurnedCornersAreNotNumbersIsNotDrawn) {
+    // Corners scaled beyond the single range and turned with the grid are not numbers: that solid
+    // is passed over, the solid of the next map is drawn.
+    auto& s = state();
+    s.Grid_Cos = std::cos(3.14159265f / 6);
+    s.Grid_Sin = std::sin(3.14159265f / 6);
+    const std::string solid =
+        "  0\nSOLID\n 10\n1600\n 20\n1100\n 11\n1700\n 21\n1100\n 12\n1600\n 22\n1200\n 13\n1700\n 23\n"
+        "1200\n  0\nEOF\n";
+    map(1, solid, 3.4e38f);
+    map(2, solid, 0.01f);
+    display::Draw_DXF_Map();
+    const auto polygons = canvas.only("polygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0].find("-2147483648"), std::string::npos) << polygons[0];
+}
+
 TEST_F(MapOverlays, ArcsInTheLocalViewTurnWithTheGridAndWrap) {
     auto& s = state();
     map(1, "  0\nARC\n 10\n5\n 20\n-5\n 40\n2\n 50\n-90\n 51\n90\n  0\nEOF\n");

@@ -327,7 +327,8 @@ void solid_to_file(float X1, float Y1, float X2, float Y2) {
 }
 
 // The worksheet pixel of each corner of a polygon given in the coordinates of the view shown;
-// false when the view has no scale.
+// false when the view has no scale or a corner lies nowhere (a coordinate that is not a number, as
+// a map's corner turned after it overflowed gives): such a polygon is not drawn.
 bool polygon_pixels(const float Xs[5], const float Ys[5], bool local, Canvas::Quad& q) {
     auto& s = state();
     if (s.View_Scale == 0) return false;
@@ -335,6 +336,7 @@ bool polygon_pixels(const float Xs[5], const float Ys[5], bool local, Canvas::Qu
         const double col = std::floor((double(Xs[i + 1]) - s.View_X1) / s.View_Scale);
         const double row = local ? std::floor((double(Ys[i + 1]) - s.View_Y1) / s.View_Scale)
                                  : std::floor((double(s.View_Y1) - Ys[i + 1]) / s.View_Scale);
+        if (std::isnan(col) || std::isnan(row)) return false;
         q.xs[i] = int(std::clamp(col, -1.0e6, 1.0e6));
         q.ys[i] = int(std::clamp(row, -1.0e6, 1.0e6));
     }
@@ -380,10 +382,13 @@ void Fill_Polygons_Screen(std::span<const PolygonCorners> Polygons, std::int32_t
     if (Polygons.empty()) return;
     quietly([&] {
         const bool local = local_view_shown();
-        std::vector<Canvas::Quad> quads(Polygons.size());
-        for (std::size_t i = 0; i < Polygons.size(); ++i)
-            if (!polygon_pixels(Polygons[i].xs, Polygons[i].ys, local, quads[i])) return;
-        worksheet().fill_quads(quads, Color);
+        std::vector<Canvas::Quad> quads;
+        quads.reserve(Polygons.size());
+        for (const PolygonCorners& p : Polygons) {
+            Canvas::Quad q{};
+            if (polygon_pixels(p.xs, p.ys, local, q)) quads.push_back(q);
+        }
+        if (!quads.empty()) worksheet().fill_quads(quads, Color);
     });
 }
 
