@@ -90,7 +90,8 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         if (found && std::any_of(retired.begin(), retired.end(),
                                  [&](const fs::path& r) { return same_file(*found, r); }))
             found.reset();
-        const fs::path to = found.value_or(folder / name);
+        // A link into the folder is replaced where it leads; any other link is itself replaced.
+        const fs::path to = file_to_write(found.value_or(folder / name), WriteUse::Replace);
         const fs::file_type type = fs::symlink_status(to, ec).type();
         if (type != fs::file_type::not_found && type != fs::file_type::regular &&
             type != fs::file_type::symlink)

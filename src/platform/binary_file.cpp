@@ -25,7 +25,9 @@ BinaryFile::BinaryFile(const std::filesystem::path& path, Mode mode) : path_(res
     if (mode == Mode::Read) {
         fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     } else {
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // A link made after the check is not followed either.
+        path_ = file_to_write(path_, WriteUse::Update);
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     }
     if (fd_ < 0) {
         if (errno == ENOENT) raise(mode == Mode::Update ? 76 : missing_file_error(path_));

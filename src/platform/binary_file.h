@@ -13,7 +13,9 @@ namespace qx {
 // A binary file opened for random access. Missing file on open for reading: error 53.
 class BinaryFile {
 public:
-    enum class Mode { Read, Update }; // Update creates the file when it is missing
+    // Update creates the file when it is missing; a link is treated as file_to_write (files.h)
+    // treats it for an update.
+    enum class Mode { Read, Update };
     BinaryFile(const std::filesystem::path& path, Mode mode);
     ~BinaryFile();
     BinaryFile(const BinaryFile&) = delete;

@@ -102,38 +102,35 @@ bool write_all(int fd, std::string_view bytes) {
     raise(75);
 }
 
-// The file `p` leads to through its links; nothing for links in a circle or unreadable.
-std::optional<fs::path> follow_links(const fs::path& p) {
-    fs::path at = p;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
-        const fs::path to = fs::read_symlink(at, ec);
-        if (ec) return std::nullopt;
-        at = to.is_absolute() ? to : at.parent_path() / to;
-    }
-    return std::nullopt;
+[[noreturn]] void raise_naming(int number, const fs::path& p) {
+    raise(number, std::string(error_text(number)) + ": " + p.string());
 }
 
 // The error `number` of a write of `p` that leads to `file`: a write through a link names the
 // linked file, whose folder the failure concerns.
 [[noreturn]] void raise_for_file(int number, const fs::path& p, const fs::path& file) {
     if (file == p) raise(number);
-    raise(number, std::string(error_text(number)) + ": " + file.string());
+    raise_naming(number, file);
 }
 
-// The permission bits a replacement of `p` gets: those of the file it replaces, else the usual
-// bits less the umask. Nothing for a name that is not a regular file and for a file we may not
-// write, which is not replaced behind its back.
+// The permission bits of a new file: the usual ones less the umask.
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The permission bits a replacement of `p` gets: those of the file it replaces, else those of a
+// new file (also in the place of a link, which is no file of ours to copy them from). Nothing for
+// a name that is no regular file and for a file we may not write, which is not replaced behind its
+// back.
 std::optional<mode_t> replacement_mode(const fs::path& p) {
     struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) {
+    if (::lstat(p.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode) || ::access(p.c_str(), W_OK) != 0) return std::nullopt;
         return st.st_mode & 07777;
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return new_file_mode();
 }
 
 fs::path folder_of(const fs::path& p) {
@@ -163,17 +160,88 @@ int write_and_close(int fd, std::string_view bytes, mode_t mode) {
     return err;
 }
 
+bool is_link(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The destination of the link `link`, resolved fully, when it lies in the link's own folder (the
+// folder itself or below it); nothing when it lies outside, is missing or cannot be resolved.
+std::optional<fs::path> destination_inside(const fs::path& link) {
+    std::error_code ec;
+    const fs::path to = fs::canonical(link, ec);
+    if (ec) return std::nullopt;
+    const fs::path folder = fs::canonical(folder_of(link), ec);
+    if (ec) return std::nullopt;
+    auto t = to.begin();
+    for (const fs::path& part : folder) {
+        if (t == to.end() || *t != part) return std::nullopt;
+        ++t;
+    }
+    return to;
+}
+
+// Copies what is left of the open file `from` onto the open file `to`; the errno of the first
+// failure, else 0.
+int copy_rest(int from, int to) {
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if (!write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return errno;
+    }
+}
+
+// Puts a regular file in the place of the link `link`: with `copy` a copy of the regular file it
+// leads to (empty when it leads nowhere), else an empty one. The file is written beside the link
+// and renamed over it, so the link stays until the file is complete.
+void replace_link(const fs::path& link, bool copy) {
+    int from = -1;
+    if (copy) {
+        // Not blocking keeps a pipe at the other end from holding the open.
+        from = ::open(link.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (from < 0 && errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+            raise_naming(error_number_for(std::error_code(errno, std::generic_category()), 75), link);
+        struct stat st {};
+        if (from >= 0 && (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(from);
+            raise_naming(75, link);
+        }
+    }
+    fs::path tmp;
+    const int fd = create_temp_beside(link, tmp);
+    if (fd < 0) {
+        if (from >= 0) ::close(from);
+        raise_naming(75, link);
+    }
+    int err = from >= 0 ? copy_rest(from, fd) : 0;
+    if (from >= 0) ::close(from);
+    if (err)
+        ::close(fd);
+    else
+        err = write_and_close(fd, {}, new_file_mode());
+    if (!err && ::rename(tmp.c_str(), link.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        raise_naming(err == ENOSPC || err == EDQUOT ? 61 : 75, link);
+    }
+}
+
 } // namespace
 
-fs::path link_destination(const fs::path& p) {
-    if (auto f = follow_links(p)) return *f;
-    raise(75, std::string(error_text(75)) + ": " + p.string());
+fs::path file_to_write(const fs::path& p, WriteUse use) {
+    if (!is_link(p)) return p;
+    if (auto inside = destination_inside(p)) return *inside;
+    if (use != WriteUse::Replace) replace_link(p, use == WriteUse::Update);
+    return p;
 }
 
 void atomic_write(const fs::path& p, std::string_view bytes) {
     // Every failure is error 75, as a failed write of the file itself was.
     if (p.filename().empty()) raise(75);
-    const fs::path file = link_destination(p);
+    const fs::path file = file_to_write(p, WriteUse::Replace);
     std::error_code ec;
     if (!fs::is_directory(folder_of(file), ec)) raise_for_file(75, p, file);
     const auto mode = replacement_mode(file);
@@ -201,24 +269,23 @@ void write_replacement(const fs::path& temp, const fs::path& target, std::string
     }
 }
 
-int replace_check(const fs::path& link) {
-    if (link.filename().empty()) return 75;
-    const auto p = follow_links(link);
-    if (!p) return 75;
-    const fs::path dir = folder_of(*p);
+int replace_check(const fs::path& p) {
+    if (p.filename().empty()) return 75;
+    const fs::path file = file_to_write(p, WriteUse::Replace);
+    const fs::path dir = folder_of(file);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return 76;
     struct stat st {};
-    if (::stat(p->c_str(), &st) == 0) {
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode)) return 75;
-        if (::access(p->c_str(), W_OK) != 0) return 70;
+        if (::access(file.c_str(), W_OK) != 0) return 70;
     }
     // The replacement is made in the folder.
     if (::access(dir.c_str(), W_OK | X_OK) != 0) return 70;
     return 0;
 }
 
-ReplacingFile::ReplacingFile(const fs::path& p) : target_(link_destination(p)) {
+ReplacingFile::ReplacingFile(const fs::path& p) : target_(file_to_write(p, WriteUse::Replace)) {
     if (const int e = replace_check(target_)) raise_for_file(e, p, target_);
     const auto mode = replacement_mode(target_);
     if (!mode) raise_for_file(75, p, target_);
@@ -259,7 +326,9 @@ void ReplacingFile::commit() {
 }
 
 void append_to_file(const fs::path& p, std::string_view bytes) {
-    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // A link made after the check is not followed either.
+    const fs::path file = file_to_write(p, WriteUse::Update);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) raise_append_error(errno);
     int err = 0;
     if (!write_all(fd, bytes)) err = errno;

@@ -27,17 +27,30 @@ std::string read_whole_file(const fs::path& p);
 // The whole file as bytes, or nothing when it is missing or unreadable.
 std::optional<std::string> try_read_whole_file(const fs::path& p);
 
-// The file a write of `p` changes: where its symbolic links lead (a relative link read from the
-// link's own folder), or `p` itself when it is no link. The file need not exist. Raises 75 naming
-// `p` for links that lead round in a circle.
-fs::path link_destination(const fs::path& p);
+// How a writer changes the file it writes.
+enum class WriteUse {
+    Replace, // a new file is renamed over it
+    Rewrite, // it is opened and written from its start
+    Update,  // it is opened and changed in place or appended to
+};
+
+// The file a write of `p` changes; every writer of the program asks here. A symbolic link whose
+// destination, resolved fully, lies in the link's own folder (the folder itself or below it) is
+// written where it points: that destination is returned and the link stays. Any other link (one
+// leading out of its folder, a dangling one, one in a circle) is never followed for a write: `p`
+// itself is returned, to be replaced by a regular file. For Rewrite the link is first replaced by
+// an empty file, for Update by a copy of what it leads to (empty when it dangles), each written
+// beside it and renamed over it, so nothing outside the folder is written, created or cut. `p`
+// itself when it is no link. Raises 75 naming `p` when the link cannot be replaced, or for Update
+// when it leads to something that is no regular file (70 when that cannot be read).
+fs::path file_to_write(const fs::path& p, WriteUse use);
 
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
 // over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,
 // the old file stays as it was and run-time error 75 goes to the caller; a file we may not write
 // (read-only) is refused the same way. `p` is used as given; callers resolve the case first. A
-// link is written where it leads and stays a link: the temporary file goes beside the linked file,
-// and a failure there names that file.
+// link is written as file_to_write says: one into its own folder where it leads (the temporary
+// file goes beside the linked file, and a failure there names that file), any other is replaced.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
 // Writes the complete new version of `target` to `temp`, a new file beside it: created (never
@@ -47,15 +60,15 @@ void write_replacement(const fs::path& temp, const fs::path& target, std::string
 
 // Whether `p` could be replaced by a file written beside it, without touching anything: 0 when it
 // can, else the run-time error a write would meet (76 its folder is missing, 70 the folder or an
-// existing file may not be written, 75 the name is no regular file). A link is checked where it
-// leads.
+// existing file may not be written, 75 the name is no regular file). A link is checked as
+// file_to_write treats it: where it leads when that lies in its folder, else as a name to replace.
 int replace_check(const fs::path& p);
 
 // A file written piece by piece beside its target `p` and put in its place by commit(): the bytes
 // go through one buffer into a temporary file in the target's folder; commit() flushes it, gives
 // it the old file's permission bits and renames it over the target. Until then, and whenever
 // something failed, the target stays as it was; the temporary file goes when the object does. A
-// link is written where it leads, as atomic_write does.
+// link is treated as atomic_write treats it.
 class ReplacingFile {
 public:
     // Creates the temporary file; raises replace_check's error, or 75 when it cannot be created
@@ -91,7 +104,8 @@ private:
     std::string buffer_;
 };
 
-// Appends `bytes` to `p`, creating it when missing. Raises the mapped run-time error on failure.
+// Appends `bytes` to `p`, creating it when missing; a link as file_to_write treats it for an
+// update. Raises the mapped run-time error on failure.
 void append_to_file(const fs::path& p, std::string_view bytes);
 
 } // namespace qx

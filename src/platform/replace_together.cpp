@@ -7,6 +7,8 @@
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <system_error>
@@ -24,20 +26,27 @@ void remove_quietly(const fs::path& p) {
     raise(number, std::string(error_text(number)) + ": " + target.string());
 }
 
-// Whether two targets are one file: the same file when both exist, else the same full path.
+// Whether two targets are one file: the same file when both exist, else the same full path. A
+// target that is a link (one that is replaced, not followed) is compared as the link itself.
 bool same_file(const fs::path& a, const fs::path& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     std::error_code ea, eb;
-    if (fs::exists(a, ea) && fs::exists(b, eb)) return fs::equivalent(a, b, ea);
-    return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb;
+    const fs::path fa = fs::weakly_canonical(a.parent_path(), ea) / a.filename();
+    const fs::path fb = fs::weakly_canonical(b.parent_path(), eb) / b.filename();
+    return fa.lexically_normal() == fb.lexically_normal() && !ea && !eb;
 }
 
 } // namespace
 
 void replace_files_together(const std::vector<FileReplacement>& files, const fs::path& model) {
-    // Nothing is written before every target has passed. A link is replaced where it leads.
+    // Nothing is written before every target has passed. A link is replaced where it leads when
+    // that lies in its folder, else is itself replaced.
     std::vector<fs::path> targets;
     for (const FileReplacement& f : files) {
-        targets.push_back(link_destination(f.target));
+        targets.push_back(file_to_write(f.target, WriteUse::Replace));
         if (const int e = replace_check(targets.back())) raise_for(e, targets.back());
         // Only files the model's changes write: recovery trusts no journal that names others.
         if (!change_target(targets.back(), model)) raise_for(75, targets.back());

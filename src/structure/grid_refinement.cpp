@@ -157,8 +157,9 @@ std::optional<Layer> period_one_layer(const std::optional<std::filesystem::path>
 // The file built beside `target`; removed unless it replaced the target.
 class BuiltFile {
 public:
-    explicit BuiltFile(const std::filesystem::path& target) : target_(target) {
-        path_ = target;
+    explicit BuiltFile(const std::filesystem::path& target)
+        : target_(file_to_write(target, WriteUse::Replace)) {
+        path_ = target_;
         path_ += ".refine";
         std::error_code ec;
         std::filesystem::remove(path_, ec);
@@ -170,11 +171,13 @@ public:
     BuiltFile(const BuiltFile&) = delete;
     BuiltFile& operator=(const BuiltFile&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    // Puts the built file in the place of the target, keeping the target's permissions.
+    // Puts the built file in the place of the target, keeping the target's permissions. The target
+    // is where a write goes (file_to_write): a link out of the folder is replaced.
     void replace() {
         std::error_code ec;
-        const auto perms = std::filesystem::status(target_, ec).permissions();
-        if (!ec) std::filesystem::permissions(path_, perms, ec);
+        const auto old = std::filesystem::symlink_status(target_, ec);
+        if (!ec && old.type() == std::filesystem::file_type::regular)
+            std::filesystem::permissions(path_, old.permissions(), ec);
         std::filesystem::rename(path_, target_, ec);
         if (ec) raise(75, "Path/File access error: " + target_.string());
         done_ = true;

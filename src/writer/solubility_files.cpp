@@ -7,7 +7,6 @@
 #include "platform/runtime_error.h"
 
 #include <filesystem>
-#include <system_error>
 
 namespace qx::writer {
 
@@ -20,9 +19,11 @@ void Copy_Solubility_Datfiles() {
     const std::filesystem::path source_name = program_folder() / name;
     const auto source = find_nocase(source_name);
     if (!source) throw RuntimeError(53, "File not found: " + source_name.string());
-    std::error_code ec;
-    std::filesystem::copy_file(*source, target, ec);
-    if (ec) throw RuntimeError(75, "Path/File access error: " + target.string());
+    try {
+        atomic_write(target, read_whole_file(*source));
+    } catch (const RuntimeError&) {
+        throw RuntimeError(75, "Path/File access error: " + target.string());
+    }
 }
 
 } // namespace qx::writer

@@ -214,17 +214,18 @@ const struct Writer {
      }},
 };
 
-TEST(ReplaceTogether, AWriteThroughALinkChangesTheLinkedFileAndKeepsTheLink) {
+// A link into its own folder; links that lead out are replaced (LinkWrites in the core tests).
+TEST(ReplaceTogether, AWriteThroughALinkIntoItsFolderChangesTheLinkedFileAndKeepsTheLink) {
     TempDir dir;
-    fs::create_directory(dir / "shared");
-    fs::create_directory(dir / "model");
-    const fs::path linked = dir / "shared" / "data.dat";
+    fs::create_directories(dir / "model" / "shared");
+    const fs::path linked = dir / "model" / "shared" / "data.dat";
     const struct {
         const char* link;
         fs::path holds;
     } links[] = {
         {"abs.dat", linked},
-        {"rel.dat", "../shared/data.dat"}, // read from the link's folder, not the current one
+        {"rel.dat", "shared/data.dat"}, // read from the link's folder, not the current one
+        {"parent.dat", "../model/shared/data.dat"},
         {"chain.dat", "rel.dat"},
     };
     for (const auto& l : links)
@@ -244,7 +245,7 @@ TEST(ReplaceTogether, AWriteThroughALinkChangesTheLinkedFileAndKeepsTheLink) {
             }
             w.write(dir / "model" / l.link, bytes);
             Tree expected = before;
-            expected["shared/data.dat"] = bytes;
+            expected["model/shared/data.dat"] = bytes;
             EXPECT_EQ(tree_bytes(dir.path()), expected)
                 << w.name << " " << l.link; // links kept, nothing left
             EXPECT_EQ(fs::status(linked).permissions() & fs::perms::all, fs::perms(0640)) << w.name;
@@ -253,38 +254,25 @@ TEST(ReplaceTogether, AWriteThroughALinkChangesTheLinkedFileAndKeepsTheLink) {
 }
 
 TEST(Files, AFailedReplaceThroughALinkNamesTheLinkedFileAndKeepsTheLink) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
-    fs::create_directory(dir / "model");
-    fs::create_symlink("../missing/data.dat", dir / "model" / "gone.dat");
-    fs::create_symlink("loop2.dat", dir / "model" / "loop1.dat");
-    fs::create_symlink("loop1.dat", dir / "model" / "loop2.dat");
-    struct Case {
-        const char* link;
-        std::string names;
-    };
-    std::vector<Case> cases = {{"gone.dat", (dir / "model" / "../missing/data.dat").string()},
-                               {"loop1.dat", (dir / "model" / "loop1.dat").string()}};
-    if (geteuid() != 0) { // root writes into read-only folders
-        fs::create_directory(dir / "ro");
-        write_bytes(dir / "ro" / "data.dat", "old");
-        fs::create_symlink(dir / "ro" / "data.dat", dir / "model" / "ro.dat");
-        ::chmod((dir / "ro").c_str(), 0555);
-        cases.push_back({"ro.dat", (dir / "ro" / "data.dat").string()});
-    }
+    fs::create_directories(dir / "model" / "ro");
+    write_bytes(dir / "model" / "ro" / "data.dat", "old");
+    fs::create_symlink("ro/data.dat", dir / "model" / "ro.dat");
+    ::chmod((dir / "model" / "ro").c_str(), 0555);
     const Tree before = tree_bytes(dir.path());
     for (const Writer& w : kWriters) {
-        for (const Case& c : cases) {
-            std::string text;
-            try {
-                w.write(dir / "model" / c.link, "new");
-            } catch (const RuntimeError& e) {
-                text = e.text();
-            }
-            EXPECT_NE(text.find(c.names), std::string::npos) << w.name << " " << c.link << ": " << text;
-            EXPECT_EQ(tree_bytes(dir.path()), before) << w.name << " " << c.link;
+        std::string text;
+        try {
+            w.write(dir / "model" / "ro.dat", "new");
+        } catch (const RuntimeError& e) {
+            text = e.text();
         }
+        EXPECT_NE(text.find(fs::canonical(dir / "model" / "ro" / "data.dat").string()), std::string::npos)
+            << w.name << ": " << text;
+        EXPECT_EQ(tree_bytes(dir.path()), before) << w.name;
     }
-    ::chmod((dir / "ro").c_str(), 0755);
+    ::chmod((dir / "model" / "ro").c_str(), 0755);
 }
 
 TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {

@@ -84,17 +84,23 @@ bool type_and_size(int fd, bool& regular, std::uint64_t& size) {
 std::optional<OpenDataset> OpenDataset::open(const std::filesystem::path& name, Mode mode) {
     // Not blocking keeps a special file of that name (a pipe) from holding the open; it changes
     // nothing for a regular file.
-    const int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+    // An update goes where file_to_write says; a link made after that is not followed either.
+    const int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR | O_NOFOLLOW) | O_CLOEXEC | O_NONBLOCK;
+    const auto file = [&](const std::filesystem::path& p) {
+        return mode == Mode::Read ? p : file_to_write(p, WriteUse::Update);
+    };
     bool regular = false;
     std::uint64_t size = 0;
-    int fd = ::open(name.c_str(), flags);
+    const std::filesystem::path first = file(name);
+    int fd = ::open(first.c_str(), flags);
     if (fd >= 0) {
-        if (type_and_size(fd, regular, size) && regular) return OpenDataset(fd, name, size);
+        if (type_and_size(fd, regular, size) && regular) return OpenDataset(fd, first, size);
         ::close(fd);
     }
     // No regular file of that spelling: the name in another case, or the error of opening it.
-    const auto found = find_nocase(name);
+    auto found = find_nocase(name);
     if (!found) return std::nullopt;
+    found = file(*found);
     fd = ::open(found->c_str(), flags);
     if (fd < 0) raise_errno(errno, 75);
     if (!type_and_size(fd, regular, size)) {

@@ -57,7 +57,8 @@ public:
 
     // Opens the regular file `name` names: that spelling when it exists, else an existing file of
     // the name in any case (as find_nocase). Nothing when there is none; the mapped run-time error
-    // when one exists but cannot be opened.
+    // when one exists but cannot be opened. For an update a link is treated as file_to_write
+    // (platform/files.h) treats it.
     static std::optional<OpenDataset> open(const std::filesystem::path& name, Mode mode);
 
     OpenDataset(OpenDataset&& o) noexcept;

@@ -1,5 +1,8 @@
 #include "platform/qt/printer.h"
 
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -58,6 +61,15 @@ void Printer::renew() {
 
 bool Printer::begin() {
     if (painter_) return true;
+    // A PDF file is written as every file is: a link out of its folder is replaced, not followed.
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        try {
+            file_to_write(printer_->outputFileName().toStdString(), WriteUse::Rewrite);
+        } catch (const RuntimeError&) {
+            renew();
+            return false;
+        }
+    }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {
         painter_.reset();

@@ -1,0 +1,169 @@
+// Every way the program writes a file, against the symbolic links a model folder from someone else
+// may hold: a link into the folder is written where it leads and stays a link; any other link is
+// replaced by a regular file (for an update or an append, a copy of what it led to), and nothing
+// outside the folder is written, created or cut.
+
+#include "common/test_support.h"
+#include "core/arrays/dataset_io.h"
+#include "platform/binary_file.h"
+#include "platform/files.h"
+#include "platform/replace_together.h"
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qx;
+using qx::test::read_bytes;
+using qx::test::TempDir;
+using qx::test::tree_bytes;
+using qx::test::write_bytes;
+using Tree = std::map<std::string, std::string>;
+
+// Each writer changes the file `p` names; `expected` is what a file holding `old` holds after it.
+struct Writer {
+    const char* name;
+    void (*write)(const fs::path& p);
+    std::string (*expected)(const std::string& old);
+};
+
+std::string patched(const std::string& old) { // "XY" at offset 2
+    std::string s = old;
+    if (s.size() < 4) s.resize(4, '\0');
+    s.replace(2, 2, "XY");
+    return s;
+}
+
+const Writer kWriters[] = {
+    {"atomic_write", [](const fs::path& p) { atomic_write(p, "new"); },
+     [](const std::string&) { return std::string("new"); }},
+    {"ReplacingFile",
+     [](const fs::path& p) {
+         ReplacingFile f(p);
+         f.write("new");
+         f.commit();
+     },
+     [](const std::string&) { return std::string("new"); }},
+    {"replace_files_together",
+     [](const fs::path& p) {
+         replace_files_together({{p, "new"}}, p.parent_path() / "m.qx1");
+     },
+     [](const std::string&) { return std::string("new"); }},
+    {"rewrite in place", // as the printer writes a PDF file
+     [](const fs::path& p) { std::ofstream(file_to_write(p, WriteUse::Rewrite), std::ios::binary) << "new"; },
+     [](const std::string&) { return std::string("new"); }},
+    {"dataset in place",
+     [](const fs::path& p) {
+         auto f = core::dataset::OpenDataset::open(p, core::dataset::OpenDataset::Mode::Update);
+         ASSERT_TRUE(f);
+         f->write_entry(2, static_cast<std::int16_t>('X' | 'Y' << 8));
+         f->close();
+     },
+     patched},
+    {"binary file in place",
+     [](const fs::path& p) {
+         BinaryFile f(p, BinaryFile::Mode::Update);
+         f.write_at(2, std::as_bytes(std::span("XY", 2)));
+         f.close();
+     },
+     patched},
+    {"append_to_file", [](const fs::path& p) { append_to_file(p, "+log"); },
+     [](const std::string& old) { return old + "+log"; }},
+    {"TextOut append",
+     [](const fs::path& p) {
+         TextOut out(p, TextOut::Mode::Append);
+         out.print_line("log");
+         out.close();
+     },
+     [](const std::string& old) { return old + "log\r\n"; }},
+};
+
+TEST(LinkWrites, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
+    TempDir root;
+    const fs::path model = root / "model", outside = root / "outside";
+    fs::create_directories(model / "sub");
+    fs::create_directories(outside);
+    const struct Link {
+        const char* name;
+        fs::path holds;
+        const char* inside; // the file below the folder it leads to; nullptr: leads out or nowhere
+    } links[] = {
+        {"in.dat", "sub/data.dat", "sub/data.dat"},
+        {"in_abs.dat", model / "sub" / "data.dat", "sub/data.dat"},
+        {"in_by_parent.dat", "../model/sub/data.dat", "sub/data.dat"},
+        {"in_chain.dat", "in.dat", "sub/data.dat"},
+        {"out_and_back.dat", "../outside/back.dat", "sub/data.dat"}, // resolved fully, it is inside
+        {"out.dat", "../outside/data.dat", nullptr},
+        {"out_abs.dat", outside / "data.dat", nullptr},
+        {"dangling.dat", "../outside/created.dat", nullptr},
+        {"dangling_folder.dat", "../missing/created.dat", nullptr},
+        {"chain_out.dat", "hop.dat", nullptr},       // hop.dat leads out
+        {"folder_hop.dat", "way/data.dat", nullptr}, // way is a link to the outside folder
+        {"loop.dat", "loop2.dat", nullptr},
+    };
+    const auto plant = [&] {
+        fs::remove_all(model);
+        fs::remove_all(outside);
+        fs::create_directories(model / "sub");
+        fs::create_directories(outside);
+        write_bytes(model / "sub" / "data.dat", "inside data");
+        write_bytes(outside / "data.dat", "outside data");
+        fs::create_symlink("../model/sub/data.dat", outside / "back.dat");
+        fs::create_symlink("../outside/data.dat", model / "hop.dat");
+        fs::create_symlink("../outside", model / "way");
+        fs::create_symlink("loop.dat", model / "loop2.dat");
+        for (const Link& l : links)
+            fs::create_symlink(l.holds, model / l.name);
+    };
+    for (const Writer& w : kWriters) {
+        for (const Link& l : links) {
+            plant();
+            const Tree outside_before = tree_bytes(outside);
+            Tree expected = tree_bytes(model);
+            const fs::path link = model / l.name;
+            if (l.inside) {
+                expected[l.inside] = w.expected(expected[l.inside]);
+            } else {
+                std::error_code ec;
+                const std::string led_to = fs::is_regular_file(link, ec) ? read_bytes(link) : "";
+                expected[l.name] = w.expected(led_to);
+            }
+            w.write(link);
+            EXPECT_EQ(tree_bytes(outside), outside_before) << w.name << " " << l.name;
+            EXPECT_EQ(tree_bytes(model), expected) << w.name << " " << l.name; // links kept, nothing left
+        }
+    }
+}
+
+// What a link out leads to is copied for an update only when it is a regular file: a pipe or a
+// device is neither read (nothing hangs) nor written; a whole-file write replaces the link all the
+// same.
+TEST(LinkWrites, AnUpdateThroughALinkOutToWhatIsNoFileIsRefused) {
+    TempDir root;
+    fs::create_directories(root / "model");
+    fs::create_directories(root / "outside");
+    ASSERT_EQ(::mkfifo((root / "outside" / "pipe").c_str(), 0600), 0);
+    for (const fs::path& to : {root / "outside" / "pipe", fs::path("/dev/zero"), root / "outside"}) {
+        const fs::path link = root / "model" / "x.dat";
+        fs::remove(link);
+        fs::create_symlink(to, link);
+        for (const Writer& w : kWriters) {
+            if (w.expected("") == "new") continue; // the whole-file writers
+            EXPECT_EQ(test::error_of([&] { w.write(link); }), 75) << w.name << " " << to;
+            EXPECT_TRUE(fs::is_symlink(link)) << w.name << " " << to;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "model"), {}), 1); // no work file left
+        atomic_write(link, "new");
+        EXPECT_EQ(read_bytes(link), "new");
+        EXPECT_FALSE(fs::is_symlink(link));
+    }
+    EXPECT_TRUE(fs::is_fifo(root / "outside" / "pipe"));
+}
+
+} // namespace
