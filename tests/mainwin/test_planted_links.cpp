@@ -118,4 +118,26 @@ TEST_F(PlantedLinks, LeavingTheEditorWithYesWritesNothingOutside) {
     }
 }
 
+// Save As onto a model of a folder with links: the link out is replaced, the one into the folder
+// is written where it leads and stays.
+TEST_F(PlantedLinks, SaveAsOntoAFolderWithLinksWritesNothingOutside) {
+    open(demo("demo", {}, false, false) / "demo.qx1");
+    const fs::path target = models / "target";
+    fs::create_directories(target / "sub");
+    write_bytes(target / "Copy.qx1", read_bytes(models / "demo" / "demo.qx1"));
+    write_bytes(outside / "victim.mco", "outside mco");
+    fs::create_symlink("../outside/victim.mco", target / "Copy.mco");
+    write_bytes(target / "sub" / "kept.typ", "old typ");
+    fs::create_symlink("sub/kept.typ", target / "Copy.typ");
+    const Tree before = tree_bytes(outside);
+    ui_.answer((target / "Copy").string());
+    ui_.answer(MsgAnswer::Yes); // replace the existing model
+    w().click("file_save_model_as");
+    EXPECT_EQ(state().Model_File, (target / "Copy.qx1").string());
+    EXPECT_EQ(tree_bytes(outside), before);
+    replaced(target, {"Copy.mco"});
+    EXPECT_EQ(fs::read_symlink(target / "Copy.typ"), "sub/kept.typ");
+    EXPECT_EQ(read_bytes(target / "sub" / "kept.typ"), read_bytes(models / "demo" / "demo.typ"));
+}
+
 } // namespace

@@ -57,4 +57,29 @@ TEST(Printer, AFailedStartLeavesThePrinterReadyForAnotherFile) {
     p.set_output_file({});
 }
 
+// A PDF beside a model is written as every file is: a link out of its folder, existing or
+// dangling, is replaced by the PDF and what it led to stays as it was.
+TEST(Printer, APdfNeverGoesThroughALinkOutOfItsFolder) {
+    namespace fs = std::filesystem;
+    qx::test::TempDir dir;
+    fs::create_directories(dir / "model");
+    fs::create_directories(dir / "outside");
+    qx::test::write_bytes(dir / "outside" / "victim", "outside");
+    fs::create_symlink("../outside/victim", dir / "model" / "a.pdf");
+    fs::create_symlink("../outside/created", dir / "model" / "b.pdf");
+    const auto before = qx::test::tree_bytes(dir / "outside");
+    qx::Printer& p = qx::printer();
+    for (const char* name : {"a.pdf", "b.pdf"}) {
+        const fs::path pdf = dir / "model" / name;
+        p.set_output_file(QString::fromStdString(pdf.string()));
+        ASSERT_TRUE(p.begin());
+        p.print_line("Model Information");
+        EXPECT_TRUE(p.end());
+        EXPECT_FALSE(fs::is_symlink(pdf)) << name;
+        EXPECT_EQ(qx::test::read_bytes(pdf).substr(0, 5), "%PDF-") << name;
+    }
+    EXPECT_EQ(qx::test::tree_bytes(dir / "outside"), before);
+    p.set_output_file({});
+}
+
 } // namespace
