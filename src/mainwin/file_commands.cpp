@@ -14,6 +14,7 @@
 #include "core/services/file_services.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/browse.h"
+#include "core/startup/model_path_check.h"
 #include "core/startup/model_recovery.h"
 #include "core/startup/open_model.h"
 #include "core/startup/recent_files.h"
@@ -52,6 +53,7 @@ void file_new_model_Click() {
     std::int16_t filter = 1;
     core::Show_Save_Dialog(path, title, "qx1", "New Model", "QX models (*.qx1)|*.qx1", chosen, filter);
     if (!chosen || !ends_with_nocase(path, ".qx1")) return;
+    if (!core::Model_Path_Accepted(path, "New Model")) return;
 
     // The dialog asked for the model file in any spelling; the KD model file of the stem, which is
     // deleted with the rest, is asked for here.
@@ -110,6 +112,7 @@ void file_open_model_Click() {
         s.Model_Name = kept_name;
         return;
     }
+    if (!core::Model_Path_Accepted(path, "Open Model")) return;
     if (!ends_with_nocase(path, "kd5") && !ends_with_nocase(path, "qx1")) {
         ui().message_box(path + " is not a model file of QX 1 or KD 5.", MsgButtons::OK, MsgIcon::Critical);
         return;
@@ -128,6 +131,10 @@ void file_open_model_Click() {
 void RecentUsed_Click(std::int16_t Index) {
     const std::string path = hooks().menu_tag(core::Recent_Item_Name(Index));
     std::int16_t ok = 0;
+    if (!core::Model_Path_Accepted(path, "Open Model")) {
+        core::Remove_Recent_Entry(Index);
+        return;
+    }
     // What a crash left of a change to its files is undone before it is looked for and read.
     if (!path.empty()) core::Recover_Model_Files(path);
     if (core::File_Exists(path)) {

@@ -11,6 +11,7 @@
 #include "core/modelfile/update_menus.h"
 #include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
+#include "core/startup/model_path_check.h"
 #include "core/startup/open_model.h"
 #include "core/state/state.h"
 #include "display/worksheet/delete_model_files.h"
@@ -194,6 +195,7 @@ void file_import_model_Click() {
         core::Show_Save_Dialog(target, target_title, "qx1", "Save Model as...", "TERVAN Model (*.QX1)|*.QX1",
                                chosen, filter, false);
         if (!chosen || target.empty()) return;
+        if (!core::Model_Path_Accepted(target, "Import Model")) return;
         // A model file of the target's name in any spelling is overwritten only when confirmed.
         if (!case_variants(target).empty() &&
             ui().message_box("The project already exists. Do you want to overwrite all project files?",
@@ -299,6 +301,7 @@ void file_save_model_as_Click() {
                              MsgIcon::Critical);
             if (!ask_new_model(path, title)) return;
         }
+        if (!core::Model_Path_Accepted(path, "Save Model As")) return;
         // The copy is made whole in a folder of its own and then replaces another model of that
         // name (none of whose datasets stays beside it) and the shared files in one step: a copy
         // that fails leaves the target folder as it was.
