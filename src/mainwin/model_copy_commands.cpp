@@ -17,6 +17,7 @@
 #include "display/worksheet/delete_model_files.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
+#include "mainwin/open_model_keeper.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/staged_model.h"
 #include "mainwin/window_stand_ins.h"
@@ -124,25 +125,6 @@ struct Progress_Window_Closer {
 };
 
 constexpr const char* kImportGeometry = "Model geometry is not properly defined in the imported file.";
-
-// What an import changes in memory, taken before it starts and put back when it does not end in
-// a new model: the shared state, the tracer list and the menus that follow them.
-class Open_Model_Keeper {
-public:
-    Open_Model_Keeper() : state_(state()), tracers_(writer::Tracer_List()) {}
-    void restore() {
-        state() = state_;
-        writer::Tracer_List() = tracers_;
-        try {
-            core::Set_Menu_Items();
-        } catch (...) {
-        }
-    }
-
-private:
-    core::State state_;
-    VbArray<writer::Tracer_Record, 1> tracers_;
-};
 
 // The commands that replace the open model's files wait until no editor is open.
 bool Check_No_Editor() {
@@ -261,6 +243,8 @@ void file_import_model_Click() {
             if (imported) {
                 core::Set_Model_Paths(target);
                 staged.commit(display::Model_Files());
+                // The plot file that the defaults named in the work folder sits beside the model.
+                s.Plot_File_Name = core::Model_Stem() + ".dxf";
             }
         } catch (...) {
             ui().set_busy(false);

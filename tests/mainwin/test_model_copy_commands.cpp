@@ -474,6 +474,7 @@ TEST_F(ModelCopyCommands, ImportBuildsTheModelBesideTheTargetAndReplacesItWhenCo
     EXPECT_EQ(Data_Status(1, 2), 1);
     EXPECT_EQ(state().Model_Path_Name, target.string());
     EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [MADE.QX1]");
+    EXPECT_EQ(state().Plot_File_Name, (models / "new" / "Made.dxf").string());
     // The older model's files went, a file of the same name in another spelling was replaced under
     // its own, and the files of the model "made" stayed.
     EXPECT_FALSE(fs::exists(dataset((models / "new" / "Made").string(), 1)));
