@@ -14,19 +14,28 @@
 #include "core/services/file_services.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/browse.h"
+#include "core/startup/model_path_check.h"
 #include "core/startup/model_recovery.h"
 #include "core/startup/open_model.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "display/worksheet/delete_model_files.h"
 #include "mainwin/kdwin.h"
+#include "mainwin/open_model_keeper.h"
+#include "mainwin/staged_model.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/replace_recovery.h"
+#include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "writer/kd2qx.h"
 
+#include <filesystem>
+#include <optional>
+
 namespace qx::mainwin {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -52,6 +61,7 @@ void file_new_model_Click() {
     std::int16_t filter = 1;
     core::Show_Save_Dialog(path, title, "qx1", "New Model", "QX models (*.qx1)|*.qx1", chosen, filter);
     if (!chosen || !ends_with_nocase(path, ".qx1")) return;
+    if (!core::Model_Path_Accepted(path, "New Model")) return;
 
     // The dialog asked for the model file in any spelling; the KD model file of the stem, which is
     // deleted with the rest, is asked for here.
@@ -64,11 +74,28 @@ void file_new_model_Click() {
     // A change to files of this name that a crash stopped is undone first, so that its journal
     // never undoes anything of the new model.
     recover_model_files(path);
-    core::Set_Model_Paths(path);
+    // The new model is built in a folder of its own under its final names and replaces the files
+    // of the name in one change once its model file is written: until then the folder and the
+    // open model stay as they are.
+    Open_Model_Keeper kept;
+    ErrorScope err{"qxwin", "file_new_model", Trap::Next};
+    std::optional<Staged_Model> staged;
+    err.step([&] {
+        staged.emplace(core::Model_File_For(path));
+        // The deletion leaves the stem's record settings, which the new model reads.
+        if (const auto upl = find_nocase(stem + ".upl")) {
+            const fs::path to =
+                staged->staged_model().parent_path() / (fs::path(stem).filename().string() + ".upl");
+            std::error_code ec;
+            fs::copy_file(*upl, to, ec);
+            if (ec) raise(error_number_for(ec, 75), "Could not copy " + upl->string() + " to " + to.string());
+        }
+    });
+    if (err.failed()) return;
+    core::Set_Model_Paths(staged->staged_model().string());
     core::SIMULATION_TYPE_PARAMETER();
     core::TERVAN_MIRTAL_INI();
     ui().set_busy(true);
-    ErrorScope err{"qxwin", "file_new_model", Trap::Next};
     err.step([] { display::Delete_Model_Files(); });
     err.step([] { core::Set_Default_Settings(); });
     err.step([] {
@@ -82,9 +109,31 @@ void file_new_model_Click() {
     err.step([] { Reset_Time_Data(); });
     Data_Status(1, 1) = 1;
     Data_Status(9, 5) = Data_Status(9, 6) = Data_Status(9, 7) = 48;
-    err.step([&] { core::Log_Model_Opened(s.Model_Path_Name); });
+    err.step([&] { core::Log_Model_Opened(path); });
     err.step([] { core::Update_Menus(); });
+
+    // A model file that could not be written (its error was shown) leaves no new model. The older
+    // model's files go in the same change as the new ones come, the new model file last.
+    bool committed = false;
+    if (file_exists(s.Model_File)) {
+        core::Set_Model_Paths(path);
+        err.step([&] {
+            try {
+                staged->commit(display::Model_Files());
+            } catch (...) {
+                kept.restore();
+                throw;
+            }
+            committed = true;
+        });
+    }
     ui().set_busy(false);
+    if (!committed) {
+        kept.restore();
+        return;
+    }
+    // The plot file that the defaults named in the work folder sits beside the model.
+    s.Plot_File_Name = core::Model_Stem() + ".dxf";
     hooks().set_caption(core::Model_Caption(s.Model_Name));
     err.step([&] { core::Update_Recent_Files(s.Model_Path_Name); });
 }
@@ -110,6 +159,7 @@ void file_open_model_Click() {
         s.Model_Name = kept_name;
         return;
     }
+    if (!core::Model_Path_Accepted(path, "Open Model")) return;
     if (!ends_with_nocase(path, "kd5") && !ends_with_nocase(path, "qx1")) {
         ui().message_box(path + " is not a model file of QX 1 or KD 5.", MsgButtons::OK, MsgIcon::Critical);
         return;
@@ -130,6 +180,10 @@ void file_open_model_Click() {
 void RecentUsed_Click(std::int16_t Index) {
     const std::string path = hooks().menu_tag(core::Recent_Item_Name(Index));
     std::int16_t ok = 0;
+    if (!core::Model_Path_Accepted(path, "Open Model")) {
+        core::Remove_Recent_Entry(Index);
+        return;
+    }
     // What a crash left of a change to its files is undone before it is looked for and read.
     core::Recovery_Messages_Once once;
     if (!path.empty()) core::Recover_Model_Files(path);

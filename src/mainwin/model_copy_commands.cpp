@@ -11,11 +11,13 @@
 #include "core/modelfile/update_menus.h"
 #include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
+#include "core/startup/model_path_check.h"
 #include "core/startup/open_model.h"
 #include "core/state/state.h"
 #include "display/worksheet/delete_model_files.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/kdwin.h"
+#include "mainwin/open_model_keeper.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/staged_model.h"
 #include "mainwin/window_stand_ins.h"
@@ -122,25 +124,6 @@ struct Progress_Window_Closer {
 
 constexpr const char* kImportGeometry = "Model geometry is not properly defined in the imported file.";
 
-// What an import changes in memory, taken before it starts and put back when it does not end in
-// a new model: the shared state, the tracer list and the menus that follow them.
-class Open_Model_Keeper {
-public:
-    Open_Model_Keeper() : state_(state()), tracers_(writer::Tracer_List()) {}
-    void restore() {
-        state() = state_;
-        writer::Tracer_List() = tracers_;
-        try {
-            core::Set_Menu_Items();
-        } catch (...) {
-        }
-    }
-
-private:
-    core::State state_;
-    VbArray<writer::Tracer_Record, 1> tracers_;
-};
-
 // The commands that replace the open model's files wait until no editor is open.
 bool Check_No_Editor() {
     if (state().Editor_State == -1) return true;
@@ -192,6 +175,7 @@ void file_import_model_Click() {
         core::Show_Save_Dialog(target, target_title, "qx1", "Save Model as...", "TERVAN Model (*.QX1)|*.QX1",
                                chosen, filter, false);
         if (!chosen || target.empty()) return;
+        if (!core::Model_Path_Accepted(target, "Import Model")) return;
         // A model file of the target's name in any spelling is overwritten only when confirmed.
         if (!case_variants(target).empty() &&
             ui().message_box("The project already exists. Do you want to overwrite all project files?",
@@ -257,6 +241,8 @@ void file_import_model_Click() {
             if (imported) {
                 core::Set_Model_Paths(target);
                 staged.commit(display::Model_Files());
+                // The plot file that the defaults named in the work folder sits beside the model.
+                s.Plot_File_Name = core::Model_Stem() + ".dxf";
             }
         } catch (...) {
             ui().set_busy(false);
@@ -297,6 +283,7 @@ void file_save_model_as_Click() {
                              MsgIcon::Critical);
             if (!ask_new_model(path, title)) return;
         }
+        if (!core::Model_Path_Accepted(path, "Save Model As")) return;
         // The copy is made whole in a folder of its own and then replaces another model of that
         // name (none of whose datasets stays beside it) and the shared files in one step: a copy
         // that fails leaves the target folder as it was.

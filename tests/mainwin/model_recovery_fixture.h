@@ -63,6 +63,29 @@ struct ModelRecoveryTest : ModelFolderTest {
         t.erase("error.log");
         return t;
     }
+    // A copy of the demo model in <models>/<name>; its model file.
+    std::filesystem::path demo_copy(const std::string& name) {
+        const std::filesystem::path folder = models / name;
+        std::filesystem::create_directories(folder);
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QX_TEST_DATA) / ".." /
+                                                                 ".." / "examples"))
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), folder / e.path().filename());
+        return folder / "demo.qx1";
+    }
+    void new_model(const std::filesystem::path& model) {
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer((model.parent_path() / model.stem()).string());
+        ui_.answer(MsgAnswer::Yes); // replace the existing model
+        w().click("file_new_model");
+    }
+    // The model's folder after Open Model of it (its log aside).
+    Tree opened(const std::filesystem::path& model) {
+        open(model);
+        Tree t = tree_bytes(model.parent_path());
+        t.erase("error.log");
+        return t;
+    }
     bool recovery_message() {
         for (const std::string& m : ui_.messages())
             if (m.starts_with(kRecovered)) return true;

@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include <set>
+
 using namespace qx;
 using namespace qx::core;
 using qx::test::read_bytes;
@@ -26,7 +28,6 @@ namespace {
 
 class FileCommandsTest : public qx::test::ModelFolderTest {
 protected:
-
     void SetUp() override {
         ModelFolderTest::SetUp();
         w();
@@ -234,6 +235,14 @@ TEST_F(FileCommandsTest, NewModelStartsFromTheDefaults) {
     for (const char* ext : {".typ", ".mco", ".pol", ".ppl", ".upl"})
         EXPECT_TRUE(std::filesystem::exists(models / ("Fresh" + std::string(ext)))) << ext;
     EXPECT_EQ(hooks().menu_tag(Recent_Item_Name(0)), model("Fresh.qx1"));
+    // Built in a work folder, the model names its own folder only.
+    EXPECT_EQ(state().Model_Directory, models.path().string() + "/");
+    EXPECT_EQ(state().Plot_File_Name, model("Fresh.dxf"));
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(models.path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Fresh.TRN", "Fresh.mco", "Fresh.pol", "Fresh.ppl", "Fresh.qx1",
+                                            "Fresh.typ", "Fresh.upl", "error.log"}));
 }
 
 TEST_F(FileCommandsTest, AMissingRecentModelLeavesTheList) {

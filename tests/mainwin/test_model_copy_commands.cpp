@@ -474,6 +474,7 @@ TEST_F(ModelCopyCommands, ImportBuildsTheModelBesideTheTargetAndReplacesItWhenCo
     EXPECT_EQ(Data_Status(1, 2), 1);
     EXPECT_EQ(state().Model_Path_Name, target.string());
     EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [MADE.QX1]");
+    EXPECT_EQ(state().Plot_File_Name, (models / "new" / "Made.dxf").string());
     // The older model's files went, a file of the same name in another spelling was replaced under
     // its own, and the files of the model "made" stayed.
     EXPECT_FALSE(fs::exists(dataset((models / "new" / "Made").string(), 1)));
@@ -594,6 +595,59 @@ TEST_F(ModelCopyCommands, ARefusedSourceTouchesNoFileAndKeepsTheOpenModel) {
 }
 
 // While an editor is open both commands are off, and refused if reached all the same.
+// A name holding a control character would carry it into the files that name the model (the
+// simulator's control file would read it as two lines): every command that opens or makes a model
+// refuses such a path before it touches anything.
+TEST_F(ModelCopyCommands, AModelPathWithAControlCharacterIsRefusedByEveryCommand) {
+    make_model(models / "old" / "Aq.qx1");
+    open_model(models / "old" / "Aq.qx1");
+    const fs::path folder = models / "ctl";
+    const std::string stem = "ab\r\nINJECTED LINE\r\nx";
+    demo_model(folder, stem);
+    const std::string path = (folder / (stem + ".qx1")).string();
+    write_bytes(models / "result.nlo", "results");
+    bool imported = false;
+    mainwin::Import_Model() = [&](const std::string&, const std::string&) { return imported = true; };
+    const auto before = test::tree_bytes(models.path());
+    const std::string refusal = "The path " + path + " holds a control character at position " +
+                                std::to_string((folder / "ab").string().size() + 1) +
+                                "; choose another name.";
+
+    const struct {
+        const char* command;
+        const char* title;
+        bool asks_to_replace; // typed without its extension, the existing model file is confirmed
+        bool source;          // the import's source comes first
+    } cases[] = {
+        {"file_open_model", "Open Model", false, false},
+        {"file_new_model", "New Model", true, false},
+        {"file_save_model_as", "Save Model As", true, false},
+        {"file_import_model", "Import Model", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ui_.calls.clear();
+        ui_.answers.clear();
+        if (c.source) ui_.answer((models / "result.nlo").string());
+        if (c.asks_to_replace) {
+            ui_.answer((folder / stem).string());
+            ui_.answer(MsgAnswer::Yes);
+        } else {
+            ui_.answer(path);
+        }
+        w().click(c.command);
+        const auto m = ui_.of_kind("message");
+        ASSERT_EQ(m.size(), c.asks_to_replace ? 2u : 1u);
+        EXPECT_EQ(m.back().text, refusal);
+        EXPECT_EQ(m.back().title, c.title);
+        EXPECT_EQ(m.back().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(test::tree_bytes(models.path()), before);
+        EXPECT_EQ(state().Model_Path_Name, (models / "old" / "Aq.qx1").string());
+        EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [AQ.QX1]");
+    }
+    EXPECT_FALSE(imported);
+}
+
 TEST_F(ModelCopyCommands, ImportAndSaveAsWaitUntilTheEditorIsLeft) {
     make_model(models / "old" / "Open.qx1");
     for (std::int16_t mode : {2, 3, 1}) {

@@ -1,5 +1,6 @@
 #include "core/startup/command_line.h"
 
+#include "core/startup/model_path_check.h"
 #include "core/startup/open_model.h"
 
 #include "platform/error_scope.h"
@@ -44,6 +45,7 @@ void Open_Command_Line_Model(const std::vector<std::string>& arguments, const st
         err.step([] { ui().beep(); });
         break;
     case Command_Line_Model::Action::Open:
+        if (!Model_Path_Accepted(m.path, "Open Model")) break;
         err.step([&] {
             std::int16_t Ok = 0;
             Open_Model(m.path, m.title, Ok);

@@ -1,4 +1,5 @@
 #include "core/startup/command_line.h"
+#include "core/startup/model_path_check.h"
 #include "platform/scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,33 @@ TEST(CommandLine, AnythingButAModelOnlyBeeps) {
     Open_Command_Line_Model({}, "/");
     EXPECT_EQ(u.beeps(), 1);
     EXPECT_TRUE(u.messages().empty());
+}
+
+TEST(CommandLine, AModelPathWithAControlCharacterIsRefusedWhereItStands) {
+    const struct {
+        std::string path;
+        std::size_t position;
+    } cases[] = {
+        {"", 0},
+        {"/m/Model ~.qx1", 0},
+        {"/m/a\tb.qx1", 5},
+        {"\x7f.qx1", 1},
+        {"/m/ab\r\nINJECTED LINE\r\nx.qx1", 6},
+        {"/m/\xc3\xa9t\xc3\xa9\x1f.qx1", 7}, // counted in characters, not bytes
+        {"/m/\xe2\x82\xac\x01", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Control_Character_Position(c.path), c.position) << c.path;
+
+    qx::ScriptedUi u;
+    qx::ScriptedUi::Install in(u);
+    Open_Command_Line_Model({"/m/ab\r\nx.qx1"}, "/");
+    const auto m = u.of_kind("message");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text,
+              "The path /m/ab\r\nx.qx1 holds a control character at position 6; choose another name.");
+    EXPECT_EQ(m[0].title, "Open Model");
+    EXPECT_EQ(m[0].icon, qx::MsgIcon::Exclamation);
 }
 
 } // namespace
