@@ -9,11 +9,10 @@
 #include "display/device/stroke_font.h"
 #include "platform/process.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace qx::fuzz {
 
@@ -21,40 +20,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Counts what it is given and draws nothing.
+// Draws nothing; keeps the end of the last element as a surface does.
 class NullCanvas final : public Canvas {
 public:
-    long elements = 0;
     int pixel_width() const override { return 800; }
     int pixel_height() const override { return 600; }
     void clear() override {}
-    void line(float, float, float x2, float y2, std::int32_t) override {
-        ++elements;
-        current_x = x2;
-        current_y = y2;
-    }
-    void box(float, float, float x2, float y2, std::int32_t, bool) override {
-        ++elements;
-        current_x = x2;
-        current_y = y2;
-    }
-    void point(float x, float y, std::int32_t) override {
-        ++elements;
-        current_x = x;
-        current_y = y;
-    }
-    void circle(float x, float y, float, std::int32_t) override {
-        ++elements;
-        current_x = x;
-        current_y = y;
-    }
-    void arc(float x, float y, float, float, float, std::int32_t) override {
-        ++elements;
-        current_x = x;
-        current_y = y;
-    }
-    void polygon(const int*, const int*, int) override { ++elements; }
+    void line(float, float, float x2, float y2, std::int32_t) override { at(x2, y2); }
+    void box(float, float, float x2, float y2, std::int32_t, bool) override { at(x2, y2); }
+    void point(float x, float y, std::int32_t) override { at(x, y); }
+    void circle(float x, float y, float, std::int32_t) override { at(x, y); }
+    void arc(float x, float y, float, float, float, std::int32_t) override { at(x, y); }
+    void polygon(const int*, const int*, int) override {}
     void refresh() override {}
+
+private:
+    void at(float x, float y) {
+        current_x = x;
+        current_y = y;
+    }
 };
 
 NullCanvas& canvas() {
@@ -136,10 +120,6 @@ void begin_worksheet(const std::string& model_path, std::uint8_t choice, core::M
     overlay.Shift_Y = -overlay.Shift_X / 2;
     overlay.Color = 0x00FF00;
     overlay.Display = -1;
-}
-
-long drawn_elements() {
-    return canvas().elements;
 }
 
 } // namespace qx::fuzz
