@@ -1,6 +1,9 @@
-// The chart's texts: at settings that crowd the axes, no text is drawn over another; an axis keeps
-// its first and last number while it is longer on screen than two of them, and shows none when it
-// is shorter.
+// The chart's texts: at settings that crowd the axes and at every turn of a spin, no text is drawn
+// over another and no line or part of the picture runs through a number or title; an axis keeps its
+// first and last number while it is longer on screen than two of them, and shows none (nor its title)
+// when it is shorter; each number stands beside its tick.
+
+#include "chart3d_text_checks.h"
 
 #include "platform/qt_charts/chart3d.h"
 
@@ -10,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <functional>
 #include <string>
 
@@ -21,7 +23,7 @@ using charts::Chart3D;
 using charts::Chart3D_Record;
 using charts::Chart3D_Shape;
 using Role = charts::Chart3D_Role;
-using Shapes = std::vector<Chart3D_Shape>;
+using namespace chart3d_checks;
 
 // The viewer's defaults for the surface, with `titles` and a grid of count1 x count2 points spaced
 // `d1` and `d2` from (o1, o2), its values rising from `lo` at the first point to `hi` at the last.
@@ -69,59 +71,8 @@ Chart3D_Record wide_numbers() {
 
 const QSize kView(640, 480);
 
-std::string shown(const Chart3D_Shape& s) {
-    const QRectF& b = s.box;
-    return "\"" + s.text.toStdString() + "\" at " + std::to_string(int(b.x())) + "," +
-           std::to_string(int(b.y())) + " " + std::to_string(int(b.width())) + "x" +
-           std::to_string(int(b.height()));
-}
-
-Shapes texts_of(const Shapes& all) {
-    Shapes out;
-    for (const Chart3D_Shape& s : all)
-        if (s.kind == Chart3D_Shape::Text) out.push_back(s);
-    return out;
-}
-
-// The numbers of axis k.
-Shapes numbers_of(const Shapes& all, int axis) {
-    Shapes out;
-    for (const Chart3D_Shape& s : all)
-        if (s.role == Role::Scale && s.axis == axis) out.push_back(s);
-    return out;
-}
-
-// The axis line of axis k.
-QLineF axis_line(const Shapes& all, int axis) {
-    for (const Chart3D_Shape& s : all)
-        if (s.kind == Chart3D_Shape::Line && s.role == Role::Axis && s.axis == axis)
-            return QLineF(s.points[0], s.points[1]);
-    return {};
-}
-
-// The numbers of axis k in their order along it.
-Shapes numbers_along(const Shapes& all, int axis) {
-    Shapes out = numbers_of(all, axis);
-    const QLineF line = axis_line(all, axis);
-    auto at = [&](const Chart3D_Shape& s) {
-        const QPointF d = s.box.center() - line.p1();
-        return d.x() * line.dx() + d.y() * line.dy();
-    };
-    std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return at(a) < at(b); });
-    return out;
-}
-
-// How long two of `numbers` are along the direction `along` (a unit vector): twice the longest.
-double two_labels(const Shapes& numbers, QPointF along) {
-    double longest = 0;
-    for (const Chart3D_Shape& n : numbers)
-        longest =
-            std::max(longest, std::fabs(along.x()) * n.box.width() + std::fabs(along.y()) * n.box.height());
-    return 2 * longest;
-}
-
 struct Crowding {
-    const char* name;
+    std::string name;
     std::function<void(Chart3D_Record&)> set;
 };
 
@@ -147,57 +98,78 @@ TEST(Chart3DLabels, NoTextMeetsAnotherAndEachAxisLongEnoughKeepsItsFirstAndLastN
             Chart3D_Record r = base;
             c.set(r);
             const Shapes all = Chart3D::shapes(r, kView);
-            const Shapes texts = texts_of(all);
-            for (std::size_t i = 0; i < texts.size(); ++i)
-                for (std::size_t j = i + 1; j < texts.size(); ++j)
-                    EXPECT_FALSE(texts[i].box.intersects(texts[j].box))
-                        << shown(texts[i]) << " meets " << shown(texts[j]);
-            int titles = 0;
-            for (const Chart3D_Shape& t : texts)
-                titles += t.role == Role::AxisTitle;
-            EXPECT_EQ(titles, 3);
-            for (int axis = 0; axis < 3; ++axis) {
-                SCOPED_TRACE("axis " + std::to_string(axis));
-                const Shapes scale = numbers_along(large, axis);
-                ASSERT_GE(scale.size(), 2u);
-                const QLineF line = axis_line(all, axis);
-                const double length = line.length();
-                const QPointF along = length > 0 ? QPointF(line.dx(), line.dy()) / length : QPointF(1, 0);
-                std::vector<QString> kept;
-                for (const Chart3D_Shape& n : numbers_of(all, axis))
-                    kept.push_back(n.text);
-                if (length > two_labels(scale, along)) {
-                    EXPECT_GE(kept.size(), 2u);
-                    for (const QString& end : {scale.front().text, scale.back().text})
-                        EXPECT_NE(std::find(kept.begin(), kept.end(), end), kept.end()) << end.toStdString();
-                } else if (length < two_labels(scale, along)) {
-                    EXPECT_TRUE(kept.empty()) << length << " px, " << kept.size() << " numbers";
-                }
-            }
+            check_texts_apart(all);
+            check_axes(all, large);
         }
     }
 }
 
-TEST(Chart3DLabels, AnAxisSeenEndOnShowsNoNumbers) {
-    // Straight from above the value axis is a point.
+TEST(Chart3DLabels, NoLineNorTheSurfaceRunsThroughANumberOrTitle) {
+    // The views straight from above and turned on end, and the turns of a spin about each axis.
+    std::vector<Crowding> views = {
+        {"X angle 90", [](Chart3D_Record& r) { r.rotation_x = 90; }},
+        {"Y angle 90", [](Chart3D_Record& r) { r.rotation_y = 90; }},
+    };
+    for (int a = 0; a < 360; a += 5)
+        views.push_back({"Z spin at " + std::to_string(a), [a](Chart3D_Record& r) { r.rotation_z = a; }});
+    for (int a = 0; a < 360; a += 15) {
+        views.push_back({"X spin at " + std::to_string(a), [a](Chart3D_Record& r) { r.rotation_x = a; }});
+        views.push_back({"Y spin at " + std::to_string(a), [a](Chart3D_Record& r) { r.rotation_y = a; }});
+    }
+    for (const auto& [grid, base] :
+         {std::pair{"demo layer", demo_layer()}, std::pair{"long numbers", wide_numbers()}}) {
+        const Shapes large = Chart3D::shapes(base, QSize(2400, 1800));
+        for (const Crowding& v : views) {
+            SCOPED_TRACE(std::string(grid) + ", " + v.name);
+            Chart3D_Record r = base;
+            v.set(r);
+            const Shapes all = Chart3D::shapes(r, kView);
+            check_texts_clear(all);
+            check_texts_apart(all);
+            check_axes(all, large);
+        }
+    }
+}
+
+TEST(Chart3DLabels, FromStraightAboveTheValueAxisShowsNothingAndTheOthersRunAlongTheSurfacesEdge) {
+    // Straight from above the value axis is a point: no numbers, no title.
     Chart3D_Record r = demo_layer();
     r.rotation_x = 90;
     const Shapes all = Chart3D::shapes(r, kView);
     EXPECT_TRUE(numbers_of(all, 2).empty());
-    EXPECT_GE(numbers_of(all, 0).size(), 2u);
-    EXPECT_GE(numbers_of(all, 1).size(), 2u);
+    for (const Chart3D_Shape& s : all)
+        EXPECT_FALSE(s.role == Role::AxisTitle && s.axis == 2) << shown(s);
+    for (int axis = 0; axis < 2; ++axis) {
+        SCOPED_TRACE("axis " + std::to_string(axis));
+        const Shapes numbers = numbers_of(all, axis);
+        ASSERT_GE(numbers.size(), 2u);
+        // Every cell lies on the far side of the axis line from the numbers: the line runs along the
+        // outline of the box, never through the surface.
+        const QLineF line = axis_line(all, axis);
+        auto side = [&](QPointF p) {
+            return (line.dx() * (p.y() - line.y1()) - line.dy() * (p.x() - line.x1())) / line.length();
+        };
+        const double numbers_side = side(numbers[0].box.center()) > 0 ? 1 : -1;
+        double nearest = -1e9;
+        for (const Chart3D_Shape& c : all)
+            if (c.role == Role::Cell)
+                for (const QPointF& p : c.points)
+                    nearest = std::max(nearest, numbers_side * side(p));
+        EXPECT_LE(nearest, 0.5);
+        // The X axis's edge holds the layer's highest value: there the surface reaches the line.
+        if (axis == 0) EXPECT_GE(nearest, -1.0) << "the line runs along the surface's edge";
+    }
 }
 
-TEST(Chart3DLabels, TheProjectionsTextsDoNotMeetInASmallWindow) {
+TEST(Chart3DLabels, TheProjectionsTextsMeetNoTextNorLineInASmallWindow) {
     for (const QSize size : {kView, QSize(300, 220)}) {
         Chart3D_Record r = wide_numbers();
         r.options[charts::Mesh] = r.options[charts::Shaded] = false;
         r.options[charts::Legend] = false; // the value title above the picture
-        const Shapes texts = texts_of(Chart3D::shapes(r, size));
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            for (std::size_t j = i + 1; j < texts.size(); ++j)
-                EXPECT_FALSE(texts[i].box.intersects(texts[j].box))
-                    << size.width() << ": " << shown(texts[i]) << " meets " << shown(texts[j]);
+        SCOPED_TRACE(size.width());
+        const Shapes all = Chart3D::shapes(r, size);
+        check_texts_apart(all);
+        check_texts_clear(all);
     }
 }
 

@@ -1,8 +1,10 @@
 // Apply and the chart window View3D: the chart's settings from the controls, the page keys, Back,
 // Print, the spin timer; the chart-view controls (plot type, options, key filter, limits).
 
+#include "chart3d_text_checks.h"
 #include "viewer_fixture.h"
 
+#include "platform/numbers.h"
 #include "platform/qt/printer.h"
 #include "platform/qt_charts/chart3d.h"
 #include "viewers/qt/parameter_show_view.h"
@@ -248,6 +250,41 @@ TEST_F(Apply, TheSurfaceKeepsBackAndPrintReachableAndSpinsWithoutReloading) {
     EXPECT_TRUE(ui.of_kind("busy").empty()); // no load
     QTest::mouseClick(w.cmdBack(), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
+}
+
+// A layer like the demo model's (20 x 15 cells of 50 m by 40 m, temperatures rising from 11.55 to
+// 11.85 across it), Applied with the defaults and one angle turned to 90: no number or title of the
+// 640 x 480 chart has a line or the surface running through it, and each axis long enough keeps its
+// first and last number.
+TEST_F(Apply, TheChartsNumbersAndTitlesStayClearOfItsLinesAndSurfaceAtRightAngles) {
+    grid(20, 15, 1);
+    std::string temps;
+    for (int j = 0; j < 15; ++j)
+        for (int i = 0; i < 20; ++i)
+            temps += plain_text_digits(11.55 + 0.3 * (0.7 * i / 19 + 0.3 * j / 14), 5) +
+                     (i % 10 == 9 ? "\n" : " ");
+    file("m.nml", "# I0\n20\n# J0\n15\n# K0\n1\n# ANZSUBS\n0\n# ANZCHEM\n0\n# DELX\n20*50\n# DELY\n15*40\n"
+                  "# DELZ\n1*10\n# TEMP\n" +
+                      temps);
+    for (const char* angle : {"txtXAngle", "txtYAngle"}) {
+        SCOPED_TRACE(angle);
+        Parameter_Show_View& f = form();
+        ASSERT_TRUE(f.OptPlot(1)->isChecked());
+        f.box("txtXAngle")->setText("45");
+        f.box("txtYAngle")->setText("0");
+        f.box(angle)->setText("90");
+        f.cmdShow3D()->click();
+        ASSERT_EQ(chart().grid.values.size(), 300u);
+        charts::Chart3D_Record straight = chart();
+        straight.rotation_x = 45;
+        straight.rotation_y = 0;
+        // Drawn large at the usual angles, each axis shows all its numbers.
+        const auto large = charts::Chart3D::shapes(straight, QSize(2400, 1800));
+        const auto all = charts::Chart3D::shapes(chart(), QSize(640, 480));
+        chart3d_checks::check_texts_clear(all);
+        chart3d_checks::check_texts_apart(all);
+        chart3d_checks::check_axes(all, large);
+    }
 }
 
 TEST_F(Apply, EnterOnTheWindowApplies) {

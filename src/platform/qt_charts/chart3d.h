@@ -7,10 +7,12 @@
 // axis's length and the value axis's height in per cent of the second axis's length) and seen with
 // the perspective (1 to 100, larger is flatter). Cells are drawn back to front, so nearer cells hide
 // farther ones. Neither "Mesh" nor "Shaded" gives the 2-D projection instead. Both pictures carry
-// the header, the three axis titles, the axis scales, the grid lines and the legend. No text is
-// drawn over another: an axis shows the numbers that find room (its first and last always, unless
-// the axis is shorter on screen than two of them, when it shows none), and a title that would meet
-// a text moves off it.
+// the header, the three axis titles, the axis scales, the grid lines and the legend. A text is drawn
+// only where no other text, no axis line and no part of the picture runs through it: the surface's
+// axes lie on the outline of its box with their numbers outside it, each number beside its tick; an
+// axis shows the numbers that find room (its first and last always, unless the axis is shorter on
+// screen than two of them, when it shows none, nor its title), and a title that would meet a text or
+// the picture moves off it.
 //
 // Levels: ten equal steps from the grid's minimum to its maximum; a grid of equal values has one
 // band. Colours run from blue through green to red.
@@ -113,7 +115,7 @@ struct Chart3D_Shape {
     QString text;
     QFont font;
     QRectF box;       // the rectangle a text takes
-    int axis = -1;    // the axis (0 X, 1 Y, 2 value) of an axis line, its numbers and its title
+    int axis = -1;    // the axis (0 X, 1 Y, 2 value) of an axis line, its ticks, numbers and title
     int cell = -1;    // a cell's (or wall's) index: first-axis index + count1 * second-axis index
     int band = -1;    // the band of a zone
     double depth = 0; // distance behind the picture's centre (surface parts)

@@ -1,7 +1,7 @@
-// The 3-D chart's texts: each text drawn on the canvas and where it goes (inside its bounds, and off
-// the texts drawn before), the header, the legend and the axes' numbers, of which an axis shows those
-// that find room. It takes the canvas from chart3d_raster.h and the band colours from
-// chart3d_levels.cpp.
+// The 3-D chart's texts: each text drawn on the canvas and where it goes (inside its bounds, off the
+// texts, axis lines and picture drawn before), the header, the legend and the axes' numbers, of which
+// an axis shows those that find room, and the outline of points that the axes lie on. It takes the
+// canvas from chart3d_raster.h and the band colours from chart3d_levels.cpp.
 #include "platform/qt_charts/chart3d_labels.h"
 
 #include "platform/numbers.h"
@@ -15,8 +15,9 @@ namespace qx::charts::chart3d_detail {
 
 namespace {
 
-// The least room between two texts, pixels.
+// The least room between two texts, and between a text and a line or the picture, pixels.
 constexpr double kTextGap = 2;
+constexpr double kLineGap = 1;
 
 QFont header_font(const Chart3D_Record& r) {
     QFont f(r.header_font.isEmpty() ? QStringLiteral("Times New Roman") : r.header_font);
@@ -26,6 +27,48 @@ QFont header_font(const Chart3D_Record& r) {
         std::max(1, static_cast<int>(std::lrint((r.header_size > 0 ? r.header_size : 11) * 96.0 / 72.0))));
     f.setUnderline(r.header_underline);
     return f;
+}
+
+// True when the line from a to b runs through `box` (or touches it).
+bool line_meets(const QLineF& l, const QRectF& box) {
+    double t0 = 0, t1 = 1;
+    const double d[2] = {l.dx(), l.dy()}, from[2] = {l.x1(), l.y1()};
+    const double lo[2] = {box.left(), box.top()}, hi[2] = {box.right(), box.bottom()};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (from[k] < lo[k] || from[k] > hi[k]) return false;
+            continue;
+        }
+        double ta = (lo[k] - from[k]) / d[k], tb = (hi[k] - from[k]) / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    return t0 <= t1;
+}
+
+// True when the convex polygon `area` and `box` overlap: no side of either separates them.
+bool area_meets(const QPolygonF& area, const QRectF& box) {
+    if (area.isEmpty() || !area.boundingRect().intersects(box)) return false;
+    const QPointF corners[4] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    for (qsizetype k = 0; k < area.size(); ++k) {
+        const QPointF a = area[k], b = area[(k + 1) % area.size()];
+        const QPointF n(a.y() - b.y(), b.x() - a.x());
+        if (n.x() == 0 && n.y() == 0) continue;
+        auto at = [&](QPointF q) { return q.x() * n.x() + q.y() * n.y(); };
+        double lo = at(area[0]), hi = lo;
+        for (const QPointF& q : area) {
+            lo = std::min(lo, at(q));
+            hi = std::max(hi, at(q));
+        }
+        double blo = at(corners[0]), bhi = blo;
+        for (const QPointF& q : corners) {
+            blo = std::min(blo, at(q));
+            bhi = std::max(bhi, at(q));
+        }
+        if (bhi < lo || blo > hi) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -90,16 +133,23 @@ QRectF Canvas::box_at(QPointF centre, QSizeF size, const QRect& bounds) {
 
 bool Canvas::meets(const QRectF& box) const {
     const QRectF grown = box.adjusted(-kTextGap, -kTextGap, kTextGap, kTextGap);
-    return std::any_of(texts_.begin(), texts_.end(), [&](const QRectF& t) { return grown.intersects(t); });
+    if (std::any_of(texts_.begin(), texts_.end(), [&](const QRectF& t) { return grown.intersects(t); }))
+        return true;
+    const QRectF near = box.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
+    return std::any_of(lines_.begin(), lines_.end(), [&](const QLineF& l) { return line_meets(l, near); }) ||
+           std::any_of(areas_.begin(), areas_.end(), [&](const QPolygonF& a) { return area_meets(a, near); });
 }
 
 QPointF Canvas::free_place(QPointF centre, const QString& t, const QFont& font, const QRect& bounds,
-                           bool vertical, std::initializer_list<QPointF> ways, double reach) const {
+                           bool vertical, std::initializer_list<QPointF> ways, double reach,
+                           bool* found) const {
     const QSizeF size = place_text(centre, t, font, bounds, vertical).box.size();
+    if (found) *found = true;
     if (!meets(box_at(centre, size, bounds))) return centre;
     for (double d = 1; d <= reach; d += 1)
         for (const QPointF& w : ways)
             if (!meets(box_at(centre + w * d, size, bounds))) return centre + w * d;
+    if (found) *found = false;
     return centre;
 }
 
@@ -127,6 +177,55 @@ std::vector<double> nice_ticks(double a, double b, int target) {
     return out;
 }
 
+QPolygonF convex_outline(const QPointF* points, int n) {
+    // The monotone chain: the lower and the upper hull of the points sorted by x.
+    n = std::clamp(n, 0, 16);
+    QPointF p[16];
+    std::copy(points, points + n, p);
+    std::sort(p, p + n,
+              [](QPointF a, QPointF b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    auto turn = [](QPointF o, QPointF a, QPointF b) {
+        return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+    };
+    QPointF hull[32];
+    int h = 0;
+    for (int i = 0; i < n; ++i) {
+        while (h >= 2 && turn(hull[h - 2], hull[h - 1], p[i]) <= 0)
+            --h;
+        hull[h++] = p[i];
+    }
+    for (int i = n - 2, lower = h + 1; i >= 0; --i) {
+        while (h >= lower && turn(hull[h - 2], hull[h - 1], p[i]) <= 0)
+            --h;
+        hull[h++] = p[i];
+    }
+    // The last point repeats the first.
+    return QPolygonF(QList<QPointF>(hull, hull + std::max(h - 1, std::min(h, 1))));
+}
+
+bool outline_edge(QPointF a, QPointF b, const QPointF* points, int n, QPointF& out) {
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    if (length < 1) return false;
+    const QPointF across(-d.y() / length, d.x() / length);
+    double lo = 0, hi = 0;
+    for (int k = 0; k < n; ++k) {
+        const double s = QPointF::dotProduct(points[k] - a, across);
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+    }
+    constexpr double kSlack = 0.5; // pixels
+    if (lo > -kSlack) {
+        out = -across;
+        return true;
+    }
+    if (hi < kSlack) {
+        out = across;
+        return true;
+    }
+    return false;
+}
+
 double reach_of(const std::vector<QRectF>& boxes, QPointF from, QPointF out, double least) {
     double far = least;
     for (const QRectF& b : boxes)
@@ -151,8 +250,8 @@ void draw_numbers(Canvas& c, std::vector<Scale>& scales, const QFont& font, cons
     for (Scale* s : shown) {
         const std::size_t last = s->texts.size() - 1;
         for (std::size_t n = 0; n <= last; n += std::max(last, std::size_t(1))) {
-            const QPointF at = c.free_place(s->centres[n], s->texts[n], font, bounds, false,
-                                            {s->out, s->along(), -s->along()}, 60);
+            // Only away from the axis: along it the number would leave its tick.
+            const QPointF at = c.free_place(s->centres[n], s->texts[n], font, bounds, false, {s->out}, 80);
             s->drawn.push_back(c.text(Role::Scale, at, s->texts[n], font, bounds, false, s->axis));
         }
     }

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -40,14 +41,22 @@ struct Scale {
     }
 };
 
+// The convex outline around `n` points (at most 16), in order round it.
+QPolygonF convex_outline(const QPointF* points, int n);
+
+// True when the segment from a to b (at least a pixel long) lies on the outline of `n` points: each
+// of them on one side of its line, or on it within half a pixel. `out` is then the unit vector across
+// the line away from them.
+bool outline_edge(QPointF a, QPointF b, const QPointF* points, int n, QPointF& out);
+
 // How far the texts' boxes reach from `from` in the direction `out` (a unit vector); `least` when
 // that is farther.
 double reach_of(const std::vector<QRectF>& boxes, QPointF from, QPointF out, double least);
 
 // Draws the numbers of the scales. An axis shorter on screen than two of its numbers shows none.
-// Of the others, first each one's first and last number are drawn (moved off a text drawn before, as
-// little as needed, away from the axis or along it), then each other number that meets no text
-// drawn before.
+// Of the others, first each one's first and last number are drawn (moved off whatever they would
+// meet, as little as needed and only away from the axis, never along it), then each other number that
+// meets nothing (Canvas::meets).
 void draw_numbers(Canvas& c, std::vector<Scale>& scales, const QFont& font, const QRect& bounds);
 
 // The header across the top of `area`; returns its height.

@@ -270,7 +270,8 @@ void chart3d_detail::draw_projection_chart(Canvas& c, const Chart3D_Record& r, c
     scales[0].b = plot.bottomRight();
     scales[0].out = QPointF(0, 1);
     for (double t : ticks1) {
-        c.line(Role::Axis, QPointF(x_at(t), plot.bottom()), QPointF(x_at(t), plot.bottom() + 4), kLineColour);
+        c.line(Role::Axis, QPointF(x_at(t), plot.bottom()), QPointF(x_at(t), plot.bottom() + 4), kLineColour,
+               false, -1, 0, 0);
         scales[0].texts.push_back(number_label(t));
         scales[0].centres.push_back(QPointF(x_at(t), plot.bottom() + 6 + fm.height() / 2.0));
     }
@@ -282,16 +283,20 @@ void chart3d_detail::draw_projection_chart(Canvas& c, const Chart3D_Record& r, c
     for (double t : ticks2) {
         const QString label = number_label(t);
         widest = std::max(widest, fm.horizontalAdvance(label));
-        c.line(Role::Axis, QPointF(plot.left() - 4, y_at(t)), QPointF(plot.left(), y_at(t)), kLineColour);
+        c.line(Role::Axis, QPointF(plot.left() - 4, y_at(t)), QPointF(plot.left(), y_at(t)), kLineColour,
+               false, -1, 0, 1);
         scales[1].texts.push_back(label);
         scales[1].centres.push_back(QPointF(plot.left() - 7 - fm.horizontalAdvance(label) / 2.0, y_at(t)));
     }
     draw_numbers(c, scales, font, bounds);
-    // A title that would meet a text moves off it, away from the picture or along its side.
+    // A title that would meet a text or line moves off it, away from the picture or along its side;
+    // where no place is clear it is left out, and so is the title of an axis showing no numbers.
     auto title = [&](int axis, QPointF at, bool vertical, std::initializer_list<QPointF> ways) {
+        if (axis < 2 && scales[std::size_t(axis)].drawn.empty()) return;
         const QString& t = r.axis_titles[std::size_t(axis)];
-        c.text(Role::AxisTitle, c.free_place(at, t, font, bounds, vertical, ways, 200), t, font, bounds,
-               vertical, axis);
+        bool found = false;
+        const QPointF place = c.free_place(at, t, font, bounds, vertical, ways, 200, &found);
+        if (found) c.text(Role::AxisTitle, place, t, font, bounds, vertical, axis);
     };
     title(0, QPointF(plot.center().x(), plot.bottom() + 10 + fm.height() * 1.5), false,
           {QPointF(0, 1), QPointF(1, 0), QPointF(-1, 0)});

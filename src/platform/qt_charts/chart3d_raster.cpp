@@ -107,11 +107,13 @@ void Canvas::line(Role role, QPointF a, QPointF b, const QColor& colour, bool da
         use(dashed ? Qt::DashLine : Qt::SolidLine, colour);
         p_.drawLine(a.toPoint(), b.toPoint());
     }
+    if (role == Role::Axis) lines_.emplace_back(a, b);
     record_line(role, a, b, colour, cell, depth, dashed, axis);
 }
 
 void Canvas::image(QPointF at, const QImage& img, const QRectF& shown) {
     p_.drawImage(at, img);
+    keep_clear(QPolygonF(shown));
     if (shapes_) {
         Chart3D_Shape s;
         s.kind = Chart3D_Shape::Polygon;

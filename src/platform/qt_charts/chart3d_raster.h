@@ -116,14 +116,20 @@ public:
     // A box of `size` centred on `centre`, moved inside `bounds`.
     static QRectF box_at(QPointF centre, QSizeF size, const QRect& bounds);
 
-    // True when `box` comes nearer than `kTextGap` pixels to a text drawn before.
+    // A convex area that no text may meet (the surface's block on screen, the projection's cells).
+    // The axes' lines (role Axis) are kept clear of texts as they are drawn.
+    void keep_clear(const QPolygonF& convex) { areas_.push_back(convex); }
+
+    // True when `box` comes nearer than `kTextGap` pixels to a text drawn before, or nearer than
+    // `kLineGap` to an axis's line or an area kept clear.
     bool meets(const QRectF& box) const;
 
     // `centre` moved the least distance along one of `ways` (unit vectors, tried in turn at each
-    // distance) so that the text there meets none drawn before; `centre` itself when no place within
-    // `reach` pixels is free.
+    // distance) so that the text there meets nothing (meets()); `found` tells whether a place within
+    // `reach` pixels was free, and `centre` itself is returned when none was.
     QPointF free_place(QPointF centre, const QString& t, const QFont& font, const QRect& bounds,
-                       bool vertical, std::initializer_list<QPointF> ways, double reach) const;
+                       bool vertical, std::initializer_list<QPointF> ways, double reach,
+                       bool* found = nullptr) const;
 
 private:
     // Whole pixels take the quicker path; neighbours share their rounded corners.
@@ -243,6 +249,8 @@ private:
     QPainter& p_;
     std::vector<Chart3D_Shape>* shapes_;
     std::vector<QRectF> texts_; // the boxes of the texts drawn
+    std::vector<QLineF> lines_; // the axes' lines drawn
+    std::vector<QPolygonF> areas_;
     QPen pen_{Qt::NoPen};
     QColor brush_;
     bool layer_open_ = false;

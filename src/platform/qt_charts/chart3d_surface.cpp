@@ -590,55 +590,93 @@ private:
             }
     }
 
-    // The three axes on the block's near edges with their scales and titles: first the axes, then
-    // their numbers, then the titles beyond the numbers.
+    // The box's eight corners on screen; the outline around them holds every line and cell of the
+    // picture, and no text may meet it.
+    void keep_box_clear() {
+        for (int i = 0; i < 8; ++i)
+            corners_[std::size_t(i)] =
+                view_.at(i & 1 ? sx_ / 2 : -sx_ / 2, i & 2 ? 0.5 : -0.5, i & 4 ? top_ : floor_);
+        c_.keep_clear(convex_outline(corners_.data(), 8));
+    }
+
+    // The point of axis k at `along` (its own coordinate in the box) on the edge (c1, c2): the other
+    // two coordinates in the order u, v, w.
+    QPointF axis_point(int k, double along, double c1, double c2) const {
+        return k == 0 ? view_.at(along, c1, c2) : k == 1 ? view_.at(c1, along, c2) : view_.at(c1, c2, along);
+    }
+
+    // The three axes on edges of the box's outline, the near floor edges and a side edge where they
+    // lie on it, with their scales and titles: first the axes, then their numbers beside them away from
+    // the box, then the titles beyond the numbers. An axis showing no numbers shows no title.
     void draw_axes() {
         const QFont font = label_font();
         const QFontMetrics fm(font);
+        keep_box_clear();
         const QPointF middle = view_.at(0, 0, 0);
         const double vb = -front_v_;
         std::vector<Scale> scales(3);
-        auto axis = [&](int k, QPointF a, QPointF b, const std::vector<double>& ticks, auto place) {
+        // Each axis's edges (its other two coordinates) in the order of preference.
+        using Edges = std::array<std::array<double, 2>, 4>;
+        const Edges edges[3] = {
+            {{{front_v_, floor_}, {front_v_, top_}, {-front_v_, floor_}, {-front_v_, top_}}},
+            {{{front_u_, floor_}, {front_u_, top_}, {-front_u_, floor_}, {-front_u_, top_}}},
+            {{{front_u_, vb}, {-front_u_, -vb}, {front_u_, -vb}, {-front_u_, vb}}}};
+        const double ends[3][2] = {{-sx_ / 2, sx_ / 2}, {-0.5, 0.5}, {floor_, top_}};
+        const std::vector<double> ticks[3] = {nice_ticks(e1_.lo, e1_.hi, 5), nice_ticks(e2_.lo, e2_.hi, 5),
+                                              lv_.hi > lv_.lo ? nice_ticks(lv_.lo, lv_.hi, 5)
+                                                              : std::vector<double>{lv_.lo}};
+        for (int k = 0; k < 3; ++k) {
             Scale& s = scales[std::size_t(k)];
             s.axis = k;
-            s.a = a;
-            s.b = b;
-            c_.line(Role::Axis, a, b, kLineColour, false, -1, 0, k);
-            QPointF out = (a + b) / 2 - middle;
-            // The value axis stands upright: its numbers and title go beside it.
-            if (k == 2) out = QPointF(out.x() >= 0 ? 1 : -1, 0);
-            const double len = std::hypot(out.x(), out.y());
-            s.out = len > 0 ? out / len : QPointF(0, 1);
-            for (double t : ticks) {
-                const QPointF p = place(t);
+            // An axis seen end on lies on no side of the outline: it keeps the first edge.
+            std::array<double, 2> edge = edges[k][0];
+            QPointF out;
+            bool outline = false;
+            for (const auto& e : edges[k])
+                if (outline_edge(axis_point(k, ends[k][0], e[0], e[1]), axis_point(k, ends[k][1], e[0], e[1]),
+                                 corners_.data(), 8, out)) {
+                    edge = e;
+                    outline = true;
+                    break;
+                }
+            s.a = axis_point(k, ends[k][0], edge[0], edge[1]);
+            s.b = axis_point(k, ends[k][1], edge[0], edge[1]);
+            if (!outline) {
+                out = (s.a + s.b) / 2 - middle;
+                const double len = std::hypot(out.x(), out.y());
+                out = len > 0 ? out / len : QPointF(0, 1);
+            }
+            s.out = out;
+            c_.line(Role::Axis, s.a, s.b, kLineColour, false, -1, 0, k);
+            for (double t : ticks[k]) {
+                const double at = k == 0 ? u_of(t) : k == 1 ? v_of(t) : w(t);
+                const QPointF p = axis_point(k, at, edge[0], edge[1]);
                 const QString label = number_label(t);
                 const double half = std::fabs(s.out.x()) * (fm.horizontalAdvance(label) / 2.0) +
                                     std::fabs(s.out.y()) * (fm.height() / 2.0);
-                c_.line(Role::Axis, p, p + s.out * 4, kLineColour);
+                c_.line(Role::Axis, p, p + s.out * 4, kLineColour, false, -1, 0, k);
                 s.texts.push_back(label);
                 s.centres.push_back(p + s.out * (7 + half));
             }
-        };
-        axis(0, view_.at(-sx_ / 2, front_v_, floor_), view_.at(sx_ / 2, front_v_, floor_),
-             nice_ticks(e1_.lo, e1_.hi, 5), [&](double t) { return view_.at(u_of(t), front_v_, floor_); });
-        axis(1, view_.at(front_u_, -0.5, floor_), view_.at(front_u_, 0.5, floor_),
-             nice_ticks(e2_.lo, e2_.hi, 5), [&](double t) { return view_.at(front_u_, v_of(t), floor_); });
-        axis(2, view_.at(front_u_, vb, floor_), view_.at(front_u_, vb, top_),
-             lv_.hi > lv_.lo ? nice_ticks(lv_.lo, lv_.hi, 5) : std::vector<double>{lv_.lo},
-             [&](double t) { return view_.at(front_u_, vb, w(t)); });
+        }
         draw_numbers(c_, scales, font, bounds_);
         for (const Scale& s : scales) {
+            if (s.drawn.empty()) continue;
             const QString& title = r_.axis_titles[std::size_t(s.axis)];
-            const bool sideways = s.axis == 2; // reads upwards beside the value axis
+            // The value axis's title reads upwards beside it while it stands more upright than flat.
+            const QPointF along = s.along();
+            const bool sideways = s.axis == 2 && std::fabs(along.y()) >= std::fabs(along.x());
             const QPointF mid = (s.a + s.b) / 2;
-            const double half = sideways ? fm.height() / 2.0
-                                         : std::fabs(s.out.x()) * (fm.horizontalAdvance(title) / 2.0) +
-                                               std::fabs(s.out.y()) * (fm.height() / 2.0);
+            const QSizeF size = Canvas::place_text(mid, title, font, bounds_, sideways).box.size();
+            const double half =
+                std::fabs(s.out.x()) * size.width() / 2 + std::fabs(s.out.y()) * size.height() / 2;
             // Beyond the numbers drawn (a slanting axis puts some farther out than others).
             const QPointF at = mid + s.out * (reach_of(s.drawn, mid, s.out, 7) + 5 + half);
-            c_.text(Role::AxisTitle,
-                    c_.free_place(at, title, font, bounds_, sideways, {s.out, s.along(), -s.along()}, 200),
-                    title, font, bounds_, sideways, s.axis);
+            bool found = false;
+            const QPointF place =
+                c_.free_place(at, title, font, bounds_, sideways, {s.out, along, -along}, 200, &found);
+            // Where no place is clear of the picture and the other texts, the title is left out.
+            if (found) c_.text(Role::AxisTitle, place, title, font, bounds_, sideways, s.axis);
         }
     }
 
@@ -650,6 +688,7 @@ private:
     const std::vector<double>& xs_;
     const std::vector<double>& ys_;
     Extent e1_{}, e2_{};
+    std::array<QPointF, 8> corners_{}; // the box's corners on screen
     double sx_ = 1, sy_ = 1, floor_ = 0, top_ = 0;
     double front_u_ = 0, front_v_ = 0;
     bool from_above_ = true;
