@@ -52,7 +52,8 @@ const Writer kWriters[] = {
      [](const std::string&) { return std::string("new"); }},
     {"replace_files_together",
      [](const fs::path& p) {
-         replace_files_together({{p, "new"}}, p.parent_path() / "m.qx1");
+         // The file is one of its model's own: a grouped replace writes no other.
+         replace_files_together({{p, "new"}}, p.parent_path() / (p.stem().string() + ".qx1"));
      },
      [](const std::string&) { return std::string("new"); }},
     {"rewrite in place", // as the printer writes a PDF file

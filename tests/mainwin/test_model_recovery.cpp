@@ -87,7 +87,8 @@ TEST_F(ModelRecovery, NewModelOverAModelKilledAtAnyStepOpensAsTheOldOrTheNewMode
         if (got == old_model) {
             ++old_seen;
             EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
-            EXPECT_EQ(recovery_message(), step > 1) << step; // put back when anything had moved
+            // Put back when anything had moved (step 1 names the journal, step 2 the first move).
+            EXPECT_EQ(recovery_message(), step > 2) << step;
         } else {
             ++new_seen;
             EXPECT_EQ(got, new_model_files) << "killed at step " << step;

@@ -236,13 +236,6 @@ TEST(ReplaceTogether, AWriteThroughALinkIntoItsFolderChangesTheLinkedFileAndKeep
             ::chmod(linked.c_str(), 0640);
             const Tree before = tree_bytes(dir.path());
             const std::string bytes = std::string("new through ") + l.link + " by " + w.name;
-            if (std::string_view(w.name) == "replace_files_together") {
-                // A grouped replace writes only the model's files in its folder: a file elsewhere
-                // is refused.
-                EXPECT_EQ(error_of([&] { w.write(dir / "model" / l.link, bytes); }), 75) << l.link;
-                EXPECT_EQ(tree_bytes(dir.path()), before) << l.link;
-                continue;
-            }
             w.write(dir / "model" / l.link, bytes);
             Tree expected = before;
             expected["model/shared/data.dat"] = bytes;
