@@ -3,6 +3,7 @@
 
 #include "display_fixture.h"
 
+#include "core/services/qt/pdf_without_printer.h"
 #include "display/output/qt/print_plot.h"
 #include "platform/qt/canvas_widget.h"
 #include "platform/qt/modal.h"
@@ -229,9 +230,10 @@ TEST_F(PrintPlotTest, RefusalsAndFailuresKeepTheDialogOpen) {
 }
 
 TEST(PrintFailureText, NamesTheFileOrThePrinterWithOneBlankBetweenWords) {
-    EXPECT_EQ(Print_Failure_Text("", "/m/demo.pdf"), "The file /m/demo.pdf cannot be written.");
-    EXPECT_EQ(Print_Failure_Text("Office", ""), "The printer Office reported an error; nothing was printed.");
-    EXPECT_EQ(Print_Failure_Text("", ""), "The printer reported an error; nothing was printed.");
+    EXPECT_EQ(core::Print_Failure_Text("", "/m/demo.pdf"), "The file /m/demo.pdf cannot be written.");
+    EXPECT_EQ(core::Print_Failure_Text("Office", ""),
+              "The printer Office reported an error; nothing was printed.");
+    EXPECT_EQ(core::Print_Failure_Text("", ""), "The printer reported an error; nothing was printed.");
 }
 
 TEST_F(PrintPlotTest, WithoutAPictureNothingOpens) {

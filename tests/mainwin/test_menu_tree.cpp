@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 #include "mainwin/menu_table.h"
 
+#include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -224,6 +225,82 @@ TEST_F(MenuTree, ShortcutsWorkOnlyWhileTheirItemCanBeChosen) {
     w().Set_Main_Mode(2); // disabled in mesh-size editing
     QTest::keyClick(&w(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(browse, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A caption as the README writes it: without its access key, trailing dots and blanks.
+QString plain_caption(QString text) {
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The README's prose (code blocks left out) with every run of white space one blank, so that a
+// path broken over two lines reads as one.
+QString readme_prose() {
+    QFile file(QStringLiteral(QX_TEST_DATA "/../../README.md"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList prose;
+    bool code = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("```"))) {
+            code = !code;
+            continue;
+        }
+        if (!code) prose << line;
+    }
+    return prose.join(QLatin1Char(' ')).simplified();
+}
+
+// Every "A > B" path of the README starts at a menu of the menu bar (the word before the first
+// ">") and goes on through the items of that menu and their submenus, each step naming an item
+// whole; the text after the last item is the sentence's own.
+TEST_F(MenuTree, EveryMenuPathOfTheReadmeNamesAnItem) {
+    const QString text = readme_prose();
+    const QString arrow = QStringLiteral(" > ");
+    int paths = 0;
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(arrow, from)) >= 0;) {
+        qsizetype start = at;
+        while (start > 0 && text[start - 1].isLetter())
+            --start;
+        const QString top = text.mid(start, at - start);
+        const QMenu* menu = nullptr;
+        for (QAction* a : w().menuBar()->actions())
+            if (plain_caption(a->text()) == top) menu = a->menu();
+        ASSERT_NE(menu, nullptr) << "no menu \"" << top.toStdString()
+                                 << "\" before: " << text.mid(start, 80).toStdString();
+        QString path = top;
+        qsizetype next = at + arrow.size();
+        while (true) {
+            // The longest caption of the menu that the text names whole.
+            const QAction* step = nullptr;
+            QString caption;
+            for (QAction* a : menu->actions()) {
+                const QString c = plain_caption(a->text());
+                if (c.isEmpty() || c.size() <= caption.size() || !text.mid(next).startsWith(c)) continue;
+                const qsizetype end = next + c.size();
+                if (end < text.size() && text[end].isLetterOrNumber()) continue;
+                step = a;
+                caption = c;
+            }
+            ASSERT_NE(step, nullptr) << "no item of " << path.toStdString() << " begins \""
+                                     << text.mid(next, 40).toStdString() << "\"";
+            path += arrow + caption;
+            next += caption.size();
+            if (!step->menu() || text.mid(next, arrow.size()) != arrow) break;
+            menu = step->menu();
+            next += arrow.size();
+        }
+        ++paths;
+        from = next;
+    }
+    EXPECT_GT(paths, 10);
 }
 
 } // namespace

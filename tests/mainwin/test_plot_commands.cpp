@@ -1,5 +1,6 @@
 // File > Save Plot As and File > Print Plot on the demo model's initial heads in the main window,
-// the files checked with outside readers (python3-ezdxf, hp2xx, ImageMagick, poppler) when present.
+// and the Print of the chart windows without a printer; the files checked with outside readers
+// (python3-ezdxf, hp2xx, ImageMagick, poppler) when present.
 
 #include "main_window_fixture.h"
 
@@ -14,9 +15,14 @@
 #include "platform/process.h"
 #include "platform/qt/printer.h"
 #include "platform/qt_charts/chart3d.h"
+#include "viewers/qt/flo_wei_pa.h"
+#include "viewers/qt/histogram_window.h"
 #include "viewers/qt/parameter_show_view.h"
+#include "viewers/qt/rewrite_window.h"
+#include "viewers/qt/view2d.h"
 #include "viewers/qt/view3d.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -24,6 +30,8 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -56,6 +64,10 @@ struct PlotCommands : test::MainWindowTest {
         ASSERT_EQ(state().Editor_State, 1);
     }
     void TearDown() override {
+        viewers::Unload_Histogram();
+        viewers::Unload_FloWeiPa();
+        viewers::Unload_ReWrite();
+        viewers::Unload_View2D();
         viewers::Unload_Parameter_Show_View();
         display::reset_print_settings();
         printer().set_output_file({});
@@ -187,30 +199,102 @@ TEST_F(PlotCommands, PrintPlotWithoutAPrinterWritesTheModelsPdf) {
     }
 }
 
-TEST_F(PlotCommands, WithoutAPrinterTheChartAndThePlotEachWriteTheirOwnPdf) {
+// Without a printer, the Print of Print Plot and of every chart window goes into a PDF file of the
+// window's own beside the model and says where; a later Print leaves every earlier file as it was.
+TEST_F(PlotCommands, WithoutAPrinterEachPrintWritesItsOwnPdfAndSaysWhere) {
     if (Printer::has_printer()) GTEST_SKIP() << "a printer is installed";
-    // Tools > Result Viewer > Spatial Distribution, Apply, Print.
-    w().click("mnuToolsShowView");
-    viewers::Parameter_Show_View& viewer = viewers::Parameter_Show_View_Form();
-    viewer.cmdShow3D()->click();
-    viewer.view3d().cmdPrint()->click();
-    EXPECT_EQ(viewer.view3d().Chart3D1()->record().prints, 1);
-    // Then File > Print Plot > Print.
-    set_modal_handler([](QDialog& d) {
-        d.findChild<QPushButton*>("Command1_0")->click();
+    auto& s = state();
+    // A monitoring log of the first point (three depths) and a mass balance of two times.
+    std::string log = (model / "demo").string() +
+                      "\r\n12/13/26      23:00:00 I0, J0, Depth, Perm, Por, Density, Head, Temp, Vx, Vy, Vz, "
+                      "Pres\r\nMonitoring Point: " +
+                      std::string(s.Observation_Bores(1).name.str()) + "\r\n";
+    for (int r = 1; r <= 3; ++r)
+        log +=
+            "  1 1 " + std::to_string(r) + " 1E-12 0.2 1000 10 " + std::to_string(10 + r) + " 0 0 0 0.1\r\n";
+    test::write_bytes(model / "demo.cal", log);
+    test::write_bytes(model / "demo.fwp", "x\r\n001,\r\nY - axis->t,dt,q,\r\n 1  2  8  4\r\n 2  2  8  4");
+    // Modal charts: Print from their File menu, then Exit.
+    const auto print_modal_chart = [](QDialog& d) {
+        d.findChild<QAction*>("mnuPrint")->trigger();
+        d.findChild<QAction*>("mnuExit")->trigger();
         return d.result();
-    });
-    w().click("file_print_plot");
-    for (const char* name : {"demo_chart.pdf", "demo.pdf"}) {
-        const fs::path pdf = model / name;
-        ASSERT_TRUE(fs::exists(pdf)) << name;
-        EXPECT_EQ(test::read_bytes(pdf).substr(0, 5), "%PDF-") << name;
-        if (const auto info = run("/usr/bin/pdfinfo", {QString::fromStdString(pdf.string())})) {
-            EXPECT_NE(info->find("Pages:           1\n"), std::string::npos) << name << ": " << *info;
-        }
+    };
+    struct Case {
+        const char* file;
+        const char* caption;
+        std::function<void()> print;
+    };
+    const Case cases[] = {
+        {"demo_chart.pdf", "Parameter Distribution",
+         [&] {
+             // Tools > Result Viewer > Spatial Distribution, Apply, Print.
+             w().click("mnuToolsShowView");
+             viewers::Parameter_Show_View& viewer = viewers::Parameter_Show_View_Form();
+             viewer.cmdShow3D()->click();
+             viewer.view3d().cmdPrint()->click();
+         }},
+        {"demo.pdf", "Print Plot",
+         [&] {
+             set_modal_handler([](QDialog& d) {
+                 d.findChild<QPushButton*>("Command1_0")->click();
+                 return d.result();
+             });
+             w().click("file_print_plot");
+         }},
+        {"demo_time.pdf", "Temporal Development",
+         [&] {
+             w().click("mnuToolsShowTemp");
+             ASSERT_TRUE(viewers::View2D_Loaded());
+             viewers::View2D_Form().findChild<QPushButton*>("cmdPrint")->click();
+         }},
+        {"demo_log.pdf", "Parameter versus Depth",
+         [&] {
+             w().click("mnuToolsShowLog");
+             viewers::ReWrite& logs = viewers::ReWrite_Form();
+             logs.ChParameter(1)->setCurrentIndex(0);
+             emit logs.ChParameter(1)->activated(0);
+             set_modal_handler(print_modal_chart);
+             logs.ViewGraph()->click();
+         }},
+        {"demo_balance.pdf", "Mass Balance Boundary",
+         [&] {
+             w().click("mnuToolsShowWeighted");
+             viewers::FloWeiPa& balance = viewers::FloWeiPa_Form();
+             balance.ChParameter(0)->setCurrentIndex(0);
+             balance.ChParameter(2)->setCurrentIndex(2);
+             set_modal_handler(print_modal_chart);
+             balance.ViewGraph()->click();
+         }},
+        {"demo_histogram.pdf", "Histogram",
+         [&] {
+             w().click("mnuToolsHistogram");
+             viewers::Histogram_Form().findChild<QPushButton*>("cmdPrint")->click();
+         }},
+    };
+    std::map<std::string, std::string> printed;
+    for (const Case& c : cases) {
+        ui_.calls.clear();
+        c.print();
+        set_modal_handler(nullptr);
+        const fs::path pdf = model / c.file;
+        ASSERT_TRUE(fs::exists(pdf)) << c.file;
+        printed[c.file] = test::read_bytes(pdf);
+        EXPECT_EQ(printed[c.file].substr(0, 5), "%PDF-") << c.file;
+        EXPECT_TRUE(ui_.of_kind("error").empty()) << c.file;
+        const auto messages = ui_.of_kind("message");
+        ASSERT_EQ(messages.size(), 1u) << c.file;
+        EXPECT_EQ(messages[0].text, "No printer is installed; the page was written to " + pdf.string() + ".");
+        EXPECT_EQ(messages[0].title, c.caption);
+        EXPECT_EQ(messages[0].icon, MsgIcon::Information);
+        EXPECT_EQ(messages[0].buttons, MsgButtons::OK);
+        // No Print writes into a file another one wrote.
+        for (const auto& [name, bytes] : printed)
+            EXPECT_EQ(test::read_bytes(model / name), bytes) << name << " after " << c.file;
     }
-    EXPECT_TRUE(ui_.of_kind("error").empty());
-    EXPECT_TRUE(ui_.messages().empty());
+    if (const auto info =
+            run("/usr/bin/pdfinfo", {QString::fromStdString((model / "demo_time.pdf").string())}))
+        EXPECT_NE(info->find("Pages:           1\n"), std::string::npos) << *info;
 }
 
 } // namespace

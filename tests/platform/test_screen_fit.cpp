@@ -1,8 +1,12 @@
 #include "platform/qt/screen_fit.h"
 
+#include "platform/qt/fit_captions.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -51,6 +55,35 @@ TEST(ScreenFit, AWindowThatFitsKeepsItsSizeAndPlaceAndMenusAreLeftAlone) {
     popup.show();
     EXPECT_EQ(popup.size(), area.size() + QSize(100, 100));
     popup.hide();
+}
+
+// A window that follows its table's columns grows with a wider column up to the screen's width,
+// moving left to stay on the screen, and narrows again with the column.
+TEST(ScreenFit, AWindowFollowingItsColumnsStaysWithinTheScreen) {
+    const QRect area = available();
+    QDialog window;
+    auto* table = new QTableWidget(3, 3, &window);
+    table->setHorizontalHeaderLabels({"One", "Two", "Three"});
+    (new QVBoxLayout(&window))->addWidget(table);
+    fit_table_to_columns(*table);
+    window_follows_columns(*table);
+    window.move(area.right() - 400, area.top() + 10);
+    window.show();
+    QApplication::processEvents();
+    const int opened = window.width();
+    QHeaderView& h = *table->horizontalHeader();
+    const int first = h.sectionSize(0);
+    h.resizeSection(0, first + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(window.width(), opened + 100);
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
+    h.resizeSection(0, area.width() * 2);
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().width(), area.width());
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
+    h.resizeSection(0, first);
+    QApplication::processEvents();
+    EXPECT_EQ(window.width(), opened);
 }
 
 } // namespace

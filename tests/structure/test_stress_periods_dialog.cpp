@@ -15,6 +15,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -229,6 +232,52 @@ TEST_F(StressPeriodDialog, TheWindowIsAsWideAsTheTablesColumnsWithNoEmptyWidthBe
         d.resize(d.width() + 100, d.height());
         QApplication::processEvents();
         EXPECT_EQ(h.length(), d.TDBGrid1().viewport()->width());
+    });
+}
+
+// A unit change that widens the Length column widens the window with it, so that every heading
+// stays whole without a horizontal scroll bar; a narrower column narrows the window again. The
+// window stays on the screen.
+TEST_F(StressPeriodDialog, TheWindowFollowsItsColumnsWidths) {
+    show([&](Temporal_Discretization& d) {
+        QApplication::processEvents();
+        auto& t = d.TDBGrid1();
+        const QAbstractItemView& items = t;
+        QHeaderView& h = *t.horizontalHeader();
+        auto* unit = child<QComboBox>(d, "Time_unit_combo");
+        const int opened = d.width();
+        // Period 1 "400", Tab; unit seconds; row 2 "1", Enter; seconds, then days.
+        t.setCurrentIndex(t.model()->index(0, Col_Length));
+        test::type_in_table(t, "400\t");
+        unit->setCurrentIndex(1);
+        t.setCurrentIndex(t.model()->index(1, Col_Length));
+        test::type_in_table(t, "1");
+        QTest::keyClick(t.indexWidget(t.currentIndex()), Qt::Key_Return);
+        unit->setCurrentIndex(1);
+        unit->setCurrentIndex(4);
+        QApplication::processEvents();
+        ASSERT_EQ(t.text(1, Col_Length), "1.157407E-05");
+        const int widened = h.sectionSize(Col_Length);
+        EXPECT_GT(d.width(), opened);
+        // Every column as wide as its heading and cells need (but one the user narrowed), all of
+        // them in the table without a scroll bar, the window on the screen.
+        const auto whole = [&](int narrowed) {
+            for (int c = 0; c < h.count(); ++c)
+                if (c != narrowed)
+                    EXPECT_GE(h.sectionSize(c), std::max(heading_width(h, c), items.sizeHintForColumn(c)))
+                        << c;
+            EXPECT_EQ(h.length(), t.viewport()->width());
+            EXPECT_FALSE(t.horizontalScrollBar()->isVisible());
+            EXPECT_TRUE(d.screen()->availableGeometry().contains(d.frameGeometry()));
+        };
+        whole(-1);
+        // Dragged narrower, the column takes the window with it.
+        const int wide = d.width();
+        h.resizeSection(Col_Length, widened - 20);
+        QApplication::processEvents();
+        EXPECT_EQ(d.width(), wide - 20);
+        whole(Col_Length);
+        click(d, "Cancel_Button");
     });
 }
 

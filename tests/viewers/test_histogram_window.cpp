@@ -304,8 +304,10 @@ TEST_F(HistogramWindow, CountDrawsBarsWhosePictureReadsAsPng) {
     const QString png = QString::fromStdString((dir / "histogram.png").string());
     const QImage image = f.chart()->picture();
     ASSERT_TRUE(image.save(png, "PNG"));
-    const QString pdf = QString::fromStdString((dir / "histogram.pdf").string());
+    // Without a printer the chart goes into the model's "_histogram.pdf".
+    QString pdf = QString::fromStdString((dir / "histogram.pdf").string());
     printer().set_output_file(pdf);
+    if (!Printer::has_printer()) pdf = QString::fromStdString((dir / "demo_histogram.pdf").string());
     click(f, "cmdPrint");
     EXPECT_EQ(f.chart()->record().prints, 1);
     EXPECT_GT(QFile(pdf).size(), 0);

@@ -188,8 +188,10 @@ TEST_F(View1DChart, BalanceModesAndTitles) {
 
 TEST_F(View1DChart, MenuPrintsAndExits) {
     log(1, 3, 15, ", 2*CONC, 1*MIN");
-    const auto pdf = dir / "chart.pdf";
+    // Without a printer the log goes into the model's "_log.pdf", whatever was printed before.
+    auto pdf = dir / "chart.pdf";
     printer().set_output_file(QString::fromStdString(pdf.string()));
+    if (!Printer::has_printer()) pdf = dir / "demo_log.pdf";
     int result = -1;
     act = [&](QDialog& d) {
         d.findChild<QAction*>("mnuPrint")->trigger();

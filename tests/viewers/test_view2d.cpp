@@ -222,18 +222,34 @@ TEST_F(View2DWindow, HelpPrintExitAndTheViewersClosing) {
     viewers::View2D& f = open();
     f.findChild<QPushButton*>("cmdHelp")->click();
     EXPECT_EQ(helps, std::vector<int>{70});
-    const QString pdf = QString::fromStdString((dir / "chart.pdf").string());
+    // Without a printer the chart goes into the model's "_time.pdf", whatever was printed before.
+    QString pdf = QString::fromStdString((dir / "chart.pdf").string());
     printer().set_output_file(pdf);
+    if (!Printer::has_printer()) pdf = QString::fromStdString((dir / "m_time.pdf").string());
     f.findChild<QPushButton*>("cmdPrint")->click();
     printer().set_output_file({});
     EXPECT_EQ(f.Chart2D1()->record().prints, 1);
     EXPECT_GT(QFile(pdf).size(), 0);
+    if (!Printer::has_printer()) {
+        // A file that cannot be written is named in a message of the window, not the error dialog.
+        const std::string model = core::state().Model_Path_Name;
+        core::state().Model_Path_Name = (dir / "gone" / "m.qxm").string();
+        ui.calls.clear();
+        f.findChild<QPushButton*>("cmdPrint")->click();
+        core::state().Model_Path_Name = model;
+        const auto m = ui.of_kind("message");
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, "The file " + (dir / "gone" / "m_time.pdf").string() + " cannot be written.");
+        EXPECT_EQ(m[0].title, "Temporal Development");
+        EXPECT_EQ(m[0].icon, MsgIcon::Exclamation);
+    }
     // The chart fills the window right of the panel (widened to its parameter names), keeping
     // the margin on its right.
     f.resize(900, 600);
     const QWidget* panel = f.findChild<QWidget*>("Panel");
     ASSERT_GT(panel->width(), 200);
-    EXPECT_EQ(f.Chart2D1()->geometry(), QRect(panel->width(), 0, (900 * 15 - 3036) / 15 - (panel->width() - 200), 600));
+    EXPECT_EQ(f.Chart2D1()->geometry(),
+              QRect(panel->width(), 0, (900 * 15 - 3036) / 15 - (panel->width() - 200), 600));
     f.findChild<QPushButton*>("cmdBack")->click();
     EXPECT_FALSE(viewers::View2D_Loaded());
 

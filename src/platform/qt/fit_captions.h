@@ -28,6 +28,11 @@ void hold_all_columns(QTableView& table);
 // stays to the right of the columns.
 void fit_table_to_columns(QTableView& table);
 
+// From now on, whenever a column of `table` changes its width, the table takes the width that shows
+// its columns beside each other (the last one as wide as its heading or cells need) and its window
+// widens or narrows by as much, up to the available width of its screen, and stays on the screen.
+void window_follows_columns(QTableView& table);
+
 // Widens `box` so that each of `texts` (and each of its items) shows whole in its field.
 void widen_to_items(QComboBox& box, std::initializer_list<QString> texts = {});
 

@@ -146,6 +146,8 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
     layout->addLayout(buttons);
     TDBGrid1_->setMinimumHeight(420);
     fit_table_to_columns(*TDBGrid1_);
+    // A column widened to a longer number (or narrowed) takes the window's width with it.
+    window_follows_columns(*TDBGrid1_);
 
     auto on_click = [this](QPushButton* b, void (Temporal_Discretization::*procedure)()) {
         connect(b, &QPushButton::clicked, this,

@@ -2,17 +2,18 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
-#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/qt_charts/chart2d.h"
 #include "platform/ui.h"
 #include "viewers/file_stem.h"
 #include "viewers/histogram_field.h"
 #include "viewers/histogram_file.h"
+#include "viewers/qt/chart_print.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -382,9 +383,7 @@ void Histogram::Load_Matrix() {
 
 void Histogram::cmdPrint_Click() {
     ErrorScope err{kModule, "cmdPrint_Click", Trap::Dialog, "[Histogram] Private Sub cmdPrint_Click()"};
-    err.step([&] {
-        if (!Chart2D1_->print()) qx::raise(482, "Printer error: the chart could not be printed.");
-    });
+    err.step([&] { Print_Chart_Page(*this, "_histogram.pdf", [&] { return Chart2D1_->print(); }); });
 }
 
 void Histogram::cmdExit_Click() {

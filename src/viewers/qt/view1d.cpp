@@ -10,6 +10,7 @@
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/text_units.h"
+#include "viewers/qt/chart_print.h"
 #include "viewers/qt/rewrite_window.h"
 #include "viewers/well_logs.h"
 
@@ -252,7 +253,8 @@ void View1D::Get_MB_Array() {
 void View1D::mnuPrint_Click() {
     ErrorScope err{kModule, "mnuPrint_Click", Trap::Dialog, "[View1D] Private Sub mnuPrint_Click()"};
     err.step([&] {
-        if (!Chart2D1_->print()) qx::raise(482, "Printer error: the chart could not be printed.");
+        Print_Chart_Page(*this, balance_mode() ? "_balance.pdf" : "_log.pdf",
+                         [&] { return Chart2D1_->print(); });
     });
 }
 

@@ -3,13 +3,14 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
-#include "platform/qt/fit_captions.h"
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt_charts/chart2d.h"
 #include "platform/ui.h"
 #include "viewers/monitoring_location.h"
+#include "viewers/qt/chart_print.h"
 #include "viewers/qt/parameter_show_view.h"
 #include "viewers/show2d.h"
 
@@ -496,9 +497,7 @@ bool View2D::eventFilter(QObject* watched, QEvent* event) {
 
 void View2D::cmdPrint_Click() {
     ErrorScope err{kModule, "cmdPrint_Click", Trap::Dialog, "[View2D] Private Sub cmdPrint_Click()"};
-    err.step([&] {
-        if (!chart_->print()) qx::raise(482, "Printer error: the chart could not be printed.");
-    });
+    err.step([&] { Print_Chart_Page(*this, "_time.pdf", [&] { return chart_->print(); }); });
 }
 
 void View2D::cmdHelp_Click() {
@@ -533,7 +532,8 @@ void View2D::Form_Resize() {
     err.step([&] {
         const int W = width() * kTwipsPerPixel;
         const int extra = panel_->width() - kPanelWidth / kTwipsPerPixel;
-        chart_->setGeometry(panel_->width(), 0, std::max(0, (W - kPanelMargin) / kTwipsPerPixel - extra), height());
+        chart_->setGeometry(panel_->width(), 0, std::max(0, (W - kPanelMargin) / kTwipsPerPixel - extra),
+                            height());
     });
 }
 

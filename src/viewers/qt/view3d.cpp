@@ -1,11 +1,11 @@
 #include "viewers/qt/view3d.h"
 
-#include "core/services/qt/pdf_without_printer.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/qt_charts/chart3d.h"
 #include "platform/ui.h"
+#include "viewers/qt/chart_print.h"
 #include "viewers/qt/parameter_show_view.h"
 #include "viewers/show2d.h"
 
@@ -87,8 +87,7 @@ void View3D::cmdPrint_Click() {
     ErrorScope err{"View3D", "cmdPrint_Click", Trap::Dialog, "[View3D] Private Sub cmdPrint_Click()"};
     err.step([&] {
         // Without a printer the chart goes into a PDF file of its own beside the model.
-        core::Print_Into_Pdf_Without_Printer("_chart.pdf");
-        if (!chart_->print()) qx::raise(482, "Printer error: the chart could not be printed.");
+        Print_Chart_Page(*this, "_chart.pdf", [&] { return chart_->print(); });
     });
 }
 

@@ -257,35 +257,33 @@ QRectF PrintPlot::print_rectangle() const {
             double(height)};
 }
 
-std::string Print_Failure_Text(const std::string& printer_name, const std::string& pdf) {
-    if (!pdf.empty()) return "The file " + pdf + " cannot be written.";
-    return "The printer " + (printer_name.empty() ? std::string() : printer_name + " ") +
-           "reported an error; nothing was printed.";
-}
-
 bool PrintPlot::Print_Picture() {
     Printer& printer_ = printer();
     ui().set_busy(true);
     bool ok = false;
-    std::string failure;
+    std::string failure, pdf;
     try {
         const QRectF r = print_rectangle();
         // Whatever another command printed into meanwhile, the page goes to the model's own file.
-        core::Print_Into_Pdf_Without_Printer(".pdf");
+        pdf = core::Print_Into_Pdf_Without_Printer(".pdf");
         if (printer_.begin()) {
             printer_.draw_picture(Worksheet_Picture(), r.x(), r.y(), r.width(), r.height());
             ok = printer_.end();
         }
         if (!ok)
-            failure = Print_Failure_Text(printer_.device().printerName().toStdString(),
-                                         printer_.output_file().toStdString());
+            failure = core::Print_Failure_Text(printer_.device().printerName().toStdString(),
+                                               printer_.output_file().toStdString());
     } catch (const RuntimeError& e) {
         if (printer_.active()) printer_.end();
         failure = e.text();
     }
     ui().set_busy(false);
-    if (!ok) ui().message_box(failure, MsgButtons::OK, MsgIcon::Exclamation);
-    return ok;
+    if (!ok) {
+        ui().message_box(failure, MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    core::Tell_Pdf_Written(pdf, windowTitle().toStdString());
+    return true;
 }
 
 void PrintPlot::load() {

@@ -41,10 +41,6 @@ struct Preview_Layout {
     double Image_Left = 0, Image_Top = 0, Image_Width = 0, Image_Height = 0;
 };
 
-// The message of a print that failed: the PDF file that could not be written, or else the printer
-// that failed (a printer without a name is left out of the sentence).
-std::string Print_Failure_Text(const std::string& printer_name, const std::string& pdf);
-
 class PrintPlot : public QDialog {
     Q_OBJECT
 public:
