@@ -40,13 +40,6 @@ void widen_to_headings(QTableView& table) {
     }
 }
 
-void hold_all_columns(QTableView& table) {
-    int width = table.horizontalHeader()->length() + 2 * table.frameWidth() +
-                table.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &table);
-    if (!table.verticalHeader()->isHidden()) width += table.verticalHeader()->sizeHint().width();
-    if (table.minimumWidth() < width) table.setMinimumWidth(width);
-}
-
 namespace {
 
 // The width a column needs for its cells and its heading.
@@ -96,6 +89,11 @@ void follow_columns(QTableView& table) {
 }
 
 } // namespace
+
+void hold_all_columns(QTableView& table) {
+    const int width = table_width_for(table, table.horizontalHeader()->length());
+    if (table.minimumWidth() < width) table.setMinimumWidth(width);
+}
 
 void fit_table_to_columns(QTableView& table) {
     QHeaderView& header = *table.horizontalHeader();
