@@ -1,5 +1,6 @@
 #include "platform/change_names.h"
 
+#include "platform/files.h"
 #include "platform/text_units.h"
 
 #include <algorithm>
@@ -26,11 +27,6 @@ fs::path plain_folder(const fs::path& folder) {
 
 bool has_dot_dot(const fs::path& p) {
     return std::any_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
-}
-
-// Whether `p` is `folder` or lies below it (both resolved).
-bool inside(const fs::path& p, const fs::path& folder) {
-    return std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
 }
 
 } // namespace
@@ -72,7 +68,7 @@ bool change_target(const fs::path& target, const fs::path& model) {
     const fs::path real_folder = fs::weakly_canonical(folder, ec);
     if (ec) return false;
     const fs::path real_target = fs::weakly_canonical(target, ec);
-    if (ec || !inside(real_target, real_folder) || real_target == real_folder) return false;
+    if (ec || !lies_within(real_target, real_folder) || real_target == real_folder) return false;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
         if (!it->is_symlink(type_ec) || !change_file_name(it->path().filename().string(), model_name))

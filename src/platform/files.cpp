@@ -173,11 +173,7 @@ std::optional<fs::path> destination_inside(const fs::path& link) {
     if (ec) return std::nullopt;
     const fs::path folder = fs::canonical(folder_of(link), ec);
     if (ec) return std::nullopt;
-    auto t = to.begin();
-    for (const fs::path& part : folder) {
-        if (t == to.end() || *t != part) return std::nullopt;
-        ++t;
-    }
+    if (!lies_within(to, folder)) return std::nullopt;
     return to;
 }
 
@@ -230,6 +226,10 @@ void replace_link(const fs::path& link, bool copy) {
 }
 
 } // namespace
+
+bool lies_within(const fs::path& p, const fs::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
+}
 
 fs::path file_to_write(const fs::path& p, WriteUse use) {
     if (!is_link(p)) return p;

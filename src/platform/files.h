@@ -45,6 +45,9 @@ enum class WriteUse {
 // when it leads to something that is no regular file (70 when that cannot be read).
 fs::path file_to_write(const fs::path& p, WriteUse use);
 
+// Whether `p` is `folder` or lies below it, part by part (both given as resolved paths).
+bool lies_within(const fs::path& p, const fs::path& folder);
+
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
 // over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,
 // the old file stays as it was and run-time error 75 goes to the caller; a file we may not write

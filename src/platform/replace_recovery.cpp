@@ -1,6 +1,7 @@
 #include "platform/replace_recovery.h"
 
 #include "platform/change_names.h"
+#include "platform/files.h"
 #include "platform/replace_journal.h"
 #include "platform/text_units.h"
 #include "platform/work_names.h"
@@ -171,9 +172,8 @@ RecoveryReport recover_model_files(const fs::path& model) {
     // Nothing that a journal left untouched names goes, nor a folder holding it.
     const auto named = [&](const fs::path& p) {
         const fs::path at = plain(p);
-        return std::any_of(untouched.begin(), untouched.end(), [&](const fs::path& u) {
-            return std::mismatch(at.begin(), at.end(), u.begin(), u.end()).first == at.end();
-        });
+        return std::any_of(untouched.begin(), untouched.end(),
+                           [&](const fs::path& u) { return lies_within(u, at); });
     };
     std::erase_if(work, [&](const Found& f) { return named(f.path); });
 

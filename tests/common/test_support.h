@@ -73,6 +73,9 @@ bool killed_at_step(int step, const std::function<void()>& body, bool refuse_lin
 // which `before_step` holds. True when the child was killed.
 bool killed_when(const std::function<bool()>& before_step, const std::function<void()>& body);
 
+// A process id of this machine that no longer runs.
+long dead_pid();
+
 // While it lives, a write that would make a file larger than `bytes` fails (EFBIG), as on a full
 // device; the signal such a write sends is ignored meanwhile.
 class FileSizeLimit {

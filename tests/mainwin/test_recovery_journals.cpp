@@ -33,15 +33,6 @@ std::string journal_text(const std::string& model, const std::string& id,
     return text + "end\n";
 }
 
-// A process id of this machine that no longer runs.
-long dead_pid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 struct RecoveryJournals : test::ModelRecoveryTest {
     // <root>/old holds the demo, open; <root>/new an older model "copy" whose grid, zones,
     // permeability and wells files the copy replaces.
@@ -85,8 +76,8 @@ struct RecoveryJournals : test::ModelRecoveryTest {
 // Journals planted beside a model, none of which may change a file: each names something other than
 // the model's own files with asides of its own id, and is left with every file it names.
 TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
-    const std::string host = work_host(), id = host + "." + std::to_string(dead_pid()) + ".1";
-    const std::string other_id = host + "." + std::to_string(dead_pid()) + ".2";
+    const std::string host = work_host(), id = host + "." + std::to_string(test::dead_pid()) + ".1";
+    const std::string other_id = host + "." + std::to_string(test::dead_pid()) + ".2";
     struct Row {
         const char* what;
         std::string model, id;
@@ -279,7 +270,7 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
     const fs::path folder = models / "damaged_alone";
     copy_demo(folder);
     const fs::path journal =
-        folder / (".demo.qx1.journal." + work_host() + "." + std::to_string(dead_pid()) + ".3");
+        folder / (".demo.qx1.journal." + work_host() + "." + std::to_string(test::dead_pid()) + ".3");
     write_bytes(journal, "Quorvex file replacement journal\nmodel demo.qx1\n");
     open(folder / "demo.qx1");
     EXPECT_FALSE(fs::exists(journal));

@@ -49,15 +49,6 @@ void replace_model(const fs::path& dir) {
                            dir / "m.qx1");
 }
 
-// A process id of this machine that no longer runs.
-long dead_pid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
     for (const bool links : {true, false}) {
         int old_seen = 0, new_seen = 0;
@@ -274,7 +265,7 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
     write_bytes(outside / "kept", "outside");
     fs::create_directory(outside / "folder");
     write_bytes(outside / "folder" / "kept", "outside");
-    const std::string host = work_host(), dead = std::to_string(dead_pid());
+    const std::string host = work_host(), dead = std::to_string(test::dead_pid());
     const std::string of_dead = "." + host + "." + dead + ".";
     enum Kind { File, Folder, Link };
     const struct {
@@ -328,7 +319,7 @@ TEST(ReplaceRecovery, AChangeIsLeftAloneOnlyWhileItsJournalIsLocked) {
     } rows[] = {
         {"a running process's id, its writer's lock held", ::getppid(), true, false},
         {"a running process's id, no lock", ::getppid(), false, false},
-        {"a dead process's id, a second open description locked", dead_pid(), false, true},
+        {"a dead process's id, a second open description locked", test::dead_pid(), false, true},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -374,7 +365,7 @@ TEST(ReplaceRecovery, AChangeIsLeftAloneOnlyWhileItsJournalIsLocked) {
 TEST(ReplaceRecovery, FilesNotPutBackAreNamedWithWhereTheyWait) {
     TempDir dir;
     make_old(dir.path());
-    const std::string id = work_host() + "." + std::to_string(dead_pid()) + ".1";
+    const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
     const fs::path xy_aside = work_path(dir / "m.xy", WorkKind::Aside, id),
                    l_aside = work_path(dir / "m.l", WorkKind::Aside, id);
     write_bytes(xy_aside, "xy older");
@@ -425,7 +416,7 @@ TEST(WorkNames, NamesOfThisFormOnlyAreRead) {
 // work of its file: recovery and the cleaning of leftovers take it for the model's.
 TEST(WorkNames, ALongNameIsShortenedToFitAndStillServesItsFile) {
     TempDir dir;
-    const std::string stem(235, 'a'), dead_id = work_host() + "." + std::to_string(dead_pid()) + ".1";
+    const std::string stem(235, 'a'), dead_id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
     const std::string model = stem + ".qx1";
     for (const WorkKind kind : {WorkKind::Temporary, WorkKind::Staging, WorkKind::Aside, WorkKind::Journal}) {
         for (const std::string& name : {model, stem + ".per", stem + ".pol.bak", std::string("ghe.ini")}) {
