@@ -73,7 +73,7 @@ void silent_hooks() {
     h.set_menu_checked = [](const std::string&, bool) {};
     h.set_menu_enabled = [](const std::string&, bool) {};
     h.set_menu_visible = [](const std::string&, bool) {};
-    h.set_caption = [](const std::string&) {};
+    h.set_model_caption = [](const std::string&) {};
     h.Set_Main_Mode = [](int) {};
     h.set_toolbar_button_pressed = [](int, bool) {};
     h.set_value_display = [](int, const std::string&, int) {};

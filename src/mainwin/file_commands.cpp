@@ -62,6 +62,7 @@ void file_new_model_Click() {
     core::Show_Save_Dialog(path, title, "qx1", "New Model", "QX models (*.qx1)|*.qx1", chosen, filter);
     if (!chosen || !ends_with_nocase(path, ".qx1")) return;
     if (!core::Model_Path_Accepted(path, "New Model")) return;
+    if (!core::Model_Name_Accepted(path, "New Model")) return;
 
     // The dialog asked for the model file in any spelling; the KD model file of the stem, which is
     // deleted with the rest, is asked for here.
@@ -134,7 +135,7 @@ void file_new_model_Click() {
     }
     // The plot file that the defaults named in the work folder sits beside the model.
     s.Plot_File_Name = core::Model_Stem() + ".dxf";
-    hooks().set_caption(core::Model_Caption(s.Model_Name));
+    hooks().set_model_caption(s.Model_Name);
     err.step([&] { core::Update_Recent_Files(s.Model_Path_Name); });
 }
 

@@ -160,7 +160,11 @@ void Connect_Main_Window_Hooks() {
     };
     h.Edit_data_for = [](const std::string& title, float value) { Edit_data_for(title, value); };
 
-    h.set_caption = [](const std::string& text) { main_window().setWindowTitle(qs(text)); };
+    // Every letter upper-cased, not only the ASCII ones.
+    h.set_model_caption = [](const std::string& name) {
+        main_window().setWindowTitle(QStringLiteral("Quorvex - [") + qs(name).toUpper() +
+                                     QStringLiteral("]"));
+    };
     h.Set_Main_Mode = [](int mode) { main_window().Set_Main_Mode(static_cast<std::int16_t>(mode)); };
     h.set_toolbar_button_pressed = [](int i, bool on) { main_window().set_button_value(i, on ? 1 : 0); };
     h.toolbar_button_value = [](int i) { return main_window().button_value(i); };

@@ -176,6 +176,7 @@ void file_import_model_Click() {
                                chosen, filter, false);
         if (!chosen || target.empty()) return;
         if (!core::Model_Path_Accepted(target, "Import Model")) return;
+        if (!core::Model_Name_Accepted(target, "Import Model")) return;
         // A model file of the target's name in any spelling is overwritten only when confirmed.
         if (!case_variants(target).empty() &&
             ui().message_box("The project already exists. Do you want to overwrite all project files?",
@@ -254,7 +255,7 @@ void file_import_model_Click() {
             failed(Import_Failure());
             return;
         }
-        hooks().set_caption(core::Model_Caption(s.Model_Name));
+        hooks().set_model_caption(s.Model_Name);
         ui().message_box("Process finished.", MsgButtons::OK, MsgIcon::Information, "Import Model");
         Data_Status(1, 2) = 1;
     });
@@ -284,6 +285,7 @@ void file_save_model_as_Click() {
             if (!ask_new_model(path, title)) return;
         }
         if (!core::Model_Path_Accepted(path, "Save Model As")) return;
+        if (!core::Model_Name_Accepted(path, "Save Model As")) return;
         // The copy is made whole in a folder of its own and then replaces another model of that
         // name (none of whose datasets stays beside it) and the shared files in one step: a copy
         // that fails leaves the target folder as it was.

@@ -117,6 +117,10 @@ bool ProfileFile::has_key(std::string_view section, std::string_view key) const 
     return find_value_line(section, key) != nullptr;
 }
 
+bool ProfileFile::has_section(std::string_view section) const {
+    return section_index_.count(fold_case(strip_blanks(section))) != 0;
+}
+
 int64_t ProfileFile::read_int(std::string_view section, std::string_view key, int64_t def) const {
     const std::string* line = find_value_line(section, key);
     if (!line) return def;

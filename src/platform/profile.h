@@ -37,6 +37,8 @@ public:
 
     // True when the section holds the key.
     bool has_key(std::string_view section, std::string_view key) const;
+    // True when a header line names the section.
+    bool has_section(std::string_view section) const;
 
     // Replaces the value of the key or creates the key and its section. A value that cannot be
     // stored in the file's encoding raises the conversion error and leaves the file unchanged.

@@ -185,6 +185,14 @@ void TextOut::print(std::string_view utf8) {
     column_ = column_after(column_, bytes);
 }
 
+void TextOut::print_bytes(std::string_view bytes) {
+    check_open();
+    if (bytes.find_first_of("\r\n") != std::string_view::npos) raise(5);
+    if (bytes.size() > buffer_.capacity() - buffer_.size()) grow(bytes.size());
+    buffer_ += bytes;
+    column_ = column_after(column_, bytes);
+}
+
 void TextOut::grow(std::size_t n) {
     if (mode_ == Mode::Output && !path_.empty() && !held_whole_ && buffer_.size() + n > kPiece && hand_on()) {
         if (buffer_.capacity() < kPiece) buffer_.reserve(kPiece);

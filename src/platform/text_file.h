@@ -105,6 +105,9 @@ public:
         buffer_ += ascii;
         column_ += static_cast<int>(ascii.size());
     }
+    // Writes bytes unconverted (a file name as the file system holds it); a line end among them
+    // raises 5 and writes nothing.
+    void print_bytes(std::string_view bytes);
     // Moves to the start of the next print zone (zones are 14 columns wide and start at columns
     // 1, 15, 29, 43, ...); from a zone start it moves on to the following zone.
     void zone();

@@ -5,6 +5,7 @@
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
+#include "core/startup/model_path_check.h"
 #include "core/state/state.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
@@ -46,13 +47,16 @@ void CreateTervanCtl() {
         out.print_line("# Version 6.0 of FEB 1998S   X");
         out.print_line("#");
         out.print_line("#Insert name of default file here (of type 2):");
-        out.print_line(nml);
+        // The file names go to the simulator as the file system holds them, unconverted.
+        out.print_bytes(nml);
+        out.line();
         out.print_line("#Project:");
         out.print_line("#   Type:                   Number:   Suffix:");
         out.print_line("#   old formated type          1        .dat");
         out.print_line("#   new type with NAMELIST     2        .nml");
         out.print_line("#Insert name of project and type here:");
-        out.print_line(name_part + " 3");
+        out.print_bytes(name_part);
+        out.print_line(" 3");
         out.print_line("# (The correct suffix will be added.)");
         out.close();
     });
@@ -60,6 +64,11 @@ void CreateTervanCtl() {
 
 bool CreateTervanInput() {
     auto& s = state();
+    // The control file could not name a model whose name holds a blank: nothing is written.
+    if (!core::Model_Name_Accepted(s.Model_Path_Name, kTitle)) {
+        s.Input_Error = -1;
+        return false;
+    }
     Writer_Trap trap{"Tervan", "CreateTervanInput"};
     s.Input_Error = 0;
     Not_Written_Reports().clear();

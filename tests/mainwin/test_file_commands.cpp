@@ -5,6 +5,7 @@
 #include "core/formats/mco_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/file_dialogs.h"
+#include "core/startup/command_line.h"
 #include "core/startup/open_model.h"
 #include "core/startup/recent_files.h"
 #include "main_window_fixture.h"
@@ -59,6 +60,12 @@ TEST_F(FileCommandsTest, OpenModelNamesItEverywhere) {
     EXPECT_TRUE(std::filesystem::exists(models / "error.log"));
     EXPECT_TRUE(w().enabled("menu_parameters")); // from MENU_10_5
     EXPECT_TRUE(ui_.messages().empty());
+
+    // The caption upper-cases every letter, not only the ASCII ones.
+    make_model("Grundwasser S\u00fcd \u00f6l \u0142\u00f3d\u017a.qx1");
+    std::int16_t ok = 0;
+    Open_Model(model("Grundwasser S\u00fcd \u00f6l \u0142\u00f3d\u017a.qx1"), "", ok);
+    EXPECT_EQ(caption(), "Quorvex - [GRUNDWASSER S\u00dcD \u00d6L \u0141\u00d3D\u0179.QX1]");
 }
 
 TEST_F(FileCommandsTest, ARefusedModelLeavesEverythingAsItWas) {
@@ -212,6 +219,61 @@ TEST_F(FileCommandsTest, OtherFilesAndCancel) {
     w().click("file_open_model"); // cancelled: no answer queued
     EXPECT_EQ(state().Model_Header.NCOL, 7);
     EXPECT_FALSE(std::filesystem::exists(models / "error.log"));
+}
+
+// A file that only carries the model's extension is refused by every way a model opens, before
+// anything is written or created beside it; an older model file without [VERSION] and an empty
+// file (a new model with the defaults) open as they always did.
+TEST_F(FileCommandsTest, OnlyAModelFileOpensWhicheverWayItIsOpened) {
+    using namespace std::string_literals;
+    namespace fs = std::filesystem;
+    make_model("Open.qx1");
+    std::int16_t ok = 0;
+    Open_Model(model("Open.qx1"), "Open.qx1", ok);
+    ASSERT_EQ(ok, -1);
+    const struct {
+        const char* name;
+        std::string content;
+        bool opens;
+    } files[] = {{"text", "Notes\nbuy milk\ncall back\n", false},
+                 {"binary", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\b\x06"s, false},
+                 {"older", "[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n", true},
+                 {"empty", "", true}};
+    const std::function<void(const std::string&)> ways[] = {
+        [&](const std::string& path) {
+            ui_.answer(path);
+            w().click("file_open_model");
+        },
+        [&](const std::string& path) {
+            Update_Recent_Files(path);
+            w().click("RecentUsed_0");
+        },
+        [&](const std::string& path) { Open_Command_Line_Model({path}, "/"); }};
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+        for (const auto& f : files) {
+            const fs::path folder = models / (std::to_string(way) + f.name);
+            fs::create_directory(folder);
+            const std::string path = (folder / "x.qx1").string();
+            write_bytes(path, f.content);
+            const std::string before = state().Model_Path_Name, shown = caption();
+            ui_.calls.clear();
+            ways[way](path);
+            const std::string where = std::to_string(way) + " " + f.name;
+            if (f.opens) {
+                EXPECT_EQ(state().Model_Path_Name, path) << where;
+                EXPECT_EQ(caption(), "Quorvex - [X.QX1]") << where;
+                EXPECT_TRUE(ui_.messages().empty()) << where;
+                continue;
+            }
+            EXPECT_EQ(ui_.messages(),
+                      std::vector<std::string>{path + " is not a model file of QX 1 or KD 5."})
+                << where;
+            EXPECT_EQ(read_bytes(path), f.content) << where;
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << where;
+            EXPECT_EQ(state().Model_Path_Name, before) << where;
+            EXPECT_EQ(caption(), shown) << where;
+        }
+    }
 }
 
 TEST_F(FileCommandsTest, NewModelStartsFromTheDefaults) {

@@ -37,7 +37,7 @@ struct ImportRoundTrip : test::WriterFixture {
     void SetUp() override {
         WriterFixture::SetUp();
         Hooks& h = hooks();
-        h.set_caption = [](const std::string&) {};
+        h.set_model_caption = [](const std::string&) {};
         h.Orientation = [this] {
             if (!vertical) return;
             auto& m = state().Model_Header;

@@ -648,6 +648,58 @@ TEST_F(ModelCopyCommands, AModelPathWithAControlCharacterIsRefusedByEveryCommand
     EXPECT_FALSE(imported);
 }
 
+// The simulator's control file names the project and its type separated by a blank: the commands
+// that make a model refuse a model name holding a blank before anything changes (blanks in the
+// folders above it are fine), and Create TERVAN Inputfile refuses such a model made elsewhere.
+TEST_F(ModelCopyCommands, AModelNameWithABlankIsRefusedByEveryCommandThatMakesOrWritesIt) {
+    const fs::path folder = models / "my models";
+    demo_model(folder, "Grund wasser");
+    open_model(folder / "Grund wasser.qx1");
+    write_bytes(models / "result.nlo", "results");
+    bool imported = false;
+    mainwin::Import_Model() = [&](const std::string&, const std::string&) { return imported = true; };
+    const auto before = test::tree_bytes(models.path());
+    const std::string path = (folder / "Neues Modell.qx1").string();
+
+    const struct {
+        const char* command;
+        const char* title;
+        const char* name;
+        bool source; // the import's source comes first
+    } cases[] = {
+        {"file_new_model", "New Model", "Neues Modell.qx1", false},
+        {"file_save_model_as", "Save Model As", "Neues Modell.qx1", false},
+        {"file_import_model", "Import Model", "Neues Modell.qx1", true},
+        {"mnuTervanCreate", "Create TERVAN Input File", "Grund wasser.qx1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ui_.calls.clear();
+        ui_.answers.clear();
+        if (c.source) ui_.answer((models / "result.nlo").string());
+        ui_.answer(path);
+        w().click(c.command);
+        const auto m = ui_.of_kind("message");
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text,
+                  std::string("The simulator cannot read a model name with a blank; choose another name: ") +
+                      c.name);
+        EXPECT_EQ(m[0].title, c.title);
+        EXPECT_EQ(test::tree_bytes(models.path()), before);
+        EXPECT_EQ(state().Model_Path_Name, (folder / "Grund wasser.qx1").string());
+        EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [GRUND WASSER.QX1]");
+    }
+    EXPECT_FALSE(imported);
+
+    // A blank in the folder alone is no reason to refuse.
+    ui_.calls.clear();
+    ui_.answers.clear();
+    ui_.answer((folder / "Grundwasser").string());
+    w().click("file_new_model");
+    EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_EQ(state().Model_Path_Name, (folder / "Grundwasser.qx1").string());
+}
+
 TEST_F(ModelCopyCommands, ImportAndSaveAsWaitUntilTheEditorIsLeft) {
     make_model(models / "old" / "Open.qx1");
     for (std::int16_t mode : {2, 3, 1}) {

@@ -49,8 +49,8 @@ TEST_F(StartUp, TheQtServicesAreInPlaceBeforeTheCommandLineModelOpens) {
     qx::test::write_bytes(model, "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n");
     // The caption is set once the model has opened: the services must be there by then.
     bool poll = false, browse = false;
-    auto caption = qx::hooks().set_caption;
-    qx::hooks().set_caption = [&](const std::string& text) {
+    auto caption = qx::hooks().set_model_caption;
+    qx::hooks().set_model_caption = [&](const std::string& text) {
         poll = static_cast<bool>(qx::hooks().Poll_Keyboard);
         browse = static_cast<bool>(qx::hooks().Show_Browse);
         caption(text);

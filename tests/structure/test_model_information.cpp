@@ -89,8 +89,9 @@ TEST_F(ModelInformation, OkSavesAChangedTitleWithItsPrefix) {
 }
 
 TEST_F(ModelInformation, PrintsOnlyAfterTheUserConfirmsThePrinter) {
-    const auto pdf = dir / "info.pdf";
-    printer().set_output_file(QString::fromStdString(pdf.string()));
+    // Without a printer the form goes into a file of its own beside the model.
+    const auto pdf = Printer::has_printer() ? dir / "info.pdf" : dir / "model_info.pdf";
+    if (Printer::has_printer()) printer().set_output_file(QString::fromStdString(pdf.string()));
     ui.answer(0).answer(1);
     show([&](Model_Information& m) {
         click(m, "Print");
@@ -103,6 +104,39 @@ TEST_F(ModelInformation, PrintsOnlyAfterTheUserConfirmsThePrinter) {
     EXPECT_TRUE(ui.messages().empty());
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(qx::test::read_bytes(pdf).substr(0, 5), "%PDF-");
+}
+
+// The printer dialog proposes the form's own file, in a fresh run (no file set) and after another
+// Print set the printer's file; that other file stays as it was.
+TEST_F(ModelInformation, PrintProposesItsOwnFileBesideTheModel) {
+    if (Printer::has_printer()) GTEST_SKIP() << "a printer is installed";
+    const auto own = dir / "model_info.pdf", other = dir / "model_chart.pdf";
+    const std::string chart = "%PDF-1.4 the chart's page";
+    qx::test::write_bytes(other, chart);
+    // The dialog is asked with the file the printer then holds.
+    struct Printer_Dialog_Ui : ScriptedUi {
+        QString proposed;
+        bool choose_printer() override {
+            proposed = printer().output_file();
+            return ScriptedUi::choose_printer();
+        }
+    } dialog_ui;
+    ScriptedUi::Install installed{dialog_ui};
+    for (const QString& before : {QString(), QString::fromStdString(other.string())}) {
+        printer().set_output_file(before);
+        std::filesystem::remove(own);
+        dialog_ui.calls.clear();
+        dialog_ui.answer(1);
+        show([&](Model_Information& m) {
+            click(m, "Print");
+            click(m, "Cancel");
+        });
+        EXPECT_EQ(dialog_ui.of_kind("printer").size(), 1u);
+        EXPECT_EQ(dialog_ui.proposed.toStdString(), own.string()) << before.toStdString();
+        EXPECT_EQ(qx::test::read_bytes(own).substr(0, 5), "%PDF-") << before.toStdString();
+        EXPECT_EQ(qx::test::read_bytes(other), chart);
+    }
+    printer().set_output_file({});
 }
 
 } // namespace

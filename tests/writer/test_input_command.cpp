@@ -241,6 +241,49 @@ TEST_F(InputCommand, TheKeywordFileKeepsItsSpellingOrTheOldFile) {
     EXPECT_GT(entries, 0u);
 }
 
+// The control file names the keyword file and the project by the bytes the file system holds
+// (UTF-8 here), also for a letter Windows-1252 lacks; an ASCII name is written as it always was.
+TEST_F(InputCommand, TheControlFileNamesTheModelAsItLiesOnDisk) {
+    const std::string ascii_ctl = [&] {
+        golden_model();
+        Set_Stand_In_Reports(false);
+        EXPECT_TRUE(CreateTervanInput());
+        return read_bytes(dir / "tervan.ctl");
+    }();
+    EXPECT_EQ(ascii_ctl, golden("tervan.ctl"));
+    for (const std::string stem : {"Grundwasser_S\u00fcd_\u00f6l", "\u0141\u00f3d\u017a"}) {
+        SCOPED_TRACE(stem);
+        std::filesystem::remove(dir / "tervan.ctl");
+        ui.calls.clear();
+        errors.clear();
+        golden_model();
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().stem() == "Flow")
+                std::filesystem::rename(e.path(), dir / (stem + e.path().extension().string()));
+        Set_Model_Paths((dir / (stem + ".qx1")).string());
+        EXPECT_TRUE(CreateTervanInput());
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(ui.messages().empty());
+        std::vector<std::string> lines;
+        const std::string ctl = read_bytes(dir / "tervan.ctl");
+        for (std::size_t at = 0; at < ctl.size();) {
+            const std::size_t end = ctl.find("\r\n", at);
+            lines.push_back(ctl.substr(at, end - at));
+            at = end == std::string::npos ? ctl.size() : end + 2;
+        }
+        ASSERT_EQ(lines.size(), 12u);
+        // Each names the file the simulator opens, byte for byte as it lies in the folder.
+        EXPECT_TRUE(std::filesystem::exists(dir / lines[4]));
+        EXPECT_EQ(lines[4], stem + ".nml");
+        EXPECT_EQ(lines[10], stem + " 3");
+        // Everything else is the ASCII name's file.
+        std::string expected = ascii_ctl;
+        expected.replace(expected.find("Flow.nml"), 8, stem + ".nml");
+        expected.replace(expected.find("Flow 3"), 6, stem + " 3");
+        EXPECT_EQ(ctl, expected);
+    }
+}
+
 TEST_F(InputCommand, AxesExchangeRowsAndLayers) {
     grid(10, 5, 3);
     write_bytes(file(".typ"),

@@ -5,6 +5,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/reader_errors.h"
@@ -191,8 +192,32 @@ void Verify_Model_File(const std::string& model_file) {
     only_runtime_errors([&] { read_values(ProfileFile(model_file)); });
 }
 
+namespace {
+
+// Whether the file may be a model file: an empty one (a new model), or one without a zero byte in
+// which the profile reader finds a section that Write_Model_File writes. Any other file is not
+// opened, so nothing writes into it or beside it.
+bool model_file_content(const std::string& model_file) {
+    if (!find_nocase(model_file)) return true;
+    const std::string bytes = read_whole_file(model_file);
+    if (bytes.empty()) return true;
+    if (bytes.find('\0') != std::string::npos) return false;
+    const ProfileFile f(model_file);
+    if (f.has_section("VERSION") || f.has_section("INFO")) return true;
+    return std::any_of(Model_File_Keys().begin(), Model_File_Keys().end(),
+                       [&](const Model_File_Key& k) { return f.has_section(k.section); });
+}
+
+} // namespace
+
 bool Check_Model_Version(const std::string& model_path) {
-    return version_accepted(Model_File_For(model_path));
+    const std::string model_file = Model_File_For(model_path);
+    if (!model_file_content(model_file)) {
+        ui().message_box(model_path + " is not a model file of QX 1 or KD 5.", MsgButtons::OK,
+                         MsgIcon::Critical);
+        return false;
+    }
+    return version_accepted(model_file);
 }
 
 struct Model_File_Contents::Data {

@@ -11,7 +11,10 @@ namespace qx::core {
 
 // The version test on its own: reads [VERSION] NUMBER (default 5000) of the model file that
 // `model_path` names and changes nothing. Below 5000 it shows "<file> is not a model file of KD 5."
-// (stop icon, OK) and returns false.
+// (stop icon, OK) and returns false. A file that is not empty but holds a zero byte, or in which
+// none of the sections Write_Model_File writes is found (without regard to case), is no model
+// file: "<model_path> is not a model file of QX 1 or KD 5." (stop icon, OK), false. A missing or
+// empty file passes (it opens as a new model with the defaults).
 bool Check_Model_Version(const std::string& model_path);
 
 // Reads every key of the model file as Read_Model_File would, changing nothing: raises the error

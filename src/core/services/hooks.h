@@ -43,8 +43,9 @@ struct Hooks {
     Hook<void(const std::string&, bool)> set_menu_checked{"set_menu_checked"};
     Hook<void(const std::string&, bool)> set_menu_enabled{"set_menu_enabled"};
     Hook<void(const std::string&, bool)> set_menu_visible{"set_menu_visible"};
-    // The main window's caption and mode.
-    Hook<void(const std::string&)> set_caption{"set_caption"};
+    // The main window's caption for the open model, from the model's name (its file name):
+    // "Quorvex - [" + the name with every letter upper-cased + "]". And the main window's mode.
+    Hook<void(const std::string&)> set_model_caption{"set_model_caption"};
     Hook<void(int)> Set_Main_Mode{"Set_Main_Mode"};
     // Pressed state of a toolbar button of the main window, by its index from 1.
     Hook<void(int, bool)> set_toolbar_button_pressed{"set_toolbar_button_pressed"};

@@ -24,4 +24,13 @@ bool Model_Path_Accepted(const std::string& path, const std::string& title) {
     return false;
 }
 
+bool Model_Name_Accepted(const std::string& path, const std::string& title) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.find_first_of(" \t") == std::string::npos) return true;
+    ui().message_box("The simulator cannot read a model name with a blank; choose another name: " + name,
+                     MsgButtons::OK, MsgIcon::Exclamation, title);
+    return false;
+}
+
 } // namespace qx::core

@@ -15,4 +15,10 @@ std::size_t Control_Character_Position(const std::string& path);
 // refused with a message titled `title` that names the character's position, and false returned.
 bool Model_Path_Accepted(const std::string& path, const std::string& title);
 
+// Whether the simulator can read the model name of `path` (its file name; blanks in the folders
+// above it do not count). The control file names the project and its type separated by a blank,
+// so a name holding a blank is refused with "The simulator cannot read a model name with a blank;
+// choose another name: <name>" titled `title`, and false returned.
+bool Model_Name_Accepted(const std::string& path, const std::string& title);
+
 } // namespace qx::core

@@ -35,10 +35,6 @@ bool companion_exists(const char* extension) {
 
 } // namespace
 
-std::string Model_Caption(const std::string& model_name) {
-    return "Quorvex - [" + upper_case(model_name) + "]";
-}
-
 bool Model_File_Accepted(const std::string& model_path) {
     if (!Check_Model_Version(model_path)) return false;
     ErrorScope err{"Startup", "Open_Model", Trap::Leave};
@@ -94,7 +90,7 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     });
     ui().set_busy(false);
 
-    err.step([&] { hooks().set_caption(Model_Caption(s.Model_Name)); });
+    err.step([&] { hooks().set_model_caption(s.Model_Name); });
     err.step([&] { Update_Recent_Files(s.Model_Path_Name); });
     err.step([] { Update_Menus(); });
     err.step([] {

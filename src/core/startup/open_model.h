@@ -13,9 +13,6 @@ namespace qx::core {
 // error was reported). Changes nothing.
 bool Model_File_Accepted(const std::string& model_path);
 
-// The main window's caption for an open model: "Quorvex - [" + the name in upper case + "]".
-std::string Model_Caption(const std::string& model_name);
-
 // Makes the model file `FileName` (".qx1" or ".kd5" in any case; `FileTitle` its name) the open
 // model. The model file is read whole and the grid sized first: a file refused there (version,
 // any value the reader refuses, the grid's memory) is reported and stops the opening before

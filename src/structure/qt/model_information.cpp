@@ -4,6 +4,7 @@
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
+#include "core/services/qt/pdf_without_printer.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
@@ -125,6 +126,9 @@ void Model_Information::Cancel_Click() {
 void Model_Information::Print_Click() {
     ErrorScope err{"Model_Information", "Print", Trap::Next};
     bool chosen = false;
+    // Without a printer the dialog proposes the form's own file beside the model, whatever another
+    // Print wrote last.
+    err.step([] { core::Print_Into_Pdf_Without_Printer("_info.pdf"); });
     err.step([&] { chosen = ui().choose_printer(); });
     if (!chosen) return; // a cancelled printer dialog prints nothing
     err.step([&] {

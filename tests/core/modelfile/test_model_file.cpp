@@ -86,24 +86,42 @@ TEST_F(ModelFileTest, AMissingFileReadsAsTheDefaults) {
 }
 
 TEST_F(ModelFileTest, VersionTestChangesNothing) {
+    using namespace std::string_literals;
+    const std::string old_version = (dir / "Old.qx1").string() + " is not a model file of KD 5.";
+    const std::string no_model = (dir / "Old.QX1").string() + " is not a model file of QX 1 or KD 5.";
     struct Case {
-        const char* content;
+        std::string content;
         bool accepted;
+        std::string message = {};
     } cases[] = {{"[INFO]\r\nDESCRIPTION=x\r\n", true},
-                 {"[VERSION]\r\nNUMBER=4999\r\n", false},
-                 {"[VERSION]\r\nNUMBER=abc\r\n", false},
+                 {"[VERSION]\r\nNUMBER=4999\r\n", false, old_version},
+                 {"[VERSION]\r\nNUMBER=abc\r\n", false, old_version},
                  {"[version]\r\nnumber=5000\r\n", true},
-                 {"[VERSION]\r\nNUMBER=5001\r\n", true}};
+                 {"[VERSION]\r\nNUMBER=5001\r\n", true},
+                 // An older model file without [VERSION]: any section of the model file will do,
+                 // as the profile reader takes its header line.
+                 {"  [ dimension \r\nNX=3\r\n", true},
+                 {"[Animation]\r\n", true},
+                 {"", true},
+                 // Anything else is no model file: text with other sections or none, or a zero byte.
+                 {"Shopping list\nmilk\n[Groceries]\nbread=2\n", false, no_model},
+                 {"VERSION NUMBER=5000 DIMENSION\r\n", false, no_model},
+                 {"\r\n", false, no_model},
+                 {"[VERSION]\r\nNUMBER=5000\r\n\0"s, false, no_model},
+                 {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR[INFO]"s, false, no_model}};
     for (const Case& c : cases) {
         write_bytes(dir / "Old.QX1", c.content);
         ui.calls.clear();
         EXPECT_EQ(Check_Model_Version((dir / "Old.QX1").string()), c.accepted) << c.content;
         EXPECT_EQ(read_bytes(dir / "Old.QX1"), c.content);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << c.content;
         if (!c.accepted) {
             ASSERT_EQ(ui.messages().size(), 1u);
-            // The model file the path names, as the opening would form it.
-            EXPECT_EQ(ui.messages()[0], (dir / "Old.qx1").string() + " is not a model file of KD 5.");
+            // The version test names the model file the path names, as the opening would form it.
+            EXPECT_EQ(ui.messages()[0], c.message);
             EXPECT_EQ(ui.calls[0].icon, MsgIcon::Critical);
+        } else {
+            EXPECT_TRUE(ui.calls.empty()) << c.content;
         }
     }
     EXPECT_TRUE(Check_Model_Version((dir / "none.qx1").string()));
