@@ -256,6 +256,7 @@ TEST_F(InputCommand, TheControlFileNamesTheModelAsItLiesOnDisk) {
         std::filesystem::remove(dir / "tervan.ctl");
         ui.calls.clear();
         errors.clear();
+        grid(3, 2, 2); // the model is built under its ASCII name, then renamed
         golden_model();
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
             if (e.path().stem() == "Flow")
@@ -263,7 +264,7 @@ TEST_F(InputCommand, TheControlFileNamesTheModelAsItLiesOnDisk) {
         Set_Model_Paths((dir / (stem + ".qx1")).string());
         EXPECT_TRUE(CreateTervanInput());
         EXPECT_TRUE(errors.empty()) << errors.front();
-        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_TRUE(ui.messages().empty()) << ui.messages().front();
         std::vector<std::string> lines;
         const std::string ctl = read_bytes(dir / "tervan.ctl");
         for (std::size_t at = 0; at < ctl.size();) {
