@@ -52,6 +52,45 @@ void complete_property_file(const std::string& path) {
     if (find_nocase(path.substr(0, path.size() - 4) + ".mco")) core::TERVAN_REWRITE_MCO(path);
 }
 
+// Builds a new model under the model paths, which name its staging folder (holding at most the
+// stem's record settings, `upl_kept`). Every file of the model is written there; false when one
+// could not be, or a step before it failed, after one message: the writer's own where it shows
+// one, else the command's (`err`, which leaves).
+bool build_new_model(ErrorScope& err, bool upl_kept) {
+    bool failed = false;
+    core::SIMULATION_TYPE_PARAMETER(&failed);
+    if (!failed) core::TERVAN_MIRTAL_INI(&failed);
+    if (failed) return false;
+    err.step([] { display::Delete_Model_Files(); });
+    err.step([] { core::Set_Default_Settings(); });
+    err.step([] {
+        std::int16_t success = 0, check = 0;
+        core::Read_Model_File(success, check);
+    });
+    err.step([] { core::Read_PPL_File(); });
+    if (upl_kept) {
+        // The kept file is only read: one the reader cannot take is reported and stays as it is.
+        ErrorScope read{"qxwin", "file_new_model", Trap::Next};
+        read.step([] { core::Read_UPL_File(); });
+    } else {
+        err.step([] { core::Read_UPL_File(); });
+    }
+    // The folder holds no observation file: the tables are the defaults, written as the model's
+    // file here, where a failed write ends the command (the reader would pass over it).
+    err.step([] {
+        core::Load_Observation_Tables();
+        core::Write_Observation_File();
+    });
+    if (err.left()) return false;
+    core::Set_Default_Data_Status();
+    err.step([] { Reset_Time_Data(); });
+    Data_Status(1, 1) = 1;
+    Data_Status(9, 5) = Data_Status(9, 6) = Data_Status(9, 7) = 48;
+    // Writes the model file.
+    err.step([] { core::Update_Menus(); });
+    return !err.left();
+}
+
 } // namespace
 
 void file_new_model_Click() {
@@ -79,10 +118,14 @@ void file_new_model_Click() {
     // of the name in one change once its model file is written: until then the folder and the
     // open model stay as they are.
     Open_Model_Keeper kept;
-    ErrorScope err{"qxwin", "file_new_model", Trap::Next};
+    // A step that fails ends the command: the new model is not complete.
+    ErrorScope err{"qxwin", "file_new_model", Trap::Leave};
     std::optional<Staged_Model> staged;
+    bool upl_kept = false;
     err.step([&] {
         staged.emplace(core::Model_File_For(path));
+        // Built under the paths of the staging folder, whose error log goes with it.
+        core::Set_Model_Paths(staged->staged_model().string());
         // The deletion leaves the stem's record settings, which the new model reads.
         if (const auto upl = find_nocase(stem + ".upl")) {
             const fs::path to =
@@ -90,33 +133,15 @@ void file_new_model_Click() {
             std::error_code ec;
             fs::copy_file(*upl, to, ec);
             if (ec) raise(error_number_for(ec, 75), "Could not copy " + upl->string() + " to " + to.string());
+            upl_kept = true;
         }
     });
-    if (err.failed()) return;
-    core::Set_Model_Paths(staged->staged_model().string());
-    core::SIMULATION_TYPE_PARAMETER();
-    core::TERVAN_MIRTAL_INI();
     ui().set_busy(true);
-    err.step([] { display::Delete_Model_Files(); });
-    err.step([] { core::Set_Default_Settings(); });
-    err.step([] {
-        std::int16_t success = 0, check = 0;
-        core::Read_Model_File(success, check);
-    });
-    err.step([] { core::Read_PPL_File(); });
-    err.step([] { core::Read_UPL_File(); });
-    err.step([] { core::Read_Observation_File(); });
-    core::Set_Default_Data_Status();
-    err.step([] { Reset_Time_Data(); });
-    Data_Status(1, 1) = 1;
-    Data_Status(9, 5) = Data_Status(9, 6) = Data_Status(9, 7) = 48;
-    err.step([&] { core::Log_Model_Opened(path); });
-    err.step([] { core::Update_Menus(); });
+    const bool built = !err.left() && build_new_model(err, upl_kept);
 
-    // A model file that could not be written (its error was shown) leaves no new model. The older
-    // model's files go in the same change as the new ones come, the new model file last.
+    // The older model's files go in the same change as the new ones come, the new model file last.
     bool committed = false;
-    if (file_exists(s.Model_File)) {
+    if (built) {
         core::Set_Model_Paths(path);
         err.step([&] {
             try {
@@ -130,9 +155,11 @@ void file_new_model_Click() {
     }
     ui().set_busy(false);
     if (!committed) {
+        // The staging folder goes with what was built in it (the error log of the failure too).
         kept.restore();
         return;
     }
+    core::Log_Model_Opened(path);
     // The plot file that the defaults named in the work folder sits beside the model.
     s.Plot_File_Name = core::Model_Stem() + ".dxf";
     hooks().set_model_caption(s.Model_Name);

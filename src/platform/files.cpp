@@ -231,6 +231,8 @@ bool lies_within(const fs::path& p, const fs::path& folder) {
     return std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
 }
 
+int (*Whole_File_Write_Hook)(const fs::path& file) = nullptr;
+
 fs::path file_to_write(const fs::path& p, WriteUse use) {
     if (!is_link(p)) return p;
     if (auto inside = destination_inside(p)) return *inside;
@@ -250,7 +252,11 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
     const int fd = create_temp_beside(file, tmp);
     if (fd < 0) raise_for_file(75, p, file);
 
-    int err = write_and_close(fd, bytes, *mode);
+    int err = Whole_File_Write_Hook ? Whole_File_Write_Hook(file) : 0;
+    if (err)
+        ::close(fd);
+    else
+        err = write_and_close(fd, bytes, *mode);
     if (!err && ::rename(tmp.c_str(), file.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(tmp.c_str());

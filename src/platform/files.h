@@ -56,6 +56,11 @@ bool lies_within(const fs::path& p, const fs::path& folder);
 // file goes beside the linked file, and a failure there names that file), any other is replaced.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
+// Tests make a whole-file write fail through this hook: atomic_write calls it with the file it
+// writes once its temporary file is made, and a non-zero answer (an errno value) is taken as the
+// failure of writing the bytes. It is null in the program.
+extern int (*Whole_File_Write_Hook)(const fs::path& file);
+
 // Writes the complete new version of `target` to `temp`, a new file beside it: created (never
 // over an existing file), given the permission bits of `target` (the usual ones when it is new)
 // and flushed to the disk. On failure nothing is left and run-time error 75 is raised.

@@ -1,5 +1,6 @@
 #include "common/test_support.h"
 
+#include "platform/files.h"
 #include "platform/replace_journal.h"
 
 #include <cerrno>
@@ -99,6 +100,43 @@ ChangeStepFaults::~ChangeStepFaults() {
 
 int ChangeStepFaults::steps() const {
     return step_faults.count;
+}
+
+namespace {
+
+struct WriteFaults {
+    int count = 0, fail_at = 0, error = 0;
+    bool and_after = false;
+    std::vector<std::string> failed;
+} write_faults;
+
+int write_hook(const std::filesystem::path& file) {
+    WriteFaults& f = write_faults;
+    if (!file.parent_path().filename().string().starts_with(".")) return 0;
+    ++f.count;
+    if (f.count != f.fail_at && !(f.and_after && f.count > f.fail_at)) return 0;
+    f.failed.push_back(file.filename().string());
+    return f.error;
+}
+
+} // namespace
+
+StagedWriteFaults::StagedWriteFaults(int fail_at, bool and_after, int error) {
+    write_faults = {0, fail_at, error, and_after, {}};
+    Whole_File_Write_Hook = write_hook;
+}
+
+StagedWriteFaults::~StagedWriteFaults() {
+    Whole_File_Write_Hook = nullptr;
+    write_faults = {};
+}
+
+int StagedWriteFaults::writes() const {
+    return write_faults.count;
+}
+
+std::vector<std::string> StagedWriteFaults::failed() const {
+    return write_faults.failed;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qx::test {
 
@@ -62,6 +63,21 @@ public:
     ChangeStepFaults& operator=(const ChangeStepFaults&) = delete;
     // The steps counted so far.
     int steps() const;
+};
+
+// While it lives, the whole-file writes (atomic_write) of files in a hidden folder (the staging
+// folder of a new model) are counted from 1: write `fail_at` fails with `error` (with `and_after`,
+// every later one as well), as on a full disk.
+class StagedWriteFaults {
+public:
+    explicit StagedWriteFaults(int fail_at, bool and_after = false, int error = 28 /* ENOSPC */);
+    ~StagedWriteFaults();
+    StagedWriteFaults(const StagedWriteFaults&) = delete;
+    StagedWriteFaults& operator=(const StagedWriteFaults&) = delete;
+    // The writes counted so far.
+    int writes() const;
+    // The names of the files whose write failed, in order.
+    std::vector<std::string> failed() const;
 };
 
 // Runs `body` in a child process that is killed (SIGKILL) just before the change step `step`; with

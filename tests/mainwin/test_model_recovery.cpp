@@ -1,13 +1,17 @@
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/errors/qt/error_reporting.h"
 #include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "model_recovery_fixture.h"
+#include "platform/error_scope.h"
 #include "platform/process.h"
 #include "platform/work_names.h"
 
+#include <optional>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,8 +130,7 @@ TEST_F(ModelRecovery, ANewModelWhoseChangeFailsLeavesTheFolderAndTheOpenModel) {
         SCOPED_TRACE(step);
         open(models / "other" / "Other.qx1");
         const std::string caption = w().windowTitle().toStdString();
-        Tree before = tree_bytes(models / "demo");
-        before.erase("error.log");
+        const Tree before = tree_bytes(models / "demo");
         {
             test::ChangeStepFaults fail(step);
             new_model(demo);
@@ -136,14 +139,106 @@ TEST_F(ModelRecovery, ANewModelWhoseChangeFailsLeavesTheFolderAndTheOpenModel) {
         ASSERT_EQ(m.size(), 2u); // the question whether to replace the model, and the error
         EXPECT_EQ(m[1].title, "Application Error");
         EXPECT_NE(m[1].text.find("function: file_new_model"), std::string::npos) << m[1].text;
-        // The new model's log was started before the change; everything else is as it was.
-        Tree after = tree_bytes(models / "demo");
-        after.erase("error.log");
-        EXPECT_EQ(after, before);
+        // Its error log included: the new model's log starts once the change is done.
+        EXPECT_EQ(tree_bytes(models / "demo"), before);
         EXPECT_EQ(state().Model_Path_Name, (models / "other" / "Other.qx1").string());
         EXPECT_EQ(state().Model_Header.NCOL, 7);
         EXPECT_EQ(w().windowTitle().toStdString(), caption);
         EXPECT_EQ(hooks().menu_tag(Recent_Item_Name(0)), (models / "other" / "Other.qx1").string());
+    }
+}
+
+TEST_F(ModelRecovery, ANewModelWhoseBuildingFailsLeavesTheFolderAndTheOpenModel) {
+    // Errors go to the error log of the model folder, as in the program.
+    Install_Error_Reporters();
+    struct Reset {
+        ~Reset() { reset_error_reporters(); }
+    } reset;
+    // The demo model's stem with its record settings, which the new model takes as they are, and
+    // without them, which the new model writes.
+    for (const bool upl : {true, false}) {
+        SCOPED_TRACE(upl ? "with .upl" : "without .upl");
+        const std::string name = upl ? "with" : "without";
+        const fs::path demo = demo_copy(name);
+        const fs::path scratch = demo_copy(name + "_scratch");
+        if (!upl) {
+            fs::remove(demo.parent_path() / "demo.upl");
+            fs::remove(scratch.parent_path() / "demo.upl");
+        }
+        // How many files the building writes.
+        int writes = 0;
+        {
+            test::StagedWriteFaults count(0);
+            new_model(scratch);
+            writes = count.writes();
+            ASSERT_EQ(state().Model_Path_Name, scratch.string());
+            // The new model's log starts with its opening.
+            EXPECT_TRUE(read_bytes(scratch.parent_path() / "error.log").starts_with("Model opened: "));
+        }
+        ASSERT_GE(writes, upl ? 6 : 7);
+        std::set<std::string> failed;
+        // Each write failing once; then every write from the first on, of the building only and
+        // (a full disk) of everything, the copy of the record settings included: a disk with no
+        // room at all, and one with room for a small file only (as a full disk still has room
+        // in the last block of a file, where the error log grows).
+        struct Row {
+            int fail_at;
+            bool and_after;
+            long disk_room; // -1: no limit
+        };
+        std::vector<Row> rows;
+        for (int n = 1; n <= writes; ++n)
+            rows.push_back({n, false, -1});
+        rows.push_back({1, true, -1});
+        rows.push_back({0, false, 0});
+        rows.push_back({0, false, 4096});
+        for (const Row& row : rows) {
+            const bool disk_full = row.disk_room >= 0;
+            SCOPED_TRACE(disk_full ? "disk full, room " + std::to_string(row.disk_room)
+                                   : "write " + std::to_string(row.fail_at) + (row.and_after ? " on" : ""));
+            open(demo);
+            ASSERT_EQ(state().Model_Header.NCOL, 20);
+            if (!upl) fs::remove(demo.parent_path() / "demo.upl"); // the opening wrote one
+            const std::string caption = w().windowTitle().toStdString();
+            const Tree before = tree_bytes(demo.parent_path());
+            ASSERT_EQ(before.count("error.log"), 1u);
+            std::string file; // the file whose write failed first
+            {
+                test::StagedWriteFaults fail(row.fail_at, row.and_after);
+                std::optional<test::FileSizeLimit> full;
+                if (disk_full) full.emplace(row.disk_room);
+                new_model(demo);
+                ASSERT_FALSE(fail.failed().empty() && !disk_full);
+                if (!fail.failed().empty()) file = fail.failed()[0];
+                if (!row.and_after && !disk_full) {
+                    ASSERT_EQ(fail.failed().size(), 1u);
+                    failed.insert(file);
+                }
+            }
+            const auto m = ui_.of_kind("message");
+            ASSERT_EQ(m.size(), 2u); // the question whether to replace the model, and the error
+            EXPECT_EQ(m[1].title, "Application Error");
+            if (!disk_full) {
+                EXPECT_NE(m[1].text.find("\r\n\r\n75: "), std::string::npos) << m[1].text;
+                // The writer's own message where it shows one, else the command's.
+                const std::string shows = file == "demo.typ"   ? "SIMULATION_TYPE_PARAMETER"
+                                          : file == "demo.mco" ? "TERVAN_MIRTAL_INI"
+                                                               : "file_new_model";
+                EXPECT_NE(m[1].text.find("function: " + shows + "\r\n"), std::string::npos) << m[1].text;
+            }
+            const auto busy = ui_.of_kind("busy");
+            EXPECT_TRUE(busy.empty() || busy.back().value == 0);
+            // Its error log included, with no leftover of the building.
+            EXPECT_EQ(tree_bytes(demo.parent_path()), before);
+            EXPECT_EQ(state().Model_Path_Name, demo.string());
+            EXPECT_EQ(state().Model_Header.NCOL, 20);
+            EXPECT_EQ(w().windowTitle().toStdString(), caption);
+            EXPECT_EQ(hooks().menu_tag(Recent_Item_Name(0)), demo.string());
+        }
+        std::set<std::string> built = {"demo.typ", "demo.mco", "demo.ppl",
+                                       "demo.pol", "demo.TRN", "demo.qx1"};
+        if (!upl) built.insert("demo.upl");
+        EXPECT_EQ(failed, built);
     }
 }
 

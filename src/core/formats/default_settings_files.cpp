@@ -11,9 +11,10 @@
 
 namespace qx::core {
 
-std::int16_t SIMULATION_TYPE_PARAMETER() {
+std::int16_t SIMULATION_TYPE_PARAMETER(bool* failed) {
     ErrorScope err{"qxwin", "SIMULATION_TYPE_PARAMETER", Trap::Next};
     err.step([] { Write_Typ_File(Companion_File(".typ"), Default_Typ_File()); });
+    if (failed) *failed = err.failed();
     return 0;
 }
 

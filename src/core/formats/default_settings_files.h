@@ -8,8 +8,9 @@
 
 namespace qx::core {
 
-// Writes stem + ".typ" with the run settings of a new model. Result 0.
-std::int16_t SIMULATION_TYPE_PARAMETER();
+// Writes stem + ".typ" with the run settings of a new model. Result 0. A failed write is reported;
+// a caller that must not go on without the file passes `failed`, which tells whether it failed.
+std::int16_t SIMULATION_TYPE_PARAMETER(bool* failed = nullptr);
 
 // Writes stem + ".mco" with the default properties of every zone, then sets IZV_Table(0, 100) = 1.
 // Result 0. A failed step is reported and the next one runs; a caller that must not go on without
