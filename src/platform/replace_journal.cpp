@@ -318,11 +318,22 @@ parse_journal(const std::string& bytes, const fs::path& folder,
             const bool old_needed = e.had_old, new_needed = !e.gone;
             if ((old_needed && e.old_file == 0) || (new_needed && e.new_file == 0)) c.bound = false;
             if ((!old_needed && e.old_file != 0) || (!new_needed && e.new_file != 0)) return not_ours();
-            const auto plain = [](const fs::path& p) { return fold_case(p.lexically_normal().string()); };
-            if (c.entries.size() >= kEntriesMax || !targets.insert(plain(e.target)).second ||
-                !asides.insert(plain(e.aside)).second || (accept && !accept(c, e)))
-                return not_ours();
+            // Names compare without regard to case among the files set aside (one file on a file
+            // system that ignores case); a new file may take another spelling of a file that goes.
+            const auto plain = [&e](const fs::path& p) {
+                const std::string name = p.lexically_normal().string();
+                return e.had_old ? "old " + fold_case(name) : "new " + name;
+            };
+            const auto unique = [&](std::set<std::string>& seen, const fs::path& p) {
+                const std::string name = p.lexically_normal().string();
+                const bool exact = seen.insert(name).second;
+                return exact && (!e.had_old || seen.insert(plain(p)).second);
+            };
+            const bool passes = c.entries.size() < kEntriesMax && unique(targets, e.target) &&
+                                unique(asides, e.aside) && (!accept || accept(c, e));
+            // The entry that fails stays among those read: what it names is left as it is.
             c.entries.push_back(std::move(e));
+            if (!passes) return not_ours();
         } else if (line == "end") {
             c.readable = true;
             if (at != bytes.size()) return not_ours(); // nothing may follow

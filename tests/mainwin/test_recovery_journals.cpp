@@ -33,6 +33,16 @@ constexpr const char* kInterruptedRecord =
     "A change to the files of this model was interrupted and its record ";
 constexpr const char* kNotBound = " names files that are not the ones it changed; nothing was put back.";
 
+// The names whose bytes differ between two trees, or that only one holds.
+std::string changed_names(const Tree& a, const Tree& b) {
+    std::string names;
+    for (const auto& [name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes) names += " " + name;
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name)) names += " +" + name;
+    return names;
+}
+
 std::string journal_text(const std::string& model, const std::string& id,
                          const std::vector<std::string>& lines) {
     std::string text = "Quorvex file replacement journal\nmodel " + model + "\nid " + id + "\n";
@@ -235,7 +245,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
          "demo.qx1",
          id,
          {"new demo.per\t.demo.per.old." + id + "\t0\t{ino:demo.per}",
-          "old DEMO.per\t.demo.qx1.old." + id + "/DEMO.per\t{ino:.demo.per.old." + id + "}\t{ino:demo.per}"},
+          "old demo.per\t.demo.qx1.old." + id + "/demo.per\t{ino:.demo.per.old." + id + "}\t{ino:demo.per}"},
          [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); }},
         {"a file outside through a folder link and \"..\"",
          "demo.qx1",
@@ -333,7 +343,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
             EXPECT_TRUE(fs::is_symlink(folder / "lnk"));
             continue;
         }
-        EXPECT_EQ(after, before);
+        EXPECT_TRUE(after == before) << changed_names(before, after);
         EXPECT_EQ(messages_with(row.taken == Foreign ? journal.string() + kNotThisModels
                                                      : kInterruptedRecord + journal.string() + kNotBound),
                   1)
@@ -374,7 +384,7 @@ TEST_F(RecoveryJournals, EveryJournalLeftIsNamedInOneMessage) {
     after.erase("error.log");
     EXPECT_EQ(after, before);
     ASSERT_EQ(ui_.messages().size(), 1u) << ui_.messages().size();
-    const std::string& text = ui_.messages().front();
+    const std::string text = ui_.messages().front();
     for (const fs::path& j : journals)
         EXPECT_NE(text.find(j.string() + kNotThisModels), std::string::npos) << j;
     EXPECT_LT(text.size(), 20000u);
@@ -542,6 +552,19 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
                 << testing::PrintToString(ui_.messages());
             EXPECT_EQ(messages_with(test::kRecovered), 0);
             ::close(fd); // that program ends
+            // The opening meanwhile rewrote a file of the half-changed model: it is no longer the
+            // one the change left, so nothing is put back and the next opening says where the
+            // earlier files wait.
+            const Tree left = hidden_tree(folder);
+            open(folder / "copy.qx1");
+            EXPECT_EQ(hidden_tree(folder), left);
+            EXPECT_EQ(messages_with(kInterruptedRecord + journal.string() + kNotBound +
+                                    " The earlier files wait in " +
+                                    entry_of(folder, ".copy.qx1.old.").string() + "."),
+                      1)
+                << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
+            continue;
         }
         open(folder / "copy.qx1");
         expect_older_copy(folder);

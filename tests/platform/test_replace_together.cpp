@@ -498,7 +498,7 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
                      return ++read < 2;
                  }).ours);
     EXPECT_EQ(read, 2);
-    EXPECT_EQ(parse_journal(big, "/f").entries.size(), 2u); // the third names m.e0 again
+    EXPECT_EQ(parse_journal(big, "/f").entries.size(), 3u); // the third names m.e0 again
 }
 
 // The writer holds its journal's lock from before the journal has its name until after it is
