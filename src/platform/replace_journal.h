@@ -106,12 +106,11 @@ private:
 // What a journal file holds. `readable` is false for a journal that is not whole or not of this
 // form: a wrong first line, no "end" line, a line of no known kind, an entry without its tab.
 // `ours` is false for a readable journal that no writer of ours wrote: text after "end", a second
-// "model" or "id" line, a "%" that does not start "%25", "%09", "%0A" or "%0D", a target or an
-// aside named twice (without regard to case among the
-// files set aside), more entries than any change has, or an entry that
-// `accept` refuses, or an entry before the "model" and "id" lines; reading stops there (that
-// entry the last of `entries`). `bound` is false when
-// an entry lacks the inode numbers of its files (a journal of an earlier version).
+// "model" or "id" line, an entry before them, a "%" that does not start "%25", "%09", "%0A" or
+// "%0D", a target or an aside named twice (without regard to case among the files set aside),
+// more entries than any change has, or an entry that `accept` refuses; reading stops there (that
+// entry the last of `entries`). `bound` is false when an entry lacks the inode numbers of its
+// files (a journal of an earlier version).
 struct JournalContents {
     std::string model, id;
     std::vector<JournalEntry> entries;

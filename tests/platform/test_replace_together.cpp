@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
@@ -199,6 +200,8 @@ TEST(ReplaceTogether, AFileThatIsNotTheModelsIsRefusedAndNothingIsTouched) {
               }),
               75);
     EXPECT_EQ(tree_bytes(dir.path()), before);
+    EXPECT_TRUE(change_target(dir / "sub" / "real.wal", dir / "m.qx1"));
+    EXPECT_FALSE(change_target(dir / "sub" / "other.per", dir / "m.qx1"));
     replace_files_together({{dir / "m.wal", "new wal"}}, dir / "m.qx1");
     EXPECT_EQ(read_bytes(dir / "sub" / "real.wal"), "new wal");
     EXPECT_TRUE(fs::is_symlink(dir / "m.wal"));
@@ -328,6 +331,10 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {".pitzer.dat.old" + of_dead + "12", File, true},
         {".m.qx1.old" + of_dead + "13", Folder, true},
         {".ghe.ini.old" + of_dead + "14", File, false}, // no file of this model in that call
+        // The folder's error log, rewritten through a temporary file of its own name.
+        {".error.log.tmp" + of_dead + "15", File, true},
+        {".error.log.tmp." + host + ".1.16", File, false},
+        {".error.log.old" + of_dead + "17", File, false},
     };
     for (const auto& c : cases) {
         if (c.kind == File) write_bytes(dir / c.name, "left");
