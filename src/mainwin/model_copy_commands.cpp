@@ -62,12 +62,6 @@ fs::path resolved(const fs::path& p) {
     return ec ? p.lexically_normal() : r;
 }
 
-bool same_file(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    return resolved(a) == resolved(b);
-}
-
 // Copies one file whole, block by block by the system, replacing the target; never onto itself.
 void copy_one(const fs::path& from, const fs::path& to) {
     if (same_file(from, to)) return;

@@ -5,10 +5,12 @@
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/work_names.h"
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -29,14 +31,6 @@ fs::path new_staging_folder(const fs::path& target, std::string& id) {
     }
     raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),
           "No work folder can be made beside " + target.string() + ".");
-}
-
-// Whether two paths name one file: the same file when both exist, else the same full path.
-bool same_file(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    std::error_code ea, eb;
-    return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb;
 }
 
 // The existing file of the folder that a writer of `name` rewrites, by the one case rule; none
@@ -74,14 +68,17 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         return a_model != b_model ? b_model : a < b;
     });
 
-    // What a program stopped in an earlier change of the target left is undone first.
+    // What a program stopped in an earlier change of the target left is undone first, and no
+    // change runs while another of the model is under way.
     recover_model_files(target_);
+    refuse_change_under_way(target_);
 
     // The steps: the older files that go are moved aside, then each staged file replaces the file
-    // of its name (kept aside as a hard link). The aside folder keeps the original names.
+    // of its name (kept aside as a hard link). The aside folder keeps the names of the entries.
     const fs::path aside = work_path(target_, WorkKind::Aside, id_);
     std::vector<JournalEntry> entries;
     std::vector<fs::path> from; // the staged file of each entry; empty for a file that goes
+    std::vector<fs::path> to;   // the file each entry moves: a link into the folder where it leads
     for (const fs::path& file : staged) {
         const std::string name = file.filename().string();
         // A file that goes (another spelling of the name, retired with its model) is not the one a
@@ -91,13 +88,18 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
                                  [&](const fs::path& r) { return same_file(*found, r); }))
             found.reset();
         // A link into the folder is replaced where it leads; any other link is itself replaced.
-        const fs::path to = file_to_write(found.value_or(folder / name), WriteUse::Replace);
-        const fs::file_type type = fs::symlink_status(to, ec).type();
+        // The entry keeps the name in the folder, and its aside that name.
+        const fs::path target = found.value_or(folder / name);
+        const fs::path moved = file_to_write(target, WriteUse::Replace);
+        const fs::file_type type = fs::symlink_status(moved, ec).type();
         if (type != fs::file_type::not_found && type != fs::file_type::regular &&
             type != fs::file_type::symlink)
-            raise(75, std::string(error_text(75)) + ": " + to.string());
-        entries.push_back({to, aside / to.filename(), type != fs::file_type::not_found});
+            raise(75, std::string(error_text(75)) + ": " + moved.string());
+        const bool had_old = type != fs::file_type::not_found;
+        entries.push_back({target, aside / target.filename(), had_old, false, had_old ? inode_of(moved) : 0,
+                           inode_of(file)});
         from.push_back(file);
+        to.push_back(moved);
     }
     std::size_t first_staged = 0;
     for (const fs::path& file : retired) {
@@ -105,18 +107,33 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
             std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(first_staged), entries.end(),
                         [&](const JournalEntry& e) { return same_file(e.target, file); });
         if (replaced) continue;
-        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(first_staged),
-                       {file, aside / file.filename(), true, true});
-        from.insert(from.begin() + static_cast<std::ptrdiff_t>(first_staged), fs::path());
+        const auto at = static_cast<std::ptrdiff_t>(first_staged);
+        entries.insert(entries.begin() + at, {file, aside / file.filename(), true, true, inode_of(file), 0});
+        from.insert(from.begin() + at, fs::path());
+        to.insert(to.begin() + at, file);
         ++first_staged;
     }
 
-    // Only files the model's changes write: recovery trusts no journal that names others.
+    // Only files the model's changes write: recovery trusts no journal that names others. No two
+    // entries change one file or keep their old files under one aside name.
     for (const JournalEntry& e : entries)
-        if (!change_target(e.target, target_))
+        if (!change_name_target(e.target, target_) || !change_target(moved_file(e), target_))
             raise(75, std::string(error_text(75)) + ": " + e.target.string());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const bool asides =
+                entries[i].had_old && entries[j].had_old &&
+                equal_nocase(entries[i].aside.filename().string(), entries[j].aside.filename().string());
+            if (asides || same_file(to[i], to[j]))
+                raise(75, std::string(error_text(75)) + ": " + entries[i].target.string());
+        }
 
     ReplaceJournal journal(target_, id_, entries);
+    // A change started meanwhile holds its journal's lock now: then this one goes no further.
+    if (!changes_under_way(target_, journal.path()).empty()) {
+        journal.remove();
+        refuse_change_under_way(target_, journal.path());
+    }
     if (!fs::create_directory(aside, ec)) {
         journal.remove();
         raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),
@@ -128,24 +145,32 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         if (from[done].empty()) {
             change_rename(e.target, e.aside, ec);
         } else {
-            if (e.had_old) keep_aside(e.target, e.aside, ec);
-            if (!ec) change_rename(from[done], e.target, ec);
+            if (e.had_old) keep_aside(to[done], e.aside, ec);
+            if (!ec) change_rename(from[done], to[done], ec);
         }
         if (ec) break;
     }
     const std::error_code step_error = ec;
-    if (done == entries.size() && journal.remove()) {
-        change_remove(aside);
-        return;
+    if (done == entries.size()) {
+        // Every folder the change touched is on the disk before its journal goes.
+        std::set<fs::path> folders{folder.empty() ? fs::path(".") : folder, aside, folder_};
+        for (const fs::path& t : to)
+            folders.insert(t.parent_path().empty() ? fs::path(".") : t.parent_path());
+        for (const fs::path& f : folders)
+            flush_folder(f);
+        if (journal.remove()) {
+            change_remove(aside);
+            return;
+        }
     }
 
     // Everything goes back, the failed step first.
     bool all_back = true;
     for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;)
-        all_back = put_back(entries[i], target_, id_) < PutBack::Failed && all_back;
+        all_back = put_back(entries[i]) < PutBack::Failed && all_back;
     if (!all_back) {
         // The earlier files that could not go back wait in the aside folder, and the journal stays
-        // with the staged files that never moved: the next opening of the model tries again.
+        // for the next opening of the model, which tries again.
         keep_ = true;
         raise(75, "The earlier files of the model could not all be put back; they wait in " + aside.string() +
                       ".");
@@ -154,8 +179,8 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     fs::remove_all(aside, ec);
     if (done == entries.size()) raise(75, std::string(error_text(75)) + ": " + journal.path().string());
     const fs::path& moved = from[done].empty() ? entries[done].target : from[done];
-    const fs::path& to = from[done].empty() ? entries[done].aside : entries[done].target;
-    raise(error_number_for(step_error, 75), "Could not move " + moved.string() + " to " + to.string());
+    const fs::path& dest = from[done].empty() ? entries[done].aside : to[done];
+    raise(error_number_for(step_error, 75), "Could not move " + moved.string() + " to " + dest.string());
 }
 
 } // namespace qx::mainwin

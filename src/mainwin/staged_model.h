@@ -30,8 +30,10 @@ public:
     // folder under their own names (as hard links) and a journal beside the target lists them until all are
     // in place, so that a program stopped in the middle is undone when the model is next opened. All or
     // nothing: when a step fails, every file moved so far goes back and the error is raised. A file
-    // that is none a change of the model writes (change_names.h) is refused with 75 before anything
-    // moves.
+    // that is none a change of the model writes (change_names.h), and two entries that change one
+    // file (same_file) or keep their old files under one name, are refused with 75 before anything
+    // moves; so is a commit while another change of the model is under way (refuse_change_under_way,
+    // replace_recovery.h).
     void commit(const std::vector<std::filesystem::path>& retired,
                 const std::vector<std::string>& shared = {});
 

@@ -54,14 +54,19 @@ bool change_file_name(std::string_view name, std::string_view model_name) {
                        [&](const std::string& s) { return equal_nocase(name, s); });
 }
 
+bool change_name_target(const fs::path& target, const fs::path& model) {
+    const fs::path name = target.filename();
+    if (name.empty() || name == "." || name == "..") return false;
+    return !has_dot_dot(target) && plain_folder(target.parent_path()) == plain_folder(model.parent_path()) &&
+           change_file_name(name.string(), model.filename().string());
+}
+
 bool change_target(const fs::path& target, const fs::path& model) {
     const std::string model_name = model.filename().string();
     const fs::path folder = plain_folder(model.parent_path());
     const fs::path name = target.filename();
     if (name.empty() || name == "." || name == "..") return false;
-    if (!has_dot_dot(target) && plain_folder(target.parent_path()) == folder &&
-        change_file_name(name.string(), model_name))
-        return true;
+    if (change_name_target(target, model)) return true;
 
     // The file that a change name of the folder links to, inside the folder.
     std::error_code ec;

@@ -23,6 +23,10 @@ bool stem_file_name(std::string_view name, std::string_view model_name);
 // above), "<stem>.pol.bak", or one of the shared files. Compared without regard to case.
 bool change_file_name(std::string_view name, std::string_view model_name);
 
+// Whether `target` is a name of change_file_name directly in the folder of the model file `model`
+// (no "..", no subfolder): the names a change's journal gives its entries.
+bool change_name_target(const std::filesystem::path& target, const std::filesystem::path& model);
+
 // Whether a change of the model file `model` may write `target`: a name of change_file_name
 // directly in the model's folder (no "..", no subfolder), or the file such a name of that folder
 // links to, where that file lies inside the folder (the folder itself or below it). Links are

@@ -81,21 +81,6 @@ std::string read_whole_file(const fs::path& p) {
 
 namespace {
 
-bool write_all(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 [[noreturn]] void raise_append_error(int err) {
     if (err == ENOENT || err == ENOTDIR) raise(76);
     if (err == ENOSPC || err == EDQUOT) raise(61);
@@ -228,7 +213,48 @@ void replace_link(const fs::path& link, bool copy) {
 } // namespace
 
 bool lies_within(const fs::path& p, const fs::path& folder) {
-    return std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
+    // "a/b/" and "a/b/." name the folder "a/b"; the comparison is of whole parts.
+    const auto plain = [](const fs::path& x) {
+        fs::path n = x.lexically_normal();
+        if (n.filename().empty() && n.has_relative_path()) n = n.parent_path();
+        return n;
+    };
+    if (folder.empty()) return false;
+    const fs::path f = plain(folder), q = plain(p);
+    return std::mismatch(f.begin(), f.end(), q.begin(), q.end()).first == f.end();
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    const fs::path fa = file_to_write(a, WriteUse::Replace), fb = file_to_write(b, WriteUse::Replace);
+    struct stat sa {};
+    struct stat sb {};
+    if (::lstat(fa.c_str(), &sa) == 0 && ::lstat(fb.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ea, eb;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(fa, ea).parent_path(), ea) / fa.filename();
+    const fs::path pb = fs::weakly_canonical(fs::absolute(fb, eb).parent_path(), eb) / fb.filename();
+    return !ea && !eb && pa.lexically_normal() == pb.lexically_normal();
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void flush_folder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd); // EINVAL: the file system keeps no flush of a folder
+    ::close(fd);
 }
 
 int (*Whole_File_Write_Hook)(const fs::path& file) = nullptr;
@@ -262,6 +288,7 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
         ::unlink(tmp.c_str());
         raise_for_file(75, p, file);
     }
+    flush_folder(folder_of(file));
 }
 
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes) {
@@ -329,6 +356,7 @@ void ReplacingFile::commit() {
     if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = 75;
     if (err) raise(err); // the destructor removes the temporary file
     temp_.clear();
+    flush_folder(folder_of(target_));
 }
 
 void append_to_file(const fs::path& p, std::string_view bytes) {

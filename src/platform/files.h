@@ -45,8 +45,24 @@ enum class WriteUse {
 // when it leads to something that is no regular file (70 when that cannot be read).
 fs::path file_to_write(const fs::path& p, WriteUse use);
 
-// Whether `p` is `folder` or lies below it, part by part (both given as resolved paths).
+// Whether `p` is `folder` or lies below it, part by part, after both are made plain ("." and ".."
+// worked out lexically, a trailing separator dropped); links are not resolved, so callers pass
+// resolved paths where links matter. False for an empty folder.
 bool lies_within(const fs::path& p, const fs::path& folder);
+
+// Whether a write of `a` and a write of `b` change one file. Each is taken as file_to_write takes
+// it for a replace: a link whose destination lies in its own folder stands for that destination,
+// any other link for itself. Two that exist are one file when device and inode agree (the last
+// link not followed); otherwise when their absolute paths, folders resolved, are equal.
+bool same_file(const fs::path& a, const fs::path& b);
+
+// Writes the whole of `bytes` to the open file `fd`, going on after an interrupted or short write.
+// False on a failure (errno tells it; a write that takes nothing counts as a full disk).
+bool write_all(int fd, std::string_view bytes);
+
+// Makes the names changed in `folder` (renames, links, removals) last through a crash of the
+// machine. A file system that takes no flush of a folder (EINVAL) is no failure; nothing is raised.
+void flush_folder(const fs::path& folder);
 
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
 // over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,

@@ -1,5 +1,6 @@
 #include "platform/replace_journal.h"
 
+#include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
 #include "platform/work_names.h"
@@ -8,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string_view>
 
 namespace qx {
@@ -20,8 +23,10 @@ int (*Replace_Step_Hook)(ChangeStep step) = nullptr;
 namespace {
 
 constexpr const char* kHeader = "Quorvex file replacement journal";
-// A journal longer than this is none of ours (one of a model with every dataset is far shorter).
+// A journal longer than this, or with more entries, is none of ours (one of a model with every
+// dataset is far shorter).
 constexpr std::size_t kJournalMax = std::size_t{64} << 20;
+constexpr std::size_t kEntriesMax = 4096;
 
 fs::path folder_of(const fs::path& p) {
     return p.parent_path().empty() ? fs::path(".") : p.parent_path();
@@ -49,17 +54,18 @@ int hex_digit(char c) {
     return -1;
 }
 
-std::string unescaped(const std::string& text) {
+// The text of a journal field; nothing when a "%" starts none of the codes `escaped` writes.
+std::optional<std::string> unescaped(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int hi = text[i] == '%' && i + 2 < text.size() ? hex_digit(text[i + 1]) : -1;
-        const int lo = hi >= 0 ? hex_digit(text[i + 2]) : -1;
-        if (lo >= 0) {
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
+        if (text[i] != '%') {
             out += text[i];
+            continue;
         }
+        const std::string code = text.substr(i + 1, 2);
+        if (code != "25" && code != "09" && code != "0A" && code != "0D") return std::nullopt;
+        out += static_cast<char>(hex_digit(code[0]) * 16 + hex_digit(code[1]));
+        i += 2;
     }
     return out;
 }
@@ -73,8 +79,10 @@ std::string journal_text(const fs::path& p, const fs::path& folder) {
     return escaped((inside ? rel : abs).string());
 }
 
-fs::path journal_path_of(const std::string& text, const fs::path& folder) {
-    const fs::path p(unescaped(text));
+std::optional<fs::path> journal_path_of(const std::string& text, const fs::path& folder) {
+    const auto name = unescaped(text);
+    if (!name) return std::nullopt;
+    const fs::path p(*name);
     return p.is_absolute() ? p : folder / p;
 }
 
@@ -88,34 +96,14 @@ std::string journal_bytes(const std::string& model_name, const std::string& id,
         text += std::string(e.gone      ? "gone "
                             : e.had_old ? "old "
                                         : "new ") +
-                journal_text(e.target, folder) + "\t" + journal_text(e.aside, folder) + "\n";
+                journal_text(e.target, folder) + "\t" + journal_text(e.aside, folder) + "\t" +
+                std::to_string(e.old_file) + "\t" + std::to_string(e.new_file) + "\n";
     return text + "end\n";
 }
 
 // The failure a test hook makes of the step, else 0.
 int announce_step(ChangeStep step) {
     return Replace_Step_Hook ? Replace_Step_Hook(step) : 0;
-}
-
-bool exists_no_follow(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
-// Whether two names are one file (links not followed).
-bool same_inode(const fs::path& a, const fs::path& b) {
-    struct stat sa {
-    }, sb{};
-    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-// Makes what was written into `folder` last through a crash of the machine.
-void flush_folder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 enum class Lock { Taken, Held, Unsupported };
@@ -127,16 +115,6 @@ Lock lock_file(int fd) {
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::Taken;
     return errno == EAGAIN || errno == EACCES ? Lock::Held : Lock::Unsupported;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Writes `text` as the journal `journal` of `model`: into a new temporary file beside the model,
@@ -171,22 +149,6 @@ int write_locked(const fs::path& model, const fs::path& journal, const std::stri
     return fd;
 }
 
-// Whether the new file of a replaced target still waits: the call's temporary file beside it, or
-// the file of its name (without regard to case) in the call's staging folder.
-bool new_file_waits(const JournalEntry& e, const fs::path& model, const std::string& id) {
-    std::error_code ec;
-    if (fs::symlink_status(work_path(e.target, WorkKind::Temporary, id), ec).type() == fs::file_type::regular)
-        return true;
-    const fs::path staging = work_path(model, WorkKind::Staging, id);
-    if (fs::symlink_status(staging, ec).type() != fs::file_type::directory) return false;
-    const std::string name = e.target.filename().string();
-    for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        if (equal_nocase(it->path().filename().string(), name) && it->is_regular_file(type_ec)) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 void change_rename(const fs::path& from, const fs::path& to, std::error_code& ec) {
@@ -215,24 +177,62 @@ void change_remove(const fs::path& p) {
     fs::remove_all(p, ec);
 }
 
-PutBack put_back(const JournalEntry& e, const fs::path& model, const std::string& id) {
-    std::error_code ec;
+fs::path moved_file(const JournalEntry& e) {
+    return e.had_old && !e.gone ? file_to_write(e.target, WriteUse::Replace) : e.target;
+}
+
+std::uint64_t inode_of(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+}
+
+namespace {
+
+struct Found_File {
+    std::uint64_t inode = 0; // 0: there is none
+    bool regular = false;
+};
+
+Found_File found_file(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
+}
+
+} // namespace
+
+PutBack put_back_plan(const JournalEntry& e) {
+    const Found_File target = found_file(moved_file(e));
     if (!e.had_old && !e.gone) {
-        // Only a file the change placed there goes.
-        if (fs::symlink_status(e.target, ec).type() != fs::file_type::regular) return PutBack::Unchanged;
-        if (fs::remove(e.target, ec)) return PutBack::Restored;
-        return ec ? PutBack::Failed : PutBack::Unchanged;
+        // Only the new regular file the change placed there goes.
+        if (target.inode == 0) return PutBack::Unchanged;
+        return target.inode == e.new_file && target.regular ? PutBack::Restored : PutBack::Left;
     }
-    if (!exists_no_follow(e.aside)) {
-        const bool never_moved = e.gone ? exists_no_follow(e.target) : new_file_waits(e, model, id);
-        return never_moved ? PutBack::Unchanged : PutBack::Missing;
+    const Found_File aside = found_file(e.aside);
+    const bool target_old = target.inode != 0 && target.inode == e.old_file;
+    const bool target_new = target.inode != 0 && target.inode == e.new_file;
+    if (target.inode != 0 && !target_old && !target_new) return PutBack::Left;
+    if (aside.inode != 0 && aside.inode != e.old_file) return PutBack::Left;
+    if (target_old) return PutBack::Unchanged; // never moved, or back already
+    return aside.inode != 0 ? PutBack::Restored : PutBack::Missing;
+}
+
+PutBack put_back(const JournalEntry& e) {
+    const PutBack plan = put_back_plan(e);
+    std::error_code ec;
+    if (plan == PutBack::Unchanged) {
+        // A hard link that is still the target itself is only removed.
+        if ((e.had_old || e.gone) && inode_of(e.aside) == e.old_file && e.old_file != 0)
+            fs::remove(e.aside, ec);
+        return plan;
     }
-    // A hard link that is still the target itself is only removed (rename does nothing then).
-    if (same_inode(e.aside, e.target)) {
-        fs::remove(e.aside, ec);
-        return PutBack::Unchanged;
+    if (plan != PutBack::Restored) return plan;
+    if (!e.had_old && !e.gone) {
+        int error = announce_step(ChangeStep::Remove);
+        if (error == 0 && ::unlink(e.target.c_str()) != 0) error = errno;
+        return error == 0 || error == ENOENT ? PutBack::Restored : PutBack::Failed;
     }
-    change_rename(e.aside, e.target, ec);
+    change_rename(e.aside, moved_file(e), ec);
     return ec ? PutBack::Failed : PutBack::Restored;
 }
 
@@ -256,8 +256,36 @@ bool ReplaceJournal::remove() {
     return true;
 }
 
-JournalContents parse_journal(const std::string& bytes, const fs::path& folder) {
+namespace {
+
+bool all_digits(const std::string& s) {
+    return !s.empty() && s.size() <= 20 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The fields of an entry line after its kind, split at its tabs.
+std::vector<std::string> fields_of(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0;;) {
+        const std::size_t tab = text.find('\t', at);
+        out.push_back(text.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos) return out;
+        at = tab + 1;
+    }
+}
+
+} // namespace
+
+JournalContents
+parse_journal(const std::string& bytes, const fs::path& folder,
+              const std::function<bool(const JournalContents&, const JournalEntry&)>& accept) {
     JournalContents c;
+    std::set<std::string> targets, asides;
+    const auto not_ours = [&c] {
+        c.readable = true;
+        c.ours = false;
+        return c;
+    };
     std::size_t at = 0;
     bool first = true, have_model = false, have_id = false;
     while (at < bytes.size()) {
@@ -268,20 +296,47 @@ JournalContents parse_journal(const std::string& bytes, const fs::path& folder) 
         if (first) {
             if (line != kHeader) return c;
             first = false;
-        } else if (line.starts_with("model ") && !have_model) {
-            c.model = unescaped(line.substr(6));
-            have_model = true;
-        } else if (line.starts_with("id ") && !have_id) {
-            c.id = unescaped(line.substr(3));
-            have_id = true;
+        } else if (line.starts_with("model ") || line.starts_with("id ")) {
+            bool& have = line[0] == 'm' ? have_model : have_id;
+            const auto text = unescaped(line.substr(line.find(' ') + 1));
+            if (have || !text) return not_ours();
+            (line[0] == 'm' ? c.model : c.id) = *text;
+            have = true;
         } else if (line.starts_with("old ") || line.starts_with("new ") || line.starts_with("gone ")) {
-            const std::size_t space = line.find(' '), tab = line.find('\t');
-            if (tab == std::string::npos) return c;
-            JournalEntry e{journal_path_of(line.substr(space + 1, tab - space - 1), folder),
-                           journal_path_of(line.substr(tab + 1), folder), line[0] != 'n', line[0] == 'g'};
+            if (!have_model || !have_id) return not_ours();
+            const std::vector<std::string> f = fields_of(line.substr(line.find(' ') + 1));
+            if (f.size() != 2 && f.size() != 4) return c;
+            const auto target = journal_path_of(f[0], folder), aside = journal_path_of(f[1], folder);
+            if (!target || !aside) return not_ours();
+            JournalEntry e{*target, *aside, line[0] != 'n', line[0] == 'g'};
+            if (f.size() == 4) {
+                if (!all_digits(f[2]) || !all_digits(f[3])) return not_ours();
+                e.old_file = std::stoull(f[2]);
+                e.new_file = std::stoull(f[3]);
+            }
+            // Each kind records the files it moves: the old one set aside, the new one put in.
+            const bool old_needed = e.had_old, new_needed = !e.gone;
+            if ((old_needed && e.old_file == 0) || (new_needed && e.new_file == 0)) c.bound = false;
+            if ((!old_needed && e.old_file != 0) || (!new_needed && e.new_file != 0)) return not_ours();
+            // Names compare without regard to case among the files set aside (one file on a file
+            // system that ignores case); a new file may take another spelling of a file that goes.
+            const auto plain = [&e](const fs::path& p) {
+                const std::string name = p.lexically_normal().string();
+                return e.had_old ? "old " + fold_case(name) : "new " + name;
+            };
+            const auto unique = [&](std::set<std::string>& seen, const fs::path& p) {
+                const std::string name = p.lexically_normal().string();
+                const bool exact = seen.insert(name).second;
+                return exact && (!e.had_old || seen.insert(plain(p)).second);
+            };
+            const bool passes = c.entries.size() < kEntriesMax && unique(targets, e.target) &&
+                                unique(asides, e.aside) && (!accept || accept(c, e));
+            // The entry that fails stays among those read: what it names is left as it is.
             c.entries.push_back(std::move(e));
+            if (!passes) return not_ours();
         } else if (line == "end") {
-            c.readable = at == bytes.size(); // nothing may follow
+            c.readable = true;
+            if (at != bytes.size()) return not_ours(); // nothing may follow
             return c;
         } else {
             return c;
@@ -290,16 +345,49 @@ JournalContents parse_journal(const std::string& bytes, const fs::path& folder) 
     return c;
 }
 
+JournalLock test_journal_lock(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? JournalLock::Gone : JournalLock::Untestable;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const int got = ::fcntl(fd, F_OFD_GETLK, &lock);
+    ::close(fd);
+    if (got != 0) return JournalLock::Untestable;
+    return lock.l_type == F_UNLCK ? JournalLock::Free : JournalLock::Held;
+}
+
 FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    fd_ = ::open(path.c_str(), O_RDWR | kFlags);
+    bool writable = fd_ >= 0;
+    // Another user's journal, or one on a file system mounted read-only, is read but not acted on.
+    if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd_ = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (fd_ < 0) {
+        if (errno == ENOENT) state_ = State::Vanished;
+        return;
+    }
     struct stat opened {
     }, named{};
-    if (fd_ < 0 || ::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (!writable) {
+        const JournalLock lock = test_journal_lock(path);
+        if (lock == JournalLock::Held) {
+            state_ = State::Held;
+            return;
+        }
+        lock_tested_ = lock == JournalLock::Free;
+        state_ = State::ReadOnly;
+        return;
+    }
     const Lock lock = lock_file(fd_);
     if (lock == Lock::Held) {
         state_ = State::Held;
         return;
     }
+    // Only now, with the lock taken, does the name's file count: a journal put in its place
+    // before the lock is not the one locked.
     const bool same =
         ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
     state_ = !same ? State::Moved : lock == Lock::Taken ? State::Locked : State::Unlockable;
@@ -311,7 +399,8 @@ FoundJournal::~FoundJournal() {
 }
 
 std::optional<std::string> FoundJournal::bytes() const {
-    if (state_ == State::Unopened || state_ == State::Moved) return std::nullopt;
+    if (fd_ < 0 || state_ == State::Unopened || state_ == State::Moved || state_ == State::Vanished)
+        return std::nullopt;
     std::string out;
     char buffer[65536];
     for (off_t at = 0;;) {

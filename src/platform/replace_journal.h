@@ -10,7 +10,9 @@
 // from before the journal has its name until after it is removed, so that a journal whose lock is
 // held belongs to a change under way, whatever process ids a restart of the machine hands out.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -18,12 +20,24 @@
 
 namespace qx {
 
-// One file of a change: `target` gets a new version or goes; `aside` keeps its old version.
+// One file of a change: `target` gets a new version or goes; `aside` keeps its old version. The
+// target is the name the change writes, in the model's folder; a link of that name into the folder
+// is written where it leads, and its aside takes the link's name. The entry is bound to the files
+// it moves by their inode numbers, recorded before the first move (the journal's folder fixes the
+// file system): `old_file` the old file set aside, `new_file` the new file moved into place.
 struct JournalEntry {
     std::filesystem::path target, aside;
     bool had_old = false; // false: `target` did not exist before, and a file there is the new one
     bool gone = false;    // the old file goes with no new file in its place
+    std::uint64_t old_file = 0, new_file = 0; // inode numbers; 0 none (or not recorded)
 };
+
+// The file an entry's moves change: the target itself for a file that is new or goes, else the
+// target as a replace writes it (file_to_write).
+std::filesystem::path moved_file(const JournalEntry& e);
+
+// The inode number of `p` (a link not followed); 0 when there is none.
+std::uint64_t inode_of(const std::filesystem::path& p);
 
 // The steps of a change that move or remove files.
 enum class ChangeStep { Link, Rename, Remove };
@@ -49,14 +63,20 @@ enum class PutBack {
     Restored,  // the old version is in place again
     Failed,    // the old version waits as its aside copy and could not be moved back
     Missing,   // the old version is neither in place nor aside
+    Left,      // the target or the aside is not the file the change recorded: nothing was done
 };
 
-// Puts the old version of the entry's file of the change `id` of the model file `model` back: the
-// aside copy over the target, or, for a file that did not exist, the new (regular) file removed.
-// A missing aside copy means the file never moved only while its new file still waits (the
-// temporary file of the call beside the target, or the file of that name, without regard to case,
-// in the call's staging folder), or, for a file that goes, while the target is still there.
-PutBack put_back(const JournalEntry& e, const std::filesystem::path& model, const std::string& id);
+// What put_back would do with the entry, without doing it: Restored for a move or removal to make,
+// Unchanged when the target is the recorded old file (never moved, or put back already; an aside
+// that is a second link of it goes) or a new file never came, Missing when the recorded old file is
+// neither in place nor aside, Left when the target (where it is neither file the change recorded)
+// or the aside (where it is not the recorded old file) is another file.
+PutBack put_back_plan(const JournalEntry& e);
+
+// Puts the old version of the entry's file back: the aside copy over the file the target names,
+// or, for a file that did not exist, the new (regular) file removed; each only when it is the very
+// file the entry recorded (put_back_plan).
+PutBack put_back(const JournalEntry& e);
 
 // The journal of one change, written beside the model file when it is made.
 class ReplaceJournal {
@@ -84,15 +104,29 @@ private:
 };
 
 // What a journal file holds. `readable` is false for a journal that is not whole or not of this
-// form: a wrong first line, no "end" line or anything after it, a line of no known kind, an entry
-// without its tab.
+// form: a wrong first line, no "end" line, a line of no known kind, an entry without its tab.
+// `ours` is false for a readable journal that no writer of ours wrote: text after "end", a second
+// "model" or "id" line, an entry before them, a "%" that does not start "%25", "%09", "%0A" or
+// "%0D", a target or an aside named twice (without regard to case among the files set aside),
+// more entries than any change has, or an entry that `accept` refuses; reading stops there (that
+// entry the last of `entries`). `bound` is false when an entry lacks the inode numbers of its
+// files (a journal of an earlier version).
 struct JournalContents {
     std::string model, id;
     std::vector<JournalEntry> entries;
-    bool readable = false;
+    bool readable = false, ours = true, bound = true;
 };
-// The contents of the journal text `bytes` found in `folder`; its paths are read from there.
-JournalContents parse_journal(const std::string& bytes, const std::filesystem::path& folder);
+// The contents of the journal text `bytes` found in `folder`; its paths are read from there. Each
+// entry is handed to `accept` as it is read, with what was read before it; its "model" and "id"
+// lines come before every entry.
+JournalContents
+parse_journal(const std::string& bytes, const std::filesystem::path& folder,
+              const std::function<bool(const JournalContents&, const JournalEntry&)>& accept = {});
+
+// Whether the lock of the journal `path` is held by another open file description, tested without
+// taking it; Untestable where the file system takes no lock test, Gone when there is no such file.
+enum class JournalLock { Free, Held, Untestable, Gone };
+JournalLock test_journal_lock(const std::filesystem::path& path);
 
 // A journal found beside a model, opened (never through a link) and locked by recovery.
 class FoundJournal {
@@ -101,8 +135,10 @@ public:
         Locked,     // ours while this lives: the name still names the locked file
         Held,       // its lock is held: the change is under way
         Unlockable, // the file system takes no lock; read it by its name's process
+        ReadOnly,   // opened for reading only, its lock free or untested: it can be read, not acted on
         Moved,      // its name no longer names the file opened
-        Unopened,   // not a regular file that can be opened for writing
+        Vanished,   // gone since the folder was listed
+        Unopened,   // not a regular file that can be opened
     };
     explicit FoundJournal(const std::filesystem::path& path);
     ~FoundJournal();
@@ -110,6 +146,9 @@ public:
     FoundJournal& operator=(const FoundJournal&) = delete;
 
     State state() const { return state_; }
+    const std::filesystem::path& path() const { return path_; }
+    // For ReadOnly: whether its lock could be tested (and was free).
+    bool lock_tested() const { return lock_tested_; }
     // The journal's bytes, read through the open file; nothing when it cannot be read.
     std::optional<std::string> bytes() const;
     // Removes the journal, still holding its lock. False when it cannot be removed.
@@ -122,6 +161,7 @@ private:
     std::filesystem::path path_;
     int fd_ = -1, new_fd_ = -1;
     State state_ = State::Unopened;
+    bool lock_tested_ = false;
 };
 
 } // namespace qx

@@ -3,6 +3,7 @@
 #include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/replace_journal.h"
+#include "platform/runtime_error.h"
 #include "platform/text_units.h"
 #include "platform/work_names.h"
 
@@ -61,24 +62,40 @@ struct Journal {
     std::set<fs::path>& untouched; // every file a journal names that is left
 };
 
-// Whether every entry names a file a change of `model_file` writes, with an aside copy of the
-// journal's id: beside the file, or under the file's name in the call's aside folder.
-bool entries_pass(const JournalContents& c, const fs::path& model_file, const std::string& id) {
+// Whether the entry names a file a change of `model_file` writes, directly in its folder, with an
+// aside copy of the journal's id: beside the file, or under the file's name in the call's aside
+// folder (a real folder).
+bool entry_passes(const JournalEntry& e, const fs::path& model_file, const std::string& id) {
+    if (!change_name_target(e.target, model_file)) return false;
+    const fs::path aside = plain(e.aside);
+    if (aside == plain(work_path(e.target, WorkKind::Aside, id))) return true;
     const fs::path aside_folder = work_path(model_file, WorkKind::Aside, id);
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(aside_folder, ec).type();
     const bool real_folder = type == fs::file_type::directory || type == fs::file_type::not_found;
-    return std::all_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
-        if (!change_target(e.target, model_file)) return false;
-        const fs::path aside = plain(e.aside);
-        return aside == plain(work_path(e.target, WorkKind::Aside, id)) ||
-               (real_folder && aside == plain(aside_folder / e.target.filename()));
-    });
+    return real_folder && aside == plain(aside_folder / e.target.filename());
 }
 
 // Where the old version of an entry waits: the call's aside folder, or its aside copy.
 fs::path waits_in(const JournalEntry& e, const fs::path& aside_folder) {
     return plain(e.aside.parent_path()) == plain(aside_folder) ? aside_folder : e.aside;
+}
+
+// The aside copies and folders of the call `id` beside the model, where the earlier files wait.
+KeptJournal kept(const Journal& j, const std::string& id) {
+    KeptJournal k{j.found.path, {}};
+    for (const Found& f : j.work)
+        if (f.name.kind == WorkKind::Aside && f.name.id == id) k.asides.push_back(f.path);
+    std::sort(k.asides.begin(), k.asides.end());
+    return k;
+}
+
+// Every file the journal names stays, and every work file of its id (the caller keeps those).
+void keep_named(const Journal& j, const JournalContents& c) {
+    for (const JournalEntry& e : c.entries) {
+        j.untouched.insert(plain(e.target));
+        j.untouched.insert(plain(e.aside));
+    }
 }
 
 // Undoes the change of a trusted journal; true when the journal could go.
@@ -87,13 +104,22 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
     const fs::path aside_folder = work_path(model_file, WorkKind::Aside, id);
     std::vector<JournalEntry> left;
     for (auto it = c.entries.rbegin(); it != c.entries.rend(); ++it) {
-        const PutBack done = put_back(*it, model_file, id);
-        if (done == PutBack::Restored) report.restored.push_back(it->target);
-        if (done == PutBack::Failed || done == PutBack::Missing)
-            report.not_restored.push_back(
-                {it->target, waits_in(*it, aside_folder), done == PutBack::Missing});
-        // What waits aside is tried again at the next opening; what is missing can never be.
-        if (done == PutBack::Failed) left.insert(left.begin(), *it);
+        const PutBack done = put_back(*it);
+        switch (done) {
+        case PutBack::Unchanged:
+            break;
+        case PutBack::Restored:
+            report.restored.push_back(it->target);
+            break;
+        case PutBack::Failed: // tried again at the next opening
+        case PutBack::Left:   // another program changed it meanwhile: never settled silently
+            left.insert(left.begin(), *it);
+            report.not_restored.push_back({it->target, waits_in(*it, aside_folder), false, journal.path()});
+            break;
+        case PutBack::Missing: // what is missing can never be put back
+            report.not_restored.push_back({it->target, waits_in(*it, aside_folder), true, {}});
+            break;
+        }
     }
     // The call's own work: temporary files beside its targets and its staging folder.
     for (const JournalEntry& e : c.entries)
@@ -104,6 +130,8 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
         journal.rewrite(c);
         return false;
     }
+    // What was put back is on the disk before its journal goes.
+    flush_folder(model_file.parent_path().empty() ? fs::path(".") : model_file.parent_path());
     std::error_code ec;
     if (fs::symlink_status(aside_folder, ec).type() == fs::file_type::directory) fs::remove(aside_folder, ec);
     return journal.remove();
@@ -115,35 +143,64 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
     const std::string& id = j.found.name.id;
     FoundJournal journal(path);
     using State = FoundJournal::State;
-    if (journal.state() == State::Moved) return false; // replaced meanwhile: left for the next opening
-    if (journal.state() == State::Held ||
-        (journal.state() == State::Unlockable && runs_elsewhere(j.found.name))) {
+    bool acts = true; // false: it may be read but not acted on
+    switch (journal.state()) {
+    case State::Locked:
+        break;
+    case State::Unlockable:
+        if (!runs_elsewhere(j.found.name)) break;
+        [[fallthrough]];
+    case State::Held:
         report.running.push_back(path);
         return false;
+    case State::ReadOnly:
+        if (!journal.lock_tested() && runs_elsewhere(j.found.name)) {
+            report.running.push_back(path);
+            return false;
+        }
+        acts = false;
+        break;
+    case State::Moved:    // replaced meanwhile: left for the next opening
+    case State::Vanished: // gone since the listing: nothing to say
+        return false;
+    case State::Unopened:
+        break;
     }
 
     const auto bytes = journal.bytes();
-    const JournalContents c = bytes ? parse_journal(*bytes, j.folder) : JournalContents{};
+    // Each entry is checked as it is read, against the model its journal names (its "model" line
+    // is checked below): reading stops at the first that fails.
+    const JournalContents c = bytes
+                                  ? parse_journal(*bytes, j.folder,
+                                                  [&](const JournalContents& so_far, const JournalEntry& e) {
+                                                      return entry_passes(e, j.folder / so_far.model, id);
+                                                  })
+                                  : JournalContents{};
     if (!c.readable || c.id != id) {
-        // Never a reason to remove the old files it guards.
-        UnreadableJournal kept{path, {}};
-        for (const Found& f : j.work)
-            if (f.name.kind == WorkKind::Aside && f.name.id == id) kept.asides.push_back(f.path);
-        if (kept.asides.empty()) return ::unlink(path.c_str()) == 0;
-        std::sort(kept.asides.begin(), kept.asides.end());
-        report.unreadable.push_back(std::move(kept));
+        // Never a reason to remove the old files it guards; one without any is only a leftover
+        // of a change that was never under way, and goes when its lock is ours.
+        KeptJournal k = kept(j, id);
+        if (k.asides.empty() && journal.state() != State::ReadOnly && journal.state() != State::Unopened)
+            return journal.remove();
+        report.unreadable.push_back(std::move(k));
         return false;
     }
-    const fs::path model_file = j.folder / c.model;
-    if (!equal_nocase(c.model, model_name) || !entries_pass(c, model_file, id)) {
+    if (!c.ours || !equal_nocase(c.model, model_name)) {
         report.foreign.push_back(path);
-        for (const JournalEntry& e : c.entries) {
-            j.untouched.insert(plain(e.target));
-            j.untouched.insert(plain(e.aside));
-        }
+        keep_named(j, c);
         return false;
     }
-    return undo(journal, c, model_file, report);
+    // Acted on only when every entry is bound to the files it names, and all of them are still
+    // the ones it recorded (or, for a change never begun or already undone, none moved).
+    const bool bound = c.bound && std::none_of(c.entries.begin(), c.entries.end(), [](const JournalEntry& e) {
+                           return put_back_plan(e) == PutBack::Left;
+                       });
+    if (!bound || !acts) {
+        keep_named(j, c);
+        (acts ? report.unbound : report.read_only).push_back(kept(j, id));
+        return false;
+    }
+    return undo(journal, c, j.folder / c.model, report);
 }
 
 } // namespace
@@ -193,11 +250,46 @@ RecoveryReport recover_model_files(const fs::path& model) {
     for (const Found& f : work) {
         const WorkName& w = f.name;
         if (w.host != work_host() || w.pid == static_cast<long>(::getpid()) || process_runs(w.pid)) continue;
-        if (journals.count(w.id) || !own_name(w.base, model_name)) continue;
+        if (journals.count(w.id)) continue;
+        // The folder's error log is rewritten through a temporary file of its own name.
+        if (w.kind == WorkKind::Temporary && equal_nocase(w.base, "error.log"))
+            remove_if(f.path, fs::file_type::regular);
+        if (!own_name(w.base, model_name)) continue;
         if (w.kind == WorkKind::Temporary) remove_if(f.path, fs::file_type::regular);
         if (w.kind == WorkKind::Staging) remove_if(f.path, fs::file_type::directory);
     }
     return report;
+}
+
+std::vector<fs::path> changes_under_way(const fs::path& model, const fs::path& own) {
+    const fs::path folder = model.parent_path().empty() ? fs::path(".") : model.parent_path();
+    const std::string model_name = model.filename().string();
+    std::vector<fs::path> running;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto w = parse_work_name(it->path().filename().string());
+        if (!w || w->kind != WorkKind::Journal || !work_base_serves(w->base, model_name)) continue;
+        if (!own.empty() && it->path().filename() == own.filename()) continue;
+        switch (test_journal_lock(it->path())) {
+        case JournalLock::Held:
+            running.push_back(it->path());
+            break;
+        case JournalLock::Untestable:
+            if (runs_elsewhere(*w)) running.push_back(it->path());
+            break;
+        case JournalLock::Free:
+        case JournalLock::Gone:
+            break;
+        }
+    }
+    std::sort(running.begin(), running.end());
+    return running;
+}
+
+void refuse_change_under_way(const fs::path& model, const fs::path& own) {
+    const std::vector<fs::path> running = changes_under_way(model, own);
+    if (!running.empty())
+        raise(75, "Another program is changing the files of this model: " + running.front().string() + ".");
 }
 
 } // namespace qx

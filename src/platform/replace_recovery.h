@@ -9,23 +9,31 @@
 namespace qx {
 
 // A file whose old version could not be put back, and the aside copy or aside folder where it
-// waits (or should have waited: `missing`).
+// waits (or should have waited: `missing`), with the journal that stays for it (none for a
+// missing one, whose journal goes).
 struct NotRestored {
     std::filesystem::path file, waits_in;
     bool missing = false;
+    std::filesystem::path journal;
 };
 
-// A journal that cannot be read, and the aside copies and folders of its call that stay with it.
-struct UnreadableJournal {
+// A journal left with the files it names: one that cannot be read, one whose entries are not (or
+// no longer) bound to the files they name, or one recovery may read but not act on (another
+// user's file, a file system mounted read-only). `asides` are the aside copies and folders of its
+// call, where the earlier files wait.
+struct KeptJournal {
     std::filesystem::path journal;
     std::vector<std::filesystem::path> asides;
 };
+using UnreadableJournal = KeptJournal;
 
 struct RecoveryReport {
     std::vector<std::filesystem::path> restored; // files put back as they were before a change
     std::vector<NotRestored> not_restored;       // files whose old version could not be put back
     std::vector<std::filesystem::path> foreign;  // journals that name files not of this model
-    std::vector<UnreadableJournal> unreadable;   // journals that cannot be read, kept
+    std::vector<KeptJournal> unreadable;         // journals that cannot be read, kept
+    std::vector<KeptJournal> unbound;            // journals whose files are not those it recorded
+    std::vector<KeptJournal> read_only;          // journals that can be read but not acted on
     std::vector<std::filesystem::path> running;  // journals of changes under way
 };
 
@@ -39,16 +47,36 @@ struct RecoveryReport {
 // - a journal is trusted only when its name's id and its "id" line agree, its "model" line names
 //   the model file, and every entry names a file that a change of the model writes (change_names.h)
 //   with an aside copy of the journal's own id beside it or in the call's aside folder (a real
-//   folder). Any other journal is left with every file it names and every work file of its id.
+//   folder), and it is of the form its writer writes (parse_journal). Any other journal is left
+//   with every file it names and every work file of its id; reading it stops at its first entry
+//   that fails.
+// - each entry is acted on only when its files are those it recorded (put_back_plan): a journal
+//   with an entry whose target or aside is another file, or without the recorded inode numbers,
+//   is left whole with every file it names and every work file of its id.
+// - a journal that recovery can read but not open for writing is never acted on: it is left and
+//   named with where its earlier files wait, unless its lock is held (a change under way).
 // - a journal that cannot be read is removed only when no aside copy of its id lies beside it;
 //   otherwise it stays with every work file of its id.
 // - the aside copies of a change whose journal is gone (the change was done) are removed.
-// - the model's own temporary files and staging folders that a process of this machine left and
-//   that no longer runs are removed: only regular files and folders, never what a link names, never
-//   names of another form, never the work files of a journal that stays.
+// - the model's own temporary files and staging folders (and temporary files of the folder's
+//   error log) that a process of this machine left and that no longer runs are removed: only regular files
+//   and folders, never what a link names, never names of another form, never the work files of a journal that
+//   stays.
 // The model's own names are those of its model file and of its stem, a dot and an extension
 // without a further dot (or their shortened work-name forms). Nothing is raised; what could not be
 // done is left as it is.
 RecoveryReport recover_model_files(const std::filesystem::path& model);
+
+// The journals of changes of `model` under way beside it, `own` excepted: their lock is held by
+// another open file description (where the file system takes no lock test: their name's process
+// of this machine runs). Tested without taking any lock.
+std::vector<std::filesystem::path> changes_under_way(const std::filesystem::path& model,
+                                                     const std::filesystem::path& own = {});
+
+// A change of the files of `model` runs only while no other change of them does: after the
+// writer's recovery, and again once its own journal `own` has its name and lock (two changes
+// started together never both go ahead). Raises 75 "Another program is changing the files of
+// this model: <journal>." when another is under way.
+void refuse_change_under_way(const std::filesystem::path& model, const std::filesystem::path& own = {});
 
 } // namespace qx

@@ -14,7 +14,8 @@ struct FileReplacement {
 };
 
 // Checks that every target can be replaced, is a file that a change of `model` writes
-// (change_names.h) and that no file is named twice (75 otherwise), writes
+// (change_names.h) and that no file is named twice (75 otherwise), refuses while another change of
+// the model is under way (refuse_change_under_way, replace_recovery.h), writes
 // each new file to a temporary file beside its target (keeping the permission bits of the old
 // file), then replaces the targets one by one, each by one rename of its new file over it, the old
 // ones kept as hard links until all are in place (replace_journal.h; its journal lies beside

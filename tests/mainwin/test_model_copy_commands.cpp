@@ -12,12 +12,16 @@
 #include "mainwin/window_stand_ins.h"
 #include "platform/process.h"
 #include "platform/qt/modal.h"
+#include "platform/work_names.h"
 #include "results/import_model.h"
 #include "writer/completeness_check.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -484,6 +488,78 @@ TEST_F(ModelCopyCommands, ImportBuildsTheModelBesideTheTargetAndReplacesItWhenCo
     EXPECT_TRUE(fs::exists(models / "new" / "Made.mco"));
     EXPECT_EQ(names(models / "new"), (std::vector<std::string>{"MADE.TYP", "Made.TRN", "Made.mco", "Made.ppl",
                                                                "Made.qx1", "made.pol"}));
+}
+
+// One change of a model runs at a time: while another program's change of the target model holds
+// its journal's lock, Save As, Import and New Model onto that model each refuse, say so once and
+// leave every file of the target's folder and the open model as they were.
+TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderWay) {
+    const fs::path old = models / "old";
+    make_model(old / "Open.qx1");
+    w().setWindowTitle(QStringLiteral("Quorvex - [OPEN.QX1]"));
+    const fs::path target = models / "new" / "Made.qx1";
+    write_bytes(models / "input.NML", kGrid);
+    write_bytes(target, model_text(9));
+    write_bytes(dataset((models / "new" / "Made").string(), 1), "an older dataset");
+    write_bytes(models / "new" / "Made.typ", "run settings of the older model");
+    const fs::path journal =
+        models / "new" / (".Made.qx1.journal." + work_host() + "." + std::to_string(test::dead_pid()) + ".1");
+    write_bytes(journal, "Quorvex file replacement journal\nmodel Made.qx1\n");
+    // The program making that change holds the lock through its own open description.
+    const int fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    mainwin::Import_Model() = [&](const std::string&, const std::string&) {
+        write_bytes(Companion_File(".qx1"), model_text(3));
+        write_bytes(Companion_File(".typ"), "new run settings");
+        return true;
+    };
+    const std::string refusal =
+        "Another program is changing the files of this model: " + journal.string() + ".";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } writers[] = {
+        {"Save As",
+         [&] {
+             ui_.answer((models / "new" / "Made").string());
+             ui_.answer(MsgAnswer::Yes);
+             w().click("file_save_model_as");
+         }},
+        {"Import",
+         [&] {
+             ui_.answer((models / "input.NML").string());
+             ui_.answer(target.string());
+             ui_.answer(MsgAnswer::Yes);
+             w().click("file_import_model");
+         }},
+        {"New Model",
+         [&] {
+             ui_.answer((models / "new" / "Made").string());
+             ui_.answer(MsgAnswer::Yes);
+             w().click("file_new_model");
+         }},
+    };
+    for (const auto& writer : writers) {
+        auto before = snapshot(models / "new");
+        ui_.calls.clear();
+        ui_.answers.clear();
+        writer.run();
+        auto after = snapshot(models / "new");
+        // New Model's log line is its own matter (written only once a change is committed).
+        std::erase_if(after, [](const std::string& n) { return n.starts_with("error.log="); });
+        std::erase_if(before, [](const std::string& n) { return n.starts_with("error.log="); });
+        EXPECT_EQ(after, before) << writer.what;
+        int shown = 0;
+        for (const auto& m : ui_.of_kind("message"))
+            shown += m.text.find(refusal) != std::string::npos;
+        EXPECT_EQ(shown, 1) << writer.what << ": " << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string()) << writer.what;
+        EXPECT_EQ(state().Model_Header.NCOL, 4) << writer.what;
+    }
+    ::close(fd);
 }
 
 // The new model's property-zone file cannot be written: the writer reports it as ever, and the

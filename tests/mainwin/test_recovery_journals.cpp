@@ -2,10 +2,14 @@
 // damaged after a crash, one whose change still runs, and the old files a crash left aside.
 
 #include "common/test_support.h"
+#include "mainwin/staged_model.h"
 #include "model_recovery_fixture.h"
+#include "platform/replace_recovery.h"
+#include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +23,25 @@ namespace {
 
 using Tree = std::map<std::string, std::string>;
 using test::read_bytes;
+using test::TempDir;
 using test::tree_bytes;
 using test::write_bytes;
 
 constexpr const char* kNotThisModels = " names files that are not this model's; nothing was changed.";
 constexpr const char* kNotPutBack = "A change to the files of this model was interrupted, and the earlier";
+constexpr const char* kInterruptedRecord =
+    "A change to the files of this model was interrupted and its record ";
+constexpr const char* kNotBound = " names files that are not the ones it changed; nothing was put back.";
+
+// The names whose bytes differ between two trees, or that only one holds.
+std::string changed_names(const Tree& a, const Tree& b) {
+    std::string names;
+    for (const auto& [name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes) names += " " + name;
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name)) names += " +" + name;
+    return names;
+}
 
 std::string journal_text(const std::string& model, const std::string& id,
                          const std::vector<std::string>& lines) {
@@ -78,13 +96,19 @@ struct RecoveryJournals : test::ModelRecoveryTest {
 TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
     const std::string host = work_host(), id = host + "." + std::to_string(test::dead_pid()) + ".1";
     const std::string other_id = host + "." + std::to_string(test::dead_pid()) + ".2";
+    // How a row's journal is taken: named as not this model's, named as bound to other files than
+    // those it names, or trusted and undone.
+    enum Taken { Foreign, Unbound, Trusted };
     struct Row {
         const char* what;
         std::string model, id;
         std::vector<std::string> lines;
         std::function<void(const fs::path& folder, const fs::path& victim)> plant;
-        bool trusted = false;
+        Taken taken = Foreign;
+        std::string after_end = {};
     };
+    // "{ino:name}" in a line stands for the inode number of the file `name` of the folder.
+    const std::string wrong = "{ino:payload.txt}";
     const auto aside = [](const fs::path& p) { write_bytes(p, "payload"); };
     const std::vector<Row> rows = {
         {"the reviewer's journal",
@@ -146,24 +170,143 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
              fs::create_symlink(v / "w.txt", f / "demo.wal");
              aside(v / (".w.txt.old." + id));
          }},
-        // The same form naming the model's own files: trusted and undone.
-        {"the model's own file",
+        {"a linked file under its destination's name",
          "demo.qx1",
          id,
-         {"old demo.per\t.demo.per.old." + id},
-         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); },
-         true},
-        {"a model's name linked inside the folder",
-         "demo.qx1",
-         id,
-         {"old sub/real.wal\tsub/.real.wal.old." + id},
+         {"old sub/real.wal\tsub/.real.wal.old." + id + "\t{ino:sub/.real.wal.old." + id +
+          "}\t{ino:sub/real.wal}"},
          [&](const fs::path& f, const fs::path&) {
              fs::create_directory(f / "sub");
              fs::rename(f / "demo.wal", f / "sub" / "real.wal");
              fs::create_symlink("sub/real.wal", f / "demo.wal");
              aside(f / "sub" / (".real.wal.old." + id));
+         }},
+        // Names that pass, bound to other files than those found: nothing moves.
+        {"the model's own files as new files",
+         "demo.qx1",
+         id,
+         {"new demo.per\t.demo.per.old." + id + "\t0\t" + wrong,
+          "new demo.grd\t.demo.grd.old." + id + "\t0\t" + wrong,
+          "new demo.qx1\t.demo.qx1.old." + id + "\t0\t" + wrong},
+         [](const fs::path&, const fs::path&) {},
+         Unbound},
+        {"the shared file as a new file",
+         "demo.qx1",
+         id,
+         {"new ghe.ini\t.ghe.ini.old." + id + "\t0\t" + wrong},
+         [](const fs::path&, const fs::path&) {},
+         Unbound},
+        {"a file that goes, with a planted aside",
+         "demo.qx1",
+         id,
+         {"gone demo.per\t.demo.per.old." + id + "\t" + wrong + "\t0"},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); },
+         Unbound},
+        {"a replaced file with a planted aside",
+         "demo.qx1",
+         id,
+         {"old demo.per\t.demo.per.old." + id + "\t" + wrong + "\t{ino:demo.per}"},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); },
+         Unbound},
+        {"a journal of an earlier version naming a new file only",
+         "demo.qx1",
+         id,
+         {"new demo.zzz\t.demo.zzz.old." + id},
+         [](const fs::path&, const fs::path&) {},
+         Unbound},
+        {"another model's file through a link inside the folder, as a new file",
+         "demo.qx1",
+         id,
+         {"new demo.zzz\t.demo.zzz.old." + id + "\t0\t{ino:other.qx1}"},
+         [](const fs::path& f, const fs::path&) {
+             write_bytes(f / "other.qx1", "another model");
+             fs::create_symlink("other.qx1", f / "demo.zzz");
          },
-         true},
+         Unbound},
+        {"a link recorded as a new file",
+         "demo.qx1",
+         id,
+         {"new demo.zzz\t.demo.zzz.old." + id + "\t0\t{ino:demo.zzz}"},
+         [](const fs::path& f, const fs::path&) { fs::create_symlink("payload.txt", f / "demo.zzz"); },
+         Unbound},
+        {"a folder recorded as a new file",
+         "demo.qx1",
+         id,
+         {"new demo.dir\t.demo.dir.old." + id + "\t0\t{ino:demo.dir}"},
+         [](const fs::path& f, const fs::path&) { fs::create_directory(f / "demo.dir"); },
+         Unbound},
+        {"a user's file through a link inside the folder",
+         "demo.qx1",
+         id,
+         {"old demo.ref\t.demo.ref.old." + id + "\t{ino:.demo.ref.old." + id + "}\t" + wrong},
+         [&](const fs::path& f, const fs::path&) {
+             fs::create_directory(f / "notes");
+             write_bytes(f / "notes" / "thesis.txt", "a user's thesis");
+             fs::create_symlink("notes/thesis.txt", f / "demo.ref");
+             aside(f / (".demo.ref.old." + id));
+         },
+         Unbound},
+        {"a journal of an earlier version, without inodes",
+         "demo.qx1",
+         id,
+         {"old demo.per\t.demo.per.old." + id},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); },
+         Unbound},
+        // Bound to the very files, but not of our form or not of this model: only the form protects.
+        {"a target named twice",
+         "demo.qx1",
+         id,
+         {"new demo.per\t.demo.per.old." + id + "\t0\t{ino:demo.per}",
+          "old demo.per\t.demo.qx1.old." + id + "/demo.per\t{ino:.demo.per.old." + id + "}\t{ino:demo.per}"},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); }},
+        {"a file outside through a folder link and \"..\"",
+         "demo.qx1",
+         id,
+         {"old lnk/../demo.per\tlnk/../.demo.per.old." + id + "\t{ino:lnk/../.demo.per.old." + id +
+          "}\t{ino:lnk/../demo.per}"},
+         [&](const fs::path&, const fs::path& v) {
+             write_bytes(v.parent_path() / "demo.per", "a file beside the victim's folder");
+             aside(v.parent_path() / (".demo.per.old." + id));
+         }},
+        {"another model's own files under this model's journal name",
+         "other.qx1",
+         id,
+         {"old other.per\t.other.per.old." + id + "\t{ino:.other.per.old." + id + "}\t{ino:other.per}"},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".other.per.old." + id)); }},
+        {"%00 in a name",
+         "demo.qx1",
+         id,
+         {"old demo.per%00\t.demo.qx1.old." + id + "/demo.per%00\t{ino:.demo.qx1.old." + id +
+          "/demo.per}\t{ino:demo.per}"},
+         [&](const fs::path& f, const fs::path&) {
+             fs::create_directory(f / (".demo.qx1.old." + id));
+             aside(f / (".demo.qx1.old." + id) / "demo.per");
+         }},
+        {"text after the end",
+         "demo.qx1",
+         id,
+         {"old demo.per\t.demo.per.old." + id + "\t{ino:.demo.per.old." + id + "}\t{ino:demo.per}"},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); },
+         Foreign,
+         "more\n"},
+        // The same form naming the model's own files, bound to them: trusted and undone.
+        {"the model's own file",
+         "demo.qx1",
+         id,
+         {"old demo.per\t.demo.per.old." + id + "\t{ino:.demo.per.old." + id + "}\t{ino:demo.per}"},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); },
+         Trusted},
+        {"a model's name linked inside the folder",
+         "demo.qx1",
+         id,
+         {"old demo.wal\t.demo.wal.old." + id + "\t{ino:.demo.wal.old." + id + "}\t{ino:sub/real.wal}"},
+         [&](const fs::path& f, const fs::path&) {
+             fs::create_directory(f / "sub");
+             fs::rename(f / "demo.wal", f / "sub" / "real.wal");
+             fs::create_symlink("sub/real.wal", f / "demo.wal");
+             aside(f / (".demo.wal.old." + id));
+         },
+         Trusted},
     };
     for (std::size_t n = 0; n < rows.size(); ++n) {
         const Row& row = rows[n];
@@ -182,9 +325,15 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         open(folder / "demo.qx1"); // what opening writes by itself is written now
 
         row.plant(folder, victim);
-        std::string text = journal_text(row.model, row.id, row.lines);
+        std::string text = journal_text(row.model, row.id, row.lines) + row.after_end;
         for (std::size_t at; (at = text.find('@')) != std::string::npos;)
             text.replace(at, 1, victim.string());
+        for (std::size_t at; (at = text.find("{ino:")) != std::string::npos;) {
+            const std::size_t end = text.find('}', at);
+            struct stat st {};
+            ASSERT_EQ(::lstat((folder / text.substr(at + 5, end - at - 5)).c_str(), &st), 0) << text;
+            text.replace(at, end + 1 - at, std::to_string(st.st_ino));
+        }
         const fs::path journal = folder / (".demo.qx1.journal." + row.id);
         write_bytes(journal, text);
         // Work files of the journal's id, which a dead process of this machine would leave.
@@ -196,7 +345,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         open(folder / "demo.qx1");
         Tree after = tree_bytes(root);
         after.erase("model/error.log");
-        if (row.trusted) {
+        if (row.taken == Trusted) {
             EXPECT_EQ(messages_with(test::kRecovered), 1);
             EXPECT_FALSE(fs::exists(journal));
             const fs::path put_back = row.lines[0].find("sub/") != std::string::npos
@@ -206,11 +355,106 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
             EXPECT_TRUE(fs::is_symlink(folder / "lnk"));
             continue;
         }
-        EXPECT_EQ(after, before);
-        EXPECT_EQ(messages_with(journal.string() + kNotThisModels), 1)
+        EXPECT_TRUE(after == before) << changed_names(before, after);
+        EXPECT_EQ(messages_with(row.taken == Foreign ? journal.string() + kNotThisModels
+                                                     : kInterruptedRecord + journal.string() + kNotBound),
+                  1)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
         EXPECT_EQ(core::state().Model_Path_Name, (folder / "demo.qx1").string());
+    }
+}
+
+// However many journals are left, Open Model names them in one message; a journal far longer than
+// any change's is named without being read to its end.
+TEST_F(RecoveryJournals, EveryJournalLeftIsNamedInOneMessage) {
+    const fs::path folder = models / "many";
+    copy_demo(folder);
+    write_bytes(folder / "other.per", "another model's file");
+    open(folder / "demo.qx1");
+    const std::string prefix = work_host() + "." + std::to_string(test::dead_pid()) + ".";
+    std::vector<fs::path> journals;
+    for (int n = 0; n < 60; ++n) {
+        const std::string id = prefix + std::to_string(n);
+        journals.push_back(folder / (".demo.qx1.journal." + id));
+        write_bytes(journals.back(),
+                    journal_text("demo.qx1", id, {"old other.per\t.other.per.old." + id + "\t1\t2"}));
+    }
+    // 200,000 entries of names that pass, each once.
+    const std::string id = prefix + "60";
+    std::vector<std::string> lines;
+    for (int n = 0; n < 200000; ++n)
+        lines.push_back("old demo.e" + std::to_string(n) + "\t.demo.e" + std::to_string(n) + ".old." + id +
+                        "\t1\t2");
+    journals.push_back(folder / (".demo.qx1.journal." + id));
+    write_bytes(journals.back(), journal_text("demo.qx1", id, lines));
+    Tree before = tree_bytes(folder);
+    before.erase("error.log");
+
+    open(folder / "demo.qx1");
+    Tree after = tree_bytes(folder);
+    after.erase("error.log");
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(ui_.messages().size(), 1u) << ui_.messages().size();
+    const std::string text = ui_.messages().front();
+    for (const fs::path& j : journals)
+        EXPECT_NE(text.find(j.string() + kNotThisModels), std::string::npos) << j;
+    EXPECT_LT(text.size(), 20000u);
+}
+
+// A staged commit refuses two entries that change one file before its journal: a name of the
+// model linked to another of its files inside the folder.
+TEST_F(RecoveryJournals, AStagedCommitOfTwoNamesOfOneFileIsRefused) {
+    TempDir dir;
+    write_bytes(dir / "m.qx1", "old model");
+    write_bytes(dir / "m.typ", "old typ");
+    fs::create_symlink("m.typ", dir / "m.mco");
+    const Tree before = tree_bytes(dir.path());
+    int error = 0;
+    {
+        mainwin::Staged_Model staged(dir / "m.qx1");
+        for (const char* name : {"m.qx1", "m.typ", "m.mco"})
+            write_bytes(staged.staged_model().parent_path() / name, std::string("new ") + name);
+        error = test::error_of([&] { staged.commit({}); });
+    }
+    EXPECT_EQ(error, 75);
+    EXPECT_EQ(tree_bytes(dir.path()), before);
+
+    // A link to a file of the same name in a subfolder: each file gets its own new version, the
+    // link stays, and a kill at any step gives the old or the new files at the next opening.
+    TempDir sub_dir;
+    const auto make = [](const fs::path& d) {
+        fs::create_directory(d / "sub");
+        write_bytes(d / "m.qx1", "old model");
+        write_bytes(d / "m.typ", "old typ");
+        write_bytes(d / "sub" / "m.typ", "old mco");
+        fs::create_symlink("sub/m.typ", d / "m.mco");
+    };
+    const auto commit = [](const fs::path& d) {
+        mainwin::Staged_Model staged(d / "m.qx1");
+        for (const char* name : {"m.qx1", "m.typ", "m.mco"})
+            write_bytes(staged.staged_model().parent_path() / name, std::string("new ") + name);
+        staged.commit({});
+    };
+    make(sub_dir.path());
+    const Tree old_files = tree_bytes(sub_dir.path());
+    commit(sub_dir.path());
+    const Tree new_files = tree_bytes(sub_dir.path());
+    EXPECT_EQ(new_files, (Tree{{"m.qx1", "new m.qx1"},
+                               {"m.typ", "new m.typ"},
+                               {"m.mco", "-> sub/m.typ"},
+                               {"sub/", ""},
+                               {"sub/m.typ", "new m.mco"}}));
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 40);
+        TempDir run;
+        make(run.path());
+        const bool killed = test::killed_at_step(step, [&] { commit(run.path()); });
+        const RecoveryReport report = recover_model_files(run / "m.qx1");
+        const Tree got = tree_bytes(run.path());
+        EXPECT_TRUE(got == old_files || got == new_files) << "killed at step " << step;
+        EXPECT_TRUE(report.not_restored.empty()) << step;
+        if (!killed) break;
     }
 }
 
@@ -320,6 +564,19 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
                 << testing::PrintToString(ui_.messages());
             EXPECT_EQ(messages_with(test::kRecovered), 0);
             ::close(fd); // that program ends
+            // The opening meanwhile rewrote a file of the half-changed model: it is no longer the
+            // one the change left, so nothing is put back and the next opening says where the
+            // earlier files wait.
+            const Tree left = hidden_tree(folder);
+            open(folder / "copy.qx1");
+            EXPECT_EQ(hidden_tree(folder), left);
+            EXPECT_EQ(messages_with(kInterruptedRecord + journal.string() + kNotBound +
+                                    " The earlier files wait in " +
+                                    entry_of(folder, ".copy.qx1.old.").string() + "."),
+                      1)
+                << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
+            continue;
         }
         open(folder / "copy.qx1");
         expect_older_copy(folder);

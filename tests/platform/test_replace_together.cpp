@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
@@ -11,10 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 using namespace qx;
 using qx::test::error_of;
@@ -185,6 +189,43 @@ TEST(ReplaceTogether, AFileThatIsNotTheModelsIsRefusedAndNothingIsTouched) {
     // An absolute path into another folder, though its name is the model's.
     EXPECT_EQ(error_of([&] { replace_files_together({{outside / "m.per", "x"}}, dir / "m.qx1"); }), 75);
     EXPECT_FALSE(fs::exists(outside / "m.per"));
+
+    // A name of the model linked to a file inside makes only that file one the change writes.
+    write_bytes(dir / "sub" / "real.wal", "wal");
+    write_bytes(dir / "sub" / "other.per", "other");
+    fs::create_symlink("sub/real.wal", dir / "m.wal");
+    const Tree before = tree_bytes(dir.path());
+    EXPECT_EQ(error_of([&] {
+                  replace_files_together({{dir / "sub" / "other.per", "x"}}, dir / "m.qx1");
+              }),
+              75);
+    EXPECT_EQ(tree_bytes(dir.path()), before);
+    EXPECT_TRUE(change_target(dir / "sub" / "real.wal", dir / "m.qx1"));
+    EXPECT_FALSE(change_target(dir / "sub" / "other.per", dir / "m.qx1"));
+    replace_files_together({{dir / "m.wal", "new wal"}}, dir / "m.qx1");
+    EXPECT_EQ(read_bytes(dir / "sub" / "real.wal"), "new wal");
+    EXPECT_TRUE(fs::is_symlink(dir / "m.wal"));
+}
+
+// A path lies in a folder part by part, whatever form the two are given in.
+TEST(Files, APathLiesWithinAFolderPartByPart) {
+    const struct {
+        const char *path, *folder;
+        bool within;
+    } cases[] = {
+        {"/x/model/a.per", "/x/model", true},
+        {"/x/model", "/x/model", true},
+        {"/x/model2/a.per", "/x/model", false},
+        {"/x/model/a.per", "/x/model/", true},
+        {"/x/model/a.per", "/x/model/.", true},
+        {"/x/model/../other/a.per", "/x/model", false},
+        {"/x/model/./a.per", "/x/sub/../model", true},
+        {"/x/mod", "/x/model", false},
+        {"/x/model/a.per", "", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lies_within(c.path, c.folder), c.within) << c.path << " in " << c.folder;
 }
 
 // The writers that replace a whole file, each writing `bytes` to `p`.
@@ -290,6 +331,10 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {".pitzer.dat.old" + of_dead + "12", File, true},
         {".m.qx1.old" + of_dead + "13", Folder, true},
         {".ghe.ini.old" + of_dead + "14", File, false}, // no file of this model in that call
+        // The folder's error log, rewritten through a temporary file of its own name.
+        {".error.log.tmp" + of_dead + "15", File, true},
+        {".error.log.tmp." + host + ".1.16", File, false},
+        {".error.log.old" + of_dead + "17", File, false},
     };
     for (const auto& c : cases) {
         if (c.kind == File) write_bytes(dir / c.name, "left");
@@ -328,7 +373,9 @@ TEST(ReplaceRecovery, AChangeIsLeftAloneOnlyWhileItsJournalIsLocked) {
         const fs::path aside = work_path(dir / "m.xy", WorkKind::Aside, id);
         write_bytes(aside, "xy older");
         std::optional<ReplaceJournal> journal;
-        journal.emplace(dir / "m.qx1", id, std::vector<JournalEntry>{{dir / "m.xy", aside, true}});
+        journal.emplace(dir / "m.qx1", id,
+                        std::vector<JournalEntry>{
+                            {dir / "m.xy", aside, true, false, inode_of(aside), inode_of(dir / "m.xy")}});
         const fs::path path = journal->path();
         if (!row.writer_holds) journal.reset(); // the writer died: its lock went with it
         int fd = -1;
@@ -370,8 +417,11 @@ TEST(ReplaceRecovery, FilesNotPutBackAreNamedWithWhereTheyWait) {
                    l_aside = work_path(dir / "m.l", WorkKind::Aside, id);
     write_bytes(xy_aside, "xy older");
     {
-        ReplaceJournal journal(dir / "m.qx1", id,
-                               {{dir / "m.xy", xy_aside, true}, {dir / "m.l", l_aside, true}});
+        // The old ".l" is lost: neither in place nor aside.
+        ReplaceJournal journal(
+            dir / "m.qx1", id,
+            {{dir / "m.xy", xy_aside, true, false, inode_of(xy_aside), inode_of(dir / "m.xy")},
+             {dir / "m.l", l_aside, true, false, 1, inode_of(dir / "m.l")}});
     }
     RecoveryReport report;
     {
@@ -394,6 +444,294 @@ TEST(ReplaceRecovery, FilesNotPutBackAreNamedWithWhereTheyWait) {
     Tree expected = kOld;
     expected["m.xy"] = "xy older";
     EXPECT_EQ(tree_bytes(dir.path()), expected); // no journal, aside or temporary file left
+}
+
+// The journal's form is the writer's own: anything else is not one of ours, and reading stops at
+// the first entry that shows it.
+TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
+    const std::string head = "Quorvex file replacement journal\nmodel m.qx1\nid h.1.2\n";
+    const std::string per = "old m.per\t.m.per.old.h.1.2\t11\t12\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool readable, ours, bound;
+    } rows[] = {
+        {"the writer's form",
+         head + per + "new m.l\t.m.l.old.h.1.2\t0\t13\ngone m.xy\t.m.xy.old.h.1.2\t14\t0\nend\n", true, true,
+         true},
+        {"an earlier version's, without inodes", head + "old m.per\t.m.per.old.h.1.2\nend\n", true, true,
+         false},
+        {"a target named twice", head + per + "new m.per\t.m.per.old.h.1.3\t0\t13\nend\n", true, false, true},
+        {"a target named twice in another case", head + per + "old M.PER\tx\t1\t2\nend\n", true, false, true},
+        {"an aside named twice", head + per + "old m.l\t.m.per.old.h.1.2\t1\t2\nend\n", true, false, true},
+        {"text after the end", head + per + "end\nmore\n", true, false, true},
+        {"a second model line", head + "model m.qx1\n" + per + "end\n", true, false, true},
+        {"a second id line", head + "id h.1.2\n" + per + "end\n", true, false, true},
+        {"an entry before the id line",
+         "Quorvex file replacement journal\nmodel m.qx1\n" + per + "id h.1.2\nend\n", true, false, true},
+        {"%00 in a name", head + "old m%00.per\tx\t1\t2\nend\n", true, false, true},
+        {"a lone %", head + "old m%.per\tx\t1\t2\nend\n", true, false, true},
+        {"a lowercase code", head + "old m%0a.per\tx\t1\t2\nend\n", true, false, true},
+        {"% at the end of a name", head + "old m.per%\tx\t1\t2\nend\n", true, false, true},
+        {"an inode that is no number", head + "old m.per\tx\t1\t-2\nend\n", true, false, true},
+        {"a new file with an old inode", head + "new m.per\tx\t1\t2\nend\n", true, false, true},
+        {"three fields", head + "old m.per\tx\t1\nend\n", false, true, true},
+        {"no end", head + per, false, true, true},
+    };
+    for (const auto& row : rows) {
+        const JournalContents c = parse_journal(row.text, "/f");
+        EXPECT_EQ(c.readable, row.readable) << row.what;
+        if (!row.readable) continue;
+        EXPECT_EQ(c.ours, row.ours) << row.what;
+        if (row.ours) {
+            EXPECT_EQ(c.bound, row.bound) << row.what;
+        }
+    }
+    const JournalContents c = parse_journal(rows[0].text, "/f");
+    ASSERT_EQ(c.entries.size(), 3u);
+    EXPECT_EQ(c.entries[0].target, fs::path("/f/m.per"));
+    EXPECT_EQ(c.entries[0].old_file, 11u);
+    EXPECT_EQ(c.entries[0].new_file, 12u);
+    EXPECT_TRUE(c.entries[2].gone);
+
+    // 200,000 entries: the one refused, or the one repeated, is the last read.
+    std::string big = head;
+    for (int i = 0; i < 200000; ++i)
+        big += "old m.e" + std::to_string(i % 3 == 2 ? 0 : i) + "\t.m.e" + std::to_string(i) +
+               ".old.h.1.2\t1\t2\n";
+    big += "end\n";
+    int read = 0;
+    EXPECT_FALSE(parse_journal(big, "/f", [&](const JournalContents&, const JournalEntry&) {
+                     return ++read < 2;
+                 }).ours);
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(parse_journal(big, "/f").entries.size(), 3u); // the third names m.e0 again
+}
+
+// The writer holds its journal's lock from before the journal has its name until after it is
+// removed: another open description meets it at both ends.
+TEST(ReplaceJournal, TheWritersLockIsHeldFromBeforeItsNameUntilAfterItsRemoval) {
+    static fs::path folder;
+    static std::vector<std::string> seen;
+    TempDir dir;
+    make_old(dir.path());
+    folder = dir.path();
+    seen.clear();
+    Replace_Step_Hook = [](ChangeStep step) {
+        // The journal before its naming (a temporary file of the model), and before its removal.
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const auto w = parse_work_name(e.path().filename().string());
+            const bool naming = step == ChangeStep::Rename && w && w->kind == WorkKind::Temporary &&
+                                read_bytes(e.path()).starts_with("Quorvex file replacement journal");
+            const bool removal = step == ChangeStep::Remove && w && w->kind == WorkKind::Journal;
+            if (!naming && !removal) continue;
+            const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const bool refused = ::fcntl(fd, F_OFD_SETLK, &lock) != 0 && errno == EAGAIN;
+            ::close(fd);
+            seen.push_back(std::string(naming ? "naming" : "removal") + (refused ? " locked" : " free"));
+        }
+        return 0;
+    };
+    replace_model(dir.path());
+    Replace_Step_Hook = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"naming locked", "removal locked"}));
+    EXPECT_EQ(tree_bytes(dir.path()), kNew);
+}
+
+// A recovery killed at any of its steps, and run again, gives the old files and names nothing as
+// missing: the files back in place already are the recorded old ones.
+TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
+    int kills = 0;
+    for (const bool links : {true, false}) {
+        for (int change_step = 2;; ++change_step) {
+            ASSERT_LT(change_step, 50);
+            TempDir probe;
+            make_old(probe.path());
+            if (!test::killed_at_step(
+                    change_step, [&] { replace_model(probe.path()); }, !links))
+                break;
+            for (int step = 1;; ++step) {
+                ASSERT_LT(step, 50);
+                TempDir dir;
+                make_old(dir.path());
+                ASSERT_TRUE(test::killed_at_step(
+                    change_step, [&] { replace_model(dir.path()); }, !links));
+                const Tree stopped = tree_bytes(dir.path());
+                const bool killed = test::killed_at_step(
+                    step, [&] { recover_model_files(dir / "m.qx1"); }, !links);
+                kills += killed;
+                const RecoveryReport report = recover_model_files(dir / "m.qx1");
+                const Tree got = tree_bytes(dir.path());
+                EXPECT_TRUE(got == kOld || got == kNew)
+                    << "links " << links << ", change killed at " << change_step << ", recovery at " << step;
+                EXPECT_TRUE(report.not_restored.empty())
+                    << "links " << links << ", change killed at " << change_step << ", recovery at " << step;
+                if (!killed) break;
+            }
+        }
+    }
+    RecordProperty("recovery_kills", kills);
+    EXPECT_GE(kills, 20);
+}
+
+namespace {
+
+// What the change did, in order, while `recording`: renames, unlinks and folder flushes.
+std::vector<std::string>* recording = nullptr;
+
+void record(const std::string& what) {
+    if (recording) recording->push_back(what);
+}
+
+} // namespace
+
+} // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) record("flush folder");
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto real =
+        reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    record("rename " + fs::path(to).filename().string());
+    return real(from, to);
+}
+
+extern "C" int unlink(const char* p) noexcept {
+    static const auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
+    record("unlink " + fs::path(p).filename().string());
+    return real(p);
+}
+
+namespace {
+
+// A change is on the disk before its journal goes, and a whole-file write before it returns.
+TEST(ReplaceTogether, EveryFolderIsFlushedAfterTheLastRenameAndBeforeTheJournalGoes) {
+    TempDir dir;
+    make_old(dir.path());
+    std::vector<std::string> calls;
+    recording = &calls;
+    replace_model(dir.path());
+    recording = nullptr;
+    const auto at = [&](const std::string& prefix, bool last) {
+        std::ptrdiff_t found = -1;
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].starts_with(prefix) && (last || found < 0)) found = static_cast<std::ptrdiff_t>(i);
+        return found;
+    };
+    const std::ptrdiff_t last_rename = at("rename m.qx1", true),
+                         removal = at("unlink .m.qx1.journal.", false);
+    ASSERT_GE(last_rename, 0) << testing::PrintToString(calls);
+    ASSERT_GT(removal, last_rename) << testing::PrintToString(calls);
+    EXPECT_NE(std::find(calls.begin() + last_rename, calls.begin() + removal, "flush folder"),
+              calls.begin() + removal)
+        << testing::PrintToString(calls);
+
+    for (const Writer& w : kWriters) {
+        calls.clear();
+        recording = &calls;
+        w.write(dir / "m.l", std::string("by ") + w.name);
+        recording = nullptr;
+        const auto renamed = std::find(calls.begin(), calls.end(), "rename m.l");
+        ASSERT_NE(renamed, calls.end()) << w.name;
+        EXPECT_NE(std::find(renamed, calls.end(), "flush folder"), calls.end())
+            << w.name << ": " << testing::PrintToString(calls);
+    }
+}
+
+// One change of a model runs at a time: while another change's journal is locked, a grouped
+// replace refuses before anything moves; two started together never both go ahead.
+TEST(ReplaceTogether, AChangeRefusesWhileAnotherChangeOfTheModelIsUnderWay) {
+    TempDir dir;
+    make_old(dir.path());
+    const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+    const fs::path aside = work_path(dir / "m.xy", WorkKind::Aside, id);
+    {
+        ReplaceJournal journal(dir / "m.qx1", id,
+                               {{dir / "m.xy", aside, true, false, inode_of(dir / "m.xy"), 1}});
+    }
+    const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
+    const int fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    const Tree before = tree_bytes(dir.path());
+    std::string text;
+    try {
+        replace_model(dir.path());
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 75);
+        text = e.text();
+    }
+    EXPECT_EQ(text, "Another program is changing the files of this model: " + journal.string() + ".");
+    EXPECT_EQ(tree_bytes(dir.path()), before);
+    EXPECT_EQ(changes_under_way(dir / "m.qx1"), std::vector<fs::path>{journal});
+    ::close(fd);
+    EXPECT_TRUE(changes_under_way(dir / "m.qx1").empty());
+    fs::remove(journal);
+
+    // Two changes: this process passes its first look, then a second process names its journal,
+    // looks, finds none and stops before its first move; this one names its own, looks again and
+    // refuses. The second then ends its change.
+    const fs::path checked = dir / "b_checked", holds = dir / "a_holds", go = dir / "go";
+    const auto wait_for = [](const fs::path& p) {
+        for (int i = 0; i < 2000 && !fs::exists(p); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    static std::function<void(ChangeStep)> on_step;
+    static int steps = 0;
+    steps = 0;
+    Replace_Step_Hook = [](ChangeStep step) {
+        on_step(step);
+        return 0;
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        on_step = [&](ChangeStep) {
+            ++steps;
+            if (steps == 1) wait_for(checked); // its journal's naming
+            if (steps == 2) {                  // after its second look, before its first move
+                write_bytes(holds, "");
+                wait_for(go);
+            }
+        };
+        int code = 0;
+        try {
+            replace_model(dir.path());
+        } catch (...) {
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    on_step = [&](ChangeStep) {
+        if (++steps == 1) {
+            write_bytes(checked, "");
+            wait_for(holds);
+        }
+    };
+    text.clear();
+    try {
+        replace_files_together({{dir / "m.l", "l other"}}, dir / "m.qx1");
+    } catch (const RuntimeError& e) {
+        text = e.text();
+    }
+    Replace_Step_Hook = nullptr;
+    write_bytes(go, "");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(text.starts_with("Another program is changing the files of this model: ")) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const fs::path& p : {checked, holds, go})
+        fs::remove(p);
+    EXPECT_EQ(tree_bytes(dir.path()), kNew);
 }
 
 TEST(WorkNames, NamesOfThisFormOnlyAreRead) {

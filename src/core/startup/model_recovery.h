@@ -9,10 +9,11 @@ namespace qx::core {
 // For the model file `FileName`: a change that a crash left unfinished is undone (its old files
 // are put back) and says so in a message that names the files; the aside copies of finished
 // changes and the model's temporary files and staging folders that a dead process of this machine
-// left are removed (platform/replace_recovery.h). Messages name as well the files whose old version
-// could not be put back (with the hidden folder or file where each waits), a journal that names
-// files not of this model, a journal that cannot be read (with where the earlier files wait) and a
-// change another program is making.
+// left are removed (platform/replace_recovery.h). One further message names every journal left:
+// the files whose old version could not be put back (with the hidden folder or file where each
+// waits), a journal that names files not of this model, one that cannot be read or is bound to
+// other files than those it names, or that cannot be changed here (with where the earlier files
+// wait), and a change another program is making.
 void Recover_Model_Files(const std::string& FileName);
 
 // While one lives, Recover_Model_Files shows each of its messages once: a command that recovers
