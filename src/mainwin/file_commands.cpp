@@ -82,8 +82,9 @@ void file_new_model_Click() {
     std::optional<Staged_Model> staged;
     err.step([&] {
         staged.emplace(core::Model_File_For(path));
-        // The deletion leaves the stem's record settings, which the new model reads.
-        if (const auto upl = find_nocase(stem + ".upl")) {
+        // The deletion leaves the stem's record settings, which the new model reads; a link that
+        // leads out of the folder counts as none, so nothing it leads to enters the new model.
+        if (const auto upl = find_nocase(stem + ".upl"); upl && !leads_out(*upl)) {
             const fs::path to =
                 staged->staged_model().parent_path() / (fs::path(stem).filename().string() + ".upl");
             std::error_code ec;
