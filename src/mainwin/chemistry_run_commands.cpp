@@ -4,6 +4,7 @@
 #include "chemdb/mirtal_input.h"
 #include "chemdb/phreeqc_input.h"
 #include "chemdb/pitzer_database.h"
+#include "core/companion/program_outputs.h"
 #include "core/errors/error_log.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
@@ -46,14 +47,37 @@ int& Phreeqc_Output_Delay() {
 }
 
 void Show_Phreeqc_Output(const fs::path& folder) {
-    const std::optional<fs::path> out = find_nocase(folder / "dhinput.out");
-    if (!out) {
+    // Only a regular file of the folder goes to the desktop, never a link, whatever it leads to.
+    const std::optional<fs::path> out = find_nocase(folder / core::Phreeqc_Output);
+    std::error_code ec;
+    if (!out || !fs::is_regular_file(fs::symlink_status(*out, ec))) {
         ui().message_box("PHREEQC has written no output yet (dhinput.out).", MsgButtons::OK,
                          MsgIcon::Exclamation, "Message");
         return;
     }
     Text_Viewer()(*out);
 }
+
+namespace {
+
+// Removes every entry of the folder named as PHREEQC's output in any case (a link itself, never
+// what it leads to). Raises the run-time error of one that cannot be removed.
+void Remove_Phreeqc_Output(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    // A folder that is not there is a path not found.
+    if (ec)
+        raise(ec == std::errc::no_such_file_or_directory ? 76 : error_number_for(ec, 75), folder.string());
+    std::vector<fs::path> found;
+    for (; it != end; it.increment(ec)) {
+        if (ec) raise(error_number_for(ec, 75), folder.string());
+        if (equal_nocase(it->path().filename().string(), core::Phreeqc_Output)) found.push_back(it->path());
+    }
+    for (const fs::path& f : found)
+        if (!fs::remove(f, ec) && ec) raise(error_number_for(ec, 75), f.string());
+}
+
+} // namespace
 
 void mnuMirtal_Click() {
     if (!Check_Model_Open()) return;
@@ -67,6 +91,7 @@ void mnuMirtal_Click() {
             return;
         chemdb::Datfiles_available(true);
         if (!chemdb::WriteMIRTALInput()) return;
+        core::Clear_Program_Output_Links(core::state().Model_Directory);
         start_program("MIRTAL.exe", {}, fs::path(core::state().Model_Directory));
     } catch (const EndProgram&) {
         throw;
@@ -96,9 +121,14 @@ void mnuPhreeqc_Click() {
         if (!chemdb::WritePHREEQCInput()) return;
         const fs::path folder(core::state().Model_Directory);
         const std::optional<fs::path> database = find_nocase(folder / "mirtaldh.dat");
+        core::Clear_Program_Output_Links(folder);
+        // What the output shows is only what this run writes: an older output (or anything else
+        // of its name) goes first.
+        Remove_Phreeqc_Output(folder);
         start_program(
             "phreeqc.exe",
-            {"dhinput.in", "dhinput.out", database ? database->filename().string() : "mirtaldh.dat"}, folder);
+            {"dhinput.in", core::Phreeqc_Output, database ? database->filename().string() : "mirtaldh.dat"},
+            folder);
         QCoreApplication::processEvents();
         QTimer::singleShot(Phreeqc_Output_Delay(), [folder] { Show_Phreeqc_Output(folder); });
     } catch (const EndProgram&) {

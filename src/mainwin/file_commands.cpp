@@ -126,8 +126,9 @@ void file_new_model_Click() {
         staged.emplace(core::Model_File_For(path));
         // Built under the paths of the staging folder, whose error log goes with it.
         core::Set_Model_Paths(staged->staged_model().string());
-        // The deletion leaves the stem's record settings, which the new model reads.
-        if (const auto upl = find_nocase(stem + ".upl")) {
+        // The deletion leaves the stem's record settings, which the new model reads; a link that
+        // leads out of the folder counts as none, so nothing it leads to enters the new model.
+        if (const auto upl = find_nocase(stem + ".upl"); upl && !leads_out(*upl)) {
             const fs::path to =
                 staged->staged_model().parent_path() / (fs::path(stem).filename().string() + ".upl");
             std::error_code ec;

@@ -62,9 +62,11 @@ fs::path resolved(const fs::path& p) {
     return ec ? p.lexically_normal() : r;
 }
 
-// Copies one file whole, block by block by the system, replacing the target; never onto itself.
+// Copies one file whole, block by block by the system, replacing the target; never onto itself,
+// never from a link that leads out of the folder.
 void copy_one(const fs::path& from, const fs::path& to) {
     if (same_file(from, to)) return;
+    refuse_link_out(from);
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec) raise(error_number_for(ec, 75), "Could not copy " + from.string() + " to " + to.string());
@@ -128,7 +130,7 @@ bool Check_No_Editor() {
 
 } // namespace
 
-void Copy_Model_Files(const std::string& new_path, bool shared_files) {
+std::vector<std::pair<fs::path, fs::path>> Model_File_Copies(const std::string& new_path, bool shared_files) {
     const auto& s = state();
     const fs::path old_stem(core::Model_Stem());
     const fs::path old_folder = old_stem.parent_path();
@@ -136,7 +138,7 @@ void Copy_Model_Files(const std::string& new_path, bool shared_files) {
     const fs::path new_folder = fs::path(new_path).parent_path();
 
     // The model file is the open model's own, whatever else the stem holds.
-    copy_one(s.Model_File, new_stem + ".qx1");
+    std::vector<std::pair<fs::path, fs::path>> copies{{s.Model_File, new_stem + ".qx1"}};
 
     // Of each extension the file the readers open; a name that several files share apart from case
     // with none of them the model's is no file of the model.
@@ -144,14 +146,20 @@ void Copy_Model_Files(const std::string& new_path, bool shared_files) {
     for (const fs::path& file : core::Find_Stem_Files(old_stem).files) {
         const std::string ext = fold_case(file.filename().string().substr(stem_length));
         if (ext == ".qx1" || ext == ".kd5" || left_behind(ext)) continue;
-        copy_one(file, new_stem + core::Extension_Spelling(ext));
+        copies.emplace_back(file, new_stem + core::Extension_Spelling(ext));
     }
 
-    if (!shared_files) return;
+    if (!shared_files) return copies;
     for (const std::string& shared : shared_model_files()) {
         const auto found = find_nocase(old_folder / shared);
-        if (found) copy_one(*found, new_folder / shared);
+        if (found) copies.emplace_back(*found, new_folder / shared);
     }
+    return copies;
+}
+
+void Copy_Model_Files(const std::string& new_path, bool shared_files) {
+    for (const auto& [from, to] : Model_File_Copies(new_path, shared_files))
+        copy_one(from, to);
 }
 
 void file_import_model_Click() {
@@ -287,6 +295,12 @@ void file_save_model_as_Click() {
         const fs::path new_folder = fs::path(path).parent_path();
         const bool other_folder = !same_file(old_folder.empty() ? fs::path(".") : old_folder,
                                              new_folder.empty() ? fs::path(".") : new_folder);
+        // No byte that a link leads to outside the model folder goes into the copy: such a link
+        // among the files to copy refuses the whole copy before anything is made.
+        std::string links_out;
+        for (const auto& [from, to] : Model_File_Copies(path, other_folder))
+            if (leads_out(from)) links_out += (links_out.empty() ? "" : "\n") + link_out_text(from);
+        if (!links_out.empty()) throw Refusal(75, links_out);
         Staged_Model staged(path);
         Copy_Model_Files(staged.staged_model().string(), other_folder);
         std::vector<fs::path> retired;

@@ -2,7 +2,10 @@
 // File > Import Model... and File > Save As...: a model made from a simulator file, and a copy of
 // the open model under a new name, which is then opened.
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qx::mainwin {
 
@@ -24,16 +27,22 @@ bool Complete_Imported_Model();
 // numbered, text, archive or ".ini" files) and, into another folder, the folder's shared files, and
 // opens the copy. The copy is made beside the target and replaces the target's model and shared
 // files only when it is whole: a copy that fails leaves every file as it was. Refused while an
-// editor is open.
+// editor is open, and (with 75, before anything is made) when any file it would copy is a link
+// that leads out of the model folder, naming each.
 void file_save_model_as_Click();
 
 // The copy of Save As, from the open model to the model file `new_path` (".qx1"), with the folder's
 // shared files when `shared_files`. Of the stem's files (stem, a dot and an extension without a
 // further dot) each name's file that the readers open is copied, under the new stem and the
 // extension's own spelling; a name that several files share apart from case with none of them the
-// model's is not copied. Raises the run-time error of a file that cannot be copied; the files
-// copied before it stay.
+// model's is not copied. Raises the run-time error of a file that cannot be copied, and 75
+// (link_out_text, platform/files.h) for a link that leads out of the folder; the files copied
+// before it stay.
 void Copy_Model_Files(const std::string& new_path, bool shared_files);
+
+// The files Copy_Model_Files copies, each with the name of its copy, in the order it copies them.
+std::vector<std::pair<std::filesystem::path, std::filesystem::path>>
+Model_File_Copies(const std::string& new_path, bool shared_files);
 
 // Connects both commands to their menu items.
 void Connect_Model_Copy_Commands(kdwin& w);

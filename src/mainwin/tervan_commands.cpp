@@ -2,6 +2,7 @@
 
 #include "chemdb/database_copies.h"
 #include "chemdb/pitzer_database.h"
+#include "core/companion/program_outputs.h"
 #include "core/errors/error_log.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/busy_pointer.h"
@@ -29,10 +30,12 @@ namespace {
 using core::Data_Status;
 using core::state;
 
-// Starts a program of the program folder in the model folder. A program that is not there is named
-// as the README lists it; one that cannot be started is reported under the command's name.
+// Starts a program of the program folder in the model folder, once no link there that leads out
+// bears a name it writes. A program that is not there is named as the README lists it; one that
+// cannot be started is reported under the command's name.
 bool start_in_model_folder(const std::string& program) {
     try {
+        core::Clear_Program_Output_Links(state().Model_Directory);
         start_program(program, {}, std::filesystem::path(state().Model_Directory));
         return true;
     } catch (const RuntimeError& e) {

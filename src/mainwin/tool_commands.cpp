@@ -1,6 +1,7 @@
 #include "mainwin/tool_commands.h"
 
 #include "chemdb/database_copies.h"
+#include "core/companion/program_outputs.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -66,10 +67,10 @@ void run_field_tool(const char* item, const char* program, const char* missing, 
         const auto& s = state();
         std::vector<std::string> arguments;
         if (!s.Model_Path_Name.empty()) arguments.push_back(s.Model_Path_Name);
+        const bool in_model = !s.Model_Directory.empty() && std::filesystem::is_directory(s.Model_Directory);
         const std::filesystem::path folder =
-            s.Model_Directory.empty() || !std::filesystem::is_directory(s.Model_Directory)
-                ? program_folder()
-                : std::filesystem::path(s.Model_Directory);
+            in_model ? std::filesystem::path(s.Model_Directory) : program_folder();
+        if (in_model) core::Clear_Program_Output_Links(folder);
         start_program(program, arguments, folder);
     });
 }
@@ -176,7 +177,7 @@ void mnuToolsConvertASCII_Click() {
 void mnuToolsConvertBinary_Click() {
     command("mnuToolsConvertBinary", [] {
         if (!Check_Model_Open()) return;
-        if (!find_nocase(core::Companion_File(".nlo"))) {
+        if (!find_nocase(core::Companion_File(core::Result_Extension))) {
             refuse("There is no result file of the project yet.", "Convert data to binary");
             return;
         }

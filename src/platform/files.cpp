@@ -175,42 +175,64 @@ int copy_rest(int from, int to) {
     }
 }
 
-// Puts a regular file in the place of the link `link`: with `copy` a copy of the regular file it
-// leads to (empty when it leads nowhere), else an empty one. The file is written beside the link
-// and renamed over it, so the link stays until the file is complete.
-void replace_link(const fs::path& link, bool copy) {
-    int from = -1;
-    if (copy) {
-        // Not blocking keeps a pipe at the other end from holding the open.
-        from = ::open(link.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (from < 0 && errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
-            raise_naming(error_number_for(std::error_code(errno, std::generic_category()), 75), link);
-        struct stat st {};
-        if (from >= 0 && (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(from);
-            raise_naming(75, link);
-        }
-    }
+// Puts a new regular file in the place of `p`: a copy of what is left of the open file `from`
+// (closed here), or an empty file when `from` is -1, with the permission bits `mode`. The file is
+// written beside `p` and renamed over it, so `p` stays as it was until the file is complete.
+void replace_with_file(const fs::path& p, int from, mode_t mode) {
     fs::path tmp;
-    const int fd = create_temp_beside(link, tmp);
+    const int fd = create_temp_beside(p, tmp);
     if (fd < 0) {
         if (from >= 0) ::close(from);
-        raise_naming(75, link);
+        raise_naming(75, p);
     }
     int err = from >= 0 ? copy_rest(from, fd) : 0;
     if (from >= 0) ::close(from);
     if (err)
         ::close(fd);
     else
-        err = write_and_close(fd, {}, new_file_mode());
-    if (!err && ::rename(tmp.c_str(), link.c_str()) != 0) err = errno;
+        err = write_and_close(fd, {}, mode);
+    if (!err && ::rename(tmp.c_str(), p.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(tmp.c_str());
-        raise_naming(err == ENOSPC || err == EDQUOT ? 61 : 75, link);
+        raise_naming(err == ENOSPC || err == EDQUOT ? 61 : 75, p);
     }
 }
 
+// A regular file with more than one name is replaced by a file of its own, so that a change in
+// place reaches none of its other names: a copy of itself with `copy`, else an empty file.
+void make_private(const fs::path& file, bool copy) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) return;
+    if (!copy) return replace_with_file(file, -1, st.st_mode & 07777);
+    const int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (from < 0) raise_naming(error_number_for(std::error_code(errno, std::generic_category()), 75), file);
+    struct stat opened {};
+    if (::fstat(from, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(from);
+        raise_naming(75, file);
+    }
+    replace_with_file(file, from, st.st_mode & 07777);
+}
+
 } // namespace
+
+bool leads_out(const fs::path& p) {
+    return is_link(p) && !destination_inside(p);
+}
+
+std::string link_out_text(const fs::path& p) {
+    return p.string() + " leads out of the model folder; copy the file it leads to into the folder first.";
+}
+
+void refuse_link_out(const fs::path& p) {
+    if (leads_out(p)) throw Refusal(75, link_out_text(p));
+}
+
+bool empty_link_out(const fs::path& p) {
+    if (!leads_out(p)) return false;
+    replace_with_file(p, -1, new_file_mode());
+    return true;
+}
 
 bool lies_within(const fs::path& p, const fs::path& folder) {
     // "a/b/" and "a/b/." name the folder "a/b"; the comparison is of whole parts.
@@ -260,10 +282,19 @@ void flush_folder(const fs::path& folder) {
 int (*Whole_File_Write_Hook)(const fs::path& file) = nullptr;
 
 fs::path file_to_write(const fs::path& p, WriteUse use) {
-    if (!is_link(p)) return p;
-    if (auto inside = destination_inside(p)) return *inside;
-    if (use != WriteUse::Replace) replace_link(p, use == WriteUse::Update);
-    return p;
+    fs::path file = p;
+    if (is_link(p)) {
+        auto inside = destination_inside(p);
+        if (!inside) {
+            // Nothing the link leads to is read into the file that takes its place.
+            if (use == WriteUse::Update) throw Refusal(75, link_out_text(p));
+            if (use != WriteUse::Replace) replace_with_file(p, -1, new_file_mode());
+            return p;
+        }
+        file = std::move(*inside);
+    }
+    if (use != WriteUse::Replace) make_private(file, use != WriteUse::Rewrite);
+    return file;
 }
 
 void atomic_write(const fs::path& p, std::string_view bytes) {
@@ -361,7 +392,7 @@ void ReplacingFile::commit() {
 
 void append_to_file(const fs::path& p, std::string_view bytes) {
     // A link made after the check is not followed either.
-    const fs::path file = file_to_write(p, WriteUse::Update);
+    const fs::path file = file_to_write(p, WriteUse::Append);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) raise_append_error(errno);
     int err = 0;

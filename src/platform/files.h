@@ -31,19 +31,37 @@ std::optional<std::string> try_read_whole_file(const fs::path& p);
 enum class WriteUse {
     Replace, // a new file is renamed over it
     Rewrite, // it is opened and written from its start
-    Update,  // it is opened and changed in place or appended to
+    Update,  // it is opened and changed in place
+    Append,  // it is opened and appended to
 };
 
 // The file a write of `p` changes; every writer of the program asks here. A symbolic link whose
 // destination, resolved fully, lies in the link's own folder (the folder itself or below it) is
 // written where it points: that destination is returned and the link stays. Any other link (one
-// leading out of its folder, a dangling one, one in a circle) is never followed for a write: `p`
-// itself is returned, to be replaced by a regular file. For Rewrite the link is first replaced by
-// an empty file, for Update by a copy of what it leads to (empty when it dangles), each written
-// beside it and renamed over it, so nothing outside the folder is written, created or cut. `p`
-// itself when it is no link. Raises 75 naming `p` when the link cannot be replaced, or for Update
-// when it leads to something that is no regular file (70 when that cannot be read).
+// leading out of its folder, a dangling one, one in a circle) is never followed for a write, and
+// nothing it leads to goes into the file written: for Replace `p` itself is returned, to be
+// replaced by a regular file; for Rewrite and Append the link is first replaced by an empty file
+// (written beside it and renamed over it); an Update through it is refused with 75 (link_out_text)
+// before anything changes. A regular file with more than one name (a hard link) is first replaced
+// by a file of its own, written beside it and renamed over it, so that the change reaches no other
+// name: for Update and Append a copy of itself, for Rewrite an empty file. `p` itself when it is
+// no link. Raises 75 naming `p` when a link or a file cannot be replaced (61 when the disk is full).
 fs::path file_to_write(const fs::path& p, WriteUse use);
+
+// Whether `p` is a symbolic link that a write does not follow: one whose destination, resolved
+// fully, does not lie in the link's own folder (leading out, dangling, in a circle).
+bool leads_out(const fs::path& p);
+
+// "<p> leads out of the model folder; copy the file it leads to into the folder first."
+std::string link_out_text(const fs::path& p);
+
+// Raises 75 with link_out_text(p) (a Refusal) when `p` leads out. Every copy the program makes of
+// a file of the model folder asks here first: nothing a link leads to outside goes into a copy.
+void refuse_link_out(const fs::path& p);
+
+// Replaces `p` by an empty regular file when it leads out (written beside it and renamed over it,
+// so nothing it leads to is touched); true when it did. Raises 75 naming `p` when it cannot.
+bool empty_link_out(const fs::path& p);
 
 // Whether `p` is `folder` or lies below it, part by part, after both are made plain ("." and ".."
 // worked out lexically, a trailing separator dropped); links are not resolved, so callers pass
@@ -128,8 +146,8 @@ private:
     std::string buffer_;
 };
 
-// Appends `bytes` to `p`, creating it when missing; a link as file_to_write treats it for an
-// update. Raises the mapped run-time error on failure.
+// Appends `bytes` to `p`, creating it when missing; a link or a file with several names as
+// file_to_write treats them for an append. Raises the mapped run-time error on failure.
 void append_to_file(const fs::path& p, std::string_view bytes);
 
 } // namespace qx

@@ -1,5 +1,6 @@
 #include "results/binary_conversion.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/formats/rvb_file.h"
 #include "core/formats/ttc_file.h"
 #include "core/modelfile/status_table.h"
@@ -53,7 +54,7 @@ int Tracer_Rank(const Convert_Binary_Form& form, int number) {
 Convert_Binary_Form Load_Convert_Binary() {
     ErrorScope err{"ConvertBinary", "Form_Load", Trap::Next};
     Convert_Binary_Form form;
-    err.step([&] { form.File = core::Companion_File(".nlo"); });
+    err.step([&] { form.File = core::Companion_File(core::Result_Extension); });
     if (core::Data_Status(10, 7) != 0) {
         core::Tracer_Table table{};
         err.step([&] { core::Read_Ttc_File(core::Companion_File(".ttc"), table); });

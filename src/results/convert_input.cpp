@@ -1,5 +1,6 @@
 #include "results/convert_input.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/busy_pointer.h"
 #include "core/services/hooks.h"
@@ -51,7 +52,7 @@ const std::array<Input_Field, Input_Field_Count>& Input_Fields() {
 Convert_Input_Form Load_Convert_Input() {
     ErrorScope err{kModule, "Form_Load", Trap::Dialog, "[ConvertInput] Private Sub Form_Load()"};
     Convert_Input_Form form;
-    err.step([&] { form.File = core::Companion_File(".nlo"); });
+    err.step([&] { form.File = core::Companion_File(core::Result_Extension); });
     using core::Data_Status;
     const bool heat_or_species = Data_Status(10, 6) == 1 || Data_Status(10, 7) == 1;
     const bool flow = Data_Status(10, 5) != 0;

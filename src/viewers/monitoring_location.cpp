@@ -1,5 +1,6 @@
 #include "viewers/monitoring_location.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -49,9 +50,7 @@ std::pair<int, int> find_cell(int n) {
 } // namespace
 
 std::string Monitoring_File_Suffix(int n) {
-    std::string digits = std::to_string(n);
-    while (digits.size() < 3) digits.insert(digits.begin(), '0');
-    return digits;
+    return core::Monitoring_Suffix(n);
 }
 
 int Monitoring_File_Point(int n) {

@@ -1,10 +1,13 @@
-// Every way the program writes a file, against the symbolic links a model folder from someone else
-// may hold: a link into the folder is written where it leads and stays a link; any other link is
-// replaced by a regular file (for an update or an append, a copy of what it led to), and nothing
-// outside the folder is written, created or cut.
+// Every way the program writes a file, against the links a model folder from someone else may hold:
+// a symbolic link into the folder is written where it leads and stays a link; any other symbolic
+// link is never followed for a write and nothing it leads to goes into one (a whole-file write or an
+// append replaces it with a regular file holding only what is written, an update in place is
+// refused naming it); a file with a second name outside is copied before it is changed in place.
+// Nothing outside the folder is written, created or cut.
 
 #include "common/test_support.h"
 #include "core/arrays/dataset_io.h"
+#include "core/arrays/dataset_layout.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/replace_together.h"
@@ -26,9 +29,13 @@ using qx::test::tree_bytes;
 using qx::test::write_bytes;
 using Tree = std::map<std::string, std::string>;
 
+// How a writer changes its file.
+enum class Use { Whole, Update, Append };
+
 // Each writer changes the file `p` names; `expected` is what a file holding `old` holds after it.
 struct Writer {
     const char* name;
+    Use use;
     void (*write)(const fs::path& p);
     std::string (*expected)(const std::string& old);
 };
@@ -41,25 +48,25 @@ std::string patched(const std::string& old) { // "XY" at offset 2
 }
 
 const Writer kWriters[] = {
-    {"atomic_write", [](const fs::path& p) { atomic_write(p, "new"); },
+    {"atomic_write", Use::Whole, [](const fs::path& p) { atomic_write(p, "new"); },
      [](const std::string&) { return std::string("new"); }},
-    {"ReplacingFile",
+    {"ReplacingFile", Use::Whole,
      [](const fs::path& p) {
          ReplacingFile f(p);
          f.write("new");
          f.commit();
      },
      [](const std::string&) { return std::string("new"); }},
-    {"replace_files_together",
+    {"replace_files_together", Use::Whole,
      [](const fs::path& p) {
          // The file is one of its model's own: a grouped replace writes no other.
          replace_files_together({{p, "new"}}, p.parent_path() / (p.stem().string() + ".qx1"));
      },
      [](const std::string&) { return std::string("new"); }},
-    {"rewrite in place", // as the printer writes a PDF file
+    {"rewrite in place", Use::Whole, // as the printer writes a PDF file
      [](const fs::path& p) { std::ofstream(file_to_write(p, WriteUse::Rewrite), std::ios::binary) << "new"; },
      [](const std::string&) { return std::string("new"); }},
-    {"dataset in place",
+    {"dataset in place", Use::Update,
      [](const fs::path& p) {
          auto f = core::dataset::OpenDataset::open(p, core::dataset::OpenDataset::Mode::Update);
          ASSERT_TRUE(f);
@@ -67,16 +74,16 @@ const Writer kWriters[] = {
          f->close();
      },
      patched},
-    {"binary file in place",
+    {"binary file in place", Use::Update,
      [](const fs::path& p) {
          BinaryFile f(p, BinaryFile::Mode::Update);
          f.write_at(2, std::as_bytes(std::span("XY", 2)));
          f.close();
      },
      patched},
-    {"append_to_file", [](const fs::path& p) { append_to_file(p, "+log"); },
+    {"append_to_file", Use::Append, [](const fs::path& p) { append_to_file(p, "+log"); },
      [](const std::string& old) { return old + "+log"; }},
-    {"TextOut append",
+    {"TextOut append", Use::Append,
      [](const fs::path& p) {
          TextOut out(p, TextOut::Mode::Append);
          out.print_line("log");
@@ -85,84 +92,150 @@ const Writer kWriters[] = {
      [](const std::string& old) { return old + "log\r\n"; }},
 };
 
-TEST(LinkWrites, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
+// What the files outside the model folder hold: none of it may reach a file of the folder.
+constexpr const char* kSecret = "outside secret";
+
+// A model folder beside a folder "outside", with each kind of link a folder from someone else may
+// hold, planted afresh for every case.
+struct PlantedFolder {
     TempDir root;
-    const fs::path model = root / "model", outside = root / "outside";
-    fs::create_directories(model / "sub");
-    fs::create_directories(outside);
-    const struct Link {
+    fs::path model = root / "model", outside = root / "outside";
+    struct Link {
         const char* name;
-        fs::path holds;
+        fs::path holds;     // what a symbolic link holds; empty for the hard link
         const char* inside; // the file below the folder it leads to; nullptr: leads out or nowhere
-    } links[] = {
+    };
+    const std::vector<Link> links = {
         {"in.dat", "sub/data.dat", "sub/data.dat"},
         {"in_abs.dat", model / "sub" / "data.dat", "sub/data.dat"},
         {"in_by_parent.dat", "../model/sub/data.dat", "sub/data.dat"},
         {"in_chain.dat", "in.dat", "sub/data.dat"},
         {"out_and_back.dat", "../outside/back.dat", "sub/data.dat"}, // resolved fully, it is inside
-        {"out.dat", "../outside/data.dat", nullptr},
+        {"out.dat", "../outside/data.dat", nullptr},                 // read into a write before
         {"out_abs.dat", outside / "data.dat", nullptr},
         {"dangling.dat", "../outside/created.dat", nullptr},
         {"dangling_folder.dat", "../missing/created.dat", nullptr},
         {"chain_out.dat", "hop.dat", nullptr},       // hop.dat leads out
         {"folder_hop.dat", "way/data.dat", nullptr}, // way is a link to the outside folder
         {"loop.dat", "loop2.dat", nullptr},
+        {"hard.dat", "", "hard.dat"}, // a second name of outside/shared.dat
     };
-    const auto plant = [&] {
+
+    void plant() {
         fs::remove_all(model);
         fs::remove_all(outside);
         fs::create_directories(model / "sub");
         fs::create_directories(outside);
         write_bytes(model / "sub" / "data.dat", "inside data");
-        write_bytes(outside / "data.dat", "outside data");
+        write_bytes(outside / "data.dat", std::string(kSecret) + " data");
+        write_bytes(outside / "shared.dat", "shared data");
         fs::create_symlink("../model/sub/data.dat", outside / "back.dat");
         fs::create_symlink("../outside/data.dat", model / "hop.dat");
         fs::create_symlink("../outside", model / "way");
         fs::create_symlink("loop.dat", model / "loop2.dat");
-        for (const Link& l : links)
-            fs::create_symlink(l.holds, model / l.name);
-    };
-    for (const Writer& w : kWriters) {
         for (const Link& l : links) {
-            plant();
-            const Tree outside_before = tree_bytes(outside);
-            Tree expected = tree_bytes(model);
-            const fs::path link = model / l.name;
+            if (l.holds.empty())
+                fs::create_hard_link(outside / "shared.dat", model / l.name);
+            else
+                fs::create_symlink(l.holds, model / l.name);
+        }
+    }
+    // The files of the model folder that hold any of what the outside files hold.
+    std::vector<std::string> leaked() const {
+        std::vector<std::string> found;
+        for (const auto& [name, bytes] : tree_bytes(model))
+            if (bytes.find(kSecret) != std::string::npos) found.push_back(name);
+        return found;
+    }
+};
+
+TEST(LinkWrites, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
+    PlantedFolder f;
+    for (const Writer& w : kWriters) {
+        for (const auto& l : f.links) {
+            f.plant();
+            const Tree outside_before = tree_bytes(f.outside);
+            Tree expected = tree_bytes(f.model);
+            const fs::path link = f.model / l.name;
+            const std::string what = std::string(w.name) + " " + l.name;
             if (l.inside) {
                 expected[l.inside] = w.expected(expected[l.inside]);
+                w.write(link);
+            } else if (w.use == Use::Update) {
+                // Refused before anything changes, naming the link.
+                try {
+                    w.write(link);
+                    ADD_FAILURE() << what << ": not refused";
+                } catch (const RuntimeError& e) {
+                    EXPECT_EQ(e.number(), 75) << what;
+                    EXPECT_EQ(e.text(), link.string() + " leads out of the model folder; copy the file it "
+                                                        "leads to into the folder first.")
+                        << what;
+                }
             } else {
-                std::error_code ec;
-                const std::string led_to = fs::is_regular_file(link, ec) ? read_bytes(link) : "";
-                expected[l.name] = w.expected(led_to);
+                // A new file holding only what was written.
+                expected[l.name] = w.expected("");
+                w.write(link);
             }
-            w.write(link);
-            EXPECT_EQ(tree_bytes(outside), outside_before) << w.name << " " << l.name;
-            EXPECT_EQ(tree_bytes(model), expected) << w.name << " " << l.name; // links kept, nothing left
+            EXPECT_EQ(tree_bytes(f.outside), outside_before) << what;
+            EXPECT_EQ(tree_bytes(f.model), expected) << what; // links kept, nothing left
+            EXPECT_EQ(f.leaked(), std::vector<std::string>{}) << what;
+            EXPECT_EQ(fs::hard_link_count(f.outside / "shared.dat"), l.holds.empty() ? 1u : 2u) << what;
         }
     }
 }
 
-// What a link out leads to is copied for an update only when it is a regular file: a pipe or a
-// device is neither read (nothing hangs) nor written; a whole-file write replaces the link all the
-// same.
-TEST(LinkWrites, AnUpdateThroughALinkOutToWhatIsNoFileIsRefused) {
+// A copy of a file of the folder (the editors' backup and working copies, grid refinement, KD
+// conversion) is made from a link into the folder and refused from any other, before the copy
+// exists.
+TEST(LinkWrites, ACopyFromALinkThatLeadsOutIsRefused) {
+    PlantedFolder f;
+    for (const auto& l : f.links) {
+        f.plant();
+        const Tree outside_before = tree_bytes(f.outside);
+        Tree expected = tree_bytes(f.model);
+        const fs::path link = f.model / l.name;
+        const fs::path copy = f.model / "copy.T10";
+        if (l.inside) {
+            core::dataset::copy_replace(link, copy);
+            expected["copy.T10"] = expected[l.inside];
+        } else {
+            try {
+                core::dataset::copy_replace(link, copy);
+                ADD_FAILURE() << l.name << ": not refused";
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.number(), 75) << l.name;
+                EXPECT_EQ(e.text(), link_out_text(link)) << l.name;
+            }
+        }
+        EXPECT_EQ(tree_bytes(f.outside), outside_before) << l.name;
+        EXPECT_EQ(tree_bytes(f.model), expected) << l.name;
+        EXPECT_EQ(f.leaked(), std::vector<std::string>{}) << l.name;
+    }
+}
+
+// Nothing a link out leads to is opened for a write, so a pipe or a device there hangs nothing: an
+// update is refused, an append and a whole-file write replace the link.
+TEST(LinkWrites, ALinkOutToWhatIsNoFileIsNeverOpened) {
     TempDir root;
     fs::create_directories(root / "model");
     fs::create_directories(root / "outside");
     ASSERT_EQ(::mkfifo((root / "outside" / "pipe").c_str(), 0600), 0);
     for (const fs::path& to : {root / "outside" / "pipe", fs::path("/dev/zero"), root / "outside"}) {
         const fs::path link = root / "model" / "x.dat";
-        fs::remove(link);
-        fs::create_symlink(to, link);
         for (const Writer& w : kWriters) {
-            if (w.expected("") == "new") continue; // the whole-file writers
-            EXPECT_EQ(test::error_of([&] { w.write(link); }), 75) << w.name << " " << to;
-            EXPECT_TRUE(fs::is_symlink(link)) << w.name << " " << to;
+            fs::remove(link);
+            fs::create_symlink(to, link);
+            if (w.use == Use::Update) {
+                EXPECT_EQ(test::error_of([&] { w.write(link); }), 75) << w.name << " " << to;
+                EXPECT_TRUE(fs::is_symlink(link)) << w.name << " " << to;
+            } else {
+                w.write(link);
+                EXPECT_FALSE(fs::is_symlink(link)) << w.name << " " << to;
+                EXPECT_EQ(read_bytes(link), w.expected("")) << w.name << " " << to;
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(root / "model"), {}), 1) << w.name; // no work file
         }
-        EXPECT_EQ(std::distance(fs::directory_iterator(root / "model"), {}), 1); // no work file left
-        atomic_write(link, "new");
-        EXPECT_EQ(read_bytes(link), "new");
-        EXPECT_FALSE(fs::is_symlink(link));
     }
     EXPECT_TRUE(fs::is_fifo(root / "outside" / "pipe"));
 }

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <functional>
+
 using namespace qx;
 using namespace qx::core;
 using qx::test::crlf;
@@ -24,6 +26,8 @@ struct ChemistryRunCommands : test::MainWindowTest {
     TempDir model, program;
     std::vector<std::string> started; // "program args...|folder"
     std::vector<std::string> viewed;
+    // What the started program does in its folder (a stand-in of its writes); nothing when empty.
+    std::function<void(const std::filesystem::path&)> program_run;
 
     void SetUp() override {
         MainWindowTest::SetUp();
@@ -36,6 +40,7 @@ struct ChemistryRunCommands : test::MainWindowTest {
             for (const auto& a : args)
                 line += " " + a;
             started.push_back(line + "|" + folder.string());
+            if (program_run) program_run(folder);
         });
         mainwin::Text_Viewer() = [this](const std::filesystem::path& p) {
             viewed.push_back(p.filename().string());
@@ -141,9 +146,9 @@ TEST_F(ChemistryRunCommands, PhreeqcAsksForTheDatabaseWritesStartsAndShowsTheOut
     EXPECT_TRUE(viewed.empty());
     EXPECT_EQ(ui_.messages().back(), "PHREEQC has written no output yet (dhinput.out).");
 
-    // The database as spelled on disk; the output opens in the viewer.
+    // The database as spelled on disk; the output the program writes opens in the viewer.
     std::filesystem::rename(model / "mirtaldh.dat", model / "MirtalDH.dat");
-    write_bytes(model / "dhinput.out", "output");
+    program_run = [](const std::filesystem::path& folder) { write_bytes(folder / "dhinput.out", "output"); };
     started.clear();
     ui_.answer(MsgAnswer::Yes);
     w().click("mnuPhreeqc");
@@ -153,6 +158,7 @@ TEST_F(ChemistryRunCommands, PhreeqcAsksForTheDatabaseWritesStartsAndShowsTheOut
     EXPECT_EQ(viewed, std::vector<std::string>{"dhinput.out"});
 
     // A failed writer starts nothing.
+    program_run = nullptr;
     started.clear();
     std::filesystem::remove(model / "Demo.dhf");
     ui_.answer(MsgAnswer::Yes).answer(2);
@@ -170,6 +176,61 @@ TEST_F(ChemistryRunCommands, PhreeqcAsksForTheDatabaseWritesStartsAndShowsTheOut
     EXPECT_EQ(ui_.of_kind("message").back().text,
               "module: qxwin\r\nfunction: mnuPhreeqc\r\n\r\n53: File not found\r\n"
               "case variable: phreeqc is not beside the program; see the README.");
+}
+
+// Only what PHREEQC writes is shown, and only a regular file of the folder: an older output (an
+// HTML page planted in the folder, any spelling of the name, a link) goes before the program
+// starts, and a link in its place afterwards is not handed to the desktop.
+TEST_F(ChemistryRunCommands, PhreeqcShowsOnlyTheFileItWrote) {
+    Data_Status(10, 12) = 2;
+    std::filesystem::copy_file(shipped_data() / "mirtaldh.dat", model / "mirtaldh.dat");
+    write_bytes(model / "Demo.dhf",
+                "TITLE a\r\nSOLUTION 1 - 9,\r\n\tunits\tmmol/kgw\r\n\tpH\t7\tcharge\r\n\tpe\t4\r\n"
+                "\tdensity\t1\r\n\ttemp\t25\r\n\tNa\t10\r\nEND\r\n");
+    TempDir outside;
+    const std::string page = "<html><script>alert(1)</script></html>";
+    write_bytes(outside / "page.html", page);
+    const struct Case {
+        const char* name;
+        std::function<void()> plant;                              // before the command
+        std::function<void(const std::filesystem::path&)> writes; // the stand-in program
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a planted page", [&] { write_bytes(model / "dhinput.out", page); }, nullptr, {}},
+        {"another spelling", [&] { write_bytes(model / "DhInput.OUT", page); }, nullptr, {}},
+        {"a link out",
+         [&] { std::filesystem::create_symlink(outside / "page.html", model / "dhinput.out"); },
+         nullptr,
+         {}},
+        {"a link made by the program",
+         nullptr,
+         [&](const std::filesystem::path& folder) {
+             std::filesystem::create_symlink(outside / "page.html", folder / "dhinput.out");
+         },
+         {}},
+        {"a planted page the program overwrites",
+         [&] { write_bytes(model / "dhinput.out", page); },
+         [](const std::filesystem::path& folder) { write_bytes(folder / "dhinput.out", "output"); },
+         {"dhinput.out"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* n : {"dhinput.out", "DhInput.OUT"})
+            std::filesystem::remove(model / n);
+        if (c.plant) c.plant();
+        program_run = c.writes;
+        started.clear();
+        viewed.clear();
+        ui_.calls.clear();
+        ui_.answer(MsgAnswer::Yes);
+        w().click("mnuPhreeqc");
+        ASSERT_EQ(started.size(), 1u) << c.name;
+        QTest::qWait(20);
+        EXPECT_EQ(viewed, c.shown) << c.name;
+        if (c.shown.empty())
+            EXPECT_EQ(ui_.messages().back(), "PHREEQC has written no output yet (dhinput.out).") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(model / "DhInput.OUT")) << c.name;
+        EXPECT_EQ(read_bytes(outside / "page.html"), page) << c.name;
+    }
 }
 
 } // namespace

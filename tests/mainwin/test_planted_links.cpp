@@ -1,13 +1,20 @@
 // A model folder from someone else with symbolic links planted in it: the commands that write the
-// model's files leave every file outside the folder as it was and create none there.
+// model's files leave every file outside the folder as it was, create none there and put none of
+// their bytes into a file they write.
 
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
+#include "core/errors/error_log.h"
 #include "core/state/state.h"
 #include "main_window_fixture.h"
 #include "mainwin/cell_editor.h"
+#include "mainwin/start_up.h"
 #include "mainwin/window_stand_ins.h"
 #include "platform/process.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -97,25 +104,137 @@ TEST_F(PlantedLinks, CreateTervanInputfileWritesNothingOutside) {
     set_program_starter(nullptr);
 }
 
-TEST_F(PlantedLinks, LeavingTheEditorWithYesWritesNothingOutside) {
+// Through the commands: no byte of what a link out of the model folder leads to reaches a file of
+// the folder or of Save As's target, and the files outside stay as they were. An update in place
+// and a copy through such a link are refused, naming it.
+TEST_F(PlantedLinks, NoByteALinkOutLeadsToReachesAFileTheCommandsWrite) {
+    const fs::path target = models / "target";
+    const struct Case {
+        const char* name;
+        std::vector<std::string> links;
+        std::function<void(const fs::path& folder)> run;
+        std::vector<std::string> refused; // the links a refusal names (none dangles)
+    } cases[] = {
+        {"command-line open with a logged error",
+         {"error.log"},
+         [&](const fs::path& folder) {
+             mainwin::Main({program.path().string(), {(folder / "demo.qx1").string()}, "/"});
+             ASSERT_EQ(state().Model_File, (folder / "demo.qx1").string());
+             core::Show_Error_Message(57, "qxwin", "mnuTervanRun", "");
+             EXPECT_NE(read_bytes(folder / "error.log").find("57"), std::string::npos);
+         },
+         {}},
+        {"Leave > Yes on Starting Heads",
+         {"demo.hea"},
+         [&](const fs::path& folder) {
+             open(folder / "demo.qx1");
+             mainwin::editor_stand_ins() = {};
+             item("Parameters_Starting_heads")->trigger(); // as the menu runs it, under the event guard
+             if (state().Editor_State != 1) return;        // refused at the start
+             state().Layer_Data(1, 1, 1) = -5;
+             ui_.answer(MsgAnswer::Yes);
+             w().click("File_Leave_Editor");
+         },
+         {"demo.hea"}},
+        {"Save As",
+         {"demo.hea", "demo.upl", "ghe.ini"},
+         [&](const fs::path& folder) {
+             open(folder / "demo.qx1");
+             ui_.answer((target / "Copy").string());
+             w().click("file_save_model_as");
+         },
+         {"demo.hea", "demo.upl", "ghe.ini"}},
+        {"New Model",
+         {"demo.upl"},
+         [&](const fs::path& folder) {
+             ui_.answer((folder / "demo").string());
+             ui_.answer(MsgAnswer::Yes); // replace the existing model
+             w().click("file_new_model");
+             EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string());
+         },
+         {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const Kind& k : kinds) {
+            const std::string what = std::string(c.name) + ", " + k.name;
+            const std::string name = "case" + std::to_string(++n);
+            const fs::path folder = demo(name, c.links, k.dangling, k.absolute);
+            // Each file outside is long, as a key or a dataset is: one line named after it, repeated.
+            if (!k.dangling)
+                for (const std::string& l : c.links) {
+                    std::string bytes;
+                    while (bytes.size() < 100000)
+                        bytes += "outside " + name + "_" + l + "\n";
+                    write_bytes(outside / (name + "_" + l), bytes);
+                }
+            fs::remove_all(target);
+            fs::create_directory(target);
+            const Tree before = tree_bytes(outside);
+            ui_.calls.clear();
+            c.run(folder);
+            EXPECT_EQ(tree_bytes(outside), before) << what;
+            for (const fs::path& f : {folder, target})
+                for (const auto& [file, bytes] : tree_bytes(f))
+                    for (const auto& [secret_name, secret] : before) {
+                        const std::string line = secret.substr(0, secret.find('\n'));
+                        EXPECT_TRUE(line.empty() || bytes.find(line) == std::string::npos)
+                            << what << ": " << file << " holds " << secret_name;
+                    }
+            if (k.dangling) continue;
+            for (const std::string& l : c.refused) {
+                const std::string text = (folder / l).string() +
+                                         " leads out of the model folder; copy the file it leads to "
+                                         "into the folder first.";
+                const auto& m = ui_.messages();
+                EXPECT_TRUE(
+                    std::any_of(m.begin(), m.end(),
+                                [&](const std::string& s) { return s.find(text) != std::string::npos; }))
+                    << what << ": " << l << " is not named";
+                EXPECT_TRUE(fs::is_symlink(folder / l)) << what << ": " << l;
+            }
+            // A refusal makes nothing in the target and leaves the model open.
+            if (!c.refused.empty()) {
+                EXPECT_EQ(tree_bytes(target), Tree{}) << what;
+                EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string()) << what;
+            }
+        }
+    }
+}
+
+// A program started in the model folder finds no link out among the names it writes: such a link
+// of its results (any spelling) becomes an empty file first, so the program's writes stay in the
+// folder; a link of an input it reads stays.
+TEST_F(PlantedLinks, TheSimulatorWritesNothingOutsideThroughALink) {
+    const std::vector<std::string> outputs = {"demo.nlo", "demo.001", "DHCALL.OUT"};
+    std::vector<std::string> written;
+    set_program_starter(
+        [&](const std::string& program, const std::vector<std::string>&, const fs::path& folder) {
+            if (!program.starts_with("tervan")) return;
+            // As a program writes its files: by name, following links.
+            for (const std::string& o : outputs)
+                std::ofstream(folder / o, std::ios::binary) << "results of the run";
+            written.push_back(program);
+        });
     for (const Kind& k : kinds) {
-        const fs::path folder = demo(k.name, {"demo.hea"}, k.dangling, k.absolute);
+        const fs::path folder = demo(std::string("run_") + k.name, outputs, k.dangling, k.absolute);
+        // The permeability is read through a link to a copy outside.
+        fs::copy_file(folder / "demo.per", outside / (std::string("run_") + k.name + ".per"));
+        fs::remove(folder / "demo.per");
+        fs::create_symlink(outside / (std::string("run_") + k.name + ".per"), folder / "demo.per");
         open(folder / "demo.qx1");
         const Tree before = tree_bytes(outside);
-        mainwin::editor_stand_ins() = {};
-        w().click("Parameters_Starting_heads");
-        ASSERT_EQ(state().Editor_State, 1) << k.name;
-        state().Layer_Data(1, 1, 1) = -5;
+        written.clear();
         ui_.answer(MsgAnswer::Yes);
-        w().click("File_Leave_Editor");
-        EXPECT_EQ(state().Editor_State, -1) << k.name;
+        w().click("mnuTervanCreate");
+        ASSERT_EQ(written.size(), 1u) << k.name;
         EXPECT_EQ(tree_bytes(outside), before) << k.name;
-        replaced(folder, {"demo.hea"});
-        VbArray<float, 3> a({0, state().Model_Header.NCOL}, {0, state().Model_Header.NROW}, {1, 1});
-        std::int16_t ok = 0;
-        core::read_array(10, 1, 1, 1, a, -99, ok);
-        EXPECT_EQ(a(1, 1, 1), -5.0f) << k.name;
+        replaced(folder, outputs);
+        for (const std::string& o : outputs)
+            EXPECT_EQ(read_bytes(folder / o), "results of the run") << k.name << " " << o;
+        EXPECT_TRUE(fs::is_symlink(folder / "demo.per")) << k.name;
     }
+    set_program_starter(nullptr);
 }
 
 // Save As onto a model of a folder with links: the link out is replaced, the one into the folder

@@ -1,8 +1,9 @@
 #include "results/qt/convert_formula.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/services/file_dialogs.h"
-#include "core/state/state.h"
 #include "core/services/qt/center_window.h"
+#include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/text_units.h"
@@ -97,7 +98,7 @@ void ConvertFormula::load() {
     core::Center_Window(this);
     clear_options({optTypeStrPoints_, optTypeRectGrid_});
     ErrorScope err{"ConvertFormula", "Form_Load", Trap::Dialog, "[ConvertFormula] Private Sub Form_Load()"};
-    err.step([&] { file_ = core::Companion_File(".nlo"); });
+    err.step([&] { file_ = core::Companion_File(core::Result_Extension); });
     lblFilename_->setText(q(Formula_Name_on_Label(file_)));
     lblFilename_->setToolTip(q("File to read: " + file_));
     adjustSize();

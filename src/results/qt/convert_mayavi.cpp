@@ -1,5 +1,6 @@
 #include "results/qt/convert_mayavi.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/services/busy_pointer.h"
 #include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
@@ -145,7 +146,7 @@ void ConvertMayaVi::load() {
         e->setText(QStringLiteral("1.0"));
     std::string path;
     ErrorScope err{"ConvertMayaVi", "Form_Load", Trap::Dialog, "Private Sub Form_Load()"};
-    err.step([&] { path = core::Companion_File(".nlo"); });
+    err.step([&] { path = core::Companion_File(core::Result_Extension); });
     set_file(path);
     Prepare_CheckBoxes();
     core::Center_Window(this);

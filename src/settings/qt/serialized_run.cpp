@@ -1,5 +1,6 @@
 #include "settings/qt/serialized_run.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/errors/error_log.h"
 #include "core/services/file_services.h"
 #include "core/services/hooks.h"
@@ -216,6 +217,7 @@ void SerializedRun::Run_Click() {
     }
     accept();
     try {
+        core::Clear_Program_Output_Links(core::state().Model_Directory);
         start_program("tervan.exe", {}, fs::path(core::state().Model_Directory));
     } catch (const RuntimeError& e) {
         // A simulator that is not there is named as the README lists it.

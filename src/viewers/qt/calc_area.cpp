@@ -1,5 +1,6 @@
 #include "viewers/qt/calc_area.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -81,7 +82,7 @@ void CalcArea::cmdCalculate_Click() {
                    "[CalcArea] Private Sub cmdCalculate_Click()"};
     std::string nlo, key = "# TEMP";
     std::int16_t number = 1;
-    err.step([&] { nlo = core::Companion_File(".nlo"); });
+    err.step([&] { nlo = core::Companion_File(core::Result_Extension); });
     if (!temperature) {
         // The first tracer's block, past the file's chemical components.
         err.step([&] { key = First_Tracer_Key(nlo); });

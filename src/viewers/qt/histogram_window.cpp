@@ -1,5 +1,6 @@
 #include "viewers/qt/histogram_window.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
@@ -209,7 +210,7 @@ void Histogram::set_statistics_labels() {
 void Histogram::Form_Load() {
     ErrorScope err{kModule, "Form_Load", Trap::Dialog, "[Histogram] Private Sub Form_Load()"};
     err.step([&] {
-        Result_File = less_extension(core::state().Model_Path_Name) + ".nlo";
+        Result_File = less_extension(core::state().Model_Path_Name) + core::Result_Extension;
         Parameter_Index = -1;
     });
     err.step([&] {
@@ -369,9 +370,10 @@ void Histogram::Load_Matrix() {
         points.reserve(static_cast<std::size_t>(store_.rows()));
         for (int r = 0; r < store_.rows(); ++r)
             points.emplace_back(number_of(store_.cell(r, 0)), number_of(store_.cell(r, 2)));
-        const std::string header = Result_File.size() > 100 ? Result_File.substr(0, 40) + " ... " +
-                                                                  Result_File.substr(Result_File.size() - 40)
-                                                            : less_extension(Result_File) + ".nlo";
+        const std::string header =
+            Result_File.size() > 100
+                ? Result_File.substr(0, 40) + " ... " + Result_File.substr(Result_File.size() - 40)
+                : less_extension(Result_File) + core::Result_Extension;
         Chart2D1_->set_batch(true);
         Chart2D1_->clear_series();
         Chart2D1_->set_header(q(header), QString(), 0);

@@ -1,5 +1,6 @@
 #include "viewers/qt/parameter_show_view.h"
 
+#include "core/companion/program_outputs.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
@@ -273,9 +274,10 @@ void Parameter_Show_View::Initialise(const std::string& View) {
         const std::string stem = s.Model_Path_Name.size() >= 4
                                      ? s.Model_Path_Name.substr(0, s.Model_Path_Name.size() - 4)
                                      : s.Model_Path_Name;
-        const auto nlo = find_nocase(stem + ".nlo");
+        const auto nlo = find_nocase(stem + core::Result_Extension);
         std::error_code ec;
-        sDefaultFile = nlo && std::filesystem::file_size(*nlo, ec) > 0 && !ec ? stem + ".nlo" : stem + ".nml";
+        sDefaultFile = nlo && std::filesystem::file_size(*nlo, ec) > 0 && !ec ? stem + core::Result_Extension
+                                                                              : stem + ".nml";
         Viewed_File = sDefaultFile;
         core_.txtInFileName = Viewed_File;
         if (View == "2D") {

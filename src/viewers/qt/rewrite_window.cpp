@@ -1,6 +1,7 @@
 #include "viewers/qt/rewrite_window.h"
 
 #include "core/companion/observation_file.h"
+#include "core/companion/program_outputs.h"
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
@@ -171,7 +172,7 @@ void ReWrite::Form_Load() {
     ErrorScope err{kModule, "Form_Load", Trap::Dialog, "[ReWrite] Private Sub Form_Load()"};
     auto& s = core::state();
     err.step([&] { core::Center_Window(this); });
-    err.step([&] { Result_File = less_extension(s.Model_Path_Name) + ".nlo"; });
+    err.step([&] { Result_File = less_extension(s.Model_Path_Name) + core::Result_Extension; });
     TDBGrid1_->hide();
     findChild<QGroupBox*>(QStringLiteral("Graph_Prop"))->hide();
     err.step([&] { core::Calc_Cell_Coordinates(); });
@@ -332,7 +333,7 @@ void ReWrite::cmdBrowse_Click() {
 void ReWrite::Import_Click() {
     ErrorScope err{kModule, "Import_Click", Trap::Dialog, "[ReWrite] Private Sub mnuEditImport_Click()"};
     err.step([&] {
-        const std::string nlo = less_extension(Result_File) + ".nlo";
+        const std::string nlo = less_extension(Result_File) + core::Result_Extension;
         std::error_code ec;
         const auto found = find_nocase(nlo);
         if (!found || std::filesystem::file_size(*found, ec) == 0 || ec) {

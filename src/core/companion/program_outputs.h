@@ -1,0 +1,38 @@
+#pragma once
+// The files that the programs a command starts in the model folder write (the simulator and
+// TimeInfo beside it, MIRTAL, PHREEQC, the field tools): one list, from which the readers of those
+// files take their names, and which is cleared of links leading out of the folder before any of
+// the programs starts, so that none of them writes outside through a link it finds there.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qx::core {
+
+// The simulator's result file: the model stem plus this extension.
+inline constexpr const char* Result_Extension = ".nlo";
+
+// The simulator writes up to this many monitoring files, one per active monitoring point.
+inline constexpr int Monitoring_File_Count = 100;
+
+// The three-digit extension (without its dot) of monitoring file n: "001" to "100".
+std::string Monitoring_Suffix(int n);
+
+// PHREEQC's output in the model folder, as the command names it on PHREEQC's command line.
+inline constexpr const char* Phreeqc_Output = "dhinput.out";
+
+// The names (without folder) of the files the started programs write for the model whose file
+// name less its extension is `stem`: the simulator's result, text, Tecplot, VTK and thermal files
+// and monitoring files, its Debye-Hückel output, MIRTAL's outputs beside its inputs and PHREEQC's
+// output. The inputs the programs read (the datasets, the ".nml", the databases) are none of them.
+std::vector<std::string> Program_Output_Names(const std::string& stem);
+
+// Before a program starts in `folder`, the open model's folder: every symbolic link there that
+// leads out of the folder (files.h, leads_out) and bears one of Program_Output_Names of the open
+// model, without regard to case, is replaced by an empty regular file. Links of every other name
+// stay. Raises the run-time error of a folder that cannot be listed and 75 naming a link that
+// cannot be replaced; the program is then not started.
+void Clear_Program_Output_Links(const std::filesystem::path& folder);
+
+} // namespace qx::core
