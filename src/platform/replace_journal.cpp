@@ -1,5 +1,6 @@
 #include "platform/replace_journal.h"
 
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
 #include "platform/work_names.h"
@@ -148,7 +149,7 @@ int write_locked(const fs::path& model, const fs::path& journal, const std::stri
     int fd = -1;
     for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
         temp = work_path(model, WorkKind::Temporary, new_work_id());
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = root_open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return -1;
@@ -158,12 +159,12 @@ int write_locked(const fs::path& model, const fs::path& journal, const std::stri
         std::error_code ec;
         if (step)
             change_rename(temp, journal, ec);
-        else if (::rename(temp.c_str(), journal.c_str()) != 0)
+        else if (root_rename(temp, journal) != 0)
             ec = std::error_code(errno, std::generic_category());
         ok = !ec;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        root_unlink(temp);
         ::close(fd);
         return -1;
     }
@@ -192,14 +193,14 @@ bool new_file_waits(const JournalEntry& e, const fs::path& model, const std::str
 void change_rename(const fs::path& from, const fs::path& to, std::error_code& ec) {
     ec.clear();
     int e = announce_step(ChangeStep::Rename);
-    if (e == 0 && ::rename(from.c_str(), to.c_str()) != 0) e = errno;
+    if (e == 0 && root_rename(from, to) != 0) e = errno;
     if (e) ec = std::error_code(e, std::generic_category());
 }
 
 void keep_aside(const fs::path& target, const fs::path& aside, std::error_code& ec) {
     ec.clear();
     int e = announce_step(ChangeStep::Link);
-    if (e == 0 && ::link(target.c_str(), aside.c_str()) == 0) return;
+    if (e == 0 && root_link(target, aside) == 0) return;
     if (e == 0) e = errno;
     // A file system that takes no hard links: the old file itself steps aside.
     if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK) {
@@ -211,8 +212,7 @@ void keep_aside(const fs::path& target, const fs::path& aside, std::error_code& 
 
 void change_remove(const fs::path& p) {
     if (announce_step(ChangeStep::Remove)) return;
-    std::error_code ec;
-    fs::remove_all(p, ec);
+    root_remove_all(p);
 }
 
 PutBack put_back(const JournalEntry& e, const fs::path& model, const std::string& id) {
@@ -220,8 +220,8 @@ PutBack put_back(const JournalEntry& e, const fs::path& model, const std::string
     if (!e.had_old && !e.gone) {
         // Only a file the change placed there goes.
         if (fs::symlink_status(e.target, ec).type() != fs::file_type::regular) return PutBack::Unchanged;
-        if (fs::remove(e.target, ec)) return PutBack::Restored;
-        return ec ? PutBack::Failed : PutBack::Unchanged;
+        if (root_unlink(e.target) == 0) return PutBack::Restored;
+        return errno == ENOENT ? PutBack::Unchanged : PutBack::Failed;
     }
     if (!exists_no_follow(e.aside)) {
         const bool never_moved = e.gone ? exists_no_follow(e.target) : new_file_waits(e, model, id);
@@ -229,7 +229,7 @@ PutBack put_back(const JournalEntry& e, const fs::path& model, const std::string
     }
     // A hard link that is still the target itself is only removed (rename does nothing then).
     if (same_inode(e.aside, e.target)) {
-        fs::remove(e.aside, ec);
+        root_unlink(e.aside);
         return PutBack::Unchanged;
     }
     change_rename(e.aside, e.target, ec);
@@ -249,7 +249,7 @@ ReplaceJournal::~ReplaceJournal() {
 }
 
 bool ReplaceJournal::remove() {
-    if (announce_step(ChangeStep::Remove) || ::unlink(path_.c_str()) != 0) return false;
+    if (announce_step(ChangeStep::Remove) || root_unlink(path_) != 0) return false;
     flush_folder(folder_of(path_));
     ::close(fd_);
     fd_ = -1;
@@ -291,7 +291,7 @@ JournalContents parse_journal(const std::string& bytes, const fs::path& folder) 
 }
 
 FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    fd_ = root_open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct stat opened {
     }, named{};
     if (fd_ < 0 || ::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
@@ -326,7 +326,7 @@ std::optional<std::string> FoundJournal::bytes() const {
 }
 
 bool FoundJournal::remove() {
-    if (::unlink(path_.c_str()) != 0) return false;
+    if (root_unlink(path_) != 0) return false;
     flush_folder(folder_of(path_));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/change_names.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/replace_journal.h"
 #include "platform/text_units.h"
 #include "platform/work_names.h"
@@ -43,9 +44,9 @@ void remove_if(const fs::path& p, fs::file_type kind) {
     std::error_code ec;
     if (fs::symlink_status(p, ec).type() != kind) return;
     if (kind == fs::file_type::directory)
-        fs::remove_all(p, ec);
+        root_remove_all(p);
     else
-        fs::remove(p, ec);
+        root_unlink(p);
 }
 
 fs::path plain(const fs::path& p) {
@@ -105,7 +106,7 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
         return false;
     }
     std::error_code ec;
-    if (fs::symlink_status(aside_folder, ec).type() == fs::file_type::directory) fs::remove(aside_folder, ec);
+    if (fs::symlink_status(aside_folder, ec).type() == fs::file_type::directory) root_rmdir(aside_folder);
     return journal.remove();
 }
 
@@ -129,7 +130,7 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
         UnreadableJournal kept{path, {}};
         for (const Found& f : j.work)
             if (f.name.kind == WorkKind::Aside && f.name.id == id) kept.asides.push_back(f.path);
-        if (kept.asides.empty()) return ::unlink(path.c_str()) == 0;
+        if (kept.asides.empty()) return root_unlink(path) == 0;
         std::sort(kept.asides.begin(), kept.asides.end());
         report.unreadable.push_back(std::move(kept));
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/change_names.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
@@ -18,8 +19,7 @@ namespace qx {
 namespace {
 
 void remove_quietly(const fs::path& p) {
-    std::error_code ec;
-    fs::remove(p, ec);
+    root_unlink(p);
 }
 
 [[noreturn]] void raise_for(int number, const fs::path& target) {
@@ -70,6 +70,10 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
             entries.push_back({targets[i], work_path(targets[i], WorkKind::Aside, id),
                                fs::exists(fs::symlink_status(targets[i], ec))});
         }
+    } catch (const Refusal&) { // the folder is no longer the model's: its own words
+        for (const fs::path& t : temps)
+            remove_quietly(t);
+        throw;
     } catch (const RuntimeError&) {
         for (const fs::path& t : temps)
             remove_quietly(t);
