@@ -155,16 +155,16 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         {"Create TERVAN Inputfile",
          [&] {
              ui_.answer(MsgAnswer::No);
-             w().click("mnuTervanCreate");
+             w().item("mnuTervanCreate")->trigger(); // as chosen from the menu
          }},
         {"Starting Heads, Leave Editor > Yes",
          [&] {
              mainwin::editor_stand_ins() = {};
-             w().click("Parameters_Starting_heads");
-             if (state().Editor_State != 1) return; // refused already on the way in
+             w().item("Parameters_Starting_heads")->trigger(); // as chosen from the menu
+             if (state().Editor_State != 1) return;            // refused already on the way in
              state().Layer_Data(1, 1, 1) = -5;
              ui_.answer(MsgAnswer::Yes);
-             w().click("File_Leave_Editor");
+             w().item("File_Leave_Editor")->trigger(); // as chosen from the menu
          }},
     };
     int n = 0;
