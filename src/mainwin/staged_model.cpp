@@ -121,6 +121,7 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
             raise(75, std::string(error_text(75)) + ": " + e.target.string());
 
     ReplaceJournal journal(target_, id_, entries);
+    ec.clear();
     if (root_mkdir(aside, 0777) != 0) {
         ec = std::error_code(errno, std::generic_category());
         journal.remove();
