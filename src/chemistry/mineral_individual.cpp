@@ -10,10 +10,12 @@
 #include "platform/codepage.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace qx::chemistry {
@@ -28,7 +30,8 @@ constexpr int First_Line = 16;
 constexpr int Dataset_Base = 1410;
 constexpr int Zone_Offset = 100;
 // A new mineral's fields after its name: "0." in the fields of zones 1 to 6, blanks to column 90.
-constexpr const char* kNewFields = "0.        0.        0.        0.        0.        0.                            ";
+constexpr const char* kNewFields =
+    "0.        0.        0.        0.        0.        0.                            ";
 
 std::string& line(Mineral_Individual_Input& in, int n) {
     return in.FileLines[static_cast<std::size_t>(n - 1)];
@@ -79,14 +82,18 @@ void move_datasets(const std::vector<Current_Mineral>& current) {
             moves.push_back({*file, temp, core::dataset_new_file_name_required(to)});
         }
     }
+    const auto check = [](int rc, const fs::path& p, bool gone_is_fine = false) {
+        if (rc != 0 && !(gone_is_fine && errno == ENOENT))
+            throw fs::filesystem_error("rename", p, std::error_code(errno, std::generic_category()));
+    };
     for (const Move& m : moves)
-        fs::rename(m.from, m.temp);
+        check(root_rename(m.from, m.temp), m.from);
     for (int n = Dataset_Base + 1; n <= Dataset_Base + Mineral_Max_Positions; ++n)
         for (int offset : {0, Zone_Offset})
             while (const auto file = core::existing_dataset_file(static_cast<std::int16_t>(n + offset)))
-                fs::remove(*file);
+                check(root_unlink(*file), *file, true);
     for (const Move& m : moves)
-        fs::rename(m.temp, m.to);
+        check(root_rename(m.temp, m.to), m.temp);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "mainwin/staged_model.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
@@ -151,6 +152,7 @@ void file_new_model_Click() {
                 kept.restore();
                 throw;
             }
+            hold_root(s.Model_Directory); // the model folder held as the root of its writes
             committed = true;
         });
     }

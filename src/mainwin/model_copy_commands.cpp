@@ -24,6 +24,7 @@
 #include "platform/change_names.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "results/import_model.h"
@@ -244,6 +245,7 @@ void file_import_model_Click() {
             if (imported) {
                 core::Set_Model_Paths(target);
                 staged.commit(display::Model_Files());
+                hold_root(s.Model_Directory); // the model folder held as the root of its writes
                 // The plot file that the defaults named in the work folder sits beside the model.
                 s.Plot_File_Name = core::Model_Stem() + ".dxf";
             }

@@ -2,6 +2,7 @@
 
 #include "platform/change_names.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
@@ -9,6 +10,7 @@
 #include "platform/work_names.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,8 +28,11 @@ fs::path new_staging_folder(const fs::path& target, std::string& id) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         id = new_work_id();
         const fs::path folder = work_path(target, WorkKind::Staging, id);
-        if (fs::create_directory(folder, ec)) return folder;
-        if (ec) break;
+        if (root_mkdir(folder, 0777) == 0) return folder;
+        if (errno != EEXIST) {
+            ec = std::error_code(errno, std::generic_category());
+            break;
+        }
     }
     raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),
           "No work folder can be made beside " + target.string() + ".");
@@ -45,8 +50,7 @@ Staged_Model::Staged_Model(const fs::path& target)
     : target_(target), folder_(new_staging_folder(target, id_)) {}
 
 Staged_Model::~Staged_Model() {
-    std::error_code ec;
-    if (!keep_) fs::remove_all(folder_, ec);
+    if (!keep_) root_remove_all(folder_);
 }
 
 void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vector<std::string>& shared) {
@@ -134,7 +138,9 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         journal.remove();
         refuse_change_under_way(target_, journal.path());
     }
-    if (!fs::create_directory(aside, ec)) {
+    ec.clear();
+    if (root_mkdir(aside, 0777) != 0) {
+        ec = std::error_code(errno, std::generic_category());
         journal.remove();
         raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),
               "No work folder can be made beside " + target_.string() + ".");
@@ -176,7 +182,7 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
                       ".");
     }
     journal.remove();
-    fs::remove_all(aside, ec);
+    root_remove_all(aside);
     if (done == entries.size()) raise(75, std::string(error_text(75)) + ": " + journal.path().string());
     const fs::path& moved = from[done].empty() ? entries[done].target : from[done];
     const fs::path& dest = from[done].empty() ? entries[done].aside : to[done];

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
 #include <bit>
@@ -23,11 +24,11 @@ namespace {
 
 BinaryFile::BinaryFile(const std::filesystem::path& path, Mode mode) : path_(resolve_nocase(path)) {
     if (mode == Mode::Read) {
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = open_regular(path_, O_RDONLY);
     } else {
         // A link made after the check is not followed either.
         path_ = file_to_write(path_, WriteUse::Update);
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd_ = open_regular(path_, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     }
     if (fd_ < 0) {
         if (errno == ENOENT) raise(mode == Mode::Update ? 76 : missing_file_error(path_));

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
@@ -54,7 +55,12 @@ int read_to_end(int fd, std::string& out) {
 std::optional<std::string> try_read_whole_file(const fs::path& p) {
     auto f = find_nocase(p);
     if (!f) return std::nullopt;
-    int fd = ::open(f->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    try {
+        fd = open_regular(*f, O_RDONLY);
+    } catch (const RuntimeError&) {
+        return std::nullopt; // no regular file
+    }
     if (fd < 0) return std::nullopt;
     std::string out;
     if (read_to_end(fd, out) != 0) return std::nullopt;
@@ -69,9 +75,10 @@ int missing_file_error(const fs::path& p) {
 }
 
 std::string read_whole_file(const fs::path& p) {
-    auto f = find_nocase(p);
-    if (!f) raise(missing_file_error(p));
-    int fd = ::open(f->c_str(), O_RDONLY | O_CLOEXEC);
+    // A name that is there but no regular file (a FIFO, a device) is refused naming it.
+    const auto f = find_nocase(p);
+    int fd = open_regular(f.value_or(p), O_RDONLY);
+    if (fd < 0 && !f && (errno == ENOENT || errno == ENOTDIR)) raise(missing_file_error(p));
     if (fd < 0) raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
     std::string out;
     if (const int e = read_to_end(fd, out))
@@ -128,7 +135,7 @@ int create_temp_beside(const fs::path& p, fs::path& tmp) {
     int fd = -1;
     for (int i = 0; i < 50 && fd < 0; ++i) {
         tmp = work_path(p, WorkKind::Temporary, new_work_id());
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = root_open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     return fd;
@@ -191,9 +198,9 @@ void replace_with_file(const fs::path& p, int from, mode_t mode) {
         ::close(fd);
     else
         err = write_and_close(fd, {}, mode);
-    if (!err && ::rename(tmp.c_str(), p.c_str()) != 0) err = errno;
+    if (!err && root_rename(tmp, p) != 0) err = errno;
     if (err) {
-        ::unlink(tmp.c_str());
+        root_unlink(tmp);
         raise_naming(err == ENOSPC || err == EDQUOT ? 61 : 75, p);
     }
 }
@@ -314,9 +321,9 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
         ::close(fd);
     else
         err = write_and_close(fd, bytes, *mode);
-    if (!err && ::rename(tmp.c_str(), file.c_str()) != 0) err = errno;
+    if (!err && root_rename(tmp, file) != 0) err = errno;
     if (err) {
-        ::unlink(tmp.c_str());
+        root_unlink(tmp);
         raise_for_file(75, p, file);
     }
     flush_folder(folder_of(file));
@@ -325,10 +332,10 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes) {
     const auto mode = replacement_mode(target);
     if (!mode) raise(75);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = root_open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) raise(75);
     if (write_and_close(fd, bytes, *mode) != 0) {
-        ::unlink(temp.c_str());
+        root_unlink(temp);
         raise(75);
     }
 }
@@ -364,7 +371,7 @@ ReplacingFile::ReplacingFile(const fs::path& p) : target_(file_to_write(p, Write
 
 ReplacingFile::~ReplacingFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) root_unlink(temp_);
 }
 
 void ReplacingFile::flush() {
@@ -384,7 +391,7 @@ void ReplacingFile::commit() {
         err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
     if (::close(fd_) != 0 && !err) err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
     fd_ = -1;
-    if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = 75;
+    if (!err && root_rename(temp_, target_) != 0) err = 75;
     if (err) raise(err); // the destructor removes the temporary file
     temp_.clear();
     flush_folder(folder_of(target_));
@@ -393,7 +400,7 @@ void ReplacingFile::commit() {
 void append_to_file(const fs::path& p, std::string_view bytes) {
     // A link made after the check is not followed either.
     const fs::path file = file_to_write(p, WriteUse::Append);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = open_regular(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) raise_append_error(errno);
     int err = 0;
     if (!write_all(fd, bytes)) err = errno;

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
 #include <cerrno>
@@ -90,23 +91,30 @@ void start_program(const std::string& program, const std::vector<std::string>& a
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string dir = folder.string();
     const std::string path = exe.string();
+    // The working folder is the one held (a model's folder is opened beneath its root, so a folder
+    // swapped for a link meanwhile is refused); the child enters it by its descriptor.
+    const int dir = root_open_folder(folder);
+    if (dir < 0) raise(76);
 
     pid_t child = ::fork();
-    if (child < 0) raise(7);
+    if (child < 0) {
+        ::close(dir);
+        raise(7);
+    }
     if (child == 0) {
         // The intermediate child starts the program in a new session and leaves at once, so the
         // program is never our child and is never waited for.
         ::setsid();
         pid_t grandchild = ::fork();
         if (grandchild == 0) {
-            if (::chdir(dir.c_str()) != 0) ::_exit(127);
+            if (::fchdir(dir) != 0) ::_exit(127);
             ::execv(path.c_str(), argv.data());
             ::_exit(127);
         }
         ::_exit(grandchild < 0 ? 1 : 0);
     }
+    ::close(dir);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -1,6 +1,7 @@
 #include "platform/replace_journal.h"
 
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
 #include "platform/work_names.h"
@@ -126,7 +127,7 @@ int write_locked(const fs::path& model, const fs::path& journal, const std::stri
     int fd = -1;
     for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
         temp = work_path(model, WorkKind::Temporary, new_work_id());
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = root_open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return -1;
@@ -136,12 +137,12 @@ int write_locked(const fs::path& model, const fs::path& journal, const std::stri
         std::error_code ec;
         if (step)
             change_rename(temp, journal, ec);
-        else if (::rename(temp.c_str(), journal.c_str()) != 0)
+        else if (root_rename(temp, journal) != 0)
             ec = std::error_code(errno, std::generic_category());
         ok = !ec;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        root_unlink(temp);
         ::close(fd);
         return -1;
     }
@@ -154,14 +155,14 @@ int write_locked(const fs::path& model, const fs::path& journal, const std::stri
 void change_rename(const fs::path& from, const fs::path& to, std::error_code& ec) {
     ec.clear();
     int e = announce_step(ChangeStep::Rename);
-    if (e == 0 && ::rename(from.c_str(), to.c_str()) != 0) e = errno;
+    if (e == 0 && root_rename(from, to) != 0) e = errno;
     if (e) ec = std::error_code(e, std::generic_category());
 }
 
 void keep_aside(const fs::path& target, const fs::path& aside, std::error_code& ec) {
     ec.clear();
     int e = announce_step(ChangeStep::Link);
-    if (e == 0 && ::link(target.c_str(), aside.c_str()) == 0) return;
+    if (e == 0 && root_link(target, aside) == 0) return;
     if (e == 0) e = errno;
     // A file system that takes no hard links: the old file itself steps aside.
     if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK) {
@@ -173,8 +174,7 @@ void keep_aside(const fs::path& target, const fs::path& aside, std::error_code& 
 
 void change_remove(const fs::path& p) {
     if (announce_step(ChangeStep::Remove)) return;
-    std::error_code ec;
-    fs::remove_all(p, ec);
+    root_remove_all(p);
 }
 
 fs::path moved_file(const JournalEntry& e) {
@@ -223,13 +223,13 @@ PutBack put_back(const JournalEntry& e) {
     if (plan == PutBack::Unchanged) {
         // A hard link that is still the target itself is only removed.
         if ((e.had_old || e.gone) && inode_of(e.aside) == e.old_file && e.old_file != 0)
-            fs::remove(e.aside, ec);
+            root_unlink(e.aside);
         return plan;
     }
     if (plan != PutBack::Restored) return plan;
     if (!e.had_old && !e.gone) {
         int error = announce_step(ChangeStep::Remove);
-        if (error == 0 && ::unlink(e.target.c_str()) != 0) error = errno;
+        if (error == 0 && root_unlink(e.target) != 0) error = errno;
         return error == 0 || error == ENOENT ? PutBack::Restored : PutBack::Failed;
     }
     change_rename(e.aside, moved_file(e), ec);
@@ -249,7 +249,7 @@ ReplaceJournal::~ReplaceJournal() {
 }
 
 bool ReplaceJournal::remove() {
-    if (announce_step(ChangeStep::Remove) || ::unlink(path_.c_str()) != 0) return false;
+    if (announce_step(ChangeStep::Remove) || root_unlink(path_) != 0) return false;
     flush_folder(folder_of(path_));
     ::close(fd_);
     fd_ = -1;
@@ -359,7 +359,7 @@ JournalLock test_journal_lock(const fs::path& path) {
 
 FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    fd_ = ::open(path.c_str(), O_RDWR | kFlags);
+    fd_ = root_open(path, O_RDWR | kFlags);
     bool writable = fd_ >= 0;
     // Another user's journal, or one on a file system mounted read-only, is read but not acted on.
     if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
@@ -415,7 +415,7 @@ std::optional<std::string> FoundJournal::bytes() const {
 }
 
 bool FoundJournal::remove() {
-    if (::unlink(path_.c_str()) != 0) return false;
+    if (root_unlink(path_) != 0) return false;
     flush_folder(folder_of(path_));
     return true;
 }

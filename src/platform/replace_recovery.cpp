@@ -2,6 +2,7 @@
 
 #include "platform/change_names.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/replace_journal.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
@@ -44,9 +45,9 @@ void remove_if(const fs::path& p, fs::file_type kind) {
     std::error_code ec;
     if (fs::symlink_status(p, ec).type() != kind) return;
     if (kind == fs::file_type::directory)
-        fs::remove_all(p, ec);
+        root_remove_all(p);
     else
-        fs::remove(p, ec);
+        root_unlink(p);
 }
 
 fs::path plain(const fs::path& p) {
@@ -133,7 +134,7 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
     // What was put back is on the disk before its journal goes.
     flush_folder(model_file.parent_path().empty() ? fs::path(".") : model_file.parent_path());
     std::error_code ec;
-    if (fs::symlink_status(aside_folder, ec).type() == fs::file_type::directory) fs::remove(aside_folder, ec);
+    if (fs::symlink_status(aside_folder, ec).type() == fs::file_type::directory) root_rmdir(aside_folder);
     return journal.remove();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/change_names.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
@@ -20,8 +21,7 @@ namespace qx {
 namespace {
 
 void remove_quietly(const fs::path& p) {
-    std::error_code ec;
-    fs::remove(p, ec);
+    root_unlink(p);
 }
 
 [[noreturn]] void raise_for(int number, const fs::path& target) {
@@ -65,6 +65,10 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
             entries.push_back({files[i].target, work_path(files[i].target, WorkKind::Aside, id),
                                old_file != 0, false, old_file, inode_of(temp)});
         }
+    } catch (const Refusal&) { // the folder is no longer the model's: its own words
+        for (const fs::path& t : temps)
+            remove_quietly(t);
+        throw;
     } catch (const RuntimeError&) {
         for (const fs::path& t : temps)
             remove_quietly(t);

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
 #include <cerrno>
@@ -18,7 +19,7 @@ TextStream::TextStream(std::string name, std::size_t window) : name_(std::move(n
 
 TextStream::TextStream(const std::filesystem::path& p, std::size_t window) : TextStream(p.string(), window) {
     const std::filesystem::path path = resolve_nocase(p);
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = open_regular(path, O_RDONLY); // a FIFO or device of that name is refused, never waited on
     if (fd_ < 0) {
         const int number = errno == ENOENT
                                ? missing_file_error(path)

@@ -14,12 +14,14 @@
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/numbers.h"
 #include "platform/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -161,12 +163,10 @@ public:
         : target_(file_to_write(target, WriteUse::Replace)) {
         path_ = target_;
         path_ += ".refine";
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
+        root_unlink(path_);
     }
     ~BuiltFile() {
-        std::error_code ec;
-        if (!done_) std::filesystem::remove(path_, ec);
+        if (!done_) root_unlink(path_);
     }
     BuiltFile(const BuiltFile&) = delete;
     BuiltFile& operator=(const BuiltFile&) = delete;
@@ -178,8 +178,7 @@ public:
         const auto old = std::filesystem::symlink_status(target_, ec);
         if (!ec && old.type() == std::filesystem::file_type::regular)
             std::filesystem::permissions(path_, old.permissions(), ec);
-        std::filesystem::rename(path_, target_, ec);
-        if (ec) raise(75, "Path/File access error: " + target_.string());
+        if (root_rename(path_, target_) != 0) raise(75, "Path/File access error: " + target_.string());
         done_ = true;
     }
 
@@ -361,13 +360,10 @@ std::unique_ptr<BuiltFile> transfer_zones(std::int16_t n, const std::string& hea
     }
     // A zone file in which no zone could be read is kept as it is rather than emptied.
     if (!found_any) {
-        std::error_code ec;
-        std::filesystem::remove(scratch, ec);
+        root_unlink(scratch);
         return nullptr;
     }
-    std::error_code ec;
-    std::filesystem::rename(scratch, built->path(), ec);
-    if (ec) raise(75, "Path/File access error: " + scratch.string());
+    if (root_rename(scratch, built->path()) != 0) raise(75, "Path/File access error: " + scratch.string());
     return built;
 }
 
@@ -425,14 +421,14 @@ bool Transfer(std::int16_t i_number) {
             if (const auto top = core::existing_dataset_file(3))
                 ds::copy_replace(*top, core::dataset_file_required(200));
             else if (const auto stale = core::existing_dataset_file(200))
-                std::filesystem::remove(*stale);
+                if (root_unlink(*stale) != 0 && errno != ENOENT)
+                    raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
         }
         file = core::existing_dataset_file(n);
     } catch (const RuntimeError&) {
         // Without a fresh copy of the old tops the bottoms take their parents' values.
-        std::error_code ec;
         if (n == 3)
-            if (const auto stale = core::existing_dataset_file(200)) std::filesystem::remove(*stale, ec);
+            if (const auto stale = core::existing_dataset_file(200)) root_unlink(*stale);
         file = core::existing_dataset_file(n);
     }
     if (!file) return true;

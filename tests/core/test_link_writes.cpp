@@ -3,21 +3,28 @@
 // link is never followed for a write and nothing it leads to goes into one (a whole-file write or an
 // append replaces it with a regular file holding only what is written, an update in place is
 // refused naming it); a file with a second name outside is copied before it is changed in place.
-// Nothing outside the folder is written, created or cut.
+// Nothing outside the folder is written, created or cut. With the model folder held as a root,
+// neither the folder swapped for a link nor a link on the way takes a write elsewhere; and no open
+// waits on a FIFO or a device.
 
 #include "common/test_support.h"
 #include "core/arrays/dataset_io.h"
 #include "core/arrays/dataset_layout.h"
+#include "core/errors/error_log.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/replace_together.h"
 #include "platform/text_file.h"
+#include "platform/text_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -63,8 +70,13 @@ const Writer kWriters[] = {
          replace_files_together({{p, "new"}}, p.parent_path() / (p.stem().string() + ".qx1"));
      },
      [](const std::string&) { return std::string("new"); }},
-    {"rewrite in place", Use::Whole, // as the printer writes a PDF file
-     [](const fs::path& p) { std::ofstream(file_to_write(p, WriteUse::Rewrite), std::ios::binary) << "new"; },
+    {"rewrite in place", Use::Whole, // as the printer opens a PDF file
+     [](const fs::path& p) {
+         const int fd = open_regular(file_to_write(p, WriteUse::Rewrite), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+         if (fd < 0) qx::raise(75);
+         EXPECT_EQ(::write(fd, "new", 3), 3);
+         ::close(fd);
+     },
      [](const std::string&) { return std::string("new"); }},
     {"dataset in place", Use::Update,
      [](const fs::path& p) {
@@ -238,6 +250,160 @@ TEST(LinkWrites, ALinkOutToWhatIsNoFileIsNeverOpened) {
         }
     }
     EXPECT_TRUE(fs::is_fifo(root / "outside" / "pipe"));
+}
+
+// The text of the run-time error `f` raises; empty when it raises none.
+template <class F> std::string error_text_of(F&& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+// A folder held as the root of the writes below it while this lives.
+struct HeldFolder {
+    explicit HeldFolder(const fs::path& folder) { hold_root(folder); }
+    ~HeldFolder() {
+        release_root();
+        Root_Open_Hook = nullptr;
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+};
+
+// Each writer, with the model folder `w` held as it is when a model is open: the folder swapped for
+// a link to another folder after it was opened; a subfolder on the way of a link into the folder
+// swapped for a link out just before the open; an absolute link into the folder on the way; a link
+// out on the way.
+TEST(LinkWrites, AHeldModelFolderTakesNoWriteElsewhere) {
+    TempDir root;
+    const fs::path model = root / "w", moved = root / "w.moved", other = root / "other",
+                   outside = root / "outside";
+    const auto plant = [&] {
+        for (const fs::path& p : {model, moved, other, outside})
+            fs::remove_all(p);
+        fs::create_directories(model / "sub");
+        fs::create_directories(other);
+        fs::create_directories(outside / "dir");
+        write_bytes(model / "data.dat", "model data");
+        write_bytes(model / "sub" / "data.dat", "inside data");
+        write_bytes(model / "sub" / "demo.nml", "inside nml");
+        write_bytes(other / "data.dat", "the user's own data");
+        write_bytes(outside / "data.dat", "outside data");
+        write_bytes(outside / "dir" / "demo.nml", "outside nml");
+        fs::create_symlink("sub/demo.nml", model / "demo.nml");
+        fs::create_symlink(model / "sub", model / "abs_way"); // absolute, into the folder
+        fs::create_symlink("../outside", model / "way");
+    };
+    const std::string refusal = "The folder " + model.string() +
+                                " is no longer the folder this model was opened from; nothing was "
+                                "written. Open the model again.";
+    for (const Writer& w : kWriters) {
+        {
+            plant();
+            const HeldFolder held(model);
+            fs::rename(model, moved);
+            fs::create_symlink("other", model);
+            const Tree other_before = tree_bytes(other), moved_before = tree_bytes(moved);
+            EXPECT_EQ(error_text_of([&] { w.write(model / "data.dat"); }), refusal) << w.name;
+            EXPECT_EQ(tree_bytes(other), other_before) << w.name;
+            EXPECT_EQ(tree_bytes(moved), moved_before) << w.name;
+            fs::remove(model);
+        }
+        {
+            plant();
+            const HeldFolder held(model);
+            const Tree outside_before = tree_bytes(outside);
+            bool swapped = false;
+            Root_Open_Hook = [&](const fs::path&) {
+                if (swapped) return;
+                swapped = true;
+                fs::rename(model / "sub", model / "sub.old");
+                fs::create_symlink("../outside/dir", model / "sub");
+            };
+            test::error_of([&] { w.write(model / "demo.nml"); });
+            EXPECT_TRUE(swapped) << w.name;
+            EXPECT_EQ(tree_bytes(outside), outside_before) << w.name;
+        }
+        {
+            plant();
+            const HeldFolder held(model);
+            Tree expected = tree_bytes(model);
+            expected["sub/data.dat"] = w.expected(expected["sub/data.dat"]);
+            const Tree outside_before = tree_bytes(outside);
+            w.write(model / "abs_way" / "data.dat");
+            EXPECT_EQ(tree_bytes(model), expected) << w.name; // the link stays, nothing left
+            EXPECT_EQ(tree_bytes(outside), outside_before) << w.name;
+        }
+        {
+            plant();
+            const HeldFolder held(model);
+            const Tree model_before = tree_bytes(model), outside_before = tree_bytes(outside);
+            EXPECT_NE(test::error_of([&] { w.write(model / "way" / "data.dat"); }), 0) << w.name;
+            EXPECT_EQ(tree_bytes(outside), outside_before) << w.name;
+            EXPECT_EQ(tree_bytes(model), model_before) << w.name;
+        }
+    }
+}
+
+// Every open for reading, appending or updating, against a FIFO no one writes, a link to one and a
+// link to a device: each returns at once, refusing with 75 naming the file (a blocking open of the
+// FIFO would never return, so the test ending at all is the proof).
+TEST(LinkWrites, AFifoOrADeviceIsRefusedNamingItNeverWaitedOn) {
+    TempDir root;
+    const fs::path folder = root / "model";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "pipe.nlo").c_str(), 0600), 0);
+    fs::create_symlink("pipe.nlo", folder / "to_pipe.nlo");
+    fs::create_symlink("/dev/zero", folder / "zero.nlo");
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> open;
+    } readers[] = {
+        {"read_whole_file", [](const fs::path& p) { read_whole_file(p); }},
+        {"result files, Import's source (TextStream)", [](const fs::path& p) { TextStream in(p); }},
+        {"TextIn", [](const fs::path& p) { TextIn in(p); }},
+        {"binary record file read", [](const fs::path& p) { BinaryFile f(p, BinaryFile::Mode::Read); }},
+        {"binary record file update", [](const fs::path& p) { BinaryFile f(p, BinaryFile::Mode::Update); }},
+        {"append_to_file (the error log)", [](const fs::path& p) { append_to_file(p, "line"); }},
+        {"TextOut append",
+         [](const fs::path& p) {
+             TextOut out(p, TextOut::Mode::Append);
+             out.print_line("line");
+             out.close();
+         }},
+    };
+    for (const char* name : {"pipe.nlo", "to_pipe.nlo", "zero.nlo"}) {
+        const fs::path p = folder / name;
+        for (const auto& r : readers) {
+            int number = 0;
+            std::string text;
+            try {
+                r.open(p);
+            } catch (const RuntimeError& e) {
+                number = e.number();
+                text = e.text();
+            }
+            EXPECT_EQ(number, 75) << r.name << " " << name;
+            EXPECT_NE(text.find(folder.string()), std::string::npos) << r.name << " " << name << ": " << text;
+        }
+        EXPECT_FALSE(try_read_whole_file(p)) << name;
+        using core::dataset::OpenDataset;
+        for (const auto mode : {OpenDataset::Mode::Read, OpenDataset::Mode::Update}) {
+            bool refused = false;
+            try {
+                refused = !OpenDataset::open(p, mode);
+            } catch (const RuntimeError&) {
+                refused = true;
+            }
+            EXPECT_TRUE(refused) << name;
+        }
+        // The error log goes elsewhere rather than wait.
+        core::Write_Log_Safely(folder, name, "line\r\n", false);
+    }
+    EXPECT_TRUE(fs::is_fifo(folder / "pipe.nlo"));
 }
 
 } // namespace

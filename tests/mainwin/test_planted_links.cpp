@@ -259,4 +259,52 @@ TEST_F(PlantedLinks, SaveAsOntoAFolderWithLinksWritesNothingOutside) {
     EXPECT_EQ(read_bytes(target / "sub" / "kept.typ"), read_bytes(models / "demo" / "demo.typ"));
 }
 
+// After Open Model, the model's folder swapped for a link to another folder (the user's own model
+// there): every command that writes refuses, saying so, and changes nothing in either folder.
+TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
+    set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
+    const std::string refusal = "is no longer the folder this model was opened from; nothing was written.";
+    const struct Command {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"Create TERVAN Inputfile",
+         [&] {
+             ui_.answer(MsgAnswer::No);
+             w().item("mnuTervanCreate")->trigger(); // as chosen from the menu
+         }},
+        {"Starting Heads, Leave Editor > Yes",
+         [&] {
+             mainwin::editor_stand_ins() = {};
+             w().item("Parameters_Starting_heads")->trigger(); // as chosen from the menu
+             if (state().Editor_State != 1) return;            // refused already on the way in
+             state().Layer_Data(1, 1, 1) = -5;
+             ui_.answer(MsgAnswer::Yes);
+             w().item("File_Leave_Editor")->trigger(); // as chosen from the menu
+         }},
+    };
+    int n = 0;
+    for (const Command& c : commands) {
+        ++n;
+        const fs::path folder = demo("w" + std::to_string(n), {}, false, false);
+        const fs::path other = demo("other" + std::to_string(n), {}, false, false);
+        open(folder / "demo.qx1");
+        const fs::path moved = folder.string() + ".moved";
+        fs::rename(folder, moved);
+        fs::create_symlink(other.filename(), folder);
+        const Tree other_before = tree_bytes(other), moved_before = tree_bytes(moved);
+        ui_.calls.clear();
+        c.run();
+        EXPECT_EQ(tree_bytes(other), other_before) << c.name;
+        EXPECT_EQ(tree_bytes(moved), moved_before) << c.name;
+        const auto shown = ui_.messages();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& m) {
+            return m.find(refusal) != std::string::npos;
+        })) << c.name;
+        fs::remove(folder);
+        fs::rename(moved, folder);
+    }
+    set_program_starter(nullptr);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "platform/folder_root.h"
 #include "platform/qt/printer.h"
 
 #include <QImage>
@@ -79,6 +80,34 @@ TEST(Printer, APdfNeverGoesThroughALinkOutOfItsFolder) {
         EXPECT_EQ(qx::test::read_bytes(pdf).substr(0, 5), "%PDF-") << name;
     }
     EXPECT_EQ(qx::test::tree_bytes(dir / "outside"), before);
+    p.set_output_file({});
+}
+
+// A PDF below the held model folder is opened beneath it: with the folder swapped for a link to
+// another folder, the printer refuses, saying so, and the other folder's file stays as it was.
+TEST(Printer, APdfInAModelFolderSwappedForALinkIsRefused) {
+    namespace fs = std::filesystem;
+    qx::test::TempDir dir;
+    fs::create_directories(dir / "w");
+    fs::create_directories(dir / "other");
+    qx::test::write_bytes(dir / "other" / "demo_info.pdf", "the user's own");
+    qx::hold_root(dir / "w");
+    fs::rename(dir / "w", dir / "w.moved");
+    fs::create_symlink("other", dir / "w");
+    qx::Printer& p = qx::printer();
+    p.set_output_file(QString::fromStdString((dir / "w" / "demo_info.pdf").string()));
+    std::string refusal;
+    try {
+        p.begin();
+    } catch (const qx::Refusal& e) {
+        refusal = e.text();
+    }
+    qx::release_root();
+    EXPECT_NE(refusal.find("is no longer the folder this model was opened from"), std::string::npos)
+        << refusal;
+    EXPECT_FALSE(p.active());
+    EXPECT_EQ(qx::test::read_bytes(dir / "other" / "demo_info.pdf"), "the user's own");
+    EXPECT_TRUE(fs::is_empty(dir / "w.moved"));
     p.set_output_file({});
 }
 

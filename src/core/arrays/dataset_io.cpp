@@ -1,6 +1,7 @@
 #include "core/arrays/dataset_io.h"
 
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
 #include <array>
@@ -85,14 +86,15 @@ std::optional<OpenDataset> OpenDataset::open(const std::filesystem::path& name, 
     // Not blocking keeps a special file of that name (a pipe) from holding the open; it changes
     // nothing for a regular file.
     // An update goes where file_to_write says; a link made after that is not followed either.
-    const int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR | O_NOFOLLOW) | O_CLOEXEC | O_NONBLOCK;
+    const int flags =
+        (mode == Mode::Read ? O_RDONLY : O_RDWR | O_NOFOLLOW) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     const auto file = [&](const std::filesystem::path& p) {
         return mode == Mode::Read ? p : file_to_write(p, WriteUse::Update);
     };
     bool regular = false;
     std::uint64_t size = 0;
     const std::filesystem::path first = file(name);
-    int fd = ::open(first.c_str(), flags);
+    int fd = root_open(first, flags);
     if (fd >= 0) {
         if (type_and_size(fd, regular, size) && regular) return OpenDataset(fd, first, size);
         ::close(fd);
@@ -101,7 +103,7 @@ std::optional<OpenDataset> OpenDataset::open(const std::filesystem::path& name, 
     auto found = find_nocase(name);
     if (!found) return std::nullopt;
     found = file(*found);
-    fd = ::open(found->c_str(), flags);
+    fd = root_open(*found, flags);
     if (fd < 0) raise_errno(errno, 75);
     if (!type_and_size(fd, regular, size)) {
         const int error = errno;

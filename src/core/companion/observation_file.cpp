@@ -6,8 +6,10 @@
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -151,11 +153,9 @@ void read_tables(bool write_back) {
         bool replace = write_back && !err.failed();
         err.step([&] {
             if (!replace || bytes.empty()) return;
-            std::error_code ec;
-            std::filesystem::rename(name, resolve_nocase(Companion_File(".pol.bak")), ec);
-            if (ec) {
+            if (root_rename(name, resolve_nocase(Companion_File(".pol.bak"))) != 0) {
                 replace = false;
-                qx::raise(error_number_for(ec, 75));
+                qx::raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
             }
         });
         if (replace) err.step([] { Write_Observation_File(); });

@@ -12,7 +12,7 @@ bool File_Exists(const std::string& FileName) {
     if (FileName.empty()) return false;
     auto found = find_nocase(FileName);
     if (!found) return false;
-    int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); // never waits on a FIFO
     if (fd < 0) return false;
     struct stat st {};
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -17,6 +17,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/ui.h"
 
 #include <optional>
@@ -62,7 +63,10 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     State& s = state();
     ErrorScope err{"Startup", "Open_Model", Trap::Quiet};
     // All paths at once, so that they never name two different models.
-    err.step([&] { Set_Model_Paths(FileName); });
+    err.step([&] {
+        Set_Model_Paths(FileName);
+        hold_root(s.Model_Directory); // the model folder held as the root of its writes
+    });
     (void)FileTitle; // the file title is the name part of FileName
     err.step([&] {
         s.IZV_Table(0, 96) = 1;

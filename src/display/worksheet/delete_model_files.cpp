@@ -2,9 +2,11 @@
 
 #include "core/state/state.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -91,8 +93,8 @@ std::vector<fs::path> Model_Files() {
 
 void Delete_Model_Files() {
     for (const fs::path& file : Model_Files()) {
-        std::error_code ec;
-        if (!fs::remove(file, ec) && ec) qx::raise(error_number_for(ec, 75));
+        if (qx::root_unlink(file) != 0 && errno != ENOENT)
+            qx::raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
     }
 }
 

@@ -1,20 +1,31 @@
 #include "platform/qt/printer.h"
 
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qx {
 
 Printer::Printer() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
 Printer::~Printer() {
     if (painter_) painter_->end();
+}
+
+QPaintDevice* Printer::target() const {
+    if (pdf_) return pdf_.get();
+    return printer_.get();
 }
 
 QPrinter& Printer::device() {
@@ -61,18 +72,35 @@ void Printer::renew() {
 
 bool Printer::begin() {
     if (painter_) return true;
-    // A PDF file is written as every file is: a link out of its folder is replaced, not followed.
+    // A PDF file is written as every file is: a link out of its folder is replaced, not followed,
+    // and the file is opened once (beneath the model folder's root when it lies there) and written
+    // through that descriptor.
     if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        int fd = -1;
         try {
-            file_to_write(printer_->outputFileName().toStdString(), WriteUse::Rewrite);
+            const auto file = file_to_write(printer_->outputFileName().toStdString(), WriteUse::Rewrite);
+            fd = open_regular(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        } catch (const Refusal&) {
+            renew();
+            throw; // the folder is no longer the model's: said in its own words
         } catch (const RuntimeError&) {
+        }
+        auto out = std::make_unique<QFile>();
+        if (fd < 0 || !out->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0) ::close(fd);
             renew();
             return false;
         }
+        pdf_file_ = std::move(out);
+        pdf_ = std::make_unique<QPdfWriter>(pdf_file_.get());
+        pdf_->setResolution(printer_->resolution());
+        pdf_->setPageLayout(printer_->pageLayout());
     }
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(printer_.get())) {
+    if (!painter_->begin(target())) {
         painter_.reset();
+        pdf_.reset();
+        pdf_file_.reset();
         renew();
         return false;
     }
@@ -86,7 +114,7 @@ bool Printer::begin() {
 
 void Printer::print_line(const QString& text) {
     if (!begin()) return;
-    const QFontMetricsF fm(painter_->font(), printer_.get());
+    const QFontMetricsF fm(painter_->font(), target());
     const double line_mm = fm.lineSpacing() / dots_per_mm();
     const double page_mm =
         printer_->pageLayout().paintRectPixels(printer_->resolution()).height() / dots_per_mm();
@@ -113,15 +141,20 @@ void Printer::draw_picture(const QImage& image, double x_mm, double y_mm, double
 bool Printer::new_page() {
     if (!begin()) return false;
     y_mm_ = 0;
-    const bool ok = printer_->newPage();
+    const bool ok = pdf_ ? pdf_->newPage() : printer_->newPage();
     ok_ = ok_ && ok;
     return ok;
 }
 
 bool Printer::end() {
     if (!painter_) return false;
-    const bool ok = painter_->end() && ok_;
+    bool ok = painter_->end() && ok_;
     painter_.reset();
+    pdf_.reset();
+    if (pdf_file_) {
+        ok = pdf_file_->flush() && pdf_file_->error() == QFileDevice::NoError && ok;
+        pdf_file_.reset(); // closes the file
+    }
     return ok;
 }
 

@@ -9,8 +9,11 @@
 
 #include <memory>
 
+class QFile;
 class QImage;
+class QPaintDevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 
 namespace qx {
@@ -61,8 +64,14 @@ private:
     // A device that failed to open may stay busy and refuse every later change, its output file
     // among them: a fresh one, set up as the old one was, takes its place.
     void renew();
+    // What the document is painted on: the PDF writer while one is open, else the printer.
+    QPaintDevice* target() const;
 
     std::unique_ptr<QPrinter> printer_;
+    // A PDF is written through a file this printer opened itself (beneath the model folder's root
+    // when it lies there), never by its name afterwards.
+    std::unique_ptr<QFile> pdf_file_;
+    std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> painter_;
     double y_mm_ = 0;
     bool ok_ = true;

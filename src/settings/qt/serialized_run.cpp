@@ -8,6 +8,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/process.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
@@ -40,9 +41,7 @@ void message(const std::string& text, MsgIcon icon = MsgIcon::Exclamation,
 // Moves `from` (found without regard to case) to its name plus "." and `ext`.
 void move_with_extension(const fs::path& from, const std::string& ext) {
     const fs::path source = resolve_nocase(from);
-    std::error_code ec;
-    fs::rename(source, fs::path(source.string() + "." + ext), ec);
-    if (ec) qx::raise(75);
+    if (qx::root_rename(source, fs::path(source.string() + "." + ext)) != 0) qx::raise(75);
 }
 
 } // namespace

@@ -1,0 +1,371 @@
+#include "platform/folder_root.h"
+
+#include "platform/runtime_error.h"
+
+#include <linux/openat2.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qx {
+
+namespace {
+
+struct Root {
+    bool held = false;
+    fs::path path;      // as given
+    fs::path plain;     // absolute, lexically normal, without a trailing separator
+    fs::path canonical; // every link on the way resolved, when it was recorded
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+Root& root() {
+    static Root r;
+    return r;
+}
+
+// A descriptor closed when it goes.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+        }
+    }
+};
+
+fs::path plain_path(const fs::path& p) {
+    std::error_code ec;
+    fs::path a = fs::absolute(p, ec);
+    if (ec) a = p;
+    a = a.lexically_normal();
+    if (a.filename().empty() && a.has_relative_path()) a = a.parent_path();
+    return a;
+}
+
+bool within(const fs::path& p, const fs::path& folder) {
+    return !folder.empty() &&
+           std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
+}
+
+// `p` relative to the held folder when it lies below it ("." for the folder itself).
+std::optional<fs::path> below_root(const fs::path& p) {
+    const Root& r = root();
+    if (!r.held) return std::nullopt;
+    const fs::path a = plain_path(p);
+    for (const fs::path* base : {&r.plain, &r.canonical}) {
+        if (!within(a, *base)) continue;
+        fs::path rel = a.lexically_relative(*base);
+        if (rel.empty()) rel = ".";
+        return rel;
+    }
+    return std::nullopt;
+}
+
+long call_openat2(int dirfd, const fs::path& rel, std::uint64_t flags, std::uint64_t mode) {
+    open_how how{};
+    how.flags = flags | O_CLOEXEC;
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, dirfd, rel.c_str(), &how, sizeof how);
+    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+    return fd;
+}
+
+enum class Openat2 { Unknown, Works, Refused };
+Openat2 openat2_state = Openat2::Unknown;
+
+// Whether the system lets us use openat2 (asked once, beneath the open folder `dirfd`).
+bool openat2_works(int dirfd) {
+    if (openat2_state == Openat2::Unknown) {
+        const long fd = call_openat2(dirfd, ".", O_PATH | O_DIRECTORY, 0);
+        if (fd >= 0) {
+            ::close(static_cast<int>(fd));
+            openat2_state = Openat2::Works;
+        } else if (errno == ENOSYS || errno == EPERM) {
+            openat2_state = Openat2::Refused;
+        } else {
+            return true; // asked again next time
+        }
+    }
+    return openat2_state == Openat2::Works;
+}
+
+std::string refusal_text() {
+    fs::path shown = root().path;
+    if (shown.filename().empty() && shown.has_relative_path()) shown = shown.parent_path();
+    return "The folder " + shown.string() +
+           " is no longer the folder this model was opened from; nothing was written. Open the model again.";
+}
+
+// The held folder opened by its path and checked against the record; -1 (errno EXDEV) when its
+// path no longer leads to it.
+int open_checked_root() {
+    const Root& r = root();
+    Fd fd(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || st.st_dev != r.dev || st.st_ino != r.ino) {
+        errno = EXDEV;
+        return -1;
+    }
+    const int out = fd.fd;
+    fd.fd = -1;
+    return out;
+}
+
+int open_checked_root_or_raise() {
+    const int fd = open_checked_root();
+    if (fd < 0) throw Refusal(75, refusal_text());
+    return fd;
+}
+
+// The next form of `rel` when one of its parts is a link (the last only when `follow_last`): the
+// link's destination put in its place, made relative to the held folder when it is absolute.
+// Nothing when no part is a link, or a link leads out of the folder.
+std::optional<fs::path> expand_link(int rootfd, const fs::path& rel, bool follow_last) {
+    const std::vector<fs::path> parts(rel.begin(), rel.end());
+    fs::path done;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const fs::path& part = parts[i];
+        const fs::path prefix = done / part;
+        if (i + 1 == parts.size() && !follow_last) return std::nullopt;
+        if (part.empty() || part == "." || part == "..") {
+            done = prefix;
+            continue;
+        }
+        const long got = call_openat2(rootfd, prefix, O_PATH | O_NOFOLLOW, 0);
+        if (got < 0) return std::nullopt;
+        Fd fd(static_cast<int>(got));
+        struct stat st {};
+        if (::fstat(fd.fd, &st) != 0) return std::nullopt;
+        if (!S_ISLNK(st.st_mode)) {
+            done = prefix;
+            continue;
+        }
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlinkat(fd.fd, "", target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(n));
+        fs::path rest;
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            rest /= parts[j];
+        const fs::path to(target);
+        if (!to.is_absolute()) {
+            fs::path next = done / to / rest;
+            return next.empty() ? fs::path(".") : next;
+        }
+        const auto inside = below_root(to);
+        if (!inside) return std::nullopt;
+        return *inside / rest;
+    }
+    return std::nullopt;
+}
+
+// Opens `rel` beneath the open folder `rootfd`; -1 with errno (EXDEV: the way leads out).
+int open_beneath(int rootfd, fs::path rel, int flags, mode_t mode) {
+    const bool follow_last = !(flags & O_NOFOLLOW) && !((flags & O_CREAT) && (flags & O_EXCL));
+    for (int hops = 0; hops < 40; ++hops) {
+        const long fd = call_openat2(rootfd, rel, static_cast<std::uint64_t>(flags), mode);
+        if (fd >= 0) return static_cast<int>(fd);
+        if (errno != EXDEV) return -1;
+        auto next = expand_link(rootfd, rel, follow_last);
+        if (!next) {
+            errno = EXDEV;
+            return -1;
+        }
+        rel = std::move(*next);
+    }
+    errno = ELOOP;
+    return -1;
+}
+
+bool may_write(int flags) {
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
+}
+
+// The folder `p` lies in, opened (O_PATH); `name` its last name. Below the held folder the parent
+// is opened beneath it after the check (`raising`: the refusal is raised, else EXDEV).
+int open_parent(const fs::path& given, std::string& name, bool raising) {
+    fs::path p = given;
+    if (p.filename().empty() && p.has_relative_path()) p = p.parent_path();
+    name = p.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        errno = EINVAL;
+        return -1;
+    }
+    const auto rel = below_root(p);
+    if (rel && *rel != ".") {
+        Fd rootfd(raising ? open_checked_root_or_raise() : open_checked_root());
+        if (rootfd.fd < 0) return -1;
+        if (Root_Open_Hook) Root_Open_Hook(p);
+        if (openat2_works(rootfd.fd)) {
+            const fs::path parent = rel->parent_path();
+            return open_beneath(rootfd.fd, parent.empty() ? fs::path(".") : parent, O_PATH | O_DIRECTORY, 0);
+        }
+    }
+    const fs::path parent = p.parent_path();
+    return ::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool remove_tree_at(int dirfd, const char* name) noexcept {
+    struct stat st {};
+    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        const int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            if (DIR* dir = ::fdopendir(fd)) {
+                std::vector<std::string> names;
+                while (const dirent* e = ::readdir(dir)) {
+                    const std::string n = e->d_name;
+                    if (n != "." && n != "..") names.push_back(n);
+                }
+                for (const std::string& n : names)
+                    remove_tree_at(fd, n.c_str());
+                ::closedir(dir); // closes fd
+            } else {
+                ::close(fd);
+            }
+        }
+        return ::unlinkat(dirfd, name, AT_REMOVEDIR) == 0;
+    }
+    return ::unlinkat(dirfd, name, 0) == 0;
+}
+
+} // namespace
+
+void hold_root(const fs::path& folder) {
+    Root r;
+    r.path = folder.empty() ? fs::path(".") : folder; // a model in the current folder
+    const Fd fd(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) {
+        release_root();
+        return;
+    }
+    r.held = true;
+    r.plain = plain_path(r.path);
+    std::error_code ec;
+    r.canonical = fs::canonical(r.path, ec);
+    if (ec) r.canonical.clear();
+    r.dev = st.st_dev;
+    r.ino = st.st_ino;
+    root() = std::move(r);
+}
+
+void release_root() {
+    root() = Root{};
+}
+
+fs::path held_root() {
+    return root().held ? root().path : fs::path();
+}
+
+int root_open(const fs::path& p, int flags, mode_t mode) {
+    if (may_write(flags)) {
+        if (const auto rel = below_root(p)) {
+            const Fd rootfd(open_checked_root_or_raise());
+            if (Root_Open_Hook) Root_Open_Hook(p);
+            if (openat2_works(rootfd.fd)) return open_beneath(rootfd.fd, *rel, flags, mode);
+        }
+    }
+    return ::open(p.c_str(), flags | O_CLOEXEC, mode);
+}
+
+int open_regular(const fs::path& p, int flags, mode_t mode) {
+    const auto refuse = [&]() { raise(75, std::string(error_text(75)) + ": " + p.string()); };
+    const int fd = root_open(p, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) {
+        if (errno == ENXIO || errno == EISDIR) refuse();
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refuse();
+    }
+    if (!(flags & O_NONBLOCK)) {
+        const int now = ::fcntl(fd, F_GETFL);
+        if (now >= 0) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+int root_rename(const fs::path& from, const fs::path& to) {
+    std::string from_name, to_name;
+    const Fd a(open_parent(from, from_name, false));
+    if (a.fd < 0) return -1;
+    const Fd b(open_parent(to, to_name, false));
+    if (b.fd < 0) return -1;
+    return ::renameat(a.fd, from_name.c_str(), b.fd, to_name.c_str());
+}
+
+int root_link(const fs::path& from, const fs::path& to) {
+    std::string from_name, to_name;
+    const Fd a(open_parent(from, from_name, false));
+    if (a.fd < 0) return -1;
+    const Fd b(open_parent(to, to_name, false));
+    if (b.fd < 0) return -1;
+    return ::linkat(a.fd, from_name.c_str(), b.fd, to_name.c_str(), 0);
+}
+
+int root_unlink(const fs::path& p) {
+    std::string name;
+    const Fd dir(open_parent(p, name, false));
+    if (dir.fd < 0) return -1;
+    return ::unlinkat(dir.fd, name.c_str(), 0);
+}
+
+int root_rmdir(const fs::path& p) {
+    std::string name;
+    const Fd dir(open_parent(p, name, false));
+    if (dir.fd < 0) return -1;
+    return ::unlinkat(dir.fd, name.c_str(), AT_REMOVEDIR);
+}
+
+int root_mkdir(const fs::path& p, mode_t mode) {
+    std::string name;
+    const Fd dir(open_parent(p, name, true));
+    if (dir.fd < 0) return -1;
+    return ::mkdirat(dir.fd, name.c_str(), mode);
+}
+
+bool root_remove_all(const fs::path& p) noexcept {
+    std::string name;
+    int fd = -1;
+    try {
+        fd = open_parent(p, name, false);
+    } catch (...) {
+        return false;
+    }
+    const Fd dir(fd);
+    if (dir.fd < 0) return false;
+    return remove_tree_at(dir.fd, name.c_str());
+}
+
+int root_open_folder(const fs::path& folder) {
+    if (const auto rel = below_root(folder)) {
+        const Fd rootfd(open_checked_root_or_raise());
+        if (openat2_works(rootfd.fd)) return open_beneath(rootfd.fd, *rel, O_PATH | O_DIRECTORY, 0);
+    }
+    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+} // namespace qx

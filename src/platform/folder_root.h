@@ -1,0 +1,61 @@
+#pragma once
+// A folder held as a root: the folder a model was opened from (someone else's, perhaps on a shared
+// drive) is recorded by its device and inode, and every write below its path resolves beneath it
+// in one step, so neither a link on the way nor the folder itself swapped for a link takes a write
+// elsewhere. Nothing is kept open between calls: each call opens the folder by its path, checks it
+// against the record and acts beneath that descriptor (so a removable drive is never kept busy).
+//
+// Each call below acts on a path; what lies outside the held folder (the program folder, the
+// per-user settings, a folder the user picks) is acted on by its path as before. Where the system
+// refuses openat2 (ENOSYS, EPERM under a container's filter), paths are used as well, after the
+// same check of the folder.
+
+#include <filesystem>
+#include <functional>
+#include <sys/types.h>
+
+namespace qx {
+
+namespace fs = std::filesystem;
+
+// Records `folder` as the held root: its path as given and the device and inode it leads to now.
+// Forgets the record when the folder cannot be opened.
+void hold_root(const fs::path& folder);
+// Forgets the record: no folder is held.
+void release_root();
+// The held folder's path; empty when none is held.
+fs::path held_root();
+
+// Test hook: runs with the path (below the held folder) just before each write resolves it.
+inline std::function<void(const fs::path&)> Root_Open_Hook;
+
+// Opens `p` as open(2) does and returns the descriptor, or -1 with errno. An open that may write
+// (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC) of a path below the held folder first opens the folder,
+// checks it (raising 75 "The folder <path> is no longer the folder this model was opened from;
+// nothing was written. Open the model again." when its path leads elsewhere) and resolves `p`
+// beneath it: a link whose destination leaves the folder, on any part of the way, fails with
+// EXDEV; an absolute link whose destination lies in the folder is followed there.
+int root_open(const fs::path& p, int flags, mode_t mode = 0);
+
+// Opens `p` for reading, appending or updating without waiting on what is no regular file: opened
+// (as root_open does) with O_NONBLOCK | O_NOCTTY added, a FIFO, device or folder is refused with
+// run-time error 75 naming `p`; then O_NONBLOCK is cleared. -1 with errno when the open fails.
+int open_regular(const fs::path& p, int flags, mode_t mode = 0);
+
+// rename(2), link(2), unlink(2), rmdir(2) and mkdir(2) of paths: each parent below the held folder
+// is opened beneath it (checked as root_open checks it, failing with EXDEV when its path leads
+// elsewhere) and the call acts on the last name. 0, or -1 with errno.
+int root_rename(const fs::path& from, const fs::path& to);
+int root_link(const fs::path& from, const fs::path& to);
+int root_unlink(const fs::path& p);
+int root_rmdir(const fs::path& p);
+int root_mkdir(const fs::path& p, mode_t mode);
+// Removes `p` and, when it is a folder, everything in it (links are removed, never followed).
+// Whether something was removed; never raises.
+bool root_remove_all(const fs::path& p) noexcept;
+
+// The folder `folder` opened to be a working folder (O_PATH | O_DIRECTORY), beneath the held root
+// when it lies below it (75 raised as root_open raises it); -1 with errno.
+int root_open_folder(const fs::path& folder);
+
+} // namespace qx
