@@ -350,34 +350,49 @@ TEST(LinkWrites, AHeldModelFolderTakesNoWriteElsewhere) {
 
 // Every open for reading, appending or updating, against a FIFO no one writes, a link to one and a
 // link to a device: each returns at once, refusing with 75 naming the file (a blocking open of the
-// FIFO would never return, so the test ending at all is the proof).
+// FIFO would never return, so the test ending at all is the proof). An append through the link to
+// the device, a link out of the folder, replaces the link with a file holding only what it appends.
 TEST(LinkWrites, AFifoOrADeviceIsRefusedNamingItNeverWaitedOn) {
     TempDir root;
     const fs::path folder = root / "model";
     fs::create_directories(folder);
     ASSERT_EQ(::mkfifo((folder / "pipe.nlo").c_str(), 0600), 0);
-    fs::create_symlink("pipe.nlo", folder / "to_pipe.nlo");
-    fs::create_symlink("/dev/zero", folder / "zero.nlo");
+    const auto plant = [&] {
+        fs::remove(folder / "to_pipe.nlo");
+        fs::remove(folder / "zero.nlo");
+        fs::create_symlink("pipe.nlo", folder / "to_pipe.nlo");
+        fs::create_symlink("/dev/zero", folder / "zero.nlo");
+    };
     const struct {
         const char* name;
         std::function<void(const fs::path&)> open;
+        bool appends = false;
     } readers[] = {
         {"read_whole_file", [](const fs::path& p) { read_whole_file(p); }},
         {"result files, Import's source (TextStream)", [](const fs::path& p) { TextStream in(p); }},
         {"TextIn", [](const fs::path& p) { TextIn in(p); }},
         {"binary record file read", [](const fs::path& p) { BinaryFile f(p, BinaryFile::Mode::Read); }},
         {"binary record file update", [](const fs::path& p) { BinaryFile f(p, BinaryFile::Mode::Update); }},
-        {"append_to_file (the error log)", [](const fs::path& p) { append_to_file(p, "line"); }},
+        {"append_to_file (the error log)", [](const fs::path& p) { append_to_file(p, "line\r\n"); }, true},
         {"TextOut append",
          [](const fs::path& p) {
              TextOut out(p, TextOut::Mode::Append);
              out.print_line("line");
              out.close();
-         }},
+         },
+         true},
     };
     for (const char* name : {"pipe.nlo", "to_pipe.nlo", "zero.nlo"}) {
         const fs::path p = folder / name;
+        const bool leads_out = std::string_view(name) == "zero.nlo";
         for (const auto& r : readers) {
+            plant();
+            if (leads_out && r.appends) {
+                EXPECT_EQ(test::error_of([&] { r.open(p); }), 0) << r.name << " " << name;
+                EXPECT_FALSE(fs::is_symlink(p)) << r.name;
+                EXPECT_EQ(read_whole_file(p), "line\r\n") << r.name;
+                continue;
+            }
             int number = 0;
             std::string text;
             try {
@@ -389,6 +404,7 @@ TEST(LinkWrites, AFifoOrADeviceIsRefusedNamingItNeverWaitedOn) {
             EXPECT_EQ(number, 75) << r.name << " " << name;
             EXPECT_NE(text.find(folder.string()), std::string::npos) << r.name << " " << name << ": " << text;
         }
+        plant();
         EXPECT_FALSE(try_read_whole_file(p)) << name;
         using core::dataset::OpenDataset;
         for (const auto mode : {OpenDataset::Mode::Read, OpenDataset::Mode::Update}) {

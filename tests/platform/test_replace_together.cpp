@@ -610,6 +610,20 @@ extern "C" int unlink(const char* p) noexcept {
     return real(p);
 }
 
+// Names in a held folder are changed through its descriptor.
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char*, int, const char*)>(::dlsym(RTLD_NEXT, "renameat"));
+    record("rename " + fs::path(to).filename().string());
+    return real(from_dir, from, to_dir, to);
+}
+
+extern "C" int unlinkat(int dir, const char* p, int flags) noexcept {
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
+    record("unlink " + fs::path(p).filename().string());
+    return real(dir, p, flags);
+}
+
 namespace {
 
 // A change is on the disk before its journal goes, and a whole-file write before it returns.
