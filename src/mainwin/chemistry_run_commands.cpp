@@ -12,6 +12,7 @@
 #include "mainwin/prerequisite_checks.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
@@ -21,6 +22,8 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+
+#include <cerrno>
 
 namespace qx::mainwin {
 
@@ -74,7 +77,8 @@ void Remove_Phreeqc_Output(const fs::path& folder) {
         if (equal_nocase(it->path().filename().string(), core::Phreeqc_Output)) found.push_back(it->path());
     }
     for (const fs::path& f : found)
-        if (!fs::remove(f, ec) && ec) raise(error_number_for(ec, 75), f.string());
+        if (root_unlink(f) != 0 && errno != ENOENT)
+            raise(error_number_for(std::error_code(errno, std::generic_category()), 75), f.string());
 }
 
 } // namespace

@@ -199,6 +199,7 @@ void file_open_model_Click() {
     // What a crash left of a change to its files is undone before it is read (and Open_Model looks
     // again: each message is shown once).
     core::Recovery_Messages_Once once;
+    const RootSwitch opening(fs::path(path).parent_path()); // what the opening writes goes there
     core::Recover_Model_Files(path);
     if (!core::Model_File_Accepted(path)) return;
     core::Log_Model_Opened(path);
@@ -217,6 +218,7 @@ void RecentUsed_Click(std::int16_t Index) {
     }
     // What a crash left of a change to its files is undone before it is looked for and read.
     core::Recovery_Messages_Once once;
+    const RootSwitch opening(fs::path(path).parent_path()); // what the opening writes goes there
     if (!path.empty()) core::Recover_Model_Files(path);
     if (core::File_Exists(path)) {
         if (core::Model_File_Accepted(path)) {

@@ -134,12 +134,20 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
 
     ReplaceJournal journal(target_, id_, entries);
     // A change started meanwhile holds its journal's lock now: then this one goes no further.
-    if (!changes_under_way(target_, journal.path()).empty()) {
+    // What this look found is what it refuses for: the other change may end meanwhile.
+    if (const auto running = changes_under_way(target_, journal.path()); !running.empty()) {
         journal.remove();
-        refuse_change_under_way(target_, journal.path());
+        raise_change_under_way(running.front());
     }
     ec.clear();
-    if (root_mkdir(aside, 0777) != 0) {
+    int made = -1;
+    try {
+        made = root_mkdir(aside, 0777);
+    } catch (...) { // the folder no longer checks: nothing has moved
+        journal.remove();
+        throw;
+    }
+    if (made != 0) {
         ec = std::error_code(errno, std::generic_category());
         journal.remove();
         raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),

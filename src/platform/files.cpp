@@ -187,7 +187,13 @@ int copy_rest(int from, int to) {
 // written beside `p` and renamed over it, so `p` stays as it was until the file is complete.
 void replace_with_file(const fs::path& p, int from, mode_t mode) {
     fs::path tmp;
-    const int fd = create_temp_beside(p, tmp);
+    int fd = -1;
+    try {
+        fd = create_temp_beside(p, tmp);
+    } catch (...) {
+        if (from >= 0) ::close(from);
+        throw;
+    }
     if (fd < 0) {
         if (from >= 0) ::close(from);
         raise_naming(75, p);

@@ -18,9 +18,7 @@
 
 namespace qx {
 
-namespace {
-
-struct Root {
+struct HeldRootRecord {
     bool held = false;
     fs::path path;      // as given
     fs::path plain;     // absolute, lexically normal, without a trailing separator
@@ -29,10 +27,17 @@ struct Root {
     ino_t ino = 0;
 };
 
+namespace {
+
+using Root = HeldRootRecord;
+
 Root& root() {
     static Root r;
     return r;
 }
+
+// Counts the records made, so that an opening knows whether a later one took its place.
+std::uint64_t root_generation = 0;
 
 // A descriptor closed when it goes.
 struct Fd {
@@ -268,10 +273,24 @@ void hold_root(const fs::path& folder) {
     r.dev = st.st_dev;
     r.ino = st.st_ino;
     root() = std::move(r);
+    ++root_generation;
 }
 
 void release_root() {
     root() = Root{};
+    ++root_generation;
+}
+
+RootSwitch::RootSwitch(const fs::path& folder)
+    : saved_(std::make_unique<HeldRootRecord>(root())), saved_generation_(root_generation) {
+    hold_root(folder);
+    generation_ = root_generation;
+}
+
+RootSwitch::~RootSwitch() {
+    if (root_generation != generation_) return; // the model opened and holds its folder now
+    root() = *saved_;
+    root_generation = saved_generation_;
 }
 
 fs::path held_root() {

@@ -10,8 +10,10 @@
 // refuses openat2 (ENOSYS, EPERM under a container's filter), paths are used as well, after the
 // same check of the folder.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace qx {
@@ -25,6 +27,24 @@ void hold_root(const fs::path& folder);
 void release_root();
 // The held folder's path; empty when none is held.
 fs::path held_root();
+
+struct HeldRootRecord;
+
+// The folder of a model being opened, held as the root while it opens: what the opening writes
+// before the model is open (the undoing of a change a crash stopped, the log line, the property
+// file) goes beneath it, whatever folder was held before. When this goes, the record held before
+// comes back unless a later one took its place (the model opened and holds its folder).
+class RootSwitch {
+public:
+    explicit RootSwitch(const fs::path& folder);
+    ~RootSwitch();
+    RootSwitch(const RootSwitch&) = delete;
+    RootSwitch& operator=(const RootSwitch&) = delete;
+
+private:
+    std::unique_ptr<HeldRootRecord> saved_;
+    std::uint64_t saved_generation_ = 0, generation_ = 0;
+};
 
 // Test hook: runs with the path (below the held folder) just before each write resolves it.
 inline std::function<void(const fs::path&)> Root_Open_Hook;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <set>
 #include <string_view>
 
@@ -222,8 +223,7 @@ PutBack put_back(const JournalEntry& e) {
     std::error_code ec;
     if (plan == PutBack::Unchanged) {
         // A hard link that is still the target itself is only removed.
-        if ((e.had_old || e.gone) && inode_of(e.aside) == e.old_file && e.old_file != 0)
-            root_unlink(e.aside);
+        if ((e.had_old || e.gone) && inode_of(e.aside) == e.old_file && e.old_file != 0) root_unlink(e.aside);
         return plan;
     }
     if (plan != PutBack::Restored) return plan;
@@ -310,9 +310,13 @@ parse_journal(const std::string& bytes, const fs::path& folder,
             if (!target || !aside) return not_ours();
             JournalEntry e{*target, *aside, line[0] != 'n', line[0] == 'g'};
             if (f.size() == 4) {
-                if (!all_digits(f[2]) || !all_digits(f[3])) return not_ours();
-                e.old_file = std::stoull(f[2]);
-                e.new_file = std::stoull(f[3]);
+                const auto number = [](const std::string& text, std::uint64_t& out) {
+                    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+                    return ec == std::errc() && end == text.data() + text.size();
+                };
+                if (!all_digits(f[2]) || !all_digits(f[3]) || !number(f[2], e.old_file) ||
+                    !number(f[3], e.new_file))
+                    return not_ours();
             }
             // Each kind records the files it moves: the old one set aside, the new one put in.
             const bool old_needed = e.had_old, new_needed = !e.gone;
@@ -359,7 +363,11 @@ JournalLock test_journal_lock(const fs::path& path) {
 
 FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    fd_ = root_open(path, O_RDWR | kFlags);
+    try {
+        fd_ = root_open(path, O_RDWR | kFlags);
+    } catch (const Refusal&) {
+        return; // its folder is no longer the one held: not acted on, named as left
+    }
     bool writable = fd_ >= 0;
     // Another user's journal, or one on a file system mounted read-only, is read but not acted on.
     if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
@@ -422,8 +430,12 @@ bool FoundJournal::remove() {
 
 bool FoundJournal::rewrite(const JournalContents& c) {
     const fs::path folder = folder_of(path_);
-    const int fd =
-        write_locked(folder / c.model, path_, journal_bytes(c.model, c.id, c.entries, folder), false);
+    int fd = -1;
+    try {
+        fd = write_locked(folder / c.model, path_, journal_bytes(c.model, c.id, c.entries, folder), false);
+    } catch (const Refusal&) {
+        return false; // its folder is no longer the one held
+    }
     if (fd < 0) return false;
     if (new_fd_ >= 0) ::close(new_fd_);
     new_fd_ = fd;

@@ -289,8 +289,11 @@ std::vector<fs::path> changes_under_way(const fs::path& model, const fs::path& o
 
 void refuse_change_under_way(const fs::path& model, const fs::path& own) {
     const std::vector<fs::path> running = changes_under_way(model, own);
-    if (!running.empty())
-        raise(75, "Another program is changing the files of this model: " + running.front().string() + ".");
+    if (!running.empty()) raise_change_under_way(running.front());
+}
+
+void raise_change_under_way(const fs::path& journal) {
+    raise(75, "Another program is changing the files of this model: " + journal.string() + ".");
 }
 
 } // namespace qx

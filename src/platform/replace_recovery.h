@@ -79,4 +79,8 @@ std::vector<std::filesystem::path> changes_under_way(const std::filesystem::path
 // this model: <journal>." when another is under way.
 void refuse_change_under_way(const std::filesystem::path& model, const std::filesystem::path& own = {});
 
+// Raises 75 "Another program is changing the files of this model: <journal>." for the journal of
+// a change under way.
+[[noreturn]] void raise_change_under_way(const std::filesystem::path& journal);
+
 } // namespace qx

@@ -82,9 +82,10 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
     try {
         journal.emplace(model, id, entries);
         // A change started meanwhile holds its journal's lock now: then this one goes no further.
-        if (!changes_under_way(model, journal->path()).empty()) {
+        // What this look found is what it refuses for: the other change may end meanwhile.
+        if (const auto running = changes_under_way(model, journal->path()); !running.empty()) {
             journal->remove();
-            refuse_change_under_way(model, journal->path());
+            raise_change_under_way(running.front());
         }
     } catch (...) {
         for (const fs::path& t : temps)

@@ -10,6 +10,7 @@
 #include "mainwin/cell_editor.h"
 #include "mainwin/start_up.h"
 #include "mainwin/window_stand_ins.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 #include <algorithm>
@@ -305,6 +306,46 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         fs::rename(moved, folder);
     }
     set_program_starter(nullptr);
+}
+
+// After the folder was swapped, opening the model again (as the refusal says) opens what the path
+// now leads to and writes there; an opening that is refused keeps the folder held before.
+TEST_F(PlantedLinks, OpeningAgainAfterTheFolderWasSwappedHoldsTheFolderItLeadsTo) {
+    const std::string refusal = "is no longer the folder this model was opened from";
+    const fs::path folder = demo("w", {}, false, false), other = demo("other", {}, false, false);
+    const fs::path junk = models / "junk";
+    fs::create_directory(junk);
+    write_bytes(junk / "notes.qx1", "no model\r\n");
+    open(folder / "demo.qx1");
+    const fs::path moved = folder.string() + ".moved";
+    fs::rename(folder, moved);
+    fs::create_symlink(other.filename(), folder);
+    const Tree moved_before = tree_bytes(moved);
+
+    // A refused opening elsewhere: the swapped folder is still refused.
+    ui_.calls.clear();
+    ui_.answer((junk / "notes.qx1").string());
+    w().click("file_open_model");
+    EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string());
+    EXPECT_EQ(test::error_of([&] { append_to_file(folder / "error.log", "line\r\n"); }), 75);
+
+    // Opened again: no refusal, and the folder it leads to now takes the writes, the opening's
+    // own log line first.
+    const auto log_size = [&] {
+        std::error_code ec;
+        const auto n = fs::file_size(other / "error.log", ec);
+        return ec ? 0 : n;
+    };
+    const auto logged_before = log_size();
+    ui_.calls.clear();
+    open(folder / "demo.qx1");
+    for (const std::string& m : ui_.messages())
+        EXPECT_EQ(m.find(refusal), std::string::npos) << m;
+    EXPECT_GT(log_size(), logged_before);
+    EXPECT_EQ(test::error_of([&] { append_to_file(folder / "error.log", "line\r\n"); }), 0);
+    EXPECT_EQ(tree_bytes(moved), moved_before);
+    fs::remove(folder);
+    fs::rename(moved, folder);
 }
 
 } // namespace

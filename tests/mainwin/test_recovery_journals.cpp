@@ -282,6 +282,11 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
              fs::create_directory(f / (".demo.qx1.old." + id));
              aside(f / (".demo.qx1.old." + id) / "demo.per");
          }},
+        {"an inode number beyond any",
+         "demo.qx1",
+         id,
+         {"old demo.per\t.demo.per.old." + id + "\t99999999999999999999\t{ino:demo.per}"},
+         [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); }},
         {"text after the end",
          "demo.qx1",
          id,

@@ -45,6 +45,9 @@ bool Model_File_Accepted(const std::string& model_path) {
 
 void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok) {
     if (blank(FileName)) return;
+    // Its folder is the root of what the opening writes; the folder held before comes back when
+    // the model does not open.
+    const RootSwitch opening(fs::path(FileName).parent_path());
     // A change to the model's files that a crash stopped is undone before anything is read.
     Recover_Model_Files(FileName);
     if (!Check_Model_Version(FileName)) return;
