@@ -1,6 +1,7 @@
 #include "platform/folder_root.h"
 
 #include "platform/runtime_error.h"
+#include "platform/settings_store.h"
 
 #include <linux/openat2.h>
 
@@ -69,11 +70,20 @@ bool within(const fs::path& p, const fs::path& folder) {
            std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
 }
 
+// Whether `a` (a plain path) lies in the per-user settings or data folders, which keep their own
+// rule also where they lie in the held folder (a model kept in the home folder).
+bool in_user_folders(const fs::path& a) {
+    for (const fs::path& own : {user_config_folder(), user_data_folder()})
+        if (within(a, plain_path(own))) return true;
+    return false;
+}
+
 // `p` relative to the held folder when it lies below it ("." for the folder itself).
 std::optional<fs::path> below_root(const fs::path& p) {
     const Root& r = root();
     if (!r.held) return std::nullopt;
     const fs::path a = plain_path(p);
+    if (in_user_folders(a)) return std::nullopt;
     for (const fs::path* base : {&r.plain, &r.canonical}) {
         if (!within(a, *base)) continue;
         fs::path rel = a.lexically_relative(*base);

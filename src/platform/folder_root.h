@@ -5,8 +5,9 @@
 // elsewhere. Nothing is kept open between calls: each call opens the folder by its path, checks it
 // against the record and acts beneath that descriptor (so a removable drive is never kept busy).
 //
-// Each call below acts on a path; what lies outside the held folder (the program folder, the
-// per-user settings, a folder the user picks) is acted on by its path as before. Where the system
+// Each call below acts on a path; what lies outside the held folder (the program folder, a folder
+// the user picks) and the per-user settings and data folders, also where they lie below the held
+// folder (a model kept in the home folder), are acted on by their paths as before. Where the system
 // refuses openat2 (ENOSYS, EPERM under a container's filter), paths are used as well, after the
 // same check of the folder.
 

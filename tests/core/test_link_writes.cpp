@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/replace_together.h"
+#include "platform/settings_store.h"
 #include "platform/text_file.h"
 #include "platform/text_stream.h"
 
@@ -346,6 +347,26 @@ TEST(LinkWrites, AHeldModelFolderTakesNoWriteElsewhere) {
             EXPECT_EQ(tree_bytes(model), model_before) << w.name;
         }
     }
+}
+
+// A model kept in the home folder holds it; the per-user settings below it, reached through a
+// link out of it (as a dotfile manager leaves them), are written as before.
+TEST(LinkWrites, TheUserSettingsBelowAHeldFolderKeepTheirOwnRule) {
+    TempDir root;
+    const fs::path home = root / "home", dotfiles = root / "dotfiles";
+    fs::create_directories(home);
+    fs::create_directories(dotfiles / "Quorvex");
+    fs::create_symlink(dotfiles, home / ".config");
+    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    {
+        const HeldFolder held(home);
+        EXPECT_EQ(test::error_of([&] { atomic_write(settings_file("Quorvex"), "[Settings]\r\n"); }), 0);
+        EXPECT_EQ(test::error_of([&] { atomic_write(home / ".config" / "elsewhere.ini", "x"); }), 75);
+    }
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    EXPECT_EQ(read_whole_file(dotfiles / "Quorvex" / "Quorvex.ini"), "[Settings]\r\n");
+    EXPECT_FALSE(fs::exists(dotfiles / "elsewhere.ini"));
 }
 
 // Every open for reading, appending or updating, against a FIFO no one writes, a link to one and a
