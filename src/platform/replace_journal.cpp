@@ -21,6 +21,7 @@ namespace qx {
 namespace fs = std::filesystem;
 
 int (*Replace_Step_Hook)(ChangeStep step) = nullptr;
+void (*Journal_Opened_Hook)(const fs::path& journal) = nullptr;
 
 namespace {
 
@@ -389,6 +390,7 @@ FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
         state_ = State::ReadOnly;
         return;
     }
+    if (Journal_Opened_Hook) Journal_Opened_Hook(path);
     const Lock lock = lock_file(fd_);
     if (lock == Lock::Held) {
         state_ = State::Held;

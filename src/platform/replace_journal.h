@@ -47,6 +47,10 @@ enum class ChangeStep { Link, Rename, Remove };
 // non-zero answer (an errno value) is taken as that step's failure. It is null in the program.
 extern int (*Replace_Step_Hook)(ChangeStep step);
 
+// Tests act between recovery's open of a journal and its lock through this hook, called with the
+// journal's path once it is open. It is null in the program.
+extern void (*Journal_Opened_Hook)(const std::filesystem::path& journal);
+
 // Renames `from` over `to` as a step of a change.
 void change_rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
 

@@ -4,6 +4,7 @@
 #include "common/test_support.h"
 #include "mainwin/staged_model.h"
 #include "model_recovery_fixture.h"
+#include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
@@ -527,6 +528,32 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
 }
 
 // The journal's lock tells a change under way from one a crash stopped, whatever its process id.
+// A journal replaced by another file of its name between recovery's open and its lock is not the
+// one locked: nothing is put back by it, and the next opening finds the new one.
+TEST_F(RecoveryJournals, AJournalReplacedBeforeItsLockIsLeft) {
+    const fs::path root = models / "swapped", folder = root / "new";
+    make_demo_models(root);
+    kill_save_as_half_way(root);
+    const fs::path journal = entry_of(folder, ".copy.qx1.journal.");
+    const std::string per_before = read_bytes(folder / "copy.per");
+    static fs::path opened;
+    opened.clear();
+    Journal_Opened_Hook = [](const fs::path& p) {
+        if (!opened.empty()) return;
+        opened = p;
+        // Another file of the same bytes takes the name; the opened one goes aside.
+        const std::string bytes = read_bytes(p);
+        fs::rename(p, p.string() + ".opened");
+        write_bytes(p, bytes);
+    };
+    recover_model_files(folder / "copy.qx1");
+    Journal_Opened_Hook = nullptr;
+    EXPECT_EQ(opened, journal);
+    EXPECT_EQ(read_bytes(folder / "copy.per"), per_before); // nothing put back
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_FALSE(entry_of(folder, ".copy.qx1.old.").empty());
+}
+
 TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
     // The change of the killed Save As takes the id of a process that runs.
     const auto take_running_id = [](const fs::path& folder) {
