@@ -66,17 +66,7 @@ namespace {
 // Removes every entry of the folder named as PHREEQC's output in any case (a link itself, never
 // what it leads to). Raises the run-time error of one that cannot be removed.
 void Remove_Phreeqc_Output(const fs::path& folder) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    // A folder that is not there is a path not found.
-    if (ec)
-        raise(ec == std::errc::no_such_file_or_directory ? 76 : error_number_for(ec, 75), folder.string());
-    std::vector<fs::path> found;
-    for (; it != end; it.increment(ec)) {
-        if (ec) raise(error_number_for(ec, 75), folder.string());
-        if (equal_nocase(it->path().filename().string(), core::Phreeqc_Output)) found.push_back(it->path());
-    }
-    for (const fs::path& f : found)
+    for (const fs::path& f : core::Folder_Entries_Named(folder, {core::Phreeqc_Output}))
         if (root_unlink(f) != 0 && errno != ENOENT)
             raise(error_number_for(std::error_code(errno, std::generic_category()), 75), f.string());
 }

@@ -337,36 +337,42 @@ int open_regular(const fs::path& p, int flags, mode_t mode) {
     return fd;
 }
 
-int root_rename(const fs::path& from, const fs::path& to) {
+namespace {
+
+// `act` on the parents of `from` and `to`, each opened as open_parent opens it, and their last names.
+template <class Act> int at_two_names(const fs::path& from, const fs::path& to, Act act) {
     std::string from_name, to_name;
     const Fd a(open_parent(from, from_name, false));
     if (a.fd < 0) return -1;
     const Fd b(open_parent(to, to_name, false));
     if (b.fd < 0) return -1;
-    return ::renameat(a.fd, from_name.c_str(), b.fd, to_name.c_str());
+    return act(a.fd, from_name.c_str(), b.fd, to_name.c_str());
+}
+
+int unlink_at_parent(const fs::path& p, int flags) {
+    std::string name;
+    const Fd dir(open_parent(p, name, false));
+    if (dir.fd < 0) return -1;
+    return ::unlinkat(dir.fd, name.c_str(), flags);
+}
+
+} // namespace
+
+int root_rename(const fs::path& from, const fs::path& to) {
+    return at_two_names(from, to, ::renameat);
 }
 
 int root_link(const fs::path& from, const fs::path& to) {
-    std::string from_name, to_name;
-    const Fd a(open_parent(from, from_name, false));
-    if (a.fd < 0) return -1;
-    const Fd b(open_parent(to, to_name, false));
-    if (b.fd < 0) return -1;
-    return ::linkat(a.fd, from_name.c_str(), b.fd, to_name.c_str(), 0);
+    return at_two_names(from, to,
+                        [](int a, const char* f, int b, const char* t) { return ::linkat(a, f, b, t, 0); });
 }
 
 int root_unlink(const fs::path& p) {
-    std::string name;
-    const Fd dir(open_parent(p, name, false));
-    if (dir.fd < 0) return -1;
-    return ::unlinkat(dir.fd, name.c_str(), 0);
+    return unlink_at_parent(p, 0);
 }
 
 int root_rmdir(const fs::path& p) {
-    std::string name;
-    const Fd dir(open_parent(p, name, false));
-    if (dir.fd < 0) return -1;
-    return ::unlinkat(dir.fd, name.c_str(), AT_REMOVEDIR);
+    return unlink_at_parent(p, AT_REMOVEDIR);
 }
 
 int root_mkdir(const fs::path& p, mode_t mode) {

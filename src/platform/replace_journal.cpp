@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <set>
@@ -183,11 +182,6 @@ fs::path moved_file(const JournalEntry& e) {
     return e.had_old && !e.gone ? file_to_write(e.target, WriteUse::Replace) : e.target;
 }
 
-std::uint64_t inode_of(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
-}
-
 namespace {
 
 struct Found_File {
@@ -202,6 +196,10 @@ Found_File found_file(const fs::path& p) {
 }
 
 } // namespace
+
+std::uint64_t inode_of(const fs::path& p) {
+    return found_file(p).inode;
+}
 
 PutBack put_back_plan(const JournalEntry& e) {
     const Found_File target = found_file(moved_file(e));
@@ -259,9 +257,12 @@ bool ReplaceJournal::remove() {
 
 namespace {
 
-bool all_digits(const std::string& s) {
-    return !s.empty() && s.size() <= 20 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The decimal number `text` is, digits only and within range; nothing for any other text.
+std::optional<std::uint64_t> number_of(const std::string& text) {
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
 }
 
 // The fields of an entry line after its kind, split at its tabs.
@@ -311,13 +312,10 @@ parse_journal(const std::string& bytes, const fs::path& folder,
             if (!target || !aside) return not_ours();
             JournalEntry e{*target, *aside, line[0] != 'n', line[0] == 'g'};
             if (f.size() == 4) {
-                const auto number = [](const std::string& text, std::uint64_t& out) {
-                    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-                    return ec == std::errc() && end == text.data() + text.size();
-                };
-                if (!all_digits(f[2]) || !all_digits(f[3]) || !number(f[2], e.old_file) ||
-                    !number(f[3], e.new_file))
-                    return not_ours();
+                const auto old_file = number_of(f[2]), new_file = number_of(f[3]);
+                if (!old_file || !new_file) return not_ours();
+                e.old_file = *old_file;
+                e.new_file = *new_file;
             }
             // Each kind records the files it moves: the old one set aside, the new one put in.
             const bool old_needed = e.had_old, new_needed = !e.gone;

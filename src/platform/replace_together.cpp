@@ -65,18 +65,16 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
             entries.push_back({files[i].target, work_path(files[i].target, WorkKind::Aside, id),
                                old_file != 0, false, old_file, inode_of(temp)});
         }
-    } catch (const Refusal&) { // the folder is no longer the model's: its own words
-        for (const fs::path& t : temps)
-            remove_quietly(t);
-        throw;
-    } catch (const RuntimeError&) {
-        for (const fs::path& t : temps)
-            remove_quietly(t);
-        raise_for(75, files[temps.size()].target);
     } catch (...) {
         for (const fs::path& t : temps)
             remove_quietly(t);
-        throw;
+        try {
+            throw;
+        } catch (const Refusal&) { // the folder is no longer the model's: its own words
+            throw;
+        } catch (const RuntimeError&) {
+            raise_for(75, files[temps.size()].target);
+        }
     }
     std::optional<ReplaceJournal> journal;
     try {

@@ -33,26 +33,31 @@ std::vector<std::string> Program_Output_Names(const std::string& stem) {
     return names;
 }
 
-void Clear_Program_Output_Links(const fs::path& folder) {
-    std::vector<std::string> names = Program_Output_Names(fs::path(Model_Stem()).filename().string());
-    for (std::string& n : names)
-        n = fold_case(n);
-    std::sort(names.begin(), names.end());
+std::vector<fs::path> Folder_Entries_Named(const fs::path& folder, const std::vector<std::string>& names) {
+    std::vector<std::string> folded;
+    for (const std::string& n : names)
+        folded.push_back(fold_case(n));
+    std::sort(folded.begin(), folded.end());
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     // A folder that is not there is a path not found.
     if (ec)
         raise(ec == std::errc::no_such_file_or_directory ? 76 : error_number_for(ec, 75), folder.string());
-    std::vector<fs::path> links;
+    std::vector<fs::path> found;
     for (; it != end; it.increment(ec)) {
         if (ec) raise(error_number_for(ec, 75), folder.string());
-        std::error_code type_ec;
-        if (it->is_symlink(type_ec) &&
-            std::binary_search(names.begin(), names.end(), fold_case(it->path().filename().string())))
-            links.push_back(it->path());
+        if (std::binary_search(folded.begin(), folded.end(), fold_case(it->path().filename().string())))
+            found.push_back(it->path());
     }
-    for (const fs::path& link : links)
-        empty_link_out(link);
+    return found;
+}
+
+void Clear_Program_Output_Links(const fs::path& folder) {
+    for (const fs::path& entry :
+         Folder_Entries_Named(folder, Program_Output_Names(fs::path(Model_Stem()).filename().string()))) {
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(entry, ec))) empty_link_out(entry);
+    }
 }
 
 } // namespace qx::core

@@ -28,6 +28,12 @@ inline constexpr const char* Phreeqc_Output = "dhinput.out";
 // output. The inputs the programs read (the datasets, the ".nml", the databases) are none of them.
 std::vector<std::string> Program_Output_Names(const std::string& stem);
 
+// The entries of `folder` (files, links, anything) whose names are among `names` without regard to
+// case. Raises 76 when the folder is not there and the mapped run-time error when it cannot be
+// listed.
+std::vector<std::filesystem::path> Folder_Entries_Named(const std::filesystem::path& folder,
+                                                        const std::vector<std::string>& names);
+
 // Before a program starts in `folder`, the open model's folder: every symbolic link there that
 // leads out of the folder (files.h, leads_out) and bears one of Program_Output_Names of the open
 // model, without regard to case, is replaced by an empty regular file. Links of every other name
