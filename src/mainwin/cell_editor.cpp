@@ -33,6 +33,7 @@
 #include "mainwin/zone_editor.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/guard.h"
 #include "platform/number_forms.h"
 #include "platform/runtime_error.h"
@@ -52,6 +53,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -74,11 +76,9 @@ std::filesystem::path companion(std::string_view extension) {
 }
 
 void delete_if_exists(std::string_view extension) {
-    if (const auto f = find_nocase(core::Companion_File(extension))) {
-        std::error_code ec;
-        std::filesystem::remove(*f, ec);
-        if (ec) raise(error_number_for(ec, 75), f->string());
-    }
+    if (const auto f = find_nocase(core::Companion_File(extension)))
+        if (root_remove(*f) != 0 && errno != ENOENT)
+            raise(error_number_for(std::error_code(errno, std::generic_category()), 75), f->string());
 }
 
 // Copies stem + `from` over stem + `to` when the source exists.

@@ -24,6 +24,9 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx::mainwin {
 
@@ -50,10 +53,22 @@ int& Phreeqc_Output_Delay() {
 }
 
 void Show_Phreeqc_Output(const fs::path& folder) {
-    // Only a regular file of the folder goes to the desktop, never a link, whatever it leads to.
-    const std::optional<fs::path> out = find_nocase(folder / core::Phreeqc_Output);
-    std::error_code ec;
-    if (!out || !fs::is_regular_file(fs::symlink_status(*out, ec))) {
+    // Only a regular file of the folder goes to the desktop, never a link, whatever it leads to;
+    // it is looked at beneath the held folder, which must still be the model's.
+    std::optional<fs::path> out;
+    bool regular = false;
+    try {
+        check_root(folder);
+        out = find_nocase(folder / core::Phreeqc_Output);
+        const int fd = out ? root_open(*out, O_PATH | O_NOFOLLOW) : -1;
+        struct stat st {};
+        regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (fd >= 0) ::close(fd);
+    } catch (const RuntimeError& e) {
+        ui().message_box(e.text(), MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        return;
+    }
+    if (!regular) {
         ui().message_box("PHREEQC has written no output yet (dhinput.out).", MsgButtons::OK,
                          MsgIcon::Exclamation, "Message");
         return;

@@ -3,10 +3,12 @@
 #include "core/state/state.h"
 #include "mainwin/kdwin.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -55,6 +57,7 @@ std::int16_t Check_Flag_File() {
     // Without a model there is no model folder to look in (never the process's current folder).
     const std::string& folder = core::state().Model_Directory;
     if (folder.empty()) return 0;
+    check_root(folder);
     const auto flag = find_nocase(std::filesystem::path(folder) / kFlagFileName);
     if (!flag) return 0;
 
@@ -62,8 +65,8 @@ std::int16_t Check_Flag_File() {
     const MsgAnswer answer =
         ui().message_box(flag_file_warning(), MsgButtons::OKCancel, MsgIcon::Exclamation, "", 2);
     if (answer != MsgAnswer::OK) return -1;
-    std::error_code ec;
-    if (!std::filesystem::remove(*flag, ec) && ec) qx::raise(error_number_for(ec, 75));
+    if (root_remove(*flag) != 0 && errno != ENOENT)
+        qx::raise(error_number_for(std::error_code(errno, std::generic_category()), 75), flag->string());
     return 0;
 }
 

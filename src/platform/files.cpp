@@ -217,7 +217,7 @@ void make_private(const fs::path& file, bool copy) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) return;
     if (!copy) return replace_with_file(file, -1, st.st_mode & 07777);
-    const int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int from = root_open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (from < 0) raise_naming(error_number_for(std::error_code(errno, std::generic_category()), 75), file);
     struct stat opened {};
     if (::fstat(from, &opened) != 0 || !S_ISREG(opened.st_mode)) {

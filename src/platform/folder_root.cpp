@@ -1,5 +1,7 @@
 #include "platform/folder_root.h"
 
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/runtime_error.h"
 #include "platform/settings_store.h"
 
@@ -19,26 +21,7 @@
 
 namespace qx {
 
-struct HeldRootRecord {
-    bool held = false;
-    fs::path path;      // as given
-    fs::path plain;     // absolute, lexically normal, without a trailing separator
-    fs::path canonical; // every link on the way resolved, when it was recorded
-    dev_t dev = 0;
-    ino_t ino = 0;
-};
-
 namespace {
-
-using Root = HeldRootRecord;
-
-Root& root() {
-    static Root r;
-    return r;
-}
-
-// Counts the records made, so that an opening knows whether a later one took its place.
-std::uint64_t root_generation = 0;
 
 // A descriptor closed when it goes.
 struct Fd {
@@ -56,6 +39,28 @@ struct Fd {
     }
 };
 
+} // namespace
+
+struct HeldRootRecord {
+    bool held = false;
+    fs::path path;          // as given
+    fs::path plain;         // absolute, lexically normal, without a trailing separator
+    fs::path canonical;     // every link on the way resolved, when it was recorded
+    std::shared_ptr<Fd> fd; // the folder itself (O_PATH), held while the record is
+};
+
+namespace {
+
+using Root = HeldRootRecord;
+
+Root& root() {
+    static Root r;
+    return r;
+}
+
+// Counts the records made, so that an opening knows whether a later one took its place.
+std::uint64_t root_generation = 0;
+
 fs::path plain_path(const fs::path& p) {
     std::error_code ec;
     fs::path a = fs::absolute(p, ec);
@@ -70,10 +75,11 @@ bool within(const fs::path& p, const fs::path& folder) {
            std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
 }
 
-// Whether `a` (a plain path) lies in the per-user settings or data folders, which keep their own
-// rule also where they lie in the held folder (a model kept in the home folder).
+// Whether `a` (a plain path) lies in the per-user settings or data folders or in the program
+// folder, which keep their own rule also where they lie in the held folder (a model kept in the
+// home folder, a program unpacked beside its models).
 bool in_user_folders(const fs::path& a) {
-    for (const fs::path& own : {user_config_folder(), user_data_folder()})
+    for (const fs::path& own : {user_config_folder(), user_data_folder(), program_folder()})
         if (within(a, plain_path(own))) return true;
     return false;
 }
@@ -110,6 +116,7 @@ Openat2 openat2_state = Openat2::Unknown;
 
 // Whether the system lets us use openat2 (asked once, beneath the open folder `dirfd`).
 bool openat2_works(int dirfd) {
+    if (Root_Walk_Only) return false;
     if (openat2_state == Openat2::Unknown) {
         const long fd = call_openat2(dirfd, ".", O_PATH | O_DIRECTORY, 0);
         if (fd >= 0) {
@@ -131,23 +138,24 @@ std::string refusal_text() {
            " is no longer the folder this model was opened from; nothing was written. Open the model again.";
 }
 
-// The held folder opened by its path and checked against the record; -1 (errno EXDEV) when its
-// path no longer leads to it.
-int open_checked_root() {
+// The held descriptor, once the folder the held path leads to now has been opened and found to be
+// the held folder; -1 (errno EXDEV) when the path leads elsewhere. The descriptor stays the
+// record's: callers never close it.
+int checked_root() {
     const Root& r = root();
-    Fd fd(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || st.st_dev != r.dev || st.st_ino != r.ino) {
+    const Fd now(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat there {};
+    struct stat held {};
+    if (now.fd < 0 || !r.fd || ::fstat(now.fd, &there) != 0 || ::fstat(r.fd->fd, &held) != 0 ||
+        there.st_dev != held.st_dev || there.st_ino != held.st_ino) {
         errno = EXDEV;
         return -1;
     }
-    const int out = fd.fd;
-    fd.fd = -1;
-    return out;
+    return r.fd->fd;
 }
 
-int open_checked_root_or_raise() {
-    const int fd = open_checked_root();
+int checked_root_or_raise() {
+    const int fd = checked_root();
     if (fd < 0) throw Refusal(75, refusal_text());
     return fd;
 }
@@ -183,19 +191,120 @@ std::optional<fs::path> expand_link(int rootfd, const fs::path& rel, bool follow
         for (std::size_t j = i + 1; j < parts.size(); ++j)
             rest /= parts[j];
         const fs::path to(target);
+        // (a path joined with an empty rest would end in a separator, which names a folder)
+        const auto then = [&rest](const fs::path& at) { return rest.empty() ? at : at / rest; };
         if (!to.is_absolute()) {
-            fs::path next = done / to / rest;
+            fs::path next = then(done / to);
             return next.empty() ? fs::path(".") : next;
         }
         const auto inside = below_root(to);
         if (!inside) return std::nullopt;
-        return *inside / rest;
+        return then(*inside);
     }
     return std::nullopt;
 }
 
+// What a link holds; nothing when it cannot be read.
+std::optional<std::string> link_text(int dirfd, const char* name) {
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlinkat(dirfd, name, target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(n));
+    return target;
+}
+
+// Opens `rel` beneath the open folder `rootfd` without openat2: one part at a time, each opened
+// O_PATH | O_NOFOLLOW relative to the one before; ".." goes back up the walk's own descriptors
+// (never opened, so it never leaves the held folder); a link is read and its destination walked in
+// its place, an absolute one only when it lies below the held folder; the last part is opened
+// relative to its folder. -1 with errno (EXDEV: the way leads out; ELOOP: more than 40 links).
+int walk_beneath(int rootfd, const fs::path& rel, int flags, mode_t mode) {
+    const bool follow_last = !(flags & O_NOFOLLOW) && !((flags & O_CREAT) && (flags & O_EXCL));
+    std::vector<std::string> todo; // the parts still to walk, the next one last
+    const auto push_parts = [&todo](const fs::path& p) {
+        std::vector<std::string> parts;
+        for (const fs::path& part : p)
+            if (!part.empty() && part != "." && part != "/") parts.push_back(part.string());
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    push_parts(rel);
+    std::vector<std::unique_ptr<Fd>> way; // the folders walked into below the root
+    const auto here = [&] { return way.empty() ? rootfd : way.back()->fd; };
+    int links = 0;
+    const auto follow = [&](const std::string& target) {
+        if (++links > 40) {
+            errno = ELOOP;
+            return false;
+        }
+        const fs::path to(target);
+        if (to.is_absolute()) {
+            const auto inside = below_root(to);
+            if (!inside) {
+                errno = EXDEV;
+                return false;
+            }
+            way.clear(); // walked from the held folder again
+            push_parts(*inside);
+        } else {
+            push_parts(to);
+        }
+        return true;
+    };
+    while (!todo.empty()) {
+        const std::string part = todo.back();
+        todo.pop_back();
+        if (part == "..") {
+            if (way.empty()) {
+                errno = EXDEV; // above the held folder
+                return -1;
+            }
+            way.pop_back();
+            continue;
+        }
+        if (todo.empty()) {
+            // The last part: opened relative to its folder, never through a link it did not see.
+            const int fd = ::openat(here(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+            struct stat st {};
+            const bool is_link = fd >= 0 ? (::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode))
+                                         : (errno == ELOOP || errno == EMLINK || errno == ENOTDIR);
+            if (fd >= 0 && (!is_link || !follow_last)) return fd;
+            if (fd >= 0) ::close(fd);
+            if (!follow_last || !is_link) return -1;
+            // A link (or, for ENOTDIR, perhaps one): read it and walk on where it leads.
+            const int e = errno;
+            struct stat lst {};
+            if (::fstatat(here(), part.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(lst.st_mode)) {
+                errno = e;
+                return -1;
+            }
+            const auto target = link_text(here(), part.c_str());
+            if (!target) return -1;
+            if (!follow(*target)) return -1;
+            continue;
+        }
+        auto next = std::make_unique<Fd>(::openat(here(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (next->fd < 0) return -1;
+        struct stat st {};
+        if (::fstat(next->fd, &st) != 0) return -1;
+        if (S_ISDIR(st.st_mode)) {
+            way.push_back(std::move(next));
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            errno = ENOTDIR;
+            return -1;
+        }
+        const auto target = link_text(next->fd, "");
+        if (!target) return -1;
+        if (!follow(*target)) return -1;
+    }
+    // The path names the folder it started from or went back to.
+    return ::openat(here(), ".", (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_CLOEXEC, mode);
+}
+
 // Opens `rel` beneath the open folder `rootfd`; -1 with errno (EXDEV: the way leads out).
 int open_beneath(int rootfd, fs::path rel, int flags, mode_t mode) {
+    if (!openat2_works(rootfd)) return walk_beneath(rootfd, rel, flags, mode);
     const bool follow_last = !(flags & O_NOFOLLOW) && !((flags & O_CREAT) && (flags & O_EXCL));
     for (int hops = 0; hops < 40; ++hops) {
         const long fd = call_openat2(rootfd, rel, static_cast<std::uint64_t>(flags), mode);
@@ -212,10 +321,6 @@ int open_beneath(int rootfd, fs::path rel, int flags, mode_t mode) {
     return -1;
 }
 
-bool may_write(int flags) {
-    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
-}
-
 // The folder `p` lies in, opened (O_PATH); `name` its last name. Below the held folder the parent
 // is opened beneath it after the check (`raising`: the refusal is raised, else EXDEV).
 int open_parent(const fs::path& given, std::string& name, bool raising) {
@@ -228,13 +333,11 @@ int open_parent(const fs::path& given, std::string& name, bool raising) {
     }
     const auto rel = below_root(p);
     if (rel && *rel != ".") {
-        Fd rootfd(raising ? open_checked_root_or_raise() : open_checked_root());
-        if (rootfd.fd < 0) return -1;
+        const int rootfd = raising ? checked_root_or_raise() : checked_root();
+        if (rootfd < 0) return -1;
         if (Root_Open_Hook) Root_Open_Hook(p);
-        if (openat2_works(rootfd.fd)) {
-            const fs::path parent = rel->parent_path();
-            return open_beneath(rootfd.fd, parent.empty() ? fs::path(".") : parent, O_PATH | O_DIRECTORY, 0);
-        }
+        const fs::path parent = rel->parent_path();
+        return open_beneath(rootfd, parent.empty() ? fs::path(".") : parent, O_PATH | O_DIRECTORY, 0);
     }
     const fs::path parent = p.parent_path();
     return ::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -269,9 +372,8 @@ bool remove_tree_at(int dirfd, const char* name) noexcept {
 void hold_root(const fs::path& folder) {
     Root r;
     r.path = folder.empty() ? fs::path(".") : folder; // a model in the current folder
-    const Fd fd(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) {
+    auto fd = std::make_shared<Fd>(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (fd->fd < 0) {
         release_root();
         return;
     }
@@ -280,9 +382,8 @@ void hold_root(const fs::path& folder) {
     std::error_code ec;
     r.canonical = fs::canonical(r.path, ec);
     if (ec) r.canonical.clear();
-    r.dev = st.st_dev;
-    r.ino = st.st_ino;
-    root() = std::move(r);
+    r.fd = std::move(fd);
+    root() = std::move(r); // the descriptor held before is closed unless an opening keeps it
     ++root_generation;
 }
 
@@ -308,12 +409,10 @@ fs::path held_root() {
 }
 
 int root_open(const fs::path& p, int flags, mode_t mode) {
-    if (may_write(flags)) {
-        if (const auto rel = below_root(p)) {
-            const Fd rootfd(open_checked_root_or_raise());
-            if (Root_Open_Hook) Root_Open_Hook(p);
-            if (openat2_works(rootfd.fd)) return open_beneath(rootfd.fd, *rel, flags, mode);
-        }
+    if (const auto rel = below_root(p)) {
+        const int rootfd = checked_root_or_raise();
+        if (Root_Open_Hook) Root_Open_Hook(p);
+        return open_beneath(rootfd, *rel, flags, mode);
     }
     return ::open(p.c_str(), flags | O_CLOEXEC, mode);
 }
@@ -322,6 +421,7 @@ int open_regular(const fs::path& p, int flags, mode_t mode) {
     const auto refuse = [&]() { raise(75, std::string(error_text(75)) + ": " + p.string()); };
     const int fd = root_open(p, flags | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0) {
+        if (errno == EXDEV) throw Refusal(75, link_out_text(p));
         if (errno == ENXIO || errno == EISDIR) refuse();
         return -1;
     }
@@ -371,6 +471,13 @@ int root_unlink(const fs::path& p) {
     return unlink_at_parent(p, 0);
 }
 
+int root_remove(const fs::path& p) {
+    std::string name;
+    const Fd dir(open_parent(p, name, true));
+    if (dir.fd < 0) return -1;
+    return ::unlinkat(dir.fd, name.c_str(), 0);
+}
+
 int root_rmdir(const fs::path& p) {
     return unlink_at_parent(p, AT_REMOVEDIR);
 }
@@ -395,11 +502,13 @@ bool root_remove_all(const fs::path& p) noexcept {
     return remove_tree_at(dir.fd, name.c_str());
 }
 
+void check_root(const fs::path& p) {
+    if (below_root(p)) checked_root_or_raise();
+}
+
 int root_open_folder(const fs::path& folder) {
-    if (const auto rel = below_root(folder)) {
-        const Fd rootfd(open_checked_root_or_raise());
-        if (openat2_works(rootfd.fd)) return open_beneath(rootfd.fd, *rel, O_PATH | O_DIRECTORY, 0);
-    }
+    if (const auto rel = below_root(folder))
+        return open_beneath(checked_root_or_raise(), *rel, O_PATH | O_DIRECTORY, 0);
     return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // A folder held as a root: the folder a model was opened from (someone else's, perhaps on a shared
-// drive) is recorded by its device and inode, and every write below its path resolves beneath it
-// in one step, so neither a link on the way nor the folder itself swapped for a link takes a write
-// elsewhere. Nothing is kept open between calls: each call opens the folder by its path, checks it
-// against the record and acts beneath that descriptor (so a removable drive is never kept busy).
+// drive) is opened (O_PATH) and that descriptor is held until another folder takes its place, which
+// also keeps its inode number where the file system makes numbers up (FAT, exFAT, FUSE, some
+// network shares); a drive holding it cannot be unmounted meanwhile. Every open below its path, for
+// reading as for writing, first opens the folder by its path and checks that it is the held one,
+// then resolves beneath the held descriptor, so neither a link on the way nor the folder itself
+// swapped for a link takes a read or a write elsewhere.
 //
-// Each call below acts on a path; what lies outside the held folder (the program folder, a folder
-// the user picks) and the per-user settings and data folders, also where they lie below the held
-// folder (a model kept in the home folder), are acted on by their paths as before. Where the system
-// refuses openat2 (ENOSYS, EPERM under a container's filter), paths are used as well, after the
-// same check of the folder.
+// Each call below acts on a path; what lies outside the held folder (a folder the user picks) and
+// the program folder and the per-user settings and data folders, also where they lie below the
+// held folder (a model kept in the home folder), are acted on by their paths as before. Where the
+// system refuses openat2 (ENOSYS, EPERM under a container's filter), the path is walked beneath the
+// held descriptor one part at a time with the same rule.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,10 +23,11 @@ namespace qx {
 
 namespace fs = std::filesystem;
 
-// Records `folder` as the held root: its path as given and the device and inode it leads to now.
-// Forgets the record when the folder cannot be opened.
+// Holds `folder` as the root: its path as given and the folder it leads to now, opened (O_PATH) and
+// kept open until another folder is held or the record is forgotten. Forgets the record when the
+// folder cannot be opened.
 void hold_root(const fs::path& folder);
-// Forgets the record: no folder is held.
+// Forgets the record and closes the held folder: no folder is held.
 void release_root();
 // The held folder's path; empty when none is held.
 fs::path held_root();
@@ -47,20 +50,26 @@ private:
     std::uint64_t saved_generation_ = 0, generation_ = 0;
 };
 
-// Test hook: runs with the path (below the held folder) just before each write resolves it.
+// Test hook: runs with the path (below the held folder) just before each open resolves it.
 inline std::function<void(const fs::path&)> Root_Open_Hook;
 
-// Opens `p` as open(2) does and returns the descriptor, or -1 with errno. An open that may write
-// (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC) of a path below the held folder first opens the folder,
-// checks it (raising 75 "The folder <path> is no longer the folder this model was opened from;
-// nothing was written. Open the model again." when its path leads elsewhere) and resolves `p`
-// beneath it: a link whose destination leaves the folder, on any part of the way, fails with
-// EXDEV; an absolute link whose destination lies in the folder is followed there.
+// Test switch: paths below the held folder are walked one part at a time, as where the system
+// refuses openat2.
+inline bool Root_Walk_Only = false;
+
+// Opens `p` as open(2) does and returns the descriptor, or -1 with errno. An open of a path below
+// the held folder (reading or writing) first opens the folder by its path, checks it (raising 75
+// "The folder <path> is no longer the folder this model was opened from; nothing was written. Open
+// the model again." when its path leads elsewhere) and resolves `p` beneath the held descriptor: a
+// link whose destination leaves the folder, on any part of the way, fails with EXDEV; an absolute
+// link whose destination lies in the folder is followed there.
 int root_open(const fs::path& p, int flags, mode_t mode = 0);
 
 // Opens `p` for reading, appending or updating without waiting on what is no regular file: opened
 // (as root_open does) with O_NONBLOCK | O_NOCTTY added, a FIFO, device or folder is refused with
-// run-time error 75 naming `p`; then O_NONBLOCK is cleared. -1 with errno when the open fails.
+// run-time error 75 naming `p`; then O_NONBLOCK is cleared. A link out of the held folder met on
+// the way is refused with 75 and link_out_text(p) (a Refusal). -1 with errno when the open fails.
+// open_regular(p, O_RDONLY) is how a file of the model folder is opened to be read or copied.
 int open_regular(const fs::path& p, int flags, mode_t mode = 0);
 
 // rename(2), link(2), unlink(2), rmdir(2) and mkdir(2) of paths: each parent below the held folder
@@ -71,9 +80,18 @@ int root_link(const fs::path& from, const fs::path& to);
 int root_unlink(const fs::path& p);
 int root_rmdir(const fs::path& p);
 int root_mkdir(const fs::path& p, mode_t mode);
+// Removes the file (or link) `p` as root_unlink does, for a command that removes a file of the
+// model: below a held folder whose path leads elsewhere now it raises the refusal root_open raises.
+// 0, or -1 with errno.
+int root_remove(const fs::path& p);
 // Removes `p` and, when it is a folder, everything in it (links are removed, never followed).
 // Whether something was removed; never raises.
 bool root_remove_all(const fs::path& p) noexcept;
+
+// Raises the refusal root_open raises when `p` lies below the held folder and the folder's path
+// leads elsewhere now. A command that looks a file up before it asks the user about it checks here
+// first, so that it never asks about a file of another folder.
+void check_root(const fs::path& p);
 
 // The folder `folder` opened to be a working folder (O_PATH | O_DIRECTORY), beneath the held root
 // when it lies below it (75 raised as root_open raises it); -1 with errno.

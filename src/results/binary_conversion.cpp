@@ -10,12 +10,14 @@
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/numbers.h"
 #include "platform/text_stream.h"
 #include "platform/ui.h"
 #include "results/read_nlo.h"
 #include "results/result_store.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -131,6 +133,7 @@ bool Delete_Binary_Store(const std::string& file) {
     bool removed = false;
     err.step([&] {
         const std::string store = core::Rvb_Path(file);
+        check_root(store);
         const std::optional<std::filesystem::path> found = find_nocase(store);
         if (!found) {
             ui().message_box("There is no binary result file " + store + ".", MsgButtons::OK,
@@ -141,9 +144,8 @@ bool Delete_Binary_Store(const std::string& file) {
                              MsgButtons::YesNo, MsgIcon::Question,
                              "Convert Data to Binary") != MsgAnswer::Yes)
             return;
-        std::error_code ec;
-        if (!std::filesystem::remove(*found, ec) || ec) {
-            const int number = error_number_for(ec, 75);
+        if (root_remove(*found) != 0) {
+            const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
             raise(number, std::string(error_text(number)) + ": " + found->string());
         }
         removed = true;

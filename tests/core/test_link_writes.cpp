@@ -14,6 +14,7 @@
 #include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/profile.h"
 #include "platform/replace_together.h"
 #include "platform/settings_store.h"
 #include "platform/text_file.h"
@@ -26,6 +27,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -162,11 +165,47 @@ struct PlantedFolder {
     }
 };
 
-TEST(LinkWrites, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
+// How a path below the model folder is resolved: by its path (no model open), beneath the held
+// folder with openat2, or beneath it one part at a time (where the system refuses openat2).
+enum class Resolve { ByPath, Held, Walked };
+
+std::string resolve_name(const testing::TestParamInfo<Resolve>& i) {
+    return i.param == Resolve::ByPath ? "ByPath" : i.param == Resolve::Held ? "Held" : "Walked";
+}
+
+// A folder held as the root of the opens below it while this lives (walked part by part when
+// `walk`), as it is while a model is open.
+struct HeldFolder {
+    explicit HeldFolder(const fs::path& folder, bool walk = false) {
+        Root_Walk_Only = walk;
+        hold_root(folder);
+    }
+    ~HeldFolder() {
+        release_root();
+        Root_Open_Hook = nullptr;
+        Root_Walk_Only = false;
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+};
+
+// Holds `folder` (or none) as the case's way of resolving says.
+void hold_for(std::optional<HeldFolder>& held, Resolve r, const fs::path& folder) {
+    held.reset();
+    if (r != Resolve::ByPath) held.emplace(folder, r == Resolve::Walked);
+}
+
+struct LinkTable : testing::TestWithParam<Resolve> {};
+INSTANTIATE_TEST_SUITE_P(LinkWrites, LinkTable,
+                         testing::Values(Resolve::ByPath, Resolve::Held, Resolve::Walked), resolve_name);
+
+TEST_P(LinkTable, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
     PlantedFolder f;
     for (const Writer& w : kWriters) {
         for (const auto& l : f.links) {
             f.plant();
+            std::optional<HeldFolder> held;
+            hold_for(held, GetParam(), f.model);
             const Tree outside_before = tree_bytes(f.outside);
             Tree expected = tree_bytes(f.model);
             const fs::path link = f.model / l.name;
@@ -263,22 +302,16 @@ template <class F> std::string error_text_of(F&& f) {
     return {};
 }
 
-// A folder held as the root of the writes below it while this lives.
-struct HeldFolder {
-    explicit HeldFolder(const fs::path& folder) { hold_root(folder); }
-    ~HeldFolder() {
-        release_root();
-        Root_Open_Hook = nullptr;
-    }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-};
-
 // Each writer, with the model folder `w` held as it is when a model is open: the folder swapped for
 // a link to another folder after it was opened; a subfolder on the way of a link into the folder
 // swapped for a link out just before the open; an absolute link into the folder on the way; a link
 // out on the way.
-TEST(LinkWrites, AHeldModelFolderTakesNoWriteElsewhere) {
+struct HeldTable : testing::TestWithParam<Resolve> {};
+INSTANTIATE_TEST_SUITE_P(LinkWrites, HeldTable, testing::Values(Resolve::Held, Resolve::Walked),
+                         resolve_name);
+
+TEST_P(HeldTable, AHeldModelFolderTakesNoWriteElsewhere) {
+    const bool walk = GetParam() == Resolve::Walked;
     TempDir root;
     const fs::path model = root / "w", moved = root / "w.moved", other = root / "other",
                    outside = root / "outside";
@@ -304,7 +337,7 @@ TEST(LinkWrites, AHeldModelFolderTakesNoWriteElsewhere) {
     for (const Writer& w : kWriters) {
         {
             plant();
-            const HeldFolder held(model);
+            const HeldFolder held(model, walk);
             fs::rename(model, moved);
             fs::create_symlink("other", model);
             const Tree other_before = tree_bytes(other), moved_before = tree_bytes(moved);
@@ -315,7 +348,7 @@ TEST(LinkWrites, AHeldModelFolderTakesNoWriteElsewhere) {
         }
         {
             plant();
-            const HeldFolder held(model);
+            const HeldFolder held(model, walk);
             const Tree outside_before = tree_bytes(outside);
             bool swapped = false;
             Root_Open_Hook = [&](const fs::path&) {
@@ -330,7 +363,7 @@ TEST(LinkWrites, AHeldModelFolderTakesNoWriteElsewhere) {
         }
         {
             plant();
-            const HeldFolder held(model);
+            const HeldFolder held(model, walk);
             Tree expected = tree_bytes(model);
             expected["sub/data.dat"] = w.expected(expected["sub/data.dat"]);
             const Tree outside_before = tree_bytes(outside);
@@ -340,11 +373,70 @@ TEST(LinkWrites, AHeldModelFolderTakesNoWriteElsewhere) {
         }
         {
             plant();
-            const HeldFolder held(model);
+            const HeldFolder held(model, walk);
             const Tree model_before = tree_bytes(model), outside_before = tree_bytes(outside);
             EXPECT_NE(test::error_of([&] { w.write(model / "way" / "data.dat"); }), 0) << w.name;
             EXPECT_EQ(tree_bytes(outside), outside_before) << w.name;
             EXPECT_EQ(tree_bytes(model), model_before) << w.name;
+        }
+    }
+}
+
+// Every reader, with the model folder held: a link into the folder is read where it leads; any
+// link whose way leaves the folder (also one that comes back into it) is refused with 75 naming it,
+// before a byte is read; one in a circle reads nothing.
+TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
+    const struct {
+        const char* name;
+        std::string (*read)(const fs::path& p);
+    } readers[] = {
+        {"read_whole_file", [](const fs::path& p) { return read_whole_file(p); }},
+        {"TextStream", [](const fs::path& p) { return TextStream(p).line_input(); }},
+        {"TextIn", [](const fs::path& p) { return TextIn(p).line_input(); }},
+        {"BinaryFile",
+         [](const fs::path& p) {
+             std::string bytes(11, '\0');
+             BinaryFile(p, BinaryFile::Mode::Read).read_at(0, std::as_writable_bytes(std::span(bytes)));
+             return bytes;
+         }},
+        {"OpenDataset",
+         [](const fs::path& p) {
+             auto f = core::dataset::OpenDataset::open(p, core::dataset::OpenDataset::Mode::Read);
+             return std::string(f ? "opened" : "not opened");
+         }},
+        {"profile reader",
+         [](const fs::path& p) { return std::string(ProfileFile(p).read_text("S", "k", "none", 255)); }},
+    };
+    PlantedFolder f;
+    for (const auto& r : readers) {
+        for (const auto& l : f.links) {
+            f.plant();
+            const HeldFolder held(f.model, GetParam() == Resolve::Walked);
+            const fs::path link = f.model / l.name;
+            const std::string what = std::string(r.name) + " " + l.name;
+            const std::string_view name = l.name;
+            const bool comes_back = name == "in_by_parent.dat" || name == "out_and_back.dat";
+            std::string got;
+            int number = 0;
+            std::string text;
+            try {
+                got = r.read(link);
+            } catch (const RuntimeError& e) {
+                number = e.number();
+                text = e.text();
+            }
+            if (name == "loop.dat") {
+                EXPECT_EQ(got.find("data"), std::string::npos) << what; // nothing read (missing, or refused)
+            } else if (std::string_view(r.name) == "profile reader" && name.starts_with("dangling")) {
+                EXPECT_EQ(got, "none") << what; // a missing file is an empty one
+            } else if (l.inside && !comes_back) {
+                EXPECT_EQ(number, 0) << what << ": " << text;
+                EXPECT_EQ(got, r.read(f.model / l.inside)) << what;
+            } else {
+                EXPECT_NE(number, 0) << what;
+                EXPECT_EQ(got.find(kSecret), std::string::npos) << what;
+                EXPECT_EQ(text, link_out_text(link)) << what;
+            }
         }
     }
 }

@@ -3,19 +3,37 @@
 // their bytes into a file they write.
 
 #include "common/test_support.h"
+#include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_file.h"
 #include "core/errors/error_log.h"
+#include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "main_window_fixture.h"
 #include "mainwin/cell_editor.h"
+#include "mainwin/chemistry_run_commands.h"
+#include "mainwin/prerequisite_checks.h"
 #include "mainwin/start_up.h"
 #include "mainwin/window_stand_ins.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/process.h"
+#include "results/binary_conversion.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,7 +74,10 @@ struct PlantedLinks : test::ModelFolderTest {
     void open(const fs::path& model) {
         ui_.answer(model.string());
         w().click("file_open_model");
-        ASSERT_EQ(state().Model_File, model.string());
+        std::string shown;
+        for (const std::string& m : ui_.messages())
+            shown += m + "\n";
+        ASSERT_EQ(state().Model_File, model.string()) << shown;
     }
     // Every planted link of `folder` is now a regular file.
     void replaced(const fs::path& folder, const std::vector<std::string>& links) {
@@ -70,16 +91,30 @@ struct PlantedLinks : test::ModelFolderTest {
     } kinds[3] = {{"existing", false, false}, {"absolute", false, true}, {"dangling", true, false}};
 };
 
+// Open Model through links out: a dangling one is replaced by what the opening writes; the opening
+// reads and rewrites ".mco", so an existing one leading out refuses the opening, naming it.
 TEST_F(PlantedLinks, OpenModelWritesNothingOutside) {
     const std::vector<std::string> links = {"error.log", "demo.mco", "demo.typ"};
     for (const Kind& k : kinds) {
         const fs::path folder = demo(k.name, links, k.dangling, k.absolute);
         const Tree before = tree_bytes(outside);
-        open(folder / "demo.qx1");
+        const std::string model_before = state().Model_File;
+        ui_.calls.clear();
+        ui_.answer((folder / "demo.qx1").string());
+        w().click("file_open_model");
         EXPECT_EQ(tree_bytes(outside), before) << k.name;
-        // An existing ".typ" is only read: its link stays.
-        replaced(folder, k.dangling ? links : std::vector<std::string>{"error.log", "demo.mco"});
-        EXPECT_NE(read_bytes(folder / "error.log").find("Model opened:"), std::string::npos) << k.name;
+        if (k.dangling) {
+            EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string());
+            replaced(folder, links);
+            EXPECT_NE(read_bytes(folder / "error.log").find("Model opened:"), std::string::npos) << k.name;
+            continue;
+        }
+        EXPECT_EQ(state().Model_File, model_before) << k.name;
+        const auto shown = ui_.messages();
+        EXPECT_TRUE(std::find(shown.begin(), shown.end(), link_out_text(folder / "demo.mco")) != shown.end())
+            << k.name;
+        EXPECT_TRUE(fs::is_symlink(folder / "demo.mco")) << k.name;
+        EXPECT_TRUE(fs::is_symlink(folder / "demo.typ")) << k.name;
     }
 }
 
@@ -115,7 +150,63 @@ TEST_F(PlantedLinks, NoByteALinkOutLeadsToReachesAFileTheCommandsWrite) {
         std::vector<std::string> links;
         std::function<void(const fs::path& folder)> run;
         std::vector<std::string> refused; // the links a refusal names (none dangles)
+        bool opens = true;                // whether the model is open after a refusal
     } cases[] = {
+        {"Open Model, the model file a link",
+         {"demo.qx1"},
+         [&](const fs::path& folder) {
+             ui_.answer((folder / "demo.qx1").string());
+             w().click("file_open_model");
+         },
+         {"demo.qx1"},
+         false},
+        {"Open Model, .mco a link",
+         {"demo.mco"},
+         [&](const fs::path& folder) {
+             ui_.answer((folder / "demo.qx1").string());
+             w().click("file_open_model");
+         },
+         {"demo.mco"},
+         false},
+        {"Non-Linear Iteration OK, .izv a link",
+         {"demo.izv"},
+         [&](const fs::path& folder) {
+             open(folder / "demo.qx1");
+             set_modal_handler([](QDialog& d) {
+                 if (auto* ok = d.findChild<QPushButton*>("cmdOK")) ok->click();
+                 return d.result();
+             });
+             w().click("mnuOuterIteration");
+             set_modal_handler(nullptr);
+         },
+         {"demo.izv"}},
+        {"Create TERVAN Inputfile, .typ a link",
+         {"demo.typ"},
+         [&](const fs::path& folder) {
+             open(folder / "demo.qx1");
+             ui_.answer(MsgAnswer::No);
+             w().click("mnuTervanCreate");
+         },
+         {"demo.typ"}},
+        {"Create TERVAN Inputfile, a dataset a link",
+         {"demo.per"},
+         [&](const fs::path& folder) {
+             open(folder / "demo.qx1");
+             ui_.answer(MsgAnswer::No);
+             w().click("mnuTervanCreate");
+         },
+         {"demo.per"}},
+        {"PHREEQC, .dhf a link",
+         {"demo.dhf"},
+         [&](const fs::path& folder) {
+             open(folder / "demo.qx1");
+             core::Data_Status(10, 12) = 2;
+             fs::copy_file(test::shipped_data() / "mirtaldh.dat", program / "mirtaldh.dat",
+                           fs::copy_options::overwrite_existing);
+             ui_.answer(MsgAnswer::Yes).answer(MsgAnswer::No);
+             w().click("mnuPhreeqc");
+         },
+         {"demo.dhf"}},
         {"command-line open with a logged error",
          {"error.log"},
          [&](const fs::path& folder) {
@@ -137,14 +228,14 @@ TEST_F(PlantedLinks, NoByteALinkOutLeadsToReachesAFileTheCommandsWrite) {
              w().click("File_Leave_Editor");
          },
          {"demo.hea"}},
-        {"Save As",
-         {"demo.hea", "demo.upl", "ghe.ini"},
+        {"Save As", // (a ".upl" leading out is refused by the opening)
+         {"demo.hea", "ghe.ini"},
          [&](const fs::path& folder) {
              open(folder / "demo.qx1");
              ui_.answer((target / "Copy").string());
              w().click("file_save_model_as");
          },
-         {"demo.hea", "demo.upl", "ghe.ini"}},
+         {"demo.hea", "ghe.ini"}},
         {"New Model",
          {"demo.upl"},
          [&](const fs::path& folder) {
@@ -155,6 +246,7 @@ TEST_F(PlantedLinks, NoByteALinkOutLeadsToReachesAFileTheCommandsWrite) {
          },
          {}},
     };
+    set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
     int n = 0;
     for (const Case& c : cases) {
         for (const Kind& k : kinds) {
@@ -194,13 +286,15 @@ TEST_F(PlantedLinks, NoByteALinkOutLeadsToReachesAFileTheCommandsWrite) {
                     << what << ": " << l << " is not named";
                 EXPECT_TRUE(fs::is_symlink(folder / l)) << what << ": " << l;
             }
-            // A refusal makes nothing in the target and leaves the model open.
+            // A refusal makes nothing in the target and leaves the model open (or, refusing the
+            // opening, not open).
             if (!c.refused.empty()) {
                 EXPECT_EQ(tree_bytes(target), Tree{}) << what;
-                EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string()) << what;
+                EXPECT_EQ(state().Model_File == (folder / "demo.qx1").string(), c.opens) << what;
             }
         }
     }
+    set_program_starter(nullptr);
 }
 
 // A program started in the model folder finds no link out among the names it writes: such a link
@@ -219,10 +313,10 @@ TEST_F(PlantedLinks, TheSimulatorWritesNothingOutsideThroughALink) {
         });
     for (const Kind& k : kinds) {
         const fs::path folder = demo(std::string("run_") + k.name, outputs, k.dangling, k.absolute);
-        // The permeability is read through a link to a copy outside.
-        fs::copy_file(folder / "demo.per", outside / (std::string("run_") + k.name + ".per"));
-        fs::remove(folder / "demo.per");
-        fs::create_symlink(outside / (std::string("run_") + k.name + ".per"), folder / "demo.per");
+        // The permeability is read through a link to a copy in a subfolder.
+        fs::create_directory(folder / "inputs");
+        fs::rename(folder / "demo.per", folder / "inputs" / "demo.per");
+        fs::create_symlink(folder / "inputs" / "demo.per", folder / "demo.per");
         open(folder / "demo.qx1");
         const Tree before = tree_bytes(outside);
         written.clear();
@@ -261,14 +355,51 @@ TEST_F(PlantedLinks, SaveAsOntoAFolderWithLinksWritesNothingOutside) {
 }
 
 // After Open Model, the model's folder swapped for a link to another folder (the user's own model
-// there): every command that writes refuses, saying so, and changes nothing in either folder.
+// there): every command that writes, removes a file of the model, looks one up to show it or
+// starts a program in the folder refuses, saying so, and changes nothing in either folder.
 TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
     set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
     const std::string refusal = "is no longer the folder this model was opened from; nothing was written.";
+    // A field tool of the program folder, which writes in its working folder once it runs.
+    write_bytes(program / "KDFGN", "#!/bin/sh\necho started > started.txt\n");
+    fs::permissions(program / "KDFGN", fs::perms::owner_all);
+    // What a command that its own trap guards shows.
+    const auto trapped = [](const std::function<void()>& f) {
+        ErrorScope err{"test", "command", Trap::Next};
+        err.step(f);
+    };
     const struct Command {
         const char* name;
         std::function<void()> run;
+        std::function<void()> before = nullptr; // before the folder is swapped
     } commands[] = {
+        {"Results Extractor's flag file, OK",
+         [&] {
+             ui_.answer(MsgAnswer::OK);
+             trapped([] { mainwin::Check_Flag_File(); });
+         }},
+        {"Delete Binary Store, Yes",
+         [&] {
+             ui_.answer(MsgAnswer::Yes);
+             results::Delete_Binary_Store(state().Model_File);
+         }},
+        {"Restore_T_File", [&] { trapped([] { core::Restore_T_File(1401); }); }},
+        {"PHREEQC's output shown",
+         [&] {
+             int viewed = 0;
+             const auto viewer = mainwin::Text_Viewer();
+             mainwin::Text_Viewer() = [&](const fs::path&) { ++viewed; };
+             mainwin::Show_Phreeqc_Output(state().Model_Directory);
+             mainwin::Text_Viewer() = viewer;
+             EXPECT_EQ(viewed, 0);
+         }},
+        {"Field generator started",
+         [&] {
+             set_program_starter(nullptr);
+             w().item("run_field_generator")->trigger(); // as chosen from the menu
+             set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
+             QTest::qWait(200); // a program started would have written by now
+         }},
         {"Create TERVAN Inputfile",
          [&] {
              ui_.answer(MsgAnswer::No);
@@ -283,13 +414,27 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              ui_.answer(MsgAnswer::Yes);
              w().item("File_Leave_Editor")->trigger(); // as chosen from the menu
          }},
+        {"Starting Heads opened before, Leave Editor > No" /* last: the editor stays open */,
+         [&] {
+             ui_.answer(MsgAnswer::No);
+             w().item("File_Leave_Editor")->trigger(); // as chosen from the menu
+         },
+         [&] {
+             mainwin::editor_stand_ins() = {};
+             w().item("Parameters_Starting_heads")->trigger();
+             ASSERT_EQ(state().Editor_State, 1);
+         }},
     };
     int n = 0;
     for (const Command& c : commands) {
         ++n;
         const fs::path folder = demo("w" + std::to_string(n), {}, false, false);
         const fs::path other = demo("other" + std::to_string(n), {}, false, false);
+        for (const fs::path& f : {folder, other})
+            for (const char* name : {"flagfile", "demo.rvb", "dhinput.out", "demo.T1401"})
+                write_bytes(f / name, std::string(name) + " of " + f.filename().string());
         open(folder / "demo.qx1");
+        if (c.before) c.before();
         const fs::path moved = folder.string() + ".moved";
         fs::rename(folder, moved);
         fs::create_symlink(other.filename(), folder);
@@ -346,6 +491,138 @@ TEST_F(PlantedLinks, OpeningAgainAfterTheFolderWasSwappedHoldsTheFolderItLeadsTo
     EXPECT_EQ(tree_bytes(moved), moved_before);
     fs::remove(folder);
     fs::rename(moved, folder);
+}
+
+#ifdef QX_PASSTHROUGH_FS
+// The passthrough FUSE file system of the tests showing `source` at `point` while this lives.
+struct FuseMount {
+    fs::path point;
+    pid_t pid = -1;
+    std::string failure; // why it is not mounted; empty when it is
+
+    FuseMount(const fs::path& source, const fs::path& at) : point(at) {
+        fs::create_directories(point);
+        struct stat before {};
+        ::stat(point.c_str(), &before);
+        pid = ::fork();
+        if (pid == 0) {
+            ::execl(QX_PASSTHROUGH_FS, QX_PASSTHROUGH_FS, source.c_str(), point.c_str(), "-f", nullptr);
+            ::_exit(127);
+        }
+        for (int i = 0; i < 100; ++i) {
+            struct stat now {};
+            if (::stat(point.c_str(), &now) == 0 && now.st_dev != before.st_dev) return;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                failure = "the FUSE file system ended before it was mounted";
+                return;
+            }
+            QTest::qWait(50);
+        }
+        failure = "the FUSE file system was not mounted within 5 s";
+    }
+    ~FuseMount() {
+        release_root(); // the held folder would keep the mount busy
+        ::umount2(point.c_str(), MNT_DETACH);
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    FuseMount(const FuseMount&) = delete;
+    FuseMount& operator=(const FuseMount&) = delete;
+};
+
+// Makes the kernel forget what it can of folders and files (and so their made-up numbers).
+bool drop_caches() {
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = ::write(fd, "2", 1) == 1;
+    ::close(fd);
+    return done;
+}
+
+ino_t inode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+#endif
+
+// A model on a FUSE mount without inode numbers of its own (as sshfs and most FUSE shares mount):
+// the kernel makes a folder's number up and a new one once it forgot the folder, but not while the
+// model holds its folder open. With the caches dropped before each command, a dialog's OK and an
+// editor's Leave > Yes save; the folder swapped for a link there is still refused.
+TEST_F(PlantedLinks, AModelOnAFuseMountWithoutInodeNumbersTakesSaves) {
+#ifndef QX_PASSTHROUGH_FS
+    GTEST_SKIP() << "libfuse3 was not found when the tests were built";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting the FUSE file system needs root";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "there is no /dev/fuse";
+    if (!drop_caches()) GTEST_SKIP() << "/proc/sys/vm/drop_caches cannot be written";
+    const fs::path source = models / "fuse_source";
+    fs::create_directory(source);
+    demo("fuse_source/w", {}, false, false);
+    demo("fuse_source/other", {}, false, false);
+    const FuseMount mount(source, models / "mnt");
+    if (!mount.failure.empty()) GTEST_SKIP() << mount.failure;
+    const fs::path folder = mount.point / "w";
+
+    // The set-up shows the fault: the folder's number changes once the kernel forgets it.
+    const ino_t first = inode_of(folder);
+    ASSERT_TRUE(drop_caches());
+    ASSERT_NE(inode_of(folder), first) << "the mount keeps its folders' numbers";
+
+    const std::string refusal = "is no longer the folder this model was opened from";
+    const auto refused = [&] {
+        const auto shown = ui_.messages();
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const std::string& m) { return m.find(refusal) != std::string::npos; });
+    };
+    open(folder / "demo.qx1");
+
+    // A dialog's OK: Non-Linear Iteration writes its settings.
+    ASSERT_TRUE(drop_caches());
+    ui_.calls.clear();
+    set_modal_handler([](QDialog& d) {
+        if (auto* ok = d.findChild<QPushButton*>("cmdOK")) ok->click();
+        return d.result();
+    });
+    w().click("mnuOuterIteration");
+    set_modal_handler(nullptr);
+    EXPECT_FALSE(refused());
+    EXPECT_TRUE(fs::exists(source / "w" / "demo.izv"));
+
+    // An editor's Leave > Yes.
+    const std::string heads = read_bytes(source / "w" / "demo.hea");
+    ASSERT_TRUE(drop_caches());
+    ui_.calls.clear();
+    mainwin::editor_stand_ins() = {};
+    w().item("Parameters_Starting_heads")->trigger();
+    ASSERT_EQ(state().Editor_State, 1);
+    state().Layer_Data(1, 1, 1) = -5;
+    ASSERT_TRUE(drop_caches());
+    ui_.answer(MsgAnswer::Yes);
+    w().item("File_Leave_Editor")->trigger();
+    EXPECT_FALSE(refused());
+    EXPECT_NE(read_bytes(source / "w" / "demo.hea"), heads);
+
+    // The folder swapped for a link to another folder is still refused.
+    fs::rename(folder, mount.point / "w.moved");
+    fs::create_symlink("other", folder);
+    ASSERT_TRUE(drop_caches());
+    const Tree other_before = tree_bytes(source / "other");
+    ui_.calls.clear();
+    w().item("Parameters_Starting_heads")->trigger();
+    if (state().Editor_State == 1) {
+        state().Layer_Data(1, 1, 1) = -7;
+        ui_.answer(MsgAnswer::Yes);
+        w().item("File_Leave_Editor")->trigger();
+    }
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(tree_bytes(source / "other"), other_before);
+#endif
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/services/busy_pointer.h"
-#include "core/zones/zone_file.h"
 #include "core/state/state.h"
+#include "core/zones/zone_file.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
+#include <cerrno>
 #include <string>
 
 namespace qx::core {
@@ -48,9 +50,8 @@ void Restore_T_File(std::int16_t n) {
     ErrorScope err{"ARRAYIO", "Restore_T_File", Trap::Leave};
     err.step([&] { dataset::copy_replace(*backup, file); });
     err.step([&] {
-        std::error_code ec;
-        std::filesystem::remove(*backup, ec);
-        if (ec) qx::raise(error_number_for(ec, 75));
+        if (root_remove(*backup) != 0 && errno != ENOENT)
+            qx::raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
     });
 }
 

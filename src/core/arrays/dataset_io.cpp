@@ -95,6 +95,7 @@ std::optional<OpenDataset> OpenDataset::open(const std::filesystem::path& name, 
     std::uint64_t size = 0;
     const std::filesystem::path first = file(name);
     int fd = root_open(first, flags);
+    if (fd < 0 && errno == EXDEV) throw Refusal(75, link_out_text(first)); // a link out of the folder
     if (fd >= 0) {
         if (type_and_size(fd, regular, size) && regular) return OpenDataset(fd, first, size);
         ::close(fd);
@@ -104,6 +105,7 @@ std::optional<OpenDataset> OpenDataset::open(const std::filesystem::path& name, 
     if (!found) return std::nullopt;
     found = file(*found);
     fd = root_open(*found, flags);
+    if (fd < 0 && errno == EXDEV) throw Refusal(75, link_out_text(*found));
     if (fd < 0) raise_errno(errno, 75);
     if (!type_and_size(fd, regular, size)) {
         const int error = errno;

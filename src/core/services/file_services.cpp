@@ -1,6 +1,8 @@
 #include "core/services/file_services.h"
 
 #include "platform/files.h"
+#include "platform/folder_root.h"
+#include "platform/runtime_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +14,14 @@ bool File_Exists(const std::string& FileName) {
     if (FileName.empty()) return false;
     auto found = find_nocase(FileName);
     if (!found) return false;
-    int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); // never waits on a FIFO
-    if (fd < 0) return false;
+    int fd = -1;
+    try {
+        fd = root_open(*found, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); // never waits on a FIFO
+    } catch (const RuntimeError&) {
+        return false; // the model folder was swapped: the command that reads it says so
+    }
+    // A link out of the model folder is there; the read that follows refuses it, naming it.
+    if (fd < 0) return errno == EXDEV;
     struct stat st {};
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);

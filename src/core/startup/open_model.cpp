@@ -20,7 +20,11 @@
 #include "platform/folder_root.h"
 #include "platform/ui.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
+#include <vector>
 
 namespace qx::core {
 
@@ -34,9 +38,32 @@ bool companion_exists(const char* extension) {
     return find_nocase(Companion_File(extension)).has_value();
 }
 
+// Whether no file the opening reads leads out of the model folder (the folder held as the root):
+// such a file is refused naming it, and the model does not open.
+bool opening_files_inside(const std::string& model_path) {
+    ErrorScope err{"Startup", "Open_Model", Trap::Leave};
+    err.step([&] {
+        const fs::path model = Model_File_For(model_path);
+        std::vector<fs::path> files{model};
+        for (const char* extension : {".mco", ".ppl", ".upl", ".pol", ".TRN", ".l", ".xy"})
+            files.push_back(fs::path(model).replace_extension(extension));
+        for (const fs::path& file : files) {
+            const auto found = find_nocase(file);
+            if (!found) continue;
+            const int fd = root_open(*found, O_PATH);
+            if (fd >= 0)
+                ::close(fd);
+            else if (errno == EXDEV)
+                throw Refusal(75, link_out_text(*found));
+        }
+    });
+    return !err.failed();
+}
+
 } // namespace
 
 bool Model_File_Accepted(const std::string& model_path) {
+    if (!opening_files_inside(model_path)) return false;
     if (!Check_Model_Version(model_path)) return false;
     ErrorScope err{"Startup", "Open_Model", Trap::Leave};
     err.step([&] { Verify_Model_File(Model_File_For(model_path)); });
@@ -50,6 +77,7 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     const RootSwitch opening(fs::path(FileName).parent_path());
     // A change to the model's files that a crash stopped is undone before anything is read.
     Recover_Model_Files(FileName);
+    if (!opening_files_inside(FileName)) return;
     if (!Check_Model_Version(FileName)) return;
 
     // The model file is read whole and the grid sized before anything changes: a file that cannot
