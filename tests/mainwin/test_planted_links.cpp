@@ -377,11 +377,13 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
          [&] {
              ui_.answer(MsgAnswer::OK);
              trapped([] { mainwin::Check_Flag_File(); });
+             EXPECT_EQ(ui_.messages().size(), 1u); // the refusal: nothing asked about another folder's file
          }},
         {"Delete Binary Store, Yes",
          [&] {
              ui_.answer(MsgAnswer::Yes);
              results::Delete_Binary_Store(state().Model_File);
+             EXPECT_EQ(ui_.messages().size(), 1u);
          }},
         {"Restore_T_File", [&] { trapped([] { core::Restore_T_File(1401); }); }},
         {"PHREEQC's output shown",
