@@ -128,13 +128,11 @@ void file_new_model_Click() {
         // Built under the paths of the staging folder, whose error log goes with it.
         core::Set_Model_Paths(staged->staged_model().string());
         // The deletion leaves the stem's record settings, which the new model reads; a link that
-        // leads out of the folder counts as none, so nothing it leads to enters the new model.
+        // leads out of the folder counts as none, so nothing it leads to enters the new model (one
+        // that turns out to lead out only at the copy's own open is refused, naming it).
         if (const auto upl = find_nocase(stem + ".upl"); upl && !leads_out(*upl)) {
-            const fs::path to =
-                staged->staged_model().parent_path() / (fs::path(stem).filename().string() + ".upl");
-            std::error_code ec;
-            fs::copy_file(*upl, to, ec);
-            if (ec) raise(error_number_for(ec, 75), "Could not copy " + upl->string() + " to " + to.string());
+            copy_to_new_file(*upl, staged->staged_model().parent_path() /
+                                       (fs::path(stem).filename().string() + ".upl"));
             upl_kept = true;
         }
     });

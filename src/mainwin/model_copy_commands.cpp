@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unistd.h>
 
 namespace qx::mainwin {
 
@@ -61,16 +62,6 @@ fs::path resolved(const fs::path& p) {
     std::error_code ec;
     fs::path r = fs::weakly_canonical(p, ec);
     return ec ? p.lexically_normal() : r;
-}
-
-// Copies one file whole, block by block by the system, replacing the target; never onto itself,
-// never from a link that leads out of the folder.
-void copy_one(const fs::path& from, const fs::path& to) {
-    if (same_file(from, to)) return;
-    refuse_link_out(from);
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) raise(error_number_for(ec, 75), "Could not copy " + from.string() + " to " + to.string());
 }
 
 // Runs `body` with the model paths set to `path` and puts the open model's paths back afterwards.
@@ -159,8 +150,9 @@ std::vector<std::pair<fs::path, fs::path>> Model_File_Copies(const std::string& 
 }
 
 void Copy_Model_Files(const std::string& new_path, bool shared_files) {
+    // Each source is opened once and copied from that open; each copy is a new file.
     for (const auto& [from, to] : Model_File_Copies(new_path, shared_files))
-        copy_one(from, to);
+        copy_to_new_file(from, to);
 }
 
 void file_import_model_Click() {
@@ -293,10 +285,16 @@ void file_save_model_as_Click() {
         // The copy is made whole in a folder of its own and then replaces another model of that
         // name (none of whose datasets stays beside it) and the shared files in one step: a copy
         // that fails leaves the target folder as it was.
-        const fs::path old_folder = fs::path(core::Model_Stem()).parent_path();
-        const fs::path new_folder = fs::path(path).parent_path();
-        const bool other_folder = !same_file(old_folder.empty() ? fs::path(".") : old_folder,
-                                             new_folder.empty() ? fs::path(".") : new_folder);
+        fs::path old_folder = fs::path(core::Model_Stem()).parent_path();
+        fs::path new_folder = fs::path(path).parent_path();
+        if (old_folder.empty()) old_folder = ".";
+        if (new_folder.empty()) new_folder = ".";
+        // The model's folder is listed only while its path leads to the folder the model was
+        // opened from (a folder swapped meanwhile is refused, nothing made).
+        if (const int held = root_open_folder(old_folder); held >= 0) ::close(held);
+        // The same folder by any spelling (a link on the way) keeps its shared files.
+        std::error_code ec;
+        const bool other_folder = !fs::equivalent(old_folder, new_folder, ec);
         // No byte that a link leads to outside the model folder goes into the copy: such a link
         // among the files to copy refuses the whole copy before anything is made.
         std::string links_out;

@@ -35,9 +35,10 @@ void file_save_model_as_Click();
 // shared files when `shared_files`. Of the stem's files (stem, a dot and an extension without a
 // further dot) each name's file that the readers open is copied, under the new stem and the
 // extension's own spelling; a name that several files share apart from case with none of them the
-// model's is not copied. Raises the run-time error of a file that cannot be copied, and 75
-// (link_out_text, platform/files.h) for a link that leads out of the folder; the files copied
-// before it stay.
+// model's is not copied. Each copy is a new file (the target folder is a fresh staging folder),
+// made from one open of its source (platform/files.h, copy_to_new_file). Raises the run-time error
+// of a file that cannot be copied, and 75 (link_out_text, platform/files.h) for a link that leads
+// out of the folder; the files copied before it stay.
 void Copy_Model_Files(const std::string& new_path, bool shared_files);
 
 // The files Copy_Model_Files copies, each with the name of its copy, in the order it copies them.

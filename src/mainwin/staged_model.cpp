@@ -29,8 +29,16 @@ fs::path new_staging_folder(const fs::path& target, std::string& id) {
         id = new_work_id();
         const fs::path folder = work_path(target, WorkKind::Staging, id);
         if (root_mkdir(folder, 0777) == 0) return folder;
-        if (errno != EEXIST) {
-            ec = std::error_code(errno, std::generic_category());
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            // The folder the user chose is not there: said as it is.
+            const fs::path chosen = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+            std::error_code dir_ec;
+            if (!fs::is_directory(chosen, dir_ec))
+                throw Refusal(76, "The folder " + chosen.string() + " does not exist.");
+        }
+        if (err != EEXIST) {
+            ec = std::error_code(err, std::generic_category());
             break;
         }
     }

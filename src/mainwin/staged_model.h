@@ -11,7 +11,8 @@ namespace qx::mainwin {
 class Staged_Model {
 public:
     // Creates the hidden folder beside `target` (the new model file). Raises the run-time error of
-    // a folder that cannot be created; nothing else is touched.
+    // a folder that cannot be created (76 "The folder <folder> does not exist." when the target's
+    // folder is not there); nothing else is touched.
     explicit Staged_Model(const std::filesystem::path& target);
     // Removes the staging folder and whatever is left in it, unless a failed commit left its
     // journal for the next opening of the model.

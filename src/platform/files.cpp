@@ -98,13 +98,6 @@ namespace {
     raise(number, std::string(error_text(number)) + ": " + p.string());
 }
 
-// The error `number` of a write of `p` that leads to `file`: a write through a link names the
-// linked file, whose folder the failure concerns.
-[[noreturn]] void raise_for_file(int number, const fs::path& p, const fs::path& file) {
-    if (file == p) raise(number);
-    raise_naming(number, file);
-}
-
 // The permission bits of a new file: the usual ones less the umask.
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
@@ -241,6 +234,98 @@ void refuse_link_out(const fs::path& p) {
     if (leads_out(p)) throw Refusal(75, link_out_text(p));
 }
 
+namespace {
+
+// The path the system holds for the open file or folder `fd` (every link on the way resolved);
+// empty when it cannot tell.
+fs::path opened_path(int fd) {
+    std::error_code ec;
+    fs::path at = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    return ec || !at.is_absolute() ? fs::path() : at;
+}
+
+[[noreturn]] void raise_open_error(const fs::path& p, int err) {
+    if (err == ENOENT || err == ENOTDIR) raise(missing_file_error(p));
+    raise_naming(error_number_for(std::error_code(err, std::generic_category()), 75), p);
+}
+
+} // namespace
+
+int open_copy_source(const fs::path& p) {
+    // The folder as it is now (checked when it is the held one): the file opened must lie in it.
+    fs::path home;
+    {
+        const int dir = root_open_folder(folder_of(p));
+        if (dir >= 0) {
+            home = opened_path(dir);
+            ::close(dir);
+        }
+    }
+    const auto refuse = [&]() { throw Refusal(75, link_out_text(p)); };
+    if (Copy_Source_Open_Hook) Copy_Source_Open_Hook(p);
+    int fd = open_regular(p, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        // A symbolic link: opened where it leads only when that lies in its own folder.
+        const auto to = destination_inside(p);
+        if (!to) refuse();
+        if (Copy_Source_Open_Hook) Copy_Source_Open_Hook(*to);
+        fd = open_regular(*to, O_RDONLY | O_NOFOLLOW);
+        if (fd < 0 && errno == ELOOP) refuse(); // a link again by now
+    }
+    if (fd < 0 && errno == EXDEV) refuse();
+    if (fd < 0) raise_open_error(p, errno);
+    // A name on the way may have been swapped for a link meanwhile: what was opened decides.
+    if (const fs::path at = opened_path(fd); !home.empty() && !at.empty() && !lies_within(at, home)) {
+        ::close(fd);
+        refuse();
+    }
+    return fd;
+}
+
+std::string read_copy_source(const fs::path& p) {
+    const int fd = open_copy_source(p);
+    std::string out;
+    if (const int e = read_to_end(fd, out))
+        raise_naming(error_number_for(std::error_code(e, std::generic_category()), 57), p);
+    return out;
+}
+
+void copy_to_new_file(const fs::path& from, const fs::path& to) {
+    const int source = open_copy_source(from);
+    const auto fail = [&](int err) {
+        raise(error_number_for(std::error_code(err, std::generic_category()), 75),
+              "Could not copy " + from.string() + " to " + to.string());
+    };
+    struct stat st {};
+    if (::fstat(source, &st) != 0) {
+        const int e = errno;
+        ::close(source);
+        fail(e);
+    }
+    int fd = -1;
+    try {
+        fd = root_open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } catch (...) {
+        ::close(source);
+        throw;
+    }
+    if (fd < 0) {
+        const int e = errno;
+        ::close(source);
+        fail(e);
+    }
+    int err = copy_rest(source, fd);
+    ::close(source);
+    if (err)
+        ::close(fd);
+    else
+        err = write_and_close(fd, {}, st.st_mode & 0777);
+    if (err) {
+        root_unlink(to);
+        fail(err);
+    }
+}
+
 bool empty_link_out(const fs::path& p) {
     if (!leads_out(p)) return false;
     replace_with_file(p, -1, new_file_mode());
@@ -311,16 +396,16 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
 }
 
 void atomic_write(const fs::path& p, std::string_view bytes) {
-    // Every failure is error 75, as a failed write of the file itself was.
-    if (p.filename().empty()) raise(75);
+    // Every failure is error 75, as a failed write of the file itself was, naming the file.
+    if (p.filename().empty()) raise_naming(75, p);
     const fs::path file = file_to_write(p, WriteUse::Replace);
     std::error_code ec;
-    if (!fs::is_directory(folder_of(file), ec)) raise_for_file(75, p, file);
+    if (!fs::is_directory(folder_of(file), ec)) raise_naming(75, file);
     const auto mode = replacement_mode(file);
-    if (!mode) raise_for_file(75, p, file);
+    if (!mode) raise_naming(75, file);
     fs::path tmp;
     const int fd = create_temp_beside(file, tmp);
-    if (fd < 0) raise_for_file(75, p, file);
+    if (fd < 0) raise_naming(75, file);
 
     int err = Whole_File_Write_Hook ? Whole_File_Write_Hook(file) : 0;
     if (err)
@@ -330,7 +415,7 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
     if (!err && root_rename(tmp, file) != 0) err = errno;
     if (err) {
         root_unlink(tmp);
-        raise_for_file(75, p, file);
+        raise_naming(75, file);
     }
     flush_folder(folder_of(file));
 }
@@ -363,14 +448,14 @@ int replace_check(const fs::path& p) {
 }
 
 ReplacingFile::ReplacingFile(const fs::path& p) : target_(file_to_write(p, WriteUse::Replace)) {
-    if (const int e = replace_check(target_)) raise_for_file(e, p, target_);
+    if (const int e = replace_check(target_)) raise_naming(e, target_);
     const auto mode = replacement_mode(target_);
-    if (!mode) raise_for_file(75, p, target_);
+    if (!mode) raise_naming(75, target_);
     mode_ = *mode;
     fd_ = create_temp_beside(target_, temp_);
     if (fd_ < 0) {
         temp_.clear();
-        raise_for_file(75, p, target_);
+        raise_naming(75, target_);
     }
     buffer_.reserve(kBuffer);
 }
@@ -398,7 +483,7 @@ void ReplacingFile::commit() {
     if (::close(fd_) != 0 && !err) err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
     fd_ = -1;
     if (!err && root_rename(temp_, target_) != 0) err = 75;
-    if (err) raise(err); // the destructor removes the temporary file
+    if (err) raise_naming(err, target_); // the destructor removes the temporary file
     temp_.clear();
     flush_folder(folder_of(target_));
 }

@@ -5,6 +5,7 @@
 #include "platform/text_units.h"  // fold_case, equal_nocase, ends_with_nocase
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,29 @@ std::string link_out_text(const fs::path& p);
 // a file of the model folder asks here first: nothing a link leads to outside goes into a copy.
 void refuse_link_out(const fs::path& p);
 
+// Opens `p`, a file of which a copy is made, once for reading and returns the descriptor: the copy
+// is made from it, so what a copy holds is what was checked. The folder of `p` is opened first
+// (beneath the held model folder when it lies below it: a folder swapped meanwhile raises that
+// refusal); a link is never followed by the open of `p` itself: one whose destination, resolved
+// fully, lies in its own folder is opened there, any other is refused with 75 (link_out_text,
+// a Refusal) before anything it leads to is opened. Whatever a name on the way led to meanwhile,
+// a file that turns out to lie outside the folder of `p` is refused the same way. Raises 53 (76)
+// when `p` (its folder) is missing, 75 naming `p` when it is no regular file (never waited on),
+// and the mapped run-time error naming `p` when it cannot be opened.
+int open_copy_source(const fs::path& p);
+
+// Test hook: runs with each path open_copy_source is about to open, after its folder's check.
+inline std::function<void(const fs::path&)> Copy_Source_Open_Hook;
+
+// The whole of `p`, read from open_copy_source's descriptor (raising what it raises).
+std::string read_copy_source(const fs::path& p);
+
+// Copies `from` (opened by open_copy_source) into the new file `to`, created (never over an
+// existing name, never through a link) with the permission bits of `from` and flushed to the
+// disk. On failure nothing is left of `to` and the mapped run-time error is raised, saying
+// "Could not copy <from> to <to>".
+void copy_to_new_file(const fs::path& from, const fs::path& to);
+
 // Replaces `p` by an empty regular file when it leads out (written beside it and renamed over it,
 // so nothing it leads to is touched); true when it did. Raises 75 naming `p` when it cannot.
 bool empty_link_out(const fs::path& p);
@@ -84,10 +108,11 @@ void flush_folder(const fs::path& folder);
 
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
 // over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,
-// the old file stays as it was and run-time error 75 goes to the caller; a file we may not write
-// (read-only) is refused the same way. `p` is used as given; callers resolve the case first. A
-// link is written as file_to_write says: one into its own folder where it leads (the temporary
-// file goes beside the linked file, and a failure there names that file), any other is replaced.
+// the old file stays as it was and run-time error 75 naming the file goes to the caller ("Path/File
+// access error: <file>"); a name that is no regular file (a FIFO) and a file or folder we may not
+// write (read-only) are refused the same way. `p` is used as given; callers resolve the case
+// first. A link is written as file_to_write says: one into its own folder where it leads (the
+// temporary file goes beside the linked file, and a failure names that file), any other is replaced.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
 // Tests make a whole-file write fail through this hook: atomic_write calls it with the file it
@@ -113,8 +138,8 @@ int replace_check(const fs::path& p);
 // link is treated as atomic_write treats it.
 class ReplacingFile {
 public:
-    // Creates the temporary file; raises replace_check's error, or 75 when it cannot be created
-    // (naming the linked file when `p` is a link).
+    // Creates the temporary file; raises replace_check's error, or 75 when it cannot be created,
+    // each naming the file (the linked file when `p` is a link into its folder).
     explicit ReplacingFile(const fs::path& p);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -131,7 +156,8 @@ public:
     }
     // The first failure so far (0 none).
     int failure() const { return failure_; }
-    // Flushes and renames over the target. Raises the first failure instead (the target stays).
+    // Flushes and renames over the target. Raises the first failure instead, naming the target
+    // (which stays).
     void commit();
 
 private:

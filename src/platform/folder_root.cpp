@@ -84,8 +84,8 @@ bool in_user_folders(const fs::path& a) {
     return false;
 }
 
-// `p` relative to the held folder when it lies below it ("." for the folder itself).
-std::optional<fs::path> below_root(const fs::path& p) {
+// `p` relative to the held folder when its spelling lies below it ("." for the folder itself).
+std::optional<fs::path> spelled_below_root(const fs::path& p) {
     const Root& r = root();
     if (!r.held) return std::nullopt;
     const fs::path a = plain_path(p);
@@ -97,6 +97,75 @@ std::optional<fs::path> below_root(const fs::path& p) {
         return rel;
     }
     return std::nullopt;
+}
+
+int open_checked_root();
+
+// Whether the folder that `parts` (below the open held folder `rootfd`) lead to, every link on
+// the way resolved, is the held folder or below it. A part that is not there (yet) ends the way
+// below it; so does a circle of links, which the open itself then refuses.
+bool leads_below(int rootfd, const std::vector<fs::path>& parts) {
+    std::vector<fs::path> todo(parts.rbegin(), parts.rend()); // the next part last
+    fs::path at;                                              // the way so far, without links
+    for (int links = 0; !todo.empty();) {
+        const fs::path part = std::move(todo.back());
+        todo.pop_back();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (at.empty()) return false;
+            at = at.parent_path();
+            continue;
+        }
+        const fs::path here = at / part;
+        struct stat st {};
+        if (::fstatat(rootfd, here.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+        if (!S_ISLNK(st.st_mode)) {
+            at = here;
+            continue;
+        }
+        if (++links > 40) return true;
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlinkat(rootfd, here.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return true;
+        target.resize(static_cast<std::size_t>(n));
+        fs::path to(target);
+        if (to.is_absolute()) {
+            // An absolute link leads below the folder only as the folder is spelled.
+            const auto inside = spelled_below_root(to);
+            if (!inside) return false;
+            at.clear();
+            to = *inside;
+        }
+        const std::vector<fs::path> next(to.begin(), to.end());
+        todo.insert(todo.end(), next.rbegin(), next.rend());
+    }
+    return true;
+}
+
+// The folders (relative to the held folder, by their spelling) of paths the user picked that a
+// link on the way leads out of the held folder, while that folder is held.
+struct PickedFolders {
+    std::uint64_t generation = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::vector<fs::path> folders;
+};
+PickedFolders picked_folders;
+
+bool picks_current() {
+    const Root& r = root();
+    return picked_folders.generation == root_generation && picked_folders.dev == r.dev &&
+           picked_folders.ino == r.ino;
+}
+
+// `p` relative to the held folder when it lies below it ("." for the folder itself): spelled
+// below it, and not in a folder the user picked that leads out of it (user_picked).
+std::optional<fs::path> below_root(const fs::path& p) {
+    auto rel = spelled_below_root(p);
+    if (!rel || !picks_current()) return rel;
+    for (const fs::path& folder : picked_folders.folders)
+        if (within(*rel, folder)) return std::nullopt;
+    return rel;
 }
 
 long call_openat2(int dirfd, const fs::path& rel, std::uint64_t flags, std::uint64_t mode) {
@@ -197,7 +266,7 @@ std::optional<fs::path> expand_link(int rootfd, const fs::path& rel, bool follow
             fs::path next = then(done / to);
             return next.empty() ? fs::path(".") : next;
         }
-        const auto inside = below_root(to);
+        const auto inside = spelled_below_root(to);
         if (!inside) return std::nullopt;
         return then(*inside);
     }
@@ -406,6 +475,19 @@ RootSwitch::~RootSwitch() {
 
 fs::path held_root() {
     return root().held ? root().path : fs::path();
+}
+
+void user_picked(const fs::path& p) {
+    const auto rel = spelled_below_root(p);
+    if (!rel) return;
+    const fs::path folder = rel->parent_path();
+    if (folder.empty() || folder == ".") return;
+    const Fd rootfd(open_checked_root());
+    if (rootfd.fd < 0 || leads_below(rootfd.fd, std::vector<fs::path>(folder.begin(), folder.end()))) return;
+    if (!picks_current()) picked_folders = {root_generation, root().dev, root().ino, {}};
+    if (std::find(picked_folders.folders.begin(), picked_folders.folders.end(), folder) ==
+        picked_folders.folders.end())
+        picked_folders.folders.push_back(folder);
 }
 
 int root_open(const fs::path& p, int flags, mode_t mode) {

@@ -12,6 +12,11 @@
 // held folder (a model kept in the home folder), are acted on by their paths as before. Where the
 // system refuses openat2 (ENOSYS, EPERM under a container's filter), the path is walked beneath the
 // held descriptor one part at a time with the same rule.
+//
+// A path the user picks lies below the held folder only when the folder it leads to, every link
+// on the way resolved, is the held folder or below it (user_picked): a folder the user picks that
+// a link in the model folder leads out to is written by its path as any other folder the user
+// picks. Every other path spelled below the held folder lies below it.
 
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +54,12 @@ private:
     std::unique_ptr<HeldRootRecord> saved_;
     std::uint64_t saved_generation_ = 0, generation_ = 0;
 };
+
+// Records `p` as a path the user picked (in a file dialog): when it is spelled below the held
+// folder but the folder it lies in leads out of it through a link (runs kept on another disk),
+// every path spelled in that folder or below it is acted on by its path, as in any folder the
+// user picks, for as long as the folder is held. What is shown and recorded keeps the spelling.
+void user_picked(const fs::path& p);
 
 // Test hook: runs with the path (below the held folder) just before each open resolves it.
 inline std::function<void(const fs::path&)> Root_Open_Hook;

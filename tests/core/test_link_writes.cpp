@@ -237,32 +237,40 @@ TEST_P(LinkTable, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
     }
 }
 
-// A copy of a file of the folder (the editors' backup and working copies, grid refinement, KD
-// conversion) is made from a link into the folder and refused from any other, before the copy
-// exists.
+// The copies the program makes of a file of the folder: over an older file (the editors' backup
+// and working copies, grid refinement, KD conversion) and as a new file (Save As, New Model).
+const struct Copier {
+    const char* name;
+    void (*copy)(const fs::path& from, const fs::path& to);
+} kCopiers[] = {{"copy_replace", core::dataset::copy_replace}, {"copy_to_new_file", copy_to_new_file}};
+
+// A copy is made from a link into the folder and refused from any other, before the copy exists.
 TEST(LinkWrites, ACopyFromALinkThatLeadsOutIsRefused) {
     PlantedFolder f;
-    for (const auto& l : f.links) {
-        f.plant();
-        const Tree outside_before = tree_bytes(f.outside);
-        Tree expected = tree_bytes(f.model);
-        const fs::path link = f.model / l.name;
-        const fs::path copy = f.model / "copy.T10";
-        if (l.inside) {
-            core::dataset::copy_replace(link, copy);
-            expected["copy.T10"] = expected[l.inside];
-        } else {
-            try {
-                core::dataset::copy_replace(link, copy);
-                ADD_FAILURE() << l.name << ": not refused";
-            } catch (const RuntimeError& e) {
-                EXPECT_EQ(e.number(), 75) << l.name;
-                EXPECT_EQ(e.text(), link_out_text(link)) << l.name;
+    for (const Copier& c : kCopiers) {
+        for (const auto& l : f.links) {
+            f.plant();
+            const Tree outside_before = tree_bytes(f.outside);
+            Tree expected = tree_bytes(f.model);
+            const fs::path link = f.model / l.name;
+            const fs::path copy = f.model / "copy.T10";
+            const std::string what = std::string(c.name) + " " + l.name;
+            if (l.inside) {
+                c.copy(link, copy);
+                expected["copy.T10"] = expected[l.inside];
+            } else {
+                try {
+                    c.copy(link, copy);
+                    ADD_FAILURE() << what << ": not refused";
+                } catch (const RuntimeError& e) {
+                    EXPECT_EQ(e.number(), 75) << what;
+                    EXPECT_EQ(e.text(), link_out_text(link)) << what;
+                }
             }
+            EXPECT_EQ(tree_bytes(f.outside), outside_before) << what;
+            EXPECT_EQ(tree_bytes(f.model), expected) << what;
+            EXPECT_EQ(f.leaked(), std::vector<std::string>{}) << what;
         }
-        EXPECT_EQ(tree_bytes(f.outside), outside_before) << l.name;
-        EXPECT_EQ(tree_bytes(f.model), expected) << l.name;
-        EXPECT_EQ(f.leaked(), std::vector<std::string>{}) << l.name;
     }
 }
 
@@ -378,6 +386,109 @@ TEST_P(HeldTable, AHeldModelFolderTakesNoWriteElsewhere) {
             EXPECT_NE(test::error_of([&] { w.write(model / "way" / "data.dat"); }), 0) << w.name;
             EXPECT_EQ(tree_bytes(outside), outside_before) << w.name;
             EXPECT_EQ(tree_bytes(model), model_before) << w.name;
+            // Picked by the user, the folder the link leads out to (runs kept on another disk) is
+            // written by its path, as any folder the user picks; no other stays so.
+            user_picked(model / "way" / "picked.dat");
+            Tree expected = outside_before;
+            expected["data.dat"] = w.expected(expected["data.dat"]);
+            EXPECT_EQ(error_text_of([&] { w.write(model / "way" / "data.dat"); }), "") << w.name;
+            EXPECT_EQ(tree_bytes(outside), expected) << w.name;
+            EXPECT_EQ(tree_bytes(model), model_before) << w.name;
+            user_picked(model / "sub" / "picked.dat"); // leads below: stays below
+            hold_root(model);                          // held again: no pick stays
+            EXPECT_NE(test::error_of([&] { w.write(model / "way" / "data.dat"); }), 0) << w.name;
+        }
+    }
+}
+
+// A copy opens its source once and copies what it opened: whatever a second program swaps for a
+// link out just before that open (the source itself, a folder on the way of a link into the
+// folder, the model folder) gives the refusal, never a byte from outside.
+TEST(LinkWrites, ACopyTakesNoByteOfWhatIsSwappedInBeforeItsOpen) {
+    TempDir root;
+    const fs::path model = root / "w", moved = root / "w.moved", other = root / "other",
+                   outside = root / "outside";
+    const auto plant = [&] {
+        for (const fs::path& p : {model, moved, other, outside})
+            fs::remove_all(p);
+        fs::create_directories(model / "sub");
+        fs::create_directories(other);
+        fs::create_directories(outside / "dir");
+        write_bytes(model / "data.dat", "model data");
+        write_bytes(model / "sub" / "data.dat", "inside data");
+        write_bytes(other / "data.dat", std::string(kSecret) + " of the other folder");
+        write_bytes(outside / "data.dat", std::string(kSecret) + " data");
+        write_bytes(outside / "dir" / "data.dat", std::string(kSecret) + " dir data");
+        fs::create_symlink("sub/data.dat", model / "in.dat");
+    };
+    const std::string swapped_folder = "The folder " + model.string() +
+                                       " is no longer the folder this model was opened from; nothing "
+                                       "was written. Open the model again.";
+    const struct Swap {
+        const char* name;
+        const char* source;
+        const char* at; // the swap is made just before the open of the path ending so
+        std::function<void()> swap;
+        std::string refusal;
+    } swaps[] = {
+        {"the source swapped for a link out", "data.dat", "data.dat",
+         [&] {
+             fs::rename(model / "data.dat", model / "data.old");
+             fs::create_symlink("../outside/data.dat", model / "data.dat");
+         },
+         link_out_text(model / "data.dat")},
+        {"a folder on the way of a link into the folder swapped for a link out", "in.dat", "sub/data.dat",
+         [&] {
+             fs::rename(model / "sub", model / "sub.old");
+             fs::create_symlink("../outside/dir", model / "sub");
+         },
+         link_out_text(model / "in.dat")},
+        {"the model folder swapped for a link to another", "data.dat", "data.dat",
+         [&] {
+             fs::rename(model, moved);
+             fs::create_symlink("other", model);
+         },
+         ""}, // refused; how depends on where the open found out
+        {"the model folder swapped before the copy", "data.dat", nullptr,
+         [&] {
+             fs::rename(model, moved);
+             fs::create_symlink("other", model);
+         },
+         swapped_folder},
+    };
+    for (const Copier& c : kCopiers) {
+        for (const Swap& sw : swaps) {
+            plant();
+            const HeldFolder held(model);
+            const std::string what = std::string(c.name) + ", " + sw.name;
+            bool swapped = false;
+            if (sw.at) {
+                Copy_Source_Open_Hook = [&](const fs::path& p) {
+                    if (swapped || !p.string().ends_with(sw.at)) return;
+                    swapped = true;
+                    sw.swap();
+                };
+            } else {
+                sw.swap();
+                swapped = true;
+            }
+            const fs::path copy = root / "copies" / "copy.T10";
+            fs::remove_all(copy.parent_path());
+            fs::create_directories(copy.parent_path());
+            int number = 0;
+            std::string text;
+            try {
+                c.copy(model / sw.source, copy);
+            } catch (const RuntimeError& e) {
+                number = e.number();
+                text = e.text();
+            }
+            Copy_Source_Open_Hook = nullptr;
+            EXPECT_TRUE(swapped) << what;
+            EXPECT_EQ(number, 75) << what;
+            if (!sw.refusal.empty()) EXPECT_EQ(text, sw.refusal) << what;
+            EXPECT_FALSE(fs::exists(copy)) << what;
+            EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), {}), 0) << what;
         }
     }
 }
@@ -486,6 +597,7 @@ TEST(LinkWrites, AFifoOrADeviceIsRefusedNamingItNeverWaitedOn) {
         {"TextIn", [](const fs::path& p) { TextIn in(p); }},
         {"binary record file read", [](const fs::path& p) { BinaryFile f(p, BinaryFile::Mode::Read); }},
         {"binary record file update", [](const fs::path& p) { BinaryFile f(p, BinaryFile::Mode::Update); }},
+        {"a copy's source", [](const fs::path& p) { read_copy_source(p); }},
         {"append_to_file (the error log)", [](const fs::path& p) { append_to_file(p, "line\r\n"); }, true},
         {"TextOut append",
          [](const fs::path& p) {
@@ -531,8 +643,14 @@ TEST(LinkWrites, AFifoOrADeviceIsRefusedNamingItNeverWaitedOn) {
         }
         // The error log goes elsewhere rather than wait.
         core::Write_Log_Safely(folder, name, "line\r\n", false);
+        // A whole-file write is refused naming the FIFO (a link out is replaced, as ever).
+        if (leads_out) continue;
+        const std::string refusal = std::string(error_text(75)) + ": " + (folder / "pipe.nlo").string();
+        EXPECT_EQ(error_text_of([&] { atomic_write(p, "x"); }), refusal) << name;
+        EXPECT_EQ(error_text_of([&] { ReplacingFile f(p); }), refusal) << name;
     }
     EXPECT_TRUE(fs::is_fifo(folder / "pipe.nlo"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3); // no work file left
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include <set>
+#include <sys/stat.h>
 
 using namespace qx;
 using namespace qx::core;
@@ -235,10 +236,12 @@ TEST_F(FileCommandsTest, OnlyAModelFileOpensWhicheverWayItIsOpened) {
         const char* name;
         std::string content;
         bool opens;
+        bool fifo = false; // a FIFO of the name, never opened (it would wait)
     } files[] = {{"text", "Notes\nbuy milk\ncall back\n", false},
                  {"binary", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\b\x06"s, false},
                  {"older", "[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n", true},
-                 {"empty", "", true}};
+                 {"empty", "", true},
+                 {"fifo", "", false, true}};
     const std::function<void(const std::string&)> ways[] = {
         [&](const std::string& path) {
             ui_.answer(path);
@@ -254,7 +257,10 @@ TEST_F(FileCommandsTest, OnlyAModelFileOpensWhicheverWayItIsOpened) {
             const fs::path folder = models / (std::to_string(way) + f.name);
             fs::create_directory(folder);
             const std::string path = (folder / "x.qx1").string();
-            write_bytes(path, f.content);
+            if (f.fifo)
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            else
+                write_bytes(path, f.content);
             const std::string before = state().Model_Path_Name, shown = caption();
             ui_.calls.clear();
             ways[way](path);
@@ -265,10 +271,16 @@ TEST_F(FileCommandsTest, OnlyAModelFileOpensWhicheverWayItIsOpened) {
                 EXPECT_TRUE(ui_.messages().empty()) << where;
                 continue;
             }
+            // The recent list finds no file to open where it finds no regular one.
             EXPECT_EQ(ui_.messages(),
-                      std::vector<std::string>{path + " is not a model file of QX 1 or KD 5."})
+                      std::vector<std::string>{f.fifo && way == 1
+                                                   ? "Could not find " + path
+                                                   : path + " is not a model file of QX 1 or KD 5."})
                 << where;
-            EXPECT_EQ(read_bytes(path), f.content) << where;
+            if (f.fifo)
+                EXPECT_TRUE(fs::is_fifo(path)) << where;
+            else
+                EXPECT_EQ(read_bytes(path), f.content) << where;
             EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << where;
             EXPECT_EQ(state().Model_Path_Name, before) << where;
             EXPECT_EQ(caption(), shown) << where;

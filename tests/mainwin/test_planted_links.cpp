@@ -15,6 +15,7 @@
 #include "mainwin/start_up.h"
 #include "mainwin/window_stand_ins.h"
 #include "platform/error_scope.h"
+#include "mainwin/zone_text_files.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/process.h"
@@ -23,6 +24,8 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -306,13 +309,21 @@ TEST_F(PlantedLinks, TheSimulatorWritesNothingOutsideThroughALink) {
     set_program_starter(
         [&](const std::string& program, const std::vector<std::string>&, const fs::path& folder) {
             if (!program.starts_with("tervan")) return;
-            // As a program writes its files: by name, following links.
+            // As a program writes its files: by name, following links, in place.
             for (const std::string& o : outputs)
                 std::ofstream(folder / o, std::ios::binary) << "results of the run";
+            std::ofstream(folder / "demo.002", std::ios::binary) << "results of the run";
             written.push_back(program);
         });
     for (const Kind& k : kinds) {
         const fs::path folder = demo(std::string("run_") + k.name, outputs, k.dangling, k.absolute);
+        // Result files with a second name outside (a backup made with hard links): the backup
+        // keeps what it holds whether the run writes the file (".002") or not (".003").
+        const fs::path backup = outside / (std::string("run_") + k.name + "_backup");
+        for (const char* ext : {".002", ".003"}) {
+            write_bytes(folder / ("demo" + std::string(ext)), "results of an earlier run");
+            fs::create_hard_link(folder / ("demo" + std::string(ext)), backup.string() + ext);
+        }
         // The permeability is read through a link to a copy in a subfolder.
         fs::create_directory(folder / "inputs");
         fs::rename(folder / "demo.per", folder / "inputs" / "demo.per");
@@ -327,6 +338,10 @@ TEST_F(PlantedLinks, TheSimulatorWritesNothingOutsideThroughALink) {
         replaced(folder, outputs);
         for (const std::string& o : outputs)
             EXPECT_EQ(read_bytes(folder / o), "results of the run") << k.name << " " << o;
+        for (const char* ext : {".002", ".003"})
+            EXPECT_EQ(fs::hard_link_count(backup.string() + ext), 1u) << k.name << ext;
+        EXPECT_EQ(read_bytes(folder / "demo.002"), "results of the run") << k.name;
+        EXPECT_EQ(read_bytes(folder / "demo.003"), "results of an earlier run") << k.name;
         EXPECT_TRUE(fs::is_symlink(folder / "demo.per")) << k.name;
     }
     set_program_starter(nullptr);
@@ -368,6 +383,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         ErrorScope err{"test", "command", Trap::Next};
         err.step(f);
     };
+    const fs::path target = models / "target";
     const struct Command {
         const char* name;
         std::function<void()> run;
@@ -401,6 +417,14 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              w().item("run_field_generator")->trigger(); // as chosen from the menu
              set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
              QTest::qWait(200); // a program started would have written by now
+         }},
+        {"Save As",
+         [&] {
+             fs::create_directory(target);
+             ui_.answer((target / "Copy").string());
+             w().item("file_save_model_as")->trigger(); // as chosen from the menu
+             EXPECT_EQ(tree_bytes(target), Tree{});
+             EXPECT_EQ(std::distance(fs::directory_iterator(target), {}), 0); // no work folder
          }},
         {"Create TERVAN Inputfile",
          [&] {
@@ -625,6 +649,163 @@ TEST_F(PlantedLinks, AModelOnAFuseMountWithoutInodeNumbersTakesSaves) {
     EXPECT_TRUE(refused());
     EXPECT_EQ(tree_bytes(source / "other"), other_before);
 #endif
+// A folder the user picks that a link in the model folder leads out to ("runs" -> a folder on
+// another disk) is written where it leads, as any folder the user picks, and the user's spelling
+// is what is shown and recorded; a folder that is not there is named so.
+TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
+    const fs::path folder = demo("picks", {}, false, false);
+    const fs::path scratch = models / "scratch";
+    fs::create_directories(scratch / "v2");
+    fs::create_symlink("../scratch", folder / "runs");
+    const fs::path v2 = folder / "runs" / "v2";
+    write_bytes(models / "input.NML",
+                "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
+                "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
+                "# DELZ\r\n4*5.\r\n");
+    mainwin::Import_Model() = [](const std::string&, const std::string&) {
+        write_bytes(core::Companion_File(".qx1"),
+                    read_bytes(fs::path(QX_TEST_DATA) / ".." / ".." / "examples" / "demo.qx1"));
+        return true;
+    };
+    const auto import = [&](const fs::path& to) {
+        ui_.answer((models / "input.NML").string());
+        ui_.answer(to.string());
+        w().click("file_import_model");
+    };
+    const struct Command {
+        const char* name;
+        std::function<void(const fs::path& to)> run; // `to` less its extension
+        const char* extension;
+        bool opens; // the written model is the open one
+    } commands[] = {
+        {"Save As",
+         [&](const fs::path& to) {
+             ui_.answer(to.string());
+             w().click("file_save_model_as");
+         },
+         ".qx1", true},
+        {"New Model",
+         [&](const fs::path& to) {
+             ui_.answer(to.string());
+             w().click("file_new_model");
+         },
+         ".qx1", true},
+        {"Import", [&](const fs::path& to) { import(to.string() + ".qx1"); }, ".qx1", true},
+        {"Save Zones As",
+         [&](const fs::path& to) {
+             ui_.answer(to.string() + ".zon");
+             mainwin::value_zones_save_as_Click();
+         },
+         ".zon", false},
+    };
+    for (const Command& c : commands) {
+        open(folder / "demo.qx1");
+        ui_.calls.clear();
+        const std::string name = std::string("m") + std::to_string(&c - commands);
+        c.run(v2 / name);
+        for (const std::string& m : ui_.messages())
+            EXPECT_EQ(m.find("rror"), std::string::npos) << c.name << ": " << m;
+        EXPECT_TRUE(fs::is_regular_file(scratch / "v2" / (name + c.extension))) << c.name;
+        if (c.opens) EXPECT_EQ(state().Model_Path_Name, (v2 / (name + ".qx1")).string()) << c.name;
+        // A folder that is not there, through the link or not, is named as such.
+        if (!c.opens) continue;
+        for (const fs::path& missing : {folder / "runs" / "v3", models / "none"}) {
+            open(folder / "demo.qx1");
+            ui_.calls.clear();
+            c.run(missing / name);
+            const std::string said = "The folder " + missing.string() + " does not exist.";
+            const auto m = ui_.messages();
+            EXPECT_TRUE(std::any_of(m.begin(), m.end(), [&](const std::string& t) { return t == said; }))
+                << c.name << " " << missing << ": " << (m.empty() ? "" : m.back());
+            EXPECT_EQ(state().Model_Path_Name, (folder / "demo.qx1").string()) << c.name;
+        }
+    }
+    EXPECT_EQ(read_bytes(folder / "demo.qx1"), read_bytes(scratch / "v2" / "m0.qx1"));
+    mainwin::Import_Model() = nullptr;
+}
+
+// Save As into the open model's own folder by another spelling (a link to it on the way) finds it
+// the same folder: the shared files stay the files they are.
+TEST_F(PlantedLinks, SaveAsIntoTheModelsOwnFolderByAnotherSpellingCopiesNoSharedFile) {
+    const fs::path folder = demo("own", {}, false, false);
+    write_bytes(folder / "ghe.ini", "shared settings");
+    fs::create_symlink("own", models / "alias");
+    const auto inode = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    for (const auto& [opened, saved] :
+         {std::pair{models / "alias", folder}, std::pair{folder, models / "alias"}}) {
+        open(opened / "demo.qx1");
+        const auto before = inode(folder / "ghe.ini");
+        ui_.calls.clear();
+        const std::string name = opened == folder ? "second" : "third";
+        ui_.answer((saved / name).string());
+        w().click("file_save_model_as");
+        EXPECT_EQ(state().Model_Path_Name, (saved / (name + ".qx1")).string()) << opened;
+        EXPECT_TRUE(fs::is_regular_file(folder / (name + ".qx1"))) << opened;
+        EXPECT_EQ(inode(folder / "ghe.ini"), before) << opened;
+        EXPECT_EQ(read_bytes(folder / "ghe.ini"), "shared settings") << opened;
+    }
+}
+
+// A second program swaps a file a command copies for a link out just before the copy opens it:
+// the copy is refused naming the file, or is a copy of the real file; never a byte from outside.
+TEST_F(PlantedLinks, AFileSwappedForALinkOutAtItsCopyGivesNoOutsideByte) {
+    const fs::path target = models / "target";
+    const struct Case {
+        const char* name;
+        const char* swapped; // the file of the model folder swapped at its copy's open
+        std::function<void(const fs::path& folder)> run;
+    } cases[] = {
+        {"Save As", "demo.hea",
+         [&](const fs::path& folder) {
+             open(folder / "demo.qx1");
+             ui_.answer((target / "Copy").string());
+             w().click("file_save_model_as");
+         }},
+        {"New Model", "demo.upl",
+         [&](const fs::path& folder) {
+             ui_.answer((folder / "demo").string());
+             ui_.answer(MsgAnswer::Yes); // replace the existing model
+             w().click("file_new_model");
+         }},
+        {"Starting Heads, the editor's backup", "demo.hea",
+         [&](const fs::path& folder) {
+             open(folder / "demo.qx1");
+             mainwin::editor_stand_ins() = {};
+             item("Parameters_Starting_heads")->trigger();
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = demo("swap" + std::to_string(++n), {}, false, false);
+        const std::string secret = "outside secret " + std::to_string(n);
+        write_bytes(outside / ("secret" + std::to_string(n)), secret);
+        fs::remove_all(target);
+        fs::create_directory(target);
+        const Tree before = tree_bytes(outside);
+        bool swapped = false;
+        Copy_Source_Open_Hook = [&](const fs::path& p) {
+            if (swapped || p.filename() != c.swapped) return;
+            swapped = true;
+            fs::rename(folder / c.swapped, folder / (std::string(c.swapped) + ".real"));
+            fs::create_symlink("../outside/secret" + std::to_string(n), folder / c.swapped);
+        };
+        ui_.calls.clear();
+        c.run(folder);
+        Copy_Source_Open_Hook = nullptr;
+        EXPECT_TRUE(swapped) << c.name;
+        EXPECT_EQ(tree_bytes(outside), before) << c.name;
+        for (const fs::path& f : {folder, target})
+            for (const auto& [file, bytes] : tree_bytes(f))
+                EXPECT_EQ(bytes.find(secret), std::string::npos) << c.name << ": " << file;
+        const std::string refusal = link_out_text(folder / c.swapped);
+        const auto m = ui_.messages();
+        EXPECT_TRUE(std::any_of(m.begin(), m.end(),
+                                [&](const std::string& t) { return t.find(refusal) != std::string::npos; }))
+            << c.name << ": " << (m.empty() ? "" : m.back());
+    }
 }
 
 } // namespace

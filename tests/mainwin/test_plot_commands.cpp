@@ -152,6 +152,18 @@ TEST_F(PlotCommands, SavePlotAsWritesDxfAndHpglThatOutsideReadersLoad) {
     EXPECT_EQ(s.Plot_Output_Type, 0);
 }
 
+// A folder the user picks that a link in the model folder leads out to (runs on another disk)
+// takes the plot, as any folder the user picks.
+TEST_F(PlotCommands, SavePlotAsIntoAFolderALinkLeadsOutToWritesThere) {
+    test::TempDir scratch;
+    fs::create_directories(scratch / "v2");
+    fs::create_symlink(scratch.path(), model / "runs");
+    save_plot(0, model / "runs" / "v2" / "heads.dxf");
+    EXPECT_EQ(ui_.messages(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_regular_file(scratch / "v2" / "heads.dxf"));
+    EXPECT_TRUE(fs::is_symlink(model / "runs"));
+}
+
 TEST_F(PlotCommands, InTheRealWorldViewTheBitmapHasTheWorksheetsSize) {
     w().click("options_display_mode_global");
     ASSERT_TRUE(w().ticked("options_display_mode_global"));

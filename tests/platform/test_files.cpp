@@ -108,21 +108,39 @@ TEST(Files, AtomicReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// The text of the run-time error `f` raises, with its number in front ("75: ..."); empty when none.
+template <class F> std::string numbered_error_of(F&& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return std::to_string(e.number()) + ": " + e.text();
+    }
+    return {};
+}
+
+// Every refusal names the file: "75: Path/File access error: <file>".
 TEST(Files, AFailedReplaceKeepsTheOldFile) {
     TempDir dir;
-    EXPECT_EQ(error_of([&] { atomic_write(dir / "missing" / "m.typ", "x"); }), 75);
+    const auto refusal = [](const std::filesystem::path& p) {
+        return "75: Path/File access error: " + p.string();
+    };
+    EXPECT_EQ(numbered_error_of([&] { atomic_write(dir / "missing" / "m.typ", "x"); }),
+              refusal(dir / "missing" / "m.typ"));
     std::filesystem::create_directory(dir / "m.mco");
-    EXPECT_EQ(error_of([&] { atomic_write(dir / "m.mco", "x"); }), 75);
+    EXPECT_EQ(numbered_error_of([&] { atomic_write(dir / "m.mco", "x"); }), refusal(dir / "m.mco"));
+    EXPECT_EQ(numbered_error_of([&] { ReplacingFile f(dir / "m.mco"); }), refusal(dir / "m.mco"));
     if (geteuid() == 0) return; // root writes into read-only folders and files
     write_bytes(dir / "locked.typ", "old");
     chmod((dir / "locked.typ").c_str(), 0444);
-    EXPECT_EQ(error_of([&] { atomic_write(dir / "locked.typ", "new"); }), 75);
+    EXPECT_EQ(numbered_error_of([&] { atomic_write(dir / "locked.typ", "new"); }),
+              refusal(dir / "locked.typ"));
     EXPECT_EQ(read_bytes(dir / "locked.typ"), "old");
     auto ro = dir / "ro";
     std::filesystem::create_directory(ro);
     write_bytes(ro / "m.typ", "old");
     chmod(ro.c_str(), 0555);
-    EXPECT_EQ(error_of([&] { atomic_write(ro / "m.typ", "new"); }), 75);
+    EXPECT_EQ(numbered_error_of([&] { atomic_write(ro / "m.typ", "new"); }), refusal(ro / "m.typ"));
+    EXPECT_EQ(numbered_error_of([&] { atomic_write(ro / "new.typ", "new"); }), refusal(ro / "new.typ"));
     chmod(ro.c_str(), 0755);
     EXPECT_EQ(read_bytes(ro / "m.typ"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ro), {}), 1);
@@ -161,11 +179,14 @@ TEST(Files, AFailedReplaceByAStreamIsRefusedForAReadOnlyFile) {
     write_bytes(dir / "locked.dxf", "old");
     chmod((dir / "locked.dxf").c_str(), 0444);
     EXPECT_EQ(replace_check(dir / "locked.dxf"), 70);
-    EXPECT_EQ(error_of([&] { ReplacingFile f(dir / "locked.dxf"); }), 70);
+    EXPECT_EQ(numbered_error_of([&] { ReplacingFile f(dir / "locked.dxf"); }),
+              "70: Permission denied: " + (dir / "locked.dxf").string());
     auto ro = dir / "ro";
     std::filesystem::create_directory(ro);
     chmod(ro.c_str(), 0555);
     EXPECT_EQ(replace_check(ro / "new.dxf"), 70);
+    EXPECT_EQ(numbered_error_of([&] { ReplacingFile f(ro / "new.dxf"); }),
+              "70: Permission denied: " + (ro / "new.dxf").string());
     chmod(ro.c_str(), 0755);
     EXPECT_EQ(read_bytes(dir / "locked.dxf"), "old");
 }

@@ -47,9 +47,8 @@ std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
 }
 
 void copy_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    refuse_link_out(from);
-    if (!file_exists(from)) qx::raise(missing_file_error(from));
-    atomic_write(to, read_whole_file(from));
+    // Read from one open of the source, so the copy holds what was checked.
+    atomic_write(to, read_copy_source(from));
 }
 
 } // namespace qx::core::dataset

@@ -55,8 +55,10 @@ std::vector<fs::path> Folder_Entries_Named(const fs::path& folder, const std::ve
 void Clear_Program_Output_Links(const fs::path& folder) {
     for (const fs::path& entry :
          Folder_Entries_Named(folder, Program_Output_Names(fs::path(Model_Stem()).filename().string()))) {
-        std::error_code ec;
-        if (fs::is_symlink(fs::symlink_status(entry, ec))) empty_link_out(entry);
+        // As an append would take it: a link out becomes an empty file, a file with several names
+        // (a link into the folder leading to one) a copy of its own, so that the program's writes
+        // in place reach no other name and lose no results it does not write this run.
+        file_to_write(entry, WriteUse::Append);
     }
 }
 

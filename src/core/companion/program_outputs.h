@@ -1,8 +1,9 @@
 #pragma once
 // The files that the programs a command starts in the model folder write (the simulator and
 // TimeInfo beside it, MIRTAL, PHREEQC, the field tools): one list, from which the readers of those
-// files take their names, and which is cleared of links leading out of the folder before any of
-// the programs starts, so that none of them writes outside through a link it finds there.
+// files take their names, and which is cleared of links leading out of the folder and of second
+// names before any of the programs starts, so that none of them writes outside through a link it
+// finds there or into another name of a file.
 
 #include <filesystem>
 #include <string>
@@ -34,11 +35,12 @@ std::vector<std::string> Program_Output_Names(const std::string& stem);
 std::vector<std::filesystem::path> Folder_Entries_Named(const std::filesystem::path& folder,
                                                         const std::vector<std::string>& names);
 
-// Before a program starts in `folder`, the open model's folder: every symbolic link there that
-// leads out of the folder (files.h, leads_out) and bears one of Program_Output_Names of the open
-// model, without regard to case, is replaced by an empty regular file. Links of every other name
-// stay. Raises the run-time error of a folder that cannot be listed and 75 naming a link that
-// cannot be replaced; the program is then not started.
+// Before a program starts in `folder`, the open model's folder: of the entries there that bear
+// one of Program_Output_Names of the open model, without regard to case, every symbolic link that
+// leads out of the folder (files.h, leads_out) is replaced by an empty regular file, and every
+// regular file with more than one name (also where a link into the folder leads) by a copy of its
+// own. Entries of every other name stay. Raises the run-time error of a folder that cannot be
+// listed and 75 naming a file that cannot be replaced; the program is then not started.
 void Clear_Program_Output_Links(const std::filesystem::path& folder);
 
 } // namespace qx::core

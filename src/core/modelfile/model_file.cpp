@@ -194,11 +194,15 @@ void Verify_Model_File(const std::string& model_file) {
 
 namespace {
 
-// Whether the file may be a model file: an empty one (a new model), or one without a zero byte in
-// which the profile reader finds a section that Write_Model_File writes. Any other file is not
-// opened, so nothing writes into it or beside it.
+// Whether the file may be a model file: a missing or empty one (a new model), or one without a
+// zero byte in which the profile reader finds a section that Write_Model_File writes. Any other
+// file, and a name that is no regular file (a FIFO, a folder), is not opened, so nothing writes
+// into it or beside it.
 bool model_file_content(const std::string& model_file) {
-    if (!find_nocase(model_file)) return true;
+    if (!find_nocase(model_file)) {
+        std::error_code ec;
+        return !fs::exists(fs::status(model_file, ec)); // never opened: a FIFO would wait
+    }
     const std::string bytes = read_whole_file(model_file);
     if (bytes.empty()) return true;
     if (bytes.find('\0') != std::string::npos) return false;

@@ -5,6 +5,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "platform/ui.h"
@@ -122,6 +123,7 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
     FileName = *path;
     FileTitle = fs::path(*path).filename().string();
     remember_folder(*path);
+    user_picked(*path); // a folder a link leads out to is written as the user sees it
 }
 
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,
@@ -158,6 +160,7 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     FileName = *path;
     FileTitle = fs::path(*path).filename().string();
     remember_folder(*path);
+    user_picked(*path); // a folder a link leads out to is written as the user sees it
 }
 
 void Reset_File_Dialog() {

@@ -136,7 +136,9 @@ TEST_F(SettingsFilesTest, AFailedOptionFileWriteIsReported) {
     open_model(dir / "gone" / "a.qx1");
     EXPECT_FALSE(Save_IZV_Data("PICARD", "MAXIT", "25"));
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0], "module: GLO\r\nfunction: Save_IZV_Data\r\n\r\n75: Path/File access error");
+    EXPECT_EQ(ui.messages()[0], "module: GLO\r\nfunction: Save_IZV_Data\r\n\r\n75: Path/File access error\r\n"
+                                "case variable: Path/File access error: " +
+                                    (dir / "gone" / "a.izv").string());
 }
 
 } // namespace

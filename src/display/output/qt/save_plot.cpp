@@ -11,6 +11,7 @@
 #include "display/worksheet/zone_drawing.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/qt/canvas_widget.h"
@@ -218,6 +219,7 @@ void Save_Worksheet_Plot::SavePlotButton_Click(int Index) {
         // The file is written beside the old one and put in its place at the end: here only the
         // name is checked, and an existing file stays as it is.
         const std::string path = Save_file_->text().toStdString();
+        user_picked(path); // a folder a link leads out to is written as the user sees it
         if (replace_check(path) != 0) {
             ui().beep();
             ui().message_box("The file " + path + " cannot be written.", MsgButtons::OK,
