@@ -311,7 +311,7 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
 }
 
 void atomic_write(const fs::path& p, std::string_view bytes) {
-    // Every failure is error 75, as a failed write of the file itself was.
+    // Every failure is error 75, as a failed write of the file itself was (61 for a full disk).
     if (p.filename().empty()) raise(75);
     const fs::path file = file_to_write(p, WriteUse::Replace);
     std::error_code ec;
@@ -330,7 +330,8 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
     if (!err && root_rename(tmp, file) != 0) err = errno;
     if (err) {
         root_unlink(tmp);
-        raise_for_file(75, p, file);
+        // A failed write names the file; a full disk or quota says so.
+        raise_naming(err == ENOSPC || err == EDQUOT ? 61 : 75, file);
     }
     flush_folder(folder_of(file));
 }

@@ -84,7 +84,8 @@ void flush_folder(const fs::path& folder);
 
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
 // over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,
-// the old file stays as it was and run-time error 75 goes to the caller; a file we may not write
+// the old file stays as it was and run-time error 75 goes to the caller (61 where the disk or the
+// quota is full; a failed write of the bytes names the file); a file we may not write
 // (read-only) is refused the same way. `p` is used as given; callers resolve the case first. A
 // link is written as file_to_write says: one into its own folder where it leads (the temporary
 // file goes beside the linked file, and a failure there names that file), any other is replaced.
