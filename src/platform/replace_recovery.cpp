@@ -110,8 +110,9 @@ KeptJournal kept(const Journal& j, const std::string& id,
         for (fs::directory_iterator it(aside, ec), end; !ec && it != end; it.increment(ec))
             inside.push_back(it->path());
         std::sort(inside.begin(), inside.end());
-        for (const fs::path& p : inside)
-            k.waiting.push_back({j.folder / p.filename(), p, false, j.found.path});
+        for (const fs::path& p : inside) // a second name of the file in place is no earlier version
+            if (inode_of(j.folder / p.filename()) != inode_of(p))
+                k.waiting.push_back({j.folder / p.filename(), p, false, j.found.path});
     }
     return k;
 }

@@ -587,6 +587,13 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
                   1)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
+        // Each file not in place is named with where its earlier version waits; one in place is not.
+        const std::string text = ui_.messages().empty() ? std::string() : ui_.messages().back();
+        EXPECT_NE(text.find("\n" + (folder / "copy.per").string() + ": its earlier version waits in " +
+                            (aside / "copy.per").string()),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text;
     }
 
     // With no aside of its id, a damaged journal is only a leftover: it goes without a word.
@@ -1037,6 +1044,10 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
         refused_once("Import");
         expect(recover_model_files(hidden / "demo.qx1").running == std::vector<fs::path>{unopenable},
                "an unopenable journal of a running process");
+        open(hidden / "demo.qx1"); // named with that process
+        expect(messages_with(kUnderWay + unopenable.string() + ". It is process " +
+                             std::to_string(::getppid()) + " of this machine.") == 1,
+               "the process named: " + testing::PrintToString(ui_.messages()));
         // The journal not his own is named and never acted on.
         const RecoveryReport other = recover_model_files(others / "demo.qx1");
         expect(other.read_only.size() == 1 && other.restored.empty(), "another's journal is read only");
