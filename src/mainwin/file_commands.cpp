@@ -113,8 +113,9 @@ void file_new_model_Click() {
         return;
 
     // A change to files of this name that a crash stopped is undone first, so that its journal
-    // never undoes anything of the new model.
-    recover_model_files(path);
+    // never undoes anything of the new model; a journal left is named once, and while another
+    // program changes the files nothing is made.
+    if (!core::Recover_Model_Files(path)) return;
     // The new model is built in a folder of its own under its final names and replaces the files
     // of the name in one change once its model file is written: until then the folder and the
     // open model stay as they are.
@@ -198,7 +199,8 @@ void file_open_model_Click() {
     // again: each message is shown once).
     core::Recovery_Messages_Once once;
     const RootSwitch opening(fs::path(path).parent_path()); // what the opening writes goes there
-    core::Recover_Model_Files(path);
+    // While another program changes its files, nothing is opened or written.
+    if (!core::Recover_Model_Files(path)) return;
     if (!core::Model_File_Accepted(path)) return;
     core::Log_Model_Opened(path);
     complete_property_file(path);
@@ -217,7 +219,8 @@ void RecentUsed_Click(std::int16_t Index) {
     // What a crash left of a change to its files is undone before it is looked for and read.
     core::Recovery_Messages_Once once;
     const RootSwitch opening(fs::path(path).parent_path()); // what the opening writes goes there
-    if (!path.empty()) core::Recover_Model_Files(path);
+    // While another program changes its files, nothing is opened or written, and the entry stays.
+    if (!path.empty() && !core::Recover_Model_Files(path)) return;
     if (core::File_Exists(path)) {
         if (core::Model_File_Accepted(path)) {
             complete_property_file(path);

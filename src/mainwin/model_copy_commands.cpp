@@ -12,6 +12,7 @@
 #include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
 #include "core/startup/model_path_check.h"
+#include "core/startup/model_recovery.h"
 #include "core/startup/open_model.h"
 #include "core/state/state.h"
 #include "display/worksheet/delete_model_files.h"
@@ -193,6 +194,9 @@ void file_import_model_Click() {
             return;
         }
 
+        // What a crash left of a change to the target's files is undone first and a journal left is
+        // named once; while another program changes them, nothing is imported.
+        if (!core::Recover_Model_Files(target)) return;
         // The new model is built in a folder of its own under its final names and replaces the
         // target's files only when it is complete; until then the open model stays as it is.
         Open_Model_Keeper kept;
@@ -282,6 +286,11 @@ void file_save_model_as_Click() {
         }
         if (!core::Model_Path_Accepted(path, "Save Model As")) return;
         if (!core::Model_Name_Accepted(path, "Save Model As")) return;
+        // What a crash left of a change to the target's files is undone first and a journal left is
+        // named once (the opening of the copy says nothing again); while another program changes
+        // them, nothing is copied.
+        core::Recovery_Messages_Once once;
+        if (!core::Recover_Model_Files(path)) return;
         // The copy is made whole in a folder of its own and then replaces another model of that
         // name (none of whose datasets stays beside it) and the shared files in one step: a copy
         // that fails leaves the target folder as it was.

@@ -141,12 +141,7 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         }
 
     ReplaceJournal journal(target_, id_, entries);
-    // A change started meanwhile holds its journal's lock now: then this one goes no further.
-    // What this look found is what it refuses for: the other change may end meanwhile.
-    if (const auto running = changes_under_way(target_, journal.path()); !running.empty()) {
-        journal.remove();
-        raise_change_under_way(running.front());
-    }
+    claim_change(journal, target_);
     ec.clear();
     int made = -1;
     try {
@@ -161,35 +156,51 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),
               "No work folder can be made beside " + target_.string() + ".");
     }
-    std::size_t done = 0;
-    for (; done < entries.size(); ++done) {
-        const JournalEntry& e = entries[done];
-        if (from[done].empty()) {
-            change_rename(e.target, e.aside, ec);
-        } else {
-            if (e.had_old) keep_aside(to[done], e.aside, ec);
-            if (!ec) change_rename(from[done], to[done], ec);
-        }
-        if (ec) break;
-    }
-    const std::error_code step_error = ec;
-    if (done == entries.size()) {
-        // Every folder the change touched is on the disk before its journal goes.
-        std::set<fs::path> folders{folder.empty() ? fs::path(".") : folder, aside, folder_};
-        for (const fs::path& t : to)
-            folders.insert(t.parent_path().empty() ? fs::path(".") : t.parent_path());
+    // Every folder the change touches: the model's, the aside folder, the staging folder, and the
+    // folder of each file it moves (a link into a subfolder leads there).
+    std::set<fs::path> folders{folder.empty() ? fs::path(".") : folder, aside, folder_};
+    for (const fs::path& t : to)
+        folders.insert(t.parent_path().empty() ? fs::path(".") : t.parent_path());
+    const auto flush_all = [&folders] {
         for (const fs::path& f : folders)
             flush_folder(f);
+    };
+    // Every old file that is replaced is kept aside first, and the asides are on the disk before
+    // anything moves; then the older files go aside and each staged file takes its place.
+    std::size_t failed_at = entries.size(); // the step that failed; none: the journal stayed
+    for (std::size_t i = 0; i < entries.size() && failed_at == entries.size(); ++i)
+        if (!from[i].empty() && entries[i].had_old) {
+            keep_aside(to[i], entries[i].aside, ec);
+            if (ec) failed_at = i;
+        }
+    if (failed_at == entries.size()) {
+        flush_all();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (from[i].empty())
+                change_rename(entries[i].target, entries[i].aside, ec);
+            else
+                change_rename(from[i], to[i], ec);
+            if (ec) {
+                failed_at = i;
+                break;
+            }
+        }
+    }
+    const std::error_code step_error = ec;
+    if (failed_at == entries.size()) {
+        // Every folder the change touched is on the disk before its journal goes.
+        flush_all();
         if (journal.remove()) {
             change_remove(aside);
             return;
         }
     }
 
-    // Everything goes back, the failed step first.
+    // Everything goes back, the last entry first, and is on the disk before the journal goes.
     bool all_back = true;
-    for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;)
+    for (std::size_t i = entries.size(); i-- > 0;)
         all_back = put_back(entries[i]) < PutBack::Failed && all_back;
+    flush_all();
     if (!all_back) {
         // The earlier files that could not go back wait in the aside folder, and the journal stays
         // for the next opening of the model, which tries again.
@@ -199,9 +210,10 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     }
     journal.remove();
     root_remove_all(aside);
-    if (done == entries.size()) raise(75, std::string(error_text(75)) + ": " + journal.path().string());
-    const fs::path& moved = from[done].empty() ? entries[done].target : from[done];
-    const fs::path& dest = from[done].empty() ? entries[done].aside : to[done];
+    if (failed_at == entries.size()) raise(75, std::string(error_text(75)) + ": " + journal.path().string());
+    const bool goes = from[failed_at].empty();
+    const fs::path& moved = goes ? entries[failed_at].target : from[failed_at];
+    const fs::path& dest = goes ? entries[failed_at].aside : to[failed_at];
     raise(error_number_for(step_error, 75), "Could not move " + moved.string() + " to " + dest.string());
 }
 

@@ -28,13 +28,14 @@ public:
     // model's stem, and each staged file named in `shared` (the folder's files that models share), replaces
     // the file of its name (found without regard to case, the exact spelling first; the staged spelling when
     // none exists), the model file last. Each file is replaced by one rename; the old ones wait in an aside
-    // folder under their own names (as hard links) and a journal beside the target lists them until all are
-    // in place, so that a program stopped in the middle is undone when the model is next opened. All or
-    // nothing: when a step fails, every file moved so far goes back and the error is raised. A file
+    // folder under their own names (as hard links, all made and flushed before the first rename) and a
+    // journal beside the target lists them until all are in place, so that a program stopped in the middle
+    // is undone when the model is next opened. All or nothing: when a step fails, every file moved so far
+    // goes back, on the disk before the journal goes, and the error is raised. A file
     // that is none a change of the model writes (change_names.h), and two entries that change one
     // file (same_file) or keep their old files under one name, are refused with 75 before anything
-    // moves; so is a commit while another change of the model is under way (refuse_change_under_way,
-    // replace_recovery.h).
+    // moves; so is a commit while another change of the model is under way (refuse_change_under_way
+    // and claim_change, replace_recovery.h).
     void commit(const std::vector<std::filesystem::path>& retired,
                 const std::vector<std::string>& shared = {});
 

@@ -396,7 +396,8 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
 }
 
 void atomic_write(const fs::path& p, std::string_view bytes) {
-    // Every failure is error 75, as a failed write of the file itself was, naming the file.
+    // Every failure is error 75 naming the file, as a failed write of the file itself was (61 for a
+    // full disk or quota).
     if (p.filename().empty()) raise_naming(75, p);
     const fs::path file = file_to_write(p, WriteUse::Replace);
     std::error_code ec;
@@ -415,7 +416,8 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
     if (!err && root_rename(tmp, file) != 0) err = errno;
     if (err) {
         root_unlink(tmp);
-        raise_naming(75, file);
+        // A failed write names the file; a full disk or quota says so.
+        raise_naming(err == ENOSPC || err == EDQUOT ? 61 : 75, file);
     }
     flush_folder(folder_of(file));
 }

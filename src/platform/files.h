@@ -109,10 +109,11 @@ void flush_folder(const fs::path& folder);
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed
 // over `p`, keeping the permission bits of the old file. On failure the temporary file is removed,
 // the old file stays as it was and run-time error 75 naming the file goes to the caller ("Path/File
-// access error: <file>"); a name that is no regular file (a FIFO) and a file or folder we may not
-// write (read-only) are refused the same way. `p` is used as given; callers resolve the case
-// first. A link is written as file_to_write says: one into its own folder where it leads (the
-// temporary file goes beside the linked file, and a failure names that file), any other is replaced.
+// access error: <file>"; 61 where the disk or the quota is full); a name that is no regular file (a
+// FIFO) and a file or folder we may not write (read-only) are refused the same way. `p` is used as
+// given; callers resolve the case first. A link is written as file_to_write says: one into its own
+// folder where it leads (the temporary file goes beside the linked file, and a failure names that
+// file), any other is replaced.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
 // Tests make a whole-file write fail through this hook: atomic_write calls it with the file it

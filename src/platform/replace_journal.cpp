@@ -128,10 +128,13 @@ int write_locked(const fs::path& model, const fs::path& journal, const std::stri
     int fd = -1;
     for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
         temp = work_path(model, WorkKind::Temporary, new_work_id());
-        fd = root_open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = root_open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return -1;
+    // Readable by all, whatever the umask, so that another user can test its lock; it holds file
+    // names and inode numbers only.
+    ::fchmod(fd, 0644);
     lock_file(fd); // a new file: taken, or a file system that takes none
     bool ok = write_all(fd, text) && ::fsync(fd) == 0;
     if (ok) {
@@ -348,29 +351,40 @@ parse_journal(const std::string& bytes, const fs::path& folder,
     return c;
 }
 
-JournalLock test_journal_lock(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT ? JournalLock::Gone : JournalLock::Untestable;
+namespace {
+
+// Whether another open file description holds a lock on the open file `fd`, tested without
+// taking one (any open mode will do).
+JournalLock lock_of(int fd) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    const int got = ::fcntl(fd, F_OFD_GETLK, &lock);
-    ::close(fd);
-    if (got != 0) return JournalLock::Untestable;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return JournalLock::Untestable;
     return lock.l_type == F_UNLCK ? JournalLock::Free : JournalLock::Held;
+}
+
+} // namespace
+
+JournalLock test_journal_lock(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? JournalLock::Gone : JournalLock::Untestable;
+    const JournalLock lock = lock_of(fd);
+    ::close(fd);
+    return lock;
 }
 
 FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    bool writable = false;
     try {
         fd_ = root_open(path, O_RDWR | kFlags);
+        writable = fd_ >= 0;
+        // Another user's journal, or one on a file system mounted read-only, is read but not acted on.
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd_ = root_open(path, O_RDONLY | kFlags);
     } catch (const Refusal&) {
         return; // its folder is no longer the one held: not acted on, named as left
     }
-    bool writable = fd_ >= 0;
-    // Another user's journal, or one on a file system mounted read-only, is read but not acted on.
-    if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        fd_ = ::open(path.c_str(), O_RDONLY | kFlags);
     if (fd_ < 0) {
         if (errno == ENOENT) state_ = State::Vanished;
         return;
@@ -378,8 +392,20 @@ FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     struct stat opened {
     }, named{};
     if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-    if (!writable) {
-        const JournalLock lock = test_journal_lock(path);
+    const auto names_it = [&] {
+        return ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+               named.st_ino == opened.st_ino;
+    };
+    // Only the user's own journal is acted on: a file of one name, of this user, that no one else may
+    // write. Any other is read to be named, its lock tested on this very file.
+    own_ =
+        opened.st_nlink == 1 && opened.st_uid == ::geteuid() && (opened.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (!writable || !own_) {
+        if (!names_it()) {
+            state_ = State::Moved;
+            return;
+        }
+        const JournalLock lock = lock_of(fd_);
         if (lock == JournalLock::Held) {
             state_ = State::Held;
             return;
@@ -396,9 +422,7 @@ FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     }
     // Only now, with the lock taken, does the name's file count: a journal put in its place
     // before the lock is not the one locked.
-    const bool same =
-        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-    state_ = !same ? State::Moved : lock == Lock::Taken ? State::Locked : State::Unlockable;
+    state_ = !names_it() ? State::Moved : lock == Lock::Taken ? State::Locked : State::Unlockable;
 }
 
 FoundJournal::~FoundJournal() {

@@ -139,7 +139,8 @@ public:
         Locked,     // ours while this lives: the name still names the locked file
         Held,       // its lock is held: the change is under way
         Unlockable, // the file system takes no lock; read it by its name's process
-        ReadOnly,   // opened for reading only, its lock free or untested: it can be read, not acted on
+        ReadOnly,   // opened for reading only, or not the user's own (another's file, one with another
+                    // name, one others may write); its lock free or untested: read, never acted on
         Moved,      // its name no longer names the file opened
         Vanished,   // gone since the folder was listed
         Unopened,   // not a regular file that can be opened
@@ -153,6 +154,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // For ReadOnly: whether its lock could be tested (and was free).
     bool lock_tested() const { return lock_tested_; }
+    // Whether it is the user's own: a regular file with one link, owned by the user running the
+    // program, that neither the group nor others may write.
+    bool own() const { return own_; }
     // The journal's bytes, read through the open file; nothing when it cannot be read.
     std::optional<std::string> bytes() const;
     // Removes the journal, still holding its lock. False when it cannot be removed.
@@ -165,7 +169,7 @@ private:
     std::filesystem::path path_;
     int fd_ = -1, new_fd_ = -1;
     State state_ = State::Unopened;
-    bool lock_tested_ = false;
+    bool lock_tested_ = false, own_ = false;
 };
 
 } // namespace qx

@@ -82,13 +82,70 @@ fs::path waits_in(const JournalEntry& e, const fs::path& aside_folder) {
     return plain(e.aside.parent_path()) == plain(aside_folder) ? aside_folder : e.aside;
 }
 
-// The aside copies and folders of the call `id` beside the model, where the earlier files wait.
-KeptJournal kept(const Journal& j, const std::string& id) {
-    KeptJournal k{j.found.path, {}};
+// The aside copies and folders of the call `id` beside the model, where the earlier files wait,
+// and the files whose earlier version waits there: those `entries` name, where it has any, else
+// one for each file found aside.
+KeptJournal kept(const Journal& j, const std::string& id,
+                 const std::vector<JournalEntry>* entries = nullptr) {
+    KeptJournal k{j.found.path, {}, {}};
     for (const Found& f : j.work)
         if (f.name.kind == WorkKind::Aside && f.name.id == id) k.asides.push_back(f.path);
     std::sort(k.asides.begin(), k.asides.end());
+    if (entries) {
+        // A file not in place: its earlier version waits aside, and the file is not that version.
+        for (const JournalEntry& e : *entries)
+            if ((e.had_old || e.gone) && inode_of(e.aside) != 0 &&
+                (e.old_file == 0 || inode_of(moved_file(e)) != e.old_file))
+                k.waiting.push_back({e.target, e.aside, false, j.found.path});
+        return k;
+    }
+    for (const fs::path& aside : k.asides) {
+        std::error_code ec;
+        if (fs::symlink_status(aside, ec).type() != fs::file_type::directory) {
+            const auto w = parse_work_name(aside.filename().string());
+            k.waiting.push_back({j.folder / w->base, aside, false, j.found.path});
+            continue;
+        }
+        std::vector<fs::path> inside;
+        for (fs::directory_iterator it(aside, ec), end; !ec && it != end; it.increment(ec))
+            inside.push_back(it->path());
+        std::sort(inside.begin(), inside.end());
+        for (const fs::path& p : inside) // a second name of the file in place is no earlier version
+            if (inode_of(j.folder / p.filename()) != inode_of(p))
+                k.waiting.push_back({j.folder / p.filename(), p, false, j.found.path});
+    }
     return k;
+}
+
+// Whether the entry never moved anything: no aside of it exists, and its new file, where it has
+// one, still waits where it was written (`waiting`: the inode numbers of the call's staged and
+// temporary files). Such an entry is done, whatever its target is now.
+bool never_moved(const JournalEntry& e, const std::set<std::uint64_t>& waiting) {
+    if (inode_of(e.aside) != 0) return false;
+    return e.gone || (e.new_file != 0 && waiting.count(e.new_file));
+}
+
+// The inode numbers of the regular files the call `id` wrote and has not moved yet: those of its
+// staging folder (a real folder) and its temporary files beside the entries' targets.
+std::set<std::uint64_t> waiting_new_files(const JournalContents& c, const fs::path& model_file) {
+    std::set<std::uint64_t> out;
+    const auto add = [&out](const fs::path& p) {
+        std::error_code ec;
+        if (fs::symlink_status(p, ec).type() == fs::file_type::regular) out.insert(inode_of(p));
+    };
+    const fs::path staging = work_path(model_file, WorkKind::Staging, c.id);
+    std::error_code ec;
+    if (fs::symlink_status(staging, ec).type() == fs::file_type::directory)
+        for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
+            add(it->path());
+    for (const JournalEntry& e : c.entries)
+        add(work_path(e.target, WorkKind::Temporary, c.id));
+    out.erase(0);
+    return out;
+}
+
+fs::path folder_of(const fs::path& p) {
+    return p.parent_path().empty() ? fs::path(".") : p.parent_path();
 }
 
 // Every file the journal names stays, and every work file of its id (the caller keeps those).
@@ -103,6 +160,12 @@ void keep_named(const Journal& j, const JournalContents& c) {
 bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, RecoveryReport& report) {
     const std::string& id = c.id;
     const fs::path aside_folder = work_path(model_file, WorkKind::Aside, id);
+    // Every folder a put-back changes: a target's (through a link, where it leads) and its aside's.
+    std::set<fs::path> folders{folder_of(model_file)};
+    for (const JournalEntry& e : c.entries) {
+        folders.insert(folder_of(moved_file(e)));
+        folders.insert(folder_of(e.aside));
+    }
     std::vector<JournalEntry> left;
     for (auto it = c.entries.rbegin(); it != c.entries.rend(); ++it) {
         const PutBack done = put_back(*it);
@@ -115,7 +178,7 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
         case PutBack::Failed: // tried again at the next opening
         case PutBack::Left:   // another program changed it meanwhile: never settled silently
             left.insert(left.begin(), *it);
-            report.not_restored.push_back({it->target, waits_in(*it, aside_folder), false, journal.path()});
+            report.not_restored.push_back({it->target, it->aside, false, journal.path()});
             break;
         case PutBack::Missing: // what is missing can never be put back
             report.not_restored.push_back({it->target, waits_in(*it, aside_folder), true, {}});
@@ -126,13 +189,14 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
     for (const JournalEntry& e : c.entries)
         remove_if(work_path(e.target, WorkKind::Temporary, id), fs::file_type::regular);
     remove_if(work_path(model_file, WorkKind::Staging, id), fs::file_type::directory);
+    // What was put back is on the disk before its journal changes or goes.
+    for (const fs::path& f : folders)
+        if (fs::is_directory(f)) flush_folder(f);
     if (!left.empty()) {
         c.entries = std::move(left);
         journal.rewrite(c);
         return false;
     }
-    // What was put back is on the disk before its journal goes.
-    flush_folder(model_file.parent_path().empty() ? fs::path(".") : model_file.parent_path());
     std::error_code ec;
     if (fs::symlink_status(aside_folder, ec).type() == fs::file_type::directory) root_rmdir(aside_folder);
     return journal.remove();
@@ -164,19 +228,22 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
     case State::Moved:    // replaced meanwhile: left for the next opening
     case State::Vanished: // gone since the listing: nothing to say
         return false;
-    case State::Unopened:
+    case State::Unopened: // no lock to test: its name's process of this machine tells
+        if (runs_elsewhere(j.found.name)) {
+            report.running.push_back(path);
+            return false;
+        }
         break;
     }
 
     const auto bytes = journal.bytes();
     // Each entry is checked as it is read, against the model its journal names (its "model" line
     // is checked below): reading stops at the first that fails.
-    const JournalContents c = bytes
-                                  ? parse_journal(*bytes, j.folder,
-                                                  [&](const JournalContents& so_far, const JournalEntry& e) {
-                                                      return entry_passes(e, j.folder / so_far.model, id);
-                                                  })
-                                  : JournalContents{};
+    JournalContents c = bytes ? parse_journal(*bytes, j.folder,
+                                              [&](const JournalContents& so_far, const JournalEntry& e) {
+                                                  return entry_passes(e, j.folder / so_far.model, id);
+                                              })
+                              : JournalContents{};
     if (!c.readable || c.id != id) {
         // Never a reason to remove the old files it guards; one without any is only a leftover
         // of a change that was never under way, and goes when its lock is ours.
@@ -191,17 +258,31 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
         keep_named(j, c);
         return false;
     }
-    // Acted on only when every entry is bound to the files it names, and all of them are still
-    // the ones it recorded (or, for a change never begun or already undone, none moved).
-    const bool bound = c.bound && std::none_of(c.entries.begin(), c.entries.end(), [](const JournalEntry& e) {
-                           return put_back_plan(e) == PutBack::Left;
-                       });
-    if (!bound || !acts) {
+    if (!acts) {
         keep_named(j, c);
-        (acts ? report.unbound : report.read_only).push_back(kept(j, id));
+        report.read_only.push_back(kept(j, id, &c.entries));
         return false;
     }
-    return undo(journal, c, j.folder / c.model, report);
+    // An entry that never moved is done, whatever its target is now: a journal named before its
+    // change's first move is settled without a word. The call's work files go all the same.
+    const fs::path model_file = j.folder / c.model;
+    JournalContents moved = c;
+    std::erase_if(moved.entries, [&, waiting = waiting_new_files(c, model_file)](const JournalEntry& e) {
+        return never_moved(e, waiting);
+    });
+    // Acted on only when every entry is bound to the files it names, and all of them are still
+    // the ones it recorded (or, for a change never begun or already undone, none moved).
+    const bool bound =
+        moved.bound && std::none_of(moved.entries.begin(), moved.entries.end(),
+                                    [](const JournalEntry& e) { return put_back_plan(e) == PutBack::Left; });
+    if (!bound) {
+        keep_named(j, c);
+        report.unbound.push_back(kept(j, id, &moved.entries));
+        return false;
+    }
+    for (const JournalEntry& e : c.entries) // the temporary files of every entry go
+        remove_if(work_path(e.target, WorkKind::Temporary, c.id), fs::file_type::regular);
+    return undo(journal, moved, model_file, report);
 }
 
 } // namespace
@@ -287,13 +368,27 @@ std::vector<fs::path> changes_under_way(const fs::path& model, const fs::path& o
     return running;
 }
 
-void refuse_change_under_way(const fs::path& model, const fs::path& own) {
-    const std::vector<fs::path> running = changes_under_way(model, own);
-    if (!running.empty()) raise_change_under_way(running.front());
+void refuse_change_under_way(const fs::path& model) {
+    const std::vector<fs::path> running = changes_under_way(model);
+    if (!running.empty()) raise(75, change_under_way_text(running.front()));
 }
 
-void raise_change_under_way(const fs::path& journal) {
-    raise(75, "Another program is changing the files of this model: " + journal.string() + ".");
+void claim_change(ReplaceJournal& own, const fs::path& model) {
+    // What this look found is what it refuses for: the other change may end meanwhile.
+    const std::vector<fs::path> running = changes_under_way(model, own.path());
+    if (running.empty()) return;
+    const std::string text = change_under_way_text(running.front());
+    own.remove();
+    raise(75, text);
+}
+
+std::string change_under_way_text(const fs::path& journal) {
+    std::string text = "Another program is changing the files of this model: " + journal.string() + ".";
+    // No lock to test: only the process its name holds tells that the change runs.
+    if (test_journal_lock(journal) != JournalLock::Held)
+        if (const auto w = parse_work_name(journal.filename().string()))
+            text += " It is process " + std::to_string(w->pid) + " of this machine.";
+    return text;
 }
 
 } // namespace qx

@@ -4,9 +4,12 @@
 // work_names.h).
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace qx {
+
+class ReplaceJournal;
 
 // A file whose old version could not be put back, and the aside copy or aside folder where it
 // waits (or should have waited: `missing`), with the journal that stays for it (none for a
@@ -21,9 +24,11 @@ struct NotRestored {
 // no longer) bound to the files they name, or one recovery may read but not act on (another
 // user's file, a file system mounted read-only). `asides` are the aside copies and folders of its
 // call, where the earlier files wait.
+// `waiting` are the files not in place, each with the aside copy where its earlier version waits.
 struct KeptJournal {
     std::filesystem::path journal;
     std::vector<std::filesystem::path> asides;
+    std::vector<NotRestored> waiting;
 };
 using UnreadableJournal = KeptJournal;
 
@@ -53,8 +58,14 @@ struct RecoveryReport {
 // - each entry is acted on only when its files are those it recorded (put_back_plan): a journal
 //   with an entry whose target or aside is another file, or without the recorded inode numbers,
 //   is left whole with every file it names and every work file of its id.
-// - a journal that recovery can read but not open for writing is never acted on: it is left and
-//   named with where its earlier files wait, unless its lock is held (a change under way).
+// - only the user's own journal is acted on (a regular file with one link, owned by the user
+//   running the program, writable by neither the group nor others), and only one that recovery
+//   can open for writing: any other is left and named with where its earlier files wait, unless
+//   its lock is held (a change under way). A journal that cannot be opened at all belongs to a
+//   change under way while its name's process of this machine runs.
+// - an entry that never moved (no aside copy of it exists, and its new file, if it has one, still
+//   waits in the call's staging folder or temporary file) is done, whatever its target is now: a
+//   journal whose change moved nothing goes without a word, with the call's work files.
 // - a journal that cannot be read is removed only when no aside copy of its id lies beside it;
 //   otherwise it stays with every work file of its id.
 // - the aside copies of a change whose journal is gone (the change was done) are removed.
@@ -73,14 +84,19 @@ RecoveryReport recover_model_files(const std::filesystem::path& model);
 std::vector<std::filesystem::path> changes_under_way(const std::filesystem::path& model,
                                                      const std::filesystem::path& own = {});
 
-// A change of the files of `model` runs only while no other change of them does: after the
-// writer's recovery, and again once its own journal `own` has its name and lock (two changes
-// started together never both go ahead). Raises 75 "Another program is changing the files of
-// this model: <journal>." when another is under way.
-void refuse_change_under_way(const std::filesystem::path& model, const std::filesystem::path& own = {});
+// A change of the files of `model` runs only while no other change of them does: the writer looks
+// after its recovery, before it writes its journal. Raises 75 with change_under_way_text when
+// another is under way.
+void refuse_change_under_way(const std::filesystem::path& model);
 
-// Raises 75 "Another program is changing the files of this model: <journal>." for the journal of
-// a change under way.
-[[noreturn]] void raise_change_under_way(const std::filesystem::path& journal);
+// The second look, once the writer's own journal `own` has its name and lock: a change started
+// meanwhile holds its journal's lock now, so two changes started together never both go ahead.
+// When another change of `model` is under way, `own` is removed and 75 is raised with
+// change_under_way_text; nothing of the change has moved.
+void claim_change(ReplaceJournal& own, const std::filesystem::path& model);
+
+// "Another program is changing the files of this model: <journal>.", and, where its lock cannot
+// be tested and only its name's process tells that the change runs, that process's id.
+std::string change_under_way_text(const std::filesystem::path& journal);
 
 } // namespace qx

@@ -24,6 +24,10 @@ void remove_quietly(const fs::path& p) {
     root_unlink(p);
 }
 
+fs::path folder_of(const fs::path& p) {
+    return p.parent_path().empty() ? fs::path(".") : p.parent_path();
+}
+
 [[noreturn]] void raise_for(int number, const fs::path& target) {
     raise(number, std::string(error_text(number)) + ": " + target.string());
 }
@@ -79,35 +83,43 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
     std::optional<ReplaceJournal> journal;
     try {
         journal.emplace(model, id, entries);
-        // A change started meanwhile holds its journal's lock now: then this one goes no further.
-        // What this look found is what it refuses for: the other change may end meanwhile.
-        if (const auto running = changes_under_way(model, journal->path()); !running.empty()) {
-            journal->remove();
-            raise_change_under_way(running.front());
-        }
+        claim_change(*journal, model);
     } catch (...) {
         for (const fs::path& t : temps)
             remove_quietly(t);
         throw;
     }
 
-    // Each target is replaced by one rename; a failed step puts back every one changed so far.
-    std::size_t done = 0;
-    std::error_code ec;
-    for (; done < entries.size(); ++done) {
-        const JournalEntry& e = entries[done];
-        if (e.had_old) keep_aside(targets[done], e.aside, ec);
-        if (!ec) change_rename(temps[done], targets[done], ec);
-        if (ec) break;
-    }
-    if (done == entries.size()) {
-        // Every folder the change touched is on the disk before its journal goes.
-        std::set<fs::path> folders;
-        for (const fs::path& t : targets)
-            folders.insert(t.parent_path().empty() ? fs::path(".") : t.parent_path());
-        folders.insert(model.parent_path().empty() ? fs::path(".") : model.parent_path());
+    // Every old file is kept aside first, and the asides are on the disk before anything is
+    // replaced; then each target is replaced by one rename. A failed step puts back every one
+    // changed so far.
+    std::set<fs::path> folders{folder_of(model)};
+    for (const fs::path& t : targets)
+        folders.insert(folder_of(t));
+    const auto flush_all = [&folders] {
         for (const fs::path& f : folders)
             flush_folder(f);
+    };
+    std::size_t failed_at = entries.size(); // the step that failed; none: the journal stayed
+    std::error_code ec;
+    for (std::size_t i = 0; i < entries.size() && failed_at == entries.size(); ++i)
+        if (entries[i].had_old) {
+            keep_aside(targets[i], entries[i].aside, ec);
+            if (ec) failed_at = i;
+        }
+    if (failed_at == entries.size()) {
+        flush_all();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            change_rename(temps[i], targets[i], ec);
+            if (ec) {
+                failed_at = i;
+                break;
+            }
+        }
+    }
+    if (failed_at == entries.size()) {
+        // Every folder the change touched is on the disk before its journal goes.
+        flush_all();
         if (journal->remove()) {
             for (const JournalEntry& e : entries)
                 if (e.had_old) change_remove(e.aside);
@@ -115,11 +127,13 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
         }
     }
 
-    // The step `done` failed (or the journal stayed): everything goes back, the last step first.
-    const fs::path failed = done < entries.size() ? files[done].target : journal->path();
+    // The step that failed (or the journal stayed): everything goes back, the last entry first,
+    // and is on the disk before the journal goes.
+    const fs::path failed = failed_at < entries.size() ? files[failed_at].target : journal->path();
     std::string not_back;
-    for (std::size_t i = std::min(done + 1, entries.size()); i-- > 0;)
+    for (std::size_t i = entries.size(); i-- > 0;)
         if (put_back(entries[i]) >= PutBack::Failed) not_back += " " + entries[i].aside.string();
+    flush_all();
     // A journal that stays keeps the new files that never moved: they show the next opening that
     // their targets are the old ones.
     if (!not_back.empty())

@@ -15,11 +15,12 @@ struct FileReplacement {
 
 // Checks that every target can be replaced, is a file that a change of `model` writes
 // (change_names.h) and that no file is named twice (75 otherwise), refuses while another change of
-// the model is under way (refuse_change_under_way, replace_recovery.h), writes
+// the model is under way (refuse_change_under_way and claim_change, replace_recovery.h), writes
 // each new file to a temporary file beside its target (keeping the permission bits of the old
-// file), then replaces the targets one by one, each by one rename of its new file over it, the old
-// ones kept as hard links until all are in place (replace_journal.h; its journal lies beside
-// `model`, the model file the files belong to). A target that is a symbolic link is replaced where
+// file), keeps every old file aside as a hard link and flushes their folders, then replaces the
+// targets one by one, each by one rename of its new file over it (replace_journal.h; its journal
+// lies beside `model`, the model file the files belong to). On a failure every file is put back
+// and on the disk before the journal goes. A target that is a symbolic link is replaced where
 // the link leads and stays a link. A failure raises its run-time error with every target as it
 // was and no work file left; a program stopped in the middle leaves a journal from which the next
 // opening of the model puts the old files back (replace_recovery.h).

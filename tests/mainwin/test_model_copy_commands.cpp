@@ -543,14 +543,11 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
          }},
     };
     for (const auto& writer : writers) {
-        auto before = snapshot(models / "new");
+        const auto before = snapshot(models / "new");
         ui_.calls.clear();
         ui_.answers.clear();
         writer.run();
-        auto after = snapshot(models / "new");
-        // New Model's log line is its own matter (written only once a change is committed).
-        std::erase_if(after, [](const std::string& n) { return n.starts_with("error.log="); });
-        std::erase_if(before, [](const std::string& n) { return n.starts_with("error.log="); });
+        const auto after = snapshot(models / "new"); // its error log included
         EXPECT_EQ(after, before) << writer.what;
         int shown = 0;
         for (const auto& m : ui_.of_kind("message"))
@@ -560,6 +557,27 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
         EXPECT_EQ(state().Model_Header.NCOL, 4) << writer.what;
     }
     ::close(fd);
+
+    // That program died, its journal cut short with an earlier file aside: each writer names the
+    // journal left once, as Open Model does, and goes ahead.
+    const fs::path aside =
+        models / "new" / (".Made.qx1.old." + parse_work_name(journal.filename().string())->id);
+    fs::create_directory(aside);
+    write_bytes(aside / "Made.typ", "run settings of an earlier model");
+    const std::string left = "A change to the files of this model was interrupted and its record " +
+                             journal.string() + " cannot be read; nothing was put back.";
+    for (const auto& writer : writers) {
+        open_model(old / "Open.qx1");
+        ui_.calls.clear();
+        ui_.answers.clear();
+        writer.run();
+        int shown = 0;
+        for (const auto& m : ui_.of_kind("message"))
+            shown += m.text.starts_with(left);
+        EXPECT_EQ(shown, 1) << writer.what << ": " << testing::PrintToString(ui_.messages());
+        EXPECT_TRUE(fs::exists(journal)) << writer.what;
+        EXPECT_EQ(state().Model_Path_Name, target.string()) << writer.what; // it went ahead
+    }
 }
 
 // The new model's property-zone file cannot be written: the writer reports it as ever, and the

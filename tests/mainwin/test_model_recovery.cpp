@@ -8,8 +8,10 @@
 #include "model_recovery_fixture.h"
 #include "platform/error_scope.h"
 #include "platform/process.h"
+#include "platform/replace_journal.h"
 #include "platform/work_names.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <sys/wait.h>
@@ -31,13 +33,31 @@ using Tree = std::map<std::string, std::string>;
 using ModelRecovery = test::ModelRecoveryTest;
 using test::kRecovered;
 
+// The step of the first move of a file that `change` makes (the first rename after its journal's
+// naming): a change killed at it or before has moved nothing.
+int first_move_step(const std::function<void()>& change) {
+    static std::vector<ChangeStep> steps;
+    steps.clear();
+    Replace_Step_Hook = [](ChangeStep step) {
+        steps.push_back(step);
+        return 0;
+    };
+    change();
+    Replace_Step_Hook = nullptr;
+    int renames = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] == ChangeStep::Rename && ++renames == 2) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "no move";
+    return 0;
+}
+
 TEST_F(ModelRecovery, SaveAsKilledAtAnyStepOpensAsTheOldOrTheNewModel) {
     // What Open Model shows of the older model, and of the copy once Save As has ended.
     make_models(models / "old_ref");
     const Tree old_copy = opened_copy(models / "old_ref");
     EXPECT_EQ(state().Model_Header.NCOL, 9);
     make_models(models / "new_ref");
-    ASSERT_FALSE(test::killed_at_step(1000, [&] { save_as(models / "new_ref"); }));
+    const int first_move = first_move_step([&] { save_as(models / "new_ref"); });
     const Tree new_copy = opened_copy(models / "new_ref");
     EXPECT_EQ(state().Model_Header.NCOL, 4);
     ASSERT_NE(old_copy, new_copy);
@@ -52,8 +72,8 @@ TEST_F(ModelRecovery, SaveAsKilledAtAnyStepOpensAsTheOldOrTheNewModel) {
         if (got == old_copy) {
             ++old_seen;
             EXPECT_EQ(state().Model_Header.NCOL, 9) << step;
-            // Put back when anything had moved (step 1 names the journal, step 2 the first move).
-            EXPECT_EQ(recovery_message(), step > 2) << step;
+            // Put back when anything had moved (step 1 names the journal, the links come next).
+            EXPECT_EQ(recovery_message(), step > first_move) << step;
         } else {
             ++new_seen;
             EXPECT_EQ(got, new_copy) << "killed at step " << step;
@@ -73,7 +93,7 @@ TEST_F(ModelRecovery, NewModelOverAModelKilledAtAnyStepOpensAsTheOldOrTheNewMode
     const Tree old_model = opened(demo_copy("old_ref"));
     EXPECT_EQ(state().Model_Header.NCOL, 20);
     const fs::path new_ref = demo_copy("new_ref");
-    ASSERT_FALSE(test::killed_at_step(1000, [&] { new_model(new_ref); }));
+    const int first_move = first_move_step([&] { new_model(new_ref); });
     const Tree new_model_files = opened(new_ref);
     const auto new_columns = state().Model_Header.NCOL;
     ASSERT_NE(new_columns, 20);
@@ -91,8 +111,8 @@ TEST_F(ModelRecovery, NewModelOverAModelKilledAtAnyStepOpensAsTheOldOrTheNewMode
         if (got == old_model) {
             ++old_seen;
             EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
-            // Put back when anything had moved (step 1 names the journal, step 2 the first move).
-            EXPECT_EQ(recovery_message(), step > 2) << step;
+            // Put back when anything had moved (step 1 names the journal, the links come next).
+            EXPECT_EQ(recovery_message(), step > first_move) << step;
         } else {
             ++new_seen;
             EXPECT_EQ(got, new_model_files) << "killed at step " << step;
@@ -219,7 +239,9 @@ TEST_F(ModelRecovery, ANewModelWhoseBuildingFailsLeavesTheFolderAndTheOpenModel)
             ASSERT_EQ(m.size(), 2u); // the question whether to replace the model, and the error
             EXPECT_EQ(m[1].title, "Application Error");
             if (!disk_full) {
-                EXPECT_NE(m[1].text.find("\r\n\r\n75: "), std::string::npos) << m[1].text;
+                // A full disk, named with the file.
+                EXPECT_NE(m[1].text.find("\r\n\r\n61: "), std::string::npos) << m[1].text;
+                EXPECT_NE(m[1].text.find("/" + file), std::string::npos) << m[1].text;
                 // The writer's own message where it shows one, else the command's.
                 const std::string shows = file == "demo.typ"   ? "SIMULATION_TYPE_PARAMETER"
                                           : file == "demo.mco" ? "TERVAN_MIRTAL_INI"
@@ -237,7 +259,7 @@ TEST_F(ModelRecovery, ANewModelWhoseBuildingFailsLeavesTheFolderAndTheOpenModel)
         }
         std::set<std::string> built = {"demo.typ", "demo.mco", "demo.ppl",
                                        "demo.pol", "demo.TRN", "demo.qx1"};
-        if (!upl) built.insert("demo.upl");
+        built.insert("demo.upl"); // written, or copied as it is
         EXPECT_EQ(failed, built);
     }
 }

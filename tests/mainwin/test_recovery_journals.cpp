@@ -1,20 +1,31 @@
 // What File > Open Model does with the journals a change leaves: one planted by someone else, one
 // damaged after a crash, one whose change still runs, and the old files a crash left aside.
 
+#include "common/call_recorder.h"
 #include "common/test_support.h"
+#include "core/services/hooks.h"
+#include "core/startup/command_line.h"
+#include "core/startup/recent_files.h"
 #include "mainwin/staged_model.h"
+#include "mainwin/window_stand_ins.h"
 #include "model_recovery_fixture.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
+#include "platform/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <optional>
+#include <thread>
 
 using namespace qx;
 
@@ -33,6 +44,8 @@ constexpr const char* kNotPutBack = "A change to the files of this model was int
 constexpr const char* kInterruptedRecord =
     "A change to the files of this model was interrupted and its record ";
 constexpr const char* kNotBound = " names files that are not the ones it changed; nothing was put back.";
+constexpr const char* kNotOwn = " is not this user's own or cannot be changed here; nothing was put back.";
+constexpr const char* kUnderWay = "Another program is changing the files of this model: ";
 
 // The names whose bytes differ between two trees, or that only one holds.
 std::string changed_names(const Tree& a, const Tree& b) {
@@ -99,7 +112,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
     const std::string other_id = host + "." + std::to_string(test::dead_pid()) + ".2";
     // How a row's journal is taken: named as not this model's, named as bound to other files than
     // those it names, or trusted and undone.
-    enum Taken { Foreign, Unbound, Trusted };
+    enum Taken { Foreign, Unbound, Trusted, NotOwn };
     struct Row {
         const char* what;
         std::string model, id;
@@ -107,10 +120,18 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         std::function<void(const fs::path& folder, const fs::path& victim)> plant;
         Taken taken = Foreign;
         std::string after_end = {};
+        // What makes the journal another's, once it is written.
+        std::function<void(const fs::path& journal, const fs::path& victim)> disown = {};
     };
     // "{ino:name}" in a line stands for the inode number of the file `name` of the folder.
     const std::string wrong = "{ino:payload.txt}";
     const auto aside = [](const fs::path& p) { write_bytes(p, "payload"); };
+    // The model's own files with their real inode numbers: the new ".per" goes and the planted
+    // aside replaces the ".grd", in a journal of the user's own; in any other, nothing.
+    const std::vector<std::string> real_inodes = {"new demo.per\t.demo.per.old." + id + "\t0\t{ino:demo.per}",
+                                                  "old demo.grd\t.demo.grd.old." + id +
+                                                      "\t{ino:.demo.grd.old." + id + "}\t{ino:demo.grd}"};
+    const auto plant_grd = [&](const fs::path& f, const fs::path&) { aside(f / (".demo.grd.old." + id)); };
     const std::vector<Row> rows = {
         {"the reviewer's journal",
          "demo.qx1",
@@ -302,6 +323,47 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
          {"old demo.per\t.demo.per.old." + id + "\t{ino:.demo.per.old." + id + "}\t{ino:demo.per}"},
          [&](const fs::path& f, const fs::path&) { aside(f / (".demo.per.old." + id)); },
          Trusted},
+        {"the model's own files with their real inode numbers", "demo.qx1", id, real_inodes, plant_grd,
+         Trusted},
+        {"a journal writable by all",
+         "demo.qx1",
+         id,
+         real_inodes,
+         plant_grd,
+         NotOwn,
+         {},
+         [](const fs::path& j, const fs::path&) { fs::permissions(j, fs::perms(0666)); }},
+        {"a journal writable by its group",
+         "demo.qx1",
+         id,
+         real_inodes,
+         plant_grd,
+         NotOwn,
+         {},
+         [](const fs::path& j, const fs::path&) { fs::permissions(j, fs::perms(0664)); }},
+        {"a journal of two names",
+         "demo.qx1",
+         id,
+         real_inodes,
+         plant_grd,
+         NotOwn,
+         {},
+         [](const fs::path& j, const fs::path& v) { fs::create_hard_link(j, v / "journal"); }},
+        {"a journal of another user, its aside his",
+         "demo.qx1",
+         id,
+         real_inodes,
+         plant_grd,
+         NotOwn,
+         {},
+         [&](const fs::path& j, const fs::path&) {
+             if (::geteuid() != 0) { // only root gives a file away: then its mode tells the same
+                 fs::permissions(j, fs::perms(0666));
+                 return;
+             }
+             ASSERT_EQ(::chown(j.c_str(), 12345, 12345), 0);
+             ASSERT_EQ(::chown((j.parent_path() / (".demo.grd.old." + id)).c_str(), 12345, 12345), 0);
+         }},
         {"a model's name linked inside the folder",
          "demo.qx1",
          id,
@@ -342,6 +404,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         }
         const fs::path journal = folder / (".demo.qx1.journal." + row.id);
         write_bytes(journal, text);
+        if (row.disown) row.disown(journal, victim);
         // Work files of the journal's id, which a dead process of this machine would leave.
         write_bytes(folder / (".demo.per.tmp." + row.id), "temporary");
         fs::create_directory(folder / (".demo.qx1.new." + row.id));
@@ -354,6 +417,15 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         if (row.taken == Trusted) {
             EXPECT_EQ(messages_with(test::kRecovered), 1);
             EXPECT_FALSE(fs::exists(journal));
+            if (row.lines == real_inodes) {
+                // Both files named as put back (the opening then writes its own grid file).
+                std::string text;
+                for (const std::string& m : ui_.messages())
+                    if (m.starts_with(test::kRecovered)) text = m;
+                EXPECT_NE(text.find((folder / "demo.grd").string()), std::string::npos) << text;
+                EXPECT_NE(text.find((folder / "demo.per").string()), std::string::npos) << text;
+                continue;
+            }
             const fs::path put_back = row.lines[0].find("sub/") != std::string::npos
                                           ? folder / "sub" / "real.wal"
                                           : folder / "demo.per";
@@ -362,8 +434,9 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
             continue;
         }
         EXPECT_TRUE(after == before) << changed_names(before, after);
-        EXPECT_EQ(messages_with(row.taken == Foreign ? journal.string() + kNotThisModels
-                                                     : kInterruptedRecord + journal.string() + kNotBound),
+        EXPECT_EQ(messages_with(row.taken == Foreign  ? journal.string() + kNotThisModels
+                                : row.taken == NotOwn ? kInterruptedRecord + journal.string() + kNotOwn
+                                                      : kInterruptedRecord + journal.string() + kNotBound),
                   1)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
@@ -514,6 +587,13 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
                   1)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
+        // Each file not in place is named with where its earlier version waits; one in place is not.
+        const std::string text = ui_.messages().empty() ? std::string() : ui_.messages().back();
+        EXPECT_NE(text.find("\n" + (folder / "copy.per").string() + ": its earlier version waits in " +
+                            (aside / "copy.per").string()),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text;
     }
 
     // With no aside of its id, a damaged journal is only a leftover: it goes without a word.
@@ -586,28 +666,69 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;
             ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
-            const Tree before = hidden_tree(folder);
-            open(folder / "copy.qx1");
-            EXPECT_EQ(hidden_tree(folder), before);
-            EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
-            EXPECT_EQ(messages_with(
-                          "Another program is changing the files of this model: " + journal.string() + "."),
-                      1)
-                << testing::PrintToString(ui_.messages());
-            EXPECT_EQ(messages_with(test::kRecovered), 0);
-            ::close(fd); // that program ends
-            // The opening meanwhile rewrote a file of the half-changed model: it is no longer the
-            // one the change left, so nothing is put back and the next opening says where the
-            // earlier files wait.
+            // Every way of opening the model opens nothing and writes nothing (no log line, no
+            // recovery, no file completed); the model open before stays, and the recent files.
+            const fs::path copy = folder / "copy.qx1", demo = root / "old" / "demo.qx1";
+            core::Update_Recent_Files(copy.string());
+            const auto recent = [] {
+                std::vector<std::string> tags;
+                for (std::int16_t i = 0; i < 4; ++i)
+                    tags.push_back(hooks().menu_tag(core::Recent_Item_Name(i)));
+                return tags;
+            };
+            const std::vector<std::string> recent_before = recent();
+            const Tree before = tree_bytes(root);
+            const struct {
+                const char* what;
+                std::function<void()> open;
+            } ways[] = {
+                {"Open Model", [&] { open(copy); }},
+                {"a recent file", [&] { w().click(core::Recent_Item_Name(0)); }},
+                {"the command line", [&] { core::Open_Command_Line_Model({copy.string()}, "/"); }},
+            };
+            for (const auto& way : ways) {
+                ui_.calls.clear();
+                ui_.answers.clear();
+                way.open();
+                EXPECT_TRUE(tree_bytes(root) == before)
+                    << way.what << changed_names(before, tree_bytes(root));
+                EXPECT_EQ(ui_.messages(), std::vector<std::string>{kUnderWay + journal.string() + "."})
+                    << way.what;
+                EXPECT_EQ(core::state().Model_Path_Name, demo.string()) << way.what;
+                EXPECT_EQ(recent(), recent_before) << way.what;
+            }
+            // One file of the half-changed model is replaced meanwhile; then that program ends. The
+            // journal is left, naming the file not in place with where its earlier version waits, and
+            // once what to do.
+            write_bytes(folder / "per.new", "a per of another program");
+            fs::rename(folder / "per.new", folder / "copy.per");
+            ::close(fd);
+            const fs::path aside = entry_of(folder, ".copy.qx1.old.");
             const Tree left = hidden_tree(folder);
-            open(folder / "copy.qx1");
+            open(copy);
             EXPECT_EQ(hidden_tree(folder), left);
-            EXPECT_EQ(messages_with(kInterruptedRecord + journal.string() + kNotBound +
-                                    " The earlier files wait in " +
-                                    entry_of(folder, ".copy.qx1.old.").string() + "."),
-                      1)
-                << testing::PrintToString(ui_.messages());
-            EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
+            const std::string head = kInterruptedRecord + journal.string() + kNotBound +
+                                     " The earlier files wait in " + aside.string() + ".";
+            ASSERT_EQ(messages_with(head), 1) << testing::PrintToString(ui_.messages());
+            std::string text;
+            for (const std::string& m : ui_.messages())
+                if (m.starts_with(head)) text = m;
+            for (const char* ext : {".grd", ".mco", ".per"}) {
+                const std::string name = std::string("copy") + ext;
+                EXPECT_NE(text.find("\n" + (folder / name).string() + ": its earlier version waits in " +
+                                    (aside / name).string() + "\n"),
+                          std::string::npos)
+                    << text;
+            }
+            EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text; // in place
+            EXPECT_NE(
+                text.find("\nMove each earlier version back over its file, or keep the files as they are, "
+                          "then remove " +
+                          journal.string() + "; the next opening then removes " + aside.string() +
+                          ", a hidden folder."),
+                std::string::npos)
+                << text;
+            EXPECT_EQ(read_bytes(folder / "copy.per"), "a per of another program");
             continue;
         }
         open(folder / "copy.qx1");
@@ -682,6 +803,263 @@ TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
     }
     EXPECT_GE(older_seen, 6);
     EXPECT_GE(newer_seen, 2);
+}
+
+// A change stopped after its journal was named and before its first move moved nothing: whatever
+// its files are now, the next opening settles it without a word, with its work files.
+TEST_F(RecoveryJournals, AChangeThatMovedNothingIsSettledQuietly) {
+    const fs::path root = models / "unmoved", folder = root / "new";
+    make_demo_models(root);
+    ASSERT_TRUE(test::killed_at_step(2, [&] { // before the first link, after the journal's naming
+        ui_.answer((folder / "copy").string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_save_model_as");
+    }));
+    ASSERT_FALSE(entry_of(folder, ".copy.qx1.journal.").empty());
+    // The model file changed meanwhile (another file of its name).
+    const std::string changed = read_bytes(folder / "copy.qx1") + "[NOTES]\r\n";
+    write_bytes(folder / "qx1.new", changed);
+    fs::rename(folder / "qx1.new", folder / "copy.qx1");
+    open(folder / "copy.qx1");
+    EXPECT_TRUE(ui_.messages().empty()) << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(hidden_tree(folder), Tree{});
+    EXPECT_TRUE(read_bytes(folder / "copy.qx1").starts_with(changed));
+    expect_older_copy(folder);
+}
+
+// The staged commit: asides made and flushed before the first rename, everything flushed after the
+// last, and after a failed step the put-backs flushed before the journal goes.
+TEST_F(RecoveryJournals, TheStagedCommitFlushesItsFoldersInOrder) {
+    const auto make = [](const fs::path& d) {
+        write_bytes(d / "m.qx1", "old model");
+        write_bytes(d / "m.typ", "old typ");
+        write_bytes(d / "m.mco", "old mco");
+    };
+    // New Model's form: the older ".mco" goes, the ".typ" and the model file are replaced, ".pol"
+    // is new.
+    const auto commit = [](const fs::path& d) {
+        mainwin::Staged_Model staged(d / "m.qx1");
+        for (const char* name : {"m.qx1", "m.typ", "m.pol"})
+            write_bytes(staged.staged_model().parent_path() / name, std::string("new ") + name);
+        staged.commit({d / "m.mco"});
+    };
+    std::vector<std::string> calls;
+    {
+        TempDir dir;
+        make(dir.path());
+        test::recording = &calls;
+        commit(dir.path());
+        test::recording = nullptr;
+        EXPECT_EQ(read_bytes(dir / "m.pol"), "new m.pol");
+        const std::ptrdiff_t last_link = test::call_at(calls, "link ", true),
+                             first_move = test::call_at(calls, "rename m."),
+                             last_move = test::call_at(calls, "rename m.qx1", true),
+                             removal = test::call_at(calls, "unlink .m.qx1.journal.");
+        ASSERT_GE(last_link, 0) << testing::PrintToString(calls);
+        EXPECT_LT(last_link, first_move) << testing::PrintToString(calls);
+        for (const std::string& folder : {std::string(".m.qx1.old."), dir.path().filename().string()})
+            EXPECT_TRUE(test::flushed_between(calls, last_link, first_move, folder))
+                << folder << testing::PrintToString(calls);
+        EXPECT_TRUE(test::flushed_between(calls, last_move, removal, dir.path().filename().string()))
+            << testing::PrintToString(calls);
+    }
+    // The failed step: the ".typ" (steps: the journal, two links, the ".mco" aside, the ".pol").
+    TempDir dir;
+    make(dir.path());
+    const Tree before = tree_bytes(dir.path());
+    calls.clear();
+    {
+        test::ChangeStepFaults fail(6);
+        test::recording = &calls;
+        EXPECT_EQ(test::error_of([&] { commit(dir.path()); }), 57);
+        test::recording = nullptr;
+    }
+    EXPECT_EQ(tree_bytes(dir.path()), before);
+    const std::ptrdiff_t put_back = test::call_at(calls, "rename m.mco", true),
+                         removal = test::call_at(calls, "unlink .m.qx1.journal.");
+    ASSERT_GT(put_back, test::call_at(calls, "rename m.mco")) << testing::PrintToString(calls);
+    EXPECT_TRUE(test::flushed_between(calls, put_back, removal, dir.path().filename().string()))
+        << testing::PrintToString(calls);
+}
+
+// Two staged commits of one model started together: this one passes its first look, then a second
+// process names its journal, looks, finds none and stops before its first move; this one names its
+// own, looks again and refuses. The second then ends its change.
+TEST_F(RecoveryJournals, TwoStagedCommitsStartedTogetherNeverBothGoAhead) {
+    TempDir dir;
+    write_bytes(dir / "m.qx1", "old model");
+    write_bytes(dir / "m.typ", "old typ");
+    const auto commit = [&](const std::string& by) {
+        mainwin::Staged_Model staged(dir / "m.qx1");
+        for (const char* name : {"m.qx1", "m.typ"})
+            write_bytes(staged.staged_model().parent_path() / name, by + " " + name);
+        staged.commit({});
+    };
+    const fs::path checked = dir / "b_checked", holds = dir / "a_holds", go = dir / "go";
+    const auto wait_for = [](const fs::path& p) {
+        for (int i = 0; i < 2000 && !fs::exists(p); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    static std::function<void(ChangeStep)> on_step;
+    static int steps = 0;
+    steps = 0;
+    Replace_Step_Hook = [](ChangeStep step) {
+        on_step(step);
+        return 0;
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        on_step = [&](ChangeStep) {
+            ++steps;
+            if (steps == 1) wait_for(checked); // its journal's naming
+            if (steps == 2) {                  // after its second look, before its first move
+                write_bytes(holds, "");
+                wait_for(go);
+            }
+        };
+        int code = 0;
+        try {
+            commit("second");
+        } catch (...) {
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    on_step = [&](ChangeStep) {
+        if (++steps == 1) {
+            write_bytes(checked, "");
+            wait_for(holds);
+        }
+    };
+    std::string text;
+    try {
+        commit("first");
+    } catch (const RuntimeError& e) {
+        text = e.text();
+    }
+    Replace_Step_Hook = nullptr;
+    write_bytes(go, "");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(text.starts_with(kUnderWay)) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const fs::path& p : {checked, holds, go})
+        fs::remove(p);
+    EXPECT_EQ(tree_bytes(dir.path()), (Tree{{"m.qx1", "second m.qx1"}, {"m.typ", "second m.typ"}}));
+}
+
+// Another user (the test drops to one in a child process; it needs root) sees a change of the
+// user's under way by its journal's lock, which he may only read, and changes nothing while it
+// runs; a journal that is not his own he never acts on, though he could.
+TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "dropping to another user needs root";
+    const fs::path root = models / "shared", folder = root / "new", others = root / "others";
+    make_demo_models(root);
+    copy_demo(others);
+    write_bytes(models / "input.NML",
+                "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
+                "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
+                "# DELZ\r\n4*5.\r\n");
+    const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+    // A change of the copy under way: its writer holds the journal's lock.
+    const fs::path copy = folder / "copy.qx1",
+                   per_aside = work_path(folder / "copy.per", WorkKind::Aside, id);
+    write_bytes(per_aside, "older per");
+    std::optional<ReplaceJournal> running;
+    running.emplace(copy, id,
+                    std::vector<JournalEntry>{{folder / "copy.per", per_aside, true, false,
+                                               inode_of(per_aside), inode_of(folder / "copy.per")}});
+    const fs::path journal = running->path();
+    // A journal of this user's, writable by all and not locked, that would put a planted aside in
+    // place of the other model's ".grd".
+    const fs::path grd_aside = work_path(others / "demo.grd", WorkKind::Aside, id);
+    write_bytes(grd_aside, "payload");
+    {
+        ReplaceJournal other(others / "demo.qx1", id,
+                             {{others / "demo.grd", grd_aside, true, false, inode_of(grd_aside),
+                               inode_of(others / "demo.grd")}});
+        fs::permissions(other.path(), fs::perms(0666));
+    }
+    // A journal he cannot open at all, of a process of this machine that runs (this one): only
+    // its name tells that the change runs.
+    const fs::path hidden = models / "hidden"; // beside the folders compared, which he reads
+    copy_demo(hidden);
+    const fs::path unopenable =
+        hidden / (".demo.qx1.journal." + work_host() + "." + std::to_string(::getpid()) + ".1");
+    write_bytes(unopenable, "Quorvex file replacement journal\n");
+    fs::permissions(unopenable, fs::perms(0600));
+    // The file his grouped replace writes is his to write: only the change under way stops it.
+    fs::permissions(folder / "copy.per", fs::perms(0666));
+    // Every folder open to all, as a shared folder is.
+    for (const fs::path& f : {models.path(), root, root / "old", folder, others, hidden})
+        fs::permissions(f, fs::perms(0777));
+    const Tree before = tree_bytes(root);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int failed = 0, check = 0;
+        const auto expect = [&](bool ok, const std::string& what) {
+            ++check;
+            if (ok) return;
+            std::fprintf(stderr, "check %d failed: %s\n", check, what.c_str());
+            if (!failed) failed = check;
+        };
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(100);
+        const std::string refusal = kUnderWay + journal.string() + ".";
+        const auto refused_once = [&](const char* what) {
+            expect(messages_with(refusal) == 1,
+                   std::string(what) + ": " + testing::PrintToString(ui_.messages()));
+            expect(tree_bytes(root) == before,
+                   std::string(what) + ":" + changed_names(before, tree_bytes(root)));
+            expect(core::state().Model_Path_Name == (root / "old" / "demo.qx1").string(), what);
+        };
+        open(copy);
+        refused_once("Open Model");
+        // The journal it may only read: its lock tested on that open file.
+        const RecoveryReport report = recover_model_files(copy);
+        expect(report.running == std::vector<fs::path>{journal}, "recovery: the change runs");
+        std::string text;
+        try {
+            replace_files_together({{folder / "copy.per", "by another user"}}, copy);
+        } catch (const RuntimeError& e) {
+            text = e.text();
+        }
+        expect(text == refusal, "grouped replace: " + text);
+        ui_.calls.clear();
+        ui_.answers.clear();
+        ui_.answer((folder / "copy").string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_save_model_as");
+        refused_once("Save As");
+        new_model(copy);
+        refused_once("New Model");
+        mainwin::Import_Model() = [](const std::string&, const std::string&) { return true; };
+        ui_.calls.clear();
+        ui_.answers.clear();
+        ui_.answer((models / "input.NML").string());
+        ui_.answer(copy.string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_import_model");
+        refused_once("Import");
+        expect(recover_model_files(hidden / "demo.qx1").running == std::vector<fs::path>{unopenable},
+               "an unopenable journal of a running process");
+        open(hidden / "demo.qx1"); // named with that process
+        expect(messages_with(kUnderWay + unopenable.string() + ". It is process " +
+                             std::to_string(::getppid()) + " of this machine.") == 1,
+               "the process named: " + testing::PrintToString(ui_.messages()));
+        // The journal not his own is named and never acted on.
+        const RecoveryReport other = recover_model_files(others / "demo.qx1");
+        expect(other.read_only.size() == 1 && other.restored.empty(), "another's journal is read only");
+        expect(tree_bytes(root) == before, "another's journal:" + changed_names(before, tree_bytes(root)));
+        ::_exit(failed);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first check that failed (100: no other user)";
+    EXPECT_TRUE(tree_bytes(root) == before) << changed_names(before, tree_bytes(root));
+    running.reset();
 }
 
 } // namespace

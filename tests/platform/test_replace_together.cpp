@@ -1,3 +1,4 @@
+#include "common/call_recorder.h"
 #include "common/test_support.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -577,56 +578,17 @@ TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
     EXPECT_GE(kills, 20);
 }
 
-namespace {
-
-// What the change did, in order, while `recording`: renames, unlinks and folder flushes.
-std::vector<std::string>* recording = nullptr;
-
-void record(const std::string& what) {
-    if (recording) recording->push_back(what);
-}
-
 } // namespace
 
-} // namespace
-
-extern "C" int fsync(int fd) {
-    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) record("flush folder");
-    return real(fd);
-}
-
-extern "C" int rename(const char* from, const char* to) noexcept {
-    static const auto real =
-        reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
-    record("rename " + fs::path(to).filename().string());
-    return real(from, to);
-}
-
-extern "C" int unlink(const char* p) noexcept {
-    static const auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
-    record("unlink " + fs::path(p).filename().string());
-    return real(p);
-}
-
-// Names in a held folder are changed through its descriptor.
-extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
-    static const auto real =
-        reinterpret_cast<int (*)(int, const char*, int, const char*)>(::dlsym(RTLD_NEXT, "renameat"));
-    record("rename " + fs::path(to).filename().string());
-    return real(from_dir, from, to_dir, to);
-}
-
-extern "C" int unlinkat(int dir, const char* p, int flags) noexcept {
-    static const auto real = reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
-    record("unlink " + fs::path(p).filename().string());
-    return real(dir, p, flags);
-}
+using qx::test::call_at;
+using qx::test::flushed_between;
+using qx::test::recording;
 
 namespace {
 
-// A change is on the disk before its journal goes, and a whole-file write before it returns.
+// A change is on the disk before its journal goes, and a whole-file write before it returns. The
+// asides are on the disk before the first rename; a failed change's put-backs before its journal
+// goes; recovery's put-backs, in the folder a link leads to as well, before the journal goes.
 TEST(ReplaceTogether, EveryFolderIsFlushedAfterTheLastRenameAndBeforeTheJournalGoes) {
     TempDir dir;
     make_old(dir.path());
@@ -634,18 +596,59 @@ TEST(ReplaceTogether, EveryFolderIsFlushedAfterTheLastRenameAndBeforeTheJournalG
     recording = &calls;
     replace_model(dir.path());
     recording = nullptr;
-    const auto at = [&](const std::string& prefix, bool last) {
-        std::ptrdiff_t found = -1;
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            if (calls[i].starts_with(prefix) && (last || found < 0)) found = static_cast<std::ptrdiff_t>(i);
-        return found;
-    };
-    const std::ptrdiff_t last_rename = at("rename m.qx1", true),
-                         removal = at("unlink .m.qx1.journal.", false);
+    const std::ptrdiff_t last_rename = call_at(calls, "rename m.qx1", true),
+                         removal = call_at(calls, "unlink .m.qx1.journal.");
     ASSERT_GE(last_rename, 0) << testing::PrintToString(calls);
     ASSERT_GT(removal, last_rename) << testing::PrintToString(calls);
-    EXPECT_NE(std::find(calls.begin() + last_rename, calls.begin() + removal, "flush folder"),
-              calls.begin() + removal)
+    EXPECT_TRUE(flushed_between(calls, last_rename, removal)) << testing::PrintToString(calls);
+    // Every aside is made, then flushed, before the first file is replaced.
+    const std::ptrdiff_t last_link = call_at(calls, "link ", true),
+                         first_rename = call_at(calls, "rename m.");
+    ASSERT_GE(last_link, 0) << testing::PrintToString(calls);
+    EXPECT_LT(last_link, first_rename) << testing::PrintToString(calls);
+    EXPECT_TRUE(flushed_between(calls, last_link, first_rename)) << testing::PrintToString(calls);
+
+    // A step that fails once some files are replaced: the put-backs are flushed before the
+    // journal goes.
+    for (const int step : {6, 7}) {
+        TempDir failing;
+        make_old(failing.path());
+        calls.clear();
+        {
+            test::ChangeStepFaults fail(step);
+            recording = &calls;
+            EXPECT_EQ(error_of([&] { replace_model(failing.path()); }), 75);
+            recording = nullptr;
+        }
+        EXPECT_EQ(tree_bytes(failing.path()), kOld) << step;
+        const std::ptrdiff_t put_back = call_at(calls, "rename m.l", true),
+                             gone = call_at(calls, "unlink .m.qx1.journal.");
+        ASSERT_GT(put_back, call_at(calls, "rename m.l")) << step << testing::PrintToString(calls);
+        EXPECT_TRUE(flushed_between(calls, put_back, gone)) << step << testing::PrintToString(calls);
+    }
+
+    // Recovery's undo of a file reached through a link into a subfolder flushes that subfolder.
+    TempDir linked;
+    fs::create_directory(linked / "sub");
+    write_bytes(linked / "m.qx1", "model");
+    write_bytes(linked / "sub" / "real.xy", "xy new");
+    fs::create_symlink("sub/real.xy", linked / "m.xy");
+    const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+    const fs::path aside = work_path(linked / "m.xy", WorkKind::Aside, id);
+    write_bytes(aside, "xy older");
+    {
+        ReplaceJournal journal(
+            linked / "m.qx1", id,
+            {{linked / "m.xy", aside, true, false, inode_of(aside), inode_of(linked / "sub" / "real.xy")}});
+    }
+    calls.clear();
+    recording = &calls;
+    const RecoveryReport report = recover_model_files(linked / "m.qx1");
+    recording = nullptr;
+    EXPECT_EQ(read_bytes(linked / "sub" / "real.xy"), "xy older");
+    EXPECT_EQ(report.restored, std::vector<fs::path>{linked / "m.xy"});
+    EXPECT_TRUE(flushed_between(calls, call_at(calls, "rename real.xy"),
+                                call_at(calls, "unlink .m.qx1.journal."), "sub"))
         << testing::PrintToString(calls);
 
     for (const Writer& w : kWriters) {
@@ -655,7 +658,9 @@ TEST(ReplaceTogether, EveryFolderIsFlushedAfterTheLastRenameAndBeforeTheJournalG
         recording = nullptr;
         const auto renamed = std::find(calls.begin(), calls.end(), "rename m.l");
         ASSERT_NE(renamed, calls.end()) << w.name;
-        EXPECT_NE(std::find(renamed, calls.end(), "flush folder"), calls.end())
+        EXPECT_NE(std::find_if(renamed, calls.end(),
+                               [](const std::string& c) { return c.starts_with("flush folder"); }),
+                  calls.end())
             << w.name << ": " << testing::PrintToString(calls);
     }
 }
@@ -799,8 +804,9 @@ TEST(WorkNames, ALongNameIsShortenedToFitAndStillServesItsFile) {
     EXPECT_FALSE(fs::exists(aside));
     EXPECT_TRUE(fs::exists(other));
 
-    // A change killed at its fourth step is undone through its shortened journal and aside.
-    const bool killed = test::killed_at_step(4, [&] {
+    // A change killed at its fifth step (its ".per" in place) is undone through its shortened journal
+    // and aside.
+    const bool killed = test::killed_at_step(5, [&] {
         replace_files_together({{dir / (stem + ".per"), "newer per"}, {dir / model, "newer model"}},
                                dir / model);
     });

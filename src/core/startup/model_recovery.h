@@ -13,8 +13,12 @@ namespace qx::core {
 // the files whose old version could not be put back (with the hidden folder or file where each
 // waits), a journal that names files not of this model, one that cannot be read or is bound to
 // other files than those it names, or that cannot be changed here (with where the earlier files
-// wait), and a change another program is making.
-void Recover_Model_Files(const std::string& FileName);
+// wait), and a change another program is making. Each journal left names every file not in place
+// with the aside copy where its earlier version waits, and once what the user may do.
+// While another program changes the model's files (a journal of the model is locked, or where no
+// lock can be tested its name's process of this machine runs), nothing is recovered or written:
+// the message names that journal, and the answer is false (the model is not to be opened).
+bool Recover_Model_Files(const std::string& FileName);
 
 // While one lives, Recover_Model_Files shows each of its messages once: a command that recovers
 // before it checks the model file and again as it opens it says each thing once.

@@ -75,8 +75,9 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     // Its folder is the root of what the opening writes; the folder held before comes back when
     // the model does not open.
     const RootSwitch opening(fs::path(FileName).parent_path());
-    // A change to the model's files that a crash stopped is undone before anything is read.
-    Recover_Model_Files(FileName);
+    // A change to the model's files that a crash stopped is undone before anything is read; while
+    // another program changes them, nothing is opened.
+    if (!Recover_Model_Files(FileName)) return;
     if (!opening_files_inside(FileName)) return;
     if (!Check_Model_Version(FileName)) return;
 
