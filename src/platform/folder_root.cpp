@@ -99,7 +99,7 @@ std::optional<fs::path> spelled_below_root(const fs::path& p) {
     return std::nullopt;
 }
 
-int open_checked_root();
+int checked_root();
 
 // Whether the folder that `parts` (below the open held folder `rootfd`) lead to, every link on
 // the way resolved, is the held folder or below it. A part that is not there (yet) ends the way
@@ -146,16 +146,15 @@ bool leads_below(int rootfd, const std::vector<fs::path>& parts) {
 // link on the way leads out of the held folder, while that folder is held.
 struct PickedFolders {
     std::uint64_t generation = 0;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    std::weak_ptr<Fd> held; // the held folder they were picked in
     std::vector<fs::path> folders;
 };
 PickedFolders picked_folders;
 
 bool picks_current() {
     const Root& r = root();
-    return picked_folders.generation == root_generation && picked_folders.dev == r.dev &&
-           picked_folders.ino == r.ino;
+    const std::shared_ptr<Fd> held = picked_folders.held.lock();
+    return picked_folders.generation == root_generation && held && held == r.fd;
 }
 
 // `p` relative to the held folder when it lies below it ("." for the folder itself): spelled
@@ -482,9 +481,9 @@ void user_picked(const fs::path& p) {
     if (!rel) return;
     const fs::path folder = rel->parent_path();
     if (folder.empty() || folder == ".") return;
-    const Fd rootfd(open_checked_root());
-    if (rootfd.fd < 0 || leads_below(rootfd.fd, std::vector<fs::path>(folder.begin(), folder.end()))) return;
-    if (!picks_current()) picked_folders = {root_generation, root().dev, root().ino, {}};
+    const int rootfd = checked_root(); // the record's own descriptor, never closed here
+    if (rootfd < 0 || leads_below(rootfd, std::vector<fs::path>(folder.begin(), folder.end()))) return;
+    if (!picks_current()) picked_folders = {root_generation, root().fd, {}};
     if (std::find(picked_folders.folders.begin(), picked_folders.folders.end(), folder) ==
         picked_folders.folders.end())
         picked_folders.folders.push_back(folder);
