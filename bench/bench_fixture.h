@@ -1,10 +1,9 @@
 #pragma once
 // What a benchmark's fixture owns of the process: the model state, the hooks, the error reporters,
-// the user interface in use and the program folder. The program keeps these once per process, and the default run
-// interleaves the repetitions of all benchmarks at random, so a fixture takes them when it is made
-// and puts them back before each benchmark's runs (outside the timed loop); no benchmark then sees
-// another's grid, paths or hooks. A benchmark that builds its state in its own runs starts from
-// fresh().
+// the user interface in use and the program folder. The program keeps these once per process, and the default
+// run interleaves the repetitions of all benchmarks at random, so a fixture takes them when it is made and
+// puts them back before each benchmark's runs (outside the timed loop); no benchmark then sees another's
+// grid, paths or hooks. A benchmark that builds its state in its own runs starts from fresh().
 //
 //     struct Model { Model() { fresh(); ...set up files and state...; owned.take(); } Owned_State owned; };
 //     Model& model() { static Model m; m.owned.use(); return m; }  // called once, before the loop
@@ -12,6 +11,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
+#include "platform/folder_root.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -74,6 +74,12 @@ public:
         qx::error_reporters() = *reporters_;
         qx::set_ui(ui_);
         qx::set_program_folder(program_folder_);
+        // The model's folder is held as an open model holds it, so every open below it passes the
+        // folder check.
+        if (!state_->Model_Directory.empty())
+            qx::hold_root(state_->Model_Directory);
+        else
+            qx::release_root();
     }
 
 private:
