@@ -1,9 +1,10 @@
 #pragma once
 // What a benchmark's fixture owns of the process: the model state, the hooks, the error reporters,
-// the user interface in use and the program folder. The program keeps these once per process, and the default
-// run interleaves the repetitions of all benchmarks at random, so a fixture takes them when it is made and
-// puts them back before each benchmark's runs (outside the timed loop); no benchmark then sees another's
-// grid, paths or hooks. A benchmark that builds its state in its own runs starts from fresh().
+// the user interface in use and the program folder. The program keeps these once per process, and the default run
+// interleaves the repetitions of all benchmarks at random, so a fixture takes them when it is made
+// and puts them back before each benchmark's runs (outside the timed loop); no benchmark then sees
+// another's grid, paths or hooks. A benchmark that builds its state in its own runs starts from
+// fresh().
 //
 //     struct Model { Model() { fresh(); ...set up files and state...; owned.take(); } Owned_State owned; };
 //     Model& model() { static Model m; m.owned.use(); return m; }  // called once, before the loop
