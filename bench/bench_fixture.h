@@ -12,6 +12,7 @@
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
+#include "platform/folder_root.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -74,6 +75,12 @@ public:
         qx::error_reporters() = *reporters_;
         qx::set_ui(ui_);
         qx::set_program_folder(program_folder_);
+        // The model's folder is held as an open model holds it, so every open below it passes the
+        // folder check.
+        if (!state_->Model_Directory.empty())
+            qx::hold_root(state_->Model_Directory);
+        else
+            qx::release_root();
     }
 
 private:

@@ -457,7 +457,8 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         const fs::path folder = demo("w" + std::to_string(n), {}, false, false);
         const fs::path other = demo("other" + std::to_string(n), {}, false, false);
         for (const fs::path& f : {folder, other})
-            for (const char* name : {"flagfile", "demo.rvb", "dhinput.out", "demo.T1401"})
+            for (const char* name :
+                 {"flagfile", "demo.rvb", "dhinput.out", "demo.T1401", "demo.{d}", "demo.{Z}", "demo.{P}"})
                 write_bytes(f / name, std::string(name) + " of " + f.filename().string());
         open(folder / "demo.qx1");
         if (c.before) c.before();
