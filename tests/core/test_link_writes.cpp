@@ -394,8 +394,14 @@ TEST_P(HeldTable, AHeldModelFolderTakesNoWriteElsewhere) {
             EXPECT_EQ(error_text_of([&] { w.write(model / "way" / "data.dat"); }), "") << w.name;
             EXPECT_EQ(tree_bytes(outside), expected) << w.name;
             EXPECT_EQ(tree_bytes(model), model_before) << w.name;
-            user_picked(model / "sub" / "picked.dat"); // leads below: stays below
-            hold_root(model);                          // held again: no pick stays
+            // A picked folder that leads below stays below: swapped for a link out, it takes
+            // no write.
+            user_picked(model / "sub" / "picked.dat");
+            fs::rename(model / "sub", model / "sub.old");
+            fs::create_symlink("../outside/dir", model / "sub");
+            EXPECT_NE(test::error_of([&] { w.write(model / "sub" / "demo.nml"); }), 0) << w.name;
+            EXPECT_EQ(tree_bytes(outside), expected) << w.name;
+            hold_root(model); // held again: no pick stays
             EXPECT_NE(test::error_of([&] { w.write(model / "way" / "data.dat"); }), 0) << w.name;
         }
     }
@@ -491,6 +497,15 @@ TEST(LinkWrites, ACopyTakesNoByteOfWhatIsSwappedInBeforeItsOpen) {
             EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), {}), 0) << what;
         }
     }
+    // A copy into a new file is made under no name that exists: a second name of a file outside
+    // planted there is refused, never written through.
+    plant();
+    fs::create_directories(root / "copies");
+    fs::create_hard_link(outside / "data.dat", root / "copies" / "planted.T10");
+    const Tree outside_before = tree_bytes(outside);
+    EXPECT_EQ(test::error_of([&] { copy_to_new_file(model / "data.dat", root / "copies" / "planted.T10"); }),
+              75);
+    EXPECT_EQ(tree_bytes(outside), outside_before);
 }
 
 // Every reader, with the model folder held: a link into the folder is read where it leads; any

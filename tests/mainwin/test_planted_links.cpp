@@ -725,18 +725,20 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     mainwin::Import_Model() = nullptr;
 }
 
-// Save As into the open model's own folder by another spelling (a link to it on the way) finds it
-// the same folder: the shared files stay the files they are.
+// Save As into the open model's own folder by another spelling (the folder of models in the home
+// folder a link to another disk) finds it the same folder: the shared files stay the files they
+// are.
 TEST_F(PlantedLinks, SaveAsIntoTheModelsOwnFolderByAnotherSpellingCopiesNoSharedFile) {
     const fs::path folder = demo("own", {}, false, false);
     write_bytes(folder / "ghe.ini", "shared settings");
-    fs::create_symlink("own", models / "alias");
+    const fs::path alias = models / "home" / "alias";
+    fs::create_directory(models / "home");
+    fs::create_symlink("../own", alias);
     const auto inode = [](const fs::path& p) {
         struct stat st {};
         return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
     };
-    for (const auto& [opened, saved] :
-         {std::pair{models / "alias", folder}, std::pair{folder, models / "alias"}}) {
+    for (const auto& [opened, saved] : {std::pair{alias, folder}, std::pair{folder, alias}}) {
         open(opened / "demo.qx1");
         const auto before = inode(folder / "ghe.ini");
         ui_.calls.clear();
