@@ -677,6 +677,17 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
                 return tags;
             };
             const std::vector<std::string> recent_before = recent();
+            // A change a crash stopped lies beside it: nothing is recovered while the other runs.
+            const std::string dead_id = work_host() + "." + std::to_string(test::dead_pid()) + ".9";
+            const fs::path dead_aside = work_path(folder / "copy.wac", WorkKind::Aside, dead_id);
+            write_bytes(dead_aside, "an older wac");
+            fs::path dead_journal;
+            {
+                ReplaceJournal dead(copy, dead_id,
+                                    {{folder / "copy.wac", dead_aside, true, false, inode_of(dead_aside),
+                                      inode_of(folder / "copy.wac")}});
+                dead_journal = dead.path();
+            }
             const Tree before = tree_bytes(root);
             const struct {
                 const char* what;
@@ -697,6 +708,26 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
                 EXPECT_EQ(core::state().Model_Path_Name, demo.string()) << way.what;
                 EXPECT_EQ(recent(), recent_before) << way.what;
             }
+            fs::remove(dead_journal);
+            fs::remove(dead_aside);
+            // A change that takes its lock after the opening's first look, before recovery's: the
+            // opening still opens nothing.
+            ::close(fd);
+            static int late = -1;
+            Journal_Opened_Hook = [](const fs::path& p) {
+                late = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+                struct flock l {};
+                l.l_type = F_WRLCK;
+                l.l_whence = SEEK_SET;
+                ::fcntl(late, F_OFD_SETLK, &l);
+            };
+            const Tree unlocked = tree_bytes(root);
+            open(copy);
+            Journal_Opened_Hook = nullptr;
+            fd = late;
+            EXPECT_TRUE(tree_bytes(root) == unlocked) << changed_names(unlocked, tree_bytes(root));
+            EXPECT_EQ(ui_.messages(), std::vector<std::string>{kUnderWay + journal.string() + "."});
+            EXPECT_EQ(core::state().Model_Path_Name, demo.string());
             // One file of the half-changed model is replaced meanwhile; then that program ends. The
             // journal is left, naming the file not in place with where its earlier version waits, and
             // once what to do.
