@@ -650,6 +650,8 @@ TEST_F(PlantedLinks, AModelOnAFuseMountWithoutInodeNumbersTakesSaves) {
     EXPECT_TRUE(refused());
     EXPECT_EQ(tree_bytes(source / "other"), other_before);
 #endif
+}
+
 // A folder the user picks that a link in the model folder leads out to ("runs" -> a folder on
 // another disk) is written where it leads, as any folder the user picks, and the user's spelling
 // is what is shown and recorded; a folder that is not there is named so.
