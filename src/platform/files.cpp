@@ -314,7 +314,8 @@ void copy_to_new_file(const fs::path& from, const fs::path& to) {
         ::close(source);
         fail(e);
     }
-    int err = copy_rest(source, fd);
+    int err = Whole_File_Write_Hook ? Whole_File_Write_Hook(to) : 0;
+    if (!err) err = copy_rest(source, fd);
     ::close(source);
     if (err)
         ::close(fd);

@@ -116,7 +116,7 @@ void flush_folder(const fs::path& folder);
 // file), any other is replaced.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
-// Tests make a whole-file write fail through this hook: atomic_write calls it with the file it
+// Tests make a whole-file write fail through this hook: atomic_write (and copy_to_new_file) calls it with the file it
 // writes once its temporary file is made, and a non-zero answer (an errno value) is taken as the
 // failure of writing the bytes. It is null in the program.
 extern int (*Whole_File_Write_Hook)(const fs::path& file);

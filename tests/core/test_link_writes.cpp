@@ -448,7 +448,7 @@ TEST(LinkWrites, ACopyTakesNoByteOfWhatIsSwappedInBeforeItsOpen) {
              fs::rename(model / "sub", model / "sub.old");
              fs::create_symlink("../outside/dir", model / "sub");
          },
-         link_out_text(model / "in.dat")},
+         link_out_text(model / "sub" / "data.dat")}, // the open beneath the folder names where it met the link
         {"the model folder swapped for a link to another", "data.dat", "data.dat",
          [&] {
              fs::rename(model, moved);
