@@ -280,8 +280,13 @@ TEST_F(CellEditor, TopOfLayersTakesTheBottomOfTheLayerAbove) {
     leave(MsgAnswer::Yes);
 
     // Cancel ends the entry in mode 1, and the backups it made go.
+    w().set_ticked("grid_mesh_size", true);
+    w().set_ticked("grid_bottom_of_layers", true);
+    ui_.calls.clear();
     ui_.answer(MsgAnswer::Cancel);
     w().click("grid_top_of_layers");
+    ASSERT_EQ(ui_.of_kind("message").size(), 1u);
+    EXPECT_EQ(ui_.of_kind("message")[0].title, "Top of Layers (TOP)");
     EXPECT_EQ(state().Editor_State, -1);
     EXPECT_TRUE(w().item("file_exit")->isVisible());
     for (const char* ext : {".T3", ".{Z}"})
@@ -940,6 +945,12 @@ TEST_F(CellEditor, AfterARefusedOpeningTheNextEditorHasItsBackups) {
         {"the disk full at the parameter list's copy",
          [](CellEditor& t) { return std::make_unique<Write_Refusal>(t.file(".{P}").filename(), ENOSPC); },
          ".ppl", true, ""},
+        {"the disk full at the backup of a dataset it made",
+         [](CellEditor& t) {
+             fs::remove(t.dataset(10));
+             return std::make_unique<Write_Refusal>(t.file(".T10").filename(), ENOSPC);
+         },
+         ".hea", true, ""},
         {"no write taken at all", [](CellEditor&) { return std::make_unique<Write_Refusal>("*", EACCES); },
          ".d97", false, ".d97"},
         {"a folder that cannot be written",
@@ -954,7 +965,8 @@ TEST_F(CellEditor, AfterARefusedOpeningTheNextEditorHasItsBackups) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const auto& row = rows[i];
         SCOPED_TRACE(row.name);
-        if (i == 4 && ::geteuid() == 0) continue; // root writes into read-only folders
+        const bool read_only = std::string(row.name) == "a folder that cannot be written";
+        if (read_only && ::geteuid() == 0) continue; // root writes into read-only folders
         stem = "r" + std::to_string(i) + "/m";
         fs::create_directory(dir / ("r" + std::to_string(i)));
         model();
@@ -967,7 +979,9 @@ TEST_F(CellEditor, AfterARefusedOpeningTheNextEditorHasItsBackups) {
         ui_.calls.clear();
 
         auto fault = row.arrange(*this);
+        const auto arranged = qx::test::tree_bytes(file("").parent_path());
         guard_event([&] { w().click("Parameters_Starting_heads"); });
+        EXPECT_EQ(qx::test::tree_bytes(file("").parent_path()), arranged); // nothing made stays
         EXPECT_EQ(s.Editor_State, -1);
         EXPECT_EQ(s.Backup_Pending, -1); // the next opening makes its backups
         ASSERT_EQ(ui_.messages().size(), 1u);
@@ -1061,6 +1075,22 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
             << text;
         EXPECT_TRUE(w().model_worksheet()->isHidden()); // mode 1 is complete
     }
+
+    // Mesh-size editing whose working copy of the digitized points cannot be made does not open.
+    write_bytes(file(".d97"), " 0 \r\n");
+    w().set_ticked("grid_mesh_size", true);
+    {
+        ui_.calls.clear();
+        Write_Refusal refused("*", EACCES);
+        guard_event([&] { w().click("grid_mesh_size"); });
+    }
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_TRUE(w().model_worksheet()->isHidden());
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_NE(ui_.messages()[0].find("The working copy of " + file(".d97").string() + " cannot be made"),
+              std::string::npos)
+        << ui_.messages()[0];
+    fs::remove(file(".d97"));
 
     // Values on screen that cannot be written: Yes keeps the editor, No leaves it.
     TempDir outside;
