@@ -10,6 +10,7 @@
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/arrays/editor_backups.h"
 #include "core/arrays/worksheet_arrays.h"
 #include "core/companion/grid_dimension.h"
 #include "core/companion/record_files.h"
@@ -53,6 +54,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -247,33 +249,69 @@ void save_shown_layer(std::int16_t layer) {
     save_zones(s.Current_Period, layer);
 }
 
-void leave_yes() {
+// What a leave could not do: one text a failure, naming the file. The leave goes on with its
+// other steps, so that the editor is always left.
+struct Leave_Failures {
+    std::vector<std::string> texts;
+    bool values_unsaved = false; // Yes: the values themselves could not be written
+
+    template <class F> bool attempt(const std::filesystem::path& file, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const EndProgram&) {
+            throw;
+        } catch (const std::exception& e) {
+            std::string text = core::Text_Naming(file, as_runtime_error(e).text());
+            if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
+            return false;
+        }
+    }
+};
+
+// The file of dataset n for a message; nothing for a number that names none.
+std::filesystem::path dataset_named(std::int16_t n) {
+    try {
+        return core::dataset_file_name(n).value_or(std::filesystem::path());
+    } catch (const RuntimeError&) {
+        return {};
+    }
+}
+
+std::filesystem::path model_file() {
+    return resolve_nocase(st().Model_File);
+}
+
+void leave_yes(Leave_Failures& failed) {
     auto& s = st();
     kdwin& w = main_window();
     core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
+    failed.attempt(model_file(), [] { core::Write_Model_File(); });
     bool ghe_refused = false;
     if (core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2 && editor_stand_ins().GHE_Generator)
-        ghe_refused = !editor_stand_ins().GHE_Generator();
+        failed.attempt("the exchanger model", [&] { ghe_refused = !editor_stand_ins().GHE_Generator(); });
     display::Clear_Worksheet_Persistent();
-    std::int16_t flag = -1;
-    if (ghe_refused) {
-        // The exchanger model is not built: the mesh size stays undefined so that the next
-        // confirmed exit runs the builder again.
-        const std::int16_t mesh = core::Data_Status(2, 3);
-        flag = 0;
-        core::Select_Parameter_Files(flag);
-        core::Data_Status(2, 3) = mesh;
-        core::Update_Menus();
-    } else {
-        core::Select_Parameter_Files(flag);
-    }
+    failed.attempt(model_file(), [&] {
+        std::int16_t flag = -1;
+        if (ghe_refused) {
+            // The exchanger model is not built: the mesh size stays undefined so that the next
+            // confirmed exit runs the builder again.
+            const std::int16_t mesh = core::Data_Status(2, 3);
+            flag = 0;
+            core::Select_Parameter_Files(flag);
+            core::Data_Status(2, 3) = mesh;
+            core::Update_Menus();
+        } else {
+            core::Select_Parameter_Files(flag);
+        }
+    });
     if (s.Editor_State == 0) {
         s.BaseMap_Shown = 0;
         s.Show_Mesh = s.Saved_Show_Mesh;
-        core::Write_Grid_Dimension();
+        if (!failed.attempt(companion(".xy"), [] { core::Write_Grid_Dimension(); }))
+            failed.values_unsaved = true;
         core::Calc_Cell_Coordinates();
-        delete_if_exists(".{d}");
+        failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
         bool refine = false;
         auto any_above_one = [&](const VbArray<std::int16_t, 1>& f, int count) {
             if (f.empty()) return;
@@ -283,34 +321,41 @@ void leave_yes() {
         any_above_one(s.Refine_Col, s.Model_Header.NCOL);
         any_above_one(s.Refine_Row, s.Model_Header.NROW);
         any_above_one(s.Refine_Lay, s.Model_Header.NLAY);
-        if (refine && editor_stand_ins().Do_Grid_Refinement) editor_stand_ins().Do_Grid_Refinement(true);
+        if (refine && editor_stand_ins().Do_Grid_Refinement && !failed.values_unsaved)
+            failed.attempt("the grid refinement", [] { editor_stand_ins().Do_Grid_Refinement(true); });
         const bool layers = s.Model_Header.NLAY > 1;
         w.set_enabled("Parameters_v_conductivity", layers);
         w.set_enabled("parameters_leakance", layers);
     } else {
         s.Current_Period = 1;
-        for (int k = 1; k <= s.Data_Layer_Count; ++k)
-            delete_if_exists(".T" + std::to_string(slot_dataset(k)));
-        if (s.Edit_Dataset == kDigitizerDataset) copy_if_exists(".{d}", ".d97");
-        delete_if_exists(".{d}");
+        for (int k = 1; k <= s.Data_Layer_Count; ++k) {
+            const std::string backup = ".T" + std::to_string(slot_dataset(k));
+            failed.attempt(companion(backup), [&] { delete_if_exists(backup); });
+        }
+        if (s.Edit_Dataset == kDigitizerDataset)
+            failed.attempt(companion(".d97"), [] { copy_if_exists(".{d}", ".d97"); });
+        failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
         if (s.Edit_Integer_Values) {
             // A zone file refused at entry and left alone in this editing stays as it is.
             const auto& ez = editing_zones();
             const bool keep_zone_file = ez.refused && !ez.changed;
             if (const auto z = find_nocase(core::Companion_File(".{Z}"))) {
-                if (!keep_zone_file)
-                    core::dataset::copy_replace(
-                        *z, core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100)));
-                delete_if_exists(".{Z}");
+                const auto zone_file =
+                    core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100));
+                // The working copy stays when the zones cannot be put in place.
+                if (keep_zone_file ||
+                    failed.attempt(zone_file, [&] { core::dataset::copy_replace(*z, zone_file); }))
+                    failed.attempt(*z, [] { delete_if_exists(".{Z}"); });
             }
-            copy_if_exists(".{P}", ".ppl");
-            delete_if_exists(".{P}");
+            const auto ppl = companion(".ppl");
+            if (failed.attempt(ppl, [] { copy_if_exists(".{P}", ".ppl"); }))
+                failed.attempt(companion(".{P}"), [] { delete_if_exists(".{P}"); });
         }
     }
     s.First_Parameter_Index = 0;
 }
 
-void leave_no() {
+void leave_no(Leave_Failures& failed) {
     auto& s = st();
     display::Clear_Worksheet_Persistent();
     const bool mesh = s.Editor_State == 0;
@@ -319,19 +364,21 @@ void leave_no() {
     for (int k = 1; k <= count; ++k)
         group.push_back(slot_dataset(k));
     const std::int16_t dataset = s.Edit_Dataset;
-    std::int16_t success = 0, check = 0;
-    core::Read_Model_File(success, check);
-    core::Read_PPL_File();
-    core::Read_UPL_File();
-    core::Read_Grid_Position();
+    failed.attempt(model_file(), [] {
+        std::int16_t success = 0, check = 0;
+        core::Read_Model_File(success, check);
+    });
+    failed.attempt(companion(".ppl"), [] { core::Read_PPL_File(); });
+    failed.attempt(companion(".upl"), [] { core::Read_UPL_File(); });
+    failed.attempt(companion(".xy"), [] { core::Read_Grid_Position(); });
     if (mesh) {
         s.Show_Mesh = s.Saved_Show_Mesh;
     } else {
         for (std::int16_t n : group)
-            core::Restore_T_File(n);
-        delete_if_exists(".{Z}");
-        if (dataset == kDigitizerDataset) delete_if_exists(".{d}");
-        delete_if_exists(".{P}");
+            failed.attempt(dataset_named(n), [n] { core::Restore_T_File(n); });
+        failed.attempt(companion(".{Z}"), [] { delete_if_exists(".{Z}"); });
+        if (dataset == kDigitizerDataset) failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
+        failed.attempt(companion(".{P}"), [] { delete_if_exists(".{P}"); });
     }
     s.First_Parameter_Index = 0;
 }
@@ -358,9 +405,37 @@ Editor_Stand_Ins& editor_stand_ins() {
 
 // ---- Entering ----
 
+namespace {
+
+void open_editor(const std::string& Title, float DefaultValue);
+
+// Undoes an opening that does not go ahead: the window back in mode 1, the datasets put back and
+// the backups and working copies it made deleted. What cannot be undone is named to the user.
+void drop_opening(const core::Editor_Backups& made) {
+    auto& s = st();
+    std::vector<std::string> failures;
+    if (s.Editor_State != -1) {
+        try {
+            main_window().Set_Main_Mode(1);
+        } catch (const RuntimeError& e) {
+            failures.push_back(e.text());
+        }
+    }
+    s.Backup_Pending = -1;
+    for (std::string& f : core::Drop_Editor_Backups(made))
+        failures.push_back(std::move(f));
+    if (failures.empty()) return;
+    std::string text =
+        "The editor of " + s.Edit_Parameter_Title + " did not open; this could not be put back:";
+    for (const std::string& f : failures)
+        text += "\n" + f;
+    ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+} // namespace
+
 void Edit_data_for(const std::string& Title, float DefaultValue) {
     auto& s = st();
-    kdwin& w = main_window();
     const bool open = s.Editor_State != -1;
     if (open && (s.Editor_State == 0 || s.Parameter_Array_No(1) != s.Edit_Dataset))
         raise(5, "The cell editor is open for another dataset; leave it first.");
@@ -377,25 +452,41 @@ void Edit_data_for(const std::string& Title, float DefaultValue) {
     s.Current_Zone = 0;
 
     if (s.Backup_Pending) {
-        s.Backup_Pending = 0;
         editing_zones() = {};
-        copy_if_exists(".d97", ".{d}");
-        copy_if_exists(".ppl", ".{P}");
+        std::vector<core::Backup_Dataset> group;
         for (int k = 1; k <= s.Data_Layer_Count; ++k)
-            core::Copy_T_Files(slot_dataset(k), slot_default(k, DefaultValue));
-        if (s.Edit_Integer_Values) core::Copy_T_Files(static_cast<std::int16_t>(s.Edit_Dataset + 100), 0);
-    } else {
-        // Another period of the open dataset: the period gets its own copy of every layer.
-        for (int k = 1; k <= s.Data_Layer_Count; ++k)
-            for (std::int16_t l = 1; l <= s.Model_Header.NLAY; ++l) {
-                std::int16_t ok = 0;
-                core::read_array(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period, l,
-                                 s.Layer_Data, slot_default(k, DefaultValue), ok);
-                core::Copy_Array_Data(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period, l,
-                                      s.Layer_Data, ok, 0);
-            }
+            group.push_back({slot_dataset(k), slot_default(k, DefaultValue)});
+        const core::Editor_Backups made = core::Make_Editor_Backups(
+            group, s.Edit_Integer_Values ? static_cast<std::int16_t>(s.Edit_Dataset + 100) : 0);
+        // Marked made only now that every one was made.
+        s.Backup_Pending = 0;
+        try {
+            open_editor(Title, DefaultValue);
+        } catch (...) {
+            drop_opening(made);
+            throw;
+        }
+        if (s.Editor_State == -1) drop_opening(made); // the surface question was cancelled
+        return;
     }
+    // Another period of the open dataset: the period gets its own copy of every layer.
+    for (int k = 1; k <= s.Data_Layer_Count; ++k)
+        for (std::int16_t l = 1; l <= s.Model_Header.NLAY; ++l) {
+            std::int16_t ok = 0;
+            core::read_array(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period, l, s.Layer_Data,
+                             slot_default(k, DefaultValue), ok);
+            core::Copy_Array_Data(slot_dataset(k), static_cast<std::int16_t>(k), s.Current_Period, l,
+                                  s.Layer_Data, ok, 0);
+        }
+    open_editor(Title, DefaultValue);
+}
 
+namespace {
+
+// Steps 4 to 9 of the opening: the surface question, the editor mode and the loading of the layer.
+void open_editor(const std::string& Title, float DefaultValue) {
+    auto& s = st();
+    kdwin& w = main_window();
     if (!offer_surface_copy(DefaultValue)) return;
 
     w.StatusBar_Edit(3)->setText(QString::fromStdString(
@@ -416,6 +507,8 @@ void Edit_data_for(const std::string& Title, float DefaultValue) {
     focus_worksheet();
 }
 
+} // namespace
+
 // ---- Leaving ----
 
 void File_Leave_Editor_Click() {
@@ -423,9 +516,21 @@ void File_Leave_Editor_Click() {
     kdwin& w = main_window();
     erase_cursor();
     Drop_Zone_Being_Drawn();
+    // Values that cannot be written cannot be saved: Yes then keeps the editor, and No, which puts
+    // the files back, still leaves it.
+    bool unsaved = false;
     if (s.Editor_State != 0) {
-        save_shown_layer(saved_layer());
-        core::Write_Digitized_Points();
+        Leave_Failures layer;
+        layer.attempt(dataset_named(slot_dataset(1)), [] { save_shown_layer(saved_layer()); });
+        if (layer.texts.empty()) layer.attempt(companion(".{d}"), [] { core::Write_Digitized_Points(); });
+        if (!layer.texts.empty()) {
+            unsaved = true;
+            ui().message_box(
+                "The values on screen cannot be written: " + layer.texts.front() +
+                    "\nThey cannot be saved: Yes keeps the editor open; No leaves it and puts its "
+                    "files back as they were.",
+                MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+        }
     }
 
     if (s.Model_Header.NPER > 1 && s.Edit_Transient) {
@@ -457,10 +562,11 @@ void File_Leave_Editor_Click() {
     s.Leave_Cancelled = 0;
     const MsgAnswer a = ui().message_box("Save changes to " + s.Edit_Parameter_Title + "?",
                                          MsgButtons::YesNoCancel, MsgIcon::Question, {}, 1);
-    if (a == MsgAnswer::Yes) {
-        leave_yes();
+    Leave_Failures failed;
+    if (a == MsgAnswer::Yes && !unsaved) {
+        leave_yes(failed);
     } else if (a == MsgAnswer::No) {
-        leave_no();
+        leave_no(failed);
     } else {
         s.Leave_Cancelled = -1;
         if (s.Editor_State == 0) {
@@ -475,7 +581,18 @@ void File_Leave_Editor_Click() {
     for (int i = 0; i <= 10; ++i)
         w.Value_Display(i)->setVisible(false);
     s.Edit_Integer_Values = 0;
-    w.Set_Main_Mode(1);
+    failed.attempt(model_file(), [&] { w.Set_Main_Mode(1); });
+    if (!failed.texts.empty()) {
+        std::string text =
+            a == MsgAnswer::No
+                ? "Not everything of " + s.Edit_Parameter_Title + " could be put back as it was:"
+            : failed.values_unsaved
+                ? s.Edit_Parameter_Title + " could not be saved:"
+                : "The values of " + s.Edit_Parameter_Title + " were saved, but this could not be done:";
+        for (const std::string& f : failed.texts)
+            text += "\n" + f;
+        ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+    }
     if (s.Mineral_Edit_Active) Reshow_MineralIndividual();
 }
 
@@ -585,7 +702,22 @@ void grid_mesh_size_Click() {
     w.set_ticked("options_display_mode_global", true);
     s.Show_Displayfullextent = -1;
     Show_Cell_Values();
-    copy_if_exists(".d97", ".{d}");
+    try {
+        copy_if_exists(".d97", ".{d}");
+    } catch (const RuntimeError& e) {
+        // Without its working copy of the digitized points the editor does not open.
+        const auto points = companion(".d97");
+        std::string text = "The working copy of " + points.string() +
+                           " cannot be made, so the editor does not open.\n" +
+                           core::Text_Naming(points, e.text());
+        s.Show_Mesh = s.Saved_Show_Mesh;
+        try {
+            w.Set_Main_Mode(1);
+        } catch (const RuntimeError& m) {
+            text += "\n" + m.text();
+        }
+        throw Refusal(e.number(), text);
+    }
     core::Read_Digitized_Points();
     Redraw_Worksheet(-1);
     Move_Cell_Cursor(s.Current_Column, s.Current_Row);

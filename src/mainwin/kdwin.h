@@ -65,6 +65,8 @@ public:
     QTimer* Timer1() const { return timer1_; }
 
     // ---- Procedures of the window ----
+    // Mode 1 completes even when the model file cannot take its display key; the failure, naming
+    // the file, then goes to the caller.
     void Set_Main_Mode(std::int16_t Mode);
     void Form_Resize();
     void Timer1_Timer();

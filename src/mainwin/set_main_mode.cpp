@@ -9,12 +9,14 @@
 #include "mainwin/worksheet_stand_ins.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/runtime_error.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <initializer_list>
+#include <optional>
 
 namespace qx::mainwin {
 
@@ -43,6 +45,7 @@ std::string trim_blanks(const std::string& s) {
 void kdwin::Set_Main_Mode(std::int16_t Mode) {
     if (Mode < 1 || Mode > 3) return;
     auto& s = core::state();
+    std::optional<RuntimeError> unsaved;
 
     auto visible = [this](const char* name, bool on) { item(name)->setVisible(on); };
     auto enabled = [this](const char* name, bool on) { set_enabled(name, on); };
@@ -107,10 +110,18 @@ void kdwin::Set_Main_Mode(std::int16_t Mode) {
         if (!s.Model_File.empty()) {
             s.Show_Contours = 0;
             s.Contour_Display = s.Show_Contours;
-            // One key of the model file; the rest of the file stays as it is.
-            ProfileFile model(resolve_nocase(s.Model_File));
-            model.write_text("GRID_APPEARANCE", "CONTOURS", "0");
-            model.save();
+            // One key of the model file; the rest of the file stays as it is. A file that cannot be
+            // written is named to the caller once the mode is complete, so that no editor stays
+            // open for a switch of the display.
+            const auto file = resolve_nocase(s.Model_File);
+            try {
+                ProfileFile model(file);
+                model.write_text("GRID_APPEARANCE", "CONTOURS", "0");
+                model.save();
+            } catch (const RuntimeError& e) {
+                unsaved = RuntimeError(e.number(), "The display setting CONTOURS cannot be stored in " +
+                                                       file.string() + ": " + e.text());
+            }
         }
         worksheet_->setVisible(false);
     } else if (Mode == 2) {
@@ -169,6 +180,7 @@ void kdwin::Set_Main_Mode(std::int16_t Mode) {
         }
     }
     update();
+    if (unsaved) throw *unsaved;
 }
 
 } // namespace qx::mainwin

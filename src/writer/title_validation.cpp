@@ -30,25 +30,35 @@ bool Value_Validation(const std::string& text, std::int16_t& /*Wrong_Format*/) {
     return wrong;
 }
 
+namespace {
+
+struct Orientation_Prefix {
+    std::string_view word, prefix;
+};
+
+constexpr Orientation_Prefix kPrefixes[] = {
+    {"Horizontal", "Horizontal - "},
+    {"Vertical", "Vertical - "},
+    {"Cylindrical", "Cylindrical - "},
+    {"GHE", "GHE - "},
+};
+
+} // namespace
+
+std::string Title_Orientation_Prefix(const std::string& title) {
+    const int orientation = core::Data_Status(2, 5);
+    if (orientation < 0 || orientation > 3) return {};
+    const Orientation_Prefix& p = kPrefixes[orientation];
+    if (std::string_view(title).substr(0, p.word.size()) == p.word) return {};
+    return std::string(p.prefix);
+}
+
 void Title_Grid_Orientation() {
-    struct Prefix {
-        std::string_view word, prefix;
-    };
-    static constexpr Prefix kPrefixes[] = {
-        {"Horizontal", "Horizontal - "},
-        {"Vertical", "Vertical - "},
-        {"Cylindrical", "Cylindrical - "},
-        {"GHE", "GHE - "},
-    };
     ErrorScope err{"Tervan", "Title_Grid_Orientation", Trap::Leave};
     err.step([&] {
-        const int orientation = core::Data_Status(2, 5);
-        if (orientation < 0 || orientation > 3) return;
-        const Prefix& p = kPrefixes[orientation];
         auto& description = core::state().Model_Header.Model_Description;
-        const std::string& old = description.str();
-        if (std::string_view(old).substr(0, p.word.size()) == p.word) return;
-        description = std::string(p.prefix) + old;
+        const std::string prefix = Title_Orientation_Prefix(description.str());
+        if (!prefix.empty()) description = prefix + description.str();
     });
 }
 

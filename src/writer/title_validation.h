@@ -17,4 +17,8 @@ bool Value_Validation(const std::string& text, std::int16_t& Wrong_Format);
 // keeps its 132 characters. Another orientation changes nothing.
 void Title_Grid_Orientation();
 
+// The prefix Title_Grid_Orientation puts in front of `title` by the orientation held now, or
+// nothing when the title starts with that word already or the orientation has none.
+std::string Title_Orientation_Prefix(const std::string& title);
+
 } // namespace qx::writer

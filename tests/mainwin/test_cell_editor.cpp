@@ -24,8 +24,10 @@
 #include "mainwin/zone_text_files.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
+#include "platform/guard.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
+#include "platform/profile.h"
 #include "platform/qt/modal.h"
 #include "structure/grid_refinement.h"
 #include "structure/qt/modify_cell_values.h"
@@ -39,8 +41,12 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -273,11 +279,18 @@ TEST_F(CellEditor, TopOfLayersTakesTheBottomOfTheLayerAbove) {
     EXPECT_EQ(value(3, 3, 3, 2), 223.0f);
     leave(MsgAnswer::Yes);
 
-    // Cancel ends the entry in mode 1.
+    // Cancel ends the entry in mode 1, and the backups it made go.
+    w().set_ticked("grid_mesh_size", true);
+    w().set_ticked("grid_bottom_of_layers", true);
+    ui_.calls.clear();
     ui_.answer(MsgAnswer::Cancel);
     w().click("grid_top_of_layers");
+    ASSERT_EQ(ui_.of_kind("message").size(), 1u);
+    EXPECT_EQ(ui_.of_kind("message")[0].title, "Top of Layers (TOP)");
     EXPECT_EQ(state().Editor_State, -1);
     EXPECT_TRUE(w().item("file_exit")->isVisible());
+    for (const char* ext : {".T3", ".{Z}"})
+        EXPECT_FALSE(fs::exists(file(ext))) << ext;
 
     // One layer: no question.
     model(1);
@@ -888,6 +901,218 @@ TEST_F(CellEditor, AnEmptyZoneFileHasPeriodOneAndItsLayerBlocks) {
     EXPECT_EQ(b.substr(0, 18), "KDWIN5000_ZONEFILE");
     EXPECT_EQ(b[18], 1);
     EXPECT_EQ(b.find_first_not_of('\0', 19), std::string::npos);
+}
+
+// Whole-file writes fail while `name` is set: those of that file name, or every one for "*".
+struct Write_Refusal {
+    static inline std::string name;
+    static inline int error = 0;
+    static int hook(const fs::path& f) { return name == "*" || f.filename() == name ? error : 0; }
+    Write_Refusal(std::string file, int e) {
+        name = std::move(file);
+        error = e;
+        Whole_File_Write_Hook = hook;
+    }
+    ~Write_Refusal() {
+        Whole_File_Write_Hook = nullptr;
+        name.clear();
+    }
+};
+
+// An opening of the editor refused at its backups removes what it made and leaves the next
+// opening its own backups: Leave > No then puts the dataset back byte for byte. Where the next
+// backups cannot be made either, that editor does not open and its message names the file.
+TEST_F(CellEditor, AfterARefusedOpeningTheNextEditorHasItsBackups) {
+    TempDir outside;
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Write_Refusal>(CellEditor&)> arrange; // the first opening's fault
+        std::string first_named;                                            // extension of the file named
+        bool next_opens;
+        std::string next_named;
+    } rows[] = {
+        {"a link out",
+         [&](CellEditor& t) {
+             const auto heads = outside / ("heads" + std::to_string(t.stem.size()));
+             fs::rename(t.dataset(10), heads); // a whole dataset file, reached through the link
+             fs::create_symlink(heads, t.dataset(10));
+             return nullptr;
+         },
+         ".hea", true, ""},
+        {"the disk full at a backup",
+         [](CellEditor& t) { return std::make_unique<Write_Refusal>(t.file(".T10").filename(), ENOSPC); },
+         ".hea", true, ""},
+        {"the disk full at the parameter list's copy",
+         [](CellEditor& t) { return std::make_unique<Write_Refusal>(t.file(".{P}").filename(), ENOSPC); },
+         ".ppl", true, ""},
+        {"the disk full at the backup of a dataset it made",
+         [](CellEditor& t) {
+             fs::remove(t.dataset(10));
+             return std::make_unique<Write_Refusal>(t.file(".T10").filename(), ENOSPC);
+         },
+         ".hea", true, ""},
+        {"no write taken at all", [](CellEditor&) { return std::make_unique<Write_Refusal>("*", EACCES); },
+         ".d97", false, ".d97"},
+        {"a folder that cannot be written",
+         [](CellEditor& t) {
+             fs::permissions(t.file("").parent_path(), fs::perms::owner_write | fs::perms::group_write,
+                             fs::perm_options::remove);
+             return nullptr;
+         },
+         ".d97", false, ".d97"},
+    };
+    auto& s = state();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const bool read_only = std::string(row.name) == "a folder that cannot be written";
+        if (read_only && ::geteuid() == 0) continue; // root writes into read-only folders
+        stem = "r" + std::to_string(i) + "/m";
+        fs::create_directory(dir / ("r" + std::to_string(i)));
+        model();
+        write_layer(10, 1, 100);
+        write_layer(6, 1, 0);
+        write_layer(6, 2, 50);
+        write_bytes(file(".d97"), " 0 \r\n");
+        write_bytes(file(".ppl"), "list\r\n");
+        const auto before = qx::test::tree_bytes(file("").parent_path());
+        ui_.calls.clear();
+
+        auto fault = row.arrange(*this);
+        const auto arranged = qx::test::tree_bytes(file("").parent_path());
+        guard_event([&] { w().click("Parameters_Starting_heads"); });
+        EXPECT_EQ(qx::test::tree_bytes(file("").parent_path()), arranged); // nothing made stays
+        EXPECT_EQ(s.Editor_State, -1);
+        EXPECT_EQ(s.Backup_Pending, -1); // the next opening makes its backups
+        ASSERT_EQ(ui_.messages().size(), 1u);
+        EXPECT_NE(ui_.messages()[0].find(file(row.first_named).string()), std::string::npos)
+            << ui_.messages()[0];
+        for (const char* ext : {".T10", ".{P}", ".{d}", ".{Z}"})
+            EXPECT_FALSE(fs::exists(file(ext))) << ext;
+
+        if (!row.next_opens) {
+            // The fault lasts: the next editor is refused as well, naming its file.
+            ui_.calls.clear();
+            guard_event([&] { w().click("Parameters_effective_porosity"); });
+            EXPECT_EQ(s.Editor_State, -1);
+            ASSERT_EQ(ui_.messages().size(), 1u);
+            EXPECT_NE(ui_.messages()[0].find(file(row.next_named).string()), std::string::npos)
+                << ui_.messages()[0];
+            fault.reset();
+            fs::permissions(file("").parent_path(), fs::perms::owner_all, fs::perm_options::add);
+            EXPECT_EQ(qx::test::tree_bytes(file("").parent_path()), before);
+            continue;
+        }
+        fault.reset();
+        const std::string porosity = read_bytes(dataset(6));
+        w().click("Parameters_effective_porosity");
+        ASSERT_EQ(s.Editor_State, 1);
+        EXPECT_TRUE(fs::exists(file(".T6")));
+        for (int c = 1; c <= 3; ++c)
+            for (int r = 1; r <= 2; ++r)
+                s.Layer_Data(c, r, 1) = 123.5f;
+        to_layer("2");
+        EXPECT_EQ(value(6, 1, 1, 1), 123.5f); // written: only the backup can bring it back
+        leave(MsgAnswer::No);
+        EXPECT_EQ(s.Editor_State, -1);
+        EXPECT_EQ(read_bytes(dataset(6)), porosity);
+        EXPECT_FALSE(fs::exists(file(".T6")));
+    }
+}
+
+// No leaves every editor whatever the folder takes, and names each file it cannot put back; Yes
+// after the values were written says they were saved and names what it could not do.
+TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
+    model();
+    write_layer(6, 1, 0);
+    auto& s = state();
+    const auto leave_with = [&](MsgAnswer a) {
+        ui_.calls.clear();
+        Write_Refusal refused("*", EACCES);
+        leave(a);
+        EXPECT_EQ(s.Editor_State, -1);
+        const auto m = ui_.of_kind("message");
+        return m.empty() ? std::string() : m.back().text;
+    };
+
+    w().click("Parameters_effective_porosity");
+    s.Layer_Data(1, 1, 1) = 123.5f;
+    std::string text = leave_with(MsgAnswer::No);
+    EXPECT_EQ(text.rfind("Not everything of Effective Porosity could be put back as it was:\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("\n" + dataset(6).string() +
+                        " cannot be put back as it was (Path/File access error); "
+                        "its earlier values stay in " +
+                        file(".T6").string() + "."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(value(6, 1, 1, 1), 123.5f);
+    EXPECT_TRUE(fs::exists(file(".T6"))); // where the earlier values wait
+
+    // The next opening makes its backups afresh; Yes in a folder that takes no write.
+    w().click("Parameters_effective_porosity");
+    ASSERT_EQ(s.Editor_State, 1);
+    s.Layer_Data(2, 1, 1) = 7.0f;
+    text = leave_with(MsgAnswer::Yes);
+    EXPECT_EQ(text.rfind("The values of Effective Porosity were saved, but this could not be done:\n" +
+                             file(".qx1").string() + ": ",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(value(6, 1, 2, 1), 7.0f);
+    EXPECT_EQ(core::Data_Status(1, 2), 1);
+
+    // Mesh-size editing, left by No and by Yes.
+    // Mesh-size editing, left by No and by Yes; the display key the mode change writes is named too.
+    for (MsgAnswer a : {MsgAnswer::No, MsgAnswer::Yes}) {
+        w().set_ticked("grid_mesh_size", true); // the mesh is defined: no dimensions dialog
+        w().click("grid_mesh_size");
+        ASSERT_EQ(s.Editor_State, 0);
+        ASSERT_TRUE(profile_write_text(file(".qx1"), "GRID_APPEARANCE", "CONTOURS", "1"));
+        text = leave_with(a);
+        EXPECT_NE(text.find("The display setting CONTOURS cannot be stored in " + file(".qx1").string()),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(w().model_worksheet()->isHidden()); // mode 1 is complete
+    }
+
+    // Mesh-size editing whose working copy of the digitized points cannot be made does not open.
+    write_bytes(file(".d97"), " 0 \r\n");
+    w().set_ticked("grid_mesh_size", true);
+    {
+        ui_.calls.clear();
+        Write_Refusal refused("*", EACCES);
+        guard_event([&] { w().click("grid_mesh_size"); });
+    }
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_TRUE(w().model_worksheet()->isHidden());
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_NE(ui_.messages()[0].find("The working copy of " + file(".d97").string() + " cannot be made"),
+              std::string::npos)
+        << ui_.messages()[0];
+    fs::remove(file(".d97"));
+
+    // Values on screen that cannot be written: Yes keeps the editor, No leaves it.
+    TempDir outside;
+    w().click("Parameters_effective_porosity");
+    ASSERT_EQ(s.Editor_State, 1);
+    fs::rename(dataset(6), outside / "por");
+    fs::create_symlink(outside / "por", dataset(6));
+    const std::string theirs = read_bytes(outside / "por");
+    ui_.calls.clear();
+    ui_.answer(MsgAnswer::OK).answer(MsgAnswer::Yes);
+    File_Leave_Editor_Click();
+    EXPECT_EQ(s.Editor_State, 1);
+    ASSERT_FALSE(ui_.messages().empty());
+    EXPECT_EQ(ui_.messages()[0].rfind("The values on screen cannot be written: " + dataset(6).string() +
+                                          " leads out of the model folder",
+                                      0),
+              0u)
+        << ui_.messages()[0];
+    ui_.answer(MsgAnswer::OK).answer(MsgAnswer::No);
+    File_Leave_Editor_Click();
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_EQ(read_bytes(outside / "por"), theirs); // nothing went through the link
 }
 
 } // namespace

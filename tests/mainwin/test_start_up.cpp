@@ -62,6 +62,50 @@ TEST_F(StartUp, TheQtServicesAreInPlaceBeforeTheCommandLineModelOpens) {
     EXPECT_TRUE(browse);
 }
 
+// A model path on the command line that does not exist opens nothing and makes nothing: it is
+// named once, and the folder and the recent files stay as they were. A ".." after a linked folder
+// leads where the system takes it.
+TEST_F(StartUp, ACommandLineModelThatDoesNotExistOpensNothing) {
+    qx::test::TempDir program, dir;
+    std::filesystem::create_directories(dir / "real/sub");
+    const std::string model = (dir / "real/basin.qx1").string();
+    qx::test::write_bytes(model, "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n");
+    std::filesystem::create_directory_symlink(dir / "real/sub", dir / "link");
+    const std::string recent = (dir / "real/other.qx1").string();
+    qx::test::write_bytes(recent, "");
+    const struct {
+        const char* name;
+        std::string argument;
+        std::string missing; // the path named; empty: the model opens
+    } rows[] = {
+        {"a missing file", (dir / "missing.qx1").string(), (dir / "missing.qx1").string()},
+        {"a missing folder", (dir / "nowhere/basin.qx1").string(), (dir / "nowhere/basin.qx1").string()},
+        {"a relative path", "real/missing.qx1", (dir / "real/missing.qx1").string()},
+        {"up from a linked folder", "link/../basin.qx1", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        ui_.calls.clear();
+        qx::SaveSetting("KD5.0", "Recent Used Files", "File#1", recent);
+        const auto before = qx::test::tree_bytes(dir.path());
+        Main({program.path().string(), {row.argument}, dir.path().string()});
+        if (row.missing.empty()) {
+            EXPECT_EQ(state().Model_Path_Name, model);
+            EXPECT_EQ(w().windowTitle(), "Quorvex - [BASIN.QX1]");
+            continue;
+        }
+        EXPECT_EQ(ui_.messages(), std::vector<std::string>{row.missing + " does not exist."});
+        EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
+        EXPECT_TRUE(state().Model_File.empty());
+        EXPECT_EQ(w().windowTitle(), "Quorvex");
+        EXPECT_EQ(qx::GetSetting("KD5.0", "Recent Used Files", "File#1"), recent);
+        EXPECT_EQ(item("RecentUsed_0")->data().toString().toStdString(), recent);
+        EXPECT_FALSE(item("RecentUsed_1")->isVisible());
+    }
+}
+
 TEST_F(StartUp, TheSplashWaitsSixSecondsThenTheMainWindowShows) {
     qx::test::TempDir program;
     QImage picture(64, 40, QImage::Format_RGB32);

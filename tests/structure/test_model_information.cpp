@@ -1,9 +1,13 @@
 #include "structure/structure_fixture.h"
 
+#include "platform/codepage.h"
 #include "platform/qt/printer.h"
 #include "structure/qt/model_information.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QTest>
 
 #include <filesystem>
 
@@ -25,6 +29,21 @@ struct ModelInformation : StructureFixture {
         Show_Model_Information();
     }
     static std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+    // Each character of `utf8` typed into `box` as a key with its text.
+    static void type(QLineEdit* box, const std::string& utf8) {
+        for (const QChar c : QString::fromStdString(utf8)) {
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(box, &press);
+        }
+    }
+    // The bytes of the model file's DESCRIPTION value.
+    std::string description_line() const {
+        const std::string b = bytes("model.qx1");
+        const std::size_t at = b.find("DESCRIPTION=");
+        if (at == std::string::npos) return {};
+        const std::size_t from = at + std::string("DESCRIPTION=").size();
+        return b.substr(from, b.find("\r\n", from) - from);
+    }
 };
 
 TEST_F(ModelInformation, SummaryLines) {
@@ -58,7 +77,8 @@ TEST_F(ModelInformation, OkSavesAChangedTitleWithItsPrefix) {
     s.MODFLOW_ASCII_FLAGS_BAS1 = 1;
     core::Data_Status(1, 2) = 0;
     show([&](Model_Information& m) {
-        EXPECT_EQ(child<QLineEdit>(m, "txtTitle")->text().size(), 132);
+        EXPECT_EQ(child<QLineEdit>(m, "txtTitle")->text().toStdString(),
+                  trimmed(s.Model_Header.Model_Description.str())); // without its trailing blanks
         set_text(m, "txtTitle", "Test");
         click(m, "Help");
         click(m, "OK");
@@ -86,6 +106,94 @@ TEST_F(ModelInformation, OkSavesAChangedTitleWithItsPrefix) {
     });
     EXPECT_EQ(trimmed(s.Model_Header.Model_Description.str()), "Horizontal - Test");
     EXPECT_EQ(core::Data_Status(1, 2), 0);
+}
+
+// The box shows the title without its trailing blanks and takes no more than fits once the
+// orientation's prefix is in front, counted in the model file's bytes (Windows-1252): a typed title
+// is never cut, and one too long already can only be shortened.
+TEST_F(ModelInformation, TheTitleBoxKeepsWhatIsTypedWhole) {
+    auto& s = core::state();
+    const std::string a119(119, 'a'), a130(130, 'a');
+    const std::string u_umlaut = "\xc3\xbc"; // one byte in the file
+    struct Step {
+        Qt::Key key;      // a key pressed, or
+        std::string text; // text typed
+    };
+    const struct {
+        const char* name;
+        std::string stored; // the description held
+        std::vector<Step> steps;
+        std::string shown;   // the box's text after the steps
+        std::string message; // what OK says; empty: it saves
+        std::string saved;   // DESCRIPTION without its trailing blanks after OK
+    } rows[] = {
+        {"text typed at the end",
+         "Demo model",
+         {{Qt::Key_End}, {{}, " X"}},
+         "Demo model X",
+         "",
+         "Horizontal - Demo model X"},
+        {"a prefix typed in front",
+         "Demo",
+         {{Qt::Key_Home}, {{}, "Horizontal - "}},
+         "Horizontal - Demo",
+         "",
+         "Horizontal - Demo"},
+        {"a title that just fits",
+         a119.substr(1),
+         {{Qt::Key_End}, {{}, u_umlaut + "bc"}},
+         a119.substr(1) + u_umlaut,
+         "",
+         "Horizontal - " + a119.substr(1) + u_umlaut},
+        {"a character the file cannot store", "Demo", {{Qt::Key_End}, {{}, "\xce\xa9"}}, "Demo", "", "Demo"},
+        {"a full title: nothing more", a119, {{Qt::Key_End}, {{}, "b"}}, a119, "", a119},
+        {"a title too long already, shortened by one",
+         a130,
+         {{Qt::Key_End}, {Qt::Key_Backspace}, {{}, "b"}},
+         a130.substr(1),
+         "The title is 10 characters too long: 119 fit after \"Horizontal - \". Shorten it.",
+         a130},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        s.Model_Header.Model_Description = row.stored;
+        core::Write_Model_File();
+        const std::string file_before = bytes("model.qx1");
+        ui.calls.clear();
+        bool open_after_ok = false;
+        show([&](Model_Information& m) {
+            auto* box = child<QLineEdit>(m, "txtTitle");
+            EXPECT_EQ(box->text().toStdString(), row.stored.substr(0, row.stored.find_last_not_of(' ') + 1));
+            for (const Step& st : row.steps) {
+                if (st.text.empty()) {
+                    QKeyEvent press(QEvent::KeyPress, st.key, Qt::NoModifier);
+                    QCoreApplication::sendEvent(box, &press);
+                } else
+                    type(box, st.text);
+            }
+            EXPECT_EQ(box->text().toStdString(), row.shown);
+            click(m, "OK");
+            open_after_ok = m.isVisible(); // OK closes the dialog
+            if (open_after_ok) click(m, "Cancel");
+        });
+        EXPECT_EQ(ui.messages(),
+                  row.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.message});
+        EXPECT_EQ(open_after_ok, !row.message.empty());
+        const std::string line = description_line();
+        EXPECT_EQ(line.size(), 132u);
+        EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), utf8_to_cp1252(row.saved));
+        if (row.saved == row.stored) EXPECT_EQ(bytes("model.qx1"), file_before); // nothing new saved
+    }
+
+    // A click into the empty part of the box puts what is typed right after the title.
+    s.Model_Header.Model_Description = "Demo";
+    show([&](Model_Information& m) {
+        auto* box = child<QLineEdit>(m, "txtTitle");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        type(box, "Z");
+        EXPECT_EQ(box->text(), "DemoZ");
+        click(m, "Cancel");
+    });
 }
 
 TEST_F(ModelInformation, PrintsOnlyAfterTheUserConfirmsThePrinter) {

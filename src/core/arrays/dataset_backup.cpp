@@ -6,7 +6,6 @@
 #include "core/services/busy_pointer.h"
 #include "core/state/state.h"
 #include "core/zones/zone_file.h"
-#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/runtime_error.h"
@@ -16,13 +15,9 @@
 
 namespace qx::core {
 
-namespace {
-
-std::string backup_name(std::int16_t n) {
-    return Companion_File(".T" + std::to_string(n));
+std::filesystem::path T_File_Name(std::int16_t n) {
+    return resolve_nocase(Companion_File(".T" + std::to_string(n)));
 }
-
-} // namespace
 
 void Copy_T_Files(std::int16_t n, float fill_value) {
     BusyPointer busy(true);
@@ -30,7 +25,7 @@ void Copy_T_Files(std::int16_t n, float fill_value) {
     if (is_data_number(n)) {
         std::int16_t created = 0;
         Write_Array(n, created, fill_value);
-        dataset::copy_replace(dataset_file_required(n), resolve_nocase(backup_name(n)));
+        dataset::copy_replace(dataset_file_required(n), T_File_Name(n));
         return;
     }
     const auto working = resolve_nocase(Companion_File(".{Z}"));
@@ -45,14 +40,19 @@ void Copy_T_Files(std::int16_t n, float fill_value) {
 
 void Restore_T_File(std::int16_t n) {
     const auto file = dataset_file_required(n);
-    const auto backup = find_nocase(backup_name(n));
-    if (!backup) return;
-    ErrorScope err{"ARRAYIO", "Restore_T_File", Trap::Leave};
-    err.step([&] { dataset::copy_replace(*backup, file); });
-    err.step([&] {
-        if (root_remove(*backup) != 0 && errno != ENOENT)
-            qx::raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
-    });
+    const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
+    if (!backup) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
+    try {
+        const auto now = try_read_whole_file(file);
+        if (!now || *now != read_whole_file(*backup)) dataset::copy_replace(*backup, file);
+    } catch (const RuntimeError& e) {
+        raise(e.number(), file.string() + " cannot be put back as it was (" + e.text() +
+                              "); its earlier values stay in " + backup->string() + ".");
+    }
+    if (root_remove(*backup) != 0 && errno != ENOENT) {
+        const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
+        raise(number, backup->string() + " cannot be deleted: " + error_text(number));
+    }
 }
 
 } // namespace qx::core

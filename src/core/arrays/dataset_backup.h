@@ -3,16 +3,23 @@
 // for a data dataset, and the working copy stem + ".{Z}" of a polygon-zone file.
 
 #include <cstdint>
+#include <filesystem>
 
 namespace qx::core {
+
+// The ".T" backup of data dataset `dataset` (its name as found on disk, else the name a new one
+// takes).
+std::filesystem::path T_File_Name(std::int16_t dataset);
 
 // Before editing: a data dataset's file (created with `fill_value` when missing) is copied to its
 // ".T" backup; a zone file (created empty when missing) is copied to the working copy ".{Z}" and
 // brought to the current zone-file layout. Errors go to the caller.
 void Copy_T_Files(std::int16_t dataset, float fill_value);
 
-// Puts the ".T" backup of `dataset` back over its file and then deletes the backup. Without a
-// backup nothing happens. A failed copy is reported (module "ARRAYIO") and the backup is kept.
+// Puts the ".T" backup of `dataset` back over its file and then deletes the backup; a file that
+// already holds the backup's bytes is left as it is. Raises, naming the dataset's file, when there
+// is no backup (53) or the file cannot be put back (the backup is then kept); a backup that cannot
+// be deleted after the file was put back is named as well.
 void Restore_T_File(std::int16_t dataset);
 
 } // namespace qx::core

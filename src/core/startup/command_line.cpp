@@ -11,6 +11,32 @@
 
 namespace qx::core {
 
+namespace {
+
+// `p` with "." and ".." worked out as the system opens it: the part up to the last ".." resolved on
+// the disk (a ".." after a linked folder leads to the parent of the folder linked to), the rest
+// as written; lexically where the disk holds nothing to resolve.
+std::filesystem::path without_dot_dot(const std::filesystem::path& p) {
+    std::filesystem::path head, tail;
+    bool dot_dot = false;
+    for (const auto& part : p) {
+        if (part == "..") {
+            head /= tail / part;
+            tail.clear();
+            dot_dot = true;
+        } else {
+            tail /= part;
+        }
+    }
+    if (!dot_dot) return p.lexically_normal();
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(head, ec);
+    if (ec) resolved = head.lexically_normal();
+    return (resolved / tail).lexically_normal();
+}
+
+} // namespace
+
 Command_Line_Model Read_Command_Line(const std::vector<std::string>& arguments,
                                      const std::string& start_folder) {
     Command_Line_Model m;
@@ -30,7 +56,7 @@ Command_Line_Model Read_Command_Line(const std::vector<std::string>& arguments,
     m.action = Command_Line_Model::Action::Open;
     std::filesystem::path p(text);
     if (p.is_relative() && !start_folder.empty()) p = std::filesystem::path(start_folder) / p;
-    m.path = p.lexically_normal().generic_string();
+    m.path = without_dot_dot(p).generic_string();
     return m;
 }
 
@@ -46,6 +72,14 @@ void Open_Command_Line_Model(const std::vector<std::string>& arguments, const st
         break;
     case Command_Line_Model::Action::Open:
         if (!Model_Path_Accepted(m.path, "Open Model")) break;
+        // A mistyped path opens nothing: no new model is made in its place.
+        if (!find_nocase(m.path)) {
+            err.step([&] {
+                ui().message_box(m.path + " does not exist.", MsgButtons::OK, MsgIcon::Exclamation,
+                                 "Open Model");
+            });
+            break;
+        }
         err.step([&] {
             std::int16_t Ok = 0;
             Open_Model(m.path, m.title, Ok);

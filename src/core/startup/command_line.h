@@ -9,7 +9,7 @@ namespace qx::core {
 struct Command_Line_Model {
     enum class Action { None, Open, Beep };
     Action action = Action::None;
-    std::string path;  // the model path, made absolute against the start folder
+    std::string path;  // the model path, made absolute against the start folder, "." and ".." worked out
     std::string title; // the file title: the text after the last "/"
 };
 
@@ -19,7 +19,8 @@ struct Command_Line_Model {
 Command_Line_Model Read_Command_Line(const std::vector<std::string>& arguments,
                                      const std::string& start_folder);
 
-// Carries out the command line: opens the model or beeps. Every step is guarded.
+// Carries out the command line: opens the model or beeps. A model path that does not exist (nor
+// its folder) is named ("<path> does not exist.") and nothing opens. Every step is guarded.
 void Open_Command_Line_Model(const std::vector<std::string>& arguments, const std::string& start_folder);
 
 } // namespace qx::core

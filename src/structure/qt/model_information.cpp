@@ -6,6 +6,7 @@
 #include "core/services/qt/center_window.h"
 #include "core/services/qt/pdf_without_printer.h"
 #include "core/state/state.h"
+#include "platform/codepage.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
@@ -23,6 +24,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace qx::structure {
 
@@ -32,6 +36,37 @@ const char* time_unit_word(int unit) {
     static constexpr const char* kWords[] = {"undefined", "seconds", "minutes", "hours", "days", "years"};
     return unit >= 0 && unit <= 5 ? kWords[unit] : "";
 }
+
+// The title box takes no edit that makes the title longer than fits (Model_Information_Overflow)
+// and no character the model file cannot store. A loaded title that does not fit can be
+// shortened, never lengthened.
+class Title_Fit : public QValidator {
+public:
+    explicit Title_Fit(QLineEdit* box) : QValidator(box) {
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {
+            try {
+                allowed_ = std::min(allowed_, Model_Information_Overflow(text.toStdString()));
+            } catch (const RuntimeError&) {
+            }
+        });
+    }
+    // The overflow of the title loaded.
+    void reset(std::size_t overflow) { allowed_ = overflow; }
+
+    State validate(QString& input, int&) const override {
+        std::size_t over = 0;
+        try {
+            over = Model_Information_Overflow(input.toStdString());
+        } catch (const RuntimeError&) {
+            return Invalid;
+        }
+        if (over == 0) return Acceptable;
+        return over <= allowed_ ? Intermediate : Invalid;
+    }
+
+private:
+    std::size_t allowed_ = 0;
+};
 
 QPushButton* button(QWidget* parent, const char* name) {
     auto* b = new QPushButton(QString::fromLatin1(name), parent);
@@ -52,10 +87,55 @@ std::string Model_Information_Summary() {
            "\r\nSimulation Time Unit: " + time_unit_word(s.Time_Unit) + "\r\n";
 }
 
+namespace {
+
+std::string without_trailing_blanks(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+bool title_changed(const std::string& title) {
+    // Padded to 132 characters both are equal exactly when they are equal without trailing blanks.
+    return without_trailing_blanks(title) !=
+           without_trailing_blanks(core::state().Model_Header.Model_Description.str());
+}
+
+constexpr std::size_t kDescriptionLength = decltype(core::Model_Header_Record::Model_Description)::length();
+
+} // namespace
+
+std::string Model_Information_Title() {
+    return without_trailing_blanks(core::state().Model_Header.Model_Description.str());
+}
+
+std::size_t Model_Information_Overflow(const std::string& title) {
+    const std::string text = without_trailing_blanks(title);
+    const std::size_t length = utf8_to_cp1252(writer::Title_Orientation_Prefix(text) + text).size();
+    return length > kDescriptionLength ? length - kDescriptionLength : 0;
+}
+
+std::string Model_Information_Refusal(const std::string& title) {
+    if (!title_changed(title)) return {};
+    std::size_t over = 0;
+    try {
+        over = Model_Information_Overflow(title);
+    } catch (const RuntimeError& e) {
+        return "The title cannot be stored: " + e.text();
+    }
+    if (over == 0) return {};
+    const std::string prefix = writer::Title_Orientation_Prefix(without_trailing_blanks(title));
+    const std::string room = std::to_string(kDescriptionLength - utf8_to_cp1252(prefix).size());
+    return "The title is " + std::to_string(over) + (over == 1 ? " character" : " characters") +
+           " too long: " + (prefix.empty() ? room + " fit" : room + " fit after \"" + prefix + "\"") +
+           ". Shorten it.";
+}
+
 void Model_Information_Save(const std::string& title) {
     auto& s = core::state();
     auto& description = s.Model_Header.Model_Description;
-    if (title != description.str()) {
+    if (const std::string refusal = Model_Information_Refusal(title); !refusal.empty())
+        throw Refusal(5, refusal);
+    if (title_changed(title)) {
         description = title;
         writer::Title_Grid_Orientation();
         if (!profile_write_text(s.Model_File, "INFO", "DESCRIPTION", description.str())) raise(75);
@@ -72,6 +152,8 @@ Model_Information::Model_Information() : QDialog(nullptr) {
     auto* title_label = new QLabel(QStringLiteral("Simulation title:"), this);
     txtTitle_ = new QLineEdit(this);
     txtTitle_->setObjectName(QStringLiteral("txtTitle"));
+    title_fit_ = new Title_Fit(txtTitle_);
+    txtTitle_->setValidator(title_fit_);
     auto* about_label = new QLabel(QStringLiteral("About this model:"), this);
     lblSummary_ = new QLabel(this);
     lblSummary_->setObjectName(QStringLiteral("lblSummary"));
@@ -106,7 +188,15 @@ Model_Information::Model_Information() : QDialog(nullptr) {
 
 void Model_Information::load() {
     core::Center_Window(this);
-    txtTitle_->setText(QString::fromStdString(core::state().Model_Header.Model_Description.str()));
+    const std::string title = Model_Information_Title();
+    std::size_t over = 0;
+    try {
+        over = Model_Information_Overflow(title);
+    } catch (const RuntimeError&) {
+        over = kDescriptionLength; // a stored title the file cannot hold: it may be shortened
+    }
+    static_cast<Title_Fit*>(title_fit_)->reset(over);
+    txtTitle_->setText(QString::fromStdString(title));
     txtTitle_->setCursorPosition(0);
     QString summary = QString::fromStdString(Model_Information_Summary());
     summary.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -115,6 +205,11 @@ void Model_Information::load() {
 
 void Model_Information::OK_Click() {
     const std::string title = txtTitle_->text().toStdString();
+    // A title that does not fit stays in the box to be shortened.
+    if (const std::string refusal = Model_Information_Refusal(title); !refusal.empty()) {
+        ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Model Information");
+        return;
+    }
     accept();
     Model_Information_Save(title);
 }

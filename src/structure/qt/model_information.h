@@ -4,10 +4,12 @@
 
 #include <QDialog>
 
+#include <cstddef>
 #include <string>
 
 class QLabel;
 class QLineEdit;
+class QValidator;
 class QPushButton;
 
 namespace qx::structure {
@@ -16,9 +18,23 @@ namespace qx::structure {
 // time unit, each line ended by CR LF.
 std::string Model_Information_Summary();
 
-// OK's saving: a changed title becomes the description (132 characters) with the orientation's prefix,
-// written at once as the model file's INFO DESCRIPTION, and BAS1 cleared; then, changed or not, the
-// edited mark and the whole model file.
+// The title as the box shows it: the description without its trailing blanks.
+std::string Model_Information_Title();
+
+// How many characters of `title` (trailing blanks aside) do not fit into the description's 132
+// once the orientation's prefix is put in front, counted as the model file stores them
+// (Windows-1252); 0 when it fits. Raises 5 for a character the file cannot store.
+std::size_t Model_Information_Overflow(const std::string& title);
+
+// Why OK cannot save `title`: a changed title that does not fit, or holds a character the file
+// cannot store. Empty when it can (an unchanged title always can).
+std::string Model_Information_Refusal(const std::string& title);
+
+// OK's saving: a changed title (compared with the description after padding) becomes the
+// description (132 characters) with the orientation's prefix, written at once as the model file's
+// INFO DESCRIPTION, and BAS1 cleared; then, changed or not, the edited mark and the whole model
+// file. A title that Model_Information_Refusal refuses raises its text as a Refusal, nothing
+// changed: a title is never cut.
 void Model_Information_Save(const std::string& title);
 
 class Model_Information : public QDialog {
@@ -33,6 +49,7 @@ public:
 
 private:
     QLineEdit* txtTitle_;
+    QValidator* title_fit_;
     QLabel* lblSummary_;
     QPushButton* OK_;
     QPushButton* Cancel_;

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using qx::test::error_of;
@@ -25,12 +27,16 @@ TEST_F(DatasetBackup, DataDatasetIsBackedUpAndRestored) {
     EXPECT_EQ(bytes("model.mds"), created);
     EXPECT_FALSE(std::filesystem::exists(file("model.T1403")));
 
-    // Without a backup nothing changes and nothing is said.
-    qx::ScriptedUi ui;
-    qx::ScriptedUi::Install installed(ui);
-    Restore_T_File(1403);
+    // Without a backup nothing changes, and the caller learns which file was not put back.
+    try {
+        Restore_T_File(1403);
+        ADD_FAILURE() << "no error";
+    } catch (const qx::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 53);
+        EXPECT_EQ(e.text(),
+                  file("model.mds").string() + " cannot be put back as it was: its backup is missing.");
+    }
     EXPECT_EQ(bytes("model.mds"), created);
-    EXPECT_TRUE(ui.of_kind("message").empty());
 
     // A short file is replaced by a whole one before it is backed up.
     qx::test::write_bytes(file("model.per"), "short");
@@ -39,18 +45,30 @@ TEST_F(DatasetBackup, DataDatasetIsBackedUpAndRestored) {
     EXPECT_EQ(f32_at(bytes("model.T1401"), 4000), 2.0f);
 }
 
-TEST_F(DatasetBackup, AFailedRestoreIsReportedAndKeepsTheBackup) {
-    qx::ScriptedUi ui;
-    qx::ScriptedUi::Install installed(ui);
+TEST_F(DatasetBackup, AFailedRestoreNamesTheFileAndKeepsTheBackup) {
     qx::test::write_bytes(file("model.T1401"), "backup");
     std::filesystem::create_directory(file("model.per")); // the dataset file cannot be replaced
-    Restore_T_File(1401);
+    try {
+        Restore_T_File(1401);
+        ADD_FAILURE() << "no error";
+    } catch (const qx::RuntimeError& e) {
+        EXPECT_EQ(e.text(), file("model.per").string() +
+                                " cannot be put back as it was (Path/File access "
+                                "error); its earlier values stay in " +
+                                file("model.T1401").string() + ".");
+    }
     EXPECT_EQ(bytes("model.T1401"), "backup");
-    const auto messages = ui.of_kind("message");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].title, "Application Error");
-    EXPECT_NE(messages[0].text.find("Restore_T_File"), std::string::npos);
-    EXPECT_NE(messages[0].text.find("ARRAYIO"), std::string::npos);
+
+    // A file that holds the backup's bytes already is not written again.
+    std::filesystem::remove(file("model.per"));
+    qx::test::write_bytes(file("model.per"), "backup");
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(file("model.per").c_str(), &before), 0);
+    Restore_T_File(1401);
+    EXPECT_FALSE(std::filesystem::exists(file("model.T1401")));
+    ASSERT_EQ(::stat(file("model.per").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // a replacement would be a new file
 }
 
 TEST_F(DatasetBackup, ZoneFilesGetAWorkingCopy) {
