@@ -1041,8 +1041,8 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
     EXPECT_EQ(text.rfind("Not everything of Effective Porosity could be put back as it was:\n", 0), 0u)
         << text;
     EXPECT_NE(text.find("\n" + dataset(6).string() +
-                        " cannot be put back as it was (Path/File access error); "
-                        "its earlier values stay in " +
+                        " cannot be put back as it was (Path/File access error: " + dataset(6).string() +
+                        "); its earlier values stay in " +
                         file(".T6").string() + "."),
               std::string::npos)
         << text;
@@ -1054,11 +1054,9 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
     ASSERT_EQ(s.Editor_State, 1);
     s.Layer_Data(2, 1, 1) = 7.0f;
     text = leave_with(MsgAnswer::Yes);
-    EXPECT_EQ(text.rfind("The values of Effective Porosity were saved, but this could not be done:\n" +
-                             file(".qx1").string() + ": ",
-                         0),
-              0u)
+    EXPECT_EQ(text.rfind("The values of Effective Porosity were saved, but this could not be done:\n", 0), 0u)
         << text;
+    EXPECT_NE(text.find("Path/File access error: " + file(".qx1").string()), std::string::npos) << text;
     EXPECT_EQ(value(6, 1, 2, 1), 7.0f);
     EXPECT_EQ(core::Data_Status(1, 2), 1);
 

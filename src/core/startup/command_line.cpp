@@ -72,8 +72,9 @@ void Open_Command_Line_Model(const std::vector<std::string>& arguments, const st
         break;
     case Command_Line_Model::Action::Open:
         if (!Model_Path_Accepted(m.path, "Open Model")) break;
-        // A mistyped path opens nothing: no new model is made in its place.
-        if (!find_nocase(m.path)) {
+        // A mistyped path opens nothing: no new model is made in its place. A name that is there
+        // but no regular file (a FIFO) goes on to the opening, which refuses it naming it.
+        if (std::error_code ec; !find_nocase(m.path) && !std::filesystem::exists(m.path, ec)) {
             err.step([&] {
                 ui().message_box(m.path + " does not exist.", MsgButtons::OK, MsgIcon::Exclamation,
                                  "Open Model");

@@ -53,8 +53,8 @@ TEST_F(DatasetBackup, AFailedRestoreNamesTheFileAndKeepsTheBackup) {
         ADD_FAILURE() << "no error";
     } catch (const qx::RuntimeError& e) {
         EXPECT_EQ(e.text(), file("model.per").string() +
-                                " cannot be put back as it was (Path/File access "
-                                "error); its earlier values stay in " +
+                                " cannot be put back as it was (Path/File access error: " +
+                                file("model.per").string() + "); its earlier values stay in " +
                                 file("model.T1401").string() + ".");
     }
     EXPECT_EQ(bytes("model.T1401"), "backup");
