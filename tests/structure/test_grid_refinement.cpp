@@ -10,6 +10,7 @@
 #include "core/zones/zone_file.h"
 #include "core/zones/zone_geometry.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/qt/modal.h"
 #include "structure/grid_refinement.h"
 #include "structure/qt/transient_data.h"
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -26,6 +28,7 @@ using namespace qx;
 using namespace qx::structure;
 using qx::test::read_bytes;
 using qx::test::StructureFixture;
+using qx::test::TempDir;
 using qx::test::write_bytes;
 
 // Zone files for the tests: each zone is a triangle whose value 1 is noted as "period layer value".
@@ -264,6 +267,46 @@ TEST_F(Refinement, AFailedDatasetKeepsItsFileWholeAndIsNamed) {
     // With showPanel false the fields 0 to 3 stay hidden.
     for (const auto& [field, visible] : status_visible)
         if (field <= 3) EXPECT_FALSE(visible);
+}
+
+// With the model folder held, a dataset that is a link to a file outside is refused, naming the
+// link: it stays a link, nothing of the file it leads to reaches the folder, and the grid and the
+// other datasets are refined as when any other dataset fails.
+TEST_F(Refinement, ADatasetLinkedOutOfTheHeldFolderIsRefusedAndStaysALink) {
+    auto& s = core::state();
+    // One row of four cells whose values spell the marker, so that a copy of a layer holds it.
+    const std::string marker = "OUTSIDE-MARKER-1";
+    grid({10, 10, 10, 10}, {10}, 1);
+    write(8, 1, [&](int i, int, int) {
+        float v = 0;
+        std::memcpy(&v, marker.data() + 4 * (i - 1), 4);
+        return v;
+    });
+    write(11, 1, [](int, int, int) { return 4.0F; });
+    const TempDir outside;
+    const auto dataset = *core::existing_dataset_file(8);
+    std::filesystem::rename(dataset, outside / "shared.dat");
+    std::filesystem::create_symlink(outside / "shared.dat", dataset);
+    ASSERT_NE(read_bytes(outside / "shared.dat").find(marker), std::string::npos);
+    const auto outside_before = qx::test::tree_bytes(outside.path());
+
+    struct Held {
+        explicit Held(const std::filesystem::path& f) { hold_root(f); }
+        ~Held() { release_root(); }
+    } held{dir.path()};
+    factors({}, {}, {2});
+    Do_Grid_Refinement(true);
+
+    EXPECT_EQ(s.Model_Header.NLAY, 2);
+    EXPECT_EQ(read(11, 1, 2)[0], (std::vector<float>{2, 2, 2, 2}));
+    EXPECT_EQ(ui.messages(),
+              (std::vector<std::string>{link_out_text(dataset), Refinement_Left_Message({8})}));
+    EXPECT_EQ(qx::test::tree_bytes(outside.path()), outside_before);
+    EXPECT_TRUE(std::filesystem::is_symlink(dataset));
+    if (std::filesystem::is_symlink(dataset))
+        EXPECT_EQ(std::filesystem::read_symlink(dataset), outside / "shared.dat");
+    for (const auto& [name, bytes] : qx::test::tree_bytes(dir.path()))
+        EXPECT_EQ(bytes.find(marker), std::string::npos) << name << " holds the marker";
 }
 
 TEST_F(Refinement, AGridFileThatCannotBeWrittenChangesNothing) {
