@@ -3,6 +3,7 @@
 
 #include "common/call_recorder.h"
 #include "common/test_support.h"
+#include "common/two_changes.h"
 #include "core/services/hooks.h"
 #include "core/startup/command_line.h"
 #include "core/startup/recent_files.h"
@@ -926,56 +927,10 @@ TEST_F(RecoveryJournals, TwoStagedCommitsStartedTogetherNeverBothGoAhead) {
             write_bytes(staged.staged_model().parent_path() / name, by + " " + name);
         staged.commit({});
     };
-    const fs::path checked = dir / "b_checked", holds = dir / "a_holds", go = dir / "go";
-    const auto wait_for = [](const fs::path& p) {
-        for (int i = 0; i < 2000 && !fs::exists(p); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    };
-    static std::function<void(ChangeStep)> on_step;
-    static int steps = 0;
-    steps = 0;
-    Replace_Step_Hook = [](ChangeStep step) {
-        on_step(step);
-        return 0;
-    };
-    const pid_t child = ::fork();
-    if (child == 0) {
-        on_step = [&](ChangeStep) {
-            ++steps;
-            if (steps == 1) wait_for(checked); // its journal's naming
-            if (steps == 2) {                  // after its second look, before its first move
-                write_bytes(holds, "");
-                wait_for(go);
-            }
-        };
-        int code = 0;
-        try {
-            commit("second");
-        } catch (...) {
-            code = 1;
-        }
-        ::_exit(code);
-    }
-    on_step = [&](ChangeStep) {
-        if (++steps == 1) {
-            write_bytes(checked, "");
-            wait_for(holds);
-        }
-    };
-    std::string text;
-    try {
-        commit("first");
-    } catch (const RuntimeError& e) {
-        text = e.text();
-    }
-    Replace_Step_Hook = nullptr;
-    write_bytes(go, "");
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(text.starts_with(kUnderWay)) << text;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const fs::path& p : {checked, holds, go})
-        fs::remove(p);
+    const auto r =
+        test::run_two_changes_together(dir.path(), [&] { commit("first"); }, [&] { commit("second"); });
+    EXPECT_TRUE(r.first_error.starts_with(kUnderWay)) << r.first_error;
+    EXPECT_TRUE(r.second_done);
     EXPECT_EQ(tree_bytes(dir.path()), (Tree{{"m.qx1", "second m.qx1"}, {"m.typ", "second m.typ"}}));
 }
 

@@ -1,5 +1,6 @@
 #include "common/call_recorder.h"
 #include "common/test_support.h"
+#include "common/two_changes.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/replace_journal.h"
@@ -700,56 +701,12 @@ TEST(ReplaceTogether, AChangeRefusesWhileAnotherChangeOfTheModelIsUnderWay) {
     // Two changes: this process passes its first look, then a second process names its journal,
     // looks, finds none and stops before its first move; this one names its own, looks again and
     // refuses. The second then ends its change.
-    const fs::path checked = dir / "b_checked", holds = dir / "a_holds", go = dir / "go";
-    const auto wait_for = [](const fs::path& p) {
-        for (int i = 0; i < 2000 && !fs::exists(p); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    };
-    static std::function<void(ChangeStep)> on_step;
-    static int steps = 0;
-    steps = 0;
-    Replace_Step_Hook = [](ChangeStep step) {
-        on_step(step);
-        return 0;
-    };
-    const pid_t child = ::fork();
-    if (child == 0) {
-        on_step = [&](ChangeStep) {
-            ++steps;
-            if (steps == 1) wait_for(checked); // its journal's naming
-            if (steps == 2) {                  // after its second look, before its first move
-                write_bytes(holds, "");
-                wait_for(go);
-            }
-        };
-        int code = 0;
-        try {
-            replace_model(dir.path());
-        } catch (...) {
-            code = 1;
-        }
-        ::_exit(code);
-    }
-    on_step = [&](ChangeStep) {
-        if (++steps == 1) {
-            write_bytes(checked, "");
-            wait_for(holds);
-        }
-    };
-    text.clear();
-    try {
-        replace_files_together({{dir / "m.l", "l other"}}, dir / "m.qx1");
-    } catch (const RuntimeError& e) {
-        text = e.text();
-    }
-    Replace_Step_Hook = nullptr;
-    write_bytes(go, "");
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(text.starts_with("Another program is changing the files of this model: ")) << text;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const fs::path& p : {checked, holds, go})
-        fs::remove(p);
+    const auto r = test::run_two_changes_together(
+        dir.path(), [&] { replace_files_together({{dir / "m.l", "l other"}}, dir / "m.qx1"); },
+        [&] { replace_model(dir.path()); });
+    EXPECT_TRUE(r.first_error.starts_with("Another program is changing the files of this model: "))
+        << r.first_error;
+    EXPECT_TRUE(r.second_done);
     EXPECT_EQ(tree_bytes(dir.path()), kNew);
 }
 
