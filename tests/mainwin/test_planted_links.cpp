@@ -568,6 +568,7 @@ bool drop_caches() {
     if (fd < 0) return false;
     const bool done = ::write(fd, "2", 1) == 1;
     ::close(fd);
+    QTest::qWait(100); // the kernel tells the file system what to forget after the drop
     return done;
 }
 
@@ -596,10 +597,17 @@ TEST_F(PlantedLinks, AModelOnAFuseMountWithoutInodeNumbersTakesSaves) {
     if (!mount.failure.empty()) GTEST_SKIP() << mount.failure;
     const fs::path folder = mount.point / "w";
 
-    // The set-up shows the fault: the folder's number changes once the kernel forgets it.
+    // The set-up shows the fault: the folder's number changes once the kernel forgets it. The
+    // kernel tells the file system to forget the folder only after the drop, so a look at once may
+    // still find the old number: it is looked at again after a while.
     const ino_t first = inode_of(folder);
-    ASSERT_TRUE(drop_caches());
-    ASSERT_NE(inode_of(folder), first) << "the mount keeps its folders' numbers";
+    bool renumbered = false;
+    for (int i = 1; i <= 20 && !renumbered; ++i) {
+        ASSERT_TRUE(drop_caches());
+        QTest::qWait(20 * (i - 1));
+        renumbered = inode_of(folder) != first;
+    }
+    ASSERT_TRUE(renumbered) << "the mount keeps its folders' numbers";
 
     const std::string refusal = "is no longer the folder this model was opened from";
     const auto refused = [&] {
