@@ -32,7 +32,7 @@ fs::path new_staging_folder(const fs::path& target, std::string& id) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) {
             // The folder the user chose is not there: said as it is.
-            const fs::path chosen = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+            const fs::path chosen = folder_of(target);
             std::error_code dir_ec;
             if (!fs::is_directory(chosen, dir_ec))
                 throw Refusal(76, "The folder " + chosen.string() + " does not exist.");
@@ -158,9 +158,9 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     }
     // Every folder the change touches: the model's, the aside folder, the staging folder, and the
     // folder of each file it moves (a link into a subfolder leads there).
-    std::set<fs::path> folders{folder.empty() ? fs::path(".") : folder, aside, folder_};
+    std::set<fs::path> folders{folder_of(target_), aside, folder_};
     for (const fs::path& t : to)
-        folders.insert(t.parent_path().empty() ? fs::path(".") : t.parent_path());
+        folders.insert(folder_of(t));
     const auto flush_all = [&folders] {
         for (const fs::path& f : folders)
             flush_folder(f);

@@ -13,6 +13,11 @@
 
 namespace qx {
 
+fs::path folder_of(const fs::path& p) {
+    fs::path dir = p.parent_path();
+    return dir.empty() ? fs::path(".") : dir;
+}
+
 bool file_exists(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
@@ -118,10 +123,6 @@ std::optional<mode_t> replacement_mode(const fs::path& p) {
     return new_file_mode();
 }
 
-fs::path folder_of(const fs::path& p) {
-    fs::path dir = p.parent_path();
-    return dir.empty() ? fs::path(".") : dir;
-}
 
 // A new temporary file beside `p`, open for writing; -1 when none can be made.
 int create_temp_beside(const fs::path& p, fs::path& tmp) {

@@ -14,6 +14,9 @@ namespace qx {
 
 namespace fs = std::filesystem;
 
+// The folder `p` lies in: its parent, or "." for a bare name.
+fs::path folder_of(const fs::path& p);
+
 // True when `p` names an existing regular file (exact spelling).
 bool file_exists(const fs::path& p);
 

@@ -30,10 +30,6 @@ constexpr const char* kHeader = "Quorvex file replacement journal";
 constexpr std::size_t kJournalMax = std::size_t{64} << 20;
 constexpr std::size_t kEntriesMax = 4096;
 
-fs::path folder_of(const fs::path& p) {
-    return p.parent_path().empty() ? fs::path(".") : p.parent_path();
-}
-
 // The characters that would break a line as "%XX".
 std::string escaped(const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";

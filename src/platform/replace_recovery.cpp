@@ -144,10 +144,6 @@ std::set<std::uint64_t> waiting_new_files(const JournalContents& c, const fs::pa
     return out;
 }
 
-fs::path folder_of(const fs::path& p) {
-    return p.parent_path().empty() ? fs::path(".") : p.parent_path();
-}
-
 // Every file the journal names stays, and every work file of its id (the caller keeps those).
 void keep_named(const Journal& j, const JournalContents& c) {
     for (const JournalEntry& e : c.entries) {
@@ -289,7 +285,7 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
 
 RecoveryReport recover_model_files(const fs::path& model) {
     RecoveryReport report;
-    const fs::path folder = model.parent_path().empty() ? fs::path(".") : model.parent_path();
+    const fs::path folder = folder_of(model);
     const std::string model_name = model.filename().string();
 
     std::vector<Found> work;
@@ -344,7 +340,7 @@ RecoveryReport recover_model_files(const fs::path& model) {
 }
 
 std::vector<fs::path> changes_under_way(const fs::path& model, const fs::path& own) {
-    const fs::path folder = model.parent_path().empty() ? fs::path(".") : model.parent_path();
+    const fs::path folder = folder_of(model);
     const std::string model_name = model.filename().string();
     std::vector<fs::path> running;
     std::error_code ec;

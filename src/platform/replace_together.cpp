@@ -24,10 +24,6 @@ void remove_quietly(const fs::path& p) {
     root_unlink(p);
 }
 
-fs::path folder_of(const fs::path& p) {
-    return p.parent_path().empty() ? fs::path(".") : p.parent_path();
-}
-
 [[noreturn]] void raise_for(int number, const fs::path& target) {
     raise(number, std::string(error_text(number)) + ": " + target.string());
 }

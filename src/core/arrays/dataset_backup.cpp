@@ -40,11 +40,13 @@ void Copy_T_Files(std::int16_t n, float fill_value) {
 
 void Restore_T_File(std::int16_t n) {
     const auto file = dataset_file_required(n);
-    const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
+    const auto backup = find_nocase(T_File_Name(n));
     if (!backup) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
     try {
+        // The backup is read once: what is compared is what is put back.
+        const std::string earlier = read_copy_source(*backup);
         const auto now = try_read_whole_file(file);
-        if (!now || *now != read_whole_file(*backup)) dataset::copy_replace(*backup, file);
+        if (!now || *now != earlier) atomic_write(file, earlier);
     } catch (const RuntimeError& e) {
         raise(e.number(), file.string() + " cannot be put back as it was (" + e.text() +
                               "); its earlier values stay in " + backup->string() + ".");
