@@ -11,6 +11,7 @@
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/arrays/editor_backups.h"
+#include "core/arrays/found_backups.h"
 #include "core/arrays/worksheet_arrays.h"
 #include "core/companion/grid_dimension.h"
 #include "core/companion/record_files.h"
@@ -37,6 +38,7 @@
 #include "platform/folder_root.h"
 #include "platform/guard.h"
 #include "platform/number_forms.h"
+#include "platform/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "structure/grid_refinement.h"
@@ -337,22 +339,39 @@ void leave_yes(Leave_Failures& failed) {
         failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
         if (s.Edit_Integer_Values) {
             // A zone file refused at entry and left alone in this editing stays as it is.
-            const auto& ez = editing_zones();
-            const bool keep_zone_file = ez.refused && !ez.changed;
-            if (const auto z = find_nocase(core::Companion_File(".{Z}"))) {
-                const auto zone_file =
-                    core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100));
-                // The working copy stays when the zones cannot be put in place.
-                if (keep_zone_file ||
-                    failed.attempt(zone_file, [&] { core::dataset::copy_replace(*z, zone_file); }))
-                    failed.attempt(*z, [] { delete_if_exists(".{Z}"); });
-            }
-            const auto ppl = companion(".ppl");
-            if (failed.attempt(ppl, [] { copy_if_exists(".{P}", ".ppl"); }))
-                failed.attempt(companion(".{P}"), [] { delete_if_exists(".{P}"); });
+            // The zones and the parameter list are in place (put_zones_in_place): their working
+            // copies go.
+            failed.attempt(companion(".{Z}"), [] { delete_if_exists(".{Z}"); });
+            failed.attempt(companion(".{P}"), [] { delete_if_exists(".{P}"); });
         }
     }
     s.First_Parameter_Index = 0;
+}
+
+// Yes while zones are edited, before anything else of it: the zone file and the parameter list
+// are put in place from their working copies ".{Z}" and ".{P}" as one change. A zone file refused
+// at entry and left alone in this editing stays as it is. The error's text when it fails (every
+// file then as it was), else empty.
+std::string put_zones_in_place() {
+    auto& s = st();
+    std::vector<FileReplacement> files;
+    const auto& ez = editing_zones();
+    std::filesystem::path at = companion(".{Z}");
+    try {
+        if (const auto z = find_nocase(core::Companion_File(".{Z}")); z && !(ez.refused && !ez.changed))
+            files.push_back({core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100)),
+                             read_copy_source(*z)});
+        at = companion(".{P}");
+        if (const auto p = find_nocase(core::Companion_File(".{P}")))
+            files.push_back({companion(".ppl"), read_copy_source(*p)});
+        at.clear(); // the grouped replace names the file it could not replace
+        if (!files.empty()) replace_files_together(files, model_file());
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const std::exception& e) {
+        return core::Text_Naming(at, as_runtime_error(e).text());
+    }
+    return {};
 }
 
 void leave_no(Leave_Failures& failed) {
@@ -454,10 +473,17 @@ void Edit_data_for(const std::string& Title, float DefaultValue) {
     if (s.Backup_Pending) {
         editing_zones() = {};
         std::vector<core::Backup_Dataset> group;
-        for (int k = 1; k <= s.Data_Layer_Count; ++k)
+        std::vector<std::int16_t> numbers;
+        for (int k = 1; k <= s.Data_Layer_Count; ++k) {
             group.push_back({slot_dataset(k), slot_default(k, DefaultValue)});
-        const core::Editor_Backups made = core::Make_Editor_Backups(
-            group, s.Edit_Integer_Values ? static_cast<std::int16_t>(s.Edit_Dataset + 100) : 0);
+            numbers.push_back(slot_dataset(k));
+        }
+        const std::int16_t zone_dataset =
+            s.Edit_Integer_Values ? static_cast<std::int16_t>(s.Edit_Dataset + 100) : 0;
+        // Every backup of the group there now, and a zone working copy, is of another editing: this
+        // opening makes its own anew. It writes over none of them unless the user lets it.
+        if (!core::Found_Backups_Cleared(numbers, zone_dataset, s.Edit_Parameter_Title)) return;
+        const core::Editor_Backups made = core::Make_Editor_Backups(group, zone_dataset);
         // Marked made only now that every one was made.
         s.Backup_Pending = 0;
         try {
@@ -562,6 +588,23 @@ void File_Leave_Editor_Click() {
     s.Leave_Cancelled = 0;
     const MsgAnswer a = ui().message_box("Save changes to " + s.Edit_Parameter_Title + "?",
                                          MsgButtons::YesNoCancel, MsgIcon::Question, {}, 1);
+    if (a == MsgAnswer::Yes && !unsaved && s.Editor_State != 0 && s.Edit_Integer_Values) {
+        const std::string error = put_zones_in_place();
+        if (!error.empty()) {
+            // Nothing else of the Yes is done: the backups stay, so that No still puts every
+            // dataset back, and the edits wait in their working copies.
+            unsaved = true;
+            std::string waits;
+            for (const char* ext : {".{Z}", ".{P}"})
+                if (const auto f = find_nocase(core::Companion_File(ext)))
+                    waits += (waits.empty() ? "" : " and ") + f->string();
+            ui().message_box("The values of " + s.Edit_Parameter_Title + " were not saved: " + error +
+                                 "\nThe edits wait in " + (waits.empty() ? std::string("no file") : waits) +
+                                 ". The editor stays open: Leave Editor > Yes tries again; No puts every "
+                                 "dataset back as it was.",
+                             MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+        }
+    }
     Leave_Failures failed;
     if (a == MsgAnswer::Yes && !unsaved) {
         leave_yes(failed);

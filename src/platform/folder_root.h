@@ -22,7 +22,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace qx {
 
@@ -103,6 +105,11 @@ bool root_remove_all(const fs::path& p) noexcept;
 // leads elsewhere now. A command that looks a file up before it asks the user about it checks here
 // first, so that it never asks about a file of another folder.
 void check_root(const fs::path& p);
+
+// The names of the files (no folders) directly in the held folder, read beneath its held
+// descriptor whatever its path leads to now: what the folder the model was opened from holds, also
+// after it was renamed. Empty when no folder is held or it cannot be read.
+std::vector<std::string> held_root_names();
 
 // The folder `folder` opened to be a working folder (O_PATH | O_DIRECTORY), beneath the held root
 // when it lies below it (75 raised as root_open raises it); -1 with errno.

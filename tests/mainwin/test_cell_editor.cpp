@@ -5,6 +5,7 @@
 
 #include "common/boundary_summary.h"
 #include "common/test_support.h"
+#include "common/zone_table.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/arrays/period_flags.h"
@@ -24,6 +25,7 @@
 #include "mainwin/zone_text_files.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/guard.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
@@ -1042,16 +1044,18 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
         << text;
     EXPECT_NE(text.find("\n" + dataset(6).string() +
                         " cannot be put back as it was (Path/File access error: " + dataset(6).string() +
-                        "); its earlier values stay in " +
-                        file(".T6").string() + "."),
+                        "); its earlier values stay in " + file(".T6").string() + "."),
               std::string::npos)
         << text;
     EXPECT_EQ(value(6, 1, 1, 1), 123.5f);
     EXPECT_TRUE(fs::exists(file(".T6"))); // where the earlier values wait
 
-    // The next opening makes its backups afresh; Yes in a folder that takes no write.
+    // The next opening puts the earlier values back first (Yes), then makes its backups afresh; Yes
+    // in a folder that takes no write.
+    ui_.answer(MsgAnswer::Yes);
     w().click("Parameters_effective_porosity");
     ASSERT_EQ(s.Editor_State, 1);
+    EXPECT_EQ(value(6, 1, 1, 1), 11.0f);
     s.Layer_Data(2, 1, 1) = 7.0f;
     text = leave_with(MsgAnswer::Yes);
     EXPECT_EQ(text.rfind("The values of Effective Porosity were saved, but this could not be done:\n", 0), 0u)
@@ -1111,6 +1115,230 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
     File_Leave_Editor_Click();
     EXPECT_EQ(s.Editor_State, -1);
     EXPECT_EQ(read_bytes(outside / "por"), theirs); // nothing went through the link
+}
+
+// What an editing left (a No that could not put its dataset back on a full disk, a zone working
+// copy, a backup of another grid) is written over by no opening without the user's word: the
+// opening asks the question of Open Model about the backups of its group first.
+TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
+    auto& s = state();
+    std::string original, edited; // the porosity before the editing that did not end, and after it
+    const auto no_not_put_back = [&](CellEditor&) {
+        w().click("Parameters_effective_porosity");
+        for (int c = 1; c <= 3; ++c)
+            for (int r = 1; r <= 2; ++r)
+                s.Layer_Data(c, r, 1) = 123.5f;
+        to_layer("2");
+        Write_Refusal full(dataset(6).filename(), ENOSPC);
+        ui_.calls.clear();
+        leave(MsgAnswer::No);
+        const auto m = ui_.messages();
+        EXPECT_NE(m.back().find(dataset(6).string() + " cannot be put back as it was (Disk full"),
+                  std::string::npos)
+            << m.back();
+        edited = read_bytes(dataset(6));
+    };
+    const struct {
+        const char* name;
+        std::function<void(CellEditor&)> arrange;
+        std::vector<MsgAnswer> answers;
+        bool opens;
+        bool put_back; // the porosity holds its values from before the editing that did not end
+    } rows[] = {
+        {"No not put back, then Yes", no_not_put_back, {MsgAnswer::Yes}, true, true},
+        {"No not put back, then No", no_not_put_back, {MsgAnswer::No}, true, false},
+        {"No not put back, then Cancel", no_not_put_back, {MsgAnswer::Cancel}, false, false},
+        {"a backup of another grid",
+         [&](CellEditor& t) { write_bytes(t.file(".T6"), original.substr(0, original.size() - 4)); },
+         {MsgAnswer::OK},
+         false,
+         false},
+        {"a backup of a grid of more layers",
+         [&](CellEditor& t) { write_bytes(t.file(".t6"), original + std::string(24, '\0')); },
+         {MsgAnswer::OK},
+         false,
+         false},
+        {"zones of an editing that did not end, No",
+         [](CellEditor& t) { write_bytes(t.file(".{Z}"), "zones drawn"); },
+         {MsgAnswer::No},
+         false,
+         false},
+        {"zones of an editing that did not end, Yes",
+         [](CellEditor& t) { write_bytes(t.file(".{Z}"), "zones drawn"); },
+         {MsgAnswer::Yes},
+         true,
+         false},
+        {"only the points and the parameter list",
+         [](CellEditor& t) {
+             write_bytes(t.file(".{d}"), " 0 \r\n");
+             write_bytes(t.file(".{P}"), "list\r\n");
+         },
+         {},
+         true,
+         false},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        stem = "f" + std::to_string(i) + "/m";
+        fs::create_directory(dir / ("f" + std::to_string(i)));
+        model();
+        write_layer(6, 1, 0);
+        write_layer(6, 2, 50);
+        original = read_bytes(dataset(6));
+        edited = original;
+        row.arrange(*this);
+        const auto folder = file("").parent_path();
+        const auto arranged = qx::test::tree_bytes(folder);
+        ui_.calls.clear();
+        ui_.answers.clear();
+        for (MsgAnswer a : row.answers)
+            ui_.answer(a);
+        guard_event([&] { w().click("Parameters_effective_porosity"); });
+        const auto m = ui_.messages();
+        ASSERT_EQ(m.size(), row.answers.size());
+        EXPECT_EQ(s.Editor_State, row.opens ? 1 : -1);
+        if (std::string(row.name).starts_with("No not put back")) {
+            EXPECT_EQ(ui_.of_kind("message")[0].buttons, MsgButtons::YesNoCancel);
+            EXPECT_EQ(m[0].rfind("An editing of " + dataset(6).string() + " (last written 2", 0), 0u) << m[0];
+            EXPECT_NE(m[0].find(") did not end, or its backups could not be removed. " +
+                                file(".T6").string() + " (last written 2"),
+                      std::string::npos)
+                << m[0];
+            EXPECT_TRUE(m[0].ends_with(") holds the values from before it. Put them back?")) << m[0];
+        } else if (std::string(row.name).starts_with("a backup of")) {
+            const auto backup = *find_nocase(file(".T6"));
+            EXPECT_EQ(m[0],
+                      backup.string() +
+                          " does not fit the grid of this model; it is not put back and is kept.\n"
+                          "The editor of Effective Porosity does not open, so that nothing is written over " +
+                          backup.string() + ".");
+        } else if (std::string(row.name).starts_with("zones")) {
+            EXPECT_EQ(m[0],
+                      file(".{Z}").string() +
+                          " holds zones of an editing that did not end or could not be saved. Discard them "
+                          "and edit " +
+                          dataset(106).string() + "?");
+        }
+        if (!row.opens) {
+            EXPECT_EQ(qx::test::tree_bytes(folder), arranged); // every file as it was
+            EXPECT_EQ(s.Backup_Pending, -1);
+            continue;
+        }
+        // The opening made its own backups from the dataset as the answer left it.
+        const std::string now = row.put_back ? original : edited;
+        EXPECT_EQ(read_bytes(dataset(6)), now);
+        EXPECT_EQ(read_bytes(file(".T6")), now);
+        if (std::string(row.name).starts_with("zones")) EXPECT_NE(read_bytes(file(".{Z}")), "zones drawn");
+        s.Layer_Data(1, 1, 1) = 9;
+        leave(MsgAnswer::No);
+        EXPECT_EQ(read_bytes(dataset(6)), now);
+        for (const char* ext : {".T6", ".{Z}", ".{P}"})
+            EXPECT_FALSE(fs::exists(file(ext))) << ext;
+    }
+}
+
+// Leave > Yes of a zone editing puts the zone file and the parameter list in place as one change
+// before anything else: when that fails, nothing of the Yes is done, the editor stays open with its
+// backups, and the edited zones wait in their working copies; No then puts every dataset back, or
+// Yes once the disk has room writes the zones.
+TEST_F(CellEditor, AZoneLeaveWhoseZonesCannotBePutInPlaceSavesNothing) {
+    for (const MsgAnswer then : {MsgAnswer::No, MsgAnswer::Yes}) {
+        SCOPED_TRACE(then == MsgAnswer::No ? "then No" : "then Yes");
+        stem = then == MsgAnswer::No ? "n/m" : "y/m";
+        fs::create_directory(file("").parent_path());
+        model();
+        write_layer(10, 1, 100);
+        write_layer(10, 2, 200);
+        write_bytes(file(".ppl"), "list\r\n");
+        const auto folder = file("").parent_path();
+        const auto before = qx::test::tree_bytes(folder);
+        auto& s = state();
+        w().click("Parameters_Starting_heads");
+        ASSERT_EQ(s.Editor_State, 1);
+        const std::string zone_file = read_bytes(dataset(110)); // made empty by the opening
+        s.Editor_State = 2;                                     // zone editing
+        qx::test::set_zone(1, {{0, 0}, {30, 0}, {30, 20}}, 5);
+        s.Layer_Data(1, 1, 1) = -5;
+        to_layer("2");
+        write_bytes(file(".{P}"), "list of the editing\r\n");
+        const std::string zones = read_bytes(file(".{Z}"));
+        const std::string model_file = read_bytes(file(".qx1"));
+        {
+            qx::test::ChangeStepFaults full(1, ENOSPC, false, true);
+            ui_.calls.clear();
+            ui_.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+            File_Leave_Editor_Click();
+        }
+        const auto m = ui_.messages();
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_EQ(m[1].rfind("The values of Initial Hydraulic Heads were not saved: ", 0), 0u) << m[1];
+        EXPECT_NE(m[1].find("\nThe edits wait in " + file(".{Z}").string() + " and " + file(".{P}").string()),
+                  std::string::npos)
+            << m[1];
+        EXPECT_EQ(s.Editor_State, 2); // still open
+        EXPECT_EQ(s.Leave_Cancelled, -1);
+        EXPECT_EQ(read_bytes(file(".{Z}")), zones);
+        EXPECT_EQ(read_bytes(file(".{P}")), "list of the editing\r\n");
+        EXPECT_TRUE(fs::exists(file(".T10")));
+        EXPECT_EQ(read_bytes(dataset(110)), zone_file);  // no zone file put in place
+        EXPECT_EQ(read_bytes(file(".ppl")), "list\r\n"); // nor the list
+        EXPECT_EQ(read_bytes(file(".qx1")), model_file); // nor the model file written
+        leave(then);
+        EXPECT_EQ(s.Editor_State, -1);
+        for (const char* ext : {".T10", ".{Z}", ".{P}"})
+            EXPECT_FALSE(fs::exists(file(ext))) << ext;
+        if (then == MsgAnswer::No) {
+            // Every dataset byte for byte (the model file is written by the return to mode 1); the
+            // zone file as the opening made it.
+            auto after = qx::test::tree_bytes(folder);
+            for (const auto& [name, bytes] : before)
+                if (name != "m.qx1") EXPECT_EQ(after[name], bytes) << name;
+            EXPECT_EQ(after[dataset(110).filename().string()], zone_file);
+        } else {
+            EXPECT_EQ(read_bytes(dataset(110)), zones);
+            EXPECT_EQ(read_bytes(file(".ppl")), "list of the editing\r\n");
+            EXPECT_EQ(value(10, 1, 1, 1), -5.0f);
+        }
+    }
+}
+
+// Leave > No in a folder renamed since the model opened: the dataset cannot be put back, and the
+// message says where its earlier values wait; "missing" only when the backup is not in the held
+// folder either.
+TEST_F(CellEditor, NoInARenamedFolderSaysWhereTheEarlierValuesWait) {
+    for (const bool backup_gone : {false, true}) {
+        SCOPED_TRACE(backup_gone ? "the backup gone" : "the backup in the renamed folder");
+        const std::string sub = backup_gone ? "gone" : "kept";
+        stem = sub + "/m";
+        fs::create_directory(dir / sub);
+        model();
+        write_layer(6, 1, 0);
+        hold_root(dir / sub);
+        auto& s = state();
+        w().click("Parameters_effective_porosity");
+        ASSERT_EQ(s.Editor_State, 1);
+        s.Layer_Data(1, 1, 1) = 123.5f;
+        to_layer("2");
+        const fs::path moved = dir / (sub + ".moved");
+        fs::rename(dir / sub, moved);
+        if (backup_gone) fs::remove(moved / "m.T6");
+        ui_.calls.clear();
+        ui_.answer(MsgAnswer::OK).answer(MsgAnswer::No); // the values on screen cannot be written
+        File_Leave_Editor_Click();
+        EXPECT_EQ(s.Editor_State, -1);
+        const std::string text = ui_.messages().back();
+        const std::string por = (dir / sub / "m.por").string();
+        const std::string said =
+            backup_gone
+                ? por + " cannot be put back as it was: its backup is missing."
+                : por + " cannot be put back: " + (dir / sub).string() +
+                      " is no longer the folder this model was opened from; its earlier values stay in "
+                      "m.T6 in the folder as it was when the editor opened.";
+        EXPECT_NE(text.find("\n" + said), std::string::npos) << text;
+        EXPECT_EQ(fs::exists(moved / "m.T6"), !backup_gone);
+        release_root();
+    }
 }
 
 } // namespace

@@ -9,8 +9,16 @@
 #include "platform/error_scope.h"
 #include "platform/process.h"
 #include "platform/replace_journal.h"
+#include "mainwin/worksheet.h"
 #include "platform/work_names.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <set>
@@ -288,6 +296,119 @@ TEST_F(ModelRecovery, OpenModelRemovesOnlyLeftoversOfItsOwnDeadProcesses) {
     for (const auto& c : cases)
         EXPECT_EQ(fs::exists(folder / c.name), !c.goes) << c.name;
     EXPECT_FALSE(recovery_message());
+}
+
+// An editor of a program that was killed (SIGKILL, in a process of its own) after Reset Array and
+// PageDown left the heads edited, their backup and the working copies: the next Open Model asks
+// one question naming the dataset and its backup (the zone working copy is named and kept). Yes
+// gives back the earlier bytes, No keeps the present ones and removes the backup, Cancel changes
+// nothing and the next opening asks again.
+TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) {
+    for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel}) {
+        const std::string name = answer == MsgAnswer::Yes ? "yes" : answer == MsgAnswer::No ? "no" : "cancel";
+        SCOPED_TRACE(name);
+        const fs::path demo = demo_copy(name);
+        const fs::path folder = demo.parent_path();
+        const std::string heads = read_bytes(folder / "demo.hea");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            open(demo);
+            set_modal_handler([](QDialog& d) {
+                d.findChild<QLineEdit*>("ValueEdit_0")->setText("77");
+                d.findChild<QPushButton*>("OK")->click();
+                return d.result();
+            });
+            w().click("Parameters_Starting_heads");
+            w().click("value_matrix_reset");
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(w().model_worksheet(), &down);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const std::string edited = read_bytes(folder / "demo.hea");
+        ASSERT_NE(edited, heads); // layer 1 holds 77
+        ASSERT_EQ(read_bytes(folder / "demo.T10"), heads);
+        ASSERT_TRUE(fs::exists(folder / "demo.{Z}") && fs::exists(folder / "demo.{P}"));
+        Tree left = tree_bytes(folder);
+        left.erase("error.log");
+
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(answer);
+        w().click("file_open_model");
+        EXPECT_EQ(state().Model_Path_Name, demo.string());
+        auto m = ui_.of_kind("message");
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(
+            m[0].text.rfind((folder / "demo.{Z}").string() +
+                                " holds zones of an editing that did not end or could not be saved; it is "
+                                "kept.\nAn editing of " +
+                                (folder / "demo.hea").string() + " (last written 2",
+                            0),
+            0u)
+            << m[0].text;
+        EXPECT_NE(m[0].text.find(") did not end, or its backups could not be removed. " +
+                                 (folder / "demo.T10").string() + " (last written 2"),
+                  std::string::npos)
+            << m[0].text;
+        EXPECT_TRUE(m[0].text.ends_with(") holds the values from before it. Put them back?")) << m[0].text;
+        EXPECT_TRUE(fs::exists(folder / "demo.{Z}") && fs::exists(folder / "demo.{P}"));
+        if (answer == MsgAnswer::Cancel) {
+            Tree now = tree_bytes(folder);
+            now.erase("error.log");
+            EXPECT_EQ(now, left);
+            // Asked again at the next opening.
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer(demo.string()).answer(MsgAnswer::Yes);
+            w().click("file_open_model");
+            m = ui_.of_kind("message");
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_NE(m[0].text.find("Put them back?"), std::string::npos);
+        }
+        EXPECT_EQ(read_bytes(folder / "demo.hea"), answer == MsgAnswer::No ? edited : heads);
+        EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+        // The model opens as usual afterwards, and without a question the next time.
+        open(demo);
+        EXPECT_EQ(ui_.of_kind("message").size(), 1u) << ui_.of_kind("message")[0].text; // only the .{Z}
+    }
+}
+
+// A folder holding only what ordinary leaves keep (".{d}", ".{P}") opens without a word; a backup
+// of another grid is named as not fitting it, never put back, and kept.
+TEST_F(ModelRecovery, OpenModelAsksNothingOfOrdinaryLeftoversAndKeepsABackupOfAnotherGrid) {
+    const fs::path demo = demo_copy("m");
+    const fs::path folder = demo.parent_path();
+    write_bytes(folder / "demo.{d}", " 0 \r\n");
+    write_bytes(folder / "demo.{P}", "list\r\n");
+    open(demo);
+    EXPECT_EQ(state().Model_Path_Name, demo.string());
+    EXPECT_TRUE(ui_.of_kind("message").empty()) << ui_.of_kind("message")[0].text;
+
+    const std::string heads = read_bytes(folder / "demo.hea");
+    write_bytes(folder / "DEMO.t10", heads + std::string(16, '\7')); // not whole blocks of this grid
+    write_bytes(folder / "demo.T6", heads.substr(0, 4000));          // the tables without a block
+    write_bytes(folder / "demo.T101", heads);                        // no dataset of a data hundred
+    write_bytes(folder / "demo.T010", heads);                        // no number as the editor writes it
+    const Tree before = tree_bytes(folder);
+    open(demo);
+    const auto m = ui_.of_kind("message");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(m[0].text, (folder / "demo.T6").string() +
+                             " does not fit the grid of this model; it is not put back and is kept.\n" +
+                             (folder / "DEMO.t10").string() +
+                             " does not fit the grid of this model; it is not put back and is kept.");
+    Tree now = tree_bytes(folder);
+    now.erase("error.log");
+    Tree was = before;
+    was.erase("error.log");
+    EXPECT_EQ(now, was);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace qx::core {
 
@@ -38,8 +39,35 @@ void Copy_T_Files(std::int16_t n, float fill_value) {
     }
 }
 
+namespace {
+
+// The backup of `file` when the model folder's path no longer leads to the folder the model was
+// opened from (renamed meanwhile): the backup is looked for beneath the held folder, where it is
+// named; "missing" only when it is not there either.
+[[noreturn]] void raise_folder_moved(const std::filesystem::path& file, std::int16_t n) {
+    const std::string wanted =
+        std::filesystem::path(Companion_File(".T" + std::to_string(n))).filename().string();
+    std::vector<std::string> names;
+    for (std::string& name : held_root_names())
+        if (equal_nocase(name, wanted)) names.push_back(std::move(name));
+    if (const auto i = pick_case_match(wanted, names)) {
+        std::filesystem::path folder = folder_of(file);
+        raise(75, file.string() + " cannot be put back: " + folder.string() +
+                      " is no longer the folder this model was opened from; its earlier values stay in " +
+                      names[*i] + " in the folder as it was when the editor opened.");
+    }
+    raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
+}
+
+} // namespace
+
 void Restore_T_File(std::int16_t n) {
     const auto file = dataset_file_required(n);
+    try {
+        check_root(file);
+    } catch (const Refusal&) {
+        raise_folder_moved(file, n);
+    }
     const auto backup = find_nocase(T_File_Name(n));
     if (!backup) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
     try {

@@ -1,5 +1,6 @@
 #include "core/startup/open_model.h"
 
+#include "core/arrays/found_backups.h"
 #include "core/companion/grid_dimension.h"
 #include "core/companion/layer_file.h"
 #include "core/companion/observation_file.h"
@@ -125,6 +126,8 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
         Read_L_File(ok);
     });
     ui().set_busy(false);
+    // Backups of an editing that did not end are put back, removed or kept before the model shows.
+    err.step([] { Offer_Found_Backups_At_Open(); });
 
     err.step([&] { hooks().set_model_caption(s.Model_Name); });
     err.step([&] { Update_Recent_Files(s.Model_Path_Name); });

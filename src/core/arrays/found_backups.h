@@ -1,0 +1,50 @@
+#pragma once
+// Backups of an editing that did not end. An editor's ".T<n>" backups and its zone working copy
+// ".{Z}" exist only while its editor is open: found at Open Model, or by an editor's opening that
+// makes new ones, they belong to an editing that a crash or a logout cut short, or whose leave could
+// not put them back or remove them. They are the user's last copy of the values from before that
+// editing (or, for ".{Z}", of the edited zones), so they are asked about and never written over.
+//
+// An opening tells them from its own by when they are there: an opening that makes backups (one in
+// mode 1, `Backup_Pending`) makes every one of them anew, so whatever of its group is there already
+// was made by another editing; one that reloads the open editor makes none.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qx::core {
+
+// A ".T<n>" backup found in the model folder.
+struct Found_Backup {
+    std::int16_t dataset = 0;
+    std::filesystem::path backup; // as the case rule finds it
+    std::filesystem::path file;   // the dataset's file
+    bool fits = false;            // its size is that of a dataset file of the present grid
+};
+
+// The ".T<n>" backups of the model (n a dataset number of a data hundred, written without leading
+// zeros), found by the case rule in the held model folder, in the order of their numbers; with
+// `group`, only those of its datasets. Raises the held folder's refusal when its path leads
+// elsewhere.
+std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group = nullptr);
+
+// "<file> (last written <time>)": the time the file was last written, local time as
+// YYYY-MM-DD HH:MM:SS; "(not there)" for a missing file, "(time unknown)" when it cannot be told.
+std::string Named_With_Time(const std::filesystem::path& file);
+
+// Open Model: asks about every ".T<n>" backup of the model in one question (Yes puts each back as
+// Leave Editor > No does, No removes them, Cancel leaves every file), names those that do not fit
+// the present grid (never put back, kept) and a ".{Z}" (kept, not asked about). What cannot be done
+// is named to the user.
+void Offer_Found_Backups_At_Open();
+
+// An editor's opening that makes its backups: asks the question of Open Model about the ".T<n>"
+// backups of the datasets of `group` and, when `zone_dataset` is not 0, whether a ".{Z}" found may
+// be discarded. True when the opening may go ahead: none of those backups is left and ".{Z}" may
+// be written over. `title` names the editor in what is said when it does not open.
+bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,
+                           const std::string& title);
+
+} // namespace qx::core
