@@ -1328,4 +1328,43 @@ TEST_F(RecoveryJournals, OneProgramReopensItsModelAndTwoModelsOfOneFolderOpenSid
     EXPECT_TRUE(second.end());
 }
 
+// Another user who may only read the model's folder opens the model without a lock file where
+// none is there, and holds one he can only read with a shared lock, which stops this program's
+// exclusive one.
+TEST_F(RecoveryJournals, ALockFileThatCanOnlyBeReadIsHeldShared) {
+    if (::geteuid() != 0) GTEST_SKIP() << "dropping to another user needs root";
+    const fs::path ro = models / "ro" / "demo.qx1", lock = models / "ro" / ".demo.qx1.lock";
+    copy_demo(ro.parent_path());
+    fs::permissions(models.path(), fs::perms(0755));
+    fs::permissions(ro.parent_path(), fs::perms(0755));
+    fs::create_directory(models / "ctl");
+    fs::permissions(models / "ctl", fs::perms(0777));
+    const auto as_another_user = [&] {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            throw std::runtime_error("no other user");
+        open(ro);
+    };
+    {
+        OtherProgram reader(models / "ctl", as_another_user);
+        EXPECT_EQ(reader.opened(), ro.string());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // none could be made
+        EXPECT_TRUE(reader.end());
+    }
+    write_bytes(lock, "host elsewhere\nprocess 12\n");
+    fs::permissions(lock, fs::perms(0644));
+    fs::create_directory(models / "ctl");
+    fs::permissions(models / "ctl", fs::perms(0777));
+    OtherProgram reader(models / "ctl", as_another_user);
+    EXPECT_EQ(reader.opened(), ro.string());
+    open(ro);
+    EXPECT_EQ(messages_with(ro.string() + " is open in another program; close it there first."), 1)
+        << testing::PrintToString(ui_.messages());
+    EXPECT_NE(core::state().Model_File, ro.string());
+    EXPECT_TRUE(reader.end());
+    EXPECT_TRUE(fs::exists(lock)); // a shared lock's file stays
+    open(ro);
+    EXPECT_EQ(core::state().Model_File, ro.string()) << testing::PrintToString(ui_.messages());
+}
+
 } // namespace
