@@ -6,6 +6,7 @@
 #include "mainwin/main_window_hooks.h"
 #include "mainwin/start_up.h"
 #include "platform/guard.h"
+#include "platform/model_lock.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/qt/screen_fit.h"
 #include "writer/kd2qx.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 
     const int rc = app.exec();
     qx::mainwin::unload_main_window();
+    qx::release_model_lock(); // the open model's lock file goes with the program
     qx::set_ui(nullptr);
     return rc;
 }

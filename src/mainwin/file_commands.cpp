@@ -112,6 +112,10 @@ void file_new_model_Click() {
                                   MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes)
         return;
 
+    // The new model's folder and lock first: while another program has a model of this name
+    // open, nothing is made; the folder is opened once and the new model holds it.
+    core::Model_Opening opening(path, "New Model");
+    if (opening.refused()) return;
     // A change to files of this name that a crash stopped is undone first, so that its journal
     // never undoes anything of the new model; a journal left is named once, and while another
     // program changes the files nothing is made.
@@ -151,7 +155,7 @@ void file_new_model_Click() {
                 kept.restore();
                 throw;
             }
-            hold_root(s.Model_Directory); // the model folder held as the root of its writes
+            opening.opened(); // the folder it was made in held as the root of its writes
             committed = true;
         });
     }
@@ -198,8 +202,10 @@ void file_open_model_Click() {
     // What a crash left of a change to its files is undone before it is read (and Open_Model looks
     // again: each message is shown once).
     core::Recovery_Messages_Once once;
-    const RootSwitch opening(fs::path(path).parent_path()); // what the opening writes goes there
-    // While another program changes its files, nothing is opened or written.
+    // What the opening writes goes beneath its folder, opened once; while another program has
+    // the model open or changes its files, nothing is opened or written.
+    const core::Model_Opening opening(path, "Open Model");
+    if (opening.refused()) return;
     if (!core::Recover_Model_Files(path)) return;
     if (!core::Model_File_Accepted(path)) return;
     core::Log_Model_Opened(path);
@@ -218,8 +224,10 @@ void RecentUsed_Click(std::int16_t Index) {
     }
     // What a crash left of a change to its files is undone before it is looked for and read.
     core::Recovery_Messages_Once once;
-    const RootSwitch opening(fs::path(path).parent_path()); // what the opening writes goes there
-    // While another program changes its files, nothing is opened or written, and the entry stays.
+    // What the opening writes goes beneath its folder, opened once; while another program has
+    // the model open or changes its files, nothing is opened or written, and the entry stays.
+    const core::Model_Opening opening(path, "Open Model");
+    if (opening.refused()) return;
     if (!path.empty() && !core::Recover_Model_Files(path)) return;
     if (core::File_Exists(path)) {
         if (core::Model_File_Accepted(path)) {

@@ -26,6 +26,7 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/model_lock.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "results/import_model.h"
@@ -194,6 +195,10 @@ void file_import_model_Click() {
             return;
         }
 
+        // The target's folder and lock first: while another program has a model of its name open,
+        // nothing is imported; the folder is opened once and the new model holds it.
+        core::Model_Opening opening(target, "Import Model");
+        if (opening.refused()) return;
         // What a crash left of a change to the target's files is undone first and a journal left is
         // named once; while another program changes them, nothing is imported.
         if (!core::Recover_Model_Files(target)) return;
@@ -241,7 +246,7 @@ void file_import_model_Click() {
             if (imported) {
                 core::Set_Model_Paths(target);
                 staged.commit(display::Model_Files());
-                hold_root(s.Model_Directory); // the model folder held as the root of its writes
+                opening.opened(); // the folder it was made in held as the root of its writes
                 // The plot file that the defaults named in the work folder sits beside the model.
                 s.Plot_File_Name = core::Model_Stem() + ".dxf";
             }
@@ -290,6 +295,14 @@ void file_save_model_as_Click() {
         // named once (the opening of the copy says nothing again); while another program changes
         // them, nothing is copied.
         core::Recovery_Messages_Once once;
+        // The target's lock first: while another program has a model of its name open, nothing
+        // is copied. The opening of the copy takes this same lock.
+        std::string refusal;
+        const ModelLock target_lock = take_model_lock(path, refusal);
+        if (!refusal.empty()) {
+            ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Save Model As");
+            return;
+        }
         if (!core::Recover_Model_Files(path)) return;
         // The copy is made whole in a folder of its own and then replaces another model of that
         // name (none of whose datasets stays beside it) and the shared files in one step: a copy

@@ -467,7 +467,7 @@ RootSwitch::RootSwitch(const fs::path& folder)
 }
 
 RootSwitch::~RootSwitch() {
-    if (root_generation != generation_) return; // the model opened and holds its folder now
+    if (kept_ || root_generation != generation_) return; // the model opened and holds its folder now
     root() = *saved_;
     root_generation = saved_generation_;
 }

@@ -52,9 +52,14 @@ public:
     RootSwitch(const RootSwitch&) = delete;
     RootSwitch& operator=(const RootSwitch&) = delete;
 
+    // The model opened: the folder this switch holds, the very descriptor the opening read
+    // through, stays held as the model's folder, and the record before it does not come back.
+    void keep() { kept_ = true; }
+
 private:
     std::unique_ptr<HeldRootRecord> saved_;
     std::uint64_t saved_generation_ = 0, generation_ = 0;
+    bool kept_ = false;
 };
 
 // Records `p` as a path the user picked (in a file dialog): when it is spelled below the held

@@ -1,5 +1,6 @@
 #include "platform/guard.h"
 
+#include "platform/model_lock.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -24,6 +25,7 @@ void report_escaped_error(const std::exception* e) {
 void end_program() {
     if (end_handler()) end_handler()();
     std::fflush(nullptr);
+    release_model_lock(); // the open model's lock file goes with the program
     std::_Exit(0);
 }
 

@@ -89,6 +89,10 @@ std::filesystem::path work_path(const std::filesystem::path& file, WorkKind kind
     return file.parent_path() / ("." + base + tail);
 }
 
+std::string name_cut_short(const std::string& name) {
+    return name.size() > kNameMax ? shortened(name, kNameMax) : name;
+}
+
 std::optional<WorkName> parse_work_name(const std::string& filename) {
     if (filename.size() < 2 || filename[0] != '.') return std::nullopt;
     // From the end: n, pid, host, kind; what is left is the name served.

@@ -28,6 +28,10 @@ std::string new_work_id();
 // The work name of `kind` for `file` of the call `id`, beside `file`.
 std::filesystem::path work_path(const std::filesystem::path& file, WorkKind kind, const std::string& id);
 
+// The file name `name` as it is, or, where it would pass 255 bytes, cut short as the name part of
+// a work name is ("<beginning>~<hash>.<ext>").
+std::string name_cut_short(const std::string& name);
+
 // What a work name tells; nothing for any other name (names of earlier versions included).
 struct WorkName {
     std::string base; // the name of the file it serves, or its shortened form

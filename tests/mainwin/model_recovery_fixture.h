@@ -105,10 +105,19 @@ struct ModelRecoveryTest : ModelFolderTest {
             if (e.is_regular_file())
                 std::filesystem::copy_file(e.path(), folder / (stem + e.path().extension().string()));
     }
-    // Every entry of `folder` whose name is hidden (work files of a change), with what it holds.
+    // Every entry of `folder` whose name is hidden (work files of a change), with what it holds;
+    // the lock files of models open or opened are none.
     static Tree hidden_tree(const std::filesystem::path& folder) {
-        Tree t = tree_bytes(folder);
+        Tree t = without_locks(tree_bytes(folder));
         std::erase_if(t, [](const auto& e) { return !e.first.starts_with("."); });
+        return t;
+    }
+    // `t` without the models' lock files (".<stem>.qx1.lock").
+    static Tree without_locks(Tree t) {
+        std::erase_if(t, [](const auto& e) {
+            const std::string name = std::filesystem::path(e.first).filename().string();
+            return name.starts_with(".") && name.ends_with(".qx1.lock");
+        });
         return t;
     }
     // The one entry of `folder` whose name begins with `prefix`; empty when there is none.

@@ -315,8 +315,10 @@ TEST_F(FileCommandsTest, NewModelStartsFromTheDefaults) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(models.path()))
         names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"Fresh.TRN", "Fresh.mco", "Fresh.pol", "Fresh.ppl", "Fresh.qx1",
-                                            "Fresh.typ", "Fresh.upl", "error.log"}));
+    // The lock file of the open model, its stem folded.
+    EXPECT_EQ(names,
+              (std::set<std::string>{".fresh.qx1.lock", "Fresh.TRN", "Fresh.mco", "Fresh.pol", "Fresh.ppl",
+                                     "Fresh.qx1", "Fresh.typ", "Fresh.upl", "error.log"}));
 }
 
 TEST_F(FileCommandsTest, AMissingRecentModelLeavesTheList) {

@@ -126,9 +126,11 @@ TEST_F(ModelCopyCommands, SaveAsCopiesTheModelsFilesAndOpensTheCopy) {
         return e;
     }();
     auto got = names(models / "new");
-    // Opening the copy may add its default settings files and its log.
+    // Opening the copy may add its default settings files and its log, and holds its lock file.
+    EXPECT_EQ(std::count(got.begin(), got.end(), ".copy.qx1.lock"), 1);
     std::erase_if(got, [](const std::string& n) {
-        return n == "error.log" || n == "Copy.ppl" || n == "Copy.pol" || n == "Copy.upl";
+        return n == "error.log" || n == "Copy.ppl" || n == "Copy.pol" || n == "Copy.upl" ||
+               n == ".copy.qx1.lock";
     });
     EXPECT_EQ(got, expected);
     EXPECT_EQ(read_bytes(models / "new" / "Copy.nml"), "bytes of Aq.NML");
@@ -205,6 +207,7 @@ TEST_F(ModelCopyCommands, SaveAsCopiesTheFileTheReadersOpenAndNoOther) {
             // One file of each name, none of another stem.
             std::vector<std::string> folded;
             for (const auto& name : names(to)) {
+                if (name == ".copy.qx1.lock") continue; // the open copy's lock file, copied from nothing
                 EXPECT_EQ(std::count(name.begin(), name.end(), '.'), 1) << name;
                 folded.push_back(fold_case(name));
             }
@@ -486,8 +489,9 @@ TEST_F(ModelCopyCommands, ImportBuildsTheModelBesideTheTargetAndReplacesItWhenCo
     EXPECT_EQ(read_bytes(models / "new" / "MADE.TYP"), "new run settings");
     EXPECT_EQ(read_bytes(models / "new" / "made.pol"), "bores of the model made");
     EXPECT_TRUE(fs::exists(models / "new" / "Made.mco"));
-    EXPECT_EQ(names(models / "new"), (std::vector<std::string>{"MADE.TYP", "Made.TRN", "Made.mco", "Made.ppl",
-                                                               "Made.qx1", "made.pol"}));
+    EXPECT_EQ(names(models / "new"),
+              (std::vector<std::string>{".made.qx1.lock", "MADE.TYP", "Made.TRN", "Made.mco", "Made.ppl",
+                                        "Made.qx1", "made.pol"}));
 }
 
 // One change of a model runs at a time: while another program's change of the target model holds

@@ -6,6 +6,7 @@
 #include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_file.h"
 #include "core/errors/error_log.h"
+#include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "main_window_fixture.h"
@@ -14,8 +15,8 @@
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/start_up.h"
 #include "mainwin/window_stand_ins.h"
-#include "platform/error_scope.h"
 #include "mainwin/zone_text_files.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/process.h"
@@ -388,6 +389,9 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         const char* name;
         std::function<void()> run;
         std::function<void()> before = nullptr; // before the folder is swapped
+        // The folder swapped while Open Model reads the model file, at its last read before the
+        // model is open, in place of after the opening.
+        bool at_read = false;
     } commands[] = {
         {"Results Extractor's flag file, OK",
          [&] {
@@ -440,6 +444,12 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              ui_.answer(MsgAnswer::Yes);
              w().item("File_Leave_Editor")->trigger(); // as chosen from the menu
          }},
+        {"the log and the model file written after the folder was swapped at the opening's read of it",
+         [&] {
+             trapped([] { append_to_file(fs::path(state().Model_Directory) / "error.log", "a line\r\n"); });
+             trapped([] { core::Write_Model_File(); });
+         },
+         nullptr, true},
         {"Starting Heads opened before, Leave Editor > No" /* last: the editor stays open */,
          [&] {
              ui_.answer(MsgAnswer::No);
@@ -460,12 +470,37 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
             for (const char* name :
                  {"flagfile", "demo.rvb", "dhinput.out", "demo.T1401", "demo.{d}", "demo.{Z}", "demo.{P}"})
                 write_bytes(f / name, std::string(name) + " of " + f.filename().string());
-        open(folder / "demo.qx1");
-        if (c.before) c.before();
         const fs::path moved = folder.string() + ".moved";
-        fs::rename(folder, moved);
-        fs::create_symlink(other.filename(), folder);
-        const Tree other_before = tree_bytes(other), moved_before = tree_bytes(moved);
+        const auto swap = [&] {
+            fs::rename(folder, moved);
+            fs::create_symlink(other.filename(), folder);
+        };
+        Tree other_before;
+        if (c.at_read) {
+            // The opening's reads of the model file before it is open, counted in one opening.
+            const fs::path model = folder / "demo.qx1";
+            int reads = 0, swap_at = 0;
+            Root_Open_Hook = [&](const fs::path& p) {
+                if (p.filename() == "demo.qx1" && state().Model_File != model.string() && ++reads == swap_at)
+                    swap();
+            };
+            open(model);
+            swap_at = reads;
+            open(demo("third" + std::to_string(n), {}, false, false) / "demo.qx1");
+            other_before = tree_bytes(other);
+            reads = 0;
+            ui_.answer(model.string());
+            w().click("file_open_model");
+            Root_Open_Hook = nullptr;
+            ASSERT_TRUE(fs::is_symlink(folder)) << c.name;
+            ASSERT_EQ(state().Model_File, model.string()) << c.name;
+        } else {
+            open(folder / "demo.qx1");
+            if (c.before) c.before();
+            swap();
+            other_before = tree_bytes(other);
+        }
+        const Tree moved_before = tree_bytes(moved);
         ui_.calls.clear();
         c.run();
         EXPECT_EQ(tree_bytes(other), other_before) << c.name;
@@ -515,7 +550,10 @@ TEST_F(PlantedLinks, OpeningAgainAfterTheFolderWasSwappedHoldsTheFolderItLeadsTo
         EXPECT_EQ(m.find(refusal), std::string::npos) << m;
     EXPECT_GT(log_size(), logged_before);
     EXPECT_EQ(test::error_of([&] { append_to_file(folder / "error.log", "line\r\n"); }), 0);
-    EXPECT_EQ(tree_bytes(moved), moved_before);
+    // The model closed there: its lock file went with it, beneath the folder it was opened from.
+    Tree closed = moved_before;
+    EXPECT_EQ(closed.erase(".demo.qx1.lock"), 1u);
+    EXPECT_EQ(tree_bytes(moved), closed);
     fs::remove(folder);
     fs::rename(moved, folder);
 }

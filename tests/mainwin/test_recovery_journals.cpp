@@ -7,9 +7,11 @@
 #include "core/services/hooks.h"
 #include "core/startup/command_line.h"
 #include "core/startup/recent_files.h"
+#include "mainwin/file_commands.h"
 #include "mainwin/staged_model.h"
 #include "mainwin/window_stand_ins.h"
 #include "model_recovery_fixture.h"
+#include "platform/model_lock.h"
 #include "platform/replace_journal.h"
 #include "platform/replace_recovery.h"
 #include "platform/replace_together.h"
@@ -18,12 +20,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -689,7 +693,8 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
                                       inode_of(folder / "copy.wac")}});
                 dead_journal = dead.path();
             }
-            const Tree before = tree_bytes(root);
+            // (The lock file a killed Save As left is taken over and goes again with the opening.)
+            const Tree before = without_locks(tree_bytes(root));
             const struct {
                 const char* what;
                 std::function<void()> open;
@@ -702,8 +707,8 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
                 ui_.calls.clear();
                 ui_.answers.clear();
                 way.open();
-                EXPECT_TRUE(tree_bytes(root) == before)
-                    << way.what << changed_names(before, tree_bytes(root));
+                EXPECT_TRUE(without_locks(tree_bytes(root)) == before)
+                    << way.what << changed_names(before, without_locks(tree_bytes(root)));
                 EXPECT_EQ(ui_.messages(), std::vector<std::string>{kUnderWay + journal.string() + "."})
                     << way.what;
                 EXPECT_EQ(core::state().Model_Path_Name, demo.string()) << way.what;
@@ -927,8 +932,8 @@ TEST_F(RecoveryJournals, TwoStagedCommitsStartedTogetherNeverBothGoAhead) {
             write_bytes(staged.staged_model().parent_path() / name, by + " " + name);
         staged.commit({});
     };
-    const auto r =
-        test::run_two_changes_together(dir.path(), [&] { commit("first"); }, [&] { commit("second"); });
+    const auto r = test::run_two_changes_together(
+        dir.path(), [&] { commit("first"); }, [&] { commit("second"); });
     EXPECT_TRUE(r.first_error.starts_with(kUnderWay)) << r.first_error;
     EXPECT_TRUE(r.second_done);
     EXPECT_EQ(tree_bytes(dir.path()), (Tree{{"m.qx1", "second m.qx1"}, {"m.typ", "second m.typ"}}));
@@ -937,115 +942,429 @@ TEST_F(RecoveryJournals, TwoStagedCommitsStartedTogetherNeverBothGoAhead) {
 // Another user (the test drops to one in a child process; it needs root) sees a change of the
 // user's under way by its journal's lock, which he may only read, and changes nothing while it
 // runs; a journal that is not his own he never acts on, though he could.
+// The journal and the lock file are written under the usual umask and under 077: they are
+// readable by all whatever the umask, so that he can test their locks. The model open here is
+// refused to him, naming this process.
 TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisOwn) {
     if (::geteuid() != 0) GTEST_SKIP() << "dropping to another user needs root";
-    const fs::path root = models / "shared", folder = root / "new", others = root / "others";
-    make_demo_models(root);
-    copy_demo(others);
-    write_bytes(models / "input.NML",
-                "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
-                "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
-                "# DELZ\r\n4*5.\r\n");
-    const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
-    // A change of the copy under way: its writer holds the journal's lock.
-    const fs::path copy = folder / "copy.qx1",
-                   per_aside = work_path(folder / "copy.per", WorkKind::Aside, id);
-    write_bytes(per_aside, "older per");
-    std::optional<ReplaceJournal> running;
-    running.emplace(copy, id,
-                    std::vector<JournalEntry>{{folder / "copy.per", per_aside, true, false,
-                                               inode_of(per_aside), inode_of(folder / "copy.per")}});
-    const fs::path journal = running->path();
-    // A journal of this user's, writable by all and not locked, that would put a planted aside in
-    // place of the other model's ".grd".
-    const fs::path grd_aside = work_path(others / "demo.grd", WorkKind::Aside, id);
-    write_bytes(grd_aside, "payload");
-    {
-        ReplaceJournal other(others / "demo.qx1", id,
-                             {{others / "demo.grd", grd_aside, true, false, inode_of(grd_aside),
-                               inode_of(others / "demo.grd")}});
-        fs::permissions(other.path(), fs::perms(0666));
+    for (const mode_t writers_umask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE("the writer's umask " + std::to_string(writers_umask));
+        const std::string row = std::to_string(writers_umask);
+        const fs::path root = models / ("shared" + row), folder = root / "new", others = root / "others";
+        make_demo_models(root);
+        copy_demo(others);
+        // The model opened again under the writer's umask: its lock file made anew.
+        open(others / "demo.qx1");
+        mode_t umask_before = ::umask(writers_umask);
+        open(root / "old" / "demo.qx1");
+        ::umask(umask_before);
+        write_bytes(models / "input.NML",
+                    "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
+                    "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
+                    "# DELZ\r\n4*5.\r\n");
+        const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+        // A change of the copy under way: its writer holds the journal's lock.
+        const fs::path copy = folder / "copy.qx1",
+                       per_aside = work_path(folder / "copy.per", WorkKind::Aside, id);
+        write_bytes(per_aside, "older per");
+        std::optional<ReplaceJournal> running;
+        umask_before = ::umask(writers_umask);
+        running.emplace(copy, id,
+                        std::vector<JournalEntry>{{folder / "copy.per", per_aside, true, false,
+                                                   inode_of(per_aside), inode_of(folder / "copy.per")}});
+        const fs::path journal = running->path();
+        ::umask(umask_before);
+        // A journal of this user's, writable by all and not locked, that would put a planted aside in
+        // place of the other model's ".grd".
+        const fs::path grd_aside = work_path(others / "demo.grd", WorkKind::Aside, id);
+        write_bytes(grd_aside, "payload");
+        {
+            ReplaceJournal other(others / "demo.qx1", id,
+                                 {{others / "demo.grd", grd_aside, true, false, inode_of(grd_aside),
+                                   inode_of(others / "demo.grd")}});
+            fs::permissions(other.path(), fs::perms(0666));
+        }
+        // A journal he cannot open at all, of a process of this machine that runs (this one): only
+        // its name tells that the change runs.
+        const fs::path hidden = models / ("hidden" + row); // beside the folders compared, which he reads
+        copy_demo(hidden);
+        const fs::path unopenable =
+            hidden / (".demo.qx1.journal." + work_host() + "." + std::to_string(::getpid()) + ".1");
+        write_bytes(unopenable, "Quorvex file replacement journal\n");
+        fs::permissions(unopenable, fs::perms(0600));
+        // The file his grouped replace writes is his to write: only the change under way stops it.
+        fs::permissions(folder / "copy.per", fs::perms(0666));
+        // Every folder open to all, as a shared folder is.
+        for (const fs::path& f : {models.path(), root, root / "old", folder, others, hidden})
+            fs::permissions(f, fs::perms(0777));
+        const Tree before = tree_bytes(root);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int failed = 0, check = 0;
+            const auto expect = [&](bool ok, const std::string& what) {
+                ++check;
+                if (ok) return;
+                std::fprintf(stderr, "check %d failed: %s\n", check, what.c_str());
+                if (!failed) failed = check;
+            };
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(100);
+            const std::string refusal = kUnderWay + journal.string() + ".";
+            const auto refused_once = [&](const char* what) {
+                expect(messages_with(refusal) == 1,
+                       std::string(what) + ": " + testing::PrintToString(ui_.messages()));
+                expect(tree_bytes(root) == before,
+                       std::string(what) + ":" + changed_names(before, tree_bytes(root)));
+                expect(core::state().Model_Path_Name == (root / "old" / "demo.qx1").string(), what);
+            };
+            open(copy);
+            refused_once("Open Model");
+            // The model open in the test's own process, by its lock file.
+            open(root / "old" / "demo.qx1");
+            expect(messages_with((root / "old" / "demo.qx1").string() +
+                                 " is open in another program (process " + std::to_string(::getppid()) +
+                                 " of this machine); close it there first.") == 1,
+                   "the model open in another program: " + testing::PrintToString(ui_.messages()));
+            expect(tree_bytes(root) == before, "the model open:" + changed_names(before, tree_bytes(root)));
+            // The journal it may only read: its lock tested on that open file.
+            const RecoveryReport report = recover_model_files(copy);
+            expect(report.running == std::vector<fs::path>{journal}, "recovery: the change runs");
+            std::string text;
+            try {
+                replace_files_together({{folder / "copy.per", "by another user"}}, copy);
+            } catch (const RuntimeError& e) {
+                text = e.text();
+            }
+            expect(text == refusal, "grouped replace: " + text);
+            ui_.calls.clear();
+            ui_.answers.clear();
+            ui_.answer((folder / "copy").string());
+            ui_.answer(MsgAnswer::Yes);
+            w().click("file_save_model_as");
+            refused_once("Save As");
+            new_model(copy);
+            refused_once("New Model");
+            mainwin::Import_Model() = [](const std::string&, const std::string&) { return true; };
+            ui_.calls.clear();
+            ui_.answers.clear();
+            ui_.answer((models / "input.NML").string());
+            ui_.answer(copy.string());
+            ui_.answer(MsgAnswer::Yes);
+            w().click("file_import_model");
+            refused_once("Import");
+            expect(recover_model_files(hidden / "demo.qx1").running == std::vector<fs::path>{unopenable},
+                   "an unopenable journal of a running process");
+            open(hidden / "demo.qx1"); // named with that process
+            expect(messages_with(kUnderWay + unopenable.string() + ". It is process " +
+                                 std::to_string(::getppid()) + " of this machine.") == 1,
+                   "the process named: " + testing::PrintToString(ui_.messages()));
+            // The journal not his own is named and never acted on.
+            const RecoveryReport other = recover_model_files(others / "demo.qx1");
+            expect(other.read_only.size() == 1 && other.restored.empty(), "another's journal is read only");
+            expect(tree_bytes(root) == before,
+                   "another's journal:" + changed_names(before, tree_bytes(root)));
+            ::_exit(failed);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the first check that failed (100: no other user)";
+        EXPECT_TRUE(tree_bytes(root) == before) << changed_names(before, tree_bytes(root));
+        running.reset();
     }
-    // A journal he cannot open at all, of a process of this machine that runs (this one): only
-    // its name tells that the change runs.
-    const fs::path hidden = models / "hidden"; // beside the folders compared, which he reads
-    copy_demo(hidden);
-    const fs::path unopenable =
-        hidden / (".demo.qx1.journal." + work_host() + "." + std::to_string(::getpid()) + ".1");
-    write_bytes(unopenable, "Quorvex file replacement journal\n");
-    fs::permissions(unopenable, fs::perms(0600));
-    // The file his grouped replace writes is his to write: only the change under way stops it.
-    fs::permissions(folder / "copy.per", fs::perms(0666));
-    // Every folder open to all, as a shared folder is.
-    for (const fs::path& f : {models.path(), root, root / "old", folder, others, hidden})
-        fs::permissions(f, fs::perms(0777));
-    const Tree before = tree_bytes(root);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int failed = 0, check = 0;
-        const auto expect = [&](bool ok, const std::string& what) {
-            ++check;
-            if (ok) return;
-            std::fprintf(stderr, "check %d failed: %s\n", check, what.c_str());
-            if (!failed) failed = check;
-        };
+}
+
+} // namespace
+
+namespace {
+
+// A second program: a child process that opens a model as a user would (`open`), says so and
+// waits to be told to go on: to run `then` (opening another model), or to end as the program ends
+// (its model's lock released); or it is killed.
+struct OtherProgram {
+    fs::path ctl; // the folder of the markers that pass between the two
+    pid_t pid = -1;
+    int step = 0;
+
+    static void wait_for(const fs::path& p) {
+        for (int i = 0; i < 4000 && !fs::exists(p); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    OtherProgram(const fs::path& ctl_folder, const std::function<void()>& open,
+                 const std::function<void()>& then = {})
+        : ctl(ctl_folder) {
+        fs::create_directories(ctl);
+        pid = ::fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                open();
+                write_bytes(ctl / "done0", core::state().Model_File);
+                wait_for(ctl / "step1");
+                if (then) then();
+                write_bytes(ctl / "done1", core::state().Model_File);
+                wait_for(ctl / "step2");
+                release_model_lock(); // as at the program's end
+            } catch (...) {
+                code = 1;
+            }
+            ::_exit(code);
+        }
+        wait_for(ctl / "done0");
+    }
+    std::string opened() const { return read_bytes(ctl / "done0"); }
+    // Runs `then`; what it opened.
+    std::string next() {
+        write_bytes(ctl / "step1", "");
+        wait_for(ctl / "done1");
+        return read_bytes(ctl / "done1");
+    }
+    bool end() {
+        write_bytes(ctl / "step1", "");
+        write_bytes(ctl / "step2", "");
+        return reap();
+    }
+    void kill() {
+        ::kill(pid, SIGKILL);
+        reap();
+    }
+    bool reap() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        fs::remove_all(ctl);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~OtherProgram() {
+        if (pid > 0) kill();
+    }
+};
+
+// A model is open in one program at a time. Another program (a real second process) that has it
+// open, by any spelling, refuses its opening here by the dialog, a recent-files entry and the
+// command line, and Save As and New Model onto it: the message names that process, both folders
+// stay byte for byte as they were (the error log too), and the model open before stays with its
+// recent files. Once the other program has ended, opened another model or been killed, the same
+// command goes ahead.
+TEST_F(RecoveryJournals, AModelOpenInAnotherProgramIsRefusedUntilThatProgramLetsItGo) {
+    const fs::path mine = models / "mine" / "demo.qx1", wm = models / "w" / "demo.qx1";
+    const fs::path alias = models / "alias"; // the folder w by another spelling
+    copy_demo(mine.parent_path());
+    copy_demo(wm.parent_path());
+    write_bytes(models / "w" / "other.qx1", read_bytes(wm));
+    fs::create_directory_symlink("w", alias);
+    const fs::path lock = models / "w" / ".demo.qx1.lock";
+    enum class Then { End, OpensAnother, Killed };
+    const struct Row {
+        const char* what;
+        fs::path spelled; // the path this program uses
+        std::function<void(const fs::path&)> run;
+        Then then;
+    } rows[] = {
+        {"Open Model, the same path", wm, [&](const fs::path& p) { open(p); }, Then::End},
+        {"Open Model through a link", alias / "demo.qx1", [&](const fs::path& p) { open(p); },
+         Then::OpensAnother},
+        {"the command line, another case", alias / "Demo.qx1",
+         [&](const fs::path& p) {
+             ui_.calls.clear();
+             core::Open_Command_Line_Model({p.string()}, "");
+         },
+         Then::Killed},
+        {"a recent-files entry", wm,
+         [&](const fs::path& p) {
+             ui_.calls.clear();
+             core::Update_Recent_Files(p.string());
+             core::Update_Recent_Files(mine.string());
+             mainwin::RecentUsed_Click(1);
+         },
+         Then::End},
+        {"Save As onto it", wm,
+         [&](const fs::path& p) {
+             ui_.calls.clear();
+             ui_.answer((p.parent_path() / p.stem()).string());
+             ui_.answer(MsgAnswer::Yes);
+             w().click("file_save_model_as");
+         },
+         Then::OpensAnother},
+        {"New Model onto it", alias / "demo.qx1", [&](const fs::path& p) { new_model(p); }, Then::End},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        open(mine);
+        ASSERT_EQ(core::state().Model_File, mine.string());
+        OtherProgram other(
+            models / "ctl", [&] { open(wm); }, [&] { open(models / "w" / "other.qx1"); });
+        ASSERT_EQ(other.opened(), wm.string());
+        EXPECT_EQ(read_bytes(lock), "host " + work_host() + "\nprocess " + std::to_string(other.pid) + "\n");
+        std::vector<std::string> recent;
+        for (std::int16_t i = 0; i < 4; ++i)
+            recent.push_back(hooks().menu_tag(core::Recent_Item_Name(i)));
+        if (std::string(r.what) == "a recent-files entry") {
+            core::Update_Recent_Files(wm.string());
+            core::Update_Recent_Files(mine.string());
+            recent.clear();
+            for (std::int16_t i = 0; i < 4; ++i)
+                recent.push_back(hooks().menu_tag(core::Recent_Item_Name(i)));
+        }
+        const Tree w_before = tree_bytes(wm.parent_path()), mine_before = tree_bytes(mine.parent_path());
+        r.run(r.spelled);
+        const std::string refusal = r.spelled.string() + " is open in another program (process " +
+                                    std::to_string(other.pid) + " of this machine); close it there first.";
+        EXPECT_EQ(messages_with(refusal), 1) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(tree_bytes(wm.parent_path()), w_before)
+            << changed_names(w_before, tree_bytes(wm.parent_path()));
+        EXPECT_EQ(tree_bytes(mine.parent_path()), mine_before)
+            << changed_names(mine_before, tree_bytes(mine.parent_path()));
+        EXPECT_EQ(core::state().Model_File, mine.string());
+        for (std::int16_t i = 0; i < 4; ++i)
+            EXPECT_EQ(hooks().menu_tag(core::Recent_Item_Name(i)), recent[static_cast<std::size_t>(i)]);
+
+        switch (r.then) {
+        case Then::End:
+            EXPECT_TRUE(other.end());
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // removed at its end
+            break;
+        case Then::OpensAnother:
+            EXPECT_EQ(other.next(), (models / "w" / "other.qx1").string());
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // removed as its model closed
+            break;
+        case Then::Killed:
+            other.kill();
+            EXPECT_TRUE(fs::exists(fs::symlink_status(lock))); // left, and taken over
+            break;
+        }
+        ui_.calls.clear();
+        ui_.answers.clear();
+        if (std::string(r.what) == "a recent-files entry") {
+            core::Update_Recent_Files(wm.string());
+            core::Update_Recent_Files(mine.string());
+            mainwin::RecentUsed_Click(1);
+        } else {
+            r.run(r.spelled);
+        }
+        EXPECT_EQ(messages_with(r.spelled.string() + " is open in another program"), 0)
+            << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(core::state().Model_Path_Name, r.spelled.string())
+            << testing::PrintToString(ui_.messages());
+        // This program holds the model's lock now, and its record names this process.
+        EXPECT_EQ(read_bytes(lock), "host " + work_host() + "\nprocess " + std::to_string(::getpid()) + "\n");
+        EXPECT_EQ(held_model_lock().filename(), lock.filename());
+    }
+    // The lock goes with the model: another model opened, the lock file removed.
+    open(mine);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+}
+
+// The same program opens its own model again by another spelling, and two models of one folder
+// open side by side in two programs; the lock file is no model file: Save As copies none, and
+// every spelling of a stem, ".kd5" and ".qx1" alike, meets one lock file.
+TEST_F(RecoveryJournals, OneProgramReopensItsModelAndTwoModelsOfOneFolderOpenSideBySide) {
+    EXPECT_EQ(model_lock_path("a/Demo.KD5"), fs::path("a/.demo.qx1.lock"));
+    EXPECT_EQ(model_lock_path("a/DEMO.qx1"), fs::path("a/.demo.qx1.lock"));
+    const fs::path long_lock = model_lock_path("a/" + std::string(250, 'x') + ".qx1");
+    EXPECT_LE(long_lock.filename().string().size(), 255u);
+    EXPECT_TRUE(long_lock.filename().string().ends_with(".lock"));
+
+    const fs::path wm = models / "w" / "demo.qx1";
+    copy_demo(wm.parent_path());
+    copy_demo(wm.parent_path(), "second");
+    fs::create_directory_symlink("w", models / "alias");
+    open(wm);
+    const fs::path lock = models / "w" / ".demo.qx1.lock";
+    struct stat first {};
+    ASSERT_EQ(::stat(lock.c_str(), &first), 0);
+    EXPECT_EQ(::stat(lock.c_str(), &first) == 0 ? first.st_mode & 07777 : 0, 0644u);
+    open(models / "alias" / "demo.qx1");
+    EXPECT_EQ(messages_with(wm.string()), 0) << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(core::state().Model_File, (models / "alias" / "demo.qx1").string());
+    struct stat again {};
+    ASSERT_EQ(::stat(lock.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino); // the one descriptor kept
+    // Save As into another folder takes no lock file along.
+    fs::create_directory(models / "copy");
+    ui_.calls.clear();
+    ui_.answer((models / "copy" / "copy").string());
+    w().click("file_save_model_as");
+    ASSERT_EQ(core::state().Model_File, (models / "copy" / "copy.qx1").string())
+        << testing::PrintToString(ui_.messages());
+    for (const auto& e : fs::directory_iterator(models / "copy"))
+        EXPECT_FALSE(e.path().filename().string().ends_with(".lock") &&
+                     e.path().filename() != ".copy.qx1.lock")
+            << e.path();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // released with the model it was
+
+    // Two models of one folder in two programs.
+    OtherProgram other(models / "ctl", [&] { open(wm); });
+    ASSERT_EQ(other.opened(), wm.string());
+    open(models / "w" / "second.qx1");
+    EXPECT_EQ(core::state().Model_File, (models / "w" / "second.qx1").string())
+        << testing::PrintToString(ui_.messages());
+    EXPECT_TRUE(fs::exists(models / "w" / ".second.qx1.lock"));
+    // A holder on another machine is named without a process.
+    std::ofstream(lock, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc)
+        << "host elsewhere\nprocess 12\n";
+    open(wm);
+    EXPECT_EQ(messages_with(wm.string() + " is open in another program; close it there first."), 1)
+        << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(core::state().Model_File, (models / "w" / "second.qx1").string());
+    EXPECT_TRUE(other.end());
+
+    // The lock file removed by its holder between this program's open of it and its lock: the lock
+    // is taken again on the file the name now names, so that a second program meets it.
+    bool removed = false;
+    Model_Lock_Open_Hook = [&](const fs::path& opened) {
+        if (!removed) removed = fs::remove(opened);
+    };
+    open(wm);
+    Model_Lock_Open_Hook = nullptr;
+    ASSERT_EQ(core::state().Model_File, wm.string()) << testing::PrintToString(ui_.messages());
+    EXPECT_TRUE(removed);
+    OtherProgram second(models / "ctl", [&] {
+        open(models / "w" / "second.qx1");
+        open(wm);
+    });
+    EXPECT_EQ(second.opened(), (models / "w" / "second.qx1").string()); // refused: the model before stays
+    EXPECT_TRUE(second.end());
+}
+
+// Another user who may only read the model's folder opens the model without a lock file where
+// none is there, and holds one he can only read with a shared lock, which stops this program's
+// exclusive one.
+TEST_F(RecoveryJournals, ALockFileThatCanOnlyBeReadIsHeldShared) {
+    if (::geteuid() != 0) GTEST_SKIP() << "dropping to another user needs root";
+    const fs::path ro = models / "ro" / "demo.qx1", lock = models / "ro" / ".demo.qx1.lock";
+    copy_demo(ro.parent_path());
+    fs::permissions(models.path(), fs::perms(0755));
+    fs::permissions(ro.parent_path(), fs::perms(0755));
+    fs::create_directory(models / "ctl");
+    fs::permissions(models / "ctl", fs::perms(0777));
+    const auto as_another_user = [&] {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
             ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(100);
-        const std::string refusal = kUnderWay + journal.string() + ".";
-        const auto refused_once = [&](const char* what) {
-            expect(messages_with(refusal) == 1,
-                   std::string(what) + ": " + testing::PrintToString(ui_.messages()));
-            expect(tree_bytes(root) == before,
-                   std::string(what) + ":" + changed_names(before, tree_bytes(root)));
-            expect(core::state().Model_Path_Name == (root / "old" / "demo.qx1").string(), what);
-        };
-        open(copy);
-        refused_once("Open Model");
-        // The journal it may only read: its lock tested on that open file.
-        const RecoveryReport report = recover_model_files(copy);
-        expect(report.running == std::vector<fs::path>{journal}, "recovery: the change runs");
-        std::string text;
-        try {
-            replace_files_together({{folder / "copy.per", "by another user"}}, copy);
-        } catch (const RuntimeError& e) {
-            text = e.text();
-        }
-        expect(text == refusal, "grouped replace: " + text);
-        ui_.calls.clear();
-        ui_.answers.clear();
-        ui_.answer((folder / "copy").string());
-        ui_.answer(MsgAnswer::Yes);
-        w().click("file_save_model_as");
-        refused_once("Save As");
-        new_model(copy);
-        refused_once("New Model");
-        mainwin::Import_Model() = [](const std::string&, const std::string&) { return true; };
-        ui_.calls.clear();
-        ui_.answers.clear();
-        ui_.answer((models / "input.NML").string());
-        ui_.answer(copy.string());
-        ui_.answer(MsgAnswer::Yes);
-        w().click("file_import_model");
-        refused_once("Import");
-        expect(recover_model_files(hidden / "demo.qx1").running == std::vector<fs::path>{unopenable},
-               "an unopenable journal of a running process");
-        open(hidden / "demo.qx1"); // named with that process
-        expect(messages_with(kUnderWay + unopenable.string() + ". It is process " +
-                             std::to_string(::getppid()) + " of this machine.") == 1,
-               "the process named: " + testing::PrintToString(ui_.messages()));
-        // The journal not his own is named and never acted on.
-        const RecoveryReport other = recover_model_files(others / "demo.qx1");
-        expect(other.read_only.size() == 1 && other.restored.empty(), "another's journal is read only");
-        expect(tree_bytes(root) == before, "another's journal:" + changed_names(before, tree_bytes(root)));
-        ::_exit(failed);
+            throw std::runtime_error("no other user");
+        open(ro);
+    };
+    {
+        OtherProgram reader(models / "ctl", as_another_user);
+        EXPECT_EQ(reader.opened(), ro.string());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // none could be made
+        EXPECT_TRUE(reader.end());
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first check that failed (100: no other user)";
-    EXPECT_TRUE(tree_bytes(root) == before) << changed_names(before, tree_bytes(root));
-    running.reset();
+    write_bytes(lock, "host elsewhere\nprocess 12\n");
+    fs::permissions(lock, fs::perms(0644));
+    fs::create_directory(models / "ctl");
+    fs::permissions(models / "ctl", fs::perms(0777));
+    OtherProgram reader(models / "ctl", as_another_user);
+    EXPECT_EQ(reader.opened(), ro.string());
+    open(ro);
+    EXPECT_EQ(messages_with(ro.string() + " is open in another program; close it there first."), 1)
+        << testing::PrintToString(ui_.messages());
+    EXPECT_NE(core::state().Model_File, ro.string());
+    EXPECT_TRUE(reader.end());
+    EXPECT_TRUE(fs::exists(lock)); // a shared lock's file stays
+    open(ro);
+    EXPECT_EQ(core::state().Model_File, ro.string()) << testing::PrintToString(ui_.messages());
 }
 
 } // namespace

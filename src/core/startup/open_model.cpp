@@ -61,7 +61,44 @@ bool opening_files_inside(const std::string& model_path) {
     return !err.failed();
 }
 
+// The innermost live opening.
+Model_Opening* innermost_opening = nullptr;
+
 } // namespace
+
+Model_Opening::Model_Opening(const std::string& model_path, const std::string& title)
+    : path_(model_path), previous_(innermost_opening) {
+    innermost_opening = this;
+    for (Model_Opening* o = previous_; o; o = o->previous_)
+        if (o->path_ == model_path && !o->outer_) {
+            outer_ = o;
+            return;
+        }
+    // Its folder is opened once: what the opening reads and writes goes beneath it, and the model
+    // holds it once open.
+    root_.emplace(fs::path(model_path).parent_path());
+    ErrorScope err{"Startup", "Open_Model", Trap::Leave};
+    std::string refusal;
+    err.step([&] { lock_ = take_model_lock(model_path, refusal); });
+    refused_ = err.failed();
+    if (!refusal.empty()) {
+        refused_ = true;
+        ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, title);
+    }
+}
+
+Model_Opening::~Model_Opening() {
+    innermost_opening = previous_;
+}
+
+void Model_Opening::opened() {
+    if (outer_) {
+        outer_->opened();
+        return;
+    }
+    root_->keep();
+    keep_model_lock(lock_);
+}
 
 bool Model_File_Accepted(const std::string& model_path) {
     if (!opening_files_inside(model_path)) return false;
@@ -74,8 +111,10 @@ bool Model_File_Accepted(const std::string& model_path) {
 void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok) {
     if (blank(FileName)) return;
     // Its folder is the root of what the opening writes; the folder held before comes back when
-    // the model does not open.
-    const RootSwitch opening(fs::path(FileName).parent_path());
+    // the model does not open. The model's lock first: while another program has it open, nothing
+    // is read or written.
+    Model_Opening opening(FileName, "Open Model");
+    if (opening.refused()) return;
     // A change to the model's files that a crash stopped is undone before anything is read; while
     // another program changes them, nothing is opened.
     if (!Recover_Model_Files(FileName)) return;
@@ -98,7 +137,9 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     // All paths at once, so that they never name two different models.
     err.step([&] {
         Set_Model_Paths(FileName);
-        hold_root(s.Model_Directory); // the model folder held as the root of its writes
+        // The folder the model was read from stays held as the root of its writes, and its lock
+        // is the open model's (the one of the model before released).
+        opening.opened();
     });
     (void)FileTitle; // the file title is the name part of FileName
     err.step([&] {

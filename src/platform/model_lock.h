@@ -1,0 +1,70 @@
+#pragma once
+// A model is open in one program at a time: while it is open, the program holds an exclusive open
+// file description lock (F_OFD_SETLK) on the model's lock file, a hidden file beside the model
+// named ".<stem>.qx1.lock" with the stem folded as the case rule folds names, so that every
+// spelling of the model, and the ".kd5" and ".qx1" of one stem, meet one lock file. The file holds
+// the host and process of its holder, is created 0644 whatever the umask (another user tests its
+// lock through it) and is removed by its holder, while still holding the lock, when the model
+// closes. The lock goes with the process: a lock file that a killed program left is taken over.
+//
+// A lock file that cannot be created or locked (a folder that cannot be written, a file system
+// without locks) does not stop an opening; one that can only be read is held with a shared lock,
+// which still stops another program's exclusive one. Where the lock cannot be seen (another
+// machine without network locks) a second program is not seen either.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qx {
+
+// The lock file of the model file `model` (".qx1" or ".kd5", any case), beside it; a name that
+// would pass 255 bytes is cut short as work names are.
+std::filesystem::path model_lock_path(const std::filesystem::path& model);
+
+struct HeldModelLock;
+
+// The lock of one model taken by this program, or none. Copies share one lock: it goes (its file
+// removed while the lock is still held) when the last copy goes, unless it is the open model's.
+class ModelLock {
+public:
+    ModelLock() = default;
+    // Whether a lock is held (exclusive, or shared where the lock file could only be read).
+    bool held() const;
+    // Whether it is the same lock as `other` (one lock file, one descriptor).
+    bool same(const ModelLock& other) const { return held_ && held_ == other.held_; }
+
+private:
+    std::shared_ptr<HeldModelLock> held_;
+    friend ModelLock take_model_lock(const std::filesystem::path& model, std::string& refusal);
+    friend void keep_model_lock(const ModelLock& lock);
+    friend void release_model_lock();
+};
+
+// Takes the lock of the model file `model`, its lock file opened (O_CLOEXEC) beneath the held
+// folder when the model's folder lies below it (platform/folder_root.h, root_open_folder; the
+// refusal of a swapped folder is raised as there). After the lock is taken, the lock file's name is
+// checked to name the file locked, and opened again otherwise. A lock of this program on that file
+// (the open model's, or one a command holds) is given again: no second lock is taken. When another
+// program holds it, nothing is taken and `refusal` is "<model> is open in another program (process
+// N of this machine); close it there first.", the process part only when the lock file's record
+// names this machine ("<model> is open in another program; close it there first." otherwise);
+// `refusal` is empty otherwise. A lock that cannot be taken at all gives a ModelLock holding none.
+ModelLock take_model_lock(const std::filesystem::path& model, std::string& refusal);
+
+// Makes `lock` the open model's lock; the open model's lock before it is released (its file
+// removed), unless it is the same.
+void keep_model_lock(const ModelLock& lock);
+
+// Releases the open model's lock (its file removed while still held); also done at the program's
+// end.
+void release_model_lock();
+
+// Test hook: runs with the lock file's path once it is opened, before it is locked.
+inline std::function<void(const std::filesystem::path&)> Model_Lock_Open_Hook;
+
+// The open model's lock file; empty when it holds none.
+std::filesystem::path held_model_lock();
+
+} // namespace qx
