@@ -14,8 +14,8 @@
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/start_up.h"
 #include "mainwin/window_stand_ins.h"
-#include "platform/error_scope.h"
 #include "mainwin/zone_text_files.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/process.h"
@@ -388,6 +388,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         const char* name;
         std::function<void()> run;
         std::function<void()> before = nullptr; // before the folder is swapped
+        std::string said = {};                  // what the refusal says, when not `refusal`
     } commands[] = {
         {"Results Extractor's flag file, OK",
          [&] {
@@ -401,7 +402,10 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              results::Delete_Binary_Store(state().Model_File);
              EXPECT_EQ(ui_.messages().size(), 1u);
          }},
-        {"Restore_T_File", [&] { trapped([] { core::Restore_T_File(1401); }); }},
+        {"Restore_T_File", [&] { trapped([] { core::Restore_T_File(1401); }); }, nullptr,
+         // the backup waits in the folder the model was opened from
+         "is no longer the folder this model was opened from; its earlier values stay in demo.T1401 in the "
+         "folder as it was when the editor opened."},
         {"PHREEQC's output shown",
          [&] {
              int viewed = 0;
@@ -472,7 +476,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         EXPECT_EQ(tree_bytes(moved), moved_before) << c.name;
         const auto shown = ui_.messages();
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& m) {
-            return m.find(refusal) != std::string::npos;
+            return m.find(c.said.empty() ? refusal : c.said) != std::string::npos;
         })) << c.name;
         fs::remove(folder);
         fs::rename(moved, folder);
