@@ -1143,11 +1143,19 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
         std::function<void(CellEditor&)> arrange;
         std::vector<MsgAnswer> answers;
         bool opens;
-        bool put_back; // the porosity holds its values from before the editing that did not end
+        bool put_back;          // the porosity holds its values from before the editing that did not end
+        bool disk_full = false; // at the opening
     } rows[] = {
         {"No not put back, then Yes", no_not_put_back, {MsgAnswer::Yes}, true, true},
         {"No not put back, then No", no_not_put_back, {MsgAnswer::No}, true, false},
         {"No not put back, then Cancel", no_not_put_back, {MsgAnswer::Cancel}, false, false},
+        // Named, its backup kept, and the editor does not open over it.
+        {"No not put back, then Yes on a full disk",
+         no_not_put_back,
+         {MsgAnswer::Yes, MsgAnswer::OK, MsgAnswer::OK},
+         false,
+         false,
+         true},
         {"a backup of another grid",
          [&](CellEditor& t) { write_bytes(t.file(".T6"), original.substr(0, original.size() - 4)); },
          {MsgAnswer::OK},
@@ -1194,9 +1202,23 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
         ui_.answers.clear();
         for (MsgAnswer a : row.answers)
             ui_.answer(a);
-        guard_event([&] { w().click("Parameters_effective_porosity"); });
+        {
+            std::unique_ptr<Write_Refusal> full;
+            if (row.disk_full) full = std::make_unique<Write_Refusal>(dataset(6).filename(), ENOSPC);
+            guard_event([&] { w().click("Parameters_effective_porosity"); });
+        }
         const auto m = ui_.messages();
         ASSERT_EQ(m.size(), row.answers.size());
+        if (row.disk_full) {
+            EXPECT_EQ(m[1].rfind("Not everything could be put back as it was:\n" + dataset(6).string() +
+                                     " cannot be put back as it was (Disk full",
+                                 0),
+                      0u)
+                << m[1];
+            EXPECT_EQ(m[2],
+                      "The editor of Effective Porosity does not open, so that nothing is written over " +
+                          file(".T6").string() + ".");
+        }
         EXPECT_EQ(s.Editor_State, row.opens ? 1 : -1);
         if (std::string(row.name).starts_with("No not put back")) {
             EXPECT_EQ(ui_.of_kind("message")[0].buttons, MsgButtons::YesNoCancel);

@@ -389,6 +389,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         const char* name;
         std::function<void()> run;
         std::function<void()> before = nullptr; // before the folder is swapped
+        std::string said = {};                  // what the refusal says, when not `refusal`
         // The folder swapped while Open Model reads the model file, at its last read before the
         // model is open, in place of after the opening.
         bool at_read = false;
@@ -405,7 +406,10 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              results::Delete_Binary_Store(state().Model_File);
              EXPECT_EQ(ui_.messages().size(), 1u);
          }},
-        {"Restore_T_File", [&] { trapped([] { core::Restore_T_File(1401); }); }},
+        {"Restore_T_File", [&] { trapped([] { core::Restore_T_File(1401); }); }, nullptr,
+         // the backup waits in the folder the model was opened from
+         "is no longer the folder this model was opened from; its earlier values stay in demo.T1401 in the "
+         "folder as it was when the editor opened."},
         {"PHREEQC's output shown",
          [&] {
              int viewed = 0;
@@ -449,7 +453,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              trapped([] { append_to_file(fs::path(state().Model_Directory) / "error.log", "a line\r\n"); });
              trapped([] { core::Write_Model_File(); });
          },
-         nullptr, true},
+         nullptr, {}, true},
         {"Starting Heads opened before, Leave Editor > No" /* last: the editor stays open */,
          [&] {
              ui_.answer(MsgAnswer::No);
@@ -507,7 +511,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         EXPECT_EQ(tree_bytes(moved), moved_before) << c.name;
         const auto shown = ui_.messages();
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& m) {
-            return m.find(refusal) != std::string::npos;
+            return m.find(c.said.empty() ? refusal : c.said) != std::string::npos;
         })) << c.name;
         fs::remove(folder);
         fs::rename(moved, folder);

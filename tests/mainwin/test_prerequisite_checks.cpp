@@ -119,8 +119,15 @@ TEST_F(PrerequisiteChecks, CommandsWithAModelCheckOnlyTheirOwnPrerequisite) {
             ui_.calls.clear();
             w().click(c.item);
             EXPECT_EQ(refusal(), mesh ? "" : c.without_mesh) << c.item << " mesh " << mesh;
-            // A dataset command or Mesh Size has opened its editor.
-            if (qx::core::state().Editor_State != -1) w().Set_Main_Mode(1);
+            // A dataset command or Mesh Size has opened its editor. It ends here without its leave:
+            // its backups and zone working copy go with it, so the next opening finds none.
+            if (qx::core::state().Editor_State != -1) {
+                w().Set_Main_Mode(1);
+                for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+                    const std::string name = e.path().filename().string();
+                    if (name.starts_with("Model.T") || name == "Model.{Z}") std::filesystem::remove(e.path());
+                }
+            }
         }
     }
     // A command that needs no model makes no check.

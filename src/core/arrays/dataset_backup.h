@@ -19,7 +19,9 @@ void Copy_T_Files(std::int16_t dataset, float fill_value);
 // Puts the ".T" backup of `dataset` back over its file and then deletes the backup; a file that
 // already holds the backup's bytes is left as it is. Raises, naming the dataset's file, when there
 // is no backup (53) or the file cannot be put back (the backup is then kept); a backup that cannot
-// be deleted after the file was put back is named as well.
+// be deleted after the file was put back is named as well. Where the model folder's path no longer
+// leads to the folder the model was opened from (renamed), nothing is put back: the text names the
+// backup waiting in the folder as it was (75), or says it is missing when it is not there (53).
 void Restore_T_File(std::int16_t dataset);
 
 } // namespace qx::core
