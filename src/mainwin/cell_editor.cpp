@@ -40,6 +40,7 @@
 #include "platform/number_forms.h"
 #include "platform/replace_together.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/grid_refinement.h"
 #include "structure/qt/grid_number_form.h"
@@ -660,6 +661,14 @@ void layer_spin_edit_LostFocus() {
     }
     if (!w.button(kLeaveEditorButton)->isVisible()) {
         s.Layer_Text_Changed = 0;
+        return;
+    }
+    // A decimal comma would be read as the whole number before it: the layer stays.
+    if (const auto refusal =
+            decimal_comma_refusal("Layer", w.layer_spin_edit()->text().toStdString(), true)) {
+        ui().beep();
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
+        w.layer_spin_edit()->setFocus();
         return;
     }
     if (!(value >= 1 && value <= s.Model_Header.NLAY)) {

@@ -131,8 +131,9 @@ std::vector<std::pair<fs::path, fs::path>> Model_File_Copies(const std::string& 
     const std::string new_stem = less_four(new_path);
     const fs::path new_folder = fs::path(new_path).parent_path();
 
-    // The model file is the open model's own, whatever else the stem holds.
-    std::vector<std::pair<fs::path, fs::path>> copies{{s.Model_File, new_stem + ".qx1"}};
+    // The model file is the open model's own, whatever else the stem holds, found by the rule every
+    // reader follows ("DEMO.QX1" of a model copied from elsewhere).
+    std::vector<std::pair<fs::path, fs::path>> copies{{resolve_nocase(s.Model_File), new_stem + ".qx1"}};
 
     // Of each extension the file the readers open; a name that several files share apart from case
     // with none of them the model's is no file of the model.

@@ -246,7 +246,7 @@ fs::path opened_path(int fd) {
 }
 
 [[noreturn]] void raise_open_error(const fs::path& p, int err) {
-    if (err == ENOENT || err == ENOTDIR) raise(missing_file_error(p));
+    if (err == ENOENT || err == ENOTDIR) raise_naming(missing_file_error(p), p);
     raise_naming(error_number_for(std::error_code(err, std::generic_category()), 75), p);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "writer/title_validation.h"
 
 #include <cfloat>
@@ -41,6 +42,21 @@ std::optional<float> positive_size(const std::string& text) {
 
 std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& texts,
                                                      Grid_Number_Values& values) {
+    // A decimal comma would be read as the whole number before it.
+    const struct {
+        const std::string& text;
+        const char* caption;
+        const char* box;
+    } typed[] = {{texts.Number_of_Columns, "Number of columns", "Number_of_Columns"},
+                 {texts.Column_size, "Column size [m]", "Column_size"},
+                 {texts.Number_of_Rows, "Number of rows", "Number_of_Rows"},
+                 {texts.Row_Size, "Row size [m]", "Row_Size"},
+                 {texts.Number_of_Layers,
+                  core::Data_Status(2, 5) != 0 ? "Number of cross sections" : "Number of layers",
+                  "Number_of_Layers"}};
+    for (const auto& t : typed)
+        if (auto refusal = decimal_comma_refusal(t.caption, t.text, true))
+            return Grid_Number_Refusal{*refusal, "Error", MsgIcon::Exclamation, t.box};
     const auto column_size = positive_size(texts.Column_size);
     if (!column_size) return Grid_Number_Refusal{kPositive, "Error", MsgIcon::Question, "Column_size"};
     const auto row_size = positive_size(texts.Row_Size);

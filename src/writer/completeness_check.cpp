@@ -4,6 +4,7 @@
 #include "core/state/state.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "writer/izv_sections.h"
 #include "writer/keyword_values.h"
 #include "writer/writer_trap.h"
 
@@ -185,6 +186,9 @@ bool Control() {
     Writer_Trap trap{"Tervan", "Control"};
     bool failed = false;
     trap.step([&] { failed = grid_and_flow_and_heat() || permafrost_transport_reactions(); });
+    // The water properties go to the input as they stand: one that is no number refuses the run
+    // before any file is written.
+    if (!failed && state().Input_Error == 0) trap.step([] { Check_koppx(); });
     return failed || state().Input_Error != 0;
 }
 

@@ -32,18 +32,28 @@ std::string printed(float v) {
     return sign_blank(v) + " ";
 }
 
-// The full numeric conversion: a text that is not a number raises 13.
-double converted(const std::string& section, const std::string& k) {
+// A value of the option file as a number text (blanks and tabs around it dropped, "e" as "E"); a
+// text that is not a number (nor empty, with `empty_ok`) raises 13 naming the file, the key and the text.
+std::string number_value(const std::string& section, const std::string& k, bool empty_ok) {
     const std::string text = Get_IZV_Data(section, k);
     std::string t = text;
     const std::size_t first = t.find_first_not_of(" \t");
     t = first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(" \t") - first + 1);
+    if (empty_ok && t.empty()) return t;
     for (char& c : t)
         if (c == 'e') c = 'E';
     if (!is_number_text(t))
-        raise(13, "The value \"" + text + "\" of " + k + " in [" + section + "] is not a number");
-    return read_number(t);
+        raise(13, "The value \"" + text + "\" of " + k + " in [" + section + "] of the option file " +
+                      core::Companion_File(".izv") + " is not a number");
+    return t;
 }
+
+// The full numeric conversion: a text that is not a number raises 13.
+double converted(const std::string& section, const std::string& k) {
+    return read_number(number_value(section, k, false));
+}
+
+constexpr const char* kKoppxKeys[] = {"Density", "Conduct", "Compress", "Capacity", "Viscosity"};
 
 void incomplete(const std::string& first_line) {
     ui().message_box(first_line + "\n\rCheck settings in Transport/Multiple Continua.", MsgButtons::OK,
@@ -52,6 +62,11 @@ void incomplete(const std::string& first_line) {
 }
 
 } // namespace
+
+void Check_koppx() {
+    for (const char* k : kKoppxKeys)
+        number_value("koppx", k, true);
+}
 
 void Write_koppx(TextOut& out) {
     ErrorScope err{"Tervan", "Write_koppx", Trap::Dialog, "[Tervan] Function Write_koppx(FN_NML As Integer)"};
@@ -64,11 +79,11 @@ void Write_koppx(TextOut& out) {
     });
     err.step([&] {
         key(out, "KOPPX_FIELD");
-        static constexpr const char* keys[] = {"Density", "Conduct", "Compress", "Capacity", "Viscosity"};
         static constexpr const char* defaults[] = {"998.0", "0.61", "4.5E-10", "4179.0", "8.9E-04"};
+        Check_koppx();
         std::string line;
         for (int i = 0; i < 5; ++i) {
-            const std::string v = Get_IZV_Data("koppx", keys[i]);
+            const std::string v = Get_IZV_Data("koppx", kKoppxKeys[i]);
             line += (v.empty() ? std::string(defaults[i]) : v) + " ";
         }
         out.print_line(line);

@@ -11,8 +11,14 @@
 
 namespace qx::writer {
 
+// Raises 13 naming the file, the key and the text when one of the five values of section "koppx" is
+// neither empty nor a number (the values go to the simulator's input as they stand), whether its
+// property is kept constant or not.
+void Check_koppx();
+
 // "# KOPPX_FLAG" with the five cells Data_Status (11, 1 to 5), then "# KOPPX_FIELD" with the five
-// values "Density", "Conduct", "Compress", "Capacity", "Viscosity" (their defaults when empty).
+// values "Density", "Conduct", "Compress", "Capacity", "Viscosity" (their defaults when empty), after
+// Check_koppx.
 void Write_koppx(TextOut& out);
 
 // "# PICARD", "# CHI", "# MAXPICARDIT", "# ABSPICARDF", "# ABSPICARDT", "# ABSPICARDS" with their

@@ -128,10 +128,13 @@ TEST_F(ContourDialogs, LevelsShowTheLayerRangeAndCheckTheirFields) {
     struct Case {
         const char *min, *max, *interval, *message;
     };
-    const Case refused[] = {{"5", "4", "1", "Minimum > Maximum"},
-                            {"1", "4", "abc", "Value must be > 0"},
-                            {"1", "4", "-1", "Value must be > 0"},
-                            {"1e39", "4", "1", "Please enter a valid value"}};
+    const Case refused[] = {
+        {"5", "4", "1", "Minimum > Maximum"},
+        {"1", "4", "abc", "Value must be > 0"},
+        {"1", "4", "-1", "Value must be > 0"},
+        {"1e39", "4", "1", "Please enter a valid value"},
+        // A decimal comma would be read as the whole number before it.
+        {"1", "4", "0,5", "Interval: \"0,5\" is not a number; use a point as the decimal sign."}};
     for (const Case& c : refused) {
         ui.calls.clear();
         on_dialog([&](QDialog& d) {

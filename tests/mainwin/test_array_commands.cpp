@@ -6,6 +6,7 @@
 #include "common/test_support.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/companion/grid_dimension.h"
+#include "core/companion/stress_periods.h"
 #include "core/display/default_settings.h"
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/model_file.h"
@@ -14,8 +15,13 @@
 #include "mainwin/cell_editor.h"
 #include "mainwin/worksheet.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/unbound_table.h"
 #include "structure/qt/array_browser.h"
+#include "structure/qt/grid_number_form.h"
+#include "structure/qt/small_dialogs.h"
+#include "structure/qt/temporal_discretization_form.h"
 #include "structure/qt/trace_dialogs.h"
+#include "structure/stress_period_table.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -119,6 +125,67 @@ TEST_F(ArrayCommands, ResetArraySetsEverySlotOfEveryCell) {
         }
     EXPECT_EQ(s.Copied_Cell_Values(2), 25.0F);
     EXPECT_EQ(s.Editor_State, 1);
+}
+
+// A number typed with a decimal comma would be read as the whole number before it: the box's
+// reading refuses it naming the box, nothing changes and the dialog stays; with a point it is taken.
+TEST_F(ArrayCommands, ADecimalCommaInATypedBoxIsRefusedNamingTheBox) {
+    auto& s = state();
+    core::Read_TRN_File();
+    core::Count_Active_Periods();
+    // Types into the box, confirms, and cancels a dialog that stayed.
+    const auto type = [](QDialog& d, const char* box, const char* ok, const char* cancel,
+                         const std::string& typed) {
+        d.findChild<QLineEdit*>(box)->setText(QString::fromStdString(typed));
+        d.findChild<QPushButton*>(ok)->click();
+        if (d.result() != QDialog::Accepted) d.findChild<QPushButton*>(cancel)->click();
+    };
+    const struct {
+        const char* caption; // the box as the refusal names it
+        std::function<void(const std::string&)> enter;
+        std::function<float()> value; // where the value goes
+        float before;
+    } rows[] = {
+        {"Initial Hydraulic Head [m]",
+         [&](const std::string& typed) {
+             dialogs([&](QDialog& d) { type(d, "ValueEdit_0", "OK", "Cancel", typed); });
+             value_matrix_reset_Click();
+         },
+         [&] { return s.Layer_Data(3, 2, 1); }, 0.0f},
+        {"Period Length",
+         [&](const std::string& typed) {
+             dialogs([&](QDialog& d) {
+                 if (qobject_cast<structure::OneValue*>(&d))
+                     return type(d, "Text1", "Command1_0", "Command1_1", typed);
+                 d.findChild<UnboundTable*>("TDBGrid1")->click_header(structure::Col_Length);
+                 d.findChild<QPushButton*>("Cancel_Button")->click();
+             });
+             structure::Show_Temporal_Discretization();
+         },
+         [&] { return s.Period_Length(1); }, 1.0f},
+        {"Column size [m]",
+         [&](const std::string& typed) {
+             dialogs([&](QDialog& d) { type(d, "Column_size", "OK", "Cancel", typed); });
+             structure::Show_Grid_Number();
+         },
+         [&] { return s.DELR(1); }, 10.0f},
+    };
+    const std::string xy = test::read_bytes(core::Companion_File(".xy"));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.caption);
+        ui_.calls.clear();
+        ASSERT_EQ(r.value(), r.before);
+        r.enter("50,5");
+        EXPECT_EQ(ui_.messages(),
+                  std::vector<std::string>{std::string(r.caption) +
+                                           ": \"50,5\" is not a number; use a point as the decimal sign."});
+        EXPECT_EQ(r.value(), r.before);
+        EXPECT_EQ(test::read_bytes(core::Companion_File(".xy")), xy);
+        ui_.calls.clear();
+        r.enter("50.5");
+        EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+        EXPECT_EQ(r.value(), 50.5f);
+    }
 }
 
 TEST_F(ArrayCommands, ResetAndBrowseOfTheFlowBoundaryFollowOnTheWorksheet) {

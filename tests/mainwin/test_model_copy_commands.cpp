@@ -216,6 +216,55 @@ TEST_F(ModelCopyCommands, SaveAsCopiesTheFileTheReadersOpenAndNoOther) {
         }
 }
 
+// A model copied from a system where case does not count ("DEMO.QX1", "DEMO.HEA", ...) saves as the
+// demo does, beside it and elsewhere: every file the demo's Save As copies, under the new name.
+TEST_F(ModelCopyCommands, SaveAsOfAModelInCapitalsCopiesAsForTheDemo) {
+    const auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    };
+    // The copy's files (those the opening adds left out) with their bytes.
+    const auto copied = [&](const fs::path& folder) {
+        std::vector<std::string> all;
+        for (const auto& n : names(folder)) {
+            if (!n.starts_with("copy.") || n == "copy.upl" || n == "copy.pol" || n == "copy.ppl") continue;
+            all.push_back(n + "=" + (n == "copy.qx1" ? std::string() : read_bytes(folder / n)));
+        }
+        return all;
+    };
+    std::vector<std::string> demo_copy;
+    int n = 0;
+    for (const bool capitals : {false, true})
+        for (const bool beside : {true, false}) {
+            SCOPED_TRACE(std::string(capitals ? "capitals" : "demo") + (beside ? ", beside" : ", elsewhere"));
+            const fs::path from = models / ("caps_from" + std::to_string(n)),
+                           to = beside ? from : models / ("caps_to" + std::to_string(n));
+            ++n;
+            demo_model(from, "demo");
+            if (capitals)
+                for (const auto& name : names(from))
+                    fs::rename(from / name, from / upper(name));
+            fs::create_directories(to);
+            open_model(from / (capitals ? "DEMO.QX1" : "demo.qx1"));
+            ui_.calls.clear();
+            ui_.answer((to / "copy").string());
+            w().click("file_save_model_as");
+            EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+            EXPECT_EQ(state().Model_Path_Name, (to / "copy.qx1").string());
+            const auto got = copied(to);
+            EXPECT_NE(std::find(got.begin(), got.end(), "copy.qx1="), got.end());
+            if (demo_copy.empty())
+                demo_copy = got;
+            else
+                EXPECT_EQ(got, demo_copy);
+            // The copy holds the model's grid and periods: its model file is the model's own.
+            EXPECT_GT(state().Model_Header.NCOL, 0);
+            EXPECT_EQ(read_bytes(to / "copy.hea"), read_bytes(from / (capitals ? "DEMO.HEA" : "demo.hea")));
+        }
+    EXPECT_GT(demo_copy.size(), 10u);
+}
+
 // A model whose name differs from the chosen one only in case is replaced only when confirmed:
 // No leaves its folder byte-identical, for Save As and New Model alike.
 TEST_F(ModelCopyCommands, AModelOfTheChosenNameInAnotherSpellingIsReplacedOnlyWhenConfirmed) {

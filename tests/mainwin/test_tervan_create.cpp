@@ -73,6 +73,27 @@ TEST_F(TervanCreate, AFailedInputAsksNothing) {
     for (const std::string& m : ui.messages())
         EXPECT_EQ(m.find("You want to run TERVAN?"), std::string::npos);
     EXPECT_TRUE(started.empty());
+
+    // A water property that is no number (a decimal comma split it into two values) refuses the
+    // run before anything is written, also while the property is not kept constant.
+    test::write_bytes(file(".tem"), std::string());
+    dataset(".tem", std::vector<float>(12, 10));
+    ui.calls.clear();
+    errors.clear();
+    test::write_bytes(file(".nml"), "earlier input\r\n");
+    test::write_bytes(std::filesystem::path(state().Model_Directory) / "tervan.ctl", "earlier control\r\n");
+    test::write_bytes(file(".izv"), "[koppx]\r\nConduct=\t0.61\r\nDensity=\t999,7\r\n");
+    Data_Status(11, 1) = 0;
+    mainwin::mnuTervanCreate_Click();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "13 Tervan Control The value \"999,7\" of Density in [koppx] of the option file " +
+                             file(".izv").string() + " is not a number");
+    for (const std::string& m : ui.messages())
+        EXPECT_EQ(m.find("successfully"), std::string::npos) << m;
+    EXPECT_EQ(test::read_bytes(file(".nml")), "earlier input\r\n");
+    EXPECT_EQ(test::read_bytes(std::filesystem::path(state().Model_Directory) / "tervan.ctl"),
+              "earlier control\r\n");
+    EXPECT_TRUE(started.empty());
 }
 
 } // namespace

@@ -94,6 +94,15 @@ TEST(Files, AMissingFileGives53AMissingFolder76) {
         EXPECT_EQ(error_of([&] { TextIn in(c.path); }), c.error) << c.path;
         EXPECT_EQ(error_of([&] { BinaryFile in(c.path, BinaryFile::Mode::Read); }), c.error) << c.path;
     }
+    // A copy names the file it did not find.
+    try {
+        copy_to_new_file(dir / "none.xy", dir / "copy.xy");
+        ADD_FAILURE() << "copied a missing file";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 53);
+        EXPECT_EQ(e.text(), "File not found: " + (dir / "none.xy").string());
+    }
+    EXPECT_FALSE(fs::exists(dir / "copy.xy"));
 }
 
 TEST(Files, AtomicReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {

@@ -1,6 +1,7 @@
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,26 @@
 namespace {
 
 using namespace qx;
+
+// A typed number whose reading would stop at a decimal comma; other text after a number is not one.
+TEST(TypedNumbers, ADecimalCommaIsToldFromOtherTextAfterTheNumber) {
+    const struct {
+        const char* text;
+        bool comma, comma_blanks_dropped;
+    } cases[] = {
+        {"50,5", true, true},     {" -1,25", true, true}, {"1.5,3", true, true},  {".5,1", true, true},
+        {"1E5,3", true, true},    {"50 ,5", false, true}, {"5 0,5", false, true}, {"1O", false, false},
+        {"12.5 m", false, false}, {"5,", false, false},   {"5, 3", false, true},  {",5", false, false},
+        {"abc,5", false, false},  {"50.5", false, false}, {"", false, false},     {"1e,5", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(has_decimal_comma(c.text), c.comma) << c.text;
+        EXPECT_EQ(has_decimal_comma(c.text, true), c.comma_blanks_dropped) << c.text;
+    }
+    EXPECT_EQ(decimal_comma_refusal("Size [m]: ", "50,5"),
+              "Size [m]: \"50,5\" is not a number; use a point as the decimal sign.");
+    EXPECT_FALSE(decimal_comma_refusal("Size [m]:", "50.5"));
+}
 
 TEST(NumberForms, SignBlankExactTakesMoreDigitsOnlyWhereSevenDoNotReadBack) {
     const struct {

@@ -155,7 +155,7 @@ TEST(RowStore, NumericStoreKeepsTheLeadingNumber) {
         QVariant written;
         double stored;
     };
-    const Case cases[] = {{QString("12.5 m³"), 12.5},  {QString("1,5"), 1},      {QString("abc"), 0},
+    const Case cases[] = {{QString("12.5 m³"), 12.5},  {QString("1O"), 1},       {QString("abc"), 0},
                           {QString(" - 2.5e1x"), -25}, {QString(""), 0},         {QVariant(7.25), 7.25},
                           {QVariant(-1), -1},          {QString("1E-20"), 1e-20}};
     for (const Case& c : cases) {
@@ -164,6 +164,9 @@ TEST(RowStore, NumericStoreKeepsTheLeadingNumber) {
         EXPECT_EQ(v.typeId(), QMetaType::Double) << c.written.toString().toStdString();
         EXPECT_EQ(v.toDouble(), c.stored) << c.written.toString().toStdString();
     }
+    // A decimal comma would be read as the whole number before it: refused, the cell kept.
+    EXPECT_FALSE(s.StoreUserData(" 0", 1, QString("1,5")));
+    EXPECT_EQ(s.cell(0, 1).toDouble(), 1e-20);
     // An added row stores its defaults as numbers too.
     s.set_default(2, QString("4 days"));
     ASSERT_TRUE(s.AddData({QString("3")}));

@@ -124,7 +124,15 @@ TEST_F(TransportDialogs, TracerTableFirstOpeningSpaceAndOK) {
         t.press_key(' ');
         t.press_key(' ');
         t.press_key(' ');
-        type(t, 1, 2, "10");
+        // A decimal comma would be read as the whole number before it: the cell stays in editing.
+        type(t, 1, 2, "10,5");
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{
+                                     "Concentration [mmol/L]: \"10,5\" is not a number; use a point as the "
+                                     "decimal sign."});
+        EXPECT_TRUE(t.editing());
+        EXPECT_EQ(d.Tracers[1].Concentration, 0);
+        t.set_editor_text("10");
+        EXPECT_TRUE(t.commit_edit());
         type(t, 1, 3, "0.5", false); // still open at OK
         click(d, "Help");
         click(d, "OK");
@@ -314,6 +322,12 @@ TEST_F(TransportDialogs, SourceConcentrationsWithTracersTwoAndFive) {
         EXPECT_EQ(t.text(1, 3), "1");
         EXPECT_EQ(t.text(1, 4), "0.5");
         EXPECT_FALSE(t.start_edit(0, 4, '1')); // read-only
+        // A decimal comma would be read as the whole number before it: the cell stays in editing.
+        type(t, 0, 5, "1,5");
+        EXPECT_TRUE(t.editing());
+        EXPECT_EQ(ui.messages().back(),
+                  "Tracer 2: \"1,5\" is not a number; use a point as the decimal sign.");
+        t.cancel_edit();
         type(t, 0, 5, "1.5");
         type(t, 1, 6, "2.5", false);
         d.ColumnWidth().setCurrentIndex(11);
@@ -515,6 +529,13 @@ TEST_F(TransportDialogs, MultipleContinuaDefaultsSaveAndCheck) {
         EXPECT_NE(d.result(), QDialog::Accepted);
         EXPECT_EQ(ui.messages().back(), "At most 15 property zones can be named.");
         d.txtPropZones().setText(QStringLiteral(" 2, 3 "));
+        // A decimal comma would be read as the whole number before it.
+        d.txtApert(1).setText(QStringLiteral("2,5E-4"));
+        click(d, "cmdOK");
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(ui.messages().back(),
+                  "Aperture [m] System B: \"2,5E-4\" is not a number; use a point as the decimal sign.");
+        d.txtApert(1).setText(QStringLiteral("250.0E-06"));
         click(d, "cmdOK");
     });
     EXPECT_EQ(check_text, "System A\n\rPorosity = 0.0005\tPermeability = 1.25E-13\n\r\r"

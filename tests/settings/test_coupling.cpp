@@ -158,6 +158,70 @@ TEST_F(CouplingTest, TypedValuesAreCheckedAndCommasRefused) {
     EXPECT_EQ(Data_Status(10, 2), 0);
 }
 
+// The water properties reach the simulator's input as they stand: at OK an enabled box holding no
+// number is refused naming its check box, and nothing is written; a number is written as typed and
+// an empty box empty (the input writer then takes the default).
+TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
+    const char* keys[] = {"", "Density", "Conduct", "Compress", "Capacity", "Viscosity"};
+    const char* captions[] = {"",
+                              "Density [kg /m³]",
+                              "Thermal conductivity [W / (K m)]",
+                              "Compressibility [1 / MPa]",
+                              "Thermal capacity [J / (kg K)]",
+                              "Viscosity [1 / Pa = kg / (s m)]"};
+    const struct {
+        const char* typed;
+        bool refused;
+    } cases[] = {{"999,7", true}, {"O.3", true}, {"1.5E-3", false}, {"1.5e-3", false}, {"", false}};
+    set_lines("C--- # 800.0 # 1.8 # -0.0025 # 2400");
+    core::Save_IZV_Data("koppx", "Density", "\t998.0");
+    for (int i = 1; i <= 5; ++i) {
+        for (const auto& c : cases) {
+            const std::string where = std::string(keys[i]) + " \"" + c.typed + "\"";
+            for (int j = 1; j <= 5; ++j)
+                Data_Status(11, j) = j == i ? 1 : 0;
+            Data_Status(10, 2) = 0;
+            ui.calls.clear();
+            const std::string typ_before = bytes("model.typ"), izv_before = bytes("model.izv");
+            const std::string box = "txtPropVal_" + std::to_string(i);
+            open([&](Coupling& d) {
+                EXPECT_TRUE(enabled(d, box)) << where;
+                child<QLineEdit>(d, box)->setText(QString::fromUtf8(c.typed));
+                click(d, "CouplingSave");
+                if (c.refused) {
+                    EXPECT_EQ(ui.messages(),
+                              std::vector<std::string>{"The value of '" + std::string(captions[i]) +
+                                                       "' is not a number."})
+                        << where;
+                    EXPECT_TRUE(d.isVisible()) << where;
+                    click(d, "CouplingQuit");
+                }
+            });
+            if (c.refused) {
+                EXPECT_EQ(bytes("model.typ"), typ_before) << where;
+                EXPECT_EQ(bytes("model.izv"), izv_before) << where;
+                EXPECT_EQ(Data_Status(10, 2), 0) << where;
+            } else {
+                EXPECT_TRUE(ui.messages().empty()) << where;
+                EXPECT_NE(bytes("model.izv").find(std::string(keys[i]) + "=\t" + c.typed + "\r\n"),
+                          std::string::npos)
+                    << where;
+                EXPECT_EQ(Data_Status(10, 2), 2) << where;
+            }
+        }
+    }
+    // A disabled box is not the dialog's to check (Full coupling disables all five): the input
+    // writer refuses what it holds.
+    for (int j = 1; j <= 5; ++j)
+        Data_Status(11, j) = 0;
+    open([&](Coupling& d) {
+        EXPECT_FALSE(enabled(d, "txtPropVal_1"));
+        child<QLineEdit>(d, "txtPropVal_1")->setText(QStringLiteral("999,7"));
+        click(d, "CouplingSave");
+    });
+    EXPECT_EQ(core::Get_IZV_Data("koppx", "Density"), "999,7");
+}
+
 TEST_F(CouplingTest, PartialReadsAndFailedWrites) {
     // 19 lines: read without a message, saved with line 20 "998.0".
     write_typ_lines(19);

@@ -191,14 +191,20 @@ TEST_F(LayerOptions, CrossSectionsAskForTheUnconfinedCount) {
         EXPECT_EQ(nfree->text(), "0");
         nfree->setText("20");
         EXPECT_EQ(nfree->text(), "20");
+        // A decimal comma would be read as the whole number before it: refused, the dialog stays.
+        nfree->setText("2,7");
+        click(l, "OK");
+        EXPECT_NE(l.result(), QDialog::Accepted);
         nfree->setText("2.7");
         click(l, "OK");
     });
-    EXPECT_EQ(ui.messages(),
-              (std::vector<std::string>{"Too many unconfined layer defined!\n\rValue will be reset to none.",
-                                        "The number of unconfined layers cannot be negative."}));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{
+                                 "Too many unconfined layer defined!\n\rValue will be reset to none.",
+                                 "The number of unconfined layers cannot be negative.",
+                                 "Number of unconfined layers at top of model: \"2,7\" is not a number; "
+                                 "use a point as the decimal sign."}));
     EXPECT_EQ(ui.of_kind("message")[1].title, "Input Error");
-    EXPECT_EQ(ui.beeps(), 2);
+    EXPECT_EQ(ui.beeps(), 3);
     EXPECT_EQ(core::Data_Status(2, 10), 2);
 }
 

@@ -56,6 +56,11 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         {"30", "100", "20", "50", "0", "Please enter a positive value.", "Number_of_Layers"},
         {"30", "100", "20", "50", "81", "The number of layers must not exceed 80.", "Number_of_Layers"},
         {"30000", "100", "30000", "50", "1", "Out of memory", ""},
+        // A decimal comma would be read as the whole number before it.
+        {"30", "2,5", "20", "50", "1",
+         "Column size [m]: \"2,5\" is not a number; use a point as the decimal sign.", "Column_size"},
+        {"30", "100", "20", "50", "1 ,5",
+         "Number of layers: \"1 ,5\" is not a number; use a point as the decimal sign.", "Number_of_Layers"},
     };
     for (const auto& c : cases) {
         Grid_Number_Texts t{c.cols, c.width, c.rows, c.height, c.layers};
@@ -66,9 +71,9 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         EXPECT_EQ(refusal->title, "Error");
         EXPECT_EQ(refusal->focus, c.focus);
     }
-    // Rounding half to even, a comma ends the number, 80 layers pass.
+    // Rounding half to even, a letter ends the number, blanks are dropped, 80 layers pass.
     Grid_Number_Values v;
-    ASSERT_FALSE(Grid_Number_Check({"30.5", "2,5", "31.5", " 5 0 ", "80"}, v));
+    ASSERT_FALSE(Grid_Number_Check({"30.5", "2O", "31.5", " 5 0 ", "80"}, v));
     EXPECT_EQ(v.NCOL, 30);
     EXPECT_EQ(v.NROW, 32);
     EXPECT_EQ(v.NLAY, 80);

@@ -237,7 +237,12 @@ TEST_F(SearchWindows, QuickModifyMarksItsHitsInTheColoursOfThePalette) {
         click(f, "Command1_0");
         EXPECT_EQ(ui.messages(), std::vector<std::string>{kOutOfRangeText});
         EXPECT_EQ(Hit_Color_Index(), 0) << "a refused OK takes no colour";
-        set_text(f, "ValueEdit_2", "2,5"); // reads 2
+        // A decimal comma would be read as the whole number before it: refused naming the box.
+        set_text(f, "ValueEdit_2", "2,5");
+        click(f, "Command1_0");
+        EXPECT_EQ(ui.messages().back(), "Value: \"2,5\" is not a number; use a point as the decimal sign.");
+        EXPECT_EQ(Hit_Color_Index(), 0);
+        set_text(f, "ValueEdit_2", "2");
         child<QRadioButton>(f, "LoadOption_1")->setChecked(true);
         click(f, "Command1_0");
     });

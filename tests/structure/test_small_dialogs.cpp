@@ -1,6 +1,9 @@
 #include "structure/structure_fixture.h"
 
+#include "structure/qt/digitize_dialogs.h"
 #include "structure/qt/small_dialogs.h"
+#include "structure/qt/trace_dialogs.h"
+#include "structure/qt/transient_data.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -61,6 +64,13 @@ TEST_F(SmallDialogs, CellSizeChecksItsFiveBoxesBeforeStoring) {
         {{"10", "5", "0.4", "1", "1"}, "Valid range is 1 to 10", 2},
         {{"10", "5", "1", "11", "1"}, "Valid range is 1 to 10", 3},
         {{"10", "5", "1", "1", "40000"}, "Valid range is 1 to 10", 4},
+        // A decimal comma would be read as the whole number before it.
+        {{"10", "5,5", "1", "1", "1"},
+         "Row size: \"5,5\" is not a number; use a point as the decimal sign.",
+         1},
+        {{"10", "5", "1", "1", "2,5"},
+         "Layer refinement: \"2,5\" is not a number; use a point as the decimal sign.",
+         4},
     };
     for (const auto& c : refused) {
         const auto r = GridSize_Store(c.texts);
@@ -130,8 +140,8 @@ TEST_F(SmallDialogs, OneValueTakesANumberOfAtLeastZero) {
         bool ok;
         float value;
     } cases[] = {
-        {"0", true, 0}, {"-0", true, 0},  {"abc", true, 0},
-        {"", true, 0},  {"3,5", true, 3}, {"2.5E1", true, 25},
+        {"0", true, 0}, {"-0", true, 0},      {"abc", true, 0},
+        {"", true, 0},  {"3.5 m", true, 3.5}, {"2.5E1", true, 25},
     };
     for (const auto& c : cases) {
         show<OneValue>([&](OneValue& d) {
@@ -148,6 +158,8 @@ TEST_F(SmallDialogs, OneValueTakesANumberOfAtLeastZero) {
         EXPECT_EQ(d.windowTitle(), "Time Steps");
         EXPECT_EQ(child<QLabel>(d, "Label1")->text(), "Time Steps:");
         EXPECT_EQ(child<QLineEdit>(d, "Text1")->text(), "1");
+        set_text(d, "Text1", "3,5");
+        click(d, "Command1_0");
         set_text(d, "Text1", "1E400");
         click(d, "Command1_0");
         set_text(d, "Text1", "-1");
@@ -160,9 +172,71 @@ TEST_F(SmallDialogs, OneValueTakesANumberOfAtLeastZero) {
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_FALSE(Show_OneValue("Time Steps", "Time Steps:", "1"));
-    EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Please enter a valid value", "Value must be >= 0"}));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{
+                                 "Time Steps: \"3,5\" is not a number; use a point as the decimal sign.",
+                                 "Please enter a valid value", "Value must be >= 0"}));
     EXPECT_EQ(ui.of_kind("message")[0].icon, MsgIcon::Critical);
     EXPECT_EQ(s.Dialog_OK, -1);
+}
+
+// The other typed boxes of the grid and dataset dialogs refuse a decimal comma naming the box, and
+// keep what they held; a point (or a whole number) is taken.
+TEST_F(SmallDialogs, OtherTypedBoxesRefuseADecimalComma) {
+    auto& s = core::state();
+    s.Model_Header.NPER = 5;
+    s.Edit_Value_Label = "Z-Value:";
+    s.Digitize_Index = 1;
+    s.Digitize_Z.redim({0, 10000});
+    const struct {
+        const char *caption, *comma, *point;
+        std::function<void(const std::string&)> enter;
+        std::function<float()> value;
+        float taken;
+    } rows[] = {
+        {"Minimum", "50,5", "50.5",
+         [&](const std::string& typed) {
+             Trace_Level level;
+             level.load();
+             set_text(level, "Trace_Level_Value_0", typed.c_str());
+             set_text(level, "Trace_Level_Value_1", "60");
+             click(level, "OK");
+         },
+         [&] { return s.Trace_Level_Min; }, 50.5f},
+        {"Z-Value", "50,5", "50.5",
+         [&](const std::string& typed) {
+             show<QDialog>([&](QDialog& d) {
+                 set_text(d, "ValueEdit", typed.c_str());
+                 click(d, "OK");
+                 if (d.result() != QDialog::Accepted) click(d, "Cancel");
+             });
+             Show_Digitize_Value();
+         },
+         [&] { return s.Digitize_Z(1); }, 50.5f},
+        {"To Stress Period", "3,5", "3",
+         [&](const std::string& typed) {
+             CopyTransientData d;
+             d.load();
+             d.show();
+             set_text(d, "ValueEdit_0", "1");
+             set_text(d, "ValueEdit_1", typed.c_str());
+             click(d, "OK");
+         },
+         [&] { return static_cast<float>(copy_periods().Copy_To_Period); }, 3.0f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.caption);
+        const float before = r.value();
+        ui.calls.clear();
+        r.enter(r.comma);
+        EXPECT_EQ(ui.messages(),
+                  std::vector<std::string>{std::string(r.caption) + ": \"" + r.comma +
+                                           "\" is not a number; use a point as the decimal sign."});
+        EXPECT_EQ(r.value(), before);
+        ui.calls.clear();
+        r.enter(r.point);
+        EXPECT_TRUE(ui.messages().empty()) << ui.messages().front();
+        EXPECT_EQ(r.value(), r.taken);
+    }
 }
 
 } // namespace

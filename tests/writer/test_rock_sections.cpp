@@ -198,6 +198,18 @@ TEST_F(IzvSections, CouplingAndPicard) {
               "# PICARD\r\n 1 \r\n# CHI\r\n .75 \r\n# MAXPICARDIT\r\n 12 \r\n# ABSPICARDF\r\n .0001 \r\n"
               "# ABSPICARDT\r\n .01 \r\n# ABSPICARDS\r\n 0 \r\n");
     EXPECT_EQ(state().Input_Error, 0);
+
+    // A water property that is no number never reaches the input: its values line is not written.
+    izv("[koppx]\r\nCompress=4.5e-10\r\nDensity=\r\n");
+    EXPECT_NO_THROW(Check_koppx());
+    izv("[koppx]\r\nViscosity=8,9E-04\r\n");
+    EXPECT_EQ(written([](TextOut& o) { Write_koppx(o); }), "# KOPPX_FLAG\r\n 0 1 0 0 0\r\n# KOPPX_FIELD\r\n");
+    const auto reported = ui.of_kind("error");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].title, "Tervan.Write_koppx");
+    EXPECT_EQ(reported[0].text, "The value \"8,9E-04\" of Viscosity in [koppx] of the option file " +
+                                    file(".izv").string() + " is not a number");
+    EXPECT_EQ(state().Input_Error, -1);
 }
 
 TEST_F(IzvSections, MultipleContinuaZones) {

@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -88,6 +89,24 @@ float read_field_single(const std::string& text) {
 
 int Maps_OK(const Maps_Form& f) {
     auto& s = state();
+    // A decimal comma would be read as the whole number before it.
+    const auto comma = [](const std::string& caption, const std::string& text) {
+        const auto refusal = decimal_comma_refusal(caption, text, true);
+        if (!refusal) return false;
+        ui().beep();
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Error");
+        return true;
+    };
+    for (int i = 0; i < 8; ++i) {
+        const Maps_Form::Row& r = f.rows[i];
+        const std::string map = " of map " + std::to_string(i + 1);
+        if (comma("X" + map, r.Shift_X) || comma("Y" + map, r.Shift_Y) || comma("Factor" + map, r.Factor))
+            return i;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (comma(std::string(i % 2 == 0 ? "X" : "Y") + " of point " + std::to_string(i / 2 + 1),
+                  f.values[i]))
+            return 8;
     // The files of the shown overlays must exist.
     for (int i = 0; i < 8; ++i) {
         const Maps_Form::Row& r = f.rows[i];

@@ -23,8 +23,9 @@ struct Maps_Form {
     int picture_width = 0, picture_height = 0; // the picture view's image
 };
 
-// OK of the maps dialog. Returns -1 when it completed, the row (0 to 7) of a shown overlay whose
-// file is missing (its message shown), or 8 when a geo-reference check or the extent question
+// OK of the maps dialog. Returns -1 when it completed, the row (0 to 7) of an overlay whose shift
+// or factor holds a decimal comma or of a shown overlay whose file is missing (its message shown),
+// or 8 when a point's coordinate holds a decimal comma, a geo-reference check or the extent question
 // stopped it. Nothing is stored before every check passed. Failures of the writes and of the
 // picture file are reported (module "Maps", procedure "ok") and the work goes on.
 int Maps_OK(const Maps_Form& form);

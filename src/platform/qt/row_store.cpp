@@ -1,6 +1,7 @@
 #include "platform/qt/row_store.h"
 
 #include "platform/numbers.h"
+#include "platform/typed_numbers.h"
 
 #include <algorithm>
 
@@ -70,7 +71,10 @@ bool RowStore::StoreUserData(const Bookmark& bookmark, int col, const Cell& valu
     const auto type = value.typeId();
     const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
                         type == QMetaType::LongLong || type == QMetaType::Short || type == QMetaType::UInt;
-    const double v = number ? value.toDouble() : read_number_ignoring_blanks(value.toString().toStdString());
+    const std::string text = number ? std::string() : value.toString().toStdString();
+    // A decimal comma would be read as the whole number before it: such a text is not stored.
+    if (!number && has_decimal_comma(text, true)) return false;
+    const double v = number ? value.toDouble() : read_number_ignoring_blanks(text);
     return set_cell(row, col, QVariant(v));
 }
 

@@ -15,10 +15,11 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
-#include "platform/qt/modal.h"
 #include "platform/qt/fit_captions.h"
+#include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "properties/qt/transport_helpers.h"
 #include "writer/chemistry_components.h"
@@ -93,7 +94,13 @@ SCON_Table::SCON_Table() : QDialog(nullptr) {
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) {
         if (col < 5) cancel = true; // the well columns are read-only
     };
-    TDBGrid1_->before_update = [](UnboundTable::UpdateRequest& r) {
+    TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
+        // A decimal comma would be read as the whole number before it: the cell stays in editing.
+        if (const auto refusal = decimal_comma_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text))) {
+            message(*refusal);
+            r.cancel = true;
+            return;
+        }
         try {
             (void)read_single(ss(r.text));
         } catch (const std::exception& e) {

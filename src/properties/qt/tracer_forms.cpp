@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "properties/qt/transport_helpers.h"
 
@@ -92,6 +93,15 @@ Tracer::Tracer() : QDialog(nullptr) {
     };
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) {
         if (col == 0) cancel = true; // the tracer number is not edited
+    };
+    // A decimal comma would be read as the whole number before it: the cell stays in editing.
+    TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
+        if (r.col < 2) return;
+        if (const auto refusal = decimal_comma_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text))) {
+            ui().beep();
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
+            r.cancel = true;
+        }
     };
     TDBGrid1_->after_update = [this](int row, int col, const QString& text) {
         core::Tracer_Record& r = Tracers.at(static_cast<std::size_t>(row));

@@ -13,6 +13,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "properties/qt/transport_helpers.h"
 #include "properties/qt/zone_property_form.h"
@@ -263,6 +264,25 @@ void box_error(const RuntimeError& e, const char* procedure) {
     error_reporters().on_error("Boxmodel", procedure, e);
 }
 
+// The first of the twelve system values whose decimal comma would be read as the whole number
+// before it is refused naming it ("Density [1/m] System A"); true when none is.
+bool box_values_readable(Boxmodel& d) {
+    const char* heads[] = {"Density [1/m]", "Aperture [m]", "Tortuosity"};
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* boxes[] = {&d.txtDens(i), &d.txtApert(i), &d.txtTort(i)};
+        for (int k = 0; k < 3; ++k) {
+            const std::string caption = std::string(heads[k]) + " System " + Box_Systems[i];
+            if (const auto refusal = decimal_comma_refusal(caption, ss(boxes[k]->text()))) {
+                ui().beep();
+                ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
+                boxes[k]->setFocus();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 Boxmodel::Boxmodel() : QDialog(nullptr) {
@@ -372,6 +392,7 @@ void Boxmodel::load() {
 }
 
 void Boxmodel::cmdCheck_Click() {
+    if (!box_values_readable(*this)) return;
     try {
         std::array<double, 4> N{}, b{}, t{};
         for (int i = 0; i < 4; ++i) {
@@ -402,6 +423,7 @@ void Boxmodel::cmdOK_Click() {
         txtPropZones_->setFocus();
         return;
     }
+    if (on && !box_values_readable(*this)) return;
     std::vector<std::pair<std::string, std::string>> keys{{"active", on ? "1" : "0"}};
     if (on) {
         try {

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "results/qt/modeless_window.h"
 
@@ -247,6 +248,16 @@ void ConvertMayaVi::cmdConvert_Click() {
                          "Convert Data");
         return;
     }
+    // A decimal comma would be read as the whole number before it.
+    const std::pair<QLineEdit*, const char*> factors[] = {
+        {txtXAxis_, "X-Axis"}, {txtYAxis_, "Y-Axis"}, {txtZAxis_, "Z-Axis"}};
+    for (const auto& [box, caption] : factors)
+        if (const auto refusal = decimal_comma_refusal(caption, box->text().toStdString())) {
+            ui().beep();
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::None, "Convert Data");
+            box->setFocus();
+            return;
+        }
     const MayaVi_Request r = request();
     MayaVi_Outcome outcome;
     {

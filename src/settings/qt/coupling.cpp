@@ -424,6 +424,14 @@ void Coupling::CouplingSave_Click() {
     // the other values are read as numbers there, an empty one as 0.
     const bool thermal_on = txtA0_->isEnabled();
     if (!Typ_Numbers_Valid(thermal, false, !thermal_on) || !Typ_Numbers_Valid(others, false, true)) return;
+    // A water property goes to the simulator's input as it stands (an empty one as its default): an
+    // enabled box must hold a number or nothing.
+    std::vector<std::pair<std::string, std::string>> water;
+    for (int i = 1; i <= 5; ++i) {
+        const auto idx = static_cast<std::size_t>(i);
+        if (txtPropVal_[idx]->isEnabled()) water.emplace_back(kWaterCaptions[i], text_of(txtPropVal_[idx]));
+    }
+    if (!Typ_Numbers_Valid(water, false, true)) return;
     std::string code;
     if (CompleteCheck_->isChecked()) {
         code = "CO" + trimmed(Law_Letter_) + "P";

@@ -11,6 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/array_files.h"
 #include "structure/qt/array_browser.h"
@@ -150,6 +151,14 @@ void Matrix_Load::OK_Click() {
         ui().message_box("The file " + name + " does not exist.", MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
+    // A decimal comma would be read as the whole number before it.
+    for (const auto& [box, caption] :
+         {std::pair{StartCol_, "Column ( J )"}, std::pair{StartRow_, "Row ( I )"}})
+        if (const auto refusal = decimal_comma_refusal(caption, box->text().toStdString(), true)) {
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
+            box->setFocus();
+            return;
+        }
     const auto column = start_position(StartCol_->text(), ncol);
     if (!column) {
         ui().message_box("Valid range is 1 to " + digits_or_empty(ncol), MsgButtons::OK,

@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <QComboBox>
@@ -73,6 +74,14 @@ void Show_Digitize_Value() {
     layout->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, &d, [&] {
         guard_event([&] {
+            // A decimal comma would be read as the whole number before it.
+            if (const auto refusal =
+                    decimal_comma_refusal(label->text().toStdString(), edit->text().toStdString())) {
+                ui().beep();
+                ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
+                edit->setFocus();
+                return;
+            }
             if (!Digitize_Value_Store(edit->text().toStdString())) {
                 ui().beep();
                 edit->setFocus();

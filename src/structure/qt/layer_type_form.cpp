@@ -13,6 +13,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/layer_options.h"
 #include "structure/qt/small_dialogs.h"
@@ -283,6 +284,14 @@ void Layer_Type::txtNFREE_Change() {
 
 void Layer_Type::OK_Click() {
     if (!TDBGrid1_->commit_edit()) return;
+    // A decimal comma would be read as the whole number before it.
+    if (const auto refusal =
+            decimal_comma_refusal(lblUnconf_->text().toStdString(), txtNFREE_->text().toStdString(), true)) {
+        ui().beep();
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Error");
+        txtNFREE_->setFocus();
+        return;
+    }
     try {
         Layer_Type_Save_L_File(txtNFREE_->text().toStdString());
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/qt/array_browser.h"
 #include "structure/trace_table.h"
@@ -138,6 +139,16 @@ void Modify_cell_value_form::Command1_Click(int index) {
         return;
     }
     float v[3] = {0, 0, 0};
+    // A decimal comma would be read as the whole number before it.
+    const char* captions[] = {"Min.", "Max.", "Value"};
+    for (int i = 0; i < 3; ++i)
+        if (const auto refusal =
+                decimal_comma_refusal(captions[i], ValueEdit_[i]->text().toStdString(), true)) {
+            ui().beep();
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::None, "");
+            ValueEdit_[i]->setFocus();
+            return;
+        }
     for (int i = 0; i < 3; ++i) {
         const auto read = Typed_Single(ValueEdit_[i]->text().toStdString(), false);
         if (!read) {

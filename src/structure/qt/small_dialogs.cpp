@@ -11,6 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <QFormLayout>
@@ -51,6 +52,12 @@ std::optional<float> typed_single(const std::string& text) {
 // ---- GridSize ----
 
 std::optional<GridSize_Refusal> GridSize_Store(const std::array<std::string, 5>& texts) {
+    // A decimal comma would be read as the whole number before it.
+    const char* captions[] = {"Column size", "Row size", "Column refinement", "Row refinement",
+                              core::Data_Status(2, 5) != 0 ? "Cross Section refinement" : "Layer refinement"};
+    for (int i = 0; i < 5; ++i)
+        if (auto refusal = decimal_comma_refusal(captions[i], texts[static_cast<std::size_t>(i)], true))
+            return GridSize_Refusal{*refusal, "Error", i};
     float sizes[2] = {};
     for (int i = 0; i < 2; ++i) {
         const auto v = typed_single(texts[static_cast<std::size_t>(i)]);
@@ -249,6 +256,12 @@ void OneValue::Command1_Click(int Index) {
     if (Index == 1) {
         s.Dialog_OK = -1;
         reject();
+        return;
+    }
+    if (const auto refusal = decimal_comma_refusal(Label1_->text().toStdString(), text(), true)) {
+        ui().beep();
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Critical);
+        Text1_->setFocus();
         return;
     }
     const auto v = typed_single(text());

@@ -16,6 +16,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/trace_table.h"
 
@@ -100,6 +101,16 @@ void Trace_Level::load() {
 
 void Trace_Level::OK_Click() {
     float v[2] = {0, 0};
+    // A decimal comma would be read as the whole number before it.
+    const char* captions[] = {"Minimum", "Maximum"};
+    for (int i = 0; i < 2; ++i)
+        if (const auto refusal =
+                decimal_comma_refusal(captions[i], Trace_Level_Value_[i]->text().toStdString(), true)) {
+            ui().beep();
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
+            Trace_Level_Value_[i]->setFocus();
+            return;
+        }
     for (int i = 0; i < 2; ++i) {
         const auto read = Typed_Single(Trace_Level_Value_[i]->text().toStdString(), false);
         if (!read) {

@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <QEvent>
@@ -48,6 +49,28 @@ std::optional<float> typed_value(const std::string& text) {
     }
 }
 
+// The caption of value box k (1 to count) as load() sets it.
+std::string value_caption(int count, int k) {
+    const core::State& s = core::state();
+    if (k == 1) return s.Edit_Value_Label;
+    if (k == 3) return s.Edit_Value_Label_3;
+    if (!s.Edit_Value_Label_2.empty()) return s.Edit_Value_Label_2;
+    return count == 2 ? "Parameter Number [-]:" : "Value 2";
+}
+
+// A typed value k whose decimal comma the reading would cut off is refused naming its box.
+std::optional<Value_Refusal> comma_refusal(int count, int k, const std::string& text) {
+    if (auto refusal = decimal_comma_refusal(value_caption(count, k), text))
+        return Value_Refusal{*refusal, k - 1};
+    return std::nullopt;
+}
+
+std::optional<Value_Refusal> comma_refusal(int count, const std::array<std::string, 3>& texts) {
+    for (int k = 1; k <= count; ++k)
+        if (auto refusal = comma_refusal(count, k, texts[static_cast<std::size_t>(k - 1)])) return refusal;
+    return std::nullopt;
+}
+
 QPushButton* button(QWidget* parent, const QString& name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
@@ -60,6 +83,7 @@ QPushButton* button(QWidget* parent, const QString& name, const char* caption) {
 std::optional<Value_Refusal> Cell_Values_Store(int count, const std::array<std::string, 3>& texts) {
     core::State& s = core::state();
     const int dataset = s.Parameter_Array_No(1);
+    if (auto refusal = comma_refusal(count, texts)) return refusal;
     std::array<std::optional<float>, 3> v;
     for (int k = 0; k < count; ++k)
         v[static_cast<std::size_t>(k)] = typed_value(texts[static_cast<std::size_t>(k)]);
@@ -116,6 +140,7 @@ bool zone_selected() {
 
 std::optional<Value_Refusal> Zone_Values_Store(int count, const std::array<std::string, 3>& texts) {
     core::State& s = core::state();
+    if (auto refusal = comma_refusal(count, texts)) return refusal;
     std::array<std::optional<float>, 3> v;
     for (int k = 0; k < count; ++k)
         v[static_cast<std::size_t>(k)] = typed_value(texts[static_cast<std::size_t>(k)]);
@@ -138,6 +163,7 @@ std::optional<Value_Refusal> Zone_Values_Store(int count, const std::array<std::
 std::optional<Value_Refusal> Zone_Value_Transfer(int count, int k, const std::string& text,
                                                  const std::function<void(int)>& progress) {
     core::State& s = core::state();
+    if (auto refusal = comma_refusal(count, k, text)) return refusal;
     const std::optional<float> v = typed_value(text);
     if (!v) return Value_Refusal{"", k - 1};
     if (auto refusal = value_test(count, k, v)) return refusal;

@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <QButtonGroup>
@@ -43,8 +44,14 @@ QString qs(const std::string& s) {
 }
 
 // A field's leading number; nothing (after the beep and the message) when it lies beyond the
-// single range.
-std::optional<double> field_number(QLineEdit* field) {
+// single range, or when a decimal comma would cut it (the message names the field's caption).
+std::optional<double> field_number(QLineEdit* field, const QString& caption) {
+    if (const auto refusal = decimal_comma_refusal(caption.toStdString(), field->text().toStdString())) {
+        ui().beep();
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Critical);
+        field->setFocus();
+        return std::nullopt;
+    }
     std::optional<double> v;
     try {
         v = read_number(field->text().toStdString());
@@ -273,7 +280,7 @@ void ContourLevels::Command1_Click(int Index) {
     auto& s = state();
     double v[3];
     for (int i = 0; i < 3; ++i) {
-        const auto n = field_number(Text1_[std::size_t(i)]);
+        const auto n = field_number(Text1_[std::size_t(i)], Label1_[std::size_t(i)]->text());
         if (!n) return;
         v[i] = *n;
     }
@@ -319,9 +326,9 @@ void ContourLabels::load() {
 void ContourLabels::Command1_Click(int Index) {
     if (cancelled(*this, Index)) return;
     auto& s = state();
-    const auto first = field_number(Text1_[0]);
+    const auto first = field_number(Text1_[0], Label1_[0]->text());
     if (!first) return;
-    const auto frequency = field_number(Text1_[1]);
+    const auto frequency = field_number(Text1_[1], Label1_[1]->text());
     if (!frequency) return;
     if (*first > s.Contour_Count || *first <= 0)
         return refuse("Valid range is 1 to" + sign_blank(s.Contour_Count), Text1_[0]);
@@ -386,7 +393,7 @@ void labelFormat::load() {
 void labelFormat::Command1_Click(int Index) {
     if (cancelled(*this, Index)) return;
     auto& s = state();
-    const auto digits = field_number(Text1_[0]);
+    const auto digits = field_number(Text1_[0], QStringLiteral("Decimal digits:"));
     if (!digits) return;
     if (*digits < 0 || *digits > 9) return refuse("Valid range is 0 to 9", Text1_[0]);
     if (Option1_[0]->isChecked()) s.Label_Format_Kind = 0;
