@@ -120,6 +120,7 @@ bool ModelLock::held() const {
 
 ModelLock take_model_lock(const fs::path& model, std::string& refusal) {
     refusal.clear();
+    if (model.filename().string().size() <= 4) return {}; // no model file's name
     const fs::path lock_path = model_lock_path(model);
     const std::string name = lock_path.filename().string();
     const fs::path folder = model.parent_path().empty() ? fs::path(".") : model.parent_path();

@@ -74,6 +74,7 @@ Model_Opening::Model_Opening(const std::string& model_path, const std::string& t
             outer_ = o;
             return;
         }
+    if (blank(model_path)) return; // no model: nothing to hold
     // Its folder is opened once: what the opening reads and writes goes beneath it, and the model
     // holds it once open.
     root_.emplace(fs::path(model_path).parent_path());
@@ -96,6 +97,7 @@ void Model_Opening::opened() {
         outer_->opened();
         return;
     }
+    if (!root_) return;
     root_->keep();
     keep_model_lock(lock_);
 }
