@@ -46,6 +46,7 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -839,9 +840,21 @@ TEST_F(CellEditor, MeshSizeRefinementCarriesTheZonesOfEveryLayer) {
     }
     s.Edit_Integer_Values = 0;
 
-    // Mesh size: the top layer split in two.
+    // Mesh size: the top layer split in two. A dataset that cannot be read (here no regular file)
+    // refuses the refinement before Yes writes anything: the editor stays open, naming it.
     w().click("grid_mesh_size");
     s.Refine_Lay(1) = 2;
+    const auto before = qx::test::tree_bytes(dir.path());
+    const auto blocked = core::dataset_file_required(8);
+    ASSERT_EQ(::mkfifo(blocked.c_str(), 0600), 0);
+    ui_.calls.clear();
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(s.Editor_State, 0);
+    EXPECT_EQ(s.Leave_Cancelled, -1);
+    EXPECT_EQ(ui_.messages().back(), "Path/File access error: " + blocked.string());
+    fs::remove(blocked);
+    EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
+    EXPECT_EQ(s.Model_Header.NLAY, 2);
     leave(MsgAnswer::Yes);
     ASSERT_EQ(s.Model_Header.NLAY, 3);
     EXPECT_EQ(s.Edit_Integer_Values, 0);
@@ -1042,8 +1055,7 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
         << text;
     EXPECT_NE(text.find("\n" + dataset(6).string() +
                         " cannot be put back as it was (Path/File access error: " + dataset(6).string() +
-                        "); its earlier values stay in " +
-                        file(".T6").string() + "."),
+                        "); its earlier values stay in " + file(".T6").string() + "."),
               std::string::npos)
         << text;
     EXPECT_EQ(value(6, 1, 1, 1), 123.5f);
