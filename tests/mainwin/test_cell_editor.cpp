@@ -822,6 +822,7 @@ TEST_F(CellEditor, MeshSizeRefinementCarriesTheZonesOfEveryLayer) {
     auto& s = state();
     core::Data_Status(2, 3) = core::Data_Status(2, 4) = 2;
     editor_stand_ins().Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
+    editor_stand_ins().Check_Grid_Refinement = [] { structure::Check_Refinement_Datasets(); };
     // Initial heads with a zone of value 11 in layer 1 and one of value 22 in layer 2.
     write_layer(10, 1, 0);
     write_layer(10, 2, 0);
