@@ -873,6 +873,13 @@ TEST_F(PlantedLinks, ARefusedReadIsNamedAndNothingIsWrittenOverIt) {
              display::Draw_Line_Map();
              s.DXF_Map_List(6).File.clear();
          }},
+        {"Convert Data to Binary, three parameters ticked", "demo.nlo", false,
+         [&](const fs::path& f) {
+             results::Convert_Binary_Form form;
+             form.File = f.string();
+             form.Parameter[0] = form.Parameter[1] = form.Parameter[2] = true;
+             results::Convert_Binary(form);
+         }},
     };
     enum class Setup { LinkOut, Fifo, Swapped };
     const std::string swapped = "is no longer the folder this model was opened from";
@@ -888,6 +895,7 @@ TEST_F(PlantedLinks, ARefusedReadIsNamedAndNothingIsWrittenOverIt) {
             write_bytes(outside / ("held" + std::to_string(n)), held);
             write_bytes(other / r.file, "the other folder's file\r\n");
             open(folder / "demo.qx1");
+            fs::remove(file);
             if (setup == Setup::LinkOut) {
                 fs::create_symlink("../outside/held" + std::to_string(n), file);
             } else if (setup == Setup::Fifo) {
@@ -909,6 +917,14 @@ TEST_F(PlantedLinks, ARefusedReadIsNamedAndNothingIsWrittenOverIt) {
             const std::string all =
                 std::accumulate(shown.begin(), shown.end(), std::string(),
                                 [](std::string a, const std::string& m) { return a + m + "\n"; });
+            // Named once, not again by each step that would read it (a swapped folder refuses the
+            // OK's own writes too).
+            if (setup != Setup::Swapped || r.file == std::string("demo.nlo")) {
+                const auto naming = std::count_if(shown.begin(), shown.end(), [&](const std::string& m) {
+                    return m.find(setup == Setup::Swapped ? swapped : file.string()) != std::string::npos;
+                });
+                EXPECT_LE(naming, 1) << what << ":\n" << all;
+            }
             EXPECT_EQ(tree_bytes(outside), outside_before) << what;
             EXPECT_EQ(tree_bytes(other), other_before) << what;
             if (setup == Setup::LinkOut) {
