@@ -88,7 +88,7 @@ namespace {
 } // namespace
 
 std::optional<std::string> read_file_if_there(const fs::path& p) {
-    check_root(p); // a swapped folder is refused before the case rule looks into it
+    // The open checks the held folder (a swapped folder is refused, whatever the case rule found).
     const auto f = find_nocase(p);
     const fs::path name = f.value_or(p);
     const int fd = open_regular(name, O_RDONLY); // a link out, a FIFO or a device: refused

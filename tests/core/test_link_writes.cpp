@@ -582,6 +582,7 @@ TEST_P(HeldTable, ARefusedReadIsNeverNoFile) {
     write_bytes(model / "m.DAT", "two");
     write_bytes(other / "data.dat", "the other folder's data");
     fs::create_symlink("../outside/data.dat", model / "out.dat");
+    fs::create_symlink("loop.dat", model / "loop.dat");
     ASSERT_EQ(::mkfifo((model / "pipe.dat").c_str(), 0600), 0);
     const HeldFolder held(model, GetParam() == Resolve::Walked);
     const auto outcome = [](const fs::path& p) {
@@ -598,6 +599,7 @@ TEST_P(HeldTable, ARefusedReadIsNeverNoFile) {
               "76 Path not found: " + (model / "sub" / "data.dat").string());
     EXPECT_EQ(outcome(model / "out.dat"), "75 " + link_out_text(model / "out.dat"));
     EXPECT_EQ(outcome(model / "pipe.dat"), "75 Path/File access error: " + (model / "pipe.dat").string());
+    EXPECT_EQ(outcome(model / "loop.dat"), "75 Path/File access error: " + (model / "loop.dat").string());
     // The folder swapped for a link to another that holds the name: refused, not read there.
     fs::rename(model, root / "w.moved");
     fs::create_symlink("other", model);
