@@ -281,6 +281,21 @@ std::filesystem::path dataset_named(std::int16_t n) {
     }
 }
 
+// Whether a factor of the mesh-size editor asks for a refinement.
+bool refinement_asked() {
+    auto& s = st();
+    bool refine = false;
+    auto any_above_one = [&](const VbArray<std::int16_t, 1>& f, int count) {
+        if (f.empty()) return;
+        for (int i = 1; i <= count && i <= f.ubound(); ++i)
+            if (f(i) > 1) refine = true;
+    };
+    any_above_one(s.Refine_Col, s.Model_Header.NCOL);
+    any_above_one(s.Refine_Row, s.Model_Header.NROW);
+    any_above_one(s.Refine_Lay, s.Model_Header.NLAY);
+    return refine;
+}
+
 std::filesystem::path model_file() {
     return resolve_nocase(st().Model_File);
 }
@@ -315,16 +330,7 @@ void leave_yes(Leave_Failures& failed) {
             failed.values_unsaved = true;
         core::Calc_Cell_Coordinates();
         failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
-        bool refine = false;
-        auto any_above_one = [&](const VbArray<std::int16_t, 1>& f, int count) {
-            if (f.empty()) return;
-            for (int i = 1; i <= count && i <= f.ubound(); ++i)
-                if (f(i) > 1) refine = true;
-        };
-        any_above_one(s.Refine_Col, s.Model_Header.NCOL);
-        any_above_one(s.Refine_Row, s.Model_Header.NROW);
-        any_above_one(s.Refine_Lay, s.Model_Header.NLAY);
-        if (refine && editor_stand_ins().Do_Grid_Refinement && !failed.values_unsaved)
+        if (refinement_asked() && editor_stand_ins().Do_Grid_Refinement && !failed.values_unsaved)
             failed.attempt("the grid refinement", [] { editor_stand_ins().Do_Grid_Refinement(true); });
         const bool layers = s.Model_Header.NLAY > 1;
         w.set_enabled("Parameters_v_conductivity", layers);
@@ -414,6 +420,7 @@ Editor_Stand_Ins& editor_stand_ins() {
         Editor_Stand_Ins e;
         e.Transient_data = [] { structure::Show_Transient_data(); };
         e.Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
+        e.Check_Grid_Refinement = [] { structure::Check_Refinement_Datasets(); };
         e.GHE_Generator = [] { return writer::GHE_Generator(); };
         e.Modify_cell_value_form = [](int column, int row) {
             structure::Show_Modify_cell_value_form(column, row);
@@ -606,12 +613,24 @@ void File_Leave_Editor_Click() {
                              MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
         }
     }
+    // A refinement that could not read a dataset is refused before Yes writes anything: the
+    // mesh-size editor stays open, naming the file, so that it can be copied in and tried again.
+    bool refused = false;
+    if (a == MsgAnswer::Yes && !unsaved && s.Editor_State == 0 && refinement_asked() &&
+        editor_stand_ins().Check_Grid_Refinement) {
+        try {
+            editor_stand_ins().Check_Grid_Refinement();
+        } catch (const RuntimeError& e) {
+            refused = true;
+            ui().message_box(e.text(), MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+        }
+    }
     Leave_Failures failed;
-    if (a == MsgAnswer::Yes && !unsaved) {
+    if (a == MsgAnswer::Yes && !unsaved && !refused) {
         leave_yes(failed);
     } else if (a == MsgAnswer::No) {
         leave_no(failed);
-    } else {
+    } else { // Cancel, and a refused refinement: the editor stays open
         s.Leave_Cancelled = -1;
         if (s.Editor_State == 0) {
             Clear_Worksheet_Transient();

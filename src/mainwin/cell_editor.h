@@ -19,6 +19,9 @@ struct Editor_Stand_Ins {
     std::function<void()> Transient_data;
     // Rebuilds the grid and every dataset with the refinement factors.
     std::function<void(bool)> Do_Grid_Refinement;
+    // Raises, naming it, the first dataset the refinement would read but cannot (checked before
+    // the mesh-size editor's Yes writes anything).
+    std::function<void()> Check_Grid_Refinement;
     // The ground-heat-exchanger generator; false when it refused its exchanger file and wrote
     // nothing.
     std::function<bool()> GHE_Generator;

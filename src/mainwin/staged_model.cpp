@@ -168,10 +168,14 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     // Every old file that is replaced is kept aside first, and the asides are on the disk before
     // anything moves; then the older files go aside and each staged file takes its place.
     std::size_t failed_at = entries.size(); // the step that failed; none: the journal stayed
+    std::error_code aside_error;
     for (std::size_t i = 0; i < entries.size() && failed_at == entries.size(); ++i)
         if (!from[i].empty() && entries[i].had_old) {
             keep_aside(to[i], entries[i].aside, ec);
-            if (ec) failed_at = i;
+            if (ec) {
+                failed_at = i;
+                aside_error = ec;
+            }
         }
     if (failed_at == entries.size()) {
         flush_all();
@@ -211,6 +215,7 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     journal.remove();
     root_remove_all(aside);
     if (failed_at == entries.size()) raise(75, std::string(error_text(75)) + ": " + journal.path().string());
+    if (aside_error) raise_aside_failure(to[failed_at], entries[failed_at].aside, aside_error);
     const bool goes = from[failed_at].empty();
     const fs::path& moved = goes ? entries[failed_at].target : from[failed_at];
     const fs::path& dest = goes ? entries[failed_at].aside : to[failed_at];

@@ -13,6 +13,7 @@
 #include "mainwin/kdwin.h"
 #include "mainwin/prerequisite_checks.h"
 #include "mainwin/zone_editor.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
@@ -146,8 +147,13 @@ void value_zones_load_Click() {
     }
     // The zone being drawn goes whether or not the file turns out to be a zone file.
     Drop_Zone_Being_Drawn();
-    const auto bytes = try_read_whole_file(name);
-    if (!bytes || !core::Read_Zone_File_Text(*bytes))
+    ErrorScope err{"Zones", "value_zones_load_Click", Trap::Next}; // a refused read names the file
+    bool read = false;
+    err.step([&] {
+        const auto bytes = read_file_if_there(name);
+        read = bytes && core::Read_Zone_File_Text(*bytes);
+    });
+    if (!read && !err.failed())
         ui().message_box(name + " is not a zone file!", MsgButtons::OK, MsgIcon::Exclamation, "Load Zones");
     st().Current_Zone = 0;
     display::Clear_Worksheet_Transient();
@@ -192,7 +198,11 @@ void value_points_load_Click() {
     std::int16_t index = 1;
     core::Show_Open_Dialog(name, title, "xyz", "Load Points", "Data Files (*.xyz)|*.xyz", chosen, index);
     if (chosen) {
-        if (const auto bytes = try_read_whole_file(name)) Read_Points_File_Text(*bytes, st().Current_Layer);
+        ErrorScope err{"Zones", "value_points_load_Click", Trap::Next}; // a refused read names the file
+        err.step([&] {
+            if (const auto bytes = read_file_if_there(name))
+                Read_Points_File_Text(*bytes, st().Current_Layer);
+        });
         display::Clear_Worksheet_Transient();
     }
     Draw_Zones();

@@ -20,6 +20,14 @@ namespace {
 [[noreturn]] void raise_errno(int fallback) {
     raise(error_number_for(std::error_code(errno, std::generic_category()), fallback));
 }
+
+// The error of an open that failed, naming the file ("File not found: <path>").
+[[noreturn]] void raise_open_errno(const std::filesystem::path& p, bool update) {
+    const int number = errno == ENOENT || errno == ENOTDIR
+                           ? (update ? 76 : missing_file_error(p))
+                           : error_number_for(std::error_code(errno, std::generic_category()), 75);
+    raise(number, std::string(error_text(number)) + ": " + p.string());
+}
 } // namespace
 
 BinaryFile::BinaryFile(const std::filesystem::path& path, Mode mode) : path_(resolve_nocase(path)) {
@@ -30,10 +38,7 @@ BinaryFile::BinaryFile(const std::filesystem::path& path, Mode mode) : path_(res
         path_ = file_to_write(path_, WriteUse::Update);
         fd_ = open_regular(path_, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     }
-    if (fd_ < 0) {
-        if (errno == ENOENT) raise(mode == Mode::Update ? 76 : missing_file_error(path_));
-        raise_errno(75);
-    }
+    if (fd_ < 0) raise_open_errno(path_, mode == Mode::Update);
 }
 
 BinaryFile::~BinaryFile() {

@@ -79,15 +79,49 @@ int missing_file_error(const fs::path& p) {
     return fs::is_directory(dir, ec) ? 53 : 76;
 }
 
+namespace {
+
+[[noreturn]] void raise_read_error(int number, const fs::path& p) {
+    raise(number, std::string(error_text(number)) + ": " + p.string());
+}
+
+} // namespace
+
+std::optional<std::string> read_file_if_there(const fs::path& p) {
+    // The open checks the held folder (a swapped folder is refused, whatever the case rule found).
+    const auto f = find_nocase(p);
+    const fs::path name = f.value_or(p);
+    const int fd = open_regular(name, O_RDONLY); // a link out, a FIFO or a device: refused
+    if (fd < 0) {
+        const int err = errno;
+        if (err != ENOENT && err != ENOTDIR)
+            raise_read_error(error_number_for(std::error_code(err, std::generic_category()), 75), name);
+        // No file only where its folder is there: a folder missing on the way is no answer.
+        const int dir = root_open_folder(folder_of(p));
+        if (dir < 0) {
+            if (errno == EXDEV) throw Refusal(75, link_out_text(p));
+            raise_read_error(76, p);
+        }
+        ::close(dir);
+        return std::nullopt;
+    }
+    std::string out;
+    if (const int e = read_to_end(fd, out))
+        raise_read_error(error_number_for(std::error_code(e, std::generic_category()), 57), name);
+    return out;
+}
+
 std::string read_whole_file(const fs::path& p) {
     // A name that is there but no regular file (a FIFO, a device) is refused naming it.
     const auto f = find_nocase(p);
     int fd = open_regular(f.value_or(p), O_RDONLY);
-    if (fd < 0 && !f && (errno == ENOENT || errno == ENOTDIR)) raise(missing_file_error(p));
-    if (fd < 0) raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
+    if (fd < 0 && !f && (errno == ENOENT || errno == ENOTDIR)) raise_read_error(missing_file_error(p), p);
+    if (fd < 0)
+        raise_read_error(error_number_for(std::error_code(errno, std::generic_category()), 75),
+                         f.value_or(p));
     std::string out;
     if (const int e = read_to_end(fd, out))
-        raise(error_number_for(std::error_code(e, std::generic_category()), 57));
+        raise_read_error(error_number_for(std::error_code(e, std::generic_category()), 57), f.value_or(p));
     return out;
 }
 
@@ -122,7 +156,6 @@ std::optional<mode_t> replacement_mode(const fs::path& p) {
     }
     return new_file_mode();
 }
-
 
 // A new temporary file beside `p`, open for writing; -1 when none can be made.
 int create_temp_beside(const fs::path& p, fs::path& tmp) {

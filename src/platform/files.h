@@ -25,10 +25,20 @@ bool file_exists(const fs::path& p);
 int missing_file_error(const fs::path& p);
 
 // The whole file as bytes (looked up without regard to case). Raises 53 when it is missing, 76 when
-// its folder is missing, and the mapped run-time error when it cannot be read.
+// its folder is missing, and the mapped run-time error when it cannot be read, each naming the file
+// ("File not found: <p>").
 std::string read_whole_file(const fs::path& p);
 
-// The whole file as bytes, or nothing when it is missing or unreadable.
+// The whole file as bytes (looked up without regard to case), or nothing when there is no file:
+// the case rule finds no name and the open meets no name (ENOENT or ENOTDIR) in a folder that is
+// there. Everything else is raised naming the file: a link out of the held folder (75,
+// link_out_text, a Refusal), the held folder swapped (its refusal), a FIFO or device (75, never
+// waited on), a missing folder (76), a file that may not be read (70), a circle of links, a failed
+// read. Every reader of a file that may be missing reads a model's file here.
+std::optional<std::string> read_file_if_there(const fs::path& p);
+
+// The whole file as bytes, or nothing when it is missing or unreadable: only for files of no model
+// (the program folder's, the system's), where what cannot be read is simply done without.
 std::optional<std::string> try_read_whole_file(const fs::path& p);
 
 // How a writer changes the file it writes.
@@ -119,8 +129,8 @@ void flush_folder(const fs::path& folder);
 // file), any other is replaced.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
-// Tests make a whole-file write fail through this hook: atomic_write (and copy_to_new_file) calls it with the file it
-// writes once its temporary file is made, and a non-zero answer (an errno value) is taken as the
+// Tests make a whole-file write fail through this hook: atomic_write (and copy_to_new_file) calls it with the
+// file it writes once its temporary file is made, and a non-zero answer (an errno value) is taken as the
 // failure of writing the bytes. It is null in the program.
 extern int (*Whole_File_Write_Hook)(const fs::path& file);
 

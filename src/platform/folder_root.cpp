@@ -148,6 +148,7 @@ struct PickedFolders {
     std::uint64_t generation = 0;
     std::weak_ptr<Fd> held; // the held folder they were picked in
     std::vector<fs::path> folders;
+    std::vector<fs::path> files; // picked to be read, each a link leading out of the held folder
 };
 PickedFolders picked_folders;
 
@@ -483,15 +484,32 @@ void user_picked(const fs::path& p) {
     if (folder.empty() || folder == ".") return;
     const int rootfd = checked_root(); // the record's own descriptor, never closed here
     if (rootfd < 0 || leads_below(rootfd, std::vector<fs::path>(folder.begin(), folder.end()))) return;
-    if (!picks_current()) picked_folders = {root_generation, root().fd, {}};
+    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
     if (std::find(picked_folders.folders.begin(), picked_folders.folders.end(), folder) ==
         picked_folders.folders.end())
         picked_folders.folders.push_back(folder);
 }
 
+void user_picked_to_read(const fs::path& p) {
+    user_picked(p);
+    const auto rel = below_root(p);
+    if (!rel || *rel == ".") return;
+    const int rootfd = checked_root();
+    if (rootfd < 0 || leads_below(rootfd, std::vector<fs::path>(rel->begin(), rel->end()))) return;
+    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
+    if (std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) ==
+        picked_folders.files.end())
+        picked_folders.files.push_back(*rel);
+}
+
 int root_open(const fs::path& p, int flags, mode_t mode) {
     if (const auto rel = below_root(p)) {
         const int rootfd = checked_root_or_raise();
+        // A file the user picked to read is read by its path, wherever its link leads.
+        if ((flags & O_ACCMODE) == O_RDONLY && !(flags & (O_CREAT | O_TRUNC)) && picks_current() &&
+            std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) !=
+                picked_folders.files.end())
+            return ::open(p.c_str(), flags | O_CLOEXEC, mode);
         if (Root_Open_Hook) Root_Open_Hook(p);
         return open_beneath(rootfd, *rel, flags, mode);
     }

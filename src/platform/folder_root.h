@@ -68,6 +68,12 @@ private:
 // user picks, for as long as the folder is held. What is shown and recorded keeps the spelling.
 void user_picked(const fs::path& p);
 
+// Records `p` as a file the user picked to read (in an open dialog), after user_picked(p): when it
+// lies below the held folder but is a link whose way leaves it (results kept on another disk),
+// reads of that path go by the path, wherever the link leads, for as long as the folder is held.
+// Writes of it keep the rule of any link out.
+void user_picked_to_read(const fs::path& p);
+
 // Test hook: runs with the path (below the held folder) just before each open resolves it.
 inline std::function<void(const fs::path&)> Root_Open_Hook;
 

@@ -172,6 +172,12 @@ void keep_aside(const fs::path& target, const fs::path& aside, std::error_code& 
     ec = std::error_code(e, std::generic_category());
 }
 
+void raise_aside_failure(const fs::path& target, const fs::path& aside, std::error_code ec) {
+    const int number = error_number_for(ec, 75);
+    raise(number, "Could not keep the old file " + target.string() + " aside as " + aside.string() + ": " +
+                      error_text(number) + "; nothing was changed.");
+}
+
 void change_remove(const fs::path& p) {
     if (announce_step(ChangeStep::Remove)) return;
     root_remove_all(p);

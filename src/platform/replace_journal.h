@@ -58,6 +58,11 @@ void change_rename(const std::filesystem::path& from, const std::filesystem::pat
 // or, where the file system takes no links, `target` itself moved there.
 void keep_aside(const std::filesystem::path& target, const std::filesystem::path& aside, std::error_code& ec);
 
+// Raises the failure of keep_aside once everything is back as it was: "Could not keep the old file
+// <target> aside as <aside>: <error text>; nothing was changed."
+[[noreturn]] void raise_aside_failure(const std::filesystem::path& target, const std::filesystem::path& aside,
+                                      std::error_code ec);
+
 // Removes the work file or folder `p` (an aside copy) once the change is done; quietly.
 void change_remove(const std::filesystem::path& p);
 

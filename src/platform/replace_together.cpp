@@ -97,11 +97,14 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
             flush_folder(f);
     };
     std::size_t failed_at = entries.size(); // the step that failed; none: the journal stayed
-    std::error_code ec;
+    std::error_code ec, aside_error;
     for (std::size_t i = 0; i < entries.size() && failed_at == entries.size(); ++i)
         if (entries[i].had_old) {
             keep_aside(targets[i], entries[i].aside, ec);
-            if (ec) failed_at = i;
+            if (ec) {
+                failed_at = i;
+                aside_error = ec;
+            }
         }
     if (failed_at == entries.size()) {
         flush_all();
@@ -138,6 +141,7 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
     for (const fs::path& t : temps)
         remove_quietly(t);
     journal->remove();
+    if (aside_error) raise_aside_failure(targets[failed_at], entries[failed_at].aside, aside_error);
     raise_for(75, failed);
 }
 

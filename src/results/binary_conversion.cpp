@@ -36,11 +36,18 @@ std::uint64_t model_cells() {
 enum class Store_State { Missing, Trusted, Untrusted };
 Store_State store_state(const std::string& file, core::Rvb_Directory& dir) {
     const std::string store = core::Rvb_Path(file);
-    if (!find_nocase(store)) return Store_State::Missing;
-    BinaryFile f(store, BinaryFile::Mode::Read);
-    dir = core::Read_Rvb_Directory(f);
-    return core::Rvb_Length_Fits(f.size(), dir, model_cells()) ? Store_State::Trusted
-                                                               : Store_State::Untrusted;
+    std::optional<BinaryFile> f;
+    try {
+        f.emplace(store, BinaryFile::Mode::Read);
+    } catch (const Refusal&) {
+        throw; // a link out, a swapped folder: named, never taken for no store
+    } catch (const RuntimeError& e) {
+        if (e.number() == 53) return Store_State::Missing;
+        throw;
+    }
+    dir = core::Read_Rvb_Directory(*f);
+    return core::Rvb_Length_Fits(f->size(), dir, model_cells()) ? Store_State::Trusted
+                                                                : Store_State::Untrusted;
 }
 
 } // namespace
@@ -94,7 +101,10 @@ void Convert_Binary(const Convert_Binary_Form& form) {
     const std::uint64_t cells = model_cells();
     core::Rvb_Directory dir{};
     Store_State state = Store_State::Missing;
-    err.step([&] { state = store_state(form.File, dir); });
+    // A store, or a result file, that cannot be read is named once, not for each parameter.
+    ErrorScope check{"ConvertBinary", "Convert", Trap::Next};
+    check.step([&] { state = store_state(form.File, dir); });
+    if (check.failed()) return;
     if (state == Store_State::Untrusted) {
         ui().beep();
         ui().message_box(Untrusted_Store_Text(core::Rvb_Path(form.File)) +
@@ -102,6 +112,8 @@ void Convert_Binary(const Convert_Binary_Form& form) {
                          MsgButtons::OK, MsgIcon::Exclamation, "Convert Data to Binary");
         return;
     }
+    check.step([&] { TextStream in(form.File); });
+    if (check.failed()) return;
     const int maximum = cells > 2147483647u ? 2147483647 : static_cast<int>(cells);
     err.step([&] { hooks().show_progress_window("", 0, maximum); });
     for (const Store_Parameter& p : Store_Parameters()) {

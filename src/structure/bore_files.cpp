@@ -197,7 +197,7 @@ void Write_Observation_Text_File(const std::string& path) {
 }
 
 bool Read_Bore_File(const std::string& path) {
-    const auto bytes = try_read_whole_file(path);
+    const auto bytes = read_file_if_there(path);
     if (!bytes) return false;
     Checked_Fields in(*bytes);
     const auto header = in.line();
@@ -226,7 +226,7 @@ bool Read_Bore_File(const std::string& path) {
 }
 
 bool Read_Observation_Text_File(const std::string& path) {
-    const auto bytes = try_read_whole_file(path);
+    const auto bytes = read_file_if_there(path);
     if (!bytes) return false;
     Checked_Fields in(*bytes);
     const auto header = in.line();

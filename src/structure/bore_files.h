@@ -36,11 +36,13 @@ inline constexpr float core::Observation_Record::*Observation_Fields[] = {
 void Write_Bore_File(const std::string& path);
 void Write_Observation_Text_File(const std::string& path);
 
-// Reads a file into its table; false, with the table unchanged, when the file cannot be read, its
-// header is not one of the two versions (".BOR" compared in upper case, ".OBS" exactly), or a record
-// up to the table's capacity is missing or holds a non-number in a numeric field.
+// Reads a file into its table; false, with the table unchanged, when there is no file, its header is not one
+// of the two versions (".BOR" compared in upper case, ".OBS" exactly), or a record up to the table's capacity
+// is missing or holds a non-number in a numeric field.
 bool Read_Bore_File(const std::string& path);
 bool Read_Observation_Text_File(const std::string& path);
+// A file that is there but cannot be read (a link out of the model folder, a swapped folder, no
+// regular file, no permission) is raised naming it, the table unchanged.
 
 // The refusal of a cell edit: a beep, and a critical message when `message` is not empty.
 struct Cell_Refusal {

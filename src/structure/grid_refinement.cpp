@@ -24,9 +24,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <system_error>
+#include <unistd.h>
 
 namespace qx::structure {
 
@@ -380,7 +382,43 @@ void write_ccc(const std::filesystem::path& file) {
     atomic_write(core::Companion_File(".ccc"), file.string() + "\n");
 }
 
+// Opens `name` (found by the case rule) for reading and closes it again; nothing for no file. A
+// file that is there but cannot be read is refused naming it.
+void look_up(const std::filesystem::path& name) {
+    const std::filesystem::path p = resolve_nocase(name);
+    int fd = -1;
+    try {
+        fd = open_regular(p, O_RDONLY);
+    } catch (const Refusal&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        throw Refusal(e.number(), e.text()); // no regular file: named
+    }
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
+    throw Refusal(number, std::string(error_text(number)) + ": " + p.string());
+}
+
 } // namespace
+
+void Check_Refinement_Datasets() {
+    for (int n = 3; n <= kLastDataset; ++n) {
+        if (skipped_number(n)) continue;
+        for (const int number : {n, n + 100}) { // the array file, then its zone file
+            std::optional<std::filesystem::path> name;
+            try {
+                name = core::dataset_new_file_name(static_cast<std::int16_t>(number));
+            } catch (const RuntimeError&) {
+                continue; // a number without a file name has no file to read
+            }
+            if (name) look_up(*name);
+        }
+    }
+}
 
 Refinement_State& refinement_state() {
     static Refinement_State r;
@@ -476,6 +514,10 @@ void Do_Grid_Refinement(bool showPanel) {
     if (ncol > 32767 || nrow > 32767) return refuse(kRefineTooManyColumns);
     if (static_cast<float>(ncol) * static_cast<float>(nrow) > 250000.0F) return refuse(kRefineTooManyCells);
     if (nlay > kRefineMaxLayers) return refuse(kRefineTooManyLayers);
+    // Every dataset the carrying reads is looked up before anything changes: one that cannot be
+    // read refuses the whole refinement, naming it, and the factors stay for another try.
+    err.step([] { Check_Refinement_Datasets(); });
+    if (err.failed()) return;
     head.NCOL = static_cast<std::int16_t>(ncol);
     head.NROW = static_cast<std::int16_t>(nrow);
     head.NLAY = static_cast<std::int16_t>(nlay);

@@ -34,8 +34,15 @@ inline constexpr int kRefineMaxLayers = 80;
 // The size question of a refined grid of `cells` cells, asked above 100000 cells.
 std::string Refinement_Size_Question(float cells);
 
+// Looks up every dataset file (array and zone file) that the refinement reads, before anything
+// changes: raises a Refusal naming the first that is there but cannot be read (a link out of the
+// model folder, the folder swapped, no regular file). Missing files are no failure.
+void Check_Refinement_Datasets();
+
 // Refines the grid by the factors of the mesh-size editor, then resets every factor to 1.
-// `showPanel` decides whether the status-line fields 0 to 3 are shown again at the end.
+// `showPanel` decides whether the status-line fields 0 to 3 are shown again at the end. A dataset
+// that cannot be read (Check_Refinement_Datasets) refuses the whole of it: it is named, and the
+// grid, the factors and every file stay as they were.
 void Do_Grid_Refinement(bool showPanel = true);
 
 // Carries dataset `i_number` (its array file, then its zone file) onto the refined grid. Each file

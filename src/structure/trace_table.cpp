@@ -111,7 +111,7 @@ void Write_Trace_File(const std::string& path) {
 }
 
 bool Read_Trace_File(const std::string& path) {
-    const std::optional<std::string> read = try_read_whole_file(path);
+    const std::optional<std::string> read = read_file_if_there(path);
     if (!read) return false;
     const std::string& bytes = *read;
     const std::size_t eol = bytes.find_first_of("\r\n");

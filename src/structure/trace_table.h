@@ -43,8 +43,9 @@ std::string Trace_File_Text();
 // error and leaves an older file as it was.
 void Write_Trace_File(const std::string& path);
 // Reads a trace file into the table: false, with the table unchanged, when its first line is not
-// the tag (or it cannot be read). The 300 numbers are read as a stream; a field that is missing or
-// holds no number keeps the table's value.
+// the tag or there is no file; a file that is there but cannot be read (a link out, a swapped
+// folder, no regular file) raises naming it, the table unchanged. The 300 numbers are read as a stream; a
+// field that is missing or holds no number keeps the table's value.
 bool Read_Trace_File(const std::string& path);
 
 // Stores an edited cell (row 1 to 50); false when the number is out of range, for "Active" and

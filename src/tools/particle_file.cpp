@@ -12,7 +12,7 @@ namespace qx::tools {
 
 std::vector<std::string> Read_Classes(const std::string& path, int zones) {
     std::vector<std::string> lines(static_cast<std::size_t>(zones));
-    if (const auto bytes = try_read_whole_file(path)) {
+    if (const auto bytes = read_file_if_there(path)) {
         const auto read = read_lines(*bytes);
         for (std::size_t i = 0; i < lines.size() && i < read.size(); ++i)
             lines[i] = read[i];

@@ -13,7 +13,8 @@ namespace qx::tools {
 using Particle_Class = std::array<Cell, 3>;
 
 // Zone_Lines 1 to `zones` (index 0 is zone 1): the file's lines; lines the file does not have, or
-// all of them when the file is missing, are empty.
+// all of them when there is no file, are empty. A file that is there but cannot be read is raised
+// naming it (read_file_if_there).
 std::vector<std::string> Read_Classes(const std::string& path, int zones);
 
 // The commas of a zone line divided by 3, to the nearest whole number (half to even).

@@ -133,7 +133,7 @@ double Effective_Radius(const std::string& line) {
 
 Method_Result Method_6(Perm_Table& t, int lRow, const std::string& psd_path) {
     std::string line;
-    if (const auto bytes = try_read_whole_file(psd_path)) {
+    if (const auto bytes = read_file_if_there(psd_path)) {
         const auto lines = read_lines(*bytes);
         if (static_cast<std::size_t>(lRow) < lines.size()) line = lines[static_cast<std::size_t>(lRow)];
     }

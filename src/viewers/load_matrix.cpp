@@ -3,6 +3,7 @@
 #include "core/modelfile/status_table.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 #include "platform/text_units.h"
@@ -36,13 +37,16 @@ void LoadMatrix(Monitoring_Matrix& m, const std::string& suffix) {
     err.step([&] {
         ui().set_busy(true);
         Viewed_Monitoring_File = Monitoring_File_Path(Viewed_File, suffix);
+        // The monitoring files of a picked result file are read where they lead, as it is.
+        if (Viewed_File_Picked) user_picked_to_read(Viewed_Monitoring_File);
         const std::string bytes = read_whole_file(Viewed_Monitoring_File);
         const std::vector<std::string> lines = read_lines(bytes);
         std::size_t used = lines.size();
         while (used > 0 && strip_blanks(lines[used - 1]).empty())
             --used;
         std::size_t header = used > 0 ? 1 : 0;
-        while (header < used && read_number(lines[header]) == 0) ++header;
+        while (header < used && read_number(lines[header]) == 0)
+            ++header;
         const std::int64_t rows = used == 0 ? -1 : static_cast<std::int64_t>(used - header);
         if (rows < 1) {
             m.nRowCount = static_cast<std::int32_t>(rows);
@@ -63,7 +67,8 @@ void LoadMatrix(Monitoring_Matrix& m, const std::string& suffix) {
             for (int c = 1; c <= m.nColCount; ++c) {
                 float v = 0;
                 if (c < m.nColCount) {
-                    while (pos < line.size() && line[pos] == ' ') ++pos;
+                    while (pos < line.size() && line[pos] == ' ')
+                        ++pos;
                     const std::size_t space = line.find(' ', pos);
                     const std::size_t end = space == std::string_view::npos ? line.size() : space + 1;
                     v = leading_value(line.substr(pos, end - pos));
@@ -84,25 +89,32 @@ void LoadMatrix(Monitoring_Matrix& m, const std::string& suffix) {
 
 std::int16_t Select2DParamNumb(const Monitoring_Matrix& m, const std::string& sParamName) {
     static const std::pair<const char*, const char*> fixed[] = {
-        {"PHI", "Head"},        {"VX", "Velocity (X)"},    {"VY", "Velocity (Y)"},
-        {"VZ", "Velocity (Z)"}, {"POR", "Porosity"},       {"HYCN", "Hydraulic Conductivity"},
+        {"PHI", "Head"},          {"VX", "Velocity (X)"},  {"VY", "Velocity (Y)"},
+        {"VZ", "Velocity (Z)"},   {"POR", "Porosity"},     {"HYCN", "Hydraulic Conductivity"},
         {"PERM", "Permeability"}, {"TEMP", "Temperature"}, {"WLF", "Heat Conductivity"},
         {"REDOX", "pe"}};
     for (int c = 0; c < 10; ++c)
-        if (sParamName == fixed[c].first || sParamName == fixed[c].second) return static_cast<std::int16_t>(c + 3);
+        if (sParamName == fixed[c].first || sParamName == fixed[c].second)
+            return static_cast<std::int16_t>(c + 3);
     std::int16_t found = 0;
-    const std::size_t n = std::min<std::size_t>(m.sSpeciesNames.size(),
-                                                static_cast<std::size_t>(std::max(0, Viewed_Substance_Count + Viewed_Mineral_Count)));
+    const std::size_t n = std::min<std::size_t>(
+        m.sSpeciesNames.size(),
+        static_cast<std::size_t>(std::max(0, Viewed_Substance_Count + Viewed_Mineral_Count)));
     for (std::size_t k = 1; k <= n; ++k)
         if (m.sSpeciesNames[k - 1] == sParamName) found = static_cast<std::int16_t>(12 + k);
     return found;
 }
 
 std::string GetDimension(const Monitoring_Matrix& m, const std::string& sSearch) {
-    static const std::pair<const char*, const char*> fixed[] = {
-        {"Pressure", " [MPa]"},     {"Porosity", " [/]"},        {"Density", " [kg/m³]"},
-        {"Permeability", " [m²]"}, {"Head", " [m]"},            {"Velocity (X)", " [m/day]"},
-        {"Velocity (Y)", " [m/day]"}, {"Velocity (Z)", " [m/day]"}, {"Temperature", " [°C]"}};
+    static const std::pair<const char*, const char*> fixed[] = {{"Pressure", " [MPa]"},
+                                                                {"Porosity", " [/]"},
+                                                                {"Density", " [kg/m³]"},
+                                                                {"Permeability", " [m²]"},
+                                                                {"Head", " [m]"},
+                                                                {"Velocity (X)", " [m/day]"},
+                                                                {"Velocity (Y)", " [m/day]"},
+                                                                {"Velocity (Z)", " [m/day]"},
+                                                                {"Temperature", " [°C]"}};
     for (const auto& [name, unit] : fixed)
         if (sSearch == name) return unit;
     std::string unit;

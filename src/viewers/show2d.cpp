@@ -3,6 +3,7 @@
 namespace qx::viewers {
 
 std::string Viewed_File;
+bool Viewed_File_Picked = false;
 std::string Viewed_Key;
 bool Reload_File = false;
 bool Reload_Data = false;
@@ -14,6 +15,7 @@ VbArray<float, 3> View_Array;
 
 void Reset_Show2D() {
     Viewed_File.clear();
+    Viewed_File_Picked = false;
     Viewed_Key.clear();
     Reload_File = Reload_Data = false;
     Viewed_Substance_Count = Viewed_Element_Count = Viewed_Mineral_Count = 0;

@@ -127,16 +127,25 @@ void Format_Print_Integer(TextOut& out, double value, std::int32_t count) {
 
 void Load_First_Block(const fs::path& path, std::span<float> values) {
     std::fill(values.begin(), values.end(), 0.0f);
-    const auto file = find_nocase(path);
-    if (!file) return; // a missing dataset reads as zeros
+    // The file is opened beneath the model folder and sized by what was opened: a link out, a
+    // swapped folder or what is no regular file is refused naming it, never sized by its path.
+    std::optional<BinaryFile> in;
+    try {
+        in.emplace(path, BinaryFile::Mode::Read);
+    } catch (const Refusal&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        if (e.number() == 53) return; // a missing dataset reads as zeros
+        throw;
+    }
     const std::uint64_t need = core::dataset::kHeadBytes + 4 * static_cast<std::uint64_t>(values.size());
-    const auto size = core::dataset::regular_file_size(*file);
-    if (!size || *size < need)
-        raise(62, "The dataset file " + file->string() + " is shorter than its tables and first block (" +
-                      std::to_string(size.value_or(0)) + " of " + std::to_string(need) + " bytes)");
-    BinaryFile in(*file, BinaryFile::Mode::Read);
-    in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(values));
-    in.close();
+    const std::uint64_t size = in->size();
+    if (size < need)
+        raise(62, "The dataset file " + in->path().string() +
+                      " is shorter than its tables and first block (" + std::to_string(size) + " of " +
+                      std::to_string(need) + " bytes)");
+    in->read_at(core::dataset::kHeadBytes, std::as_writable_bytes(values));
+    in->close();
 }
 
 void Zero_Non_Finite(std::span<float> values, std::int64_t ncol, std::int64_t nrow, std::string_view array) {

@@ -448,7 +448,8 @@ TEST(LinkWrites, ACopyTakesNoByteOfWhatIsSwappedInBeforeItsOpen) {
              fs::rename(model / "sub", model / "sub.old");
              fs::create_symlink("../outside/dir", model / "sub");
          },
-         link_out_text(model / "sub" / "data.dat")}, // the open beneath the folder names where it met the link
+         link_out_text(model / "sub" /
+                       "data.dat")}, // the open beneath the folder names where it met the link
         {"the model folder swapped for a link to another", "data.dat", "data.dat",
          [&] {
              fs::rename(model, moved);
@@ -517,6 +518,7 @@ TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
         std::string (*read)(const fs::path& p);
     } readers[] = {
         {"read_whole_file", [](const fs::path& p) { return read_whole_file(p); }},
+        {"read_file_if_there", [](const fs::path& p) { return read_file_if_there(p).value_or("no file"); }},
         {"TextStream", [](const fs::path& p) { return TextStream(p).line_input(); }},
         {"TextIn", [](const fs::path& p) { return TextIn(p).line_input(); }},
         {"BinaryFile",
@@ -565,6 +567,46 @@ TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
             }
         }
     }
+}
+
+// "No file" is only the case rule finding no name and an open meeting none in a folder that is
+// there; whatever else keeps a read from a file is raised naming it, never taken for no file.
+TEST_P(HeldTable, ARefusedReadIsNeverNoFile) {
+    TempDir root;
+    const fs::path model = root / "w", other = root / "other";
+    fs::create_directories(model);
+    fs::create_directories(other);
+    fs::create_directories(root / "outside");
+    write_bytes(root / "outside" / "data.dat", "outside data");
+    write_bytes(model / "M.dat", "one");
+    write_bytes(model / "m.DAT", "two");
+    write_bytes(other / "data.dat", "the other folder's data");
+    fs::create_symlink("../outside/data.dat", model / "out.dat");
+    fs::create_symlink("loop.dat", model / "loop.dat");
+    ASSERT_EQ(::mkfifo((model / "pipe.dat").c_str(), 0600), 0);
+    const HeldFolder held(model, GetParam() == Resolve::Walked);
+    const auto outcome = [](const fs::path& p) {
+        try {
+            return read_file_if_there(p).value_or("no file");
+        } catch (const RuntimeError& e) {
+            return std::to_string(e.number()) + " " + e.text();
+        }
+    };
+    EXPECT_EQ(outcome(model / "missing.dat"), "no file");
+    EXPECT_EQ(outcome(model / "mM.dat"), "no file"); // two names in other cases, none preferred
+    EXPECT_EQ(outcome(model / "M.dat"), "one");
+    EXPECT_EQ(outcome(model / "sub" / "data.dat"),
+              "76 Path not found: " + (model / "sub" / "data.dat").string());
+    EXPECT_EQ(outcome(model / "out.dat"), "75 " + link_out_text(model / "out.dat"));
+    EXPECT_EQ(outcome(model / "pipe.dat"), "75 Path/File access error: " + (model / "pipe.dat").string());
+    EXPECT_EQ(outcome(model / "loop.dat"), "75 Path/File access error: " + (model / "loop.dat").string());
+    // The folder swapped for a link to another that holds the name: refused, not read there.
+    fs::rename(model, root / "w.moved");
+    fs::create_symlink("other", model);
+    EXPECT_EQ(outcome(model / "data.dat"), "75 The folder " + model.string() +
+                                               " is no longer the folder this model was opened from; "
+                                               "nothing was written. Open the model again.");
+    EXPECT_EQ(outcome(model / "missing.dat").substr(0, 14), "75 The folder ");
 }
 
 // A model kept in the home folder holds it; the per-user settings below it, reached through a
@@ -645,7 +687,8 @@ TEST(LinkWrites, AFifoOrADeviceIsRefusedNamingItNeverWaitedOn) {
             EXPECT_NE(text.find(folder.string()), std::string::npos) << r.name << " " << name << ": " << text;
         }
         plant();
-        EXPECT_FALSE(try_read_whole_file(p)) << name;
+        EXPECT_NE(error_text_of([&] { read_file_if_there(p); }).find(folder.string()), std::string::npos)
+            << name;
         using core::dataset::OpenDataset;
         for (const auto mode : {OpenDataset::Mode::Read, OpenDataset::Mode::Update}) {
             bool refused = false;

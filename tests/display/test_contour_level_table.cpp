@@ -113,8 +113,8 @@ TEST_F(LevelTable, SavedTablesLoadBackBitForBitAndDamagedFilesAreRefused) {
     const auto m = ui.messages();
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0], (dir / "bad.ctr").string() + " is not a contour level file.");
-    EXPECT_EQ(m[1], (dir / "missing.ctr").string() + ": File not found");
-    EXPECT_EQ(m[2].substr(0, (dir / "no").string().size()), (dir / "no").string());
+    EXPECT_EQ(m[1], "File not found: " + (dir / "missing.ctr").string());
+    EXPECT_NE(m[2].find((dir / "no").string()), std::string::npos) << m[2];
     // Cancelled file dialogs change nothing.
     click("Command1_0");
     click("Command1_1");

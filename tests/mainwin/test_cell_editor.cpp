@@ -48,6 +48,7 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -823,6 +824,7 @@ TEST_F(CellEditor, MeshSizeRefinementCarriesTheZonesOfEveryLayer) {
     auto& s = state();
     core::Data_Status(2, 3) = core::Data_Status(2, 4) = 2;
     editor_stand_ins().Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
+    editor_stand_ins().Check_Grid_Refinement = [] { structure::Check_Refinement_Datasets(); };
     // Initial heads with a zone of value 11 in layer 1 and one of value 22 in layer 2.
     write_layer(10, 1, 0);
     write_layer(10, 2, 0);
@@ -841,9 +843,21 @@ TEST_F(CellEditor, MeshSizeRefinementCarriesTheZonesOfEveryLayer) {
     }
     s.Edit_Integer_Values = 0;
 
-    // Mesh size: the top layer split in two.
+    // Mesh size: the top layer split in two. A dataset that cannot be read (here no regular file)
+    // refuses the refinement before Yes writes anything: the editor stays open, naming it.
     w().click("grid_mesh_size");
     s.Refine_Lay(1) = 2;
+    const auto before = qx::test::tree_bytes(dir.path());
+    const auto blocked = core::dataset_file_required(8);
+    ASSERT_EQ(::mkfifo(blocked.c_str(), 0600), 0);
+    ui_.calls.clear();
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(s.Editor_State, 0);
+    EXPECT_EQ(s.Leave_Cancelled, -1);
+    EXPECT_EQ(ui_.messages().back(), "Path/File access error: " + blocked.string());
+    fs::remove(blocked);
+    EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
+    EXPECT_EQ(s.Model_Header.NLAY, 2);
     leave(MsgAnswer::Yes);
     ASSERT_EQ(s.Model_Header.NLAY, 3);
     EXPECT_EQ(s.Edit_Integer_Values, 0);

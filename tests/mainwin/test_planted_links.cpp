@@ -9,6 +9,7 @@
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
+#include "display/maps/overlays.h"
 #include "main_window_fixture.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/chemistry_run_commands.h"
@@ -20,7 +21,10 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/process.h"
+#include "platform/qt/modal.h"
 #include "results/binary_conversion.h"
+#include "structure/qt/observation_list.h"
+#include "structure/qt/trace_dialogs.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -32,6 +36,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <numeric>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -861,6 +866,124 @@ TEST_F(PlantedLinks, AFileSwappedForALinkOutAtItsCopyGivesNoOutsideByte) {
                                 [&](const std::string& t) { return t.find(refusal) != std::string::npos; }))
             << c.name << ": " << (m.empty() ? "" : m.back());
     }
+}
+
+// A read that is refused is never taken for no file: the trace table's default file and a line map
+// the model names, a bore table and a zone text file the user picks, each behind a link out of the
+// model folder, as a FIFO and with the model folder swapped for a link to another: the read names
+// the file (or the folder), and what it could not read is as it was after the dialog's OK. A file
+// the user picks is read where it leads, also as a link out.
+TEST_F(PlantedLinks, ARefusedReadIsNamedAndNothingIsWrittenOverIt) {
+    const auto click = [](QDialog& d, const char* name) { d.findChild<QPushButton*>(name)->click(); };
+    const struct Reader {
+        const char* name;
+        const char* file;
+        bool picked;
+        std::function<void(const fs::path& file)> run;
+    } readers[] = {
+        {"the trace table's default file, then OK", "demo.TRS", false,
+         [&](const fs::path&) {
+             set_modal_handler([&](QDialog& d) {
+                 click(d, "OK");
+                 return d.result();
+             });
+             structure::Show_TraceCellValue();
+         }},
+        {"a bore table loaded, then OK", "picked.BOR", true,
+         [&](const fs::path& f) {
+             set_modal_handler([&](QDialog& d) {
+                 ui_.answer(f.string());
+                 click(d, "Load_0");
+                 click(d, "OK");
+                 return d.result();
+             });
+             structure::Show_ObservationList();
+         }},
+        {"a zone text file loaded", "picked.ZON", true,
+         [&](const fs::path& f) {
+             ui_.answer(f.string());
+             mainwin::value_zones_load_Click();
+         }},
+        {"a line map drawn", "demo.lin", false,
+         [&](const fs::path& f) {
+             auto& s = state();
+             s.DXF_Map_List.redim({0, 8});
+             core::Map_Overlay& m = s.DXF_Map_List(6);
+             m.File = f.string();
+             m.Factor = 1;
+             m.Display = -1;
+             display::Draw_Line_Map();
+             s.DXF_Map_List(6).File.clear();
+         }},
+        {"Convert Data to Binary, three parameters ticked", "demo.nlo", false,
+         [&](const fs::path& f) {
+             results::Convert_Binary_Form form;
+             form.File = f.string();
+             form.Parameter[0] = form.Parameter[1] = form.Parameter[2] = true;
+             results::Convert_Binary(form);
+         }},
+    };
+    enum class Setup { LinkOut, Fifo, Swapped };
+    const std::string swapped = "is no longer the folder this model was opened from";
+    int n = 0;
+    for (const Reader& r : readers)
+        for (const Setup setup : {Setup::LinkOut, Setup::Fifo, Setup::Swapped}) {
+            ++n;
+            const std::string what = std::string(r.name) + ", case " + std::to_string(n);
+            const fs::path folder = demo("read" + std::to_string(n), {}, false, false);
+            const fs::path other = demo("other" + std::to_string(n), {}, false, false);
+            const fs::path file = folder / r.file, moved = folder.string() + ".moved";
+            const std::string held = "outside file " + std::to_string(n) + "\r\n";
+            write_bytes(outside / ("held" + std::to_string(n)), held);
+            write_bytes(other / r.file, "the other folder's file\r\n");
+            open(folder / "demo.qx1");
+            fs::remove(file);
+            if (setup == Setup::LinkOut) {
+                fs::create_symlink("../outside/held" + std::to_string(n), file);
+            } else if (setup == Setup::Fifo) {
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            } else {
+                write_bytes(file, "the model's own file\r\n");
+                fs::rename(folder, moved);
+                fs::create_symlink(other.filename(), folder);
+            }
+            const Tree outside_before = tree_bytes(outside), other_before = tree_bytes(other);
+            ui_.calls.clear();
+            r.run(file);
+            set_modal_handler(nullptr);
+            const auto shown = ui_.messages();
+            const auto said = [&](const std::string& text) {
+                return std::any_of(shown.begin(), shown.end(),
+                                   [&](const std::string& m) { return m.find(text) != std::string::npos; });
+            };
+            const std::string all =
+                std::accumulate(shown.begin(), shown.end(), std::string(),
+                                [](std::string a, const std::string& m) { return a + m + "\n"; });
+            // Named once, not again by each step that would read it (a swapped folder refuses the
+            // OK's own writes too).
+            if (setup != Setup::Swapped || r.file == std::string("demo.nlo")) {
+                const auto naming = std::count_if(shown.begin(), shown.end(), [&](const std::string& m) {
+                    return m.find(setup == Setup::Swapped ? swapped : file.string()) != std::string::npos;
+                });
+                EXPECT_LE(naming, 1) << what << ":\n" << all;
+            }
+            EXPECT_EQ(tree_bytes(outside), outside_before) << what;
+            EXPECT_EQ(tree_bytes(other), other_before) << what;
+            if (setup == Setup::LinkOut) {
+                // Picked, it is read where it leads; named by the model, it is refused naming it.
+                EXPECT_NE(said(link_out_text(file)), r.picked) << what << ":\n" << all;
+                EXPECT_EQ(fs::read_symlink(file), fs::path("../outside/held" + std::to_string(n))) << what;
+            } else if (setup == Setup::Fifo) {
+                EXPECT_TRUE(said(file.string())) << what << ":\n" << all;
+                EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file))) << what;
+                fs::remove(file);
+            } else {
+                EXPECT_TRUE(said(swapped)) << what << ":\n" << all;
+                fs::remove(folder);
+                fs::rename(moved, folder);
+                EXPECT_EQ(read_bytes(file), "the model's own file\r\n") << what;
+            }
+        }
 }
 
 } // namespace

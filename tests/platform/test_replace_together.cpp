@@ -92,14 +92,28 @@ TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
             TempDir dir;
             make_old(dir.path());
             int error = 0;
+            std::string text;
             bool reached = false;
             {
                 test::ChangeStepFaults faults(step, EIO, !links);
-                error = error_of([&] { replace_model(dir.path()); });
+                try {
+                    replace_model(dir.path());
+                } catch (const RuntimeError& e) {
+                    error = e.number();
+                    text = e.text();
+                }
                 reached = faults.steps() >= step;
             }
+            // After the journal, steps 2 to 4 keep the three old files aside (a link, or where the
+            // file system takes none a move): a failure there says so, with the system's own error.
+            const bool aside = step >= 2 && step <= 4;
+            if (aside) {
+                const char* const kept[] = {"m.l", "m.xy", "m.qx1"};
+                const std::string file = (dir / kept[step - 2]).string();
+                EXPECT_EQ(text.rfind("Could not keep the old file " + file + " aside as ", 0), 0U) << text;
+            }
             if (error) {
-                EXPECT_EQ(error, 75) << step;
+                EXPECT_EQ(error, aside ? 57 : 75) << step;
                 EXPECT_EQ(tree_bytes(dir.path()), kOld) << "links " << links << ", step " << step;
             } else {
                 // Done; an aside copy that could not be removed goes at the next opening.
@@ -702,7 +716,10 @@ TEST(ReplaceTogether, AChangeRefusesWhileAnotherChangeOfTheModelIsUnderWay) {
     // looks, finds none and stops before its first move; this one names its own, looks again and
     // refuses. The second then ends its change.
     const auto r = test::run_two_changes_together(
-        dir.path(), [&] { replace_files_together({{dir / "m.l", "l other"}}, dir / "m.qx1"); },
+        dir.path(),
+        [&] {
+            replace_files_together({{dir / "m.l", "l other"}}, dir / "m.qx1");
+        },
         [&] { replace_model(dir.path()); });
     EXPECT_TRUE(r.first_error.starts_with("Another program is changing the files of this model: "))
         << r.first_error;

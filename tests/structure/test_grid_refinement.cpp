@@ -269,9 +269,10 @@ TEST_F(Refinement, AFailedDatasetKeepsItsFileWholeAndIsNamed) {
         if (field <= 3) EXPECT_FALSE(visible);
 }
 
-// With the model folder held, a dataset that is a link to a file outside is refused, naming the
-// link: it stays a link, nothing of the file it leads to reaches the folder, and the grid and the
-// other datasets are refined as when any other dataset fails.
+// With the model folder held, a dataset that is a link to a file outside refuses the whole
+// refinement before anything changes, naming the link: it stays a link, nothing of the file it
+// leads to reaches the folder, every file and the grid stay as they were, and the factors stay for
+// another try. With the file copied in as the message says, the refinement carries it.
 TEST_F(Refinement, ADatasetLinkedOutOfTheHeldFolderIsRefusedAndStaysALink) {
     auto& s = core::state();
     // One row of four cells whose values spell the marker, so that a copy of a layer holds it.
@@ -295,18 +296,25 @@ TEST_F(Refinement, ADatasetLinkedOutOfTheHeldFolderIsRefusedAndStaysALink) {
         ~Held() { release_root(); }
     } held{dir.path()};
     factors({}, {}, {2});
+    const auto folder_before = qx::test::tree_bytes(dir.path());
     Do_Grid_Refinement(true);
 
-    EXPECT_EQ(s.Model_Header.NLAY, 2);
-    EXPECT_EQ(read(11, 1, 2)[0], (std::vector<float>{2, 2, 2, 2}));
-    EXPECT_EQ(ui.messages(),
-              (std::vector<std::string>{link_out_text(dataset), Refinement_Left_Message({8})}));
+    EXPECT_EQ(s.Model_Header.NLAY, 1);
+    EXPECT_EQ(s.Refine_Lay(1), 2);
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{link_out_text(dataset)}));
     EXPECT_EQ(qx::test::tree_bytes(outside.path()), outside_before);
-    EXPECT_TRUE(std::filesystem::is_symlink(dataset));
-    if (std::filesystem::is_symlink(dataset))
-        EXPECT_EQ(std::filesystem::read_symlink(dataset), outside / "shared.dat");
+    EXPECT_EQ(qx::test::tree_bytes(dir.path()), folder_before); // the link stays a link
     for (const auto& [name, bytes] : qx::test::tree_bytes(dir.path()))
         EXPECT_EQ(bytes.find(marker), std::string::npos) << name << " holds the marker";
+
+    std::filesystem::remove(dataset);
+    std::filesystem::copy_file(outside / "shared.dat", dataset);
+    ui.calls.clear();
+    Do_Grid_Refinement(true);
+    EXPECT_EQ(s.Model_Header.NLAY, 2);
+    EXPECT_EQ(read(11, 1, 2)[0], (std::vector<float>{2, 2, 2, 2}));
+    EXPECT_EQ(read(8, 1, 2), read(8, 1, 1));
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(Refinement, AGridFileThatCannotBeWrittenChangesNothing) {

@@ -190,25 +190,34 @@ TEST_F(SearchWindows, TheLevelDialogSwapsItsBoundsAndSplitsThemOverTheActiveRows
 
 TEST_F(SearchWindows, TraceFilesLoadAndSaveByNameAndAFailedWriteIsReported) {
     write_bytes(dir / "other.trs", "not a trace file\r\n");
-    std::filesystem::create_directories(dir / "model.TRS"); // the default file cannot be written
+    std::filesystem::create_directories(dir / "model.TRS");   // the default file cannot be read
+    std::filesystem::create_directories(dir / "blocked.trs"); // nor written
     s.Trace_Active[1] = -1;
     s.Trace_Minimum[1] = 5;
     s.Trace_Maximum[1] = 1;
     trace([&](TraceCellValue& t) {
+        ASSERT_EQ(ui.messages().size(), 1U);
+        EXPECT_NE(ui.messages()[0].find((dir / "model.TRS").string()), std::string::npos) << ui.messages()[0];
         ui.answer((dir / "other.trs").string());
         click(t, "Trace_load");
         EXPECT_EQ(ui.messages().back(), (dir / "other.trs").string() + " is not a trace file!");
         EXPECT_EQ(ui.calls.back().title, "Load Trace File");
         ui.answer((dir / "saved.trs").string());
         click(t, "Trace_save");
+        ui.answer((dir / "blocked.trs").string());
+        click(t, "Trace_save");
+        EXPECT_NE(ui.messages().back().find("TraceCellValue"), std::string::npos);
+        EXPECT_NE(ui.messages().back().find("blocked.trs"), std::string::npos);
         click(t, "Help");
+        ui.calls.clear();
         click(t, "OK");
     });
     EXPECT_EQ(help, std::vector<int>{77});
     EXPECT_EQ(read_lines(bytes("saved.trs"))[1], "-1  0  1  5  0  0");
     EXPECT_EQ(s.Dialog_Cancelled, 0) << "OK closes and the search runs on the table in memory";
-    ASSERT_FALSE(ui.messages().empty());
-    EXPECT_NE(ui.messages().back().find("TraceCellValue"), std::string::npos);
+    // The default file that the opening could not read was named then, and OK leaves it alone.
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "model.TRS"));
 }
 
 TEST_F(SearchWindows, QuickModifyMarksItsHitsInTheColoursOfThePalette) {

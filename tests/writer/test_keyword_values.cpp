@@ -2,6 +2,11 @@
 
 #include "writer_fixture.h"
 
+#include "platform/files.h"
+#include "platform/folder_root.h"
+
+#include <sys/stat.h>
+
 using namespace qx;
 using namespace qx::core;
 using namespace qx::writer;
@@ -112,6 +117,27 @@ TEST_F(KeywordValues, AMissingDatasetIsZerosAShortOneIsReported) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].substr(0, 36), "62 TervanVertical Constant_Parameter");
     EXPECT_EQ(state().Input_Error, -1);
+
+    // With the model folder held, a short dataset linked out of it is sized by nothing outside:
+    // the link is named, never the outside file's size. A FIFO is named too, never waited on.
+    const qx::test::TempDir outside;
+    write_bytes(outside / "shared.tem", std::string(110, '\0'));
+    std::filesystem::remove(file(".tem"));
+    std::filesystem::create_symlink(outside / "shared.tem", file(".tem"));
+    hold_root(dir.path());
+    std::vector<float> values(4, 7.0f);
+    std::string text;
+    try {
+        Load_First_Block(file(".tem"), values);
+    } catch (const RuntimeError& e) {
+        text = e.text();
+    }
+    EXPECT_EQ(text, link_out_text(file(".tem")));
+    EXPECT_EQ(values, std::vector<float>(4, 0.0f));
+    std::filesystem::remove(file(".tem"));
+    ASSERT_EQ(::mkfifo(file(".tem").c_str(), 0600), 0);
+    EXPECT_EQ(test::error_of([&] { Load_First_Block(file(".tem"), values); }), 75);
+    release_root();
 }
 
 TEST_F(KeywordValues, LoadersFillTheWorkArray) {

@@ -73,7 +73,7 @@ void Restore_T_File(std::int16_t n) {
     try {
         // The backup is read once: what is compared is what is put back.
         const std::string earlier = read_copy_source(*backup);
-        const auto now = try_read_whole_file(file);
+        const auto now = read_file_if_there(file);
         if (!now || *now != earlier) atomic_write(file, earlier);
     } catch (const RuntimeError& e) {
         raise(e.number(), file.string() + " cannot be put back as it was (" + e.text() +

@@ -141,7 +141,7 @@ void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_
         std::int16_t created = 0;
         Write_Array(dataset, created, 0.0f);
         file = OpenDataset::open(name, OpenDataset::Mode::Update);
-        if (!file) qx::raise(53);
+        if (!file) qx::raise(53, std::string(error_text(53)) + ": " + name.string());
     }
 
     // Both tables in one read; the values written below lie past them, so they stay as read.

@@ -123,7 +123,7 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
     FileName = *path;
     FileTitle = fs::path(*path).filename().string();
     remember_folder(*path);
-    user_picked(*path); // a folder a link leads out to is written as the user sees it
+    user_picked_to_read(*path); // read where it leads, also as a link to another disk
 }
 
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,

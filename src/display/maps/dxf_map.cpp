@@ -346,12 +346,12 @@ void Draw_DXF_Map() {
             err.step([] { hooks().repaint_status_bar(); });
         }
         const core::Map_Overlay m = s.DXF_Map_List(n);
-        if (m.File.empty() || !core::File_Exists(m.File) || !m.Display) continue;
+        if (m.File.empty() || !m.Display) continue;
+        const std::optional<std::string> text = maps_detail::read_map_file(m.File, "Draw_DXF_Map");
+        if (!text) continue;
         maps_detail::show_entry_text("Drawing DXF-Map #", n);
         if (m.Factor == 0) continue;
         Select_Plot_Color(m.Color);
-        const std::optional<std::string> text = try_read_whole_file(m.File);
-        if (!text) continue;
         ErrorScope err{"Maps", "Draw_DXF_Map", Trap::Quiet};
         err.step([&] { DxfReader(m, *text, cos_a, sin_a, rgb).run(); });
     }

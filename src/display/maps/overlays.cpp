@@ -12,7 +12,9 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace qx::display {
 
@@ -114,6 +116,25 @@ void show_entry_text(const char* kind, int number) {
     err.step([&] { h.repaint_status_bar(); });
 }
 
+std::optional<std::string> read_map_file(const std::string& file, const char* procedure) {
+    try {
+        return read_file_if_there(file);
+    } catch (const RuntimeError& e) {
+        // Named once for each model opened, not at every redraw.
+        static std::string model;
+        static std::set<std::pair<std::string, std::string>> named;
+        if (model != state().Model_Path_Name) {
+            model = state().Model_Path_Name;
+            named.clear();
+        }
+        if (named.insert({file, e.text()}).second) {
+            ErrorScope err{"Maps", procedure, Trap::Next};
+            err.step([&] { throw; });
+        }
+    }
+    return std::nullopt;
+}
+
 bool file_progress(std::int16_t& counter, std::size_t position, std::size_t length) {
     if (length == 0) return false;
     const double loc = static_cast<double>(position / 128);
@@ -136,12 +157,12 @@ void Draw_Line_Map() {
     for (int n = 6; n <= 8; ++n) {
         if (!s.DXF_Map_List.dimensioned() || n > s.DXF_Map_List.ubound()) break;
         const core::Map_Overlay m = s.DXF_Map_List(n);
-        if (m.File.empty() || !core::File_Exists(m.File) || !m.Display) continue;
+        if (m.File.empty() || !m.Display) continue;
+        const std::optional<std::string> text = maps_detail::read_map_file(m.File, "Draw_Line_Map");
+        if (!text) continue;
         maps_detail::show_entry_text("Drawing Line-Map #", n - 5);
         if (m.Factor == 0) continue;
         Select_Plot_Color(m.Color);
-        const std::optional<std::string> text = try_read_whole_file(m.File);
-        if (!text) continue;
         LineMapItems items(*text);
         std::int16_t counter = 0;
         std::int16_t count = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qx::display {
@@ -44,6 +45,10 @@ void begin_pass(DrawingPass& pass);
 void end_fields();
 // Shows the entry's progress text ("Drawing DXF-Map #" or "Drawing Line-Map #").
 void show_entry_text(const char* kind, int number);
+// The map file `file` of an entry: nothing when there is none. One that is there but cannot be
+// read (a link out of the model folder, a swapped folder, no regular file) is named by a message
+// the first time a drawing of the open model meets it, and drawn as no file.
+std::optional<std::string> read_map_file(const std::string& file, const char* procedure);
 // The progress of one file: Percent from the read position, then the Escape check.
 bool file_progress(std::int16_t& counter, std::size_t position, std::size_t length);
 } // namespace maps_detail

@@ -9,10 +9,10 @@
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
-#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
@@ -287,8 +287,10 @@ void ObservationList::Load_Click(int page) {
     core::Show_Open_Dialog(name, title, t.load_ext, t.load_title, t.load_filter, chosen, index);
     if (!chosen) return;
     core::BusyPointer busy;
-    const bool read = page == 0 ? Read_Bore_File(name) : Read_Observation_Text_File(name);
-    if (!read) {
+    ErrorScope err{kModule, page == 0 ? "Load_Bores" : "Load_Observations", Trap::Next};
+    bool read = false; // a file that is there but cannot be read is named by the trap
+    err.step([&] { read = page == 0 ? Read_Bore_File(name) : Read_Observation_Text_File(name); });
+    if (!read && !err.failed()) {
         ui().beep();
         ui().message_box("The file " + name + t.refusal, MsgButtons::OK, MsgIcon::Critical, "");
     }

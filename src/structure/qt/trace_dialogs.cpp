@@ -228,11 +228,18 @@ void TraceCellValue::load() {
     auto& s = core::state();
     s.Dialog_Cancelled = -1;
     core::Center_Window(this);
-    ErrorScope err{kModule, "Form_Load", Trap::Quiet};
-    err.step([&] {
-        const std::string path = Default_Trace_File();
-        if (file_exists(path)) Read_Trace_File(path);
-    });
+    unread_.clear();
+    std::string path;
+    {
+        ErrorScope err{kModule, "Form_Load", Trap::Quiet};
+        err.step([&] { path = Default_Trace_File(); });
+    }
+    if (!path.empty()) {
+        // A default file that is there but cannot be read is named, and OK leaves it as it is.
+        ErrorScope err{kModule, "Form_Load", Trap::Next};
+        err.step([&] { Read_Trace_File(path); });
+        if (err.failed()) unread_ = path;
+    }
     Trace_Parameter_->clear();
     for (const std::string& item : core::Edited_Parameter_List())
         Trace_Parameter_->addItem(QString::fromStdString(item));
@@ -274,7 +281,7 @@ void TraceCellValue::OK_Click() {
     } catch (const RuntimeError& e) {
         core::Show_Error_Message(e.number(), kModule, "OK_Click", error_case_text(e));
     }
-    if (!path.empty()) write_reported(path, "OK_Click");
+    if (!path.empty() && path != unread_) write_reported(path, "OK_Click");
     accept();
 }
 
@@ -296,7 +303,10 @@ void TraceCellValue::Trace_load_Click() {
     std::int16_t index = 1;
     core::Show_Open_Dialog(name, title, "TRS", "Load Trace File", kFilter, chosen, index);
     if (!chosen) return;
-    if (!Read_Trace_File(name))
+    ErrorScope err{kModule, "Trace_load_Click", Trap::Next}; // a refused read names the file
+    bool read = false;
+    err.step([&] { read = Read_Trace_File(name); });
+    if (!read && !err.failed())
         ui().message_box(name + " is not a trace file!", MsgButtons::OK, MsgIcon::Exclamation,
                          "Load Trace File");
     TDBGrid1_->refresh();

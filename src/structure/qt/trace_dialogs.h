@@ -50,6 +50,8 @@ public:
 private:
     QString cell_text(int row, int col) const;
 
+    // The default trace file when the opening could not read it: OK writes nothing over it.
+    std::string unread_;
     UnboundTable* TDBGrid1_;
     QComboBox* Trace_Parameter_;
     QCheckBox* Ignore_Inactive_Cells_;

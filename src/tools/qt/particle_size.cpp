@@ -92,13 +92,14 @@ ParticleSize::ParticleSize(PermEstimator& estimator, QWidget* parent)
     resize(440, 320);
 }
 
-void ParticleSize::Form_Load() {
+bool ParticleSize::Form_Load() {
     ErrorScope err{kModule, "Form_Load", Trap::Dialog, "Private Sub Form_Load()"};
     const int zones = std::max<int>(core::state().Max_Zones, 1);
     CurrentZone_ = estimator_.current_row() + 1;
     const std::string path = core::Companion_File(".psd");
     // A defined zone whose file or line is missing opens without classes.
-    Zone_Lines_ = Read_Classes(path, zones);
+    err.step([&] { Zone_Lines_ = Read_Classes(path, zones); });
+    if (err.failed()) return false;
     int n = 0;
     if (estimator_.Distribution_Defined())
         n = Get_Number_of_Classes(Zone_Lines_.at(static_cast<std::size_t>(CurrentZone_ - 1)));
@@ -112,6 +113,7 @@ void ParticleSize::Form_Load() {
     Wrong_Format_ = 0;
     last_row_ = last_col_ = -1;
     Form_Activate();
+    return true;
 }
 
 void ParticleSize::Form_Activate() {

@@ -23,7 +23,9 @@ class ParticleSize : public QDialog {
 public:
     explicit ParticleSize(PermEstimator& estimator, QWidget* parent = nullptr);
 
-    void Form_Load();
+    // False when the distribution file is there but cannot be read: the trap named it, and the
+    // dialog is not shown (its OK would write over the file).
+    bool Form_Load();
     void Form_Activate();
     void cmdOK_Click();
     void cmdHelp_Click();

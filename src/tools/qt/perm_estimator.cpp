@@ -2,12 +2,12 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
-#include "platform/qt/fit_captions.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
@@ -432,8 +432,7 @@ bool PermEstimator::open_particle_size() {
     const int row = current_row();
     Distribution_Defined_ = is_mark(UserData_.at(Col_Distribution, row), -1) ? -1 : 0;
     ParticleSize window(*this, this);
-    window.Form_Load();
-    exec_modal(window);
+    if (window.Form_Load()) exec_modal(window);
     return Distribution_Defined_ != 0;
 }
 

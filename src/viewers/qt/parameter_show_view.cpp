@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
@@ -279,6 +280,7 @@ void Parameter_Show_View::Initialise(const std::string& View) {
         sDefaultFile = nlo && std::filesystem::file_size(*nlo, ec) > 0 && !ec ? stem + core::Result_Extension
                                                                               : stem + ".nml";
         Viewed_File = sDefaultFile;
+        Viewed_File_Picked = false;
         core_.txtInFileName = Viewed_File;
         if (View == "2D") {
             Check_for_Time_Files();
@@ -358,12 +360,14 @@ void Parameter_Show_View::cmdBrowse_Click() {
         r.filter = "Tervan Input/Output files (*.nlo;*.nml)|*.nlo;*.nml|All files (*.*)|*.*";
         r.initial_folder = core::state().Model_Directory;
         std::string name = ui().open_file(r).value_or(std::string{});
+        bool picked = true;
         if (!file_exists(name)) {
             if (bFileFound) {
                 ui().message_box("The default file name is - " + txtInFileName_->text().toStdString(),
                                  MsgButtons::OK, MsgIcon::None);
                 txtInFileName_->setText(q(Viewed_File));
                 name = Viewed_File;
+                picked = Viewed_File_Picked;
             } else {
                 while (!file_exists(name)) {
                     if (ui().message_box("Do you want to try again?", MsgButtons::RetryCancel,
@@ -377,6 +381,8 @@ void Parameter_Show_View::cmdBrowse_Click() {
         bFileFound = true;
         core_.txtInFileName = name;
         Viewed_File = name;
+        Viewed_File_Picked = picked;
+        if (picked) user_picked_to_read(name);
         sync();
         core_.CheckFile("FirstLoad");
         sync();
@@ -402,6 +408,7 @@ void Parameter_Show_View::txtInFileName_LostFocus() {
             return;
         }
         Viewed_File = text;
+        Viewed_File_Picked = false;
         core_.txtInFileName = text;
         core_.CheckFile("FirstLoad");
         sync();

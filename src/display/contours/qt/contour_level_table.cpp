@@ -2,12 +2,12 @@
 
 #include "core/services/hooks.h"
 #include "core/state/state.h"
-#include "display/contours/qt/contour_dialogs.h"
 #include "display/contours/contour_levels.h"
-#include "platform/qt/fit_captions.h"
+#include "display/contours/qt/contour_dialogs.h"
 #include "platform/guard.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
+#include "platform/qt/fit_captions.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
@@ -48,7 +48,9 @@ std::optional<float> cell_number(const QString& text) {
 }
 
 void report_file_error(const std::string& path, const RuntimeError& e) {
-    ui().message_box(path + ": " + e.text(), MsgButtons::OK, MsgIcon::Exclamation);
+    // An error that names its file already is shown as it is.
+    const bool named = e.text().find(path) != std::string::npos;
+    ui().message_box(named ? e.text() : path + ": " + e.text(), MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 } // namespace
