@@ -2,6 +2,7 @@
 
 #include "core/formats/mco_file.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "tools/perm_formulas.h"
 
@@ -18,6 +19,21 @@ void inform(const std::string& text, const char* title) {
 }
 
 } // namespace
+
+const std::vector<int>& Method_Columns(int option) {
+    static const std::vector<int> columns[8] = {
+        {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+        {5, 6, 12, 15},
+        {6, 9, 10},
+        {7},
+        {8},
+        {6, 16, 17},
+        {19},
+        {11, 12, 13, 14, 15},
+    };
+    static const std::vector<int> none;
+    return option >= 0 && option < 8 ? columns[option] : none;
+}
 
 std::vector<std::string> Estimate_Checks(const Perm_Table& t, int option, int row) {
     std::vector<std::string> prompts;
@@ -73,6 +89,18 @@ std::vector<std::string> Estimate_Checks(const Perm_Table& t, int option, int ro
 }
 
 bool Estimate_Zone(Perm_Table& t, int option, int row, const std::string& psd_path) {
+    // A decimal comma would be read as the whole number before it: nothing is computed from it.
+    std::vector<int> read{Col_Porosity};
+    read.insert(read.end(), Method_Columns(option).begin(), Method_Columns(option).end());
+    for (const int col : read) {
+        const std::string* text = std::get_if<std::string>(&t.at(col, row));
+        if (!text) continue;
+        const std::string caption = std::string(Column_Title(col)) + " in zone " + std::to_string(row + 1);
+        if (const auto refusal = decimal_comma_refusal(caption, *text, true)) {
+            inform(*refusal, "Not able to estimate permeability");
+            return false;
+        }
+    }
     const auto failed = Estimate_Checks(t, option, row);
     for (const std::string& m : failed)
         inform(m, "Not able to estimate permeability");

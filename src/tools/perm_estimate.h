@@ -9,11 +9,17 @@
 
 namespace qx::tools {
 
+// The input columns option 1 to 7 reads besides the porosity (column 4), which the window shows with
+// it; option 0 (no method yet) gives columns 5 to 19.
+const std::vector<int>& Method_Columns(int option);
+
 // The messages of the failed input checks of row `row` under option 1 to 7, in check order, each
 // a prompt ending with the zone number and a full stop.
 std::vector<std::string> Estimate_Checks(const Perm_Table& t, int option, int row);
 
 // Checks row `row` (each failed check's message, title "Not able to estimate permeability") and,
+// first, refuses a text with a decimal comma in a column the option reads, naming the column and the
+// zone ("Porosity [-] in zone 2: "1,5" is not a number; ..."): it would be read as its whole part.
 // when every check passed, runs the option's formula and turns its k into m² (x 1E-18). A result
 // that is no finite number is reported and not stored. True when column 3 got a new value.
 bool Estimate_Zone(Perm_Table& t, int option, int row, const std::string& psd_path);

@@ -140,6 +140,12 @@ TEST_F(MapsDialog, StoppedOkStoresNothingAndCancelKeepsTheList) {
     EXPECT_EQ(ui.of_kind("message")[0].title, "Error");
     EXPECT_EQ(ui.beeps(), 1);
     child<QCheckBox>("DXF_check_2")->setChecked(false);
+    // A decimal comma would be read as the whole number before it.
+    edit("DXF_factor_1")->setText("1,5");
+    d->cmdOK_Click();
+    EXPECT_EQ(ui.messages().back(),
+              "Factor of map 2: \"1,5\" is not a number; use a point as the decimal sign.");
+    edit("DXF_factor_1")->setText("1");
 
     // The geo-reference checks and the extent question stop before any entry is stored.
     s.BaseMap_File = picture(100, 100);

@@ -23,8 +23,11 @@
 #include "viewers/qt/view3d.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -185,11 +188,48 @@ TEST_F(PlotCommands, InTheRealWorldViewTheBitmapHasTheWorksheetsSize) {
 
 TEST_F(PlotCommands, PrintPlotWithoutAPrinterWritesTheModelsPdf) {
     if (Printer::has_printer()) GTEST_SKIP() << "a printer is installed";
-    set_modal_handler([](QDialog& d) {
+    set_modal_handler([this](QDialog& d) {
+        // A size or margin typed with a decimal comma: the preview keeps the last good value, and
+        // Print refuses naming the box, prints nothing and the dialog stays.
+        d.findChild<QCheckBox*>("Check1_0")->setChecked(false);
+        d.findChild<QCheckBox*>("Check1_1")->setChecked(false);
+        struct Typed {
+            int box;
+            const char* text;
+            const char* caption;
+        };
+        const Typed cases[] = {
+            {0, "120,5", "Width"}, {1, "80,5", "Height"}, {2, "10,5", "Left"}, {3, " 5,25", "Top"}};
+        const auto values = [] {
+            const display::Print_Settings& p = display::print_settings();
+            return std::vector<float>{p.Print_Image_Width, p.Print_Image_Height, p.Print_Left_Margin,
+                                      p.Print_Top_Margin};
+        };
+        const auto released = [](QLineEdit* box) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+            QCoreApplication::sendEvent(box, &release);
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            auto* box = d.findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(c.box));
+            const QString good = box->text();
+            const auto before = values();
+            box->setText(QString::fromUtf8(c.text));
+            released(box);
+            EXPECT_EQ(values(), before);
+            d.findChild<QPushButton*>("Command1_0")->click();
+            EXPECT_EQ(ui_.messages().back(), std::string(c.caption) + ": \"" + c.text +
+                                                 "\" is not a number; use a point as the decimal sign.");
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_FALSE(fs::exists(model / "demo.pdf"));
+            box->setText(good);
+            released(box);
+        }
         d.findChild<QPushButton*>("Command1_0")->click();
         return d.result();
     });
     w().click("file_print_plot");
+    EXPECT_EQ(ui_.messages().size(), 5u); // the four refusals and where the picture went
     const fs::path pdf = model / "demo.pdf";
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(test::read_bytes(pdf).substr(0, 5), "%PDF-");

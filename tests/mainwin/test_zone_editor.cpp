@@ -154,6 +154,17 @@ TEST_F(ZoneTransfer, CellsGoToTheLowestZoneAndOksTestsRefuseTheValue) {
         EXPECT_EQ(refusal->field, c.field);
         EXPECT_EQ(s.Layer_Data(4, 1, c.k), c.k == 1 ? 7.0f : 0.0f);
     }
+    // A decimal comma would be read as the whole number before it: refused naming the box, by ">>"
+    // and by OK alike, and nothing is stored.
+    s.Edit_Value_Label = "Zone value:";
+    const auto transfer = structure::Zone_Value_Transfer(1, 1, "7,5");
+    ASSERT_TRUE(transfer);
+    EXPECT_EQ(transfer->text, "Zone value: \"7,5\" is not a number; use a point as the decimal sign.");
+    EXPECT_EQ(s.Layer_Data(4, 1, 1), 7.0f);
+    const auto ok = structure::Zone_Values_Store(1, {"4,5", "", ""});
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->text, "Zone value: \"4,5\" is not a number; use a point as the decimal sign.");
+    EXPECT_NE(s.Zone_Table(2).Values(1), 4.0f);
     // The zone form of OK stores into the zone only.
     s.Parameter_Array_No(1) = 10;
     EXPECT_FALSE(structure::Zone_Values_Store(2, {"4", "3", ""}));

@@ -306,14 +306,20 @@ TEST_F(MayaViWindow, BoxesNamesAndConversion) {
     EXPECT_TRUE(get<QCheckBox>(w, "chkVector")->isChecked());
     get<QPushButton>(w, "cmdConvert")->click(); // no dataset type
     get<QRadioButton>(w, "optTypeStrPoints")->setChecked(true);
+    // A decimal comma would be read as the whole number before it: nothing is converted.
+    get<QLineEdit>(w, "txtZAxis")->setText("1,5");
+    get<QPushButton>(w, "cmdConvert")->click();
+    EXPECT_FALSE(std::filesystem::exists(dir / "model-Temperature.vtk"));
+    get<QLineEdit>(w, "txtZAxis")->setText("1.0");
     get<QLineEdit>(w, "txtXAxis")->setText("2");
     get<QCheckBox>(w, "chkMin_3")->setChecked(true); // Halite, the fourth mineral
     get<QPushButton>(w, "cmdConvert")->click();
     const auto m = ui.of_kind("message");
-    ASSERT_EQ(m.size(), 2u);
+    ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0].title, "Parameter missing");
     EXPECT_EQ(m[0].text, "To calculate u.grad(T), Temperature and Fluid Vectors need to be converted.");
     EXPECT_EQ(m[1].text, "No data set type chosen!\n\rPlease opt for one.");
+    EXPECT_EQ(m[2].text, "Z-Axis: \"1,5\" is not a number; use a point as the decimal sign.");
     EXPECT_TRUE(errors().empty());
     EXPECT_NE(read_bytes(dir / "model-Temperature.vtk").find("SPACING 20 5 2\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir / "model-FlowVectors.vtk"));

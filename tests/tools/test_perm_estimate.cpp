@@ -90,6 +90,41 @@ TEST_F(ToolsFixture, EstimateStoresSquareMetresAndKeepsTheOldValueOnAFailedCheck
     EXPECT_FALSE(Estimate_Zone(t, 2, 0, path("Demo.psd")));
     EXPECT_EQ(ui.messages().back(), "No permeability could be estimated for zone 1.");
     EXPECT_NEAR(t.value(Col_Estimate, 0), 5E-15, 1e-27);
+
+    // A decimal comma in a column the option reads is refused naming the column and the zone, and
+    // nothing is computed; in a column the option does not read it does not matter.
+    struct Comma {
+        int option, col;
+        const char* text;
+        const char* refused; // the caption named; nullptr: estimated
+    };
+    const Comma commas[] = {
+        {7, Col_Porosity, "0,2", "Porosity [-] in zone 2"},
+        {7, Col_Coeff_A, "25000,5", "Coeff. A [-] in zone 2"},
+        {1, Col_Bound_Water, " 0 ,05", "Capillary water [-] in zone 2"},
+        {3, Col_Clay, "1,5", "Clay minerals [-] in zone 2"},
+        {2, Col_Coeff_A, "1,5", nullptr},
+        {7, Col_Coeff_A, "25000.5", nullptr},
+    };
+    for (const auto& c : commas) {
+        SCOPED_TRACE(c.text);
+        Perm_Table z = zones(0.2);
+        z.at(Col_Coeff_A, 1) = 5000.0 / 0.2;
+        z.at(Col_Estimate, 1) = 7E-15;
+        z.at(c.col, 1) = std::string(c.text);
+        ui.calls.clear();
+        if (c.refused) {
+            EXPECT_FALSE(Estimate_Zone(z, c.option, 1, path("Demo.psd")));
+            EXPECT_EQ(ui.messages(),
+                      std::vector<std::string>{std::string(c.refused) + ": \"" + c.text +
+                                               "\" is not a number; use a point as the decimal sign."});
+            EXPECT_EQ(ui.of_kind("message").back().title, "Not able to estimate permeability");
+            EXPECT_EQ(z.value(Col_Estimate, 1), 7E-15);
+        } else {
+            EXPECT_TRUE(Estimate_Zone(z, c.option, 1, path("Demo.psd")));
+            EXPECT_TRUE(ui.messages().empty());
+        }
+    }
 }
 
 struct Transfer : ToolsFixture {

@@ -141,6 +141,9 @@ TEST_F(PermWindow, EstimateChecksAndMovesTheCursor) {
     w.table().at(Col_Tortuosity, 2) = 0.0;
     w.table().at(Col_Surface, 4) = std::string("");
     w.table().at(Col_Estimate, 4) = 7E-15;
+    // A cell with a decimal comma is refused by the estimate, named, and its zone keeps its value.
+    w.table().at(Col_Fractal_Dimension, 3) = std::string("2,5");
+    w.table().at(Col_Estimate, 3) = 6E-15;
     g->click_header(Col_Estimate);
     EXPECT_TRUE(w.all_zones_selected());
     ui.calls.clear();
@@ -149,7 +152,10 @@ TEST_F(PermWindow, EstimateChecksAndMovesTheCursor) {
     EXPECT_EQ(ui.messages(),
               (std::vector<std::string>{"Sure you want to estimate permeability for all zones?",
                                         "Please insert tortuosity for zone 3.",
+                                        "Fractal dimension [-] in zone 4: \"2,5\" is not a number; use a "
+                                        "point as the decimal sign.",
                                         "Please insert inner surface for zone 5."}));
+    EXPECT_EQ(w.table().value(Col_Estimate, 3), 6E-15);
     EXPECT_NEAR(w.table().value(Col_Estimate, 2), clay0, clay0 * 1e-12);
     EXPECT_EQ(w.table().value(Col_Estimate, 4), 7E-15);
     EXPECT_NEAR(w.table().value(Col_Estimate, 0), 0.25 / 520 * std::pow(2 / 2.4e-6, 1 / 0.64) * 1e-18, 1e-20);

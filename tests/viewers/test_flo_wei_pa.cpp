@@ -227,6 +227,33 @@ TEST_F(FloWeiPaWindow, ImportAndChartRefusals) {
     f.ChParameter(2)->setCurrentIndex(-1);
     f.ViewGraph_Click();
     EXPECT_EQ(last(), "Show Mass Balance: Choose a mode with which you want to see the data.");
+
+    // A text written to "Use" as the table writes it: a decimal comma is refused, named, and the
+    // cell keeps what it held.
+    struct Written {
+        const char* text;
+        const char* stored; // nullptr: refused
+    };
+    const Written cases[] = {
+        {"1,5", nullptr}, {" -1 ,25", nullptr}, {"1.5", "1.5"}, {"12.5 m", "12.5"}, {"0", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string before = row(f, 3)[0];
+        const std::size_t shown = ui.of_kind("message").size();
+        UnboundTable::UpdateRequest r{3, 0, QString::fromUtf8(c.text)};
+        f.table()->before_update(r);
+        if (!r.cancel) f.table()->after_update(r.row, r.col, r.text);
+        if (c.stored) {
+            EXPECT_FALSE(r.cancel);
+            EXPECT_EQ(row(f, 3)[0], c.stored);
+            EXPECT_EQ(ui.of_kind("message").size(), shown);
+        } else {
+            EXPECT_TRUE(r.cancel && r.revert);
+            EXPECT_EQ(row(f, 3)[0], before);
+            EXPECT_EQ(last(), std::string("Message: Use: \"") + c.text +
+                                  "\" is not a number; use a point as the decimal sign.");
+        }
+    }
 }
 
 // An active point outside the grid has a file number and may have its file, but no cell: it is

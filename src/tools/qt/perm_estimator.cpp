@@ -299,19 +299,9 @@ int PermEstimator::selected_option() const {
 }
 
 void PermEstimator::optMethod_Click(int Index) {
-    static const std::vector<int> shown[8] = {
-        {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
-        {5, 6, 12, 15},
-        {6, 9, 10},
-        {7},
-        {8},
-        {6, 16, 17},
-        {19},
-        {11, 12, 13, 14, 15},
-    };
     for (int c = Col_Bound_Water; c < Perm_Columns; ++c)
         TDBGrid1_->set_column_visible(c, false);
-    for (int c : shown[Index])
+    for (int c : Method_Columns(Index))
         TDBGrid1_->set_column_visible(c, true);
 }
 

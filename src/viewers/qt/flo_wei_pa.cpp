@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/fit_captions.h"
 #include "platform/qt/unbound_table.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "viewers/balance_boundary.h"
 #include "viewers/monitoring_location.h"
@@ -111,8 +112,17 @@ FloWeiPa::FloWeiPa() : QDialog(nullptr) {
     TDBGrid1_->cell_text = [this](int r, int c) { return cell(r, c); };
     // Only "Use" can be changed.
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) { cancel = col != 0; };
-    TDBGrid1_->before_update = [](UnboundTable::UpdateRequest& r) {
-        if (r.col != 0) r.cancel = r.revert = true;
+    // A decimal comma would be stored as the whole number before it: such a text is refused, named.
+    TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
+        if (r.col != 0) {
+            r.cancel = r.revert = true;
+            return;
+        }
+        if (const auto refusal = decimal_comma_refusal(TDBGrid1_->column(r.col).caption.toStdString(),
+                                                       r.text.toStdString(), true)) {
+            refuse(*refusal, "Message");
+            r.cancel = r.revert = true;
+        }
     };
     // The cell keeps the leading number of what was written.
     TDBGrid1_->after_update = [this](int row, int col, const QString& text) {

@@ -11,6 +11,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/printer.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <QCheckBox>
@@ -141,6 +142,7 @@ PrintPlot::PrintPlot() : QDialog(nullptr) {
             auto* field = new QLineEdit(frame[std::size_t(f)]);
             field->setObjectName(QStringLiteral("Text1_%1").arg(i));
             field->installEventFilter(this);
+            Label1_[std::size_t(i)] = label;
             grid->addWidget(label, j, 0);
             grid->addWidget(field, j, 1);
             Text1_[std::size_t(i)] = field;
@@ -359,6 +361,8 @@ void PrintPlot::Text1_KeyDown(int) {
 
 void PrintPlot::Text1_KeyUp(int Index) {
     Print_Settings& p = print_settings();
+    // While the text holds a decimal comma the preview keeps the last good value; Print refuses it.
+    if (has_decimal_comma(Text1_[std::size_t(Index)]->text().toStdString())) return;
     const float v = float(leading_number(Text1_[std::size_t(Index)]));
     switch (Index) {
     case 0:
@@ -403,6 +407,15 @@ void PrintPlot::Command1_Click(int Index) {
     Print_Settings& p = print_settings();
     switch (Index) {
     case 0:
+        for (std::size_t i = 0; i < Text1_.size(); ++i) {
+            if (const auto refusal = decimal_comma_refusal(Label1_[i]->text().toStdString(),
+                                                           Text1_[i]->text().toStdString())) {
+                ui().beep();
+                ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
+                Text1_[i]->setFocus();
+                return;
+            }
+        }
         if (!(std::nearbyint(p.Print_Image_Width) > 0 && std::nearbyint(p.Print_Image_Height) > 0)) {
             ui().beep();
             ui().message_box("Please enter a width and a height above 0.", MsgButtons::OK,

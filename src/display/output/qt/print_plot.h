@@ -85,6 +85,7 @@ private:
     QLabel* Image1_ = nullptr;
     std::array<QCheckBox*, 2> Check1_{};
     std::array<QLineEdit*, 4> Text1_{};
+    std::array<QLabel*, 4> Label1_{}; // the boxes' captions
     std::array<QPushButton*, 3> Command1_{};
     QPushButton* Help_ = nullptr;
     QTimer* Timer1_ = nullptr;
