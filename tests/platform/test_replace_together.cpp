@@ -259,7 +259,6 @@ TEST(ReplaceTogether, AWriteThroughALinkIntoItsFolderChangesTheLinkedFileAndKeep
     } links[] = {
         {"abs.dat", linked},
         {"rel.dat", "shared/data.dat"}, // read from the link's folder, not the current one
-        {"parent.dat", "../model/shared/data.dat"},
         {"chain.dat", "rel.dat"},
     };
     for (const auto& l : links)
@@ -277,6 +276,15 @@ TEST(ReplaceTogether, AWriteThroughALinkIntoItsFolderChangesTheLinkedFileAndKeep
                 << w.name << " " << l.link; // links kept, nothing left
             EXPECT_EQ(fs::status(linked).permissions() & fs::perms::all, fs::perms(0640)) << w.name;
         }
+        // A link whose way leaves its folder, even to come back to the same file, is replaced.
+        write_bytes(linked, "old");
+        fs::create_symlink("../model/shared/data.dat", dir / "model" / "parent.dat");
+        const Tree before = tree_bytes(dir.path());
+        w.write(dir / "model" / "parent.dat", "new");
+        Tree expected = before;
+        expected["model/parent.dat"] = "new";
+        EXPECT_EQ(tree_bytes(dir.path()), expected) << w.name;
+        fs::remove(dir / "model" / "parent.dat");
     }
 }
 
@@ -702,7 +710,10 @@ TEST(ReplaceTogether, AChangeRefusesWhileAnotherChangeOfTheModelIsUnderWay) {
     // looks, finds none and stops before its first move; this one names its own, looks again and
     // refuses. The second then ends its change.
     const auto r = test::run_two_changes_together(
-        dir.path(), [&] { replace_files_together({{dir / "m.l", "l other"}}, dir / "m.qx1"); },
+        dir.path(),
+        [&] {
+            replace_files_together({{dir / "m.l", "l other"}}, dir / "m.qx1");
+        },
         [&] { replace_model(dir.path()); });
     EXPECT_TRUE(r.first_error.starts_with("Another program is changing the files of this model: "))
         << r.first_error;
