@@ -201,9 +201,13 @@ void replace_with_file(const fs::path& p, int from, mode_t mode) {
 
 // A regular file with more than one name is replaced by a file of its own, so that a change in
 // place reaches none of its other names: a copy of itself with `copy`, else an empty file.
-void make_private(const fs::path& file, bool copy) {
+void make_private(const fs::path& file, bool copy, const struct stat* known = nullptr) {
     struct stat st {};
-    if (root_lstat(file, st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) return;
+    if (known)
+        st = *known;
+    else if (root_lstat(file, st) != 0)
+        return;
+    if (!S_ISREG(st.st_mode) || st.st_nlink < 2) return;
     if (!copy) return replace_with_file(file, -1, st.st_mode & 07777);
     const int from = root_open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (from < 0) raise_naming(error_number_for(std::error_code(errno, std::generic_category()), 75), file);
@@ -344,7 +348,9 @@ int (*Whole_File_Write_Hook)(const fs::path& file) = nullptr;
 
 fs::path file_to_write(const fs::path& p, WriteUse use) {
     fs::path file = p;
-    if (is_link(p)) {
+    struct stat st {};
+    const bool there = root_lstat(p, st) == 0;
+    if (there && S_ISLNK(st.st_mode)) {
         auto inside = link_destination(p);
         if (!inside) {
             // Nothing the link leads to is read into the file that takes its place.
@@ -353,8 +359,10 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
             return p;
         }
         file = std::move(*inside);
+        if (use != WriteUse::Replace) make_private(file, use != WriteUse::Rewrite);
+        return file;
     }
-    if (use != WriteUse::Replace) make_private(file, use != WriteUse::Rewrite);
+    if (there && use != WriteUse::Replace) make_private(file, use != WriteUse::Rewrite, &st);
     return file;
 }
 

@@ -68,10 +68,20 @@ bool within(const fs::path& p, const fs::path& folder) {
 // Whether `a` (a plain path) lies in the per-user settings or data folders or in the program
 // folder, which keep their own rule also where they lie in the held folder (a model kept in the
 // home folder, a program unpacked beside its models).
+// (Looked up once per command, as the folder's check is: finding the program folder reads a link.)
 bool in_user_folders(const fs::path& a) {
-    for (const fs::path& own : {user_config_folder(), user_data_folder(), program_folder()})
-        if (within(a, plain_path(own))) return true;
-    return false;
+    static struct {
+        std::vector<fs::path> plain;
+        std::uint64_t command = 0;
+        bool kept = false;
+    } own;
+    if (!(own.kept && command_depth > 0 && own.command == command_generation)) {
+        own.plain = {plain_path(user_config_folder()), plain_path(user_data_folder()),
+                     plain_path(program_folder())};
+        own.command = command_generation;
+        own.kept = command_depth > 0;
+    }
+    return std::any_of(own.plain.begin(), own.plain.end(), [&](const fs::path& f) { return within(a, f); });
 }
 
 // `p` relative to the held folder when its spelling lies below it ("." for the folder itself).
@@ -570,7 +580,14 @@ FolderEntry root_entry(const fs::path& p) {
 }
 
 int root_lstat(const fs::path& p, struct stat& st) {
-    if (!below_root(p)) return ::lstat(p.c_str(), &st);
+    const auto rel = below_root(p);
+    if (!rel) return ::lstat(p.c_str(), &st);
+    if (*rel != "." && !rel->has_parent_path()) {
+        // A name in the held folder itself: looked at through the held descriptor.
+        const int rootfd = checked_root_or_raise();
+        if (Root_Open_Hook) Root_Open_Hook(p);
+        return ::fstatat(rootfd, rel->c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    }
     const FolderEntry e = root_entry(p);
     if (!e.folder) return -1;
     return ::fstatat(e.folder.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/process.h"
+#include "platform/settings_store.h"
 #include "results/binary_conversion.h"
 
 #include <QDialog>
@@ -515,10 +516,18 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         fs::rename(folder, moved);
         fs::create_symlink(other.filename(), folder);
         const Tree other_before = tree_bytes(other), moved_before = tree_bytes(moved);
+        const auto fallback_log = [] {
+            std::error_code ec;
+            return fs::exists(user_data_folder() / "error.log", ec)
+                       ? read_bytes(user_data_folder() / "error.log")
+                       : std::string();
+        };
+        const std::string fallback_before = fallback_log();
         ui_.calls.clear();
         c.run();
         EXPECT_EQ(tree_bytes(other), other_before) << c.name;
         EXPECT_EQ(tree_bytes(moved), moved_before) << c.name;
+        EXPECT_EQ(fallback_log(), fallback_before) << c.name; // a refusal is logged nowhere
         const auto shown = ui_.messages();
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& m) {
             return m.find(refusal) != std::string::npos;
