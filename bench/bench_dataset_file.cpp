@@ -15,6 +15,7 @@
 #include "core/state/state.h"
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
+#include "platform/folder_root.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,7 @@ public:
     void use() {
         qx::bench::Owned_State::fresh();
         qx::core::Set_Model_Paths((folder_ / "bench.qx1").string());
+        qx::hold_root(folder_); // as an open model holds its folder
         qx::core::Init_File_Extensions();
         auto& h = state().Model_Header;
         h.NCOL = ncol_;
@@ -107,6 +109,7 @@ Grid& grid(int which) {
 void BM_DatasetWrite(benchmark::State& st, int which, std::int16_t slice) {
     Grid& g = grid(which);
     for (auto _ : st) {
+        const qx::CommandScope command; // a command stores every layer
         for (std::int16_t k = 1; k <= g.layers(); ++k) {
             std::int16_t ok = 0;
             qx::core::Copy_Array_Data(kPermeability, slice, 1, k, g.values(slice), ok, -1);
@@ -118,6 +121,7 @@ void BM_DatasetWrite(benchmark::State& st, int which, std::int16_t slice) {
 void BM_DatasetRead(benchmark::State& st, int which, std::int16_t slice) {
     Grid& g = grid(which);
     for (auto _ : st) {
+        const qx::CommandScope command; // a command reads every layer
         for (std::int16_t k = 1; k <= g.layers(); ++k) {
             std::int16_t ok = 0;
             qx::core::read_array(kPermeability, slice, 1, k, g.values(slice), 0.0f, ok, -1);
@@ -212,8 +216,10 @@ void BM_CopyLayerArrays(benchmark::State& st, int which) {
     s.Last_Parameter_Index = 1;
     s.Parameter_Array_No(1) = kRecharge;
     s.Edit_Integer_Values = 0; // zones off: the zone files are not touched
-    for (auto _ : st)
+    for (auto _ : st) {
+        const qx::CommandScope command; // the dialog's Copy Data
         qx::core::Copy_Layer_Arrays(1, 2);
+    }
     st.SetBytesProcessed(st.iterations() * g.layer_bytes() * 2);
 }
 
@@ -278,8 +284,8 @@ const bool kRatios[] = {
     // Where the aims above are missed: the same against the least that a call opening its file does.
     add_ratio("dataset write 200x200x50 / raw write, file opened a layer at a time",
               "BM_DatasetWrite/200x200x50", "BM_RawWriteOpenedEach/200x200x50", 1.5),
-    add_ratio("dataset read 200x200x50 / raw read, file opened a layer at a time", "BM_DatasetRead/200x200x50",
-              "BM_RawReadOpenedEach/200x200x50", 1.5),
+    add_ratio("dataset read 200x200x50 / raw read, file opened a layer at a time",
+              "BM_DatasetRead/200x200x50", "BM_RawReadOpenedEach/200x200x50", 1.5),
     add_ratio("editor array: dataset write 200x200x50 / raw write, file opened a layer at a time",
               "BM_DatasetWrite/200x200x50_editor", "BM_RawWriteOpenedEach/200x200x50_editor", 1.5),
     add_ratio("editor array: dataset read 200x200x50 / raw read, file opened a layer at a time",

@@ -2,6 +2,7 @@
 
 #include "platform/folder_root.h"
 #include "platform/runtime_error.h"
+#include "platform/unique_fd.h"
 #include "platform/work_names.h"
 
 #include <algorithm>
@@ -150,8 +151,8 @@ mode_t new_file_mode() {
 // back.
 std::optional<mode_t> replacement_mode(const fs::path& p) {
     struct stat st {};
-    if (::lstat(p.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-        if (!S_ISREG(st.st_mode) || ::access(p.c_str(), W_OK) != 0) return std::nullopt;
+    if (root_lstat(p, st) == 0 && !S_ISLNK(st.st_mode)) {
+        if (!S_ISREG(st.st_mode) || root_access(p, W_OK) != 0) return std::nullopt;
         return st.st_mode & 07777;
     }
     return new_file_mode();
@@ -179,21 +180,15 @@ int write_and_close(int fd, std::string_view bytes, mode_t mode) {
     return err;
 }
 
-bool is_link(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+// Whether `p` is a symbolic link, looked at beneath the held folder when it lies below it.
+// Whether `folder` is there, a folder (beneath the held folder when below it).
+bool folder_there(const fs::path& folder) {
+    return UniqueFd(root_open_folder(folder)).valid();
 }
 
-// The destination of the link `link`, resolved fully, when it lies in the link's own folder (the
-// folder itself or below it); nothing when it lies outside, is missing or cannot be resolved.
-std::optional<fs::path> destination_inside(const fs::path& link) {
-    std::error_code ec;
-    const fs::path to = fs::canonical(link, ec);
-    if (ec) return std::nullopt;
-    const fs::path folder = fs::canonical(folder_of(link), ec);
-    if (ec) return std::nullopt;
-    if (!lies_within(to, folder)) return std::nullopt;
-    return to;
+bool is_link(const fs::path& p) {
+    struct stat st {};
+    return root_lstat(p, st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Copies what is left of the open file `from` onto the open file `to`; the errno of the first
@@ -240,9 +235,13 @@ void replace_with_file(const fs::path& p, int from, mode_t mode) {
 
 // A regular file with more than one name is replaced by a file of its own, so that a change in
 // place reaches none of its other names: a copy of itself with `copy`, else an empty file.
-void make_private(const fs::path& file, bool copy) {
+void make_private(const fs::path& file, bool copy, const struct stat* known = nullptr) {
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) return;
+    if (known)
+        st = *known;
+    else if (root_lstat(file, st) != 0)
+        return;
+    if (!S_ISREG(st.st_mode) || st.st_nlink < 2) return;
     if (!copy) return replace_with_file(file, -1, st.st_mode & 07777);
     const int from = root_open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (from < 0) raise_naming(error_number_for(std::error_code(errno, std::generic_category()), 75), file);
@@ -257,7 +256,7 @@ void make_private(const fs::path& file, bool copy) {
 } // namespace
 
 bool leads_out(const fs::path& p) {
-    return is_link(p) && !destination_inside(p);
+    return is_link(p) && !link_destination(p);
 }
 
 std::string link_out_text(const fs::path& p) {
@@ -270,14 +269,6 @@ void refuse_link_out(const fs::path& p) {
 
 namespace {
 
-// The path the system holds for the open file or folder `fd` (every link on the way resolved);
-// empty when it cannot tell.
-fs::path opened_path(int fd) {
-    std::error_code ec;
-    fs::path at = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
-    return ec || !at.is_absolute() ? fs::path() : at;
-}
-
 [[noreturn]] void raise_open_error(const fs::path& p, int err) {
     if (err == ENOENT || err == ENOTDIR) raise_naming(missing_file_error(p), p);
     raise_naming(error_number_for(std::error_code(err, std::generic_category()), 75), p);
@@ -286,33 +277,12 @@ fs::path opened_path(int fd) {
 } // namespace
 
 int open_copy_source(const fs::path& p) {
-    // The folder as it is now (checked when it is the held one): the file opened must lie in it.
-    fs::path home;
-    {
-        const int dir = root_open_folder(folder_of(p));
-        if (dir >= 0) {
-            home = opened_path(dir);
-            ::close(dir);
-        }
-    }
-    const auto refuse = [&]() { throw Refusal(75, link_out_text(p)); };
+    // One open beneath the folder: the held one below it (checked first), else the folder of `p`
+    // opened by its path; a link whose way leaves that folder is refused (EXDEV) naming `p`.
     if (Copy_Source_Open_Hook) Copy_Source_Open_Hook(p);
-    int fd = open_regular(p, O_RDONLY | O_NOFOLLOW);
-    if (fd < 0 && errno == ELOOP) {
-        // A symbolic link: opened where it leads only when that lies in its own folder.
-        const auto to = destination_inside(p);
-        if (!to) refuse();
-        if (Copy_Source_Open_Hook) Copy_Source_Open_Hook(*to);
-        fd = open_regular(*to, O_RDONLY | O_NOFOLLOW);
-        if (fd < 0 && errno == ELOOP) refuse(); // a link again by now
-    }
-    if (fd < 0 && errno == EXDEV) refuse();
+    const int fd = open_regular(p, O_RDONLY, 0, Beneath::OwnFolder);
+    if (fd < 0 && errno == ELOOP) throw Refusal(75, link_out_text(p)); // a circle of links
     if (fd < 0) raise_open_error(p, errno);
-    // A name on the way may have been swapped for a link meanwhile: what was opened decides.
-    if (const fs::path at = opened_path(fd); !home.empty() && !at.empty() && !lies_within(at, home)) {
-        ::close(fd);
-        refuse();
-    }
     return fd;
 }
 
@@ -325,38 +295,31 @@ std::string read_copy_source(const fs::path& p) {
 }
 
 void copy_to_new_file(const fs::path& from, const fs::path& to) {
-    const int source = open_copy_source(from);
+    const UniqueFd source(open_copy_source(from));
     const auto fail = [&](int err) {
         raise(error_number_for(std::error_code(err, std::generic_category()), 75),
               "Could not copy " + from.string() + " to " + to.string());
     };
     struct stat st {};
-    if (::fstat(source, &st) != 0) {
-        const int e = errno;
-        ::close(source);
-        fail(e);
-    }
-    int fd = -1;
-    try {
-        fd = root_open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } catch (...) {
-        ::close(source);
-        throw;
-    }
-    if (fd < 0) {
-        const int e = errno;
-        ::close(source);
-        fail(e);
-    }
+    if (::fstat(source.get(), &st) != 0) fail(errno);
+    // Created in its folder's descriptor, never over a name that exists (a link planted there
+    // included), and removed through the same descriptor when the copy fails.
+    const FolderEntry dest = root_entry(to);
+    if (!dest.folder) fail(errno);
+    const UniqueFd fd(::openat(dest.folder.get(), dest.name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) fail(errno);
     int err = Whole_File_Write_Hook ? Whole_File_Write_Hook(to) : 0;
-    if (!err) err = copy_rest(source, fd);
-    ::close(source);
-    if (err)
-        ::close(fd);
-    else
-        err = write_and_close(fd, {}, st.st_mode & 0777);
+    if (!err) err = copy_rest(source.get(), fd.get());
+    if (!err && ::fchmod(fd.get(), st.st_mode & 0777) != 0) err = errno;
+    if (!err && ::fsync(fd.get()) != 0) err = errno;
     if (err) {
-        root_unlink(to);
+        struct stat made {};
+        struct stat named {};
+        if (::fstat(fd.get(), &made) == 0 &&
+            ::fstatat(dest.folder.get(), dest.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            made.st_dev == named.st_dev && made.st_ino == named.st_ino)
+            ::unlinkat(dest.folder.get(), dest.name.c_str(), 0);
         fail(err);
     }
 }
@@ -383,7 +346,7 @@ bool same_file(const fs::path& a, const fs::path& b) {
     const fs::path fa = file_to_write(a, WriteUse::Replace), fb = file_to_write(b, WriteUse::Replace);
     struct stat sa {};
     struct stat sb {};
-    if (::lstat(fa.c_str(), &sa) == 0 && ::lstat(fb.c_str(), &sb) == 0)
+    if (root_lstat(fa, sa) == 0 && root_lstat(fb, sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     std::error_code ea, eb;
     const fs::path pa = fs::weakly_canonical(fs::absolute(fa, ea).parent_path(), ea) / fa.filename();
@@ -406,18 +369,23 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 void flush_folder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd); // EINVAL: the file system keeps no flush of a folder
-    ::close(fd);
+    UniqueFd fd;
+    try {
+        fd.reset(root_open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    } catch (const RuntimeError&) {
+        return; // no longer the held folder: nothing of it to flush
+    }
+    if (fd) ::fsync(fd.get()); // EINVAL: the file system keeps no flush of a folder
 }
 
 int (*Whole_File_Write_Hook)(const fs::path& file) = nullptr;
 
 fs::path file_to_write(const fs::path& p, WriteUse use) {
     fs::path file = p;
-    if (is_link(p)) {
-        auto inside = destination_inside(p);
+    struct stat st {};
+    const bool there = root_lstat(p, st) == 0;
+    if (there && S_ISLNK(st.st_mode)) {
+        auto inside = link_destination(p);
         if (!inside) {
             // Nothing the link leads to is read into the file that takes its place.
             if (use == WriteUse::Update) throw Refusal(75, link_out_text(p));
@@ -425,8 +393,10 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
             return p;
         }
         file = std::move(*inside);
+        if (use != WriteUse::Replace) make_private(file, use != WriteUse::Rewrite);
+        return file;
     }
-    if (use != WriteUse::Replace) make_private(file, use != WriteUse::Rewrite);
+    if (there && use != WriteUse::Replace) make_private(file, use != WriteUse::Rewrite, &st);
     return file;
 }
 
@@ -435,8 +405,7 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
     // full disk or quota).
     if (p.filename().empty()) raise_naming(75, p);
     const fs::path file = file_to_write(p, WriteUse::Replace);
-    std::error_code ec;
-    if (!fs::is_directory(folder_of(file), ec)) raise_naming(75, file);
+    if (!folder_there(folder_of(file))) raise_naming(75, file);
     const auto mode = replacement_mode(file);
     if (!mode) raise_naming(75, file);
     fs::path tmp;
@@ -472,15 +441,15 @@ int replace_check(const fs::path& p) {
     if (p.filename().empty()) return 75;
     const fs::path file = file_to_write(p, WriteUse::Replace);
     const fs::path dir = folder_of(file);
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return 76;
+    if (!folder_there(dir)) return 76;
     struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    if (root_lstat(file, st) == 0 && !S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode)) return 75;
-        if (::access(file.c_str(), W_OK) != 0) return 70;
+        if (root_access(file, W_OK) != 0) return 70;
     }
     // The replacement is made in the folder.
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return 70;
+    const UniqueFd folder(root_open_folder(dir));
+    if (!folder || ::faccessat(folder.get(), ".", W_OK | X_OK, 0) != 0) return 70;
     return 0;
 }
 

@@ -49,10 +49,13 @@ enum class WriteUse {
     Append,  // it is opened and appended to
 };
 
-// The file a write of `p` changes; every writer of the program asks here. A symbolic link whose
-// destination, resolved fully, lies in the link's own folder (the folder itself or below it) is
-// written where it points: that destination is returned and the link stays. Any other link (one
-// leading out of its folder, a dangling one, one in a circle) is never followed for a write, and
+// The file a write of `p` changes; every writer of the program asks here. Whether `p` is a
+// symbolic link and where it leads is decided beneath the held folder when `p` lies below it (after
+// the folder's check, raising its refusal), else beneath the link's own folder (folder_root.h,
+// link_destination): a link whose way stays in that folder and whose destination is there is
+// written where it points: that destination is returned, spelled below the folder, and the link
+// stays. Any other link (one whose way leaves the folder, whatever it comes back to, a dangling one,
+// one in a circle) is never followed for a write, and
 // nothing it leads to goes into the file written: for Replace `p` itself is returned, to be
 // replaced by a regular file; for Rewrite and Append the link is first replaced by an empty file
 // (written beside it and renamed over it); an Update through it is refused with 75 (link_out_text)
@@ -62,8 +65,8 @@ enum class WriteUse {
 // no link. Raises 75 naming `p` when a link or a file cannot be replaced (61 when the disk is full).
 fs::path file_to_write(const fs::path& p, WriteUse use);
 
-// Whether `p` is a symbolic link that a write does not follow: one whose destination, resolved
-// fully, does not lie in the link's own folder (leading out, dangling, in a circle).
+// Whether `p` is a symbolic link that a write does not follow (file_to_write): its way leaves the
+// folder, or it dangles, or it is in a circle.
 bool leads_out(const fs::path& p);
 
 // "<p> leads out of the model folder; copy the file it leads to into the folder first."
@@ -74,25 +77,24 @@ std::string link_out_text(const fs::path& p);
 void refuse_link_out(const fs::path& p);
 
 // Opens `p`, a file of which a copy is made, once for reading and returns the descriptor: the copy
-// is made from it, so what a copy holds is what was checked. The folder of `p` is opened first
-// (beneath the held model folder when it lies below it: a folder swapped meanwhile raises that
-// refusal); a link is never followed by the open of `p` itself: one whose destination, resolved
-// fully, lies in its own folder is opened there, any other is refused with 75 (link_out_text,
-// a Refusal) before anything it leads to is opened. Whatever a name on the way led to meanwhile,
-// a file that turns out to lie outside the folder of `p` is refused the same way. Raises 53 (76)
-// when `p` (its folder) is missing, 75 naming `p` when it is no regular file (never waited on),
-// and the mapped run-time error naming `p` when it cannot be opened.
+// is made from it, so what a copy holds is what was checked. It is opened beneath a folder
+// descriptor by the one rule of folder_root.h: the held model folder when `p` lies below it (a
+// folder swapped meanwhile raises that refusal), else the folder of `p` opened by its path; a link
+// whose way leaves that folder is refused with 75 (link_out_text, a Refusal) before anything it
+// leads to is opened. Raises 53 (76) when `p` (its folder) is missing, 75 naming `p` when it is no
+// regular file (never waited on), and the mapped run-time error naming `p` when it cannot be opened.
 int open_copy_source(const fs::path& p);
 
-// Test hook: runs with each path open_copy_source is about to open, after its folder's check.
+// Test hook: runs with each path open_copy_source is about to open, just before the open.
 inline std::function<void(const fs::path&)> Copy_Source_Open_Hook;
 
 // The whole of `p`, read from open_copy_source's descriptor (raising what it raises).
 std::string read_copy_source(const fs::path& p);
 
-// Copies `from` (opened by open_copy_source) into the new file `to`, created (never over an
-// existing name, never through a link) with the permission bits of `from` and flushed to the
-// disk. On failure nothing is left of `to` and the mapped run-time error is raised, saying
+// Copies `from` (opened by open_copy_source) into the new file `to`, created in its folder's
+// descriptor (never over an existing name, never through a link) with the permission bits of
+// `from` and flushed to the disk. On failure nothing is left of `to` (removed through the same
+// descriptor, whatever its folder's path leads to by then) and the mapped run-time error is raised, saying
 // "Could not copy <from> to <to>".
 void copy_to_new_file(const fs::path& from, const fs::path& to);
 
@@ -106,8 +108,8 @@ bool empty_link_out(const fs::path& p);
 bool lies_within(const fs::path& p, const fs::path& folder);
 
 // Whether a write of `a` and a write of `b` change one file. Each is taken as file_to_write takes
-// it for a replace: a link whose destination lies in its own folder stands for that destination,
-// any other link for itself. Two that exist are one file when device and inode agree (the last
+// it for a replace: a link whose way stays in its folder stands for its destination, any other
+// link for itself. Two that exist are one file when device and inode agree (the last
 // link not followed); otherwise when their absolute paths, folders resolved, are equal.
 bool same_file(const fs::path& a, const fs::path& b);
 
@@ -116,7 +118,9 @@ bool same_file(const fs::path& a, const fs::path& b);
 bool write_all(int fd, std::string_view bytes);
 
 // Makes the names changed in `folder` (renames, links, removals) last through a crash of the
-// machine. A file system that takes no flush of a folder (EINVAL) is no failure; nothing is raised.
+// machine; below the held folder it is opened beneath it (and not at all when the folder's path
+// leads elsewhere now). A file system that takes no flush of a folder (EINVAL) is no failure;
+// nothing is raised.
 void flush_folder(const fs::path& folder);
 
 // Replaces `p` with `bytes`: written to a temporary file in the same folder, flushed, then renamed

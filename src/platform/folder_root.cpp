@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 #include "platform/settings_store.h"
+#include "platform/unique_fd.h"
 
 #include <linux/openat2.h>
 
@@ -21,32 +22,12 @@
 
 namespace qx {
 
-namespace {
-
-// A descriptor closed when it goes.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) {
-            const int e = errno;
-            ::close(fd);
-            errno = e;
-        }
-    }
-};
-
-} // namespace
-
 struct HeldRootRecord {
     bool held = false;
-    fs::path path;          // as given
-    fs::path plain;         // absolute, lexically normal, without a trailing separator
-    fs::path canonical;     // every link on the way resolved, when it was recorded
-    std::shared_ptr<Fd> fd; // the folder itself (O_PATH), held while the record is
+    fs::path path;                      // as given
+    fs::path plain;                     // absolute, lexically normal, without a trailing separator
+    fs::path canonical;                 // every link on the way resolved, when it was recorded
+    std::shared_ptr<const UniqueFd> fd; // the folder itself (O_PATH), held while the record is
 };
 
 namespace {
@@ -60,6 +41,15 @@ Root& root() {
 
 // Counts the records made, so that an opening knows whether a later one took its place.
 std::uint64_t root_generation = 0;
+
+// The commands under way (nested: a dialog's event inside the command that opened it) and a count
+// that moves at each start and end of one; the held folder's check made in a command, by record.
+int command_depth = 0;
+std::uint64_t command_generation = 0;
+struct {
+    std::uint64_t command = 0, record = 0;
+    bool made = false;
+} root_checked;
 
 fs::path plain_path(const fs::path& p) {
     std::error_code ec;
@@ -78,10 +68,20 @@ bool within(const fs::path& p, const fs::path& folder) {
 // Whether `a` (a plain path) lies in the per-user settings or data folders or in the program
 // folder, which keep their own rule also where they lie in the held folder (a model kept in the
 // home folder, a program unpacked beside its models).
+// (Looked up once per command, as the folder's check is: finding the program folder reads a link.)
 bool in_user_folders(const fs::path& a) {
-    for (const fs::path& own : {user_config_folder(), user_data_folder(), program_folder()})
-        if (within(a, plain_path(own))) return true;
-    return false;
+    static struct {
+        std::vector<fs::path> plain;
+        std::uint64_t command = 0;
+        bool kept = false;
+    } own;
+    if (!(own.kept && command_depth > 0 && own.command == command_generation)) {
+        own.plain = {plain_path(user_config_folder()), plain_path(user_data_folder()),
+                     plain_path(program_folder())};
+        own.command = command_generation;
+        own.kept = command_depth > 0;
+    }
+    return std::any_of(own.plain.begin(), own.plain.end(), [&](const fs::path& f) { return within(a, f); });
 }
 
 // `p` relative to the held folder when its spelling lies below it ("." for the folder itself).
@@ -99,54 +99,11 @@ std::optional<fs::path> spelled_below_root(const fs::path& p) {
     return std::nullopt;
 }
 
-int checked_root();
-
-// Whether the folder that `parts` (below the open held folder `rootfd`) lead to, every link on
-// the way resolved, is the held folder or below it. A part that is not there (yet) ends the way
-// below it; so does a circle of links, which the open itself then refuses.
-bool leads_below(int rootfd, const std::vector<fs::path>& parts) {
-    std::vector<fs::path> todo(parts.rbegin(), parts.rend()); // the next part last
-    fs::path at;                                              // the way so far, without links
-    for (int links = 0; !todo.empty();) {
-        const fs::path part = std::move(todo.back());
-        todo.pop_back();
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (at.empty()) return false;
-            at = at.parent_path();
-            continue;
-        }
-        const fs::path here = at / part;
-        struct stat st {};
-        if (::fstatat(rootfd, here.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
-        if (!S_ISLNK(st.st_mode)) {
-            at = here;
-            continue;
-        }
-        if (++links > 40) return true;
-        std::string target(4096, '\0');
-        const ssize_t n = ::readlinkat(rootfd, here.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return true;
-        target.resize(static_cast<std::size_t>(n));
-        fs::path to(target);
-        if (to.is_absolute()) {
-            // An absolute link leads below the folder only as the folder is spelled.
-            const auto inside = spelled_below_root(to);
-            if (!inside) return false;
-            at.clear();
-            to = *inside;
-        }
-        const std::vector<fs::path> next(to.begin(), to.end());
-        todo.insert(todo.end(), next.rbegin(), next.rend());
-    }
-    return true;
-}
-
 // The folders (relative to the held folder, by their spelling) of paths the user picked that a
 // link on the way leads out of the held folder, while that folder is held.
 struct PickedFolders {
     std::uint64_t generation = 0;
-    std::weak_ptr<Fd> held; // the held folder they were picked in
+    std::weak_ptr<const UniqueFd> held; // the held folder they were picked in
     std::vector<fs::path> folders;
     std::vector<fs::path> files; // picked to be read, each a link leading out of the held folder
 };
@@ -154,18 +111,97 @@ PickedFolders picked_folders;
 
 bool picks_current() {
     const Root& r = root();
-    const std::shared_ptr<Fd> held = picked_folders.held.lock();
+    const std::shared_ptr<const UniqueFd> held = picked_folders.held.lock();
     return picked_folders.generation == root_generation && held && held == r.fd;
+}
+
+bool in_picked_folder(const fs::path& rel) {
+    if (!picks_current()) return false;
+    const fs::path plain = rel.lexically_normal();
+    return std::any_of(picked_folders.folders.begin(), picked_folders.folders.end(),
+                       [&](const fs::path& folder) { return within(plain, folder); });
 }
 
 // `p` relative to the held folder when it lies below it ("." for the folder itself): spelled
 // below it, and not in a folder the user picked that leads out of it (user_picked).
 std::optional<fs::path> below_root(const fs::path& p) {
     auto rel = spelled_below_root(p);
-    if (!rel || !picks_current()) return rel;
-    for (const fs::path& folder : picked_folders.folders)
-        if (within(*rel, folder)) return std::nullopt;
+    if (rel && in_picked_folder(*rel)) return std::nullopt;
     return rel;
+}
+
+// A folder opens are resolved beneath: its descriptor and the spellings of its path that an
+// absolute link may name it by.
+struct Base {
+    int fd = -1;
+    const fs::path* plain = nullptr;
+    const fs::path* canonical = nullptr;
+    bool held = false; // the held folder: the per-user folders and the picks below it are no part of it
+};
+
+Base held_base(int rootfd) {
+    return {rootfd, &root().plain, &root().canonical, true};
+}
+
+// A folder outside the held one, opened by its path to be the base of the opens below it.
+struct OwnFolder {
+    UniqueFd fd;
+    fs::path plain, canonical;
+    Base base() const { return {fd.get(), &plain, &canonical, false}; }
+};
+
+std::optional<OwnFolder> open_own_folder(const fs::path& folder) {
+    OwnFolder f;
+    f.fd.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!f.fd) return std::nullopt;
+    f.plain = plain_path(folder);
+    std::error_code ec;
+    f.canonical = fs::canonical(folder, ec);
+    if (ec) f.canonical.clear();
+    return f;
+}
+
+// Where the absolute link destination `to` leads in the base folder: the parts after the base's
+// own spelling, as written (a ".." among them is walked as the system walks it, not worked out on
+// the text); nothing when `to` does not start with the base's spelling.
+std::optional<fs::path> absolute_inside(const Base& b, const fs::path& to) {
+    std::vector<fs::path> parts;
+    for (const fs::path& part : to)
+        if (!part.empty() && part != ".") parts.push_back(part);
+    for (const fs::path* spelled : {b.plain, b.canonical}) {
+        if (!spelled || spelled->empty()) continue;
+        auto at = parts.begin();
+        bool starts = true;
+        for (const fs::path& part : *spelled) {
+            if (part.empty() || part == ".") continue;
+            if (at == parts.end() || *at != part) {
+                starts = false;
+                break;
+            }
+            ++at;
+        }
+        if (!starts) continue;
+        fs::path rel;
+        for (; at != parts.end(); ++at)
+            rel /= *at;
+        if (rel.empty()) rel = ".";
+        if (b.held && (in_user_folders(plain_path(to)) || in_picked_folder(rel))) return std::nullopt;
+        return rel;
+    }
+    return std::nullopt;
+}
+
+// Runs `open` again after a few short waits while it meets a lease being broken (EAGAIN), and
+// again at once when interrupted; then gives its outcome.
+template <class Open> long with_lease_waits(Open open) {
+    for (int waits = 0;; ++waits) {
+        long fd;
+        do {
+            fd = open();
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EAGAIN || waits == 4) return fd;
+        ::usleep(1000u << waits); // 1, 2, 4 and 8 ms
+    }
 }
 
 long call_openat2(int dirfd, const fs::path& rel, std::uint64_t flags, std::uint64_t mode) {
@@ -173,11 +209,7 @@ long call_openat2(int dirfd, const fs::path& rel, std::uint64_t flags, std::uint
     how.flags = flags | O_CLOEXEC;
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
     how.resolve = RESOLVE_BENEATH;
-    long fd;
-    do {
-        fd = ::syscall(SYS_openat2, dirfd, rel.c_str(), &how, sizeof how);
-    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
-    return fd;
+    return with_lease_waits([&] { return ::syscall(SYS_openat2, dirfd, rel.c_str(), &how, sizeof how); });
 }
 
 enum class Openat2 { Unknown, Works, Refused };
@@ -208,69 +240,35 @@ std::string refusal_text() {
 }
 
 // The held descriptor, once the folder the held path leads to now has been opened and found to be
-// the held folder; -1 (errno EXDEV) when the path leads elsewhere. The descriptor stays the
-// record's: callers never close it.
+// the held folder; -1 (errno EXDEV) when the path leads elsewhere. In a command the check is made
+// by its first open: the held descriptor serves the rest of it (every open resolves beneath it, so
+// a folder swapped meanwhile takes nothing elsewhere). The descriptor stays the record's: callers
+// never close it.
 int checked_root() {
     const Root& r = root();
-    const Fd now(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!r.fd) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (command_depth > 0 && root_checked.made && root_checked.command == command_generation &&
+        root_checked.record == root_generation)
+        return r.fd->get();
+    const UniqueFd now(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat there {};
     struct stat held {};
-    if (now.fd < 0 || !r.fd || ::fstat(now.fd, &there) != 0 || ::fstat(r.fd->fd, &held) != 0 ||
+    if (!now || ::fstat(now.get(), &there) != 0 || ::fstat(r.fd->get(), &held) != 0 ||
         there.st_dev != held.st_dev || there.st_ino != held.st_ino) {
         errno = EXDEV;
         return -1;
     }
-    return r.fd->fd;
+    if (command_depth > 0) root_checked = {command_generation, root_generation, true};
+    return r.fd->get();
 }
 
 int checked_root_or_raise() {
     const int fd = checked_root();
     if (fd < 0) throw Refusal(75, refusal_text());
     return fd;
-}
-
-// The next form of `rel` when one of its parts is a link (the last only when `follow_last`): the
-// link's destination put in its place, made relative to the held folder when it is absolute.
-// Nothing when no part is a link, or a link leads out of the folder.
-std::optional<fs::path> expand_link(int rootfd, const fs::path& rel, bool follow_last) {
-    const std::vector<fs::path> parts(rel.begin(), rel.end());
-    fs::path done;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const fs::path& part = parts[i];
-        const fs::path prefix = done / part;
-        if (i + 1 == parts.size() && !follow_last) return std::nullopt;
-        if (part.empty() || part == "." || part == "..") {
-            done = prefix;
-            continue;
-        }
-        const long got = call_openat2(rootfd, prefix, O_PATH | O_NOFOLLOW, 0);
-        if (got < 0) return std::nullopt;
-        Fd fd(static_cast<int>(got));
-        struct stat st {};
-        if (::fstat(fd.fd, &st) != 0) return std::nullopt;
-        if (!S_ISLNK(st.st_mode)) {
-            done = prefix;
-            continue;
-        }
-        std::string target(4096, '\0');
-        const ssize_t n = ::readlinkat(fd.fd, "", target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-        target.resize(static_cast<std::size_t>(n));
-        fs::path rest;
-        for (std::size_t j = i + 1; j < parts.size(); ++j)
-            rest /= parts[j];
-        const fs::path to(target);
-        // (a path joined with an empty rest would end in a separator, which names a folder)
-        const auto then = [&rest](const fs::path& at) { return rest.empty() ? at : at / rest; };
-        if (!to.is_absolute()) {
-            fs::path next = then(done / to);
-            return next.empty() ? fs::path(".") : next;
-        }
-        const auto inside = spelled_below_root(to);
-        if (!inside) return std::nullopt;
-        return then(*inside);
-    }
-    return std::nullopt;
 }
 
 // What a link holds; nothing when it cannot be read.
@@ -282,12 +280,17 @@ std::optional<std::string> link_text(int dirfd, const char* name) {
     return target;
 }
 
-// Opens `rel` beneath the open folder `rootfd` without openat2: one part at a time, each opened
-// O_PATH | O_NOFOLLOW relative to the one before; ".." goes back up the walk's own descriptors
-// (never opened, so it never leaves the held folder); a link is read and its destination walked in
-// its place, an absolute one only when it lies below the held folder; the last part is opened
-// relative to its folder. -1 with errno (EXDEV: the way leads out; ELOOP: more than 40 links).
-int walk_beneath(int rootfd, const fs::path& rel, int flags, mode_t mode) {
+// The one rule by which a path below a base folder is resolved, for every open, the link check of
+// a written name and the parents of renames, links and removals: `rel` is walked beneath the open
+// folder `b` one part at a time, each opened O_PATH | O_NOFOLLOW relative to the one before; ".."
+// goes back up the walk's own descriptors (never opened, so it never leaves the folder) and fails
+// with EXDEV above the base; a link is read through the folder that holds it and its destination
+// walked in its place, an absolute one from the base when it starts with the base's spelling
+// (else EXDEV); the last part is opened relative to its folder. So a link whose way leaves the
+// folder leads out, whatever it comes back to. `where` gets the path relative to the base that was
+// opened, every link resolved. -1 with errno (EXDEV: the way leads out; ELOOP: more than 40 links).
+int walk_beneath(const Base& b, const fs::path& rel, int flags, mode_t mode, fs::path* where) {
+    ++Root_Walk_Count;
     const bool follow_last = !(flags & O_NOFOLLOW) && !((flags & O_CREAT) && (flags & O_EXCL));
     std::vector<std::string> todo; // the parts still to walk, the next one last
     const auto push_parts = [&todo](const fs::path& p) {
@@ -297,8 +300,19 @@ int walk_beneath(int rootfd, const fs::path& rel, int flags, mode_t mode) {
         todo.insert(todo.end(), parts.rbegin(), parts.rend());
     };
     push_parts(rel);
-    std::vector<std::unique_ptr<Fd>> way; // the folders walked into below the root
-    const auto here = [&] { return way.empty() ? rootfd : way.back()->fd; };
+    struct Step {
+        UniqueFd fd;
+        std::string name;
+    };
+    std::vector<Step> way; // the folders walked into below the base
+    const auto here = [&] { return way.empty() ? b.fd : way.back().fd.get(); };
+    const auto spelled = [&](const std::string& last) {
+        fs::path p;
+        for (const Step& s : way)
+            p /= s.name;
+        if (!last.empty()) p /= last;
+        return p.empty() ? fs::path(".") : p;
+    };
     int links = 0;
     const auto follow = [&](const std::string& target) {
         if (++links > 40) {
@@ -307,12 +321,12 @@ int walk_beneath(int rootfd, const fs::path& rel, int flags, mode_t mode) {
         }
         const fs::path to(target);
         if (to.is_absolute()) {
-            const auto inside = below_root(to);
+            const auto inside = absolute_inside(b, to);
             if (!inside) {
                 errno = EXDEV;
                 return false;
             }
-            way.clear(); // walked from the held folder again
+            way.clear(); // walked from the base again
             push_parts(*inside);
         } else {
             push_parts(to);
@@ -324,7 +338,7 @@ int walk_beneath(int rootfd, const fs::path& rel, int flags, mode_t mode) {
         todo.pop_back();
         if (part == "..") {
             if (way.empty()) {
-                errno = EXDEV; // above the held folder
+                errno = EXDEV; // above the base
                 return -1;
             }
             way.pop_back();
@@ -332,62 +346,61 @@ int walk_beneath(int rootfd, const fs::path& rel, int flags, mode_t mode) {
         }
         if (todo.empty()) {
             // The last part: opened relative to its folder, never through a link it did not see.
-            const int fd = ::openat(here(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+            const int dir = here();
+            const int fd = static_cast<int>(with_lease_waits(
+                [&] { return ::openat(dir, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode); }));
             struct stat st {};
             const bool is_link = fd >= 0 ? (::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode))
                                          : (errno == ELOOP || errno == EMLINK || errno == ENOTDIR);
-            if (fd >= 0 && (!is_link || !follow_last)) return fd;
+            if (fd >= 0 && (!is_link || !follow_last)) {
+                if (where) *where = spelled(part);
+                return fd;
+            }
             if (fd >= 0) ::close(fd);
             if (!follow_last || !is_link) return -1;
             // A link (or, for ENOTDIR, perhaps one): read it and walk on where it leads.
             const int e = errno;
             struct stat lst {};
-            if (::fstatat(here(), part.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(lst.st_mode)) {
+            if (::fstatat(dir, part.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(lst.st_mode)) {
                 errno = e;
                 return -1;
             }
-            const auto target = link_text(here(), part.c_str());
+            const auto target = link_text(dir, part.c_str());
             if (!target) return -1;
             if (!follow(*target)) return -1;
             continue;
         }
-        auto next = std::make_unique<Fd>(::openat(here(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (next->fd < 0) return -1;
+        UniqueFd next(::openat(here(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) return -1;
         struct stat st {};
-        if (::fstat(next->fd, &st) != 0) return -1;
+        if (::fstat(next.get(), &st) != 0) return -1;
         if (S_ISDIR(st.st_mode)) {
-            way.push_back(std::move(next));
+            way.push_back({std::move(next), part});
             continue;
         }
         if (!S_ISLNK(st.st_mode)) {
             errno = ENOTDIR;
             return -1;
         }
-        const auto target = link_text(next->fd, "");
+        const auto target = link_text(next.get(), "");
         if (!target) return -1;
         if (!follow(*target)) return -1;
     }
     // The path names the folder it started from or went back to.
+    if (where) *where = spelled("");
     return ::openat(here(), ".", (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_CLOEXEC, mode);
 }
 
-// Opens `rel` beneath the open folder `rootfd`; -1 with errno (EXDEV: the way leads out).
-int open_beneath(int rootfd, fs::path rel, int flags, mode_t mode) {
-    if (!openat2_works(rootfd)) return walk_beneath(rootfd, rel, flags, mode);
-    const bool follow_last = !(flags & O_NOFOLLOW) && !((flags & O_CREAT) && (flags & O_EXCL));
-    for (int hops = 0; hops < 40; ++hops) {
-        const long fd = call_openat2(rootfd, rel, static_cast<std::uint64_t>(flags), mode);
+// Opens `rel` beneath the base folder by the walk's rule: openat2 (RESOLVE_BENEATH) is its fast
+// path; what openat2 refuses as leaving the folder (EXDEV: an absolute link, a ".." above it) is
+// handed to the walk, which decides by the rule above. -1 with errno (EXDEV: the way leads out).
+int open_beneath(const Base& b, const fs::path& rel, int flags, mode_t mode) {
+    if (openat2_works(b.fd)) {
+        const long fd = call_openat2(b.fd, rel, static_cast<std::uint64_t>(flags), mode);
         if (fd >= 0) return static_cast<int>(fd);
         if (errno != EXDEV) return -1;
-        auto next = expand_link(rootfd, rel, follow_last);
-        if (!next) {
-            errno = EXDEV;
-            return -1;
-        }
-        rel = std::move(*next);
     }
-    errno = ELOOP;
-    return -1;
+    return walk_beneath(b, rel, flags, mode, nullptr);
 }
 
 // The folder `p` lies in, opened (O_PATH); `name` its last name. Below the held folder the parent
@@ -406,7 +419,8 @@ int open_parent(const fs::path& given, std::string& name, bool raising) {
         if (rootfd < 0) return -1;
         if (Root_Open_Hook) Root_Open_Hook(p);
         const fs::path parent = rel->parent_path();
-        return open_beneath(rootfd, parent.empty() ? fs::path(".") : parent, O_PATH | O_DIRECTORY, 0);
+        return open_beneath(held_base(rootfd), parent.empty() ? fs::path(".") : parent, O_PATH | O_DIRECTORY,
+                            0);
     }
     const fs::path parent = p.parent_path();
     return ::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -441,8 +455,8 @@ bool remove_tree_at(int dirfd, const char* name) noexcept {
 void hold_root(const fs::path& folder) {
     Root r;
     r.path = folder.empty() ? fs::path(".") : folder; // a model in the current folder
-    auto fd = std::make_shared<Fd>(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (fd->fd < 0) {
+    auto fd = std::make_shared<const UniqueFd>(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!*fd) {
         release_root();
         return;
     }
@@ -477,13 +491,26 @@ fs::path held_root() {
     return root().held ? root().path : fs::path();
 }
 
+CommandScope::CommandScope() noexcept {
+    ++command_depth;
+    ++command_generation;
+}
+
+CommandScope::~CommandScope() {
+    --command_depth;
+    ++command_generation; // what runs after it (the command that opened a dialog) checks again
+}
+
 void user_picked(const fs::path& p) {
     const auto rel = spelled_below_root(p);
     if (!rel) return;
     const fs::path folder = rel->parent_path();
     if (folder.empty() || folder == ".") return;
     const int rootfd = checked_root(); // the record's own descriptor, never closed here
-    if (rootfd < 0 || leads_below(rootfd, std::vector<fs::path>(folder.begin(), folder.end()))) return;
+    if (rootfd < 0) return;
+    // Below the folder unless its way leads out (a part not there yet ends the way below it).
+    const UniqueFd below(walk_beneath(held_base(rootfd), folder, O_PATH | O_DIRECTORY, 0, nullptr));
+    if (below || errno != EXDEV) return;
     if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
     if (std::find(picked_folders.folders.begin(), picked_folders.folders.end(), folder) ==
         picked_folders.folders.end())
@@ -495,14 +522,21 @@ void user_picked_to_read(const fs::path& p) {
     const auto rel = below_root(p);
     if (!rel || *rel == ".") return;
     const int rootfd = checked_root();
-    if (rootfd < 0 || leads_below(rootfd, std::vector<fs::path>(rel->begin(), rel->end()))) return;
+    if (rootfd < 0) return;
+    // Read by its path only when its way leads out of the held folder.
+    const UniqueFd below(walk_beneath(held_base(rootfd), *rel, O_PATH, 0, nullptr));
+    if (below || errno != EXDEV) return;
     if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
     if (std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) ==
         picked_folders.files.end())
         picked_folders.files.push_back(*rel);
 }
 
-int root_open(const fs::path& p, int flags, mode_t mode) {
+namespace {
+
+// Opens `p` as root_open does; a path outside the held folder is opened by its path, or with
+// `own_folder` beneath the folder it lies in, opened by its path, by the same rule.
+int open_path(const fs::path& p, int flags, mode_t mode, bool own_folder) {
     if (const auto rel = below_root(p)) {
         const int rootfd = checked_root_or_raise();
         // A file the user picked to read is read by its path, wherever its link leads.
@@ -511,14 +545,23 @@ int root_open(const fs::path& p, int flags, mode_t mode) {
                 picked_folders.files.end())
             return ::open(p.c_str(), flags | O_CLOEXEC, mode);
         if (Root_Open_Hook) Root_Open_Hook(p);
-        return open_beneath(rootfd, *rel, flags, mode);
+        return open_beneath(held_base(rootfd), *rel, flags, mode);
     }
-    return ::open(p.c_str(), flags | O_CLOEXEC, mode);
+    if (!own_folder) return ::open(p.c_str(), flags | O_CLOEXEC, mode);
+    const auto own = open_own_folder(folder_of(p));
+    if (!own) return -1;
+    return open_beneath(own->base(), p.filename(), flags, mode);
 }
 
-int open_regular(const fs::path& p, int flags, mode_t mode) {
+} // namespace
+
+int root_open(const fs::path& p, int flags, mode_t mode) {
+    return open_path(p, flags, mode, false);
+}
+
+int open_regular(const fs::path& p, int flags, mode_t mode, Beneath beneath) {
     const auto refuse = [&]() { raise(75, std::string(error_text(75)) + ": " + p.string()); };
-    const int fd = root_open(p, flags | O_NONBLOCK | O_NOCTTY, mode);
+    const int fd = open_path(p, flags | O_NONBLOCK | O_NOCTTY, mode, beneath == Beneath::OwnFolder);
     if (fd < 0) {
         if (errno == EXDEV) throw Refusal(75, link_out_text(p));
         if (errno == ENXIO || errno == EISDIR) refuse();
@@ -536,23 +579,65 @@ int open_regular(const fs::path& p, int flags, mode_t mode) {
     return fd;
 }
 
+std::optional<fs::path> link_destination(const fs::path& p) {
+    fs::path where;
+    if (const auto rel = below_root(p); rel && *rel != ".") {
+        const int rootfd = checked_root_or_raise();
+        const UniqueFd to(walk_beneath(held_base(rootfd), *rel, O_PATH, 0, &where));
+        if (!to) return std::nullopt;
+        return root().path / where;
+    }
+    const auto own = open_own_folder(folder_of(p));
+    if (!own || p.filename().empty()) return std::nullopt;
+    const UniqueFd to(walk_beneath(own->base(), p.filename(), O_PATH, 0, &where));
+    if (!to) return std::nullopt;
+    return p.parent_path() / where;
+}
+
+FolderEntry root_entry(const fs::path& p) {
+    FolderEntry e;
+    e.folder.reset(open_parent(p, e.name, true));
+    return e;
+}
+
+int root_lstat(const fs::path& p, struct stat& st) {
+    const auto rel = below_root(p);
+    if (!rel) return ::lstat(p.c_str(), &st);
+    if (*rel != "." && !rel->has_parent_path()) {
+        // A name in the held folder itself: looked at through the held descriptor.
+        const int rootfd = checked_root_or_raise();
+        if (Root_Open_Hook) Root_Open_Hook(p);
+        return ::fstatat(rootfd, rel->c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    }
+    const FolderEntry e = root_entry(p);
+    if (!e.folder) return -1;
+    return ::fstatat(e.folder.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+}
+
+int root_access(const fs::path& p, int how) {
+    if (!below_root(p)) return ::access(p.c_str(), how);
+    const FolderEntry e = root_entry(p);
+    if (!e.folder) return -1;
+    return ::faccessat(e.folder.get(), e.name.c_str(), how, 0);
+}
+
 namespace {
 
 // `act` on the parents of `from` and `to`, each opened as open_parent opens it, and their last names.
 template <class Act> int at_two_names(const fs::path& from, const fs::path& to, Act act) {
     std::string from_name, to_name;
-    const Fd a(open_parent(from, from_name, false));
-    if (a.fd < 0) return -1;
-    const Fd b(open_parent(to, to_name, false));
-    if (b.fd < 0) return -1;
-    return act(a.fd, from_name.c_str(), b.fd, to_name.c_str());
+    const UniqueFd a(open_parent(from, from_name, false));
+    if (!a) return -1;
+    const UniqueFd b(open_parent(to, to_name, false));
+    if (!b) return -1;
+    return act(a.get(), from_name.c_str(), b.get(), to_name.c_str());
 }
 
 int unlink_at_parent(const fs::path& p, int flags) {
     std::string name;
-    const Fd dir(open_parent(p, name, false));
-    if (dir.fd < 0) return -1;
-    return ::unlinkat(dir.fd, name.c_str(), flags);
+    const UniqueFd dir(open_parent(p, name, false));
+    if (!dir) return -1;
+    return ::unlinkat(dir.get(), name.c_str(), flags);
 }
 
 } // namespace
@@ -572,9 +657,9 @@ int root_unlink(const fs::path& p) {
 
 int root_remove(const fs::path& p) {
     std::string name;
-    const Fd dir(open_parent(p, name, true));
-    if (dir.fd < 0) return -1;
-    return ::unlinkat(dir.fd, name.c_str(), 0);
+    const UniqueFd dir(open_parent(p, name, true));
+    if (!dir) return -1;
+    return ::unlinkat(dir.get(), name.c_str(), 0);
 }
 
 int root_rmdir(const fs::path& p) {
@@ -583,9 +668,9 @@ int root_rmdir(const fs::path& p) {
 
 int root_mkdir(const fs::path& p, mode_t mode) {
     std::string name;
-    const Fd dir(open_parent(p, name, true));
-    if (dir.fd < 0) return -1;
-    return ::mkdirat(dir.fd, name.c_str(), mode);
+    const UniqueFd dir(open_parent(p, name, true));
+    if (!dir) return -1;
+    return ::mkdirat(dir.get(), name.c_str(), mode);
 }
 
 bool root_remove_all(const fs::path& p) noexcept {
@@ -596,9 +681,9 @@ bool root_remove_all(const fs::path& p) noexcept {
     } catch (...) {
         return false;
     }
-    const Fd dir(fd);
-    if (dir.fd < 0) return false;
-    return remove_tree_at(dir.fd, name.c_str());
+    const UniqueFd dir(fd);
+    if (!dir) return false;
+    return remove_tree_at(dir.get(), name.c_str());
 }
 
 void check_root(const fs::path& p) {
@@ -607,7 +692,7 @@ void check_root(const fs::path& p) {
 
 int root_open_folder(const fs::path& folder) {
     if (const auto rel = below_root(folder))
-        return open_beneath(checked_root_or_raise(), *rel, O_PATH | O_DIRECTORY, 0);
+        return open_beneath(held_base(checked_root_or_raise()), *rel, O_PATH | O_DIRECTORY, 0);
     return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 

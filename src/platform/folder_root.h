@@ -2,16 +2,23 @@
 // A folder held as a root: the folder a model was opened from (someone else's, perhaps on a shared
 // drive) is opened (O_PATH) and that descriptor is held until another folder takes its place, which
 // also keeps its inode number where the file system makes numbers up (FAT, exFAT, FUSE, some
-// network shares); a drive holding it cannot be unmounted meanwhile. Every open below its path, for
-// reading as for writing, first opens the folder by its path and checks that it is the held one,
-// then resolves beneath the held descriptor, so neither a link on the way nor the folder itself
+// network shares); a drive holding it cannot be unmounted meanwhile. The held folder is one value:
+// its descriptor and its path as spelled. Every open below its path, for reading as for writing,
+// resolves beneath the held descriptor, after a check that the path still leads to the held folder
+// (made once per command, by its first open), so neither a link on the way nor the folder itself
 // swapped for a link takes a read or a write elsewhere.
+//
+// One rule resolves a path beneath a folder, for every open, the link check of a written name, a
+// copy's source and the parents of renames, links and removals: a walk one part at a time with
+// O_NOFOLLOW, links read through the folder that holds them; openat2 with RESOLVE_BENEATH is its
+// fast path, and what openat2 refuses as leaving the folder (EXDEV) is handed to the walk. A link
+// whose way leaves the folder leads out, whatever it comes back to; an absolute link leads into it
+// when its text starts with the folder's own spelling, the rest walked as the system walks it.
+// Where the system refuses openat2 (ENOSYS, EPERM under a container's filter), the walk does it all.
 //
 // Each call below acts on a path; what lies outside the held folder (a folder the user picks) and
 // the program folder and the per-user settings and data folders, also where they lie below the
-// held folder (a model kept in the home folder), are acted on by their paths as before. Where the
-// system refuses openat2 (ENOSYS, EPERM under a container's filter), the path is walked beneath the
-// held descriptor one part at a time with the same rule.
+// held folder (a model kept in the home folder), are acted on by their paths as before.
 //
 // A path the user picks lies below the held folder only when the folder it leads to, every link
 // on the way resolved, is the held folder or below it (user_picked): a folder the user picks that
@@ -22,9 +29,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
+
+#include "platform/command_scope.h"
+#include "platform/unique_fd.h"
 
 namespace qx {
 
@@ -80,9 +92,11 @@ inline std::function<void(const fs::path&)> Root_Open_Hook;
 // Test switch: paths below the held folder are walked one part at a time, as where the system
 // refuses openat2.
 inline bool Root_Walk_Only = false;
+// Test counter: the walks made (each resolution that went part by part).
+inline std::uint64_t Root_Walk_Count = 0;
 
 // Opens `p` as open(2) does and returns the descriptor, or -1 with errno. An open of a path below
-// the held folder (reading or writing) first opens the folder by its path, checks it (raising 75
+// the held folder (reading or writing) first checks the folder (once per command: raising 75
 // "The folder <path> is no longer the folder this model was opened from; nothing was written. Open
 // the model again." when its path leads elsewhere) and resolves `p` beneath the held descriptor: a
 // link whose destination leaves the folder, on any part of the way, fails with EXDEV; an absolute
@@ -93,8 +107,31 @@ int root_open(const fs::path& p, int flags, mode_t mode = 0);
 // (as root_open does) with O_NONBLOCK | O_NOCTTY added, a FIFO, device or folder is refused with
 // run-time error 75 naming `p`; then O_NONBLOCK is cleared. A link out of the held folder met on
 // the way is refused with 75 and link_out_text(p) (a Refusal). -1 with errno when the open fails.
-// open_regular(p, O_RDONLY) is how a file of the model folder is opened to be read or copied.
-int open_regular(const fs::path& p, int flags, mode_t mode = 0);
+// open_regular(p, O_RDONLY) is how a file of the model folder is opened to be read. With
+// Beneath::OwnFolder a path outside the held folder is opened beneath the folder it lies in
+// (opened by its path) by the same rule, as a copy opens its source.
+enum class Beneath { HeldFolder, OwnFolder };
+int open_regular(const fs::path& p, int flags, mode_t mode = 0, Beneath beneath = Beneath::HeldFolder);
+
+// Where a write of the symbolic link `p` goes when its way stays in the folder that decides (the
+// held folder below it, else the link's own folder) and its destination is there: the destination,
+// spelled below that folder (the held folder's path as given), every link resolved. Nothing when
+// the way leads out, the destination is missing or the link is in a circle. Below the held folder
+// the link is read through its parent opened beneath it, after the folder's check (raising its
+// refusal).
+std::optional<fs::path> link_destination(const fs::path& p);
+
+// The folder `p` lies in, opened (O_PATH) as the parents of renames and removals are (beneath the
+// held folder after its check, raising its refusal), and the last name of `p`; an invalid folder
+// (errno set) when it cannot be opened.
+struct FolderEntry {
+    UniqueFd folder;
+    std::string name;
+};
+FolderEntry root_entry(const fs::path& p);
+// lstat(2) and access(2) of `p` through root_entry's folder below the held folder. 0, or -1 with errno.
+int root_lstat(const fs::path& p, struct stat& st);
+int root_access(const fs::path& p, int how);
 
 // rename(2), link(2), unlink(2), rmdir(2) and mkdir(2) of paths: each parent below the held folder
 // is opened beneath it (checked as root_open checks it, failing with EXDEV when its path leads

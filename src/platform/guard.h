@@ -1,8 +1,10 @@
 #pragma once
 // Every entry from the window system into our code (slot, event handler, timer tick) runs through
 // guard_event: EndProgram ends the process at once, without saving; any other escaped error is
-// shown as "Run-time error N: text" and the program keeps running. No exception reaches Qt.
+// shown as "Run-time error N: text" and the program keeps running. No exception reaches Qt. Each
+// entry is a command of its own (command_scope.h).
 
+#include "platform/command_scope.h"
 #include "platform/runtime_error.h"
 
 #include <exception>
@@ -20,6 +22,7 @@ void set_end_program_handler(std::function<void()> handler);
 template <class F> void guard_event(F&& f) noexcept {
     try {
         try {
+            const CommandScope command;
             f();
         } catch (const EndProgram&) {
             end_program();

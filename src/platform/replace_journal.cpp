@@ -196,7 +196,7 @@ struct Found_File {
 
 Found_File found_file(const fs::path& p) {
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) return {};
+    if (root_lstat(p, st) != 0) return {};
     return {static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
 }
 
@@ -243,20 +243,17 @@ PutBack put_back(const JournalEntry& e) {
 ReplaceJournal::ReplaceJournal(const fs::path& model, const std::string& id,
                                const std::vector<JournalEntry>& entries)
     : path_(work_path(model, WorkKind::Journal, id)) {
-    fd_ = write_locked(model, path_, journal_bytes(model.filename().string(), id, entries, folder_of(path_)),
-                       true);
-    if (fd_ < 0) raise(75, std::string(error_text(75)) + ": " + path_.string());
+    fd_.reset(write_locked(model, path_,
+                           journal_bytes(model.filename().string(), id, entries, folder_of(path_)), true));
+    if (!fd_) raise(75, std::string(error_text(75)) + ": " + path_.string());
 }
 
-ReplaceJournal::~ReplaceJournal() {
-    if (fd_ >= 0) ::close(fd_);
-}
+ReplaceJournal::~ReplaceJournal() = default;
 
 bool ReplaceJournal::remove() {
     if (announce_step(ChangeStep::Remove) || root_unlink(path_) != 0) return false;
     flush_folder(folder_of(path_));
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     return true;
 }
 
@@ -368,35 +365,37 @@ JournalLock lock_of(int fd) {
 } // namespace
 
 JournalLock test_journal_lock(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT ? JournalLock::Gone : JournalLock::Untestable;
-    const JournalLock lock = lock_of(fd);
-    ::close(fd);
-    return lock;
+    UniqueFd fd;
+    try {
+        fd.reset(root_open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    } catch (const Refusal&) {
+        return JournalLock::Untestable; // its folder is no longer the one held
+    }
+    if (!fd) return errno == ENOENT ? JournalLock::Gone : JournalLock::Untestable;
+    return lock_of(fd.get());
 }
 
 FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     bool writable = false;
     try {
-        fd_ = root_open(path, O_RDWR | kFlags);
-        writable = fd_ >= 0;
+        fd_.reset(root_open(path, O_RDWR | kFlags));
+        writable = fd_.valid();
         // Another user's journal, or one on a file system mounted read-only, is read but not acted on.
-        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            fd_ = root_open(path, O_RDONLY | kFlags);
+        if (!fd_ && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd_.reset(root_open(path, O_RDONLY | kFlags));
     } catch (const Refusal&) {
         return; // its folder is no longer the one held: not acted on, named as left
     }
-    if (fd_ < 0) {
+    if (!fd_) {
         if (errno == ENOENT) state_ = State::Vanished;
         return;
     }
     struct stat opened {
     }, named{};
-    if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
     const auto names_it = [&] {
-        return ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-               named.st_ino == opened.st_ino;
+        return root_lstat(path, named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
     };
     // Only the user's own journal is acted on: a file of one name, of this user, that no one else may
     // write. Any other is read to be named, its lock tested on this very file.
@@ -407,7 +406,7 @@ FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
             state_ = State::Moved;
             return;
         }
-        const JournalLock lock = lock_of(fd_);
+        const JournalLock lock = lock_of(fd_.get());
         if (lock == JournalLock::Held) {
             state_ = State::Held;
             return;
@@ -417,7 +416,7 @@ FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
         return;
     }
     if (Journal_Opened_Hook) Journal_Opened_Hook(path);
-    const Lock lock = lock_file(fd_);
+    const Lock lock = lock_file(fd_.get());
     if (lock == Lock::Held) {
         state_ = State::Held;
         return;
@@ -427,18 +426,15 @@ FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     state_ = !names_it() ? State::Moved : lock == Lock::Taken ? State::Locked : State::Unlockable;
 }
 
-FoundJournal::~FoundJournal() {
-    if (new_fd_ >= 0) ::close(new_fd_);
-    if (fd_ >= 0) ::close(fd_);
-}
+FoundJournal::~FoundJournal() = default;
 
 std::optional<std::string> FoundJournal::bytes() const {
-    if (fd_ < 0 || state_ == State::Unopened || state_ == State::Moved || state_ == State::Vanished)
+    if (!fd_ || state_ == State::Unopened || state_ == State::Moved || state_ == State::Vanished)
         return std::nullopt;
     std::string out;
     char buffer[65536];
     for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+        const ssize_t n = ::pread(fd_.get(), buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) return out;
@@ -463,8 +459,7 @@ bool FoundJournal::rewrite(const JournalContents& c) {
         return false; // its folder is no longer the one held
     }
     if (fd < 0) return false;
-    if (new_fd_ >= 0) ::close(new_fd_);
-    new_fd_ = fd;
+    new_fd_.reset(fd);
     return true;
 }
 

@@ -10,6 +10,8 @@
 // from before the journal has its name until after it is removed, so that a journal whose lock is
 // held belongs to a change under way, whatever process ids a restart of the machine hands out.
 
+#include "platform/unique_fd.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -109,7 +111,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 // What a journal file holds. `readable` is false for a journal that is not whole or not of this
@@ -172,7 +174,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    int fd_ = -1, new_fd_ = -1;
+    UniqueFd fd_, new_fd_;
     State state_ = State::Unopened;
     bool lock_tested_ = false, own_ = false;
 };

@@ -1,6 +1,7 @@
 // Every way the program writes a file, against the links a model folder from someone else may hold:
-// a symbolic link into the folder is written where it leads and stays a link; any other symbolic
-// link is never followed for a write and nothing it leads to goes into one (a whole-file write or an
+// a symbolic link whose way stays in the folder is written where it leads and stays a link; any
+// other symbolic link (one whose way leaves the folder, whatever it comes back to) is never
+// followed for a write and nothing it leads to goes into one (a whole-file write or an
 // append replaces it with a regular file holding only what is written, an update in place is
 // refused naming it); a file with a second name outside is copied before it is changed in place.
 // Nothing outside the folder is written, created or cut. With the model folder held as a root,
@@ -118,16 +119,20 @@ struct PlantedFolder {
     fs::path model = root / "model", outside = root / "outside";
     struct Link {
         const char* name;
-        fs::path holds;     // what a symbolic link holds; empty for the hard link
-        const char* inside; // the file below the folder it leads to; nullptr: leads out or nowhere
+        fs::path holds;         // what a symbolic link holds; empty for the hard link
+        const char* inside;     // the file below the folder it leads to; nullptr: leads out or nowhere
+        bool held_only = false; // inside only when the model folder is held (else its own folder decides)
     };
     const std::vector<Link> links = {
         {"in.dat", "sub/data.dat", "sub/data.dat"},
         {"in_abs.dat", model / "sub" / "data.dat", "sub/data.dat"},
-        {"in_by_parent.dat", "../model/sub/data.dat", "sub/data.dat"},
         {"in_chain.dat", "in.dat", "sub/data.dat"},
-        {"out_and_back.dat", "../outside/back.dat", "sub/data.dat"}, // resolved fully, it is inside
-        {"out.dat", "../outside/data.dat", nullptr},                 // read into a write before
+        {"sub/abs_up.dat", model / "top.dat", "top.dat", true}, // absolute, from a subfolder
+        {"sub/abs_dot_dot.dat", model / "sub" / ".." / "top.dat", "top.dat", true},
+        {"in_by_parent.dat", "../model/sub/data.dat", nullptr}, // its way leaves the folder
+        {"out_and_back.dat", "../outside/back.dat", nullptr},   // leaves, and comes back
+        {"abs_out_and_back.dat", model / "way" / ".." / "model" / "top.dat", nullptr},
+        {"out.dat", "../outside/data.dat", nullptr}, // read into a write before
         {"out_abs.dat", outside / "data.dat", nullptr},
         {"dangling.dat", "../outside/created.dat", nullptr},
         {"dangling_folder.dat", "../missing/created.dat", nullptr},
@@ -143,6 +148,7 @@ struct PlantedFolder {
         fs::create_directories(model / "sub");
         fs::create_directories(outside);
         write_bytes(model / "sub" / "data.dat", "inside data");
+        write_bytes(model / "top.dat", "top data");
         write_bytes(outside / "data.dat", std::string(kSecret) + " data");
         write_bytes(outside / "shared.dat", "shared data");
         fs::create_symlink("../model/sub/data.dat", outside / "back.dat");
@@ -176,7 +182,7 @@ std::string resolve_name(const testing::TestParamInfo<Resolve>& i) {
 // A folder held as the root of the opens below it while this lives (walked part by part when
 // `walk`), as it is while a model is open.
 struct HeldFolder {
-    explicit HeldFolder(const fs::path& folder, bool walk = false) {
+    explicit HeldFolder(const fs::path& folder, bool walk = false) : walk_(walk), walks_(Root_Walk_Count) {
         Root_Walk_Only = walk;
         hold_root(folder);
     }
@@ -187,6 +193,12 @@ struct HeldFolder {
     }
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
+    // Whether a walked folder was walked (so that the walked rows test the walk).
+    bool walked_as_asked() const { return !walk_ || Root_Walk_Count > walks_; }
+
+private:
+    bool walk_;
+    std::uint64_t walks_;
 };
 
 // Holds `folder` (or none) as the case's way of resolving says.
@@ -203,6 +215,10 @@ TEST_P(LinkTable, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
     PlantedFolder f;
     for (const Writer& w : kWriters) {
         for (const auto& l : f.links) {
+            // A grouped replace writes only files in its model's own folder.
+            if (std::string_view(w.name) == "replace_files_together" &&
+                std::string_view(l.name).starts_with("sub/"))
+                continue;
             f.plant();
             std::optional<HeldFolder> held;
             hold_for(held, GetParam(), f.model);
@@ -210,7 +226,7 @@ TEST_P(LinkTable, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
             Tree expected = tree_bytes(f.model);
             const fs::path link = f.model / l.name;
             const std::string what = std::string(w.name) + " " + l.name;
-            if (l.inside) {
+            if (l.inside && (held || !l.held_only)) {
                 expected[l.inside] = w.expected(expected[l.inside]);
                 w.write(link);
             } else if (w.use == Use::Update) {
@@ -233,6 +249,7 @@ TEST_P(LinkTable, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
             EXPECT_EQ(tree_bytes(f.model), expected) << what; // links kept, nothing left
             EXPECT_EQ(f.leaked(), std::vector<std::string>{}) << what;
             EXPECT_EQ(fs::hard_link_count(f.outside / "shared.dat"), l.holds.empty() ? 1u : 2u) << what;
+            if (held) EXPECT_TRUE(held->walked_as_asked()) << what;
         }
     }
 }
@@ -245,17 +262,20 @@ const struct Copier {
 } kCopiers[] = {{"copy_replace", core::dataset::copy_replace}, {"copy_to_new_file", copy_to_new_file}};
 
 // A copy is made from a link into the folder and refused from any other, before the copy exists.
-TEST(LinkWrites, ACopyFromALinkThatLeadsOutIsRefused) {
+// A new copy is never made through a link planted at its name.
+TEST_P(LinkTable, ACopyFromALinkThatLeadsOutIsRefused) {
     PlantedFolder f;
     for (const Copier& c : kCopiers) {
         for (const auto& l : f.links) {
             f.plant();
+            std::optional<HeldFolder> held;
+            hold_for(held, GetParam(), f.model);
             const Tree outside_before = tree_bytes(f.outside);
             Tree expected = tree_bytes(f.model);
             const fs::path link = f.model / l.name;
             const fs::path copy = f.model / "copy.T10";
             const std::string what = std::string(c.name) + " " + l.name;
-            if (l.inside) {
+            if (l.inside && (held || !l.held_only)) {
                 c.copy(link, copy);
                 expected["copy.T10"] = expected[l.inside];
             } else {
@@ -270,7 +290,22 @@ TEST(LinkWrites, ACopyFromALinkThatLeadsOutIsRefused) {
             EXPECT_EQ(tree_bytes(f.outside), outside_before) << what;
             EXPECT_EQ(tree_bytes(f.model), expected) << what;
             EXPECT_EQ(f.leaked(), std::vector<std::string>{}) << what;
+            if (held) EXPECT_TRUE(held->walked_as_asked()) << what;
         }
+    }
+    // A symbolic link planted at a new copy's name, dangling out or into the folder, takes nothing.
+    for (const fs::path& holds : {fs::path("../outside/created.T10"), fs::path("sub/created.T10")}) {
+        f.plant();
+        std::optional<HeldFolder> held;
+        hold_for(held, GetParam(), f.model);
+        fs::create_symlink(holds, f.model / "planted.T10");
+        const Tree outside_before = tree_bytes(f.outside), model_before = tree_bytes(f.model);
+        EXPECT_EQ(
+            test::error_of([&] { copy_to_new_file(f.model / "sub" / "data.dat", f.model / "planted.T10"); }),
+            75)
+            << holds;
+        EXPECT_EQ(tree_bytes(f.outside), outside_before) << holds;
+        EXPECT_EQ(tree_bytes(f.model), model_before) << holds;
     }
 }
 
@@ -310,14 +345,52 @@ template <class F> std::string error_text_of(F&& f) {
     return {};
 }
 
-// Each writer, with the model folder `w` held as it is when a model is open: the folder swapped for
-// a link to another folder after it was opened; a subfolder on the way of a link into the folder
-// swapped for a link out just before the open; an absolute link into the folder on the way; a link
-// out on the way.
+// The model folder held as it is when a model is open, with openat2 or walked.
 struct HeldTable : testing::TestWithParam<Resolve> {};
 INSTANTIATE_TEST_SUITE_P(LinkWrites, HeldTable, testing::Values(Resolve::Held, Resolve::Walked),
                          resolve_name);
 
+// A copy into a new file that fails leaves nothing of it: removed through the folder it was made
+// in, also when the model folder was swapped for a link to another meanwhile.
+TEST_P(HeldTable, AFailedCopyLeavesNothingOfItsDestination) {
+    PlantedFolder f;
+    const fs::path moved = f.root / "model.moved", other = f.root / "other";
+    for (const bool swap : {false, true}) {
+        f.plant();
+        fs::remove_all(moved);
+        fs::remove_all(other);
+        fs::create_directories(other);
+        write_bytes(other / "data.dat", "the user's own data");
+        const HeldFolder held(f.model, GetParam() == Resolve::Walked);
+        const Tree model_before = tree_bytes(f.model);
+        static std::function<void()> at_write;
+        at_write = [&] {
+            if (!swap) return;
+            fs::rename(f.model, moved);
+            fs::create_symlink("other", f.model);
+        };
+        Whole_File_Write_Hook = [](const fs::path&) {
+            at_write();
+            return EIO;
+        };
+        const int number =
+            test::error_of([&] { copy_to_new_file(f.model / "sub" / "data.dat", f.model / "copy.T10"); });
+        Whole_File_Write_Hook = nullptr;
+        EXPECT_NE(number, 0) << swap;
+        EXPECT_EQ(tree_bytes(swap ? moved : f.model), model_before) << swap; // no copy.T10
+        EXPECT_EQ(tree_bytes(other), (Tree{{"data.dat", "the user's own data"}})) << swap;
+        EXPECT_TRUE(held.walked_as_asked()) << swap;
+        if (swap) {
+            fs::remove(f.model);
+            fs::rename(moved, f.model);
+        }
+    }
+}
+
+// Each writer, with the model folder `w` held as it is when a model is open: the folder swapped for
+// a link to another folder after it was opened; a subfolder on the way of a link into the folder
+// swapped for a link out just before the open; an absolute link into the folder on the way; a link
+// out on the way.
 TEST_P(HeldTable, AHeldModelFolderTakesNoWriteElsewhere) {
     const bool walk = GetParam() == Resolve::Walked;
     TempDir root;
@@ -378,6 +451,7 @@ TEST_P(HeldTable, AHeldModelFolderTakesNoWriteElsewhere) {
             w.write(model / "abs_way" / "data.dat");
             EXPECT_EQ(tree_bytes(model), expected) << w.name; // the link stays, nothing left
             EXPECT_EQ(tree_bytes(outside), outside_before) << w.name;
+            EXPECT_TRUE(held.walked_as_asked()) << w.name;
         }
         {
             plant();
@@ -443,13 +517,12 @@ TEST(LinkWrites, ACopyTakesNoByteOfWhatIsSwappedInBeforeItsOpen) {
              fs::create_symlink("../outside/data.dat", model / "data.dat");
          },
          link_out_text(model / "data.dat")},
-        {"a folder on the way of a link into the folder swapped for a link out", "in.dat", "sub/data.dat",
+        {"a folder on the way of a link into the folder swapped for a link out", "in.dat", "in.dat",
          [&] {
              fs::rename(model / "sub", model / "sub.old");
              fs::create_symlink("../outside/dir", model / "sub");
          },
-         link_out_text(model / "sub" /
-                       "data.dat")}, // the open beneath the folder names where it met the link
+         link_out_text(model / "in.dat")}, // one open beneath the folder: the copy's source is named
         {"the model folder swapped for a link to another", "data.dat", "data.dat",
          [&] {
              fs::rename(model, moved);
@@ -537,13 +610,13 @@ TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
     };
     PlantedFolder f;
     for (const auto& r : readers) {
+        const std::uint64_t walks = Root_Walk_Count;
         for (const auto& l : f.links) {
             f.plant();
             const HeldFolder held(f.model, GetParam() == Resolve::Walked);
             const fs::path link = f.model / l.name;
             const std::string what = std::string(r.name) + " " + l.name;
             const std::string_view name = l.name;
-            const bool comes_back = name == "in_by_parent.dat" || name == "out_and_back.dat";
             std::string got;
             int number = 0;
             std::string text;
@@ -557,7 +630,7 @@ TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
                 EXPECT_EQ(got.find("data"), std::string::npos) << what; // nothing read (missing, or refused)
             } else if (std::string_view(r.name) == "profile reader" && name.starts_with("dangling")) {
                 EXPECT_EQ(got, "none") << what; // a missing file is an empty one
-            } else if (l.inside && !comes_back) {
+            } else if (l.inside) {
                 EXPECT_EQ(number, 0) << what << ": " << text;
                 EXPECT_EQ(got, r.read(f.model / l.inside)) << what;
             } else {
@@ -566,6 +639,7 @@ TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
                 EXPECT_EQ(text, link_out_text(link)) << what;
             }
         }
+        if (GetParam() == Resolve::Walked) EXPECT_GT(Root_Walk_Count, walks) << r.name;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/folder_root.h"
 #include "platform/process.h"
 #include "platform/qt/modal.h"
+#include "platform/settings_store.h"
 #include "results/binary_conversion.h"
 #include "structure/qt/observation_list.h"
 #include "structure/qt/trace_dialogs.h"
@@ -92,6 +93,23 @@ struct PlantedLinks : test::ModelFolderTest {
     void replaced(const fs::path& folder, const std::vector<std::string>& links) {
         for (const std::string& l : links)
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / l))) << folder << " " << l;
+    }
+
+    // The model's output names in `folder` made links to files of its own tree (victim/model/...),
+    // as a shared folder may hold them.
+    void link_output_names_inward(const fs::path& folder) {
+        fs::create_directories(folder / "victim" / "model");
+        for (const auto& [name, target] :
+             std::vector<std::pair<std::string, std::string>>{{"demo.pdf", "p.dat"},
+                                                              {"error.log", "r.dat"},
+                                                              {"demo.TRS", "b.dat"},
+                                                              {"demo.hea", "h.dat"},
+                                                              {"demo.izv", "i.dat"},
+                                                              {"demo.nml", "n.dat"}}) {
+            write_bytes(folder / "victim" / "model" / target, "victim " + target);
+            fs::remove(folder / name);
+            fs::create_symlink(fs::path("victim") / "model" / target, folder / name);
+        }
     }
 
     const struct Kind {
@@ -376,8 +394,9 @@ TEST_F(PlantedLinks, SaveAsOntoAFolderWithLinksWritesNothingOutside) {
 }
 
 // After Open Model, the model's folder swapped for a link to another folder (the user's own model
-// there): every command that writes, removes a file of the model, looks one up to show it or
-// starts a program in the folder refuses, saying so, and changes nothing in either folder.
+// there, with links inside itself at the names the commands write): every command that writes,
+// removes a file of the model, looks one up to show it or starts a program in the folder refuses,
+// saying so, and changes nothing in either folder (nor logs its refusal there).
 TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
     set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
     const std::string refusal = "is no longer the folder this model was opened from; nothing was written.";
@@ -390,15 +409,45 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         err.step(f);
     };
     const fs::path target = models / "target";
+    const auto open_heads_editor = [&] {
+        mainwin::editor_stand_ins() = {};
+        w().item("Parameters_Starting_heads")->trigger();
+        ASSERT_EQ(state().Editor_State, 1);
+    };
+    const auto leave_editor_by_no = [&] {
+        ui_.answer(MsgAnswer::No);
+        w().item("File_Leave_Editor")->trigger();
+    };
     const struct Command {
         const char* name;
         std::function<void()> run;
         std::function<void()> before = nullptr; // before the folder is swapped
+        std::function<void()> after = nullptr;  // once the folder is back
         std::string said = {};                  // what the refusal says, when not `refusal`
         // The folder swapped while Open Model reads the model file, at its last read before the
         // model is open, in place of after the opening.
         bool at_read = false;
     } commands[] = {
+        {"Print Plot",
+         [&] {
+             set_modal_handler([](QDialog& d) {
+                 d.findChild<QPushButton*>("Command1_0")->click();
+                 return d.result();
+             });
+             w().item("file_print_plot")->trigger(); // as chosen from the menu
+             set_modal_handler(nullptr);
+         },
+         open_heads_editor, leave_editor_by_no}, // the plot of the heads being edited
+        {"the trace table's OK in the heads editor",
+         [&] {
+             set_modal_handler([](QDialog& d) {
+                 if (auto* ok = d.findChild<QPushButton*>("OK")) ok->click();
+                 return d.result();
+             });
+             w().item("value_trace")->trigger(); // as chosen from the menu
+             set_modal_handler(nullptr);
+         },
+         open_heads_editor, leave_editor_by_no},
         {"Results Extractor's flag file, OK",
          [&] {
              ui_.answer(MsgAnswer::OK);
@@ -411,7 +460,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              results::Delete_Binary_Store(state().Model_File);
              EXPECT_EQ(ui_.messages().size(), 1u);
          }},
-        {"Restore_T_File", [&] { trapped([] { core::Restore_T_File(1401); }); }, nullptr,
+        {"Restore_T_File", [&] { trapped([] { core::Restore_T_File(1401); }); }, nullptr, nullptr,
          // the backup waits in the folder the model was opened from
          "is no longer the folder this model was opened from; its earlier values stay in demo.T1401 in the "
          "folder as it was when the editor opened."},
@@ -458,7 +507,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              trapped([] { append_to_file(fs::path(state().Model_Directory) / "error.log", "a line\r\n"); });
              trapped([] { core::Write_Model_File(); });
          },
-         nullptr, {}, true},
+         nullptr, nullptr, {}, true},
         {"Starting Heads opened before, Leave Editor > No" /* last: the editor stays open */,
          [&] {
              ui_.answer(MsgAnswer::No);
@@ -479,6 +528,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
             for (const char* name :
                  {"flagfile", "demo.rvb", "dhinput.out", "demo.T1401", "demo.{d}", "demo.{Z}", "demo.{P}"})
                 write_bytes(f / name, std::string(name) + " of " + f.filename().string());
+        link_output_names_inward(other);
         const fs::path moved = folder.string() + ".moved";
         const auto swap = [&] {
             fs::rename(folder, moved);
@@ -510,18 +560,130 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
             other_before = tree_bytes(other);
         }
         const Tree moved_before = tree_bytes(moved);
+        const auto fallback_log = [] {
+            std::error_code ec;
+            return fs::exists(user_data_folder() / "error.log", ec)
+                       ? read_bytes(user_data_folder() / "error.log")
+                       : std::string();
+        };
+        const std::string fallback_before = fallback_log();
         ui_.calls.clear();
         c.run();
         EXPECT_EQ(tree_bytes(other), other_before) << c.name;
         EXPECT_EQ(tree_bytes(moved), moved_before) << c.name;
+        EXPECT_EQ(fallback_log(), fallback_before) << c.name; // a refusal is logged nowhere
         const auto shown = ui_.messages();
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& m) {
             return m.find(c.said.empty() ? refusal : c.said) != std::string::npos;
         })) << c.name;
         fs::remove(folder);
         fs::rename(moved, folder);
+        if (c.after) c.after();
     }
     set_program_starter(nullptr);
+}
+
+// The model's folder swapped for a link to another folder (with links inside itself at the names
+// the commands write) inside a command, at the link check of the name it writes: the command's
+// writes stay beneath the folder it holds, and the other folder is left as it was.
+TEST_F(PlantedLinks, AModelFolderSwappedDuringACommandTakesNoWriteElsewhere) {
+    set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
+    const struct Command {
+        const char* name;
+        const char* swapped_at; // the swap is made at the first look at the name ending so
+        std::function<void()> run;
+    } commands[] = {
+        {"Create TERVAN Inputfile", ".nml",
+         [&] {
+             ui_.answer(MsgAnswer::No);
+             w().click("mnuTervanCreate");
+         }},
+        {"Non-Linear Iteration OK", ".izv",
+         [&] {
+             set_modal_handler([](QDialog& d) {
+                 if (auto* ok = d.findChild<QPushButton*>("cmdOK")) ok->click();
+                 return d.result();
+             });
+             w().click("mnuOuterIteration");
+             set_modal_handler(nullptr);
+         }},
+    };
+    int n = 0;
+    for (const Command& c : commands) {
+        ++n;
+        const fs::path folder = demo("s" + std::to_string(n), {}, false, false);
+        const fs::path other = demo("sother" + std::to_string(n), {}, false, false);
+        link_output_names_inward(other);
+        open(folder / "demo.qx1");
+        const fs::path moved = folder.string() + ".moved";
+        const Tree other_before = tree_bytes(other);
+        bool swapped = false;
+        Root_Open_Hook = [&](const fs::path& p) {
+            if (swapped || !p.string().ends_with(c.swapped_at)) return;
+            swapped = true;
+            fs::rename(folder, moved);
+            fs::create_symlink(other.filename(), folder);
+        };
+        c.run();
+        Root_Open_Hook = nullptr;
+        EXPECT_TRUE(swapped) << c.name;
+        EXPECT_EQ(tree_bytes(other), other_before) << c.name;
+        if (swapped) {
+            fs::remove(folder);
+            fs::rename(moved, folder);
+        }
+    }
+    set_program_starter(nullptr);
+}
+
+// A link whose way leaves the model folder and comes back into it (to keep/) is never written
+// through: Leave Editor > Yes of the heads editor is refused naming it, and the trace table's OK
+// followed by Leave > No leaves keep/ as it was.
+TEST_F(PlantedLinks, ALinkThatLeavesTheFolderAndComesBackIsNeverWrittenThrough) {
+    for (const char* way : {"../w/keep/", "keep/../../w/keep/"}) {
+        fs::remove_all(models / "w");
+        const fs::path folder = demo("w", {}, false, false);
+        fs::create_directory(folder / "keep");
+        fs::rename(folder / "demo.hea", folder / "keep" / "demo.hea");
+        fs::create_symlink(std::string(way) + "demo.hea", folder / "demo.hea");
+        write_bytes(folder / "keep" / "demo.TRS", "kept trace table\r\n");
+        fs::create_symlink(std::string(way) + "demo.TRS", folder / "demo.TRS");
+        const Tree kept = tree_bytes(folder / "keep");
+        open(folder / "demo.qx1");
+        ui_.calls.clear();
+        mainwin::editor_stand_ins() = {};
+        item("Parameters_Starting_heads")->trigger();
+        if (state().Editor_State == 1) {
+            state().Layer_Data(1, 1, 1) = -5;
+            ui_.answer(MsgAnswer::Yes);
+            item("File_Leave_Editor")->trigger();
+        }
+        const auto shown = ui_.messages();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& m) {
+            return m.find(link_out_text(folder / "demo.hea")) != std::string::npos;
+        })) << way;
+        EXPECT_EQ(tree_bytes(folder / "keep"), kept) << way;
+        if (state().Editor_State == 1) {
+            ui_.answer(MsgAnswer::No);
+            item("File_Leave_Editor")->trigger();
+        }
+
+        // The trace table's OK, then Leave > No.
+        fs::remove(folder / "demo.hea");
+        fs::copy_file(folder / "keep" / "demo.hea", folder / "demo.hea");
+        mainwin::editor_stand_ins() = {};
+        item("Parameters_Starting_heads")->trigger();
+        ASSERT_EQ(state().Editor_State, 1) << way;
+        set_modal_handler([](QDialog& d) {
+            if (auto* ok = d.findChild<QPushButton*>("OK")) ok->click();
+            return d.result();
+        });
+        item("value_trace")->trigger();
+        set_modal_handler(nullptr);
+        ui_.answer(MsgAnswer::No);
+        item("File_Leave_Editor")->trigger();
+        EXPECT_EQ(tree_bytes(folder / "keep"), kept) << way;
+    }
 }
 
 // After the folder was swapped, opening the model again (as the refusal says) opens what the path

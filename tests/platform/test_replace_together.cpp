@@ -273,7 +273,6 @@ TEST(ReplaceTogether, AWriteThroughALinkIntoItsFolderChangesTheLinkedFileAndKeep
     } links[] = {
         {"abs.dat", linked},
         {"rel.dat", "shared/data.dat"}, // read from the link's folder, not the current one
-        {"parent.dat", "../model/shared/data.dat"},
         {"chain.dat", "rel.dat"},
     };
     for (const auto& l : links)
@@ -291,6 +290,15 @@ TEST(ReplaceTogether, AWriteThroughALinkIntoItsFolderChangesTheLinkedFileAndKeep
                 << w.name << " " << l.link; // links kept, nothing left
             EXPECT_EQ(fs::status(linked).permissions() & fs::perms::all, fs::perms(0640)) << w.name;
         }
+        // A link whose way leaves its folder, even to come back to the same file, is replaced.
+        write_bytes(linked, "old");
+        fs::create_symlink("../model/shared/data.dat", dir / "model" / "parent.dat");
+        const Tree before = tree_bytes(dir.path());
+        w.write(dir / "model" / "parent.dat", "new");
+        Tree expected = before;
+        expected["model/parent.dat"] = "new";
+        EXPECT_EQ(tree_bytes(dir.path()), expected) << w.name;
+        fs::remove(dir / "model" / "parent.dat");
     }
 }
 

@@ -66,6 +66,8 @@ void Write_Log_Safely(const fs::path& folder, const std::string& name, const std
     try {
         write_bytes(folder / name, bytes, recreate);
         return;
+    } catch (const Refusal&) {
+        return; // the model folder is no longer the one held: the line goes nowhere else either
     } catch (const std::exception&) {
     }
     if (folder != fallback) {

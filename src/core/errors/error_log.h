@@ -31,8 +31,9 @@ void Show_Error_Message(std::int32_t ErrNumber, const std::string& ModuleName, c
 // and the date and time in the user's short date and time format. Never raises.
 void Log_Model_Opened(const std::string& model_path);
 
-// Writes `bytes` to `name` in `folder`, appending or recreating the file, falling back to the
-// per-user data folder and then to the standard error stream.
+// Writes `bytes` to `name` in `folder`, appending or recreating the file (beneath the held model
+// folder like any write), falling back to the per-user data folder and then to the standard error
+// stream; a folder refused by its check (no longer the held one) takes the line nowhere.
 void Write_Log_Safely(const std::filesystem::path& folder, const std::string& name, const std::string& bytes,
                       bool recreate);
 
