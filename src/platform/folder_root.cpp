@@ -699,8 +699,8 @@ int root_open_folder(const fs::path& folder) {
 std::vector<std::string> held_root_names() {
     std::vector<std::string> names;
     const Root& r = root();
-    if (!r.fd || r.fd->fd < 0) return names;
-    const int fd = ::openat(r.fd->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!r.fd || !r.fd->valid()) return names;
+    const int fd = ::openat(r.fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return names;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {

@@ -5,11 +5,11 @@
 #include "core/services/hooks.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
+#include "mainwin/worksheet.h"
 #include "model_recovery_fixture.h"
 #include "platform/error_scope.h"
 #include "platform/process.h"
 #include "platform/replace_journal.h"
-#include "mainwin/worksheet.h"
 #include "platform/work_names.h"
 
 #include <QCoreApplication>
@@ -339,6 +339,8 @@ TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) 
         ASSERT_TRUE(fs::exists(folder / "demo.{Z}") && fs::exists(folder / "demo.{P}"));
         Tree left = tree_bytes(folder);
         left.erase("error.log");
+        // The killed program's lock file is left; the opening takes it over without a word.
+        ASSERT_EQ(left.erase(".demo.qx1.lock"), 1u);
 
         ui_.answers.clear();
         ui_.calls.clear();
@@ -365,6 +367,7 @@ TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) 
         if (answer == MsgAnswer::Cancel) {
             Tree now = tree_bytes(folder);
             now.erase("error.log");
+            now.erase(".demo.qx1.lock"); // now this program's
             EXPECT_EQ(now, left);
             // Asked again at the next opening.
             ui_.answers.clear();
