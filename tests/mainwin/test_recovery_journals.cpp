@@ -1087,6 +1087,11 @@ struct OtherProgram {
     pid_t pid = -1;
     int step = 0;
 
+    // A marker appears whole: the other side never reads one half written.
+    static void mark(const fs::path& p, const std::string& text) {
+        write_bytes(p.string() + ".part", text);
+        fs::rename(p.string() + ".part", p);
+    }
     static void wait_for(const fs::path& p) {
         for (int i = 0; i < 4000 && !fs::exists(p); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -1100,10 +1105,10 @@ struct OtherProgram {
             int code = 0;
             try {
                 open();
-                write_bytes(ctl / "done0", core::state().Model_File);
+                mark(ctl / "done0", core::state().Model_File);
                 wait_for(ctl / "step1");
                 if (then) then();
-                write_bytes(ctl / "done1", core::state().Model_File);
+                mark(ctl / "done1", core::state().Model_File);
                 wait_for(ctl / "step2");
                 release_model_lock(); // as at the program's end
             } catch (...) {
@@ -1116,13 +1121,13 @@ struct OtherProgram {
     std::string opened() const { return read_bytes(ctl / "done0"); }
     // Runs `then`; what it opened.
     std::string next() {
-        write_bytes(ctl / "step1", "");
+        mark(ctl / "step1", "");
         wait_for(ctl / "done1");
         return read_bytes(ctl / "done1");
     }
     bool end() {
-        write_bytes(ctl / "step1", "");
-        write_bytes(ctl / "step2", "");
+        mark(ctl / "step1", "");
+        mark(ctl / "step2", "");
         return reap();
     }
     void kill() {
