@@ -101,10 +101,18 @@ std::optional<fs::path> spelled_below_root(const fs::path& p) {
 
 // The folders (relative to the held folder, by their spelling) of paths the user picked that a
 // link on the way leads out of the held folder, while that folder is held.
+struct PickedFolder {
+    fs::path rel;                       // relative to the held folder, by its spelling
+    fs::path path;                      // the held folder's path as given, then `rel`
+    fs::path plain, canonical;          // its spellings an absolute link may name it by
+    std::shared_ptr<const UniqueFd> fd; // the folder the pick led to, held with the pick
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
 struct PickedFolders {
     std::uint64_t generation = 0;
     std::weak_ptr<const UniqueFd> held; // the held folder they were picked in
-    std::vector<fs::path> folders;
+    std::vector<PickedFolder> folders;
     std::vector<fs::path> files; // picked to be read, each a link leading out of the held folder
 };
 PickedFolders picked_folders;
@@ -119,7 +127,22 @@ bool in_picked_folder(const fs::path& rel) {
     if (!picks_current()) return false;
     const fs::path plain = rel.lexically_normal();
     return std::any_of(picked_folders.folders.begin(), picked_folders.folders.end(),
-                       [&](const fs::path& folder) { return within(plain, folder); });
+                       [&](const PickedFolder& folder) { return within(plain, folder.rel); });
+}
+
+// The picked folder `p` lies in (user_picked), and `p` relative to it; nothing when none.
+const PickedFolder* picked_folder_of(const fs::path& p, fs::path& inside) {
+    if (!picks_current()) return nullptr;
+    const auto rel = spelled_below_root(p);
+    if (!rel) return nullptr;
+    const fs::path plain = rel->lexically_normal();
+    for (const PickedFolder& f : picked_folders.folders) {
+        if (!within(plain, f.rel)) continue;
+        inside = plain.lexically_relative(f.rel);
+        if (inside.empty()) inside = ".";
+        return &f;
+    }
+    return nullptr;
 }
 
 // `p` relative to the held folder when it lies below it ("." for the folder itself): spelled
@@ -403,6 +426,28 @@ int open_beneath(const Base& b, const fs::path& rel, int flags, mode_t mode) {
     return walk_beneath(b, rel, flags, mode, nullptr);
 }
 
+// The picked folder's held descriptor, after a check that its path still leads to it (opened by
+// its path and compared by device and inode with the held one): refused with 75 otherwise
+// (`raising`; else -1 with EXDEV).
+int checked_pick(const PickedFolder& f, bool raising) {
+    if (!f.fd) { // not there at the pick: nothing is written in it
+        errno = ENOENT;
+        return -1;
+    }
+    const UniqueFd now(::open(f.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (now && ::fstat(now.get(), &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino) return f.fd->get();
+    if (raising)
+        throw Refusal(75, "The folder " + f.path.string() +
+                              " is no longer the folder that was picked; nothing was written.");
+    errno = EXDEV;
+    return -1;
+}
+
+Base picked_base(const PickedFolder& f, int fd) {
+    return {fd, &f.plain, &f.canonical, false};
+}
+
 // The folder `p` lies in, opened (O_PATH); `name` its last name. Below the held folder the parent
 // is opened beneath it after the check (`raising`: the refusal is raised, else EXDEV).
 int open_parent(const fs::path& given, std::string& name, bool raising) {
@@ -412,6 +457,16 @@ int open_parent(const fs::path& given, std::string& name, bool raising) {
     if (name.empty() || name == "." || name == "..") {
         errno = EINVAL;
         return -1;
+    }
+    fs::path inside;
+    if (const PickedFolder* pick = picked_folder_of(p, inside); pick && inside != ".") {
+        // In a folder the user picked: beneath the folder the pick led to.
+        if (Root_Open_Hook) Root_Open_Hook(p);
+        const int fd = checked_pick(*pick, raising);
+        if (fd < 0) return -1;
+        const fs::path parent = inside.parent_path();
+        return open_beneath(picked_base(*pick, fd), parent.empty() ? fs::path(".") : parent,
+                            O_PATH | O_DIRECTORY, 0);
     }
     const auto rel = below_root(p);
     if (rel && *rel != ".") {
@@ -506,15 +561,37 @@ void user_picked(const fs::path& p) {
     if (!rel) return;
     const fs::path folder = rel->parent_path();
     if (folder.empty() || folder == ".") return;
+    // A pick counts only after the held folder's own check passes.
     const int rootfd = checked_root(); // the record's own descriptor, never closed here
     if (rootfd < 0) return;
     // Below the folder unless its way leads out (a part not there yet ends the way below it).
     const UniqueFd below(walk_beneath(held_base(rootfd), folder, O_PATH | O_DIRECTORY, 0, nullptr));
     if (below || errno != EXDEV) return;
+    // The folder the picked path leads to now, held with the pick: writes go beneath it.
+    PickedFolder pick;
+    pick.rel = folder;
+    pick.path = root().path / folder;
+    auto fd = std::make_shared<const UniqueFd>(::open(pick.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // (A folder not there yet is recorded without one: what looks it up names it missing, and a
+    // write into it is refused.)
+    struct stat st {};
+    if (*fd && ::fstat(fd->get(), &st) == 0) {
+        pick.dev = st.st_dev;
+        pick.ino = st.st_ino;
+        pick.fd = std::move(fd);
+    }
+    pick.plain = plain_path(pick.path);
+    std::error_code ec;
+    pick.canonical = fs::canonical(pick.path, ec);
+    if (ec) pick.canonical.clear();
     if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
-    if (std::find(picked_folders.folders.begin(), picked_folders.folders.end(), folder) ==
-        picked_folders.folders.end())
-        picked_folders.folders.push_back(folder);
+    auto& folders = picked_folders.folders;
+    const auto same =
+        std::find_if(folders.begin(), folders.end(), [&](const PickedFolder& f) { return f.rel == folder; });
+    if (same != folders.end())
+        *same = std::move(pick); // picked again: the folder it leads to now
+    else
+        folders.push_back(std::move(pick));
 }
 
 void user_picked_to_read(const fs::path& p) {
@@ -537,6 +614,16 @@ namespace {
 // Opens `p` as root_open does; a path outside the held folder is opened by its path, or with
 // `own_folder` beneath the folder it lies in, opened by its path, by the same rule.
 int open_path(const fs::path& p, int flags, mode_t mode, bool own_folder) {
+    // A write in a folder the user picked goes beneath the folder the pick led to.
+    fs::path inside;
+    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC))) {
+        if (const PickedFolder* pick = picked_folder_of(p, inside)) {
+            if (Root_Open_Hook) Root_Open_Hook(p);
+            const int fd = checked_pick(*pick, true);
+            if (fd < 0) return -1;
+            return open_beneath(picked_base(*pick, fd), inside, flags, mode);
+        }
+    }
     if (const auto rel = below_root(p)) {
         const int rootfd = checked_root_or_raise();
         // A file the user picked to read is read by its path, wherever its link leads.

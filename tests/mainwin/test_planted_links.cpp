@@ -507,7 +507,10 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              trapped([] { append_to_file(fs::path(state().Model_Directory) / "error.log", "a line\r\n"); });
              trapped([] { core::Write_Model_File(); });
          },
-         nullptr, nullptr, {}, true},
+         nullptr,
+         nullptr,
+         {},
+         true},
         {"Starting Heads opened before, Leave Editor > No" /* last: the editor stays open */,
          [&] {
              ui_.answer(MsgAnswer::No);
@@ -942,6 +945,67 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     }
     EXPECT_EQ(read_bytes(folder / "demo.qx1"), read_bytes(scratch / "v2" / "m0.qx1"));
     mainwin::Import_Model() = nullptr;
+
+    const auto said = [&](const std::string& text) {
+        const auto m = ui_.messages();
+        return std::any_of(m.begin(), m.end(), [&](const std::string& t) { return t == text; });
+    };
+    // Through an absolute link, Save As writes where it leads.
+    fs::create_symlink(fs::absolute(scratch), folder / "abs");
+    open(folder / "demo.qx1");
+    ui_.calls.clear();
+    ui_.answer((folder / "abs" / "v2" / "absolute").string());
+    w().click("file_save_model_as");
+    EXPECT_TRUE(fs::is_regular_file(scratch / "v2" / "absolute.qx1"));
+    EXPECT_EQ(state().Model_Path_Name, (folder / "abs" / "v2" / "absolute.qx1").string());
+
+    // The link re-pointed by a second program once the pick was checked: nothing is written in
+    // the folder it leads to now.
+    const fs::path victim = models / "victim";
+    fs::create_directories(victim / "v2");
+    write_bytes(victim / "v2" / "copy.qx1", "victim's model");
+    write_bytes(victim / "v2" / "copy.hea", "victim's heads");
+    const auto victim_before = tree_bytes(victim);
+    const std::string changed =
+        "The folder " + v2.string() + " is no longer the folder that was picked; nothing was written.";
+    open(folder / "demo.qx1");
+    ui_.calls.clear();
+    bool repointed = false;
+    Root_Open_Hook = [&](const fs::path& p) {
+        if (repointed || p.string().find("/runs/") == std::string::npos) return;
+        repointed = true;
+        fs::remove(folder / "runs");
+        fs::create_symlink("../victim", folder / "runs");
+    };
+    ui_.answer((v2 / "copy").string());
+    w().click("file_save_model_as");
+    Root_Open_Hook = nullptr;
+    EXPECT_TRUE(repointed);
+    EXPECT_EQ(tree_bytes(victim), victim_before);
+    EXPECT_TRUE(said(changed)) << (ui_.messages().empty() ? "" : ui_.messages().back());
+    EXPECT_EQ(state().Model_Path_Name, (folder / "demo.qx1").string());
+    fs::remove(folder / "runs");
+    fs::create_symlink("../scratch", folder / "runs");
+
+    // A pick in runs, then the model folder swapped for a link to another folder: a later write
+    // into runs creates nothing in the other folder and is refused.
+    const fs::path other = models / "other";
+    fs::create_directories(other / "runs" / "v2");
+    open(folder / "demo.qx1");
+    ui_.answer((v2 / "picked").string());
+    w().click("file_save_model_as");
+    ASSERT_TRUE(fs::is_regular_file(scratch / "v2" / "picked.qx1"));
+    const auto other_before = tree_bytes(other);
+    fs::rename(folder, models / "picks.aside");
+    fs::create_symlink("other", folder);
+    ui_.calls.clear();
+    ui_.answer((v2 / "later.zon").string());
+    mainwin::value_zones_save_as_Click();
+    EXPECT_EQ(tree_bytes(other), other_before);
+    EXPECT_FALSE(fs::exists(scratch / "v2" / "later.zon"));
+    EXPECT_FALSE(ui_.messages().empty());
+    fs::remove(folder);
+    fs::rename(models / "picks.aside", folder);
 }
 
 // Save As into the open model's own folder by another spelling (the folder of models in the home
