@@ -968,24 +968,42 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     const auto victim_before = tree_bytes(victim);
     const std::string changed =
         "The folder " + v2.string() + " is no longer the folder that was picked; nothing was written.";
-    open(folder / "demo.qx1");
-    ui_.calls.clear();
-    bool repointed = false;
-    Root_Open_Hook = [&](const fs::path& p) {
-        if (repointed || p.string().find("/runs/") == std::string::npos) return;
-        repointed = true;
-        fs::remove(folder / "runs");
-        fs::create_symlink("../victim", folder / "runs");
+    // Re-pointed at the work folder's making, at the first file written in it and beside it, at the
+    // commit.
+    const std::function<bool(const fs::path&)> moments[] = {
+        [](const fs::path&) { return true; },
+        [](const fs::path& p) { return p.filename() == "copy.qx1"; },
+        [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.tmp", 0) == 0; },
+        [](const fs::path& p) { return p.filename() == "copy.TRN" && p.parent_path().filename() == "v2"; },
     };
-    ui_.answer((v2 / "copy").string());
-    w().click("file_save_model_as");
-    Root_Open_Hook = nullptr;
-    EXPECT_TRUE(repointed);
-    EXPECT_EQ(tree_bytes(victim), victim_before);
-    EXPECT_TRUE(said(changed)) << (ui_.messages().empty() ? "" : ui_.messages().back());
-    EXPECT_EQ(state().Model_Path_Name, (folder / "demo.qx1").string());
-    fs::remove(folder / "runs");
-    fs::create_symlink("../scratch", folder / "runs");
+    for (const auto& moment : moments) {
+        open(folder / "demo.qx1");
+        ui_.calls.clear();
+        bool repointed = false;
+        Root_Open_Hook = [&](const fs::path& p) {
+            if (repointed || p.string().find("/runs/") == std::string::npos || !moment(p)) return;
+            repointed = true;
+            fs::remove(folder / "runs");
+            fs::create_symlink("../victim", folder / "runs");
+        };
+        ui_.answer((v2 / "copy").string());
+        w().click("file_save_model_as");
+        Root_Open_Hook = nullptr;
+        const auto row = &moment - moments;
+        EXPECT_TRUE(repointed) << row;
+        EXPECT_EQ(tree_bytes(victim), victim_before) << row;
+        // (At the commit the refusal comes as the commit's own: where the earlier files wait.)
+        const auto m = ui_.messages();
+        EXPECT_TRUE(row < 3 ? said(changed)
+                            : std::any_of(m.begin(), m.end(),
+                                          [&](const std::string& t) {
+                                              return t.find(v2.string()) != std::string::npos;
+                                          }))
+            << row << ": " << (m.empty() ? "" : m.back());
+        EXPECT_EQ(state().Model_Path_Name, (folder / "demo.qx1").string()) << row;
+        fs::remove(folder / "runs");
+        fs::create_symlink("../scratch", folder / "runs");
+    }
 
     // A pick in runs, then the model folder swapped for a link to another folder: a later write
     // into runs creates nothing in the other folder and is refused.
