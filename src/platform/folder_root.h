@@ -22,8 +22,8 @@
 //
 // A path the user picks lies below the held folder only when the folder it leads to, every link
 // on the way resolved, is the held folder or below it (user_picked): a folder the user picks that
-// a link in the model folder leads out to is written by its path as any other folder the user
-// picks. Every other path spelled below the held folder lies below it.
+// a link in the model folder leads out to is written beneath its own descriptor, held at the pick. Every
+// other path spelled below the held folder lies below it.
 
 #include <cstdint>
 #include <filesystem>
@@ -75,9 +75,13 @@ private:
 };
 
 // Records `p` as a path the user picked (in a file dialog): when it is spelled below the held
-// folder but the folder it lies in leads out of it through a link (runs kept on another disk),
-// every path spelled in that folder or below it is acted on by its path, as in any folder the
-// user picks, for as long as the folder is held. What is shown and recorded keeps the spelling.
+// folder (whose check passes first) but the folder it lies in leads out of it through a link (runs
+// kept on another disk), that folder is opened and held with the pick, for as long as the model
+// folder is held. Writes of paths in it or below it (opens for writing, creates, renames, links,
+// removals) go beneath the picked descriptor by the same rule, after a check that the path still
+// leads to that folder (refused with 75 "The folder <path> is no longer the folder that was picked;
+// nothing was written." otherwise); reads go by the path. What is shown and recorded keeps the
+// spelling.
 void user_picked(const fs::path& p);
 
 // Records `p` as a file the user picked to read (in an open dialog), after user_picked(p): when it
