@@ -1005,23 +1005,47 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
         fs::create_symlink("../scratch", folder / "runs");
     }
 
-    // A pick in runs, then the model folder swapped for a link to another folder: a later write
-    // into runs creates nothing in the other folder and is refused.
+    // A pick in runs (the trace table saved there), then the model folder swapped for a link to
+    // another folder whose runs is a folder of its own: the table saved in runs again creates
+    // nothing in the other folder and is refused naming runs; the dialog's OK right after is
+    // refused as every write of the model folder is.
     const fs::path other = models / "other";
     fs::create_directories(other / "runs" / "v2");
     open(folder / "demo.qx1");
-    ui_.answer((v2 / "picked").string());
-    w().click("file_save_model_as");
-    ASSERT_TRUE(fs::is_regular_file(scratch / "v2" / "picked.qx1"));
+    mainwin::editor_stand_ins() = {};
+    w().item("Parameters_Starting_heads")->trigger();
+    ASSERT_EQ(state().Editor_State, 1);
     const auto other_before = tree_bytes(other);
-    fs::rename(folder, models / "picks.aside");
-    fs::create_symlink("other", folder);
+    const std::string repicked =
+        "The folder " + v2.string() + " is no longer the folder that was picked; nothing was written.";
+    bool saved_first = false;
     ui_.calls.clear();
-    ui_.answer((v2 / "later.zon").string());
-    mainwin::value_zones_save_as_Click();
+    set_modal_handler([&](QDialog& d) {
+        auto* save = d.findChild<QPushButton*>("Trace_save");
+        if (!save) return d.result();
+        ui_.answer((v2 / "first.trs").string());
+        save->click();
+        saved_first = fs::is_regular_file(scratch / "v2" / "first.trs");
+        fs::rename(folder, models / "picks.aside");
+        fs::create_symlink("other", folder);
+        ui_.answer((v2 / "later.trs").string());
+        save->click();
+        if (auto* ok = d.findChild<QPushButton*>("OK")) ok->click();
+        return d.result();
+    });
+    w().item("value_trace")->trigger();
+    set_modal_handler(nullptr);
+    EXPECT_TRUE(saved_first);
     EXPECT_EQ(tree_bytes(other), other_before);
-    EXPECT_FALSE(fs::exists(scratch / "v2" / "later.zon"));
-    EXPECT_FALSE(ui_.messages().empty());
+    EXPECT_FALSE(fs::exists(scratch / "v2" / "later.trs"));
+    // Each refusal comes in its command's error report.
+    const auto m = ui_.messages();
+    const auto mentions = [&](const std::string& text) {
+        return std::any_of(m.begin(), m.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("Trace_save_Click") && mentions(repicked)) << ::testing::PrintToString(m);
+    EXPECT_TRUE(mentions("OK_Click") && mentions("is no longer the folder this model was opened from"))
+        << ::testing::PrintToString(m);
     fs::remove(folder);
     fs::rename(models / "picks.aside", folder);
 }
