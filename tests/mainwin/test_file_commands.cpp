@@ -237,11 +237,14 @@ TEST_F(FileCommandsTest, OnlyAModelFileOpensWhicheverWayItIsOpened) {
         std::string content;
         bool opens;
         bool fifo = false; // a FIFO of the name, never opened (it would wait)
+        // A link to a model file outside the folder, refused naming the link before any read.
+        bool link_out = false;
     } files[] = {{"text", "Notes\nbuy milk\ncall back\n", false},
                  {"binary", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\b\x06"s, false},
                  {"older", "[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n", true},
                  {"empty", "", true},
-                 {"fifo", "", false, true}};
+                 {"fifo", "", false, true},
+                 {"link", "[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n", false, false, true}};
     const std::function<void(const std::string&)> ways[] = {
         [&](const std::string& path) {
             ui_.answer(path);
@@ -257,10 +260,15 @@ TEST_F(FileCommandsTest, OnlyAModelFileOpensWhicheverWayItIsOpened) {
             const fs::path folder = models / (std::to_string(way) + f.name);
             fs::create_directory(folder);
             const std::string path = (folder / "x.qx1").string();
-            if (f.fifo)
+            const fs::path outside = models / (std::to_string(way) + f.name + "-outside.qx1");
+            if (f.fifo) {
                 ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-            else
+            } else if (f.link_out) {
+                write_bytes(outside, f.content);
+                fs::create_symlink(outside, path);
+            } else {
                 write_bytes(path, f.content);
+            }
             const std::string before = state().Model_Path_Name, shown = caption();
             ui_.calls.clear();
             ways[way](path);
@@ -272,15 +280,19 @@ TEST_F(FileCommandsTest, OnlyAModelFileOpensWhicheverWayItIsOpened) {
                 continue;
             }
             // The recent list finds no file to open where it finds no regular one.
-            EXPECT_EQ(ui_.messages(),
-                      std::vector<std::string>{f.fifo && way == 1
-                                                   ? "Could not find " + path
-                                                   : path + " is not a model file of QX 1 or KD 5."})
-                << where;
-            if (f.fifo)
+            const std::string said =
+                f.link_out ? path + " leads out of the model folder; copy the file it leads to into the folder first."
+                : f.fifo && way == 1 ? "Could not find " + path
+                                     : path + " is not a model file of QX 1 or KD 5.";
+            EXPECT_EQ(ui_.messages(), std::vector<std::string>{said}) << where;
+            if (f.fifo) {
                 EXPECT_TRUE(fs::is_fifo(path)) << where;
-            else
+            } else if (f.link_out) {
+                EXPECT_TRUE(fs::is_symlink(path)) << where;
+                EXPECT_EQ(read_bytes(outside), f.content) << where;
+            } else {
                 EXPECT_EQ(read_bytes(path), f.content) << where;
+            }
             EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << where;
             EXPECT_EQ(state().Model_Path_Name, before) << where;
             EXPECT_EQ(caption(), shown) << where;
