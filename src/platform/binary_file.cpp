@@ -77,7 +77,6 @@ void BinaryFile::read_at(uint64_t offset, std::span<std::byte> out) const {
 
 void BinaryFile::write_at(uint64_t offset, std::span<const std::byte> bytes) {
     if (fd_ < 0) raise(52);
-    forget_kept_files(); // a dataset's tables, remembered with its kept file, may change here
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n =

@@ -51,15 +51,6 @@ struct {
     bool made = false;
 } root_checked;
 
-// The files the command under way keeps open (keep_for_command), by their keys. Forgotten, and
-// closed unless in use, whenever what a name below the held folder leads to may have changed.
-std::vector<std::pair<std::string, KeptFile>> kept_files;
-constexpr std::size_t kKeptFiles = 16;
-
-void names_changed() noexcept {
-    kept_files.clear();
-}
-
 fs::path plain_path(const fs::path& p) {
     std::error_code ec;
     fs::path a = fs::absolute(p, ec);
@@ -532,13 +523,11 @@ void hold_root(const fs::path& folder) {
     r.fd = std::move(fd);
     root() = std::move(r); // the descriptor held before is closed unless an opening keeps it
     ++root_generation;
-    names_changed();
 }
 
 void release_root() {
     root() = Root{};
     ++root_generation;
-    names_changed();
 }
 
 RootSwitch::RootSwitch(const fs::path& folder)
@@ -551,7 +540,6 @@ RootSwitch::~RootSwitch() {
     if (kept_ || root_generation != generation_) return; // the model opened and holds its folder now
     root() = *saved_;
     root_generation = saved_generation_;
-    names_changed();
 }
 
 fs::path held_root() {
@@ -561,37 +549,14 @@ fs::path held_root() {
 CommandScope::CommandScope() noexcept {
     ++command_depth;
     ++command_generation;
-    names_changed();
 }
 
 CommandScope::~CommandScope() {
     --command_depth;
     ++command_generation; // what runs after it (the command that opened a dialog) checks again
-    names_changed();
-}
-
-const KeptFile* kept_for_command(const std::string& key) {
-    if (command_depth == 0) return nullptr;
-    for (const auto& [k, file] : kept_files)
-        if (k == key) return &file;
-    return nullptr;
-}
-
-void forget_kept_files() noexcept {
-    names_changed();
-}
-
-void keep_for_command(const std::string& key, const fs::path& path, int fd) {
-    if (command_depth == 0 || !below_root(path)) return;
-    auto kept = std::make_shared<const UniqueFd>(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (!*kept) return;
-    std::erase_if(kept_files, [&](const auto& e) { return e.first == key; });
-    if (kept_files.size() >= kKeptFiles) kept_files.erase(kept_files.begin());
-    kept_files.emplace_back(key, KeptFile{std::move(kept), path});
 }
 
 void user_picked(const fs::path& p) {
-    names_changed();
     const auto rel = spelled_below_root(p);
     if (!rel) return;
     const fs::path folder = rel->parent_path();
@@ -649,7 +614,6 @@ namespace {
 // Opens `p` as root_open does; a path outside the held folder is opened by its path, or with
 // `own_folder` beneath the folder it lies in, opened by its path, by the same rule.
 int open_path(const fs::path& p, int flags, mode_t mode, bool own_folder) {
-    if (flags & O_CREAT) names_changed();
     // A write in a folder the user picked goes beneath the folder the pick led to.
     fs::path inside;
     if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC))) {
@@ -718,7 +682,6 @@ std::optional<fs::path> link_destination(const fs::path& p) {
 }
 
 FolderEntry root_entry(const fs::path& p) {
-    names_changed(); // what is done at the name may change it
     FolderEntry e;
     e.folder.reset(open_parent(p, e.name, true));
     return e;
@@ -767,23 +730,19 @@ int unlink_at_parent(const fs::path& p, int flags) {
 } // namespace
 
 int root_rename(const fs::path& from, const fs::path& to) {
-    names_changed();
     return at_two_names(from, to, ::renameat);
 }
 
 int root_link(const fs::path& from, const fs::path& to) {
-    names_changed();
     return at_two_names(from, to,
                         [](int a, const char* f, int b, const char* t) { return ::linkat(a, f, b, t, 0); });
 }
 
 int root_unlink(const fs::path& p) {
-    names_changed();
     return unlink_at_parent(p, 0);
 }
 
 int root_remove(const fs::path& p) {
-    names_changed();
     std::string name;
     const UniqueFd dir(open_parent(p, name, true));
     if (!dir) return -1;
@@ -791,12 +750,10 @@ int root_remove(const fs::path& p) {
 }
 
 int root_rmdir(const fs::path& p) {
-    names_changed();
     return unlink_at_parent(p, AT_REMOVEDIR);
 }
 
 int root_mkdir(const fs::path& p, mode_t mode) {
-    names_changed();
     std::string name;
     const UniqueFd dir(open_parent(p, name, true));
     if (!dir) return -1;
@@ -804,7 +761,6 @@ int root_mkdir(const fs::path& p, mode_t mode) {
 }
 
 bool root_remove_all(const fs::path& p) noexcept {
-    names_changed();
     std::string name;
     int fd = -1;
     try {

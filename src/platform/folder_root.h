@@ -107,26 +107,6 @@ inline std::uint64_t Root_Walk_Count = 0;
 // link whose destination lies in the folder is followed there.
 int root_open(const fs::path& p, int flags, mode_t mode = 0);
 
-// A file the command under way opened below the held folder and keeps open for the rest of it,
-// so that opening it again costs no walk of its path (the Parts open a dataset once per layer): the
-// descriptor (shared with whoever uses it while it is forgotten) and the path it was opened by.
-// What is kept is forgotten when the command ends or another starts inside it, when another folder
-// is held or picked, and when this program creates, renames, links or removes any name (what a
-// name leads to may have changed). A swap of the folder by another program during the command
-// leaves a kept file where it was, as it leaves the held folder's descriptor.
-struct KeptFile {
-    std::shared_ptr<const UniqueFd> fd;
-    fs::path path;
-};
-// The file kept under `key`; nothing when none is, and outside any command.
-const KeptFile* kept_for_command(const std::string& key);
-// Keeps a duplicate of `fd`, opened by `path`, under `key` for the rest of the command. Nothing is
-// kept outside a command or for a path that does not lie below the held folder.
-void keep_for_command(const std::string& key, const fs::path& path, int fd);
-// Forgets what the command keeps: a write by other means (BinaryFile) may have changed what a
-// kept file's user remembers of it.
-void forget_kept_files() noexcept;
-
 // Opens `p` for reading, appending or updating without waiting on what is no regular file: opened
 // (as root_open does) with O_NONBLOCK | O_NOCTTY added, a FIFO, device or folder is refused with
 // run-time error 75 naming `p`; then O_NONBLOCK is cleared. A link out of the held folder met on

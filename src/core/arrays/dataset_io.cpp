@@ -80,39 +80,9 @@ bool type_and_size(int fd, bool& regular, std::uint64_t& size) {
     return true;
 }
 
-// The tables of a file the command keeps, as last read through it: a call that takes the file up
-// again reads them from here. Forgotten with the kept file, and whenever an entry is written.
-struct {
-    std::weak_ptr<const UniqueFd> file;
-    Tables tables;
-} kept_tables;
-
 } // namespace
 
 std::optional<OpenDataset> OpenDataset::open(const std::filesystem::path& name, Mode mode) {
-    // A file this command opened already is taken up again. To be read: its kept descriptor (its
-    // size is not asked for; a read past the end reads zeros). To be updated: a duplicate of it,
-    // whose close reports what the file system reports at a close (a network file system's delayed
-    // write error), as the file's own close would.
-    const std::string key = (mode == Mode::Read ? "dataset read " : "dataset update ") + name.native();
-    if (const KeptFile* kept = kept_for_command(key)) {
-        if (mode == Mode::Read) {
-            OpenDataset f(kept->fd->get(), kept->path, 0);
-            f.kept_ = kept->fd;
-            f.borrowed_ = true;
-            return f;
-        }
-        if (const int fd = ::fcntl(kept->fd->get(), F_DUPFD_CLOEXEC, 0); fd >= 0) {
-            bool regular = false;
-            std::uint64_t size = 0;
-            if (type_and_size(fd, regular, size) && regular) {
-                OpenDataset f(fd, kept->path, size);
-                f.kept_ = kept->fd;
-                return f;
-            }
-            ::close(fd);
-        }
-    }
     // Not blocking keeps a special file of that name (a pipe) from holding the open; it changes
     // nothing for a regular file.
     // An update goes where file_to_write says; a link made after that is not followed either.
@@ -127,10 +97,7 @@ std::optional<OpenDataset> OpenDataset::open(const std::filesystem::path& name, 
     int fd = root_open(first, flags);
     if (fd < 0 && errno == EXDEV) throw Refusal(75, link_out_text(first)); // a link out of the folder
     if (fd >= 0) {
-        if (type_and_size(fd, regular, size) && regular) {
-            keep_for_command(key, first, fd);
-            return OpenDataset(fd, first, size);
-        }
+        if (type_and_size(fd, regular, size) && regular) return OpenDataset(fd, first, size);
         ::close(fd);
     }
     // No regular file of that spelling: the name in another case, or the error of opening it.
@@ -149,19 +116,15 @@ std::optional<OpenDataset> OpenDataset::open(const std::filesystem::path& name, 
         ::close(fd);
         return std::nullopt;
     }
-    keep_for_command(key, *found, fd);
     return OpenDataset(fd, *found, size);
 }
 
 OpenDataset::OpenDataset(OpenDataset&& o) noexcept
-    : kept_(std::move(o.kept_)), borrowed_(o.borrowed_), fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)),
-      size_(o.size_) {}
+    : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)), size_(o.size_) {}
 
 OpenDataset& OpenDataset::operator=(OpenDataset&& o) noexcept {
     if (this != &o) {
-        if (fd_ >= 0 && !borrowed_) ::close(fd_);
-        kept_ = std::move(o.kept_);
-        borrowed_ = o.borrowed_;
+        if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(o.fd_, -1);
         path_ = std::move(o.path_);
         size_ = o.size_;
@@ -170,7 +133,7 @@ OpenDataset& OpenDataset::operator=(OpenDataset&& o) noexcept {
 }
 
 OpenDataset::~OpenDataset() {
-    if (fd_ >= 0 && !borrowed_) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void OpenDataset::read(std::uint64_t at, std::span<std::byte> out) const {
@@ -181,16 +144,13 @@ void OpenDataset::read(std::uint64_t at, std::span<std::byte> out) const {
 
 Tables OpenDataset::tables() const {
     static_assert(kBlockTable == kPeriodTable + 2 * kPeriods && kHeadBytes == kBlockTable + 2 * kPeriods);
-    if (kept_ && kept_tables.file.lock() == kept_) return kept_tables.tables;
     Tables t;
     read(kPeriodTable, std::as_writable_bytes(std::span(t.entries)));
-    if (kept_) kept_tables = {kept_, t};
     return t;
 }
 
 void OpenDataset::write_entry(std::uint64_t at, std::int16_t value) {
     if (fd_ < 0) qx::raise(52);
-    kept_tables.file.reset(); // another kept descriptor of this file may have remembered them
     move_rows(fd_, true, at, reinterpret_cast<std::byte*>(&value), 2, 1, 2);
 }
 
@@ -216,12 +176,7 @@ void OpenDataset::write_rows(std::uint64_t at, const LayerRows<const float>& r) 
 }
 
 void OpenDataset::close() {
-    kept_.reset();
     if (fd_ < 0) return;
-    if (borrowed_) { // the command's, closed when it is forgotten
-        fd_ = -1;
-        return;
-    }
     const int rc = ::close(std::exchange(fd_, -1));
     if (rc != 0) raise_errno(errno, 57);
 }

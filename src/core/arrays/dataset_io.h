@@ -1,7 +1,5 @@
 #pragma once
-// A dataset file opened for the length of one call (within a command, the file the command opened
-// first is kept open for the rest of it and each call takes it up again: see keep_for_command in
-// platform/folder_root.h). Table entries are read and written one at a
+// A dataset file opened for the length of one call. Table entries are read and written one at a
 // time, and a layer moves straight between the file and the caller's array: its rows are gathered
 // into one vectored transfer (per 1024 rows), never copied through a buffer of our own.
 
@@ -9,14 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
 
 #include "core/arrays/dataset_layout.h"
-#include "platform/unique_fd.h"
 #include "platform/vb_array.h"
 
 namespace qx::core::dataset {
@@ -71,7 +67,7 @@ public:
     OpenDataset& operator=(const OpenDataset&) = delete;
     ~OpenDataset();
 
-    // The file's size when it was opened (0 for a file the command kept, taken up to be read).
+    // The file's size when it was opened.
     std::uint64_t size() const { return size_; }
     const std::filesystem::path& path() const { return path_; }
 
@@ -94,10 +90,6 @@ private:
     OpenDataset(int fd, std::filesystem::path path, std::uint64_t size)
         : fd_(fd), path_(std::move(path)), size_(size) {}
 
-    // The command's kept file this was taken up from (see open), whose tables it remembers; and
-    // whether fd_ is the kept descriptor itself, which this never closes.
-    std::shared_ptr<const UniqueFd> kept_;
-    bool borrowed_ = false;
     int fd_ = -1;
     std::filesystem::path path_;
     std::uint64_t size_ = 0;

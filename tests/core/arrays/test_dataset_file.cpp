@@ -3,14 +3,8 @@
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/period_flags.h"
 #include "core/errors/call_stack.h"
-#include "platform/binary_file.h"
-#include "platform/command_scope.h"
-#include "platform/files.h"
-#include "platform/folder_root.h"
 #include "platform/scripted_ui.h"
 
-#include <optional>
-#include <span>
 #include <vector>
 
 namespace {
@@ -392,86 +386,3 @@ TEST_F(DatasetFile, ADamagedEntryIsMendedByAWriteOrRefused) {
 }
 
 } // namespace
-
-namespace {
-
-// Writes `v` at byte `at` of the file `p` through a file of its own, as other code does.
-void put_entry(const std::filesystem::path& p, std::uint64_t at, std::int16_t v) {
-    qx::BinaryFile f(p, qx::BinaryFile::Mode::Update);
-    f.write_at(at, std::as_bytes(std::span(&v, 1)));
-    f.close();
-}
-
-} // namespace
-
-// Within a command a dataset file is opened once and its later calls take it up again: whatever
-// this program does to the file or its name meanwhile is seen by the next call of that command.
-TEST_F(DatasetFile, AFileKeptForTheCommandShowsEveryChangeThisProgramMakes) {
-    qx::hold_root(dir.path()); // as an open model holds its folder
-    struct Case {
-        const char* change;
-        std::function<void()> act;
-        std::vector<float> period2;   // layer 1 of period 2 as read after the change
-        std::function<void()> before; // in the command, before the file is kept for reading
-    };
-    const std::vector<float> none(6, -9.0f);
-    std::optional<qx::BinaryFile> early;
-    const std::vector<Case> cases = {
-        {"the file replaced by a rename",
-         [&] {
-             std::string other = bytes("model.per");
-             std::memcpy(other.data() + 2, "\x01\x00", 2); // period 2 takes block 1
-             for (std::size_t at = 4000; at < 4024; at += 4) std::memcpy(other.data() + at, "\x00\x00\x40\x41", 4);
-             qx::test::write_bytes(file("other.per"), other);
-             ASSERT_EQ(qx::root_rename(file("other.per"), file("model.per")), 0);
-         },
-         std::vector<float>(6, 12.0f)},
-        {"the file written whole in its place",
-         [&] {
-             std::string b = bytes("model.per");
-             std::memcpy(b.data() + 2, "\x01\x00", 2);
-             qx::atomic_write(file("model.per"), b);
-         },
-         std::vector<float>(6, 5.0f)},
-        {"an entry written through a file of its own", [&] { put_entry(file("model.per"), 2, 1); },
-         std::vector<float>(6, 5.0f)},
-        {"an entry written through a file opened before",
-         [&] {
-             const std::int16_t one = 1;
-             early->write_at(2, std::as_bytes(std::span(&one, 1)));
-             early->close();
-         },
-         std::vector<float>(6, 5.0f), [&] { early.emplace(file("model.per"), qx::BinaryFile::Mode::Update); }},
-        {"a new block written by calls that took the file up for their update",
-         [&] {
-             // Period 3 gets a block after the one period 2 got.
-             write_layer(1401, 2, 1, 30.0f);
-             write_layer(1401, 3, 1, 40.0f);
-         },
-         std::vector<float>{30, 31, 32, 33, 34, 35},
-         // The update's file is kept by a first layer; the change takes it up again.
-         [&] { write_layer(1401, 1, 2, 5.0f); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        std::filesystem::remove(file("model.per"));
-        std::int16_t created = 0;
-        Write_Array(1401, created, 5.0f);
-        const qx::CommandScope command;
-        if (c.before) c.before();
-        // Period 2 has no block yet: the default. The second read takes the kept file up and
-        // remembers its tables.
-        EXPECT_EQ(read_layer(1401, 2, 1, -9.0f), none);
-        EXPECT_EQ(read_layer(1401, 2, 1, -9.0f), none);
-        c.act();
-        EXPECT_EQ(read_layer(1401, 2, 1, -9.0f), c.period2);
-    }
-    // Nothing is kept outside a command, nor after it.
-    {
-        const qx::CommandScope command;
-        EXPECT_EQ(read_layer(1401, 1, 1, -9.0f), kSix);
-        EXPECT_NE(qx::kept_for_command("dataset read " + file("model.per").native()), nullptr);
-    }
-    EXPECT_EQ(qx::kept_for_command("dataset read " + file("model.per").native()), nullptr);
-    qx::release_root();
-}
