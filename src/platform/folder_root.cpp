@@ -85,18 +85,34 @@ bool in_user_folders(const fs::path& a) {
 }
 
 // `p` relative to the held folder when its spelling lies below it ("." for the folder itself).
+// Within a command the last answer is kept: a command looks the same file up again and again (a
+// dataset once per layer), and the answer changes only with the held record (the working folder
+// never changes).
 std::optional<fs::path> spelled_below_root(const fs::path& p) {
+    static struct {
+        std::string path;
+        std::uint64_t command = 0, record = 0;
+        bool kept = false;
+        std::optional<fs::path> rel;
+    } last;
+    if (command_depth > 0 && last.kept && last.command == command_generation && last.record == root_generation &&
+        last.path == p.native())
+        return last.rel;
+    std::optional<fs::path> rel;
     const Root& r = root();
-    if (!r.held) return std::nullopt;
-    const fs::path a = plain_path(p);
-    if (in_user_folders(a)) return std::nullopt;
-    for (const fs::path* base : {&r.plain, &r.canonical}) {
-        if (!within(a, *base)) continue;
-        fs::path rel = a.lexically_relative(*base);
-        if (rel.empty()) rel = ".";
-        return rel;
+    if (r.held) {
+        const fs::path a = plain_path(p);
+        if (!in_user_folders(a)) {
+            for (const fs::path* base : {&r.plain, &r.canonical}) {
+                if (!within(a, *base)) continue;
+                rel = a.lexically_relative(*base);
+                if (rel->empty()) rel = ".";
+                break;
+            }
+        }
     }
-    return std::nullopt;
+    last = {p.native(), command_generation, root_generation, command_depth > 0, rel};
+    return rel;
 }
 
 // The folders (relative to the held folder, by their spelling) of paths the user picked that a
