@@ -794,6 +794,14 @@ void check_root(const fs::path& p) {
 }
 
 int root_open_folder(const fs::path& folder) {
+    // In a folder the user picked: beneath the folder the pick led to, after its check.
+    fs::path inside;
+    if (const PickedFolder* pick = picked_folder_of(folder, inside)) {
+        if (Root_Open_Hook) Root_Open_Hook(folder);
+        const int fd = checked_pick(*pick, true);
+        if (fd < 0) return -1;
+        return open_beneath(picked_base(*pick, fd), inside, O_PATH | O_DIRECTORY, 0);
+    }
     if (const auto rel = below_root(folder))
         return open_beneath(held_base(checked_root_or_raise()), *rel, O_PATH | O_DIRECTORY, 0);
     return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -164,7 +164,8 @@ void check_root(const fs::path& p);
 std::vector<std::string> held_root_names();
 
 // The folder `folder` opened to be a working folder (O_PATH | O_DIRECTORY), beneath the held root
-// when it lies below it (75 raised as root_open raises it); -1 with errno.
+// when it lies below it (75 raised as root_open raises it), or in a folder the user picked beneath
+// the pick's descriptor after its check (its refusal raised); -1 with errno.
 int root_open_folder(const fs::path& folder);
 
 } // namespace qx

@@ -968,8 +968,8 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     const auto victim_before = tree_bytes(victim);
     const std::string changed =
         "The folder " + v2.string() + " is no longer the folder that was picked; nothing was written.";
-    // Re-pointed at the work folder's making, at the first file written in it and beside it, at the
-    // commit.
+    // Re-pointed at the work folder's making (or the first open of the picked folder itself, for
+    // the model's lock), at the first file written in it and beside it, at the commit.
     const std::function<bool(const fs::path&)> moments[] = {
         [](const fs::path&) { return true; },
         [](const fs::path& p) { return p.filename() == "copy.qx1"; },
