@@ -416,6 +416,21 @@ TEST_F(ModelRecovery, OpenModelAsksNothingOfOrdinaryLeftoversAndKeepsABackupOfAn
     Tree was = before;
     was.erase("error.log");
     EXPECT_EQ(now, was);
+
+    // A backup that cannot be read is named with the reason, never taken for one of another grid.
+    fs::remove(folder / "DEMO.t10");
+    fs::remove(folder / "demo.T6");
+    const fs::path outside = folder.parent_path() / "outside.T10";
+    write_bytes(outside, heads);
+    fs::create_symlink(outside, folder / "demo.T10");
+    open(demo);
+    const auto said = ui_.of_kind("message");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, (folder / "demo.T10").string() +
+                                " cannot be read: it leads out of the model folder; it is not put back and is kept.");
+    EXPECT_TRUE(fs::is_symlink(folder / "demo.T10"));
+    EXPECT_EQ(read_bytes(outside), heads);
+    EXPECT_EQ(read_bytes(folder / "demo.hea"), heads);
 }
 
 } // namespace

@@ -59,18 +59,25 @@ std::int16_t backup_number(const std::string& name, const std::string& stem) {
     return static_cast<std::int16_t>(n);
 }
 
-// The status of `p` opened (O_PATH) beneath the held folder; false when it cannot be had.
-bool status_of(const fs::path& p, struct stat& st) {
+// The status of the regular file `p`, opened (O_PATH) beneath the held folder; why it cannot be
+// had otherwise (a link out, a swapped folder, no regular file, the error met).
+std::string status_of(const fs::path& p, struct stat& st) {
+    const auto error = [](int e) {
+        return std::string(error_text(error_number_for(std::error_code(e, std::generic_category()), 75)));
+    };
     int fd = -1;
     try {
         fd = root_open(p, O_PATH | O_CLOEXEC);
-    } catch (const RuntimeError&) {
-        return false;
+    } catch (const RuntimeError& e) {
+        return e.text();
     }
-    if (fd < 0) return false;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd < 0) return errno == EXDEV ? "it leads out of the model folder" : error(errno);
+    const bool got = ::fstat(fd, &st) == 0;
+    const int e = errno;
     ::close(fd);
-    return ok;
+    if (!got) return error(e);
+    if (!S_ISREG(st.st_mode)) return "it is no regular file";
+    return {};
 }
 
 // Whether a file of `size` bytes is a dataset file of dataset n under the present grid: its two
@@ -84,6 +91,8 @@ bool fits_grid(std::int16_t n, std::uint64_t size) {
 }
 
 std::string not_fitting(const Found_Backup& b) {
+    if (!b.refused.empty())
+        return b.backup.string() + " cannot be read: " + b.refused + "; it is not put back and is kept.";
     return b.backup.string() + " does not fit the grid of this model; it is not put back and is kept.";
 }
 
@@ -167,7 +176,8 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group)
         b.backup = *backup;
         b.file = dataset_file_required(n);
         struct stat st {};
-        b.fits = status_of(b.backup, st) && fits_grid(n, static_cast<std::uint64_t>(st.st_size));
+        b.refused = status_of(b.backup, st);
+        b.fits = b.refused.empty() && fits_grid(n, static_cast<std::uint64_t>(st.st_size));
         found.push_back(std::move(b));
     }
     return found;
@@ -175,7 +185,7 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group)
 
 std::string Named_With_Time(const fs::path& file) {
     struct stat st {};
-    if (!status_of(file, st)) {
+    if (!status_of(file, st).empty()) {
         const auto f = find_nocase(file);
         return file.string() + (f ? " (time unknown)" : " (not there)");
     }

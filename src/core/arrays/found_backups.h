@@ -22,6 +22,7 @@ struct Found_Backup {
     std::filesystem::path backup; // as the case rule finds it
     std::filesystem::path file;   // the dataset's file
     bool fits = false;            // its size is that of a dataset file of the present grid
+    std::string refused;          // why it cannot be looked at (a link out, no regular file); kept
 };
 
 // The ".T<n>" backups of the model (n a dataset number of a data hundred, written without leading
