@@ -786,3 +786,22 @@ TEST(LinkWrites, AFifoOrADeviceIsRefusedNamingItNeverWaitedOn) {
 }
 
 } // namespace
+
+// A command that looks one path up again and again is answered anew when another folder is held
+// meanwhile (a command that opens a model): the path of the folder held before is read by its path,
+// never beneath the folder held now.
+TEST(LinkWrites, WithinACommandAPathIsJudgedAgainstTheFolderHeldNow) {
+    TempDir root;
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "b");
+    write_bytes(root / "a" / "x.dat", "a's file");
+    write_bytes(root / "b" / "x.dat", "b's file");
+    const CommandScope command;
+    hold_root(root / "a");
+    EXPECT_EQ(read_file_if_there(root / "a" / "x.dat"), "a's file");
+    hold_root(root / "b");
+    EXPECT_EQ(read_file_if_there(root / "a" / "x.dat"), "a's file");
+    EXPECT_EQ(read_file_if_there(root / "b" / "x.dat"), "b's file");
+    release_root();
+    EXPECT_EQ(read_file_if_there(root / "b" / "x.dat"), "b's file");
+}
