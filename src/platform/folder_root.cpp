@@ -41,6 +41,9 @@ Root& root() {
 
 // Counts the records made, so that an opening knows whether a later one took its place.
 std::uint64_t root_generation = 0;
+// Counts every change of the held record, the return of an earlier one included: what was decided
+// against the record (within a command) holds while this stays.
+std::uint64_t root_changes = 0;
 
 // The commands under way (nested: a dialog's event inside the command that opened it) and a count
 // that moves at each start and end of one; the held folder's check made in a command, by record.
@@ -95,7 +98,7 @@ std::optional<fs::path> spelled_below_root(const fs::path& p) {
         bool kept = false;
         std::optional<fs::path> rel;
     } last;
-    if (command_depth > 0 && last.kept && last.command == command_generation && last.record == root_generation &&
+    if (command_depth > 0 && last.kept && last.command == command_generation && last.record == root_changes &&
         last.path == p.native())
         return last.rel;
     std::optional<fs::path> rel;
@@ -111,7 +114,7 @@ std::optional<fs::path> spelled_below_root(const fs::path& p) {
             }
         }
     }
-    last = {p.native(), command_generation, root_generation, command_depth > 0, rel};
+    last = {p.native(), command_generation, root_changes, command_depth > 0, rel};
     return rel;
 }
 
@@ -290,7 +293,7 @@ int checked_root() {
         return -1;
     }
     if (command_depth > 0 && root_checked.made && root_checked.command == command_generation &&
-        root_checked.record == root_generation)
+        root_checked.record == root_changes)
         return r.fd->get();
     const UniqueFd now(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat there {};
@@ -300,7 +303,7 @@ int checked_root() {
         errno = EXDEV;
         return -1;
     }
-    if (command_depth > 0) root_checked = {command_generation, root_generation, true};
+    if (command_depth > 0) root_checked = {command_generation, root_changes, true};
     return r.fd->get();
 }
 
@@ -539,11 +542,13 @@ void hold_root(const fs::path& folder) {
     r.fd = std::move(fd);
     root() = std::move(r); // the descriptor held before is closed unless an opening keeps it
     ++root_generation;
+    ++root_changes;
 }
 
 void release_root() {
     root() = Root{};
     ++root_generation;
+    ++root_changes;
 }
 
 RootSwitch::RootSwitch(const fs::path& folder)
@@ -556,6 +561,7 @@ RootSwitch::~RootSwitch() {
     if (kept_ || root_generation != generation_) return; // the model opened and holds its folder now
     root() = *saved_;
     root_generation = saved_generation_;
+    ++root_changes;
 }
 
 fs::path held_root() {

@@ -804,4 +804,16 @@ TEST(LinkWrites, WithinACommandAPathIsJudgedAgainstTheFolderHeldNow) {
     EXPECT_EQ(read_file_if_there(root / "b" / "x.dat"), "b's file");
     release_root();
     EXPECT_EQ(read_file_if_there(root / "b" / "x.dat"), "b's file");
+    // An opening of `a` that failed, `b` held before it and again after it (its record back), or
+    // held afresh: the same.
+    for (const bool back : {true, false}) {
+        if (back) hold_root(root / "b");
+        {
+            const RootSwitch opening(root / "a");
+            EXPECT_EQ(read_file_if_there(root / "a" / "x.dat"), "a's file");
+        }
+        if (!back) hold_root(root / "b");
+        EXPECT_EQ(read_file_if_there(root / "a" / "x.dat"), "a's file") << back;
+        release_root();
+    }
 }
