@@ -1007,7 +1007,7 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
 
     // A pick in runs (the trace table saved there), then the model folder swapped for a link to
     // another folder whose runs is a folder of its own: the table saved in runs again creates
-    // nothing in the other folder and is refused naming runs; the dialog's OK right after is
+    // nothing in the other folder and is refused naming runs/v2; the dialog's OK right after is
     // refused as every write of the model folder is.
     const fs::path other = models / "other";
     fs::create_directories(other / "runs" / "v2");
