@@ -10,13 +10,7 @@ bool digit(char c) {
 
 } // namespace
 
-bool has_decimal_comma(std::string_view text, bool blanks_dropped) {
-    std::string kept;
-    if (blanks_dropped) {
-        for (char c : text)
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') kept += c;
-        text = kept;
-    }
+std::size_t leading_number_end(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && (text[i] == ' ' || text[i] == '\t'))
@@ -30,7 +24,7 @@ bool has_decimal_comma(std::string_view text, bool blanks_dropped) {
         while (i < n && digit(text[i]))
             ++i, ++digits;
     }
-    if (digits == 0) return false;
+    if (digits == 0) return std::string_view::npos;
     if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
         std::size_t j = i + 1;
         if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
@@ -40,7 +34,18 @@ bool has_decimal_comma(std::string_view text, bool blanks_dropped) {
             i = j;
         }
     }
-    return i + 1 < n && text[i] == ',' && digit(text[i + 1]);
+    return i;
+}
+
+bool has_decimal_comma(std::string_view text, bool blanks_dropped) {
+    std::string kept;
+    if (blanks_dropped) {
+        for (char c : text)
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') kept += c;
+        text = kept;
+    }
+    const std::size_t i = leading_number_end(text);
+    return i != std::string_view::npos && i + 1 < text.size() && text[i] == ',' && digit(text[i + 1]);
 }
 
 std::optional<std::string> decimal_comma_refusal(std::string_view caption, std::string_view text,

@@ -4,11 +4,18 @@
 // decimal comma ("50,5") would be read as the whole number before it; file readers keep that rule,
 // typed boxes refuse such a text where they read it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qx {
+
+// Where the number `text` begins with ends: after blanks and tabs, an optional sign, digits with an
+// optional point and fraction (one digit at least), and an optional exponent after "E", "e", "D" or
+// "d" with its optional sign and one digit at least (an exponent without digits is no part of the
+// number). npos when the text begins with no number.
+std::size_t leading_number_end(std::string_view text);
 
 // True when the number `text` begins with (after blanks and tabs; an optional sign, digits with an
 // optional point and fraction, an optional exponent after "E", "e", "D" or "d") is followed by ","

@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/typed_numbers.h"
 
 #include <cfloat>
 #include <cmath>
@@ -25,9 +26,6 @@ constexpr double kValueLimit = 1E+30;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 float to_single(double d) {
@@ -189,31 +187,11 @@ float Cell_Text_Value(std::string_view text) {
 }
 
 bool Plain_Number_Text(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && is_blank(text[i]))
+    std::size_t i = leading_number_end(text);
+    if (i == std::string_view::npos) return false;
+    while (i < text.size() && is_blank(text[i]))
         ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < n && is_digit(text[i]))
-        ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && is_digit(text[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t exp_digits = 0;
-        while (i < n && is_digit(text[i]))
-            ++i, ++exp_digits;
-        if (exp_digits == 0) return false;
-    }
-    while (i < n && is_blank(text[i]))
-        ++i;
-    return i == n;
+    return i == text.size();
 }
 
 std::string Export_Array_Text(const Array_Cells& cells, Export_Form form) {
