@@ -204,7 +204,7 @@ void file_open_model_Click() {
     core::Recovery_Messages_Once once;
     // What the opening writes goes beneath its folder, opened once; while another program has
     // the model open or changes its files, nothing is opened or written.
-    const core::Model_Opening opening(path, "Open Model");
+    core::Model_Opening opening(path, "Open Model"); // a nested opening marks it opened
     if (opening.refused()) return;
     if (!core::Recover_Model_Files(path)) return;
     if (!core::Model_File_Accepted(path)) return;
@@ -226,7 +226,7 @@ void RecentUsed_Click(std::int16_t Index) {
     core::Recovery_Messages_Once once;
     // What the opening writes goes beneath its folder, opened once; while another program has
     // the model open or changes its files, nothing is opened or written, and the entry stays.
-    const core::Model_Opening opening(path, "Open Model");
+    core::Model_Opening opening(path, "Open Model"); // a nested opening marks it opened
     if (opening.refused()) return;
     if (!path.empty() && !core::Recover_Model_Files(path)) return;
     if (core::File_Exists(path)) {

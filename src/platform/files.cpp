@@ -82,7 +82,7 @@ int missing_file_error(const fs::path& p) {
 
 namespace {
 
-[[noreturn]] void raise_read_error(int number, const fs::path& p) {
+[[noreturn]] void raise_naming(int number, const fs::path& p) {
     raise(number, std::string(error_text(number)) + ": " + p.string());
 }
 
@@ -96,34 +96,25 @@ std::optional<std::string> read_file_if_there(const fs::path& p) {
     if (fd < 0) {
         const int err = errno;
         if (err != ENOENT && err != ENOTDIR)
-            raise_read_error(error_number_for(std::error_code(err, std::generic_category()), 75), name);
+            raise_naming(error_number_for(std::error_code(err, std::generic_category()), 75), name);
         // No file only where its folder is there: a folder missing on the way is no answer.
         const int dir = root_open_folder(folder_of(p));
         if (dir < 0) {
             if (errno == EXDEV) throw Refusal(75, link_out_text(p));
-            raise_read_error(76, p);
+            raise_naming(76, p);
         }
         ::close(dir);
         return std::nullopt;
     }
     std::string out;
     if (const int e = read_to_end(fd, out))
-        raise_read_error(error_number_for(std::error_code(e, std::generic_category()), 57), name);
+        raise_naming(error_number_for(std::error_code(e, std::generic_category()), 57), name);
     return out;
 }
 
 std::string read_whole_file(const fs::path& p) {
-    // A name that is there but no regular file (a FIFO, a device) is refused naming it.
-    const auto f = find_nocase(p);
-    int fd = open_regular(f.value_or(p), O_RDONLY);
-    if (fd < 0 && !f && (errno == ENOENT || errno == ENOTDIR)) raise_read_error(missing_file_error(p), p);
-    if (fd < 0)
-        raise_read_error(error_number_for(std::error_code(errno, std::generic_category()), 75),
-                         f.value_or(p));
-    std::string out;
-    if (const int e = read_to_end(fd, out))
-        raise_read_error(error_number_for(std::error_code(e, std::generic_category()), 57), f.value_or(p));
-    return out;
+    if (auto text = read_file_if_there(p)) return std::move(*text);
+    raise_naming(missing_file_error(p), p);
 }
 
 namespace {
@@ -132,10 +123,6 @@ namespace {
     if (err == ENOENT || err == ENOTDIR) raise(76);
     if (err == ENOSPC || err == EDQUOT) raise(61);
     raise(75);
-}
-
-[[noreturn]] void raise_naming(int number, const fs::path& p) {
-    raise(number, std::string(error_text(number)) + ": " + p.string());
 }
 
 // The permission bits of a new file: the usual ones less the umask.
@@ -306,17 +293,22 @@ void copy_to_new_file(const fs::path& from, const fs::path& to) {
     // included), and removed through the same descriptor when the copy fails.
     const FolderEntry dest = root_entry(to);
     if (!dest.folder) fail(errno);
-    const UniqueFd fd(::openat(dest.folder.get(), dest.name.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd fd(::openat(dest.folder.get(), dest.name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) fail(errno);
-    int err = Whole_File_Write_Hook ? Whole_File_Write_Hook(to) : 0;
+    // The new file stays held through a second descriptor, so that the clean-up knows it also after
+    // the close (which reports what a network file system could not write).
+    const UniqueFd made_file(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    int err = made_file ? 0 : errno;
+    if (!err && Whole_File_Write_Hook) err = Whole_File_Write_Hook(to);
     if (!err) err = copy_rest(source.get(), fd.get());
     if (!err && ::fchmod(fd.get(), st.st_mode & 0777) != 0) err = errno;
     if (!err && ::fsync(fd.get()) != 0) err = errno;
+    if (!err && ::close(fd.release()) != 0) err = errno;
     if (err) {
         struct stat made {};
         struct stat named {};
-        if (::fstat(fd.get(), &made) == 0 &&
+        if (::fstat(made_file ? made_file.get() : fd.get(), &made) == 0 &&
             ::fstatat(dest.folder.get(), dest.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             made.st_dev == named.st_dev && made.st_ino == named.st_ino)
             ::unlinkat(dest.folder.get(), dest.name.c_str(), 0);

@@ -816,4 +816,16 @@ TEST(LinkWrites, WithinACommandAPathIsJudgedAgainstTheFolderHeldNow) {
         EXPECT_EQ(read_file_if_there(root / "a" / "x.dat"), "a's file") << back;
         release_root();
     }
+    // `a` held and checked, an opening of `b` that failed, `a` swapped meanwhile for a link to
+    // `b`: the record that comes back is checked again and its reads refused.
+    hold_root(root / "a");
+    EXPECT_EQ(read_file_if_there(root / "a" / "x.dat"), "a's file");
+    {
+        const RootSwitch opening(root / "b");
+        EXPECT_EQ(read_file_if_there(root / "b" / "x.dat"), "b's file");
+        fs::rename(root / "a", root / "a.aside");
+        fs::create_symlink("b", root / "a");
+    }
+    EXPECT_EQ(test::error_of([&] { (void)read_file_if_there(root / "a" / "x.dat"); }), 75);
+    release_root();
 }

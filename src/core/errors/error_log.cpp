@@ -67,7 +67,9 @@ void Write_Log_Safely(const fs::path& folder, const std::string& name, const std
         write_bytes(folder / name, bytes, recreate);
         return;
     } catch (const Refusal&) {
-        return; // the model folder is no longer the one held: the line goes nowhere else either
+        // The model folder is no longer the one held: the line goes to no other file either.
+        std::fprintf(stderr, "Quorvex: %s could not be written:\n%s\n", name.c_str(), bytes.c_str());
+        return;
     } catch (const std::exception&) {
     }
     if (folder != fallback) {

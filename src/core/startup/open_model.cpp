@@ -75,16 +75,21 @@ Model_Opening::Model_Opening(const std::string& model_path, const std::string& t
             return;
         }
     if (blank(model_path)) return; // no model: nothing to hold
-    // Its folder is opened once: what the opening reads and writes goes beneath it, and the model
-    // holds it once open.
-    root_.emplace(fs::path(model_path).parent_path());
-    ErrorScope err{"Startup", "Open_Model", Trap::Leave};
-    std::string refusal;
-    err.step([&] { lock_ = take_model_lock(model_path, refusal); });
-    refused_ = err.failed();
-    if (!refusal.empty()) {
-        refused_ = true;
-        ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, title);
+    try {
+        // Its folder is opened once: what the opening reads and writes goes beneath it, and the
+        // model holds it once open.
+        root_.emplace(fs::path(model_path).parent_path());
+        ErrorScope err{"Startup", "Open_Model", Trap::Leave};
+        std::string refusal;
+        err.step([&] { lock_ = take_model_lock(model_path, refusal); });
+        refused_ = err.failed();
+        if (!refusal.empty()) {
+            refused_ = true;
+            ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, title);
+        }
+    } catch (...) {
+        innermost_opening = previous_; // never built: the destructor does not run
+        throw;
     }
 }
 
