@@ -76,9 +76,24 @@ std::string record_text() {
     return "host " + work_host() + "\nprocess " + std::to_string(::getpid()) + "\n";
 }
 
+// Whether another program holds a lock on the lock file `fd` that an exclusive one would meet, and
+// whether that lock is exclusive.
+bool locked_elsewhere(int fd, bool& exclusive) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return false;
+    exclusive = probe.l_type == F_WRLCK;
+    return true;
+}
+
 // The refusal of `model`, whose lock file `fd` another program locks: its record read (a few
-// bytes at most) for the process, named only when the record names this machine.
+// bytes at most) for the process, named only when the record names this machine and its holder
+// locks it exclusively (a program that could only read the file wrote no record of its own).
 std::string refusal_text(const fs::path& model, int fd) {
+    bool exclusive = false;
+    if (locked_elsewhere(fd, exclusive) && !exclusive)
+        return model.string() + " is open in another program; close it there first.";
     char bytes[512];
     const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
     std::string host, process;
@@ -168,6 +183,12 @@ ModelLock take_model_lock(const fs::path& model, std::string& refusal) {
             }
             // A file system without locks: no lock, and no lock file left of ours.
             if (created) ::unlinkat(dir, name.c_str(), 0);
+            return none(fd);
+        }
+        // A lock file no one can write (another user's, left behind) is locked shared by every
+        // program that opens the model: only the first of them keeps it.
+        if (bool exclusive = false; !writable && locked_elsewhere(fd, exclusive)) {
+            refusal = refusal_text(model, fd);
             return none(fd);
         }
         // The name may have been removed or replaced between the open and the lock (its holder

@@ -9,7 +9,8 @@
 //
 // A lock file that cannot be created or locked (a folder that cannot be written, a file system
 // without locks) does not stop an opening; one that can only be read is held with a shared lock,
-// which still stops another program's exclusive one. Where the lock cannot be seen (another
+// which still stops another program's exclusive one, and a program that finds it held shared by
+// another is refused as well. Where the lock cannot be seen (another
 // machine without network locks) a second program is not seen either.
 
 #include <filesystem>

@@ -1356,12 +1356,22 @@ TEST_F(RecoveryJournals, ALockFileThatCanOnlyBeReadIsHeldShared) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // none could be made
         EXPECT_TRUE(reader.end());
     }
-    write_bytes(lock, "host elsewhere\nprocess 12\n");
+    // Left by a program of another user on this machine that ended: its process is named by no
+    // refusal, as the programs holding the file now never wrote it.
+    write_bytes(lock, "host " + work_host() + "\nprocess " + std::to_string(test::dead_pid()) + "\n");
     fs::permissions(lock, fs::perms(0644));
     fs::create_directory(models / "ctl");
     fs::permissions(models / "ctl", fs::perms(0777));
     OtherProgram reader(models / "ctl", as_another_user);
     EXPECT_EQ(reader.opened(), ro.string());
+    // A second program that can only read the lock file is refused too: one program at a time.
+    {
+        fs::create_directory(models / "ctl2");
+        fs::permissions(models / "ctl2", fs::perms(0777));
+        OtherProgram second(models / "ctl2", as_another_user);
+        EXPECT_NE(second.opened(), ro.string());
+        EXPECT_TRUE(second.end());
+    }
     open(ro);
     EXPECT_EQ(messages_with(ro.string() + " is open in another program; close it there first."), 1)
         << testing::PrintToString(ui_.messages());
