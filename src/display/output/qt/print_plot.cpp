@@ -402,20 +402,25 @@ void PrintPlot::store_flags() {
     p.Print_Center_Flag = Check1_[1]->isChecked() ? 1 : 0;
 }
 
+bool PrintPlot::decimal_comma_refused() {
+    for (std::size_t i = 0; i < Text1_.size(); ++i) {
+        if (const auto refusal =
+                decimal_comma_refusal(Label1_[i]->text().toStdString(), Text1_[i]->text().toStdString())) {
+            ui().beep();
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
+            Text1_[i]->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
 void PrintPlot::Command1_Click(int Index) {
     Timer1_->stop();
     Print_Settings& p = print_settings();
     switch (Index) {
     case 0:
-        for (std::size_t i = 0; i < Text1_.size(); ++i) {
-            if (const auto refusal = decimal_comma_refusal(Label1_[i]->text().toStdString(),
-                                                           Text1_[i]->text().toStdString())) {
-                ui().beep();
-                ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
-                Text1_[i]->setFocus();
-                return;
-            }
-        }
+        if (decimal_comma_refused()) return;
         if (!(std::nearbyint(p.Print_Image_Width) > 0 && std::nearbyint(p.Print_Image_Height) > 0)) {
             ui().beep();
             ui().message_box("Please enter a width and a height above 0.", MsgButtons::OK,
@@ -428,6 +433,9 @@ void PrintPlot::Command1_Click(int Index) {
         accept();
         break;
     case 1:
+        // The settings keep what the boxes showed last as a number ("50," of "50,5"): refused
+        // rather than kept without a word.
+        if (decimal_comma_refused()) return;
         store_flags();
         accept();
         break;
