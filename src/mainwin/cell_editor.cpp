@@ -682,9 +682,8 @@ void layer_spin_edit_LostFocus() {
         s.Layer_Text_Changed = 0;
         return;
     }
-    // A decimal comma would be read as the whole number before it: the layer stays.
-    if (const auto refusal =
-            decimal_comma_refusal("Layer", w.layer_spin_edit()->text().toStdString(), true)) {
+    // A decimal comma or a thousands point would be read as another number: the layer stays.
+    if (const auto refusal = typed_number_refusal("Layer", w.layer_spin_edit()->text().toStdString(), true)) {
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
         w.layer_spin_edit()->setFocus();

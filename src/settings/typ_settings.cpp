@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 namespace qx::settings {
@@ -60,12 +61,13 @@ bool Typ_Number_Text(const std::string& text, bool whole) {
 }
 
 bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& fields, bool whole,
-                       bool empty_ok) {
+                       bool empty_ok, bool advice) {
     for (const auto& [caption, text] : fields) {
         if (Typ_Number_Text(text, whole) || (empty_ok && trimmed(text).empty())) continue;
         ui().beep();
-        ui().message_box("The value of '" + caption +
-                             (whole ? "' is not a whole number." : "' is not a number."),
+        const std::string kind = whole ? "' is not a whole number" : "' is not a number";
+        ui().message_box("The value of '" + caption + kind +
+                             (advice ? std::string("; ") + kTypedNumberAdvice + "." : std::string(".")),
                          MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return false;
     }

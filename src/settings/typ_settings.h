@@ -39,9 +39,10 @@ bool Typ_Number_Text(const std::string& text, bool whole = false);
 
 // The first value of `fields` (caption, text) that is no number (`whole`: no whole number; an empty
 // text passes with `empty_ok`) is refused with a message naming it ("The value of 'APART' is not a
-// number."); true when all pass.
+// number."); true when all pass. With `advice` the message goes on with the advice of a typed number
+// ("...is not a number; use a point as the decimal sign and no thousands separator.").
 bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& fields, bool whole = false,
-                       bool empty_ok = false);
+                       bool empty_ok = false, bool advice = false);
 
 // Writes the file; a failure is reported in the first style under module and procedure. True when
 // written.

@@ -9,6 +9,7 @@
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/text_units.h"
+#include "platform/typed_numbers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -109,10 +110,13 @@ private:
 };
 
 // A cell text as a number: "," read as "." when asked, the number at its start (blanks before it
-// skipped); nothing when it is beyond the single range.
+// skipped); nothing when it is beyond the single range or would be read as another number
+// ("1.000,5", ",5" without the commas read as points).
 std::optional<double> cell_number(const std::string& text, bool commas_are_points) {
     std::string t = text;
     if (commas_are_points) std::replace(t.begin(), t.end(), ',', '.');
+    // A decimal comma or a thousands point ("1.000,5" became "1.000.5") would be read as another number.
+    if (misread_number(t)) return std::nullopt;
     try {
         const double v = read_number(t);
         if (!(std::fabs(v) <= FLT_MAX)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "core/state/state.h"
 #include "platform/number_forms.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,8 @@ std::string Layer_Type_Refusal(std::int16_t layer, std::int16_t type) {
 bool Read_Cell_Number(const std::string& text, double& value) {
     std::string t = text;
     std::replace(t.begin(), t.end(), ',', '.');
+    // "1.000,5" became "1.000.5": it would be read as 1.
+    if (misread_number(t, true)) return false;
     try {
         value = read_typed_number(t);
         return true;

@@ -16,7 +16,8 @@ bool Unconfined_Below_Check(std::int16_t layer);
 // below a confined one. Empty when the type may be set.
 std::string Layer_Type_Refusal(std::int16_t layer, std::int16_t type);
 
-// The number a cell holds: every "," taken as "." first; nothing when it cannot be read.
+// The number a cell holds: every "," taken as "." first; nothing when it cannot be read or would be
+// read as another number ("1.000,5").
 bool Read_Cell_Number(const std::string& text, double& value);
 
 // OK: NFREE (Data_Status (2, 10)) from `nfree_text` rounded down, ".l" written, then the layer

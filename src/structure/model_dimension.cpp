@@ -42,7 +42,7 @@ std::optional<float> positive_size(const std::string& text) {
 
 std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& texts,
                                                      Grid_Number_Values& values) {
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     const struct {
         const std::string& text;
         const char* caption;
@@ -55,7 +55,7 @@ std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& te
                   core::Data_Status(2, 5) != 0 ? "Number of cross sections" : "Number of layers",
                   "Number_of_Layers"}};
     for (const auto& t : typed)
-        if (auto refusal = decimal_comma_refusal(t.caption, t.text, true))
+        if (auto refusal = typed_number_refusal(t.caption, t.text, true))
             return Grid_Number_Refusal{*refusal, "Error", MsgIcon::Exclamation, t.box};
     const auto column_size = positive_size(texts.Column_size);
     if (!column_size) return Grid_Number_Refusal{kPositive, "Error", MsgIcon::Question, "Column_size"};

@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/typed_numbers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -130,6 +131,9 @@ double Total_Time_Steps_64() {
 
 std::optional<Period_Refusal> Period_Cell_Entry(int period, int col, const std::string& text) {
     if (col < Col_Length || col > Col_Multiplier) return std::nullopt;
+    // The form refuses such a text naming its column before it comes here.
+    if (misread_cell_number(text))
+        return stop("\"" + text + "\" is not a number; " + kTypedNumberAdvice + ".");
     const auto v = cell_number(text);
     if (!v) return stop(error_text(6));
     if (auto refusal = check_value(col, *v, period)) return refusal;

@@ -36,7 +36,8 @@ inline constexpr double kMaxTotalTimeSteps = 2147483647.0;
 double Total_Time_Steps_64();
 
 // A value typed into a cell of a value column of `period` (1 to 100): checked, then stored with
-// the totals recomputed. Nothing changes when it is refused.
+// the totals recomputed ("," read as "."). Nothing changes when it is refused; a text that would be
+// read as another number ("1.000,5") is refused too.
 std::optional<Period_Refusal> Period_Cell_Entry(int period, int col, const std::string& text);
 
 // A value given for a whole column (`text` as typed, `value` as the column value dialog read it):

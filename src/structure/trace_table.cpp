@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/typed_numbers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -78,6 +79,8 @@ const char* Trace_Option_Text(int option) {
 std::optional<float> Typed_Single(const std::string& text, bool commas_are_points) {
     std::string t = text;
     if (commas_are_points) std::replace(t.begin(), t.end(), ',', '.');
+    // A decimal comma or a thousands point ("1.000,5" became "1.000.5") would be read as another number.
+    if (misread_number(t, true)) return std::nullopt;
     double v = 0;
     try {
         v = read_typed_number(t);

@@ -89,14 +89,14 @@ std::vector<std::string> Estimate_Checks(const Perm_Table& t, int option, int ro
 }
 
 bool Estimate_Zone(Perm_Table& t, int option, int row, const std::string& psd_path) {
-    // A decimal comma would be read as the whole number before it: nothing is computed from it.
+    // A decimal comma or a thousands point would be read as another number: nothing is computed from it.
     std::vector<int> read{Col_Porosity};
     read.insert(read.end(), Method_Columns(option).begin(), Method_Columns(option).end());
     for (const int col : read) {
         const std::string* text = std::get_if<std::string>(&t.at(col, row));
         if (!text) continue;
         const std::string caption = std::string(Column_Title(col)) + " in zone " + std::to_string(row + 1);
-        if (const auto refusal = decimal_comma_refusal(caption, *text, true)) {
+        if (const auto refusal = typed_number_refusal(caption, *text, true)) {
             inform(*refusal, "Not able to estimate permeability");
             return false;
         }

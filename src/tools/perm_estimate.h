@@ -18,7 +18,7 @@ const std::vector<int>& Method_Columns(int option);
 std::vector<std::string> Estimate_Checks(const Perm_Table& t, int option, int row);
 
 // Checks row `row` (each failed check's message, title "Not able to estimate permeability") and,
-// first, refuses a text with a decimal comma in a column the option reads, naming the column and the
+// first, refuses a text read as another number in a column the option reads, naming the column and the
 // zone ("Porosity [-] in zone 2: "1,5" is not a number; ..."): it would be read as its whole part.
 // when every check passed, runs the option's formula and turns its k into m² (x 1E-18). A result
 // that is no finite number is reported and not stored. True when column 3 got a new value.

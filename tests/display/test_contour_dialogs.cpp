@@ -134,7 +134,8 @@ TEST_F(ContourDialogs, LevelsShowTheLayerRangeAndCheckTheirFields) {
         {"1", "4", "-1", "Value must be > 0"},
         {"1e39", "4", "1", "Please enter a valid value"},
         // A decimal comma would be read as the whole number before it.
-        {"1", "4", "0,5", "Interval: \"0,5\" is not a number; use a point as the decimal sign."}};
+        {"1", "4", "0,5",
+         "Interval: \"0,5\" is not a number; use a point as the decimal sign and no thousands separator."}};
     for (const Case& c : refused) {
         ui.calls.clear();
         on_dialog([&](QDialog& d) {

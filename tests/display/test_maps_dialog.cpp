@@ -143,8 +143,8 @@ TEST_F(MapsDialog, StoppedOkStoresNothingAndCancelKeepsTheList) {
     // A decimal comma would be read as the whole number before it.
     edit("DXF_factor_1")->setText("1,5");
     d->cmdOK_Click();
-    EXPECT_EQ(ui.messages().back(),
-              "Factor of map 2: \"1,5\" is not a number; use a point as the decimal sign.");
+    EXPECT_EQ(ui.messages().back(), "Factor of map 2: \"1,5\" is not a number; use a point as the decimal "
+                                    "sign and no thousands separator.");
     edit("DXF_factor_1")->setText("1");
 
     // The geo-reference checks and the extent question stop before any entry is stored.

@@ -4,6 +4,7 @@
 
 #include "common/boundary_summary.h"
 #include "common/test_support.h"
+#include "common/typed_number_texts.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/companion/grid_dimension.h"
 #include "core/companion/stress_periods.h"
@@ -11,6 +12,7 @@
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
+#include "display/contours/qt/environment_options.h"
 #include "mainwin/array_commands.h"
 #include "mainwin/cell_editor.h"
 #include "mainwin/worksheet.h"
@@ -176,15 +178,70 @@ TEST_F(ArrayCommands, ADecimalCommaInATypedBoxIsRefusedNamingTheBox) {
         ui_.calls.clear();
         ASSERT_EQ(r.value(), r.before);
         r.enter("50,5");
-        EXPECT_EQ(ui_.messages(),
-                  std::vector<std::string>{std::string(r.caption) +
-                                           ": \"50,5\" is not a number; use a point as the decimal sign."});
+        EXPECT_EQ(
+            ui_.messages(),
+            std::vector<std::string>{
+                std::string(r.caption) +
+                ": \"50,5\" is not a number; use a point as the decimal sign and no thousands separator."});
         EXPECT_EQ(r.value(), r.before);
         EXPECT_EQ(test::read_bytes(core::Companion_File(".xy")), xy);
         ui_.calls.clear();
         r.enter("50.5");
         EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
         EXPECT_EQ(r.value(), 50.5f);
+    }
+}
+
+// Reset Array and the worksheet's coordinate fields read a typed text as typed or refuse it naming
+// the box: nothing changes and the dialog stays with the text.
+TEST_F(ArrayCommands, ATypedTextIsReadAsTypedOrRefused) {
+    auto& s = state();
+    const struct {
+        const char* caption;                                  // the box as the refusal names it
+        std::function<std::string(const std::string&)> enter; // the text left in the box
+        std::function<float()> value;
+    } boxes[] = {
+        {"Initial Hydraulic Head [m]",
+         [&](const std::string& typed) {
+             std::string left;
+             dialogs([&](QDialog& d) {
+                 auto* box = d.findChild<QLineEdit*>("ValueEdit_0");
+                 box->setText(QString::fromStdString(typed));
+                 d.findChild<QPushButton*>("OK")->click();
+                 left = box->text().toStdString();
+                 if (d.result() != QDialog::Accepted) d.findChild<QPushButton*>("Cancel")->click();
+             });
+             value_matrix_reset_Click();
+             return left;
+         },
+         [&] { return s.Layer_Data(3, 2, 1); }},
+        {"Xo",
+         [&](const std::string& typed) {
+             display::Environment_options d;
+             d.load();
+             auto* box = d.findChild<QLineEdit*>("ValueEdit_0");
+             box->setText(QString::fromStdString(typed));
+             d.OK_Click();
+             return box->text().toStdString();
+         },
+         [&] { return s.Grid_Left; }},
+    };
+    for (const auto& box : boxes) {
+        for (const auto& t : test::kTypedNumberTexts) {
+            SCOPED_TRACE(std::string(box.caption) + " \"" + t.text + "\"");
+            const float before = box.value();
+            ui_.calls.clear();
+            const std::string left = box.enter(t.text);
+            if (!t.value) {
+                EXPECT_EQ(ui_.messages(),
+                          std::vector<std::string>{test::typed_number_message(box.caption, t.text)});
+                EXPECT_EQ(left, t.text);
+                EXPECT_EQ(box.value(), before);
+            } else {
+                EXPECT_TRUE(ui_.messages().empty());
+                EXPECT_EQ(box.value(), *t.value);
+            }
+        }
     }
 }
 

@@ -709,8 +709,10 @@ TEST_F(CellEditor, PagesGoOnFromTheLayerShownAndTheInputMethodTicksFollowTheButt
     // A decimal comma would be read as the whole number before it: the layer stays.
     to_layer("2,5");
     EXPECT_EQ(s.Current_Layer, 1);
-    EXPECT_EQ(ui_.messages(),
-              std::vector<std::string>{"Layer: \"2,5\" is not a number; use a point as the decimal sign."});
+    EXPECT_EQ(
+        ui_.messages(),
+        std::vector<std::string>{
+            "Layer: \"2,5\" is not a number; use a point as the decimal sign and no thousands separator."});
     to_layer("2x"); // taken as layer 2
     ASSERT_EQ(s.Current_Layer, 2);
     press(Qt::Key_PageDown);

@@ -218,14 +218,16 @@ TEST_F(PlotCommands, PrintPlotWithoutAPrinterWritesTheModelsPdf) {
             released(box);
             EXPECT_EQ(values(), before);
             d.findChild<QPushButton*>("Command1_0")->click();
-            EXPECT_EQ(ui_.messages().back(), std::string(c.caption) + ": \"" + c.text +
-                                                 "\" is not a number; use a point as the decimal sign.");
+            EXPECT_EQ(ui_.messages().back(),
+                      std::string(c.caption) + ": \"" + c.text +
+                          "\" is not a number; use a point as the decimal sign and no thousands separator.");
             EXPECT_NE(d.result(), QDialog::Accepted);
             EXPECT_FALSE(fs::exists(model / "demo.pdf"));
             // Close neither keeps the number before the comma.
             d.findChild<QPushButton*>("Command1_1")->click();
-            EXPECT_EQ(ui_.messages().back(), std::string(c.caption) + ": \"" + c.text +
-                                                 "\" is not a number; use a point as the decimal sign.");
+            EXPECT_EQ(ui_.messages().back(),
+                      std::string(c.caption) + ": \"" + c.text +
+                          "\" is not a number; use a point as the decimal sign and no thousands separator.");
             EXPECT_NE(d.result(), QDialog::Accepted);
             box->setText(good);
             released(box);
@@ -234,7 +236,8 @@ TEST_F(PlotCommands, PrintPlotWithoutAPrinterWritesTheModelsPdf) {
         return d.result();
     });
     w().click("file_print_plot");
-    EXPECT_EQ(ui_.messages().size(), 9u); // the four refusals of Print and of Close, and where the picture went
+    EXPECT_EQ(ui_.messages().size(),
+              9u); // the four refusals of Print and of Close, and where the picture went
     const fs::path pdf = model / "demo.pdf";
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(test::read_bytes(pdf).substr(0, 5), "%PDF-");

@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "common/test_support.h"
+#include "common/typed_number_texts.h"
 #include "common/zone_table.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/display/default_settings.h"
@@ -159,11 +160,15 @@ TEST_F(ZoneTransfer, CellsGoToTheLowestZoneAndOksTestsRefuseTheValue) {
     s.Edit_Value_Label = "Zone value:";
     const auto transfer = structure::Zone_Value_Transfer(1, 1, "7,5");
     ASSERT_TRUE(transfer);
-    EXPECT_EQ(transfer->text, "Zone value: \"7,5\" is not a number; use a point as the decimal sign.");
+    EXPECT_EQ(
+        transfer->text,
+        "Zone value: \"7,5\" is not a number; use a point as the decimal sign and no thousands separator.");
     EXPECT_EQ(s.Layer_Data(4, 1, 1), 7.0f);
     const auto ok = structure::Zone_Values_Store(1, {"4,5", "", ""});
     ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->text, "Zone value: \"4,5\" is not a number; use a point as the decimal sign.");
+    EXPECT_EQ(
+        ok->text,
+        "Zone value: \"4,5\" is not a number; use a point as the decimal sign and no thousands separator.");
     EXPECT_NE(s.Zone_Table(2).Values(1), 4.0f);
     // The zone form of OK stores into the zone only.
     s.Parameter_Array_No(1) = 10;
@@ -171,6 +176,42 @@ TEST_F(ZoneTransfer, CellsGoToTheLowestZoneAndOksTestsRefuseTheValue) {
     EXPECT_EQ(s.Zone_Table(2).Values(1), 4.0f);
     EXPECT_EQ(s.Zone_Table(2).Values(2), 3.0f);
     EXPECT_EQ(s.Layer_Data(3, 1, 1), 0.0f);
+}
+
+// The Zone Value dialog's ">>" reads a typed text as typed, into the cells of the zone, or refuses it
+// naming the box: the cells keep their values and the box its text.
+TEST_F(ZoneTransfer, TheTransferReadsATypedTextAsTypedOrRefusesIt) {
+    auto& s = state();
+    const float y = s.Cell_World_Y(1, 1);
+    zone(1, {{0, y - 5}, {30, y - 5}, {30, y + 5}, {0, y + 5}});
+    s.Parameter_Array_No(1) = 10;
+    s.Current_Zone = 1;
+    s.Edit_Value_Label = "Initial Hydraulic Heads [m]:";
+    for (const auto& t : test::kTypedNumberTexts) {
+        SCOPED_TRACE(std::string("\"") + t.text + "\"");
+        s.Layer_Data(2, 1, 1) = 99;
+        ui_.calls.clear();
+        std::string left;
+        set_modal_handler([&](QDialog& d) {
+            auto* box = d.findChild<QLineEdit*>("ValueEdit_0");
+            box->setText(QString::fromUtf8(t.text));
+            d.findChild<QPushButton*>("Transfer_0")->click();
+            left = box->text().toStdString();
+            d.findChild<QPushButton*>("Cancel")->click();
+            return d.result();
+        });
+        structure::Show_Zone_Values(1);
+        if (!t.value) {
+            EXPECT_EQ(ui_.messages(), std::vector<std::string>{
+                                          test::typed_number_message("Initial Hydraulic Heads [m]", t.text)});
+            EXPECT_EQ(left, t.text);
+            EXPECT_EQ(s.Layer_Data(2, 1, 1), 99.0f);
+        } else {
+            EXPECT_TRUE(ui_.messages().empty());
+            EXPECT_EQ(s.Layer_Data(2, 1, 1), *t.value);
+        }
+    }
+    set_modal_handler({});
 }
 
 TEST_F(ZoneTransfer, TheZoneValueDialogKeepsItsGeometryThroughTheTransfer) {

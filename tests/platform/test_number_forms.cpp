@@ -12,24 +12,66 @@ namespace {
 
 using namespace qx;
 
-// A typed number whose reading would stop at a decimal comma; other text after a number is not one.
-TEST(TypedNumbers, ADecimalCommaIsToldFromOtherTextAfterTheNumber) {
+// A typed number that a reader of the leading number would take for another one: a decimal comma,
+// a comma before any digit, a second point; other text after a number is not one.
+TEST(TypedNumbers, ATextReadAsAnotherNumberIsToldFromOtherTextAfterTheNumber) {
     const struct {
         const char* text;
-        bool comma, comma_blanks_dropped;
+        bool misread, misread_blanks_dropped;
     } cases[] = {
-        {"50,5", true, true},     {" -1,25", true, true}, {"1.5,3", true, true},  {".5,1", true, true},
-        {"1E5,3", true, true},    {"50 ,5", false, true}, {"5 0,5", false, true}, {"1O", false, false},
-        {"12.5 m", false, false}, {"5,", false, false},   {"5, 3", false, true},  {",5", false, false},
-        {"abc,5", false, false},  {"50.5", false, false}, {"", false, false},     {"1e,5", false, false},
+        {"50,5", true, true},
+        {" -1,25", true, true},
+        {"1.5,3", true, true},
+        {".5,1", true, true},
+        {"1E5,3", true, true},
+        {"50 ,5", false, true},
+        {"5 0,5", false, true},
+        {"1O", false, false},
+        {"12.5 m", false, false},
+        {"5,", false, false},
+        {"5, 3", false, true},
+        {"abc,5", false, false},
+        {"50.5", false, false},
+        {"", false, false},
+        {"1e,5", false, false},
+        // A comma in the place of the decimal point, after blanks and a sign.
+        {",5", true, true},
+        {" ,5", true, true},
+        {"-,5", true, true},
+        {"+,25", true, true},
+        {"- ,5", false, true},
+        {", 5", false, true},
+        {",", false, false},
+        {",x", false, false},
+        {"-,", false, false},
+        {".5", false, false},
+        {"-.5", false, false},
+        {" 7 ", false, false},
+        // A point grouping thousands.
+        {"1.000.5", true, true},
+        {"1.000.000", true, true},
+        {"-1.000.000", true, true},
+        {"1..5", true, true},
+        {".5.5", true, true},
+        {"1e3.5", true, true},
+        {"1.000,5", true, true},
+        {"1.000. 5", false, true},
+        {"5..", false, false},
+        {"5.", false, false},
+        {"1e-3", false, false},
+        {"1e3", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(has_decimal_comma(c.text), c.comma) << c.text;
-        EXPECT_EQ(has_decimal_comma(c.text, true), c.comma_blanks_dropped) << c.text;
+        EXPECT_EQ(misread_number(c.text), c.misread) << c.text;
+        EXPECT_EQ(misread_number(c.text, true), c.misread_blanks_dropped) << c.text;
     }
-    EXPECT_EQ(decimal_comma_refusal("Size [m]: ", "50,5"),
-              "Size [m]: \"50,5\" is not a number; use a point as the decimal sign.");
-    EXPECT_FALSE(decimal_comma_refusal("Size [m]:", "50.5"));
+    EXPECT_EQ(
+        typed_number_refusal("Size [m]: ", "50,5"),
+        "Size [m]: \"50,5\" is not a number; use a point as the decimal sign and no thousands separator.");
+    EXPECT_EQ(
+        typed_number_refusal("X1=", "1.000.000"),
+        "X1: \"1.000.000\" is not a number; use a point as the decimal sign and no thousands separator.");
+    EXPECT_FALSE(typed_number_refusal("Size [m]:", "50.5"));
 }
 
 TEST(NumberForms, SignBlankExactTakesMoreDigitsOnlyWhereSevenDoNotReadBack) {

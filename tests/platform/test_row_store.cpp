@@ -164,9 +164,11 @@ TEST(RowStore, NumericStoreKeepsTheLeadingNumber) {
         EXPECT_EQ(v.typeId(), QMetaType::Double) << c.written.toString().toStdString();
         EXPECT_EQ(v.toDouble(), c.stored) << c.written.toString().toStdString();
     }
-    // A decimal comma would be read as the whole number before it: refused, the cell kept.
-    EXPECT_FALSE(s.StoreUserData(" 0", 1, QString("1,5")));
-    EXPECT_EQ(s.cell(0, 1).toDouble(), 1e-20);
+    // A decimal comma or a thousands point would be read as another number: refused, the cell kept.
+    for (const char* typed : {"1,5", ",5", "-,5", "1.000.5", "1.000.000"}) {
+        EXPECT_FALSE(s.StoreUserData(" 0", 1, QString(typed))) << typed;
+        EXPECT_EQ(s.cell(0, 1).toDouble(), 1e-20) << typed;
+    }
     // An added row stores its defaults as numbers too.
     s.set_default(2, QString("4 days"));
     ASSERT_TRUE(s.AddData({QString("3")}));

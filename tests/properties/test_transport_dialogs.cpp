@@ -325,8 +325,9 @@ TEST_F(TransportDialogs, SourceConcentrationsWithTracersTwoAndFive) {
         // A decimal comma would be read as the whole number before it: the cell stays in editing.
         type(t, 0, 5, "1,5");
         EXPECT_TRUE(t.editing());
-        EXPECT_EQ(ui.messages().back(),
-                  "Tracer 2: \"1,5\" is not a number; use a point as the decimal sign.");
+        EXPECT_EQ(
+            ui.messages().back(),
+            "Tracer 2: \"1,5\" is not a number; use a point as the decimal sign and no thousands separator.");
         t.cancel_edit();
         type(t, 0, 5, "1.5");
         type(t, 1, 6, "2.5", false);
@@ -533,8 +534,8 @@ TEST_F(TransportDialogs, MultipleContinuaDefaultsSaveAndCheck) {
         d.txtApert(1).setText(QStringLiteral("2,5E-4"));
         click(d, "cmdOK");
         EXPECT_NE(d.result(), QDialog::Accepted);
-        EXPECT_EQ(ui.messages().back(),
-                  "Aperture [m] System B: \"2,5E-4\" is not a number; use a point as the decimal sign.");
+        EXPECT_EQ(ui.messages().back(), "Aperture [m] System B: \"2,5E-4\" is not a number; use a point as "
+                                        "the decimal sign and no thousands separator.");
         d.txtApert(1).setText(QStringLiteral("250.0E-06"));
         click(d, "cmdOK");
     });

@@ -54,7 +54,9 @@ struct MayaVi : ResultsFixture {
         s.DELC(1) = s.DELC(2) = 5;
         s.Layer_Real_Array(0) = s.Layer_Real_Array(1) = 2;
         auto& h = hooks();
-        h.show_progress_window = [this](const std::string& caption, int, int) { progress.push_back(caption); };
+        h.show_progress_window = [this](const std::string& caption, int, int) {
+            progress.push_back(caption);
+        };
         h.set_progress_window_value = [](double) {};
         h.hide_progress_window = [this] { progress.push_back("hidden"); };
         // Tracers 2 and 4 active; components Ca and Cl; minerals from the rows marked -1.
@@ -78,7 +80,8 @@ struct MayaVi : ResultsFixture {
     }
 
     static std::string result_text() {
-        return "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 2\r\n# ANZSUBS\r\n 5\r\n# ANZCHEM\r\n 3\r\n# ANZMINS\r\n 4\r\n"
+        return "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 2\r\n# ANZSUBS\r\n 5\r\n# ANZCHEM\r\n 3\r\n# "
+               "ANZMINS\r\n 4\r\n"
                "# PRES\r\n12*-2.5\r\n# VX\r\n12*1\r\n# VY\r\n12*0\r\n# VZ\r\n12*0\r\n"
                "# TEMP\r\n 0 10 20 0 10 20 0 10 20 0 10 20\r\n"
                "# CONC           1\r\n12*0.1\r\n# CONC           4\r\n12*7\r\n"
@@ -143,7 +146,8 @@ TEST_F(MayaVi, CountsAndNames) {
     // The Debye-Hückel models (codes 1 and 3): the database's common element order and ".dhm".
     for (int code : {1, 3}) {
         core::Data_Status(10, 13) = static_cast<std::int16_t>(code);
-        std::filesystem::copy_file(std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "data" / "mirtaldh.dat",
+        std::filesystem::copy_file(std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "data" /
+                                       "mirtaldh.dat",
                                    dir / "mirtaldh.dat", std::filesystem::copy_options::overwrite_existing);
         core::Dhf_Solution_Out sol;
         sol.title = "Formation";
@@ -174,9 +178,13 @@ TEST_F(MayaVi, ConvertsInOneForwardPassWithUGradT) {
     MayaVi_Request r;
     r.sResultFile = nlo;
     r.Options.Dataset = Vtk_Dataset::Rectilinear_Grid;
-    r.Fields = {{"PRES", "Pressure"}, {"POR", "Porosity"},     {"VX", "FlowVectors"},
-                {"TEMP", "Temperature"}, {Built_Key_Chemistry(4, "CONC"), "Tracer-2"},
-                {Built_Key_Chemistry(4, "CONCM"), "Fe/Mn ox"}, {Built_Key_Chemistry(1, "CONC"), "pH"}};
+    r.Fields = {{"PRES", "Pressure"},
+                {"POR", "Porosity"},
+                {"VX", "FlowVectors"},
+                {"TEMP", "Temperature"},
+                {Built_Key_Chemistry(4, "CONC"), "Tracer-2"},
+                {Built_Key_Chemistry(4, "CONCM"), "Fe/Mn ox"},
+                {Built_Key_Chemistry(1, "CONC"), "pH"}};
     r.UGradT = true;
     const MayaVi_Outcome o = Convert_MayaVi(r);
     EXPECT_TRUE(errors().empty());
@@ -184,7 +192,8 @@ TEST_F(MayaVi, ConvertsInOneForwardPassWithUGradT) {
     // before the tracer in the file, from the start of the file.
     EXPECT_EQ(o.Not_Found, (std::vector<std::string>{"Porosity"}));
     EXPECT_EQ(o.Written.size(), 7u);
-    for (const char* name : {"Pressure", "FlowVectors", "Temperature", "Tracer-2", "Fe_Mn_ox", "pH", "ugradT"})
+    for (const char* name :
+         {"Pressure", "FlowVectors", "Temperature", "Tracer-2", "Fe_Mn_ox", "pH", "ugradT"})
         EXPECT_TRUE(std::filesystem::exists(dir / ("model-" + std::string(name) + ".vtk"))) << name;
     const std::string p = read_bytes(dir / "model-Pressure.vtk");
     EXPECT_NE(p.find("X_COORDINATES 3 float\r\n 5  15  25 \r\n"), std::string::npos);
@@ -194,7 +203,8 @@ TEST_F(MayaVi, ConvertsInOneForwardPassWithUGradT) {
               std::string::npos);
     EXPECT_EQ(progress.front(), "");
     EXPECT_EQ(progress.back(), "hidden");
-    EXPECT_NE(std::find(progress.begin(), progress.end(), "Calculating u.grad(T), patience ..."), progress.end());
+    EXPECT_NE(std::find(progress.begin(), progress.end(), "Calculating u.grad(T), patience ..."),
+              progress.end());
     const std::string closing = MayaVi_Closing_Text(r, o);
     EXPECT_EQ(closing, "Not found in " + nlo + ": Porosity.");
 
@@ -216,7 +226,8 @@ TEST_F(MayaVi, DemoResultReadsBackThroughVtk) {
     const char* script =
         "import sys, vtk\n"
         "for f in sys.argv[1:]:\n"
-        "    r = vtk.vtkDataSetReader(); r.SetFileName(f); r.ReadAllScalarsOn(); r.ReadAllVectorsOn(); r.Update()\n"
+        "    r = vtk.vtkDataSetReader(); r.SetFileName(f); r.ReadAllScalarsOn(); r.ReadAllVectorsOn(); "
+        "r.Update()\n"
         "    d = r.GetOutput(); a = d.GetPointData().GetArray(0)\n"
         "    print(d.GetClassName(), *d.GetDimensions(), a.GetName(), a.GetNumberOfComponents(),\n"
         "          a.GetNumberOfTuples(), '%.7g' % a.GetComponent(0, 0))\n";
@@ -250,7 +261,8 @@ TEST_F(MayaVi, DemoResultReadsBackThroughVtk) {
             for (const std::string& f : o.Written)
                 args << QString::fromStdString(f);
             py.start("/usr/bin/python3", args);
-            if (!py.waitForFinished(120000) || py.exitStatus() != QProcess::NormalExit) GTEST_SKIP() << "no python3";
+            if (!py.waitForFinished(120000) || py.exitStatus() != QProcess::NormalExit)
+                GTEST_SKIP() << "no python3";
             const std::string err = py.readAllStandardError().toStdString();
             if (err.find("No module named") != std::string::npos) GTEST_SKIP() << "no vtk";
             ASSERT_EQ(py.exitCode(), 0) << err;
@@ -261,9 +273,8 @@ TEST_F(MayaVi, DemoResultReadsBackThroughVtk) {
             // the centre distance along the second index (40 between rows, 25 between sections).
             EXPECT_EQ(py.readAllStandardOutput().toStdString(),
                       kind + dims + "Pressure 1 900 150001\n" + kind + dims + "FlowVectors 3 900 " +
-                          "1.2e-06" + "\n" + kind + dims +
-                          "Temperature 1 900 10.52\n" + kind + dims + "ugradT 1 900 " +
-                          (orientation == 0 ? "2.424824e-10" : "2.439823e-10") + "\n");
+                          "1.2e-06" + "\n" + kind + dims + "Temperature 1 900 10.52\n" + kind + dims +
+                          "ugradT 1 900 " + (orientation == 0 ? "2.424824e-10" : "2.439823e-10") + "\n");
         }
     }
 }
@@ -319,7 +330,8 @@ TEST_F(MayaViWindow, BoxesNamesAndConversion) {
     EXPECT_EQ(m[0].title, "Parameter missing");
     EXPECT_EQ(m[0].text, "To calculate u.grad(T), Temperature and Fluid Vectors need to be converted.");
     EXPECT_EQ(m[1].text, "No data set type chosen!\n\rPlease opt for one.");
-    EXPECT_EQ(m[2].text, "Z-Axis: \"1,5\" is not a number; use a point as the decimal sign.");
+    EXPECT_EQ(m[2].text,
+              "Z-Axis: \"1,5\" is not a number; use a point as the decimal sign and no thousands separator.");
     EXPECT_TRUE(errors().empty());
     EXPECT_NE(read_bytes(dir / "model-Temperature.vtk").find("SPACING 20 5 2\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir / "model-FlowVectors.vtk"));
@@ -333,7 +345,8 @@ TEST_F(MayaViWindow, BoxesNamesAndConversion) {
     EXPECT_FALSE(get<QCheckBox>(w, "chkMin_0")->isVisibleTo(&w));
     std::filesystem::remove(other);
     get<QPushButton>(w, "cmdConvert")->click();
-    EXPECT_EQ(ui.of_kind("message").back().text, "Default file does not exist!\n\rPlease browse for a valid file.");
+    EXPECT_EQ(ui.of_kind("message").back().text,
+              "Default file does not exist!\n\rPlease browse for a valid file.");
     get<QPushButton>(w, "cmdHelp")->click();
     EXPECT_EQ(help, std::vector<int>{99});
     get<QPushButton>(w, "cmdExit")->click();

@@ -172,7 +172,8 @@ TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
     const struct {
         const char* typed;
         bool refused;
-    } cases[] = {{"999,7", true}, {"O.3", true}, {"1.5E-3", false}, {"1.5e-3", false}, {"", false}};
+    } cases[] = {{"999,7", true}, {",5", true},      {"1.000.5", true}, {"1.000.000", true},
+                 {"O.3", true},   {"1.5E-3", false}, {"1.5e-3", false}, {"", false}};
     set_lines("C--- # 800.0 # 1.8 # -0.0025 # 2400");
     core::Save_IZV_Data("koppx", "Density", "\t998.0");
     for (int i = 1; i <= 5; ++i) {
@@ -189,9 +190,11 @@ TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
                 child<QLineEdit>(d, box)->setText(QString::fromUtf8(c.typed));
                 click(d, "CouplingSave");
                 if (c.refused) {
-                    EXPECT_EQ(ui.messages(),
-                              std::vector<std::string>{"The value of '" + std::string(captions[i]) +
-                                                       "' is not a number."})
+                    EXPECT_EQ(
+                        ui.messages(),
+                        std::vector<std::string>{
+                            "The value of '" + std::string(captions[i]) +
+                            "' is not a number; use a point as the decimal sign and no thousands separator."})
                         << where;
                     EXPECT_TRUE(d.isVisible()) << where;
                     click(d, "CouplingQuit");

@@ -319,7 +319,8 @@ TEST_F(ArrayLoad, RefusalsKeepTheDialogOpenAndTheValues) {
         {{file, "abc", "1"}, "Valid range is 1 to 3"},
         {{file, "3.5", "1"}, "Valid range is 1 to 3"},
         // A decimal comma would be read as the whole number before it.
-        {{file, "1", "1,5"}, "Row ( I ): \"1,5\" is not a number; use a point as the decimal sign."},
+        {{file, "1", "1,5"},
+         "Row ( I ): \"1,5\" is not a number; use a point as the decimal sign and no thousands separator."},
         {{file, "1", "0"}, "Valid range is 1 to 2"},
         {{file, "1", "1"}, "The file " + file + " ends before all values were read."},
     };

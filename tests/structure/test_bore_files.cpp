@@ -164,6 +164,9 @@ TEST_F(BoreFiles, CellEntriesAreCheckedBeforeTheyAreStored) {
     } cases[] = {
         {true, Bore_Col_X, "1,5", nullptr},
         {true, Bore_Col_X, "1e39", ""},
+        {true, Bore_Col_X, "1.000,5", ""},
+        {true, Bore_Col_Y, "1.000.000", ""},
+        {false, 3, "-1.000,5", ""},
         {true, Bore_Col_Y, "1e-50", nullptr},
         {true, Bore_Col_Layer, "2.5", nullptr},
         {true, Bore_Col_Layer, "32768", ""},

@@ -127,6 +127,11 @@ TEST_F(LayerOptions, ThicknessMarksAndOkWriteTheLayerFile) {
             type(t, 1, 2, "-3"); // refused: the editor stays open with the text
             EXPECT_TRUE(t.editing());
             EXPECT_EQ(s.Layer_Real_Array(1), 1.0f);
+            // "," is read as "."; "1.000,5" would still be read as 1: refused naming the column.
+            t.set_editor_text("1.000,5");
+            EXPECT_FALSE(t.commit_edit());
+            EXPECT_TRUE(t.editing());
+            EXPECT_EQ(s.Layer_Real_Array(1), 1.0f);
             t.set_editor_text("4");
             EXPECT_TRUE(t.commit_edit());
             EXPECT_EQ(s.Layer_Real_Array(1), 4.0f);
@@ -148,10 +153,12 @@ TEST_F(LayerOptions, ThicknessMarksAndOkWriteTheLayerFile) {
             click(l, "OK");
         },
         "0");
-    EXPECT_EQ(ui.messages(),
-              (std::vector<std::string>{"Please enter a positive value.",
-                                        "Warning: the layer type of a density-layer must be 0 or 2!",
-                                        "Please enter a positive value."}));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{
+                                 "Please enter a positive value.",
+                                 "Thickness [m]: \"1.000,5\" is not a number; use a point as the decimal "
+                                 "sign and no thousands separator.",
+                                 "Warning: the layer type of a density-layer must be 0 or 2!",
+                                 "Please enter a positive value."}));
     EXPECT_EQ(s.Dialog_Cancelled, 0);
     EXPECT_EQ(s.Layer_Real_Array(2), 9.0f);
     EXPECT_EQ(help, std::vector<int>{95});
@@ -202,7 +209,7 @@ TEST_F(LayerOptions, CrossSectionsAskForTheUnconfinedCount) {
                                  "Too many unconfined layer defined!\n\rValue will be reset to none.",
                                  "The number of unconfined layers cannot be negative.",
                                  "Number of unconfined layers at top of model: \"2,7\" is not a number; "
-                                 "use a point as the decimal sign."}));
+                                 "use a point as the decimal sign and no thousands separator."}));
     EXPECT_EQ(ui.of_kind("message")[1].title, "Input Error");
     EXPECT_EQ(ui.beeps(), 3);
     EXPECT_EQ(core::Data_Status(2, 10), 2);

@@ -58,9 +58,13 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         {"30000", "100", "30000", "50", "1", "Out of memory", ""},
         // A decimal comma would be read as the whole number before it.
         {"30", "2,5", "20", "50", "1",
-         "Column size [m]: \"2,5\" is not a number; use a point as the decimal sign.", "Column_size"},
+         "Column size [m]: \"2,5\" is not a number; use a point as the decimal sign and no thousands "
+         "separator.",
+         "Column_size"},
         {"30", "100", "20", "50", "1 ,5",
-         "Number of layers: \"1 ,5\" is not a number; use a point as the decimal sign.", "Number_of_Layers"},
+         "Number of layers: \"1 ,5\" is not a number; use a point as the decimal sign and no thousands "
+         "separator.",
+         "Number_of_Layers"},
     };
     for (const auto& c : cases) {
         Grid_Number_Texts t{c.cols, c.width, c.rows, c.height, c.layers};

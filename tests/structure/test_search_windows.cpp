@@ -112,6 +112,14 @@ TEST_F(SearchWindows, TheSearchDialogEditsTheTableAndWritesTheDefaultFileOnOK) {
         EXPECT_TRUE(g.editing()) << "a refused number keeps the cell in edit";
         EXPECT_EQ(ui.messages(), std::vector<std::string>{kOutOfRangeText});
         EXPECT_EQ(ui.beeps(), 1);
+        // The cells read "," as "."; "1.000,5" would still be read as 1: refused naming the column.
+        ui.calls.clear();
+        g.set_editor_text("1.000,5");
+        g.commit_edit();
+        EXPECT_TRUE(g.editing());
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{"Minimum: \"1.000,5\" is not a number; use a point "
+                                                          "as the decimal sign and no thousands separator."});
+        EXPECT_EQ(ui.beeps(), 1);
         g.set_editor_text("2,5");
         g.commit_edit();
         EXPECT_EQ(s.Trace_Minimum[2], 2.5f);
@@ -249,7 +257,9 @@ TEST_F(SearchWindows, QuickModifyMarksItsHitsInTheColoursOfThePalette) {
         // A decimal comma would be read as the whole number before it: refused naming the box.
         set_text(f, "ValueEdit_2", "2,5");
         click(f, "Command1_0");
-        EXPECT_EQ(ui.messages().back(), "Value: \"2,5\" is not a number; use a point as the decimal sign.");
+        EXPECT_EQ(
+            ui.messages().back(),
+            "Value: \"2,5\" is not a number; use a point as the decimal sign and no thousands separator.");
         EXPECT_EQ(Hit_Color_Index(), 0);
         set_text(f, "ValueEdit_2", "2");
         child<QRadioButton>(f, "LoadOption_1")->setChecked(true);
@@ -331,6 +341,14 @@ TEST_F(MonitoringWindow, OKWritesThePointsAndCancelPutsBackWhatTheDialogFound) {
         type(g, 0, Bore_Col_Layer, "99999");
         EXPECT_TRUE(g.editing());
         EXPECT_EQ(ui.beeps(), 1);
+        g.cancel_edit();
+        // "," is read as "."; "1.000,5" would still be read as 1: refused naming the column.
+        type(g, 0, Bore_Col_Y, "1.000,5");
+        EXPECT_TRUE(g.editing());
+        EXPECT_EQ(ui.messages(),
+                  std::vector<std::string>{"Y - northing [m]: \"1.000,5\" is not a number; use a "
+                                           "point as the decimal sign and no thousands separator."});
+        EXPECT_EQ(s.Observation_Bores(1).y, 0.0f);
         g.cancel_edit();
         click(o, "OK");
     });

@@ -66,10 +66,11 @@ TEST_F(SmallDialogs, CellSizeChecksItsFiveBoxesBeforeStoring) {
         {{"10", "5", "1", "1", "40000"}, "Valid range is 1 to 10", 4},
         // A decimal comma would be read as the whole number before it.
         {{"10", "5,5", "1", "1", "1"},
-         "Row size: \"5,5\" is not a number; use a point as the decimal sign.",
+         "Row size: \"5,5\" is not a number; use a point as the decimal sign and no thousands separator.",
          1},
         {{"10", "5", "1", "1", "2,5"},
-         "Layer refinement: \"2,5\" is not a number; use a point as the decimal sign.",
+         "Layer refinement: \"2,5\" is not a number; use a point as the decimal sign and no thousands "
+         "separator.",
          4},
     };
     for (const auto& c : refused) {
@@ -172,9 +173,9 @@ TEST_F(SmallDialogs, OneValueTakesANumberOfAtLeastZero) {
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_FALSE(Show_OneValue("Time Steps", "Time Steps:", "1"));
-    EXPECT_EQ(ui.messages(), (std::vector<std::string>{
-                                 "Time Steps: \"3,5\" is not a number; use a point as the decimal sign.",
-                                 "Please enter a valid value", "Value must be >= 0"}));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Time Steps: \"3,5\" is not a number; use a point as "
+                                                       "the decimal sign and no thousands separator.",
+                                                       "Please enter a valid value", "Value must be >= 0"}));
     EXPECT_EQ(ui.of_kind("message")[0].icon, MsgIcon::Critical);
     EXPECT_EQ(s.Dialog_OK, -1);
 }
@@ -229,8 +230,9 @@ TEST_F(SmallDialogs, OtherTypedBoxesRefuseADecimalComma) {
         ui.calls.clear();
         r.enter(r.comma);
         EXPECT_EQ(ui.messages(),
-                  std::vector<std::string>{std::string(r.caption) + ": \"" + r.comma +
-                                           "\" is not a number; use a point as the decimal sign."});
+                  std::vector<std::string>{
+                      std::string(r.caption) + ": \"" + r.comma +
+                      "\" is not a number; use a point as the decimal sign and no thousands separator."});
         EXPECT_EQ(r.value(), before);
         ui.calls.clear();
         r.enter(r.point);

@@ -81,6 +81,10 @@ TEST_F(StressPeriodDialog, CellEntriesAreCheckedBeforeTheyAreStored) {
         {Col_Temperature_Shift, "-3", nullptr},
         {Col_Multiplier, "-1.5", nullptr},
         {Col_Monitoring_Frequency, "1e39", "Overflow"},
+        {Col_Length, "1.000,5",
+         "\"1.000,5\" is not a number; use a point as the decimal sign and no thousands separator."},
+        {Col_Length, "1.000.000",
+         "\"1.000.000\" is not a number; use a point as the decimal sign and no thousands separator."},
     };
     for (const auto& c : cases) {
         const core::StressPeriodTable before = s;
@@ -100,6 +104,31 @@ TEST_F(StressPeriodDialog, CellEntriesAreCheckedBeforeTheyAreStored) {
     EXPECT_EQ(s.Period_Length(1), 2.5f);
     EXPECT_EQ(s.Period_Max_Transport_Steps(1), 2);
     EXPECT_EQ(s.Total_Time_Steps, 100000000);
+}
+
+// The cells read "," as "."; a text that would still be read as another number is refused naming its
+// column, and the cell stays in editing with the text typed.
+TEST_F(StressPeriodDialog, ACellReadAsAnotherNumberIsRefusedNamingItsColumn) {
+    auto& s = core::state();
+    show([&](Temporal_Discretization& d) {
+        auto& t = d.TDBGrid1();
+        for (const char* typed : {"1.000,5", "1.000.000", "2.5.0"}) {
+            ui.calls.clear();
+            type(t, 0, Col_Length, typed);
+            EXPECT_EQ(ui.messages(), std::vector<std::string>{std::string("Length: \"") + typed +
+                                                              "\" is not a number; use a point as the "
+                                                              "decimal sign and no thousands separator."})
+                << typed;
+            EXPECT_TRUE(t.editing()) << typed;
+            EXPECT_EQ(t.editor_text().toStdString(), typed);
+            EXPECT_EQ(s.Period_Length(1), 1.0f) << typed;
+            t.cancel_edit();
+        }
+        // A comma alone is the decimal sign here.
+        type(t, 0, Col_Length, ",5");
+        EXPECT_EQ(s.Period_Length(1), 0.5f);
+        click(d, "Cancel_Button");
+    });
 }
 
 TEST_F(StressPeriodDialog, TheTotalOfTimeStepsStaysWithin32Bits) {

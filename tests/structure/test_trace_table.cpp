@@ -102,16 +102,27 @@ TEST_F(TraceTable, TypedNumbersFollowTheSingleRange) {
         bool commas;
         std::optional<float> value;
     } cases[] = {
-        {"1,5", true, 1.5f},           {"2,5", false, 2.0f},
-        {"abc", true, 0.0f},           {" 1 2", true, 12.0f},
-        {"1e39", true, std::nullopt},  {"-1e39", true, std::nullopt},
-        {"1e-50", true, 0.0f},         {"-3.402823E38", true, -3.402823E38f},
+        {"1,5", true, 1.5f},
+        {"2,5", false, 2.0f},
+        {"abc", true, 0.0f},
+        {" 1 2", true, 12.0f},
+        {"1e39", true, std::nullopt},
+        {"-1e39", true, std::nullopt},
+        {"1e-50", true, 0.0f},
+        {"-3.402823E38", true, -3.402823E38f},
         {"1e999", true, std::nullopt},
+        // Read as another number: a thousands point, with the commas read as points or not.
+        {"1.000,5", true, std::nullopt},
+        {"1.000.5", false, std::nullopt},
+        {",5", true, 0.5f},
+        {",5", false, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Typed_Single(c.text, c.commas), c.value) << c.text;
 
     EXPECT_FALSE(Trace_Cell_Entry(4, Trace_Col_Minimum, "1e39"));
+    EXPECT_EQ(s.Trace_Minimum[4], 0.0f);
+    EXPECT_FALSE(Trace_Cell_Entry(4, Trace_Col_Minimum, "1.000,5"));
     EXPECT_EQ(s.Trace_Minimum[4], 0.0f);
     EXPECT_TRUE(Trace_Cell_Entry(4, Trace_Col_Minimum, "1,5"));
     EXPECT_EQ(s.Trace_Minimum[4], 1.5f);

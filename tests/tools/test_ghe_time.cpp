@@ -178,6 +178,36 @@ TEST_F(Periods, OkRefusesACycleShorterThanTheOperationAndEmptyCells) {
     EXPECT_FALSE(std::filesystem::exists(dir / "ghe.ini"));
 }
 
+// A total time or periodical value that would be read as another number is refused at OK naming its
+// box, before any question: nothing is written and the box keeps its text.
+TEST_F(Periods, OkRefusesATypedTextReadAsAnotherNumber) {
+    core::Write_Ghe_File(dir / "model.ghe", core::Ghe_Design{});
+    const struct {
+        const char* box;
+        const char* caption;
+        const char* text;
+    } cases[] = {{"txtTotalTime", "Total Time of Operation [days]", "1.000.5"},
+                 {"txtTotalTime", "Total Time of Operation [days]", ",5"},
+                 {"txtOp_length", "Cycle [h]", "24,5"},
+                 {"txtRest_length", "Operation [h]", "1.000.000"},
+                 {"txtRest_Rate", "dT [°C/day]", "-,5"},
+                 {"txtRest_Temp", "dT [°C/year]", "0,5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.text);
+        open();
+        field(c.box)->setText(QString::fromUtf8(c.text));
+        ui.calls.clear();
+        click(time, "cmdOK");
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{std::string(c.caption) + ": \"" + c.text +
+                                                          "\" is not a number; use a point as the decimal "
+                                                          "sign and no thousands separator."});
+        EXPECT_TRUE(time.isVisible());
+        EXPECT_EQ(field(c.box)->text().toStdString(), c.text);
+        EXPECT_FALSE(std::filesystem::exists(dir / "ghe.ini"));
+        time.hide();
+    }
+}
+
 TEST_F(Periods, LoadReplacesTheRowsOrRefusesAFileWithoutCount) {
     write_bytes(dir / "ghe.ini", ini("individual", {"1\t2\t3"}));
     open();

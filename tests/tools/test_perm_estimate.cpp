@@ -116,8 +116,9 @@ TEST_F(ToolsFixture, EstimateStoresSquareMetresAndKeepsTheOldValueOnAFailedCheck
         if (c.refused) {
             EXPECT_FALSE(Estimate_Zone(z, c.option, 1, path("Demo.psd")));
             EXPECT_EQ(ui.messages(),
-                      std::vector<std::string>{std::string(c.refused) + ": \"" + c.text +
-                                               "\" is not a number; use a point as the decimal sign."});
+                      std::vector<std::string>{
+                          std::string(c.refused) + ": \"" + c.text +
+                          "\" is not a number; use a point as the decimal sign and no thousands separator."});
             EXPECT_EQ(ui.of_kind("message").back().title, "Not able to estimate permeability");
             EXPECT_EQ(z.value(Col_Estimate, 1), 7E-15);
         } else {

@@ -250,8 +250,9 @@ TEST_F(FloWeiPaWindow, ImportAndChartRefusals) {
         } else {
             EXPECT_TRUE(r.cancel && r.revert);
             EXPECT_EQ(row(f, 3)[0], before);
-            EXPECT_EQ(last(), std::string("Message: Use: \"") + c.text +
-                                  "\" is not a number; use a point as the decimal sign.");
+            EXPECT_EQ(last(),
+                      std::string("Message: Use: \"") + c.text +
+                          "\" is not a number; use a point as the decimal sign and no thousands separator.");
         }
     }
 }

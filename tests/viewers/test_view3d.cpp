@@ -104,6 +104,36 @@ TEST_F(Apply, DrawsTheSectionWithTheSettingsOfTheControls) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
+// The key filter lets points pass and a paste passes it: Apply refuses an angle, scale or perspective
+// that would be read as another number, naming the box, and draws nothing.
+TEST_F(Apply, ATypedTextReadAsAnotherNumberIsRefusedAndNothingIsDrawn) {
+    Parameter_Show_View& f = projection();
+    const struct {
+        const char* box;
+        const char* caption;
+        const char* text;
+    } cases[] = {{"txtXAngle", "Angle X", "12.3.4"},  {"txtYAngle", "Angle Y", ",5"},
+                 {"txtZAngle", "Angle Z", "1.000,5"}, {"txtXScale", "Scale", "1.5.0"},
+                 {"txtYScale", "Scale", "-,5"},       {"txtPerspective", "Perspective", "2.5.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const std::string kept = f.box(c.box)->text().toStdString();
+        f.box(c.box)->setText(c.text);
+        ui.calls.clear();
+        f.cmdShow3D_Click();
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{std::string(c.caption) + ": \"" + c.text +
+                                                          "\" is not a number; use a point as the decimal "
+                                                          "sign and no thousands separator."});
+        EXPECT_FALSE(f.View3D_Loaded() && f.view3d().isVisible());
+        EXPECT_EQ(f.box(c.box)->text().toStdString(), c.text);
+        f.box(c.box)->setText(QString::fromStdString(kept));
+    }
+    ui.calls.clear();
+    f.cmdShow3D_Click();
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_TRUE(f.view3d().isVisible());
+}
+
 TEST_F(Apply, AnIndexOutsideTheSectionsIsTakenIntoRange) {
     Parameter_Show_View& f = projection();
     for (auto [typed, shown] : {std::pair{"9", "3"}, std::pair{"0", "1"}}) {
@@ -369,7 +399,9 @@ TEST_F(Apply, NumberBoxesFilterKeysAndKeepTheirLimits) {
          {Case{"txtYScale", "700", "500"}, Case{"txtPerspective", "0.5", "1"},
           Case{"txtXAngle", "400", "360"}, Case{"txtXAngle", "", ""}, Case{"txtXScale", "", "1"},
           Case{"txtXScale", "1500", "1500"}, Case{"txtXScale", "6000", "5000"},
-          Case{"txtPerspective", "150", "100"}, Case{"txtZAngle", "1.2.3", "1.2.3"}}) {
+          Case{"txtPerspective", "150", "100"}, Case{"txtZAngle", "1.2.3", "1.2.3"},
+          // A text Apply refuses (pasted past the key filter) is left as typed.
+          Case{"txtXScale", ",5", ",5"}, Case{"txtYScale", "1.000.000", "1.000.000"}}) {
         f.box(c.box)->setText(c.text);
         f.number_box_LostFocus(f.box(c.box));
         EXPECT_EQ(f.box(c.box)->text().toStdString(), c.after) << c.box << " " << c.text;

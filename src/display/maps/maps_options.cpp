@@ -89,9 +89,9 @@ float read_field_single(const std::string& text) {
 
 int Maps_OK(const Maps_Form& f) {
     auto& s = state();
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     const auto comma = [](const std::string& caption, const std::string& text) {
-        const auto refusal = decimal_comma_refusal(caption, text, true);
+        const auto refusal = typed_number_refusal(caption, text, true);
         if (!refusal) return false;
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Error");

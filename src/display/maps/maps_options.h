@@ -24,10 +24,10 @@ struct Maps_Form {
 };
 
 // OK of the maps dialog. Returns -1 when it completed, the row (0 to 7) of an overlay whose shift
-// or factor holds a decimal comma or of a shown overlay whose file is missing (its message shown),
-// or 8 when a point's coordinate holds a decimal comma, a geo-reference check or the extent question
-// stopped it. Nothing is stored before every check passed. Failures of the writes and of the
-// picture file are reported (module "Maps", procedure "ok") and the work goes on.
+// or factor would be read as another number or of a shown overlay whose file is missing (its message shown),
+// or 8 when a point's coordinate would be read as another number, a geo-reference check or the extent
+// question stopped it. Nothing is stored before every check passed. Failures of the writes and of the picture
+// file are reported (module "Maps", procedure "ok") and the work goes on.
 int Maps_OK(const Maps_Form& form);
 
 // The base-map state read back from section "GeoReference" of the model file (after Cancel).

@@ -72,8 +72,8 @@ bool RowStore::StoreUserData(const Bookmark& bookmark, int col, const Cell& valu
     const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
                         type == QMetaType::LongLong || type == QMetaType::Short || type == QMetaType::UInt;
     const std::string text = number ? std::string() : value.toString().toStdString();
-    // A decimal comma would be read as the whole number before it: such a text is not stored.
-    if (!number && has_decimal_comma(text, true)) return false;
+    // A decimal comma or a thousands point would be read as another number: such a text is not stored.
+    if (!number && misread_number(text, true)) return false;
     const double v = number ? value.toDouble() : read_number_ignoring_blanks(text);
     return set_cell(row, col, QVariant(v));
 }

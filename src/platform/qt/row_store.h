@@ -34,8 +34,8 @@ public:
 
     // The numeric store (off by default): StoreUserData, and so every write and add, stores the
     // leading number of a value's text as a double ("12.5 m" 12.5, letters 0); a text whose number
-    // goes on with a decimal comma ("1,5") is refused (not stored, the store reports false); a value
-    // that already is a number is stored as that number. Direct set_cell stores as given.
+    // would be read as another number ("1,5", ",5", "1.000.5") is refused (not stored, the store reports
+    // false); a value that already is a number is stored as that number. Direct set_cell stores as given.
     void set_numeric(bool numeric) { numeric_ = numeric; }
     bool numeric() const { return numeric_; }
 

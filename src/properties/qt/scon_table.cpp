@@ -95,8 +95,8 @@ SCON_Table::SCON_Table() : QDialog(nullptr) {
         if (col < 5) cancel = true; // the well columns are read-only
     };
     TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
-        // A decimal comma would be read as the whole number before it: the cell stays in editing.
-        if (const auto refusal = decimal_comma_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text))) {
+        // A decimal comma or a thousands point would be read as another number: the cell stays in editing.
+        if (const auto refusal = typed_number_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text))) {
             message(*refusal);
             r.cancel = true;
             return;

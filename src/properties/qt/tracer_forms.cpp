@@ -94,10 +94,10 @@ Tracer::Tracer() : QDialog(nullptr) {
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) {
         if (col == 0) cancel = true; // the tracer number is not edited
     };
-    // A decimal comma would be read as the whole number before it: the cell stays in editing.
+    // A decimal comma or a thousands point would be read as another number: the cell stays in editing.
     TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
         if (r.col < 2) return;
-        if (const auto refusal = decimal_comma_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text))) {
+        if (const auto refusal = typed_number_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text))) {
             ui().beep();
             ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
             r.cancel = true;

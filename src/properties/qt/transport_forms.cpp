@@ -264,15 +264,15 @@ void box_error(const RuntimeError& e, const char* procedure) {
     error_reporters().on_error("Boxmodel", procedure, e);
 }
 
-// The first of the twelve system values whose decimal comma would be read as the whole number
-// before it is refused naming it ("Density [1/m] System A"); true when none is.
+// The first of the twelve system values that would be read as another number (a decimal comma, a
+// thousands point) is refused naming it ("Density [1/m] System A"); true when none is.
 bool box_values_readable(Boxmodel& d) {
     const char* heads[] = {"Density [1/m]", "Aperture [m]", "Tortuosity"};
     for (int i = 0; i < 4; ++i) {
         QLineEdit* boxes[] = {&d.txtDens(i), &d.txtApert(i), &d.txtTort(i)};
         for (int k = 0; k < 3; ++k) {
             const std::string caption = std::string(heads[k]) + " System " + Box_Systems[i];
-            if (const auto refusal = decimal_comma_refusal(caption, ss(boxes[k]->text()))) {
+            if (const auto refusal = typed_number_refusal(caption, ss(boxes[k]->text()))) {
                 ui().beep();
                 ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
                 boxes[k]->setFocus();

@@ -49,7 +49,8 @@ ConvertMayaVi::ConvertMayaVi() : QDialog(nullptr) {
                    "This is a tool to convert results from the current model out of a "
                    "TERVAN result file (*.nlo) into initial input data readable by MayaVi");
     top->addWidget(lblDescription, 0, 0, 1, 4);
-    auto* cmdBrowse = make_button(this, "cmdBrowse", "Browse", "Browse for other *.nlo file belonging to the project");
+    auto* cmdBrowse =
+        make_button(this, "cmdBrowse", "Browse", "Browse for other *.nlo file belonging to the project");
     auto* cmdConvert = make_button(this, "cmdConvert", "", "Convert Results out of *.nlo to MayaVi format");
     cmdConvert->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     auto* cmdExit = make_button(this, "cmdExit", "Exit", "Close Window");
@@ -180,7 +181,9 @@ void ConvertMayaVi::Prepare_CheckBoxes() {
 
 void ConvertMayaVi::Adjust_Form() {
     auto boxes = [&](Box_Place::Kind kind) -> QCheckBox** {
-        return kind == Box_Place::Tracer ? chkTracer_.data() : kind == Box_Place::Chem ? chkChem_.data() : chkMin_.data();
+        return kind == Box_Place::Tracer ? chkTracer_.data()
+               : kind == Box_Place::Chem ? chkChem_.data()
+                                         : chkMin_.data();
     };
     for (auto* set : {chkTracer_.data(), chkChem_.data(), chkMin_.data()}) {
         const int n = set == chkTracer_.data() ? MayaVi_Tracer_Boxes
@@ -217,9 +220,9 @@ MayaVi_Request ConvertMayaVi::request() const {
                              read_number(txtYAxis_->text().toStdString()),
                              read_number(txtZAxis_->text().toStdString())};
     const std::pair<QCheckBox*, MayaVi_Field> base[] = {
-        {chkPres_, {"PRES", "Pressure"}},       {chkPor_, {"POR", "Porosity"}},
-        {chkDichte_, {"DICHTE", "Density"}},    {chkPerm_, {"PERM", "Permeability"}},
-        {chkHead_, {"PHI", "HydraulicHead"}},   {chkVector_, {"VX", "FlowVectors"}},
+        {chkPres_, {"PRES", "Pressure"}},     {chkPor_, {"POR", "Porosity"}},
+        {chkDichte_, {"DICHTE", "Density"}},  {chkPerm_, {"PERM", "Permeability"}},
+        {chkHead_, {"PHI", "HydraulicHead"}}, {chkVector_, {"VX", "FlowVectors"}},
         {chkTemp_, {"TEMP", "Temperature"}}};
     for (const auto& [box, field] : base)
         if (box->isChecked()) r.Fields.push_back(field);
@@ -248,11 +251,11 @@ void ConvertMayaVi::cmdConvert_Click() {
                          "Convert Data");
         return;
     }
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     const std::pair<QLineEdit*, const char*> factors[] = {
         {txtXAxis_, "X-Axis"}, {txtYAxis_, "Y-Axis"}, {txtZAxis_, "Z-Axis"}};
     for (const auto& [box, caption] : factors)
-        if (const auto refusal = decimal_comma_refusal(caption, box->text().toStdString())) {
+        if (const auto refusal = typed_number_refusal(caption, box->text().toStdString())) {
             ui().beep();
             ui().message_box(*refusal, MsgButtons::OK, MsgIcon::None, "Convert Data");
             box->setFocus();
@@ -271,8 +274,8 @@ void ConvertMayaVi::cmdConvert_Click() {
 
 void ConvertMayaVi::chkugradT_Click() {
     if (!chkugradT_->isChecked() || (chkTemp_->isChecked() && chkVector_->isChecked())) return;
-    ui().message_box("To calculate u.grad(T), Temperature and Fluid Vectors need to be converted.", MsgButtons::OK,
-                     MsgIcon::None, "Parameter missing");
+    ui().message_box("To calculate u.grad(T), Temperature and Fluid Vectors need to be converted.",
+                     MsgButtons::OK, MsgIcon::None, "Parameter missing");
     chkTemp_->setChecked(true);
     chkVector_->setChecked(true);
 }

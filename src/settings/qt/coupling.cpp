@@ -11,8 +11,8 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/ui.h"
-#include "settings/typ_settings.h"
 #include "settings/qt/widgets.h"
+#include "settings/typ_settings.h"
 #include "writer/title_validation.h"
 
 #include <QGridLayout>
@@ -425,13 +425,13 @@ void Coupling::CouplingSave_Click() {
     const bool thermal_on = txtA0_->isEnabled();
     if (!Typ_Numbers_Valid(thermal, false, !thermal_on) || !Typ_Numbers_Valid(others, false, true)) return;
     // A water property goes to the simulator's input as it stands (an empty one as its default): an
-    // enabled box must hold a number or nothing.
+    // enabled box must hold a number or nothing; a typed "999,7" or "1.000.5" is told how to write it.
     std::vector<std::pair<std::string, std::string>> water;
     for (int i = 1; i <= 5; ++i) {
         const auto idx = static_cast<std::size_t>(i);
         if (txtPropVal_[idx]->isEnabled()) water.emplace_back(kWaterCaptions[i], text_of(txtPropVal_[idx]));
     }
-    if (!Typ_Numbers_Valid(water, false, true)) return;
+    if (!Typ_Numbers_Valid(water, false, true, true)) return;
     std::string code;
     if (CompleteCheck_->isChecked()) {
         code = "CO" + trimmed(Law_Letter_) + "P";

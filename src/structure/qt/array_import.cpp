@@ -151,10 +151,10 @@ void Matrix_Load::OK_Click() {
         ui().message_box("The file " + name + " does not exist.", MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     for (const auto& [box, caption] :
          {std::pair{StartCol_, "Column ( J )"}, std::pair{StartRow_, "Row ( I )"}})
-        if (const auto refusal = decimal_comma_refusal(caption, box->text().toStdString(), true)) {
+        if (const auto refusal = typed_number_refusal(caption, box->text().toStdString(), true)) {
             ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
             box->setFocus();
             return;

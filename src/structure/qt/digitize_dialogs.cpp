@@ -74,9 +74,9 @@ void Show_Digitize_Value() {
     layout->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, &d, [&] {
         guard_event([&] {
-            // A decimal comma would be read as the whole number before it.
+            // A decimal comma or a thousands point would be read as another number.
             if (const auto refusal =
-                    decimal_comma_refusal(label->text().toStdString(), edit->text().toStdString())) {
+                    typed_number_refusal(label->text().toStdString(), edit->text().toStdString())) {
                 ui().beep();
                 ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
                 edit->setFocus();

@@ -90,6 +90,17 @@ Layer_Type::Layer_Type() : QDialog(nullptr) {
     TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& q) {
         const int layer = q.row + 1;
         double v = 0;
+        // The cells read "," as "."; a text that would still be read as another number ("1.000,5")
+        // is refused naming its column, and the cell stays in editing.
+        if (q.col == Type || q.col == Thickness) {
+            if (const auto refusal = cell_number_refusal(TDBGrid1_->column(q.col).caption.toStdString(),
+                                                         q.text.toStdString(), true)) {
+                ui().beep();
+                ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Wrong Data Input");
+                q.cancel = true;
+                return;
+            }
+        }
         if (q.col == Type) {
             ErrorScope err{"Layer_Type", "TDBGrid1_BeforeColUpdate", Trap::Quiet};
             err.step([&] {
@@ -284,9 +295,9 @@ void Layer_Type::txtNFREE_Change() {
 
 void Layer_Type::OK_Click() {
     if (!TDBGrid1_->commit_edit()) return;
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     if (const auto refusal =
-            decimal_comma_refusal(lblUnconf_->text().toStdString(), txtNFREE_->text().toStdString(), true)) {
+            typed_number_refusal(lblUnconf_->text().toStdString(), txtNFREE_->text().toStdString(), true)) {
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Error");
         txtNFREE_->setFocus();

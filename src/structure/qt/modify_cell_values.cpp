@@ -139,11 +139,11 @@ void Modify_cell_value_form::Command1_Click(int index) {
         return;
     }
     float v[3] = {0, 0, 0};
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     const char* captions[] = {"Min.", "Max.", "Value"};
     for (int i = 0; i < 3; ++i)
         if (const auto refusal =
-                decimal_comma_refusal(captions[i], ValueEdit_[i]->text().toStdString(), true)) {
+                typed_number_refusal(captions[i], ValueEdit_[i]->text().toStdString(), true)) {
             ui().beep();
             ui().message_box(*refusal, MsgButtons::OK, MsgIcon::None, "");
             ValueEdit_[i]->setFocus();

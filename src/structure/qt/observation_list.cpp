@@ -16,6 +16,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/bore_files.h"
 
@@ -65,6 +66,17 @@ void refuse(UnboundTable::UpdateRequest& q, const std::optional<Cell_Refusal>& r
     q.cancel = true;
 }
 
+// The number cells read "," as "."; a text that would still be read as another number ("1.000,5")
+// is refused naming its column, and the cell stays in editing. True when it was.
+bool refuse_misread(const UnboundTable& table, UnboundTable::UpdateRequest& q) {
+    const auto refusal = cell_number_refusal(table.column(q.col).caption.toStdString(), q.text.toStdString());
+    if (!refusal) return false;
+    ui().beep();
+    ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "");
+    q.cancel = true;
+    return true;
+}
+
 } // namespace
 
 ObservationList::ObservationList() : QDialog(nullptr) {
@@ -88,11 +100,12 @@ ObservationList::ObservationList() : QDialog(nullptr) {
                             {QStringLiteral("Z (Layer-No.)"), K::Text, {}}});
     widen_to_headings(*TDBGrid1_);
     TDBGrid1_->cell_text = [this](int r, int c) { return bore_text(r, c); };
-    TDBGrid1_->before_update = [](UnboundTable::UpdateRequest& q) {
+    TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& q) {
         if (q.col == Bore_Col_Number) {
             q.cancel = q.revert = true; // shown only
             return;
         }
+        if (q.col != Bore_Col_Name && refuse_misread(*TDBGrid1_, q)) return;
         refuse(q, Bore_Cell_Entry(q.row + 1, q.col, q.text.toStdString()));
     };
     auto* p1 = new QVBoxLayout(page1);
@@ -115,7 +128,8 @@ ObservationList::ObservationList() : QDialog(nullptr) {
                             {QStringLiteral("Subsidence"), K::Text, {}}});
     widen_to_headings(*TDBGrid2_);
     TDBGrid2_->cell_text = [this](int r, int c) { return observation_text(r, c); };
-    TDBGrid2_->before_update = [](UnboundTable::UpdateRequest& q) {
+    TDBGrid2_->before_update = [this](UnboundTable::UpdateRequest& q) {
+        if (q.col != Obs_Col_Name && refuse_misread(*TDBGrid2_, q)) return;
         refuse(q, Observation_Cell_Entry(q.row + 1, q.col, q.text.toStdString()));
     };
     auto* frame = new QGroupBox(QStringLiteral("Options"), page2);

@@ -52,11 +52,11 @@ std::optional<float> typed_single(const std::string& text) {
 // ---- GridSize ----
 
 std::optional<GridSize_Refusal> GridSize_Store(const std::array<std::string, 5>& texts) {
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     const char* captions[] = {"Column size", "Row size", "Column refinement", "Row refinement",
                               core::Data_Status(2, 5) != 0 ? "Cross Section refinement" : "Layer refinement"};
     for (int i = 0; i < 5; ++i)
-        if (auto refusal = decimal_comma_refusal(captions[i], texts[static_cast<std::size_t>(i)], true))
+        if (auto refusal = typed_number_refusal(captions[i], texts[static_cast<std::size_t>(i)], true))
             return GridSize_Refusal{*refusal, "Error", i};
     float sizes[2] = {};
     for (int i = 0; i < 2; ++i) {
@@ -258,7 +258,7 @@ void OneValue::Command1_Click(int Index) {
         reject();
         return;
     }
-    if (const auto refusal = decimal_comma_refusal(Label1_->text().toStdString(), text(), true)) {
+    if (const auto refusal = typed_number_refusal(Label1_->text().toStdString(), text(), true)) {
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Critical);
         Text1_->setFocus();

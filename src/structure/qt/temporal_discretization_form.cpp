@@ -14,6 +14,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/qt/small_dialogs.h"
 #include "structure/stress_period_table.h"
@@ -79,12 +80,22 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
                             {QStringLiteral("Max. No. of Transport Steps"), K::Text, {}},
                             {QStringLiteral("Multiplier (Transport)"), K::Text, {}}});
     TDBGrid1_->cell_text = [this](int r, int c) { return cell_text(r, c); };
-    TDBGrid1_->before_update = [](UnboundTable::UpdateRequest& q) {
+    TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& q) {
         const int period = q.row + 1;
         std::optional<Period_Refusal> refusal;
         if (q.col == Col_Period) {
             q.cancel = q.revert = true; // shown only
             return;
+        }
+        // The cells read "," as "."; a text that would still be read as another number ("1.000,5")
+        // is refused naming its column, and the cell stays in editing with the text typed.
+        if (q.col != Col_Active) {
+            if (const auto text = cell_number_refusal(TDBGrid1_->column(q.col).caption.toStdString(),
+                                                      q.text.toStdString())) {
+                refuse(Period_Refusal{*text, MsgIcon::Exclamation, ""});
+                q.cancel = true;
+                return;
+            }
         }
         if (q.col == Col_Active)
             refusal = Period_Switch(period, q.text.trimmed() != QLatin1String("0"));

@@ -101,11 +101,11 @@ void Trace_Level::load() {
 
 void Trace_Level::OK_Click() {
     float v[2] = {0, 0};
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     const char* captions[] = {"Minimum", "Maximum"};
     for (int i = 0; i < 2; ++i)
         if (const auto refusal =
-                decimal_comma_refusal(captions[i], Trace_Level_Value_[i]->text().toStdString(), true)) {
+                typed_number_refusal(captions[i], Trace_Level_Value_[i]->text().toStdString(), true)) {
             ui().beep();
             ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
             Trace_Level_Value_[i]->setFocus();
@@ -172,8 +172,19 @@ TraceCellValue::TraceCellValue() : QDialog(nullptr) {
         if (c != Trace_Col_Color) return QColor();
         return rgb_color(core::state().Trace_Color[std::size_t(r + 1)]);
     };
-    TDBGrid1_->before_update = [](UnboundTable::UpdateRequest& q) {
+    TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& q) {
         std::string text = q.text.toStdString();
+        // The cells read "," as "."; a text that would still be read as another number ("1.000,5")
+        // is refused naming its column, and the cell stays in editing.
+        if (q.col != Trace_Col_Options) {
+            if (const auto refusal =
+                    cell_number_refusal(TDBGrid1_->column(q.col).caption.toStdString(), text, true)) {
+                ui().beep();
+                ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "");
+                q.cancel = true;
+                return;
+            }
+        }
         if (q.col == Trace_Col_Options) {
             for (int i = 0; i <= 3; ++i)
                 if (q.text == QLatin1String(Trace_Option_Text(i))) text = std::to_string(i);

@@ -138,10 +138,10 @@ void Period_Leave_Editor() {
 std::optional<Copy_Period_Refusal> Copy_Periods_Store(const std::array<std::string, 2>& texts) {
     const auto& s = st();
     std::array<std::int16_t, 2> periods{};
-    // A decimal comma would be read as the whole number before it.
+    // A decimal comma or a thousands point would be read as another number.
     const char* captions[] = {"From Stress Period", "To Stress Period"};
     for (int b = 0; b < 2; ++b)
-        if (auto refusal = decimal_comma_refusal(captions[b], texts[static_cast<std::size_t>(b)]))
+        if (auto refusal = typed_number_refusal(captions[b], texts[static_cast<std::size_t>(b)]))
             return Copy_Period_Refusal{*refusal, b};
     for (int b = 0; b < 2; ++b) {
         const auto p = typed_period(texts[static_cast<std::size_t>(b)]);

@@ -13,11 +13,12 @@
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
-#include "platform/qt/modal.h"
 #include "platform/qt/fit_captions.h"
+#include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
 #include "platform/text_units.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "writer/title_validation.h"
 
@@ -372,6 +373,20 @@ void GHE_Time::TDBGrid1_RowColChange(int LastRow, int LastCol) {
 void GHE_Time::cmdOK_Click() {
     TDBGrid1_->commit_edit();
     Number_of_Rows = store_.rows();
+    // A decimal comma or a thousands point would be read as another number: the total time and the
+    // four periodical values the save reads are refused naming their box.
+    std::vector<std::pair<QLabel*, QLineEdit*>> typed{{lblTotalTime_, txtTotalTime_}};
+    for (std::size_t k : {0, 1, 3, 4})
+        typed.emplace_back(periodical_captions_[k], periodical_fields_[k]);
+    for (const auto& [caption, field] : typed) {
+        if (const auto refusal =
+                typed_number_refusal(caption->text().toStdString(), field->text().toStdString())) {
+            ui().beep();
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Input Error");
+            field->setFocus();
+            return;
+        }
+    }
     if (value(box("txtOp_length")->text()) < value(box("txtRest_length")->text())) {
         ui().message_box("Operation time length must be smaller than cycle time length!", MsgButtons::OK,
                          MsgIcon::Information, "Input Error");

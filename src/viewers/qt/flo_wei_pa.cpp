@@ -112,14 +112,15 @@ FloWeiPa::FloWeiPa() : QDialog(nullptr) {
     TDBGrid1_->cell_text = [this](int r, int c) { return cell(r, c); };
     // Only "Use" can be changed.
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) { cancel = col != 0; };
-    // A decimal comma would be stored as the whole number before it: such a text is refused, named.
+    // A decimal comma or a thousands point would be stored as another number: such a text is refused,
+    // named.
     TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
         if (r.col != 0) {
             r.cancel = r.revert = true;
             return;
         }
-        if (const auto refusal = decimal_comma_refusal(TDBGrid1_->column(r.col).caption.toStdString(),
-                                                       r.text.toStdString(), true)) {
+        if (const auto refusal = typed_number_refusal(TDBGrid1_->column(r.col).caption.toStdString(),
+                                                      r.text.toStdString(), true)) {
             refuse(*refusal, "Message");
             r.cancel = r.revert = true;
         }

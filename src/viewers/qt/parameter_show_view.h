@@ -80,8 +80,13 @@ public:
     void chkOptions_Click(int Index);
     // The key filter of the number boxes: the key code is cleared unless it is allowed.
     static void CheckKeyCode(int& KeyAscii);
-    // The lost focus of an angle, scale or perspective box: its limits.
+    // The lost focus of an angle, scale or perspective box: its limits (a text that would be read as
+    // another number is left as typed; the drawing refuses it).
     void number_box_LostFocus(QLineEdit* box);
+    // The first angle, scale or perspective box whose text would be read as another number (a
+    // decimal comma, a thousands point, pasted past the key filter): refused naming it, focused;
+    // true when one was.
+    bool typed_number_refused();
     void Form_KeyPress(int& KeyAscii);
 
     QRadioButton* OptPlot(int index) const { return OptPlot_[static_cast<std::size_t>(index)]; }

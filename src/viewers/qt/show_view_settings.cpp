@@ -9,6 +9,7 @@
 #include "platform/guard.h"
 #include "platform/numbers.h"
 #include "platform/text_units.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "viewers/qt/other_window.h"
 #include "viewers/settings_file_name.h"
@@ -239,6 +240,7 @@ void Parameter_Show_View::number_box_LostFocus(QLineEdit* box) {
         const std::string proc = std::string(r.name) + "_LostFocus";
         ErrorScope err{kModule, proc, Trap::Dialog, "[Parameter_Show_View] Private Sub " + proc + "()"};
         err.step([&] {
+            if (misread_number(box->text().toStdString())) return;
             const double v = read_number(box->text().toStdString());
             if (v > r.upper)
                 box->setText(QString::fromStdString(short_text(r.upper)));
@@ -246,6 +248,21 @@ void Parameter_Show_View::number_box_LostFocus(QLineEdit* box) {
                 box->setText(QString::fromStdString(short_text(r.lower)));
         });
     }
+}
+
+bool Parameter_Show_View::typed_number_refused() {
+    const std::pair<const char*, QLineEdit*> boxes[] = {
+        {"Scale", txtXScale_},   {"Scale", txtYScale_},   {"Perspective", txtPerspective_},
+        {"Angle X", txtXAngle_}, {"Angle Y", txtYAngle_}, {"Angle Z", txtZAngle_}};
+    for (const auto& [caption, box] : boxes) {
+        if (const auto refusal = typed_number_refusal(caption, box->text().toStdString())) {
+            ui().beep();
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
+            box->setFocus();
+            return true;
+        }
+    }
+    return false;
 }
 
 void Parameter_Show_View::Form_KeyPress(int& KeyAscii) {

@@ -145,6 +145,7 @@ View3D& Parameter_Show_View::view3d() {
 void Parameter_Show_View::cmdShow3D_Click() {
     ErrorScope err{"Parameter_Show_View", "cmdShow3D_Click", Trap::Dialog,
                    "[Parameter_Show_View] Public Sub cmdShow3D_Click()"};
+    if (typed_number_refused()) return;
     err.step([&] { ui().set_busy(true); });
     err.step([&] {
         // Outside 1 to nSchichteMax the index is taken into that range and shown, as the box's lost

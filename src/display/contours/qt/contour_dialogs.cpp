@@ -44,9 +44,9 @@ QString qs(const std::string& s) {
 }
 
 // A field's leading number; nothing (after the beep and the message) when it lies beyond the
-// single range, or when a decimal comma would cut it (the message names the field's caption).
+// single range, or when it would be read as another number (the message names the field's caption).
 std::optional<double> field_number(QLineEdit* field, const QString& caption) {
-    if (const auto refusal = decimal_comma_refusal(caption.toStdString(), field->text().toStdString())) {
+    if (const auto refusal = typed_number_refusal(caption.toStdString(), field->text().toStdString())) {
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Critical);
         field->setFocus();

@@ -15,6 +15,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <QCheckBox>
@@ -43,6 +44,9 @@ using core::state;
 constexpr int kAppearancePage = 0;
 constexpr int kCoordinatePage = 1;
 constexpr int kContoursPage = 2;
+
+// The captions of the coordinate fields 0 to 6.
+constexpr const char* kCoordinateCaptions[7] = {"Xo=", "Yo=", "A=", "X1=", "Y1=", "X2=", "Y2="};
 
 struct RowBinding {
     const char* name;
@@ -214,14 +218,13 @@ Environment_options::Environment_options(QWidget* parent) : QDialog(parent) {
     auto* coordinates = new QWidget;
     auto* coordinate_layout = new QHBoxLayout(coordinates);
     auto* fields = new QVBoxLayout;
-    const char* captions[7] = {"Xo=", "Yo=", "A=", "X1=", "Y1=", "X2=", "Y2="};
     auto frame = [&](const char* title, int first, int last) {
         auto* box = new QGroupBox(title);
         auto* g = new QGridLayout(box);
         for (int i = first; i <= last; ++i) {
             ValueEdit[i] = new QLineEdit;
             ValueEdit[i]->setObjectName(QString("ValueEdit_%1").arg(i));
-            g->addWidget(new QLabel(captions[i]), i - first, 0);
+            g->addWidget(new QLabel(kCoordinateCaptions[i]), i - first, 0);
             g->addWidget(ValueEdit[i], i - first, 1);
         }
         fields->addWidget(box);
@@ -381,7 +384,15 @@ void Environment_options::OK_Click() {
     // 1. The seven fields.
     float v[7];
     for (int i = 0; i < 7; ++i) {
-        if (!Read_Coordinate_Field(ValueEdit[i]->text().toStdString(), v[i])) {
+        const std::string text = ValueEdit[i]->text().toStdString();
+        // A decimal comma or a thousands point would be read as another number.
+        if (const auto refusal = typed_number_refusal(kCoordinateCaptions[i], text, true)) {
+            ui().beep();
+            ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
+            show_field(ValueEdit[i]);
+            return;
+        }
+        if (!Read_Coordinate_Field(text, v[i])) {
             ui().beep();
             show_field(ValueEdit[i]);
             return;

@@ -361,8 +361,9 @@ void PrintPlot::Text1_KeyDown(int) {
 
 void PrintPlot::Text1_KeyUp(int Index) {
     Print_Settings& p = print_settings();
-    // While the text holds a decimal comma the preview keeps the last good value; Print refuses it.
-    if (has_decimal_comma(Text1_[std::size_t(Index)]->text().toStdString())) return;
+    // While the text would be read as another number the preview keeps the last good value; Print
+    // refuses it.
+    if (misread_number(Text1_[std::size_t(Index)]->text().toStdString())) return;
     const float v = float(leading_number(Text1_[std::size_t(Index)]));
     switch (Index) {
     case 0:
@@ -402,10 +403,10 @@ void PrintPlot::store_flags() {
     p.Print_Center_Flag = Check1_[1]->isChecked() ? 1 : 0;
 }
 
-bool PrintPlot::decimal_comma_refused() {
+bool PrintPlot::typed_number_refused() {
     for (std::size_t i = 0; i < Text1_.size(); ++i) {
         if (const auto refusal =
-                decimal_comma_refusal(Label1_[i]->text().toStdString(), Text1_[i]->text().toStdString())) {
+                typed_number_refusal(Label1_[i]->text().toStdString(), Text1_[i]->text().toStdString())) {
             ui().beep();
             ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation);
             Text1_[i]->setFocus();
@@ -420,7 +421,7 @@ void PrintPlot::Command1_Click(int Index) {
     Print_Settings& p = print_settings();
     switch (Index) {
     case 0:
-        if (decimal_comma_refused()) return;
+        if (typed_number_refused()) return;
         if (!(std::nearbyint(p.Print_Image_Width) > 0 && std::nearbyint(p.Print_Image_Height) > 0)) {
             ui().beep();
             ui().message_box("Please enter a width and a height above 0.", MsgButtons::OK,
@@ -435,7 +436,7 @@ void PrintPlot::Command1_Click(int Index) {
     case 1:
         // The settings keep what the boxes showed last as a number ("50," of "50,5"): refused
         // rather than kept without a word.
-        if (decimal_comma_refused()) return;
+        if (typed_number_refused()) return;
         store_flags();
         accept();
         break;

@@ -79,8 +79,8 @@ private:
     void write_fields();
     void place_widgets();
     void store_flags();
-    // A box whose text holds a decimal comma: refused naming it, focused; true when one was.
-    bool decimal_comma_refused();
+    // A box whose text would be read as another number: refused naming it, focused; true when one was.
+    bool typed_number_refused();
 
     QWidget* Sheet_ = nullptr;
     QWidget* Preview_ = nullptr;
