@@ -166,6 +166,7 @@ std::string process_part(long process) {
 // process that is gone, was started at another time (its number used again) or runs another
 // program, a record of another machine or one without a start time, and this process itself.
 long running_holder(const LockRecord& r) {
+    // (Without /proc, neither a start time nor a program can be told: no record refuses.)
     if (r.host != work_host() || r.process.empty() || r.started.empty()) return 0;
     const long process = std::stol(r.process);
     if (process <= 0 || process > std::numeric_limits<pid_t>::max() || process == ::getpid()) return 0;

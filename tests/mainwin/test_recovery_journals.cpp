@@ -1509,6 +1509,19 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
             open(mine);
             EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
         }
+        // Where locks are refused, a lock file with another name too gets no record of this
+        // program's: the model opens without a lock, and the file stays as it was.
+        if (kernel == ModelLockKernel::Refused) {
+            write_bytes(lock, "host elsewhere\n");
+            fs::create_hard_link(lock, models / "w" / "other name");
+            open(wm);
+            EXPECT_EQ(core::state().Model_File, wm.string()) << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(held_model_lock(), fs::path());
+            open(mine);
+            EXPECT_EQ(read_bytes(lock), "host elsewhere\n");
+            fs::remove(lock);
+            fs::remove(models / "w" / "other name");
+        }
     }
 }
 
