@@ -4,11 +4,14 @@
 #include "platform/text_units.h"
 #include "platform/work_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace qx {
@@ -22,26 +25,43 @@ struct HeldModelLock {
     fs::path path;
     dev_t dev = 0;
     ino_t ino = 0;
-    bool exclusive = false;
+    bool exclusive = false;            // its lock exclusive, or its record alone where locks are refused
+    std::optional<std::string> record; // what it holds of this holder's: its record (or nothing
+                                       // where the disk is full); none when it wrote nothing
     pid_t owner = 0; // the process that took it (a forked child shares the descriptor, not the lock's use)
 
     HeldModelLock() = default;
     HeldModelLock(const HeldModelLock&) = delete;
     HeldModelLock& operator=(const HeldModelLock&) = delete;
-    ~HeldModelLock() {
-        const int e = errno;
-        // Removed while the lock is still held, and only while its name still names the file
-        // locked; a shared lock may be held by others too, and its file stays.
-        struct stat named {};
-        if (exclusive && owner == ::getpid() &&
-            ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == dev &&
-            named.st_ino == ino)
-            ::unlinkat(dir, name.c_str(), 0);
-        ::close(fd);
-        ::close(dir);
-        errno = e;
-    }
+    ~HeldModelLock();
 };
+
+namespace {
+
+// The first bytes of the lock file `fd`: a record is a few lines, and more is never read.
+std::string record_bytes(int fd) {
+    char bytes[512];
+    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
+    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
+
+} // namespace
+
+HeldModelLock::~HeldModelLock() {
+    const int e = errno;
+    // Removed while the lock is still held, only while its name still names the file locked and
+    // only while the record in it is its own: where the kernel's lock did not keep another
+    // program out, the file may be that program's now. A shared lock may be held by others too,
+    // and its file stays.
+    struct stat named {};
+    if (exclusive && owner == ::getpid() && record && record_bytes(fd) == *record &&
+        ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == dev &&
+        named.st_ino == ino)
+        ::unlinkat(dir, name.c_str(), 0);
+    ::close(fd);
+    ::close(dir);
+    errno = e;
+}
 
 namespace {
 
@@ -49,6 +69,7 @@ namespace {
 struct Locks {
     std::vector<std::weak_ptr<HeldModelLock>> live;
     std::shared_ptr<HeldModelLock> open_model; // released (its file removed) at the program's end
+    bool open_model_unlocked = false;          // the open model was kept without a lock
 };
 
 Locks& locks() {
@@ -72,8 +93,87 @@ std::shared_ptr<HeldModelLock> own_lock_of(const struct stat& st) {
     return found;
 }
 
+// The bytes of the small /proc file `path` (a few hundred at most are read); empty when it cannot
+// be read.
+std::string proc_text(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    char bytes[1024];
+    ssize_t n;
+    do
+        n = ::read(fd, bytes, sizeof bytes);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool all_digits(const std::string& s, std::size_t most) {
+    return !s.empty() && s.size() <= most && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The program the process `pid` runs, as /proc names it (other users' processes too); empty when
+// it cannot be told.
+std::string process_program(pid_t pid) {
+    std::string comm = proc_text("/proc/" + std::to_string(pid) + "/comm");
+    if (comm.ends_with('\n')) comm.pop_back();
+    return comm;
+}
+
+// The record of this process; without a start time where that cannot be told. (Read each time:
+// a forked child writes its own.)
 std::string record_text() {
-    return "host " + work_host() + "\nprocess " + std::to_string(::getpid()) + "\n";
+    const std::string started = process_start_time(::getpid());
+    return "host " + work_host() + "\nprocess " + std::to_string(::getpid()) + "\n" +
+           (started.empty() ? "" : "started " + started + "\n");
+}
+
+// A lock file's record as read from its first bytes; a line that is not one of ours is passed over.
+struct LockRecord {
+    std::string host;
+    std::string process; // digits only, or empty
+    std::string started; // digits only, or empty (a record of an older program has none)
+};
+
+LockRecord read_record(int fd) {
+    LockRecord r;
+    const std::string text = record_bytes(fd);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.starts_with("host ")) r.host = line.substr(5);
+        if (line.starts_with("process ")) r.process = line.substr(8);
+        if (line.starts_with("started ")) r.started = line.substr(8);
+        at = end + 1;
+    }
+    if (!all_digits(r.process, 18)) r.process.clear();
+    if (!all_digits(r.started, 20)) r.started.clear();
+    return r;
+}
+
+std::string refused_text(const fs::path& model, const std::string& where) {
+    return model.string() + " is open in another program" + where + "; close it there first.";
+}
+
+std::string process_part(long process) {
+    return " (process " + std::to_string(process) + " of this machine)";
+}
+
+// The process that the record names when it is another one of this program, on this machine,
+// running since the time recorded: it has the model open though the kernel's lock did not say so
+// (each spelling of a name its own file on a FUSE disk, or no locks at all). 0 otherwise: a
+// process that is gone, was started at another time (its number used again) or runs another
+// program, a record of another machine or one without a start time, and this process itself.
+long running_holder(const LockRecord& r) {
+    // (Without /proc, neither a start time nor a program can be told: no record refuses.)
+    if (r.host != work_host() || r.process.empty() || r.started.empty()) return 0;
+    const long process = std::stol(r.process);
+    if (process <= 0 || process > std::numeric_limits<pid_t>::max() || process == ::getpid()) return 0;
+    const auto pid = static_cast<pid_t>(process);
+    if (process_start_time(pid) != r.started) return 0;
+    const std::string program = process_program(pid);
+    return !program.empty() && program == process_program(::getpid()) ? process : 0;
 }
 
 // Whether another program holds a lock on the lock file `fd` that an exclusive one would meet, and
@@ -92,29 +192,24 @@ bool locked_elsewhere(int fd, bool& exclusive) {
 // locks it exclusively (a program that could only read the file wrote no record of its own).
 std::string refusal_text(const fs::path& model, int fd) {
     bool exclusive = false;
-    if (locked_elsewhere(fd, exclusive) && !exclusive)
-        return model.string() + " is open in another program; close it there first.";
-    char bytes[512];
-    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
-    std::string host, process;
-    if (n > 0) {
-        const std::string text(bytes, static_cast<std::size_t>(n));
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(at, end - at);
-            if (line.starts_with("host ")) host = line.substr(5);
-            if (line.starts_with("process ")) process = line.substr(8);
-            at = end + 1;
-        }
+    if (locked_elsewhere(fd, exclusive) && !exclusive) return refused_text(model, "");
+    const LockRecord r = read_record(fd);
+    return refused_text(
+        model, !r.process.empty() && r.host == work_host() ? process_part(std::stol(r.process)) : "");
+}
+
+// F_OFD_SETLK on the lock file, or what the test switch makes of it.
+int set_lock(int fd, struct flock& lk) {
+    switch (Model_Lock_Kernel) {
+    case ModelLockKernel::Unseen:
+        return 0;
+    case ModelLockKernel::Refused:
+        errno = ENOLCK;
+        return -1;
+    case ModelLockKernel::Real:
+        break;
     }
-    const bool pid = !process.empty() && process.size() <= 18 &&
-                     process.find_first_not_of("0123456789") == std::string::npos;
-    const std::string where = pid && host == work_host()
-                                  ? " (process " + std::to_string(std::stol(process)) + " of this machine)"
-                                  : "";
-    return model.string() + " is open in another program" + where + "; close it there first.";
+    return ::fcntl(fd, F_OFD_SETLK, &lk);
 }
 
 bool no_write_access(int e) {
@@ -122,6 +217,26 @@ bool no_write_access(int e) {
 }
 
 } // namespace
+
+std::string process_start_time(pid_t pid) {
+    const std::string text = proc_text("/proc/" + std::to_string(pid) + "/stat");
+    // "<pid> (<program>) <state> ...": the program's name may hold blanks and ')', so the fields
+    // from the third on follow the last ')'.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return {};
+    std::vector<std::string> fields; // from the third on
+    std::size_t at = close + 1;
+    while (fields.size() < 20) {
+        at = text.find_first_not_of(" \n", at);
+        if (at == std::string::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        fields.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    // A zombie or a dead process holds no model: its locks are gone with it.
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return {};
+    return all_digits(fields[19], 20) ? fields[19] : std::string(); // field 22
+}
 
 fs::path model_lock_path(const fs::path& model) {
     std::string stem = model.filename().string();
@@ -176,18 +291,19 @@ ModelLock take_model_lock(const fs::path& model, std::string& refusal) {
         struct flock lk {};
         lk.l_type = writable ? F_WRLCK : F_RDLCK;
         lk.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &lk) != 0) {
+        bool kernel = true; // the kernel's lock taken
+        if (set_lock(fd, lk) != 0) {
             if (errno == EAGAIN || errno == EACCES) {
                 refusal = refusal_text(model, fd);
                 return none(fd);
             }
-            // A file system without locks: no lock, and no lock file left of ours.
-            if (created) ::unlinkat(dir, name.c_str(), 0);
-            return none(fd);
+            // A file system without locks: the record alone tells another program of this machine
+            // that the model is open here.
+            kernel = false;
         }
         // A lock file no one can write (another user's, left behind) is locked shared by every
         // program that opens the model: only the first of them keeps it.
-        if (bool exclusive = false; !writable && locked_elsewhere(fd, exclusive)) {
+        if (bool exclusive = false; kernel && !writable && locked_elsewhere(fd, exclusive)) {
             refusal = refusal_text(model, fd);
             return none(fd);
         }
@@ -199,10 +315,27 @@ ModelLock take_model_lock(const fs::path& model, std::string& refusal) {
             ::close(fd);
             continue;
         }
+        // The record before this program's own: another program of this machine that it names
+        // still runs where the kernel's lock did not meet its lock.
+        if (const long holder = running_holder(read_record(fd))) {
+            refusal = refused_text(model, process_part(holder));
+            return none(fd);
+        }
         // The record of its holder; a file with other names too is no lock file of ours to write.
-        if (writable && st.st_nlink == 1) {
+        // What is written whole is the record; an empty file where the disk is full.
+        std::optional<std::string> record;
+        if (writable && st.st_nlink == 1 && ::ftruncate(fd, 0) == 0) {
             const std::string text = record_text();
-            if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, text.data(), text.size(), 0);
+            if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
+                record = text;
+            else if (::ftruncate(fd, 0) == 0)
+                record = std::string();
+        }
+        // Without the kernel's lock, only a record of its own holds the model; an empty file this
+        // opening made goes again.
+        if (!kernel && (!record || record->empty())) {
+            if (created && record) ::unlinkat(dir, name.c_str(), 0);
+            return none(fd);
         }
         auto held = std::make_shared<HeldModelLock>();
         held->dir = dir;
@@ -212,6 +345,7 @@ ModelLock take_model_lock(const fs::path& model, std::string& refusal) {
         held->dev = st.st_dev;
         held->ino = st.st_ino;
         held->exclusive = writable;
+        held->record = std::move(record);
         held->owner = ::getpid();
         locks().live.push_back(held);
         ModelLock l;
@@ -223,6 +357,7 @@ ModelLock take_model_lock(const fs::path& model, std::string& refusal) {
 
 void keep_model_lock(const ModelLock& lock) {
     auto& open_model = locks().open_model;
+    locks().open_model_unlocked = !lock.held_;
     if (open_model == lock.held_) return;
     auto before = std::move(open_model);
     open_model = lock.held_;
@@ -230,7 +365,12 @@ void keep_model_lock(const ModelLock& lock) {
 }
 
 void release_model_lock() {
+    locks().open_model_unlocked = false;
     locks().open_model.reset();
+}
+
+bool open_model_unlocked() {
+    return locks().open_model_unlocked;
 }
 
 fs::path held_model_lock() {

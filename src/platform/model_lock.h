@@ -3,20 +3,33 @@
 // file description lock (F_OFD_SETLK) on the model's lock file, a hidden file beside the model
 // named ".<stem>.qx1.lock" with the stem folded as the case rule folds names, so that every
 // spelling of the model, and the ".kd5" and ".qx1" of one stem, meet one lock file. The file holds
-// the host and process of its holder, is created 0644 whatever the umask (another user tests its
-// lock through it) and is removed by its holder, while still holding the lock, when the model
-// closes. The lock goes with the process: a lock file that a killed program left is taken over.
+// the record of its holder ("host <host>\nprocess <pid>\nstarted <start time>\n", the start time
+// field 22 of /proc/<pid>/stat), is created 0644 whatever the umask (another user tests its lock
+// through it) and is removed by its holder, while still holding the lock, when the model closes,
+// and only while the record in it is still its own. The lock goes with the process: a lock file
+// that a killed program left is taken over.
 //
-// A lock file that cannot be created or locked (a folder that cannot be written, a file system
-// without locks) does not stop an opening; one that can only be read is held with a shared lock,
-// which still stops another program's exclusive one, and a program that finds it held shared by
-// another is refused as well. Where the lock cannot be seen (another
-// machine without network locks) a second program is not seen either.
+// The record is the second line of defence, for where the kernel's lock cannot see the first
+// program: on a FUSE disk that gives each spelling of a name its own file the two programs' locks
+// never meet, and a file system may refuse locks (ENOLCK) while the lock file can be made. So a
+// program that has its lock, or could not get one, reads the record before it writes its own: a
+// record naming another process of this machine that runs this program (/proc/<pid>/comm) and was
+// started at the time recorded refuses the opening as a lock does; a record of a process that is
+// gone, was started at another time or runs another program, of another machine, or without a start
+// time (an older program's), is taken over. Where locks are refused, the lock file and its record
+// are held alone.
+//
+// A lock file that cannot be had at all (a folder, FIFO or link at its name, a folder that cannot
+// be written, a full disk) does not stop an opening: the program holds none. One that can only be
+// read is held with a shared lock, which still stops another program's exclusive one, and a
+// program that finds it held shared by another is refused as well. Where neither lock nor record
+// can be seen (another machine without network locks) a second program is not seen either.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 namespace qx {
 
@@ -31,7 +44,8 @@ struct HeldModelLock;
 class ModelLock {
 public:
     ModelLock() = default;
-    // Whether a lock is held (exclusive, or shared where the lock file could only be read).
+    // Whether a lock is held (exclusive, shared where the lock file could only be read, or the
+    // record alone where locks are refused).
     bool held() const;
     // Whether it is the same lock as `other` (one lock file, one descriptor).
     bool same(const ModelLock& other) const { return held_ && held_ == other.held_; }
@@ -51,7 +65,9 @@ private:
 // program holds it, nothing is taken and `refusal` is "<model> is open in another program (process
 // N of this machine); close it there first.", the process part only when the lock file's record
 // names this machine ("<model> is open in another program; close it there first." otherwise);
-// `refusal` is empty otherwise. A lock that cannot be taken at all gives a ModelLock holding none.
+// `refusal` is empty otherwise. The same refusal, naming its process, where the lock file's record
+// names another process of this program that runs (see above). A lock that cannot be taken at all
+// gives a ModelLock holding none.
 ModelLock take_model_lock(const std::filesystem::path& model, std::string& refusal);
 
 // Makes `lock` the open model's lock; the open model's lock before it is released (its file
@@ -62,10 +78,24 @@ void keep_model_lock(const ModelLock& lock);
 // end.
 void release_model_lock();
 
+// The start time of the running process `pid` (field 22 of /proc/<pid>/stat, in clock ticks after
+// boot, as digits); empty when it is gone, a zombie, or cannot be read.
+std::string process_start_time(pid_t pid);
+
+// Test switch: how F_OFD_SETLK on a lock file answers. Unseen: 0 without locking (a FUSE disk on
+// which every program's spelling is a file of its own, so that each "holds" its lock); Refused:
+// ENOLCK (a file system without locks).
+enum class ModelLockKernel { Real, Unseen, Refused };
+inline ModelLockKernel Model_Lock_Kernel = ModelLockKernel::Real;
+
 // Test hook: runs with the lock file's path once it is opened, before it is locked.
 inline std::function<void(const std::filesystem::path&)> Model_Lock_Open_Hook;
 
 // The open model's lock file; empty when it holds none.
 std::filesystem::path held_model_lock();
+
+// Whether the open model was made the open model (keep_model_lock) without a lock, as none could
+// be had: it is not locked against other programs.
+bool open_model_unlocked();
 
 } // namespace qx

@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -383,6 +384,59 @@ TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) 
         // The model opens as usual afterwards, and without a question the next time.
         open(demo);
         EXPECT_EQ(ui_.of_kind("message").size(), 1u) << ui_.of_kind("message")[0].text; // only the .{Z}
+    }
+}
+
+// Where no lock file can be had (a folder, a FIFO or a link at its name), another program may have
+// the model open and the editing found be its own: the question about backups, at Open Model and
+// at an editor's opening, says that the model could not be locked against other programs, and
+// Cancel, its default, keeps everything. A model with its lock file is asked as usual, Yes first.
+TEST_F(ModelRecovery, TheQuestionAboutBackupsSaysWhenTheModelCouldNotBeLocked) {
+    const std::string note = " This model could not be locked against other programs, so the editing may be "
+                             "another program's that is still open: Cancel keeps everything.";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> at_lock_name; // what is put at the lock file's name
+    } rows[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a link", [](const fs::path& p) { fs::create_symlink("demo.hea", p); }},
+        {"the lock file", [](const fs::path&) {}},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& r = rows[i];
+        SCOPED_TRACE(r.name);
+        const bool locked = std::string(r.name) == "the lock file";
+        const fs::path demo = demo_copy("m" + std::to_string(i));
+        const fs::path folder = demo.parent_path();
+        r.at_lock_name(folder / ".demo.qx1.lock");
+        const std::string heads = read_bytes(folder / "demo.hea");
+        write_bytes(folder / "demo.T10", heads);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()); // the question answered by its default button
+        w().click("file_open_model");
+        ASSERT_EQ(state().Model_Path_Name, demo.string());
+        auto m = ui_.of_kind("message");
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text.ends_with(note), !locked) << m[0].text;
+        EXPECT_EQ(m[0].text.find("could not be locked") == std::string::npos, locked) << m[0].text;
+        EXPECT_EQ(m[0].default_button, locked ? 1 : 3);
+        if (locked) {
+            EXPECT_FALSE(fs::exists(folder / "demo.T10")); // put back
+            continue;
+        }
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads);
+        EXPECT_EQ(read_bytes(folder / "demo.hea"), heads);
+        // The same at an editor's opening, which does not open.
+        ui_.calls.clear();
+        w().click("Parameters_Starting_heads");
+        m = ui_.of_kind("message");
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_TRUE(m[0].text.ends_with(note)) << m[0].text;
+        EXPECT_EQ(m[0].default_button, 3);
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads);
+        EXPECT_NE(state().Editor_State, 1);
     }
 }
 

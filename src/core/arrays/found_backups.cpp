@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/model_lock.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -129,7 +130,13 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
     text += "An editing of " + joined(files) + " did not end, or its backups could not be removed. " +
             joined(backups) + (backups.size() == 1 ? " holds" : " hold") +
             " the values from before it. Put them back?";
-    const MsgAnswer a = ui().message_box(text, MsgButtons::YesNoCancel, MsgIcon::Question, title);
+    // Without a lock file, another program may have this model open and that editing be its own.
+    const bool unlocked = open_model_unlocked();
+    if (unlocked)
+        text += " This model could not be locked against other programs, so the editing may be another "
+                "program's that is still open: Cancel keeps everything.";
+    const MsgAnswer a =
+        ui().message_box(text, MsgButtons::YesNoCancel, MsgIcon::Question, title, unlocked ? 3 : 1);
     if (a != MsgAnswer::Yes && a != MsgAnswer::No) return MsgAnswer::Cancel;
     std::vector<std::string> failures;
     for (const Found_Backup& b : found) {

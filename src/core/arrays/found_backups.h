@@ -38,7 +38,8 @@ std::string Named_With_Time(const std::filesystem::path& file);
 // Open Model: asks about every ".T<n>" backup of the model in one question (Yes puts each back as
 // Leave Editor > No does, No removes them, Cancel leaves every file), names those that do not fit
 // the present grid (never put back, kept) and a ".{Z}" (kept, not asked about). What cannot be done
-// is named to the user.
+// is named to the user. Where the model holds no lock file (platform/model_lock.h), the question
+// says that it could not be locked against other programs and Cancel is its default.
 void Offer_Found_Backups_At_Open();
 
 // An editor's opening that makes its backups: asks the question of Open Model about the ".T<n>"
