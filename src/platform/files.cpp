@@ -149,7 +149,7 @@ std::optional<mode_t> replacement_mode(const fs::path& p) {
     struct stat st {};
     if (root_lstat(p, st) == 0 && !S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode) || root_access(p, W_OK) != 0) return std::nullopt;
-        return st.st_mode & 0777; // never a set-user-ID, set-group-ID or sticky bit
+        return st.st_mode & 07777; // give_new_file_mode keeps only the permission bits
     }
     return new_file_mode();
 }
@@ -238,7 +238,7 @@ void make_private(const fs::path& file, bool copy, const struct stat* known = nu
     else if (root_lstat(file, st) != 0)
         return;
     if (!S_ISREG(st.st_mode) || st.st_nlink < 2) return;
-    if (!copy) return replace_with_file(file, -1, st.st_mode & 0777);
+    if (!copy) return replace_with_file(file, -1, st.st_mode & 07777);
     const int from = root_open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (from < 0) raise_naming(error_number_for(std::error_code(errno, std::generic_category()), 75), file);
     struct stat opened {};
@@ -246,7 +246,7 @@ void make_private(const fs::path& file, bool copy, const struct stat* known = nu
         ::close(from);
         raise_naming(75, file);
     }
-    replace_with_file(file, from, st.st_mode & 0777);
+    replace_with_file(file, from, st.st_mode & 07777);
 }
 
 } // namespace
@@ -311,7 +311,7 @@ void copy_to_new_file(const fs::path& from, const fs::path& to) {
     int err = made_file ? 0 : errno;
     if (!err && Whole_File_Write_Hook) err = Whole_File_Write_Hook(to);
     if (!err) err = copy_rest(source.get(), fd.get());
-    if (!err) err = give_new_file_mode(fd.get(), st.st_mode & 0777);
+    if (!err) err = give_new_file_mode(fd.get(), st.st_mode);
     if (!err && ::fsync(fd.get()) != 0) err = errno;
     if (!err && ::close(fd.release()) != 0) err = errno;
     if (err) {
@@ -386,6 +386,8 @@ int (*New_File_Mode_Hook)() = nullptr;
 
 int give_new_file_mode(int fd, mode_t mode) {
     int err = New_File_Mode_Hook ? New_File_Mode_Hook() : 0;
+    // Only the permission bits: never a set-user-ID, set-group-ID or sticky bit of the file copied
+    // or replaced (a file the user's program makes would run as the user).
     if (!err && ::fchmod(fd, mode & 0777) != 0) err = errno;
     // A file system that stores no mode (a FAT disk through FUSE) keeps the one it gives; the file
     // was made 0600, so it is never left more open than asked.
