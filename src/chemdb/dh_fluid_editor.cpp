@@ -54,7 +54,8 @@ void Dh_Fluid_Editor::load() {
     });
     err.step([&] {
         const std::string dhf = Dhf_Path();
-        if (core::Data_Status(10, 12) == 2 && std::filesystem::exists(resolve_nocase(dhf))) {
+        // Looked at beneath the held folder as it is read: a refused look is no missing file.
+        if (core::Data_Status(10, 12) == 2 && look_at(resolve_nocase(dhf))) {
             Read_dhf(dhf, master_count, &load_failure);
             Read_DH_BetaC();
             read = Solution_Count() >= 1;

@@ -11,6 +11,7 @@
 #include "mainwin/window_stand_ins.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -67,7 +68,9 @@ void run_field_tool(const char* item, const char* program, const char* missing, 
         const auto& s = state();
         std::vector<std::string> arguments;
         if (!s.Model_Path_Name.empty()) arguments.push_back(s.Model_Path_Name);
-        const bool in_model = !s.Model_Directory.empty() && std::filesystem::is_directory(s.Model_Directory);
+        // Looked at beneath the held folder, as the program is started in it.
+        const bool in_model =
+            !s.Model_Directory.empty() && UniqueFd(root_open_folder(s.Model_Directory)).valid();
         const std::filesystem::path folder =
             in_model ? std::filesystem::path(s.Model_Directory) : program_folder();
         if (in_model) core::Clear_Program_Output_Links(folder);

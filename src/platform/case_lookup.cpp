@@ -1,19 +1,19 @@
 #include "platform/case_lookup.h"
 
+#include "platform/folder_root.h"
 #include "platform/text_units.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace qx {
 
-namespace {
-
-bool is_regular(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
+bool counts_as_file(const fs::path& p) {
+    struct stat st {};
+    if (root_stat(p, st) == 0) return S_ISREG(st.st_mode);
+    return errno == EXDEV;
 }
-
-} // namespace
 
 std::optional<std::size_t> pick_case_match(std::string_view wanted, const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -36,19 +36,18 @@ std::vector<fs::path> case_variants(const fs::path& p) {
     const std::string want = p.filename().string();
     if (want.empty()) return hits;
     const fs::path dir = p.parent_path();
-    std::error_code ec;
-    fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (equal_nocase(name, want) && is_regular(it->path())) hits.push_back(dir / name);
-    }
+    // Listed through the folder beneath the held one, as its files are opened.
+    const auto names = root_list(dir.empty() ? fs::path(".") : dir);
+    if (!names) return hits;
+    for (const std::string& name : *names)
+        if (equal_nocase(name, want) && counts_as_file(dir / name)) hits.push_back(dir / name);
     std::sort(hits.begin(), hits.end());
     return hits;
 }
 
 std::optional<fs::path> find_nocase(const fs::path& p) {
     if (p.empty()) return std::nullopt;
-    if (is_regular(p)) return p;
+    if (counts_as_file(p)) return p;
     const std::vector<fs::path> hits = case_variants(p);
     std::vector<std::string> names;
     names.reserve(hits.size());

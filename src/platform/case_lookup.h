@@ -7,6 +7,9 @@
 //   3. else the only name equal without regard to case.
 // Several names and none of them preferred ("M.trn" and "M.TRN" when "m.TRN" is asked for) belong
 // to other models: the name counts as missing, never the first in name order.
+// Below the held folder (folder_root.h) each look and the folder's listing are made beneath its
+// descriptor after its check (its refusal raised), as the opens are; a name whose way leads out of
+// it counts as there (the open that follows refuses it, naming it).
 
 #include <cstddef>
 #include <filesystem>
@@ -19,12 +22,18 @@ namespace qx {
 
 namespace fs = std::filesystem;
 
+// Whether `p` counts as a file for the rule: a regular file (a link followed by the one rule of
+// folder_root.h), or a name whose way leads out of the held folder (the open that follows refuses
+// it, naming it: a refused read is never "no file"). Looked at beneath the held folder when `p`
+// lies below it (its refusal raised).
+bool counts_as_file(const fs::path& p);
+
 // Which of `names` (file names, each equal to `wanted` without regard to case) the rule takes: its
 // index, or nothing when `names` is empty or several are candidates with none preferred.
 std::optional<std::size_t> pick_case_match(std::string_view wanted, const std::vector<std::string>& names);
 
-// The regular files of `p`'s folder whose names equal `p`'s file name without regard to case, in
-// name order, each as `p`'s folder joined with the name.
+// The regular files (and names leading out of the held folder) of `p`'s folder whose names equal `p`'s file
+// name without regard to case, in name order, each as `p`'s folder joined with the name.
 std::vector<fs::path> case_variants(const fs::path& p);
 
 // The existing regular file that `p` names by the rule. Empty when there is none or the name is

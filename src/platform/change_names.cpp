@@ -1,9 +1,11 @@
 #include "platform/change_names.h"
 
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/text_units.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace qx {
@@ -17,7 +19,7 @@ std::string_view stem_of(std::string_view model_name) {
     return dot == std::string_view::npos ? model_name : model_name.substr(0, dot);
 }
 
-// A folder as an absolute path without "." and ".." and without a trailing separator.
+// A folder (or a file) as an absolute path without "." and ".." and without a trailing separator.
 fs::path plain_folder(const fs::path& folder) {
     std::error_code ec;
     fs::path p = fs::absolute(folder.empty() ? fs::path(".") : folder, ec).lexically_normal();
@@ -68,18 +70,20 @@ bool change_target(const fs::path& target, const fs::path& model) {
     if (name.empty() || name == "." || name == "..") return false;
     if (change_name_target(target, model)) return true;
 
-    // The file that a change name of the folder links to, inside the folder.
-    std::error_code ec;
-    const fs::path real_folder = fs::weakly_canonical(folder, ec);
-    if (ec) return false;
-    const fs::path real_target = fs::weakly_canonical(target, ec);
-    if (ec || !lies_within(real_target, real_folder) || real_target == real_folder) return false;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        if (!it->is_symlink(type_ec) || !change_file_name(it->path().filename().string(), model_name))
-            continue;
-        std::error_code link_ec;
-        if (fs::weakly_canonical(it->path(), link_ec) == real_target && !link_ec) return true;
+    // The file that a change name of the folder links to, inside the folder: the folder listed and
+    // each link read beneath the held folder (after its check), as the writes go; a link whose way
+    // leaves the folder leads to nothing of it.
+    const fs::path wanted = plain_folder(target);
+    if (!lies_within(wanted, folder) || wanted == folder) return false;
+    const auto names = root_list(folder);
+    if (!names) return false;
+    for (const std::string& entry : *names) {
+        if (!change_file_name(entry, model_name)) continue;
+        const fs::path link = folder / entry;
+        struct stat st {};
+        if (root_lstat(link, st) != 0 || !S_ISLNK(st.st_mode)) continue;
+        const auto to = link_destination(link);
+        if (to && plain_folder(*to) == wanted) return true;
     }
     return false;
 }

@@ -30,7 +30,9 @@ bool change_name_target(const std::filesystem::path& target, const std::filesyst
 // Whether a change of the model file `model` may write `target`: a name of change_file_name
 // directly in the model's folder (no "..", no subfolder), or the file such a name of that folder
 // links to, where that file lies inside the folder (the folder itself or below it). Links are
-// resolved as they are now.
+// resolved as they are now, beneath the held folder by the one rule (folder_root.h), `target` as
+// a write's link resolution spells it (files.h, file_to_write); below a held folder whose path
+// leads elsewhere now the folder's refusal is raised.
 bool change_target(const std::filesystem::path& target, const std::filesystem::path& model);
 
 } // namespace qx

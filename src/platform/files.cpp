@@ -19,9 +19,26 @@ fs::path folder_of(const fs::path& p) {
     return dir.empty() ? fs::path(".") : dir;
 }
 
+namespace {
+
+[[noreturn]] void raise_naming(int number, const fs::path& p) {
+    raise(number, std::string(error_text(number)) + ": " + p.string());
+}
+
+} // namespace
+
+std::optional<struct stat> look_at(const fs::path& p) {
+    struct stat st {};
+    if (root_stat(p, st) == 0) return st;
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return std::nullopt;
+    if (err == EXDEV || err == ELOOP) throw Refusal(75, link_out_text(p));
+    raise_naming(error_number_for(std::error_code(err, std::generic_category()), 75), p);
+}
+
 bool file_exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
+    const auto st = look_at(p);
+    return st && S_ISREG(st->st_mode);
 }
 
 namespace {
@@ -59,13 +76,13 @@ int read_to_end(int fd, std::string& out) {
 } // namespace
 
 std::optional<std::string> try_read_whole_file(const fs::path& p) {
-    auto f = find_nocase(p);
-    if (!f) return std::nullopt;
     int fd = -1;
     try {
+        const auto f = find_nocase(p);
+        if (!f) return std::nullopt;
         fd = open_regular(*f, O_RDONLY);
     } catch (const RuntimeError&) {
-        return std::nullopt; // no regular file
+        return std::nullopt; // no regular file, or a look refused
     }
     if (fd < 0) return std::nullopt;
     std::string out;
@@ -74,19 +91,11 @@ std::optional<std::string> try_read_whole_file(const fs::path& p) {
 }
 
 int missing_file_error(const fs::path& p) {
-    fs::path dir = p.parent_path();
+    const fs::path dir = p.parent_path();
     if (dir.empty()) return 53;
-    std::error_code ec;
-    return fs::is_directory(dir, ec) ? 53 : 76;
+    // Looked at as the file's open was made (beneath the held folder below it).
+    return UniqueFd(root_open_folder(dir)).valid() ? 53 : 76;
 }
-
-namespace {
-
-[[noreturn]] void raise_naming(int number, const fs::path& p) {
-    raise(number, std::string(error_text(number)) + ": " + p.string());
-}
-
-} // namespace
 
 std::optional<std::string> read_file_if_there(const fs::path& p) {
     // The open checks the held folder (a swapped folder is refused, whatever the case rule found).
@@ -140,7 +149,7 @@ std::optional<mode_t> replacement_mode(const fs::path& p) {
     struct stat st {};
     if (root_lstat(p, st) == 0 && !S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode) || root_access(p, W_OK) != 0) return std::nullopt;
-        return st.st_mode & 07777;
+        return st.st_mode & 07777; // give_new_file_mode keeps only the permission bits
     }
     return new_file_mode();
 }
@@ -161,7 +170,7 @@ int create_temp_beside(const fs::path& p, fs::path& tmp) {
 int write_and_close(int fd, std::string_view bytes, mode_t mode) {
     int err = 0;
     if (!write_all(fd, bytes)) err = errno;
-    if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    if (!err) err = give_new_file_mode(fd, mode);
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     return err;
@@ -302,7 +311,7 @@ void copy_to_new_file(const fs::path& from, const fs::path& to) {
     int err = made_file ? 0 : errno;
     if (!err && Whole_File_Write_Hook) err = Whole_File_Write_Hook(to);
     if (!err) err = copy_rest(source.get(), fd.get());
-    if (!err && ::fchmod(fd.get(), st.st_mode & 0777) != 0) err = errno;
+    if (!err) err = give_new_file_mode(fd.get(), st.st_mode);
     if (!err && ::fsync(fd.get()) != 0) err = errno;
     if (!err && ::close(fd.release()) != 0) err = errno;
     if (err) {
@@ -340,10 +349,12 @@ bool same_file(const fs::path& a, const fs::path& b) {
     struct stat sb {};
     if (root_lstat(fa, sa) == 0 && root_lstat(fb, sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    std::error_code ea, eb;
-    const fs::path pa = fs::weakly_canonical(fs::absolute(fa, ea).parent_path(), ea) / fa.filename();
-    const fs::path pb = fs::weakly_canonical(fs::absolute(fb, eb).parent_path(), eb) / fb.filename();
-    return !ea && !eb && pa.lexically_normal() == pb.lexically_normal();
+    // Not both there: one file when the names are equal in one folder, each folder opened as the
+    // writes open it.
+    if (fa.filename() != fb.filename()) return false;
+    const UniqueFd da(root_open_folder(folder_of(fa))), db(root_open_folder(folder_of(fb)));
+    return da && db && ::fstat(da.get(), &sa) == 0 && ::fstat(db.get(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -371,6 +382,18 @@ void flush_folder(const fs::path& folder) {
 }
 
 int (*Whole_File_Write_Hook)(const fs::path& file) = nullptr;
+int (*New_File_Mode_Hook)() = nullptr;
+
+int give_new_file_mode(int fd, mode_t mode) {
+    int err = New_File_Mode_Hook ? New_File_Mode_Hook() : 0;
+    // Only the permission bits: never a set-user-ID, set-group-ID or sticky bit of the file copied
+    // or replaced (a file the user's program makes would run as the user).
+    if (!err && ::fchmod(fd, mode & 0777) != 0) err = errno;
+    // A file system that stores no mode (a FAT disk through FUSE) keeps the one it gives; the file
+    // was made 0600, so it is never left more open than asked.
+    if (err == ENOSYS || err == EOPNOTSUPP || err == EPERM) return 0;
+    return err;
+}
 
 fs::path file_to_write(const fs::path& p, WriteUse use) {
     fs::path file = p;
@@ -476,8 +499,11 @@ void ReplacingFile::commit() {
     if (fd_ < 0) raise(52);
     flush();
     int err = failure_;
-    if (!err && (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0))
-        err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
+    if (!err) {
+        int e = give_new_file_mode(fd_, mode_);
+        if (!e && ::fsync(fd_) != 0) e = errno;
+        if (e) err = (e == ENOSPC || e == EDQUOT) ? 61 : 57;
+    }
     if (::close(fd_) != 0 && !err) err = (errno == ENOSPC || errno == EDQUOT) ? 61 : 57;
     fd_ = -1;
     if (!err && root_rename(temp_, target_) != 0) err = 75;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace qx {
 
@@ -17,7 +19,16 @@ namespace fs = std::filesystem;
 // The folder `p` lies in: its parent, or "." for a bare name.
 fs::path folder_of(const fs::path& p);
 
-// True when `p` names an existing regular file (exact spelling).
+// What `p` leads to (exact spelling), looked at as an open of it is made (folder_root.h,
+// root_stat): beneath the held folder after its check when it lies below it (its refusal raised).
+// Nothing when no name is there (ENOENT, ENOTDIR); a look that is refused is raised naming `p`: a
+// link whose way leads out of the held folder or a circle of links (75, link_out_text, a
+// Refusal), anything else with its mapped run-time error. Never "no file" for what could not be
+// looked at.
+std::optional<struct stat> look_at(const fs::path& p);
+
+// True when `p` names an existing regular file (exact spelling), looked at by look_at (raising
+// what it raises).
 bool file_exists(const fs::path& p);
 
 // The run-time error of a file that is not there: 76 (Path not found) when its folder does not
@@ -137,6 +148,15 @@ void atomic_write(const fs::path& p, std::string_view bytes);
 // file it writes once its temporary file is made, and a non-zero answer (an errno value) is taken as the
 // failure of writing the bytes. It is null in the program.
 extern int (*Whole_File_Write_Hook)(const fs::path& file);
+
+// Gives `fd`, a file the program has just made (created 0600), the permission bits `mode` (0777 of
+// them: a set-user-ID, set-group-ID or sticky bit is never set). A file system that cannot store a
+// mode (ENOSYS, EOPNOTSUPP, EPERM: a FAT disk through FUSE) is no failure: the file keeps the mode
+// it gives. 0, or the errno of any other failure.
+int give_new_file_mode(int fd, mode_t mode);
+// Tests make that fchmod fail through this hook: a non-zero answer (an errno value) stands for its
+// failure. It is null in the program.
+extern int (*New_File_Mode_Hook)();
 
 // Writes the complete new version of `target` to `temp`, a new file beside it: created (never
 // over an existing file), given the permission bits of `target` (the usual ones when it is new)

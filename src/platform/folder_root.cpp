@@ -63,6 +63,18 @@ fs::path plain_path(const fs::path& p) {
     return a;
 }
 
+// The path of the folder open at `fd`, every link resolved, as the kernel knows it: the folder that
+// was opened, whatever its path leads to by now. Empty when it cannot be told.
+fs::path canonical_of(int fd) {
+    std::string at(4096, '\0');
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(self.c_str(), at.data(), at.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= at.size() || at[0] != '/') return {};
+    at.resize(static_cast<std::size_t>(n));
+    if (at.ends_with(" (deleted)")) return {};
+    return fs::path(at);
+}
+
 bool within(const fs::path& p, const fs::path& folder) {
     return !folder.empty() &&
            std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
@@ -197,9 +209,7 @@ std::optional<OwnFolder> open_own_folder(const fs::path& folder) {
     f.fd.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!f.fd) return std::nullopt;
     f.plain = plain_path(folder);
-    std::error_code ec;
-    f.canonical = fs::canonical(folder, ec);
-    if (ec) f.canonical.clear();
+    f.canonical = canonical_of(f.fd.get());
     return f;
 }
 
@@ -536,9 +546,7 @@ void hold_root(const fs::path& folder) {
     }
     r.held = true;
     r.plain = plain_path(r.path);
-    std::error_code ec;
-    r.canonical = fs::canonical(r.path, ec);
-    if (ec) r.canonical.clear();
+    r.canonical = canonical_of(fd->get()); // the folder held, not what its path leads to by now
     r.fd = std::move(fd);
     root() = std::move(r); // the descriptor held before is closed unless an opening keeps it
     ++root_generation;
@@ -578,6 +586,10 @@ CommandScope::~CommandScope() {
     ++command_generation; // what runs after it (the command that opened a dialog) checks again
 }
 
+void user_waited() noexcept {
+    ++command_generation; // what the command decided before the wait is decided again
+}
+
 void user_picked(const fs::path& p) {
     const auto rel = spelled_below_root(p);
     if (!rel) return;
@@ -603,9 +615,7 @@ void user_picked(const fs::path& p) {
         pick.fd = std::move(fd);
     }
     pick.plain = plain_path(pick.path);
-    std::error_code ec;
-    pick.canonical = fs::canonical(pick.path, ec);
-    if (ec) pick.canonical.clear();
+    pick.canonical = pick.fd ? canonical_of(pick.fd->get()) : fs::path();
     if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
     auto& folders = picked_folders.folders;
     const auto same =
@@ -721,6 +731,41 @@ int root_lstat(const fs::path& p, struct stat& st) {
     const FolderEntry e = root_entry(p);
     if (!e.folder) return -1;
     return ::fstatat(e.folder.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+}
+
+int root_stat(const fs::path& p, struct stat& st) {
+    if (!below_root(p)) return ::stat(p.c_str(), &st);
+    const UniqueFd fd(open_path(p, O_PATH | O_CLOEXEC, 0, false));
+    if (!fd) return -1;
+    return ::fstat(fd.get(), &st);
+}
+
+std::optional<std::vector<std::string>> root_list(const fs::path& folder) {
+    const UniqueFd at(root_open_folder(folder));
+    if (!at) return std::nullopt;
+    const int fd = ::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..") names.emplace_back(n);
+        errno = 0;
+    }
+    const int e = errno;
+    ::closedir(dir);
+    if (e) {
+        errno = e;
+        return std::nullopt;
+    }
+    return names;
 }
 
 int root_access(const fs::path& p, int how) {

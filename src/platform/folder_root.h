@@ -137,6 +137,18 @@ FolderEntry root_entry(const fs::path& p);
 int root_lstat(const fs::path& p, struct stat& st);
 int root_access(const fs::path& p, int how);
 
+// stat(2) of what `p` leads to, looked at as an open of it is made: below the held folder beneath
+// its descriptor after the folder's check (raising its refusal), every link on the way resolved by
+// the one rule; elsewhere by its path. 0, or -1 with errno (EXDEV: its way leads out of the held
+// folder). Every look that decides whether a file of the held folder is there, or its size, looks
+// here.
+int root_stat(const fs::path& p, struct stat& st);
+
+// The names in the folder `folder` (without "." and ".."), read through the folder opened as
+// root_open_folder opens it (beneath the held folder after its check, raising its refusal, when it
+// lies below it). Nothing, with errno, when it cannot be opened or read.
+std::optional<std::vector<std::string>> root_list(const fs::path& folder);
+
 // rename(2), link(2), unlink(2), rmdir(2) and mkdir(2) of paths: each parent below the held folder
 // is opened beneath it (checked as root_open checks it, failing with EXDEV when its path leads
 // elsewhere) and the call acts on the last name. 0, or -1 with errno.

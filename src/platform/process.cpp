@@ -79,9 +79,15 @@ void start_program(const std::string& program, const std::vector<std::string>& a
     }
     const auto exe = find_program(program);
     if (exe.empty()) raise(53, missing_program_text(program));
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) raise(76);
-    if (!runnable(exe)) raise(70);
+    // The working folder is the one held (a model's folder is opened beneath its root, so a folder
+    // swapped for a link meanwhile is refused); the child enters it by its descriptor. The look
+    // whether it is there is this open.
+    const int dir = root_open_folder(folder);
+    if (dir < 0) raise(76);
+    if (!runnable(exe)) {
+        ::close(dir);
+        raise(70);
+    }
 
     // Everything the child needs is prepared before the fork: it only calls async-signal-safe functions.
     std::vector<std::string> args;
@@ -92,11 +98,6 @@ void start_program(const std::string& program, const std::vector<std::string>& a
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string path = exe.string();
-    // The working folder is the one held (a model's folder is opened beneath its root, so a folder
-    // swapped for a link meanwhile is refused); the child enters it by its descriptor.
-    const int dir = root_open_folder(folder);
-    if (dir < 0) raise(76);
-
     pid_t child = ::fork();
     if (child < 0) {
         ::close(dir);

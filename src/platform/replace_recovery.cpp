@@ -8,6 +8,8 @@
 #include "platform/text_units.h"
 #include "platform/work_names.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,9 +43,27 @@ bool runs_elsewhere(const WorkName& w) {
     return w.host == work_host() && w.pid != static_cast<long>(::getpid()) && process_runs(w.pid);
 }
 
+// What `p` itself is (a link not followed), looked at beneath the held folder as recovery's moves
+// and removals act (its refusal raised): not_found when nothing is there, none when the look fails
+// otherwise.
+fs::file_type type_at(const fs::path& p) {
+    struct stat st {};
+    if (root_lstat(p, st) != 0) return errno == ENOENT ? fs::file_type::not_found : fs::file_type::none;
+    if (S_ISREG(st.st_mode)) return fs::file_type::regular;
+    if (S_ISDIR(st.st_mode)) return fs::file_type::directory;
+    if (S_ISLNK(st.st_mode)) return fs::file_type::symlink;
+    return fs::file_type::unknown;
+}
+
+// The names in `folder`, listed beneath the held folder (its refusal raised); none when it cannot
+// be listed.
+std::vector<std::string> names_in(const fs::path& folder) {
+    auto names = root_list(folder);
+    return names ? std::move(*names) : std::vector<std::string>{};
+}
+
 void remove_if(const fs::path& p, fs::file_type kind) {
-    std::error_code ec;
-    if (fs::symlink_status(p, ec).type() != kind) return;
+    if (type_at(p) != kind) return;
     if (kind == fs::file_type::directory)
         root_remove_all(p);
     else
@@ -71,8 +91,7 @@ bool entry_passes(const JournalEntry& e, const fs::path& model_file, const std::
     const fs::path aside = plain(e.aside);
     if (aside == plain(work_path(e.target, WorkKind::Aside, id))) return true;
     const fs::path aside_folder = work_path(model_file, WorkKind::Aside, id);
-    std::error_code ec;
-    const fs::file_type type = fs::symlink_status(aside_folder, ec).type();
+    const fs::file_type type = type_at(aside_folder);
     const bool real_folder = type == fs::file_type::directory || type == fs::file_type::not_found;
     return real_folder && aside == plain(aside_folder / e.target.filename());
 }
@@ -100,15 +119,14 @@ KeptJournal kept(const Journal& j, const std::string& id,
         return k;
     }
     for (const fs::path& aside : k.asides) {
-        std::error_code ec;
-        if (fs::symlink_status(aside, ec).type() != fs::file_type::directory) {
+        if (type_at(aside) != fs::file_type::directory) {
             const auto w = parse_work_name(aside.filename().string());
             k.waiting.push_back({j.folder / w->base, aside, false, j.found.path});
             continue;
         }
         std::vector<fs::path> inside;
-        for (fs::directory_iterator it(aside, ec), end; !ec && it != end; it.increment(ec))
-            inside.push_back(it->path());
+        for (const std::string& name : names_in(aside))
+            inside.push_back(aside / name);
         std::sort(inside.begin(), inside.end());
         for (const fs::path& p : inside) // a second name of the file in place is no earlier version
             if (inode_of(j.folder / p.filename()) != inode_of(p))
@@ -130,14 +148,12 @@ bool never_moved(const JournalEntry& e, const std::set<std::uint64_t>& waiting) 
 std::set<std::uint64_t> waiting_new_files(const JournalContents& c, const fs::path& model_file) {
     std::set<std::uint64_t> out;
     const auto add = [&out](const fs::path& p) {
-        std::error_code ec;
-        if (fs::symlink_status(p, ec).type() == fs::file_type::regular) out.insert(inode_of(p));
+        if (type_at(p) == fs::file_type::regular) out.insert(inode_of(p));
     };
     const fs::path staging = work_path(model_file, WorkKind::Staging, c.id);
-    std::error_code ec;
-    if (fs::symlink_status(staging, ec).type() == fs::file_type::directory)
-        for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
-            add(it->path());
+    if (type_at(staging) == fs::file_type::directory)
+        for (const std::string& name : names_in(staging))
+            add(staging / name);
     for (const JournalEntry& e : c.entries)
         add(work_path(e.target, WorkKind::Temporary, c.id));
     out.erase(0);
@@ -187,14 +203,13 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
     remove_if(work_path(model_file, WorkKind::Staging, id), fs::file_type::directory);
     // What was put back is on the disk before its journal changes or goes.
     for (const fs::path& f : folders)
-        if (fs::is_directory(f)) flush_folder(f);
+        flush_folder(f); // beneath the held folder; nothing for a folder that is not there
     if (!left.empty()) {
         c.entries = std::move(left);
         journal.rewrite(c);
         return false;
     }
-    std::error_code ec;
-    if (fs::symlink_status(aside_folder, ec).type() == fs::file_type::directory) root_rmdir(aside_folder);
+    if (type_at(aside_folder) == fs::file_type::directory) root_rmdir(aside_folder);
     return journal.remove();
 }
 
@@ -288,10 +303,10 @@ RecoveryReport recover_model_files(const fs::path& model) {
     const fs::path folder = folder_of(model);
     const std::string model_name = model.filename().string();
 
+    // The folder listed beneath the held one, where recovery acts.
     std::vector<Found> work;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (auto w = parse_work_name(it->path().filename().string())) work.push_back({it->path(), *w});
+    for (const std::string& name : names_in(folder))
+        if (auto w = parse_work_name(name)) work.push_back({folder / name, *w});
     std::sort(work.begin(), work.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
 
     // Changes that a crash stopped are undone; the ids of journals that stay (another model's, a
@@ -343,17 +358,17 @@ std::vector<fs::path> changes_under_way(const fs::path& model, const fs::path& o
     const fs::path folder = folder_of(model);
     const std::string model_name = model.filename().string();
     std::vector<fs::path> running;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto w = parse_work_name(it->path().filename().string());
+    for (const std::string& name : names_in(folder)) {
+        const auto w = parse_work_name(name);
         if (!w || w->kind != WorkKind::Journal || !work_base_serves(w->base, model_name)) continue;
-        if (!own.empty() && it->path().filename() == own.filename()) continue;
-        switch (test_journal_lock(it->path())) {
+        if (!own.empty() && fs::path(name) == own.filename()) continue;
+        const fs::path journal = folder / name;
+        switch (test_journal_lock(journal)) {
         case JournalLock::Held:
-            running.push_back(it->path());
+            running.push_back(journal);
             break;
         case JournalLock::Untestable:
-            if (runs_elsewhere(*w)) running.push_back(it->path());
+            if (runs_elsewhere(*w)) running.push_back(journal);
             break;
         case JournalLock::Free:
         case JournalLock::Gone:

@@ -37,6 +37,7 @@ void ScriptedUi::beep() {
 MsgAnswer ScriptedUi::message_box(const std::string& text, MsgButtons buttons, MsgIcon icon,
                                   const std::string& title, int default_button) {
     calls.push_back({"message", text, title, buttons, icon, default_button});
+    if (while_asked) while_asked(calls.back());
     if (auto a = next<MsgAnswer>()) return *a;
     return default_answer(buttons, default_button);
 }
@@ -103,7 +104,7 @@ void ScriptedUi::progress(int value, int maximum) {
     calls.push_back(c);
 }
 
-ScriptedUi::Install::Install(ScriptedUi& u) : previous_(&ui()) {
+ScriptedUi::Install::Install(ScriptedUi& u) : previous_(installed_ui()) {
     set_ui(&u);
 }
 ScriptedUi::Install::~Install() {

@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,6 +36,9 @@ public:
 
     std::deque<Answer> answers;
     std::vector<Call> calls;
+    // Runs at each message box, with its call, before it is answered: what happens while the user
+    // reads the question.
+    std::function<void(const Call&)> while_asked;
 
     // The calls of one kind, in order.
     std::vector<Call> of_kind(const std::string& kind) const;

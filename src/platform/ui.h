@@ -62,8 +62,12 @@ public:
     virtual void progress(int value, int maximum) = 0;
 };
 
-// The installed implementation (a headless one that answers with defaults until one is installed).
+// The installed implementation (a headless one that answers with defaults until one is installed),
+// through a layer that ends the command's check of the held folder at every question and dialog
+// once it is answered (command_scope.h, user_waited).
 Ui& ui();
+// The implementation installed now (what ui() hands each call to).
+Ui* installed_ui();
 // Installs `u` (not owned); nullptr goes back to the headless one.
 void set_ui(Ui* u);
 

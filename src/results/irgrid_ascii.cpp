@@ -4,10 +4,13 @@
 #include "core/services/file_dialogs.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
+
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <cmath>
@@ -153,8 +156,12 @@ void Convert_Data(const std::string& File, Irgrid_Data& data) {
     core::Show_Save_Dialog(name, title, "DAT", "Save Array", "ASCII Data File (*.DAT)|*.DAT", chosen, filter,
                            false);
     if (!chosen) return;
-    std::error_code ec;
-    const bool same = name == File || std::filesystem::equivalent(name, File, ec);
+    // One file when both lead to one (looked at beneath the held folder).
+    struct stat chosen_file {};
+    struct stat shown_file {};
+    const bool same =
+        name == File || (root_stat(name, chosen_file) == 0 && root_stat(File, shown_file) == 0 &&
+                         chosen_file.st_dev == shown_file.st_dev && chosen_file.st_ino == shown_file.st_ino);
     if (same && ui().message_box("The Filename already exist. Do you want to overwrite the file?",
                                  MsgButtons::YesNo, MsgIcon::None, "Overwrite file?") != MsgAnswer::Yes)
         return;

@@ -185,19 +185,22 @@ void GetArray(const std::string& Key, std::int32_t i, std::int32_t j, std::int32
 void ReadMatrixElements(TextStream* file1, const std::string& txtInFileName, const std::string& Viewed_Key,
                         std::int32_t nIMax, std::int32_t nJmax, std::int32_t nKmax, VbArray<float, 3>& fArray,
                         std::int16_t& bPH) {
-    ErrorScope err{"Parameter_Show_View", "ReadMatrixElements", Trap::Dialog,
-                   "[Parameter_Show_View] Public Sub ReadMatrixElements(nIMax As Long, nJmax As Long, nKmax As "
-                   "Long, fArray() As Single, bPH As Boolean)"};
+    ErrorScope err{
+        "Parameter_Show_View", "ReadMatrixElements", Trap::Dialog,
+        "[Parameter_Show_View] Public Sub ReadMatrixElements(nIMax As Long, nJmax As Long, nKmax As "
+        "Long, fArray() As Single, bPH As Boolean)"};
     err.step([&] {
         if (!file1) raise(52, "Bad file name or number: file 1 is not open.");
-        const std::uint64_t cells = static_cast<std::uint64_t>(std::max(nIMax, 0)) * std::max(nJmax, 0) *
-                                    std::max(nKmax, 0);
+        const std::uint64_t cells =
+            static_cast<std::uint64_t>(std::max(nIMax, 0)) * std::max(nJmax, 0) * std::max(nKmax, 0);
         if (fArray.size() != cells)
             raise(9, "Subscript out of range: the array does not hold " + std::to_string(cells) + " values.");
         const std::string caption =
             txtInFileName.ends_with("nlo") ? "Load data from result file" : "Load data from input file";
         double progress_value = 0;
-        if (hooks().show_progress_window) hooks().show_progress_window(caption, 0, static_cast<int>(std::min<std::uint64_t>(cells, INT32_MAX)));
+        if (hooks().show_progress_window)
+            hooks().show_progress_window(caption, 0,
+                                         static_cast<int>(std::min<std::uint64_t>(cells, INT32_MAX)));
 
         // Each rule converts the raw value; the last that applies wins.
         const bool ph = bPH != 0;
@@ -253,10 +256,10 @@ bool Compare_Age_NLO_RVB(const std::string& sFileNLO) {
         auto seconds = [](const std::string& path) {
             const std::optional<std::filesystem::path> found = find_nocase(path);
             if (!found) raise(missing_file_error(path), "File not found: " + path);
-            std::error_code ec;
-            const auto t = std::filesystem::last_write_time(*found, ec);
-            if (ec) raise(error_number_for(ec), "Path/File access error: " + path);
-            return std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
+            // Looked at beneath the held folder (a refused look raised naming the file).
+            const auto st = look_at(*found);
+            if (!st) raise(missing_file_error(path), "File not found: " + path);
+            return static_cast<long long>(st->st_mtim.tv_sec);
         };
         const auto nlo = seconds(sFileNLO);
         const auto rvb = seconds(core::Rvb_Path(sFileNLO));

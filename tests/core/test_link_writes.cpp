@@ -17,6 +17,7 @@
 #include "platform/folder_root.h"
 #include "platform/profile.h"
 #include "platform/replace_together.h"
+#include "platform/scripted_ui.h"
 #include "platform/settings_store.h"
 #include "platform/text_file.h"
 #include "platform/text_stream.h"
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <span>
@@ -583,8 +585,9 @@ TEST(LinkWrites, ACopyTakesNoByteOfWhatIsSwappedInBeforeItsOpen) {
 }
 
 // Every reader, with the model folder held: a link into the folder is read where it leads; any
-// link whose way leaves the folder (also one that comes back into it) is refused with 75 naming it,
-// before a byte is read; one in a circle reads nothing.
+// link whose way leaves the folder (also one that comes back into it, or one that dangles there:
+// where it leads is never looked at) is refused with 75 naming it, before a byte is read; one in a
+// circle reads nothing.
 TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
     const struct {
         const char* name;
@@ -628,8 +631,6 @@ TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
             }
             if (name == "loop.dat") {
                 EXPECT_EQ(got.find("data"), std::string::npos) << what; // nothing read (missing, or refused)
-            } else if (std::string_view(r.name) == "profile reader" && name.starts_with("dangling")) {
-                EXPECT_EQ(got, "none") << what; // a missing file is an empty one
             } else if (l.inside) {
                 EXPECT_EQ(number, 0) << what << ": " << text;
                 EXPECT_EQ(got, r.read(f.model / l.inside)) << what;
@@ -783,6 +784,176 @@ TEST(LinkWrites, AFifoOrADeviceIsRefusedNamingItNeverWaitedOn) {
     }
     EXPECT_TRUE(fs::is_fifo(folder / "pipe.nlo"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3); // no work file left
+}
+
+// The permission bits of `p` with the special ones (set-user-ID, set-group-ID, sticky).
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// No file the program writes in the place of another, copies or makes private takes a set-user-ID,
+// set-group-ID or sticky bit: a whole-file write takes the permission bits of the file it
+// replaces, a change in place of a file with two names those of the file it copies first, a copy
+// those of its source or of the file it replaces; and a copy keeps its source's bits (a 0644
+// source under umask 022 gives a 0644 copy, never the 0600 it is made with).
+TEST(LinkWrites, NoFileWrittenOrCopiedTakesASpecialModeBit) {
+    TempDir root;
+    const fs::path model = root / "model", outside = root / "outside";
+    const mode_t mask = ::umask(022);
+    const struct Mode {
+        mode_t before, after;
+    } modes[] = {{04777, 0777}, {02775, 0775}, {07644, 0644}, {0644, 0644}};
+    for (const bool held : {false, true}) {
+        for (const Mode m : modes) {
+            for (const Writer& w : kWriters) {
+                fs::remove_all(model);
+                fs::remove_all(outside);
+                fs::create_directories(model);
+                fs::create_directories(outside);
+                const fs::path file = model / "demo.dat";
+                write_bytes(file, "old data");
+                // A change in place is of a file with a second name: it is made private first.
+                const bool in_place = w.use != Use::Whole || std::string_view(w.name) == "rewrite in place";
+                if (in_place) fs::create_hard_link(file, outside / "shared.dat");
+                ASSERT_EQ(::chmod(file.c_str(), m.before), 0);
+                std::optional<HeldFolder> folder;
+                if (held) folder.emplace(model);
+                w.write(file);
+                const std::string what =
+                    std::string(w.name) + " " + std::to_string(m.before) + " " + (held ? "held" : "by path");
+                EXPECT_EQ(mode_of(file), m.after) << what;
+                if (in_place) EXPECT_EQ(read_bytes(outside / "shared.dat"), "old data") << what;
+            }
+            for (const Copier& c : kCopiers) {
+                fs::remove_all(model);
+                fs::create_directories(model);
+                write_bytes(model / "from.dat", "copied data");
+                ASSERT_EQ(::chmod((model / "from.dat").c_str(), m.before), 0);
+                const bool over = std::string_view(c.name) == "copy_replace";
+                if (over) { // over an older file: its bits
+                    write_bytes(model / "to.dat", "older");
+                    ASSERT_EQ(::chmod((model / "to.dat").c_str(), m.before), 0);
+                }
+                std::optional<HeldFolder> folder;
+                if (held) folder.emplace(model);
+                c.copy(model / "from.dat", model / "to.dat");
+                EXPECT_EQ(read_bytes(model / "to.dat"), "copied data") << c.name;
+                EXPECT_EQ(mode_of(model / "to.dat"), m.after) << c.name << " " << m.before;
+            }
+        }
+    }
+    ::umask(mask);
+}
+
+// A file system that cannot store a file's mode (a FAT disk through FUSE refuses chmod) takes every
+// write: the new file keeps the mode the file system gives. Only the mode of the program's own new
+// file is tolerated so: any other failure of that fchmod refuses the write and leaves the old file.
+TEST(LinkWrites, AFileSystemThatStoresNoModeTakesTheWrite) {
+    TempDir root;
+    const fs::path model = root / "model";
+    static int failure = 0;
+    New_File_Mode_Hook = [] { return failure; };
+    for (const int error : {ENOSYS, EOPNOTSUPP, EPERM, EIO}) {
+        failure = error;
+        const bool taken = error != EIO;
+        for (const Writer& w : kWriters) {
+            if (w.use != Use::Whole || std::string_view(w.name) == "rewrite in place") continue;
+            fs::remove_all(model);
+            fs::create_directories(model);
+            write_bytes(model / "demo.dat", "old data");
+            const int number = test::error_of([&] { w.write(model / "demo.dat"); });
+            const std::string what = std::string(w.name) + " " + std::to_string(error);
+            EXPECT_EQ(number != 0, !taken) << what;
+            EXPECT_EQ(read_bytes(model / "demo.dat"), taken ? "new" : "old data") << what;
+            EXPECT_EQ(std::distance(fs::directory_iterator(model), {}), 1) << what; // no work file left
+        }
+        fs::remove_all(model);
+        fs::create_directories(model);
+        write_bytes(model / "from.dat", "copied data");
+        EXPECT_EQ(test::error_of([&] { copy_to_new_file(model / "from.dat", model / "to.dat"); }) != 0,
+                  !taken)
+            << error;
+        EXPECT_EQ(fs::exists(model / "to.dat"), taken) << error;
+    }
+    New_File_Mode_Hook = nullptr;
+}
+
+// A question to the user ends the command's check of the held folder, as the return to the event
+// loop does: a folder swapped while the user reads it is refused at the next look or open of the
+// command, never taken for a folder without the file. Without a question the command goes on
+// beneath the folder it checked.
+TEST(LinkWrites, AQuestionEndsTheCommandsCheckOfTheHeldFolder) {
+    TempDir root;
+    const fs::path model = root / "w", moved = root / "w.moved", other = root / "other";
+    fs::create_directories(model);
+    fs::create_directories(other);
+    write_bytes(model / "demo.hea", "the real heads");
+    const std::string refusal = "The folder " + model.string() +
+                                " is no longer the folder this model was opened from; nothing was "
+                                "written. Open the model again.";
+    const CommandScope command;
+    const HeldFolder held(model);
+    EXPECT_TRUE(file_exists(model / "demo.hea")); // the command's check
+    fs::rename(model, moved);
+    fs::create_symlink("other", model);
+    // Still the command that checked: its looks go beneath the folder it holds.
+    EXPECT_TRUE(file_exists(model / "demo.hea"));
+    EXPECT_EQ(core::dataset::regular_file_size(model / "demo.hea"), 14u);
+    ScriptedUi answers;
+    const ScriptedUi::Install installed(answers);
+    answers.answer(MsgAnswer::No);
+    EXPECT_EQ(ui().message_box("Put them back?", MsgButtons::YesNoCancel), MsgAnswer::No);
+    for (const auto& look : std::vector<std::function<void()>>{
+             [&] { (void)file_exists(model / "demo.hea"); },
+             [&] { (void)core::dataset::regular_file_size(model / "demo.hea"); },
+             [&] { (void)find_nocase(model / "DEMO.HEA"); },
+             [&] { (void)read_file_if_there(model / "demo.hea"); }}) {
+        try {
+            look();
+            ADD_FAILURE() << "a look after the question was not refused";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.text(), refusal);
+        }
+    }
+    EXPECT_EQ(read_bytes(moved / "demo.hea"), "the real heads");
+    EXPECT_EQ(tree_bytes(other), Tree{});
+    fs::remove(model);
+    fs::rename(moved, model);
+}
+
+// Every look at a file of the held folder goes beneath it like the opens: whether it is there, its
+// size, its name in another case and the folder's listing; a link whose way leads out is refused
+// naming it, never taken for a missing file.
+TEST_P(HeldTable, EveryLookIsMadeBeneathTheHeldFolder) {
+    PlantedFolder f;
+    f.plant();
+    const HeldFolder held(f.model, GetParam() == Resolve::Walked);
+    EXPECT_TRUE(file_exists(f.model / "in.dat"));
+    EXPECT_EQ(core::dataset::regular_file_size(f.model / "in_abs.dat"), 11u); // "inside data"
+    EXPECT_EQ(find_nocase(f.model / "IN_CHAIN.DAT"), f.model / "in_chain.dat");
+    EXPECT_FALSE(file_exists(f.model / "none.dat"));
+    EXPECT_EQ(core::dataset::regular_file_size(f.model / "sub"), std::nullopt); // a folder
+    for (const char* out : {"out.dat", "out_abs.dat", "dangling.dat", "out_and_back.dat", "loop.dat"}) {
+        const fs::path link = f.model / out;
+        for (const auto& look : std::vector<std::function<void()>>{
+                 [&] { (void)file_exists(link); }, [&] { (void)core::dataset::regular_file_size(link); }}) {
+            try {
+                look();
+                ADD_FAILURE() << out << ": not refused";
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.text(), link_out_text(link)) << out;
+            }
+        }
+    }
+    // The case rule finds a name leading out as there (its open then refuses it), never a file of
+    // another case in its place.
+    EXPECT_EQ(find_nocase(f.model / "out.dat"), f.model / "out.dat");
+    EXPECT_EQ(find_nocase(f.model / "OUT.DAT"), f.model / "out.dat");
+    const auto names = root_list(f.model);
+    ASSERT_TRUE(names);
+    EXPECT_NE(std::find(names->begin(), names->end(), "in.dat"), names->end());
+    EXPECT_TRUE(held.walked_as_asked());
 }
 
 } // namespace

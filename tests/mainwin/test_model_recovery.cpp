@@ -440,6 +440,32 @@ TEST_F(ModelRecovery, TheQuestionAboutBackupsSaysWhenTheModelCouldNotBeLocked) {
     }
 }
 
+// Yes at the opening puts a backup back as a file of the user's own with the permission bits of
+// the file it replaces and never a set-user-ID, set-group-ID or sticky bit: a "demo.hea" that
+// someone left 04777 in a shared folder does not become a set-user-ID program of the user's.
+TEST_F(ModelRecovery, YesAtTheOpeningPutsABackupBackWithoutASpecialModeBit) {
+    const fs::path demo = demo_copy("m");
+    const fs::path folder = demo.parent_path();
+    const std::string heads = read_bytes(folder / "demo.hea");
+    std::string backup = heads;
+    backup.back() = static_cast<char>(backup.back() ^ 1);
+    for (const auto& [before, after] : {std::pair<mode_t, mode_t>{04777, 0777}, {02775, 0775}}) {
+        write_bytes(folder / "demo.hea", heads);
+        ASSERT_EQ(::chmod((folder / "demo.hea").c_str(), before), 0);
+        write_bytes(folder / "demo.T10", backup);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Yes);
+        w().click("file_open_model");
+        ASSERT_EQ(ui_.of_kind("message").size(), 1u) << before;
+        EXPECT_EQ(read_bytes(folder / "demo.hea"), backup) << before;
+        EXPECT_FALSE(fs::exists(folder / "demo.T10")) << before;
+        struct stat st {};
+        ASSERT_EQ(::stat((folder / "demo.hea").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, after) << before;
+    }
+}
+
 // A folder holding only what ordinary leaves keep (".{d}", ".{P}") opens without a word; a backup
 // of another grid is named as not fitting it, never put back, and kept.
 TEST_F(ModelRecovery, OpenModelAsksNothingOfOrdinaryLeftoversAndKeepsABackupOfAnotherGrid) {
@@ -480,8 +506,9 @@ TEST_F(ModelRecovery, OpenModelAsksNothingOfOrdinaryLeftoversAndKeepsABackupOfAn
     open(demo);
     const auto said = ui_.of_kind("message");
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].text, (folder / "demo.T10").string() +
-                                " cannot be read: it leads out of the model folder; it is not put back and is kept.");
+    EXPECT_EQ(said[0].text,
+              (folder / "demo.T10").string() +
+                  " cannot be read: it leads out of the model folder; it is not put back and is kept.");
     EXPECT_TRUE(fs::is_symlink(folder / "demo.T10"));
     EXPECT_EQ(read_bytes(outside), heads);
     EXPECT_EQ(read_bytes(folder / "demo.hea"), heads);

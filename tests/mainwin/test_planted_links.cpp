@@ -588,14 +588,26 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
 
 // The model's folder swapped for a link to another folder (with links inside itself at the names
 // the commands write) inside a command, at the link check of the name it writes: the command's
-// writes stay beneath the folder it holds, and the other folder is left as it was.
+// writes stay beneath the folder it holds, and the other folder is left as it was. Swapped while
+// the command asks the user a question (an editor's opening asking about a found backup, the
+// other folder without the dataset), the command's next look is refused and the dataset in the
+// folder the model was opened from stays as it was.
 TEST_F(PlantedLinks, AModelFolderSwappedDuringACommandTakesNoWriteElsewhere) {
     set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
+    const std::string refusal = "is no longer the folder this model was opened from; nothing was written.";
     const struct Command {
         const char* name;
         const char* swapped_at; // the swap is made at the first look at the name ending so
         std::function<void()> run;
+        const char* asked = nullptr; // else while the question holding this is asked
     } commands[] = {
+        {"Starting Heads opened, No to the question about its found backup", nullptr,
+         [&] {
+             mainwin::editor_stand_ins() = {};
+             ui_.answer(MsgAnswer::No);
+             w().item("Parameters_Starting_heads")->trigger(); // as chosen from the menu
+         },
+         "Put them back?"},
         {"Create TERVAN Inputfile", ".nml",
          [&] {
              ui_.answer(MsgAnswer::No);
@@ -619,21 +631,51 @@ TEST_F(PlantedLinks, AModelFolderSwappedDuringACommandTakesNoWriteElsewhere) {
         link_output_names_inward(other);
         open(folder / "demo.qx1");
         const fs::path moved = folder.string() + ".moved";
+        const std::string heads = read_bytes(folder / "demo.hea");
+        if (c.asked) {
+            // A backup of the heads left by an editing that did not end (values of its own), and
+            // no heads in the other folder.
+            std::string backup = heads;
+            backup.back() = static_cast<char>(backup.back() ^ 1);
+            write_bytes(folder / "demo.T10", backup);
+            fs::remove(other / "demo.hea");
+        }
         const Tree other_before = tree_bytes(other);
         bool swapped = false;
-        Root_Open_Hook = [&](const fs::path& p) {
-            if (swapped || !p.string().ends_with(c.swapped_at)) return;
+        const auto swap = [&] {
             swapped = true;
             fs::rename(folder, moved);
             fs::create_symlink(other.filename(), folder);
         };
+        ui_.calls.clear();
+        if (c.asked) {
+            ui_.while_asked = [&](const ScriptedUi::Call& call) {
+                if (!swapped && call.text.find(c.asked) != std::string::npos) swap();
+            };
+        } else {
+            Root_Open_Hook = [&](const fs::path& p) {
+                if (!swapped && p.string().ends_with(c.swapped_at)) swap();
+            };
+        }
         c.run();
         Root_Open_Hook = nullptr;
+        ui_.while_asked = nullptr;
         EXPECT_TRUE(swapped) << c.name;
         EXPECT_EQ(tree_bytes(other), other_before) << c.name;
+        if (c.asked) {
+            EXPECT_EQ(read_bytes(moved / "demo.hea"), heads) << c.name;
+            const auto shown = ui_.messages();
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& m) {
+                return m.find(refusal) != std::string::npos;
+            })) << c.name;
+        }
         if (swapped) {
             fs::remove(folder);
             fs::rename(moved, folder);
+        }
+        if (state().Editor_State == 1) {
+            ui_.answer(MsgAnswer::No);
+            w().item("File_Leave_Editor")->trigger();
         }
     }
     set_program_starter(nullptr);
@@ -1041,7 +1083,8 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     // Each refusal comes in its command's error report.
     const auto m = ui_.messages();
     const auto mentions = [&](const std::string& text) {
-        return std::any_of(m.begin(), m.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
+        return std::any_of(m.begin(), m.end(),
+                           [&](const std::string& t) { return t.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(mentions("Trace_save_Click") && mentions(repicked)) << ::testing::PrintToString(m);
     EXPECT_TRUE(mentions("OK_Click") && mentions("is no longer the folder this model was opened from"))

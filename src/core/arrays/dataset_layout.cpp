@@ -41,9 +41,11 @@ std::uint64_t value_offset(const Shape& s, std::int64_t b, std::int64_t k, std::
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+    // Looked at beneath the held folder, as the file is opened: a folder swapped meanwhile, or a
+    // link out, is refused, never taken for a missing file that a default would be written over.
+    const auto st = look_at(p);
+    if (!st || !S_ISREG(st->st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st->st_size);
 }
 
 void copy_replace(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -44,7 +44,8 @@ std::uint64_t block_offset(const Shape& s, std::int64_t b, std::uint64_t bytes =
 std::uint64_t value_offset(const Shape& s, std::int64_t b, std::int64_t k, std::int64_t j, std::int64_t i,
                            std::uint64_t bytes);
 
-// The size of the regular file `p`, or nothing when there is none.
+// The size of the regular file `p`, or nothing when there is none; looked at as files.h's look_at
+// looks (beneath the held folder), raising what it raises.
 std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p);
 
 // True when `p` is a file that holds at least the two tables.

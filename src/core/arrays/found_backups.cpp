@@ -24,27 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path plain(const fs::path& p) {
-    std::error_code ec;
-    fs::path a = fs::absolute(p, ec).lexically_normal();
-    if (a.filename().empty() && a.has_relative_path()) a = a.parent_path();
-    return a;
-}
-
-// The names of the files in the model folder: beneath the held descriptor when the folder is the
-// held one (its refusal raised when its path leads elsewhere now), else by its path.
+// The names in the model folder, listed beneath the held folder after its check (its refusal
+// raised when its path leads elsewhere now), as its files are opened.
 std::vector<std::string> model_folder_names() {
-    const fs::path folder = folder_of(fs::path(Companion_File(".T")));
-    const fs::path held = held_root();
-    if (!held.empty() && plain(held) == plain(folder)) {
-        check_root(folder / ".T");
-        return held_root_names();
-    }
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (!it->is_directory(ec)) names.push_back(it->path().filename().string());
-    return names;
+    auto names = root_list(folder_of(fs::path(Companion_File(".T"))));
+    return names ? std::move(*names) : std::vector<std::string>{};
 }
 
 // The dataset number of a name "<stem>.T<n>" (the stem and the "T" in any case), n of a data

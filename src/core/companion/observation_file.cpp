@@ -114,7 +114,8 @@ void read_tables(bool write_back) {
     const std::filesystem::path name = resolve_nocase(Companion_File(".pol"));
     std::string bytes;
     err.step([&] {
-        if (file_exists(name)) bytes = read_whole_file(name);
+        // One open looks and reads, beneath the held folder.
+        if (auto there = read_file_if_there(name)) bytes = std::move(*there);
     });
     const std::string_view tag = std::string_view(bytes).substr(0, kTag.size());
     FieldReader r(bytes);
@@ -175,8 +176,9 @@ void Load_Observation_Tables() {
 
 std::optional<std::string> Foreign_Observation_File_Bytes() {
     const std::filesystem::path name = resolve_nocase(Companion_File(".pol"));
-    if (!file_exists(name)) return std::nullopt;
-    std::string bytes = read_whole_file(name);
+    auto there = read_file_if_there(name); // one open looks and reads
+    if (!there) return std::nullopt;
+    std::string bytes = std::move(*there);
     const std::string_view tag = std::string_view(bytes).substr(0, kTag.size());
     if (bytes.empty() || tag == kTag || tag == kOldTag) return std::nullopt;
     return bytes;

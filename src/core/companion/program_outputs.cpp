@@ -2,10 +2,12 @@
 
 #include "core/state/state.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qx::core {
 
@@ -38,17 +40,18 @@ std::vector<fs::path> Folder_Entries_Named(const fs::path& folder, const std::ve
     for (const std::string& n : names)
         folded.push_back(fold_case(n));
     std::sort(folded.begin(), folded.end());
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    // A folder that is not there is a path not found.
-    if (ec)
-        raise(ec == std::errc::no_such_file_or_directory ? 76 : error_number_for(ec, 75), folder.string());
-    std::vector<fs::path> found;
-    for (; it != end; it.increment(ec)) {
-        if (ec) raise(error_number_for(ec, 75), folder.string());
-        if (std::binary_search(folded.begin(), folded.end(), fold_case(it->path().filename().string())))
-            found.push_back(it->path());
+    // Listed through the folder opened beneath the held one, as its files are opened.
+    const auto listed = root_list(folder);
+    if (!listed) {
+        // A folder that is not there is a path not found.
+        const int err = errno;
+        raise(err == ENOENT ? 76 : error_number_for(std::error_code(err, std::generic_category()), 75),
+              folder.string());
     }
+    std::vector<fs::path> found;
+    for (const std::string& name : *listed)
+        if (std::binary_search(folded.begin(), folded.end(), fold_case(name))) found.push_back(folder / name);
+    std::sort(found.begin(), found.end());
     return found;
 }
 

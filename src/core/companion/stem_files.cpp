@@ -2,11 +2,13 @@
 
 #include "core/state/state.h"
 #include "platform/case_lookup.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 namespace qx::core {
@@ -26,19 +28,17 @@ Stem_Files Find_Stem_Files(const fs::path& stem) {
     const std::string stem_name = stem.filename().string();
     // The names of each extension folded to lower case.
     std::map<std::string, std::vector<std::string>> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
-    if (ec) raise(error_number_for(ec, 76), folder.string());
-    for (; it != end; it.increment(ec)) {
-        if (ec) raise(error_number_for(ec, 75), folder.string());
-        const std::string name = it->path().filename().string();
+    // Listed through the folder opened beneath the held one, as its files are opened.
+    const auto listed = root_list(folder.empty() ? fs::path(".") : folder);
+    if (!listed)
+        raise(error_number_for(std::error_code(errno, std::generic_category()), 76), folder.string());
+    for (const std::string& name : *listed) {
         if (name.size() <= stem_name.size() + 1 || name[stem_name.size()] != '.' ||
             !equal_nocase(std::string_view(name).substr(0, stem_name.size()), stem_name))
             continue;
         const std::string ext = name.substr(stem_name.size());
         if (ext.find('.', 1) != std::string::npos) continue; // another stem: "demo.x" of "demo.x.per"
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
+        if (!counts_as_file(folder / name)) continue;
         names[fold_case(ext)].push_back(name);
     }
     Stem_Files out;

@@ -25,9 +25,9 @@ void Read_Digitized_Points() {
     State& s = state();
     int count = 0;
     try {
-        const std::string path = points_file();
-        if (std::filesystem::exists(resolve_nocase(path))) {
-            TextIn in(path);
+        // One open, beneath the held folder, both looks and reads.
+        if (auto bytes = read_file_if_there(points_file())) {
+            TextIn in = TextIn::from_bytes(std::move(*bytes));
             const double stated = in.input_number();
             const int wanted = stated < 0 ? 0 : stated > kMaxPoints ? kMaxPoints : static_cast<int>(stated);
             while (count < wanted) {

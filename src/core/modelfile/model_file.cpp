@@ -199,10 +199,8 @@ namespace {
 // file, and a name that is no regular file (a FIFO, a folder), is not opened, so nothing writes
 // into it or beside it.
 bool model_file_content(const std::string& model_file) {
-    if (!find_nocase(model_file)) {
-        std::error_code ec;
-        return !fs::exists(fs::status(model_file, ec)); // never opened: a FIFO would wait
-    }
+    if (!find_nocase(model_file))
+        return !look_at(model_file); // never opened: a FIFO would wait; beneath the held folder
     const std::string bytes = read_whole_file(model_file);
     if (bytes.empty()) return true;
     if (bytes.find('\0') != std::string::npos) return false;

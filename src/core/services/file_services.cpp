@@ -12,10 +12,10 @@ namespace qx::core {
 
 bool File_Exists(const std::string& FileName) {
     if (FileName.empty()) return false;
-    auto found = find_nocase(FileName);
-    if (!found) return false;
     int fd = -1;
     try {
+        const auto found = find_nocase(FileName);
+        if (!found) return false;
         fd = root_open(*found, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); // never waits on a FIFO
     } catch (const RuntimeError&) {
         return false; // the model folder was swapped: the command that reads it says so

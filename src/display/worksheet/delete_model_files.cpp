@@ -34,14 +34,11 @@ constexpr int kLastDataset = 1500;
 class Folder_Files {
 public:
     explicit Folder_Files(const fs::path& folder) {
-        std::error_code ec;
-        fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
-        for (; !ec && it != end; it.increment(ec)) {
-            std::error_code type_ec;
-            if (!it->is_regular_file(type_ec)) continue;
-            const fs::path name = it->path().filename();
-            files_[fold_case(name.string())].push_back(folder / name);
-        }
+        // Listed, and each name looked at, beneath the held folder as the files are removed.
+        const auto names = root_list(folder.empty() ? fs::path(".") : folder);
+        if (!names) return;
+        for (const std::string& name : *names)
+            if (counts_as_file(folder / name)) files_[fold_case(name)].push_back(folder / name);
     }
 
     // The file a reader of this model opens under `name`, by the one case rule: the exact spelling,

@@ -1,5 +1,7 @@
 #include "platform/qt/modal.h"
 
+#include "platform/command_scope.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -14,12 +16,17 @@ ModalHandler& handler() {
 
 int exec_modal(QDialog& dialog) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    // The user answered: the command that waited checks the held folder again at its next open.
+    int result = 0;
     if (handler()) {
         // The handler may replace itself while it runs; keep the running one alive.
         ModalHandler h = handler();
-        return h(dialog);
+        result = h(dialog);
+    } else {
+        result = dialog.exec();
     }
-    return dialog.exec();
+    user_waited();
+    return result;
 }
 
 void set_modal_handler(ModalHandler h) {

@@ -11,7 +11,8 @@ namespace qx {
 
 using ModalHandler = std::function<int(QDialog&)>;
 
-// Runs `dialog` modally and returns its result. Any mouse grab is released first.
+// Runs `dialog` modally and returns its result. Any mouse grab is released first. Once it is closed,
+// the command that waited checks the held folder again at its next open (command_scope.h).
 int exec_modal(QDialog& dialog);
 
 // Installs a handler for every later exec_modal (an empty one removes it).

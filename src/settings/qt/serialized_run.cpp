@@ -151,9 +151,9 @@ bool SerializedRun::Back_up() {
     const fs::path stem_path(Project_Stem_);
     const std::string stem_name = stem_path.filename().string();
     bool exists = false;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(stem_path.parent_path(), ec)) {
-        const std::string name = entry.path().filename().string();
+    // Listed beneath the held folder, as the project's files are written.
+    const auto listed = root_list(stem_path.parent_path().empty() ? fs::path(".") : stem_path.parent_path());
+    for (const std::string& name : listed.value_or(std::vector<std::string>{})) {
         if (name.size() >= stem_name.size() + 2 + ext.size() && starts_with_nocase(name, stem_name + ".") &&
             equal_nocase(name.substr(name.size() - ext.size() - 1), "." + ext))
             exists = true;

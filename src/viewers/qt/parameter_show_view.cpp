@@ -276,9 +276,8 @@ void Parameter_Show_View::Initialise(const std::string& View) {
                                      ? s.Model_Path_Name.substr(0, s.Model_Path_Name.size() - 4)
                                      : s.Model_Path_Name;
         const auto nlo = find_nocase(stem + core::Result_Extension);
-        std::error_code ec;
-        sDefaultFile = nlo && std::filesystem::file_size(*nlo, ec) > 0 && !ec ? stem + core::Result_Extension
-                                                                              : stem + ".nml";
+        const auto there = nlo ? look_at(*nlo) : std::nullopt; // beneath the held folder
+        sDefaultFile = there && there->st_size > 0 ? stem + core::Result_Extension : stem + ".nml";
         Viewed_File = sDefaultFile;
         Viewed_File_Picked = false;
         core_.txtInFileName = Viewed_File;

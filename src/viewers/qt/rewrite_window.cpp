@@ -334,9 +334,9 @@ void ReWrite::Import_Click() {
     ErrorScope err{kModule, "Import_Click", Trap::Dialog, "[ReWrite] Private Sub mnuEditImport_Click()"};
     err.step([&] {
         const std::string nlo = less_extension(Result_File) + core::Result_Extension;
-        std::error_code ec;
         const auto found = find_nocase(nlo);
-        if (!found || std::filesystem::file_size(*found, ec) == 0 || ec) {
+        const auto there = found ? look_at(*found) : std::nullopt; // beneath the held folder
+        if (!there || there->st_size == 0) {
             if (ui().message_box("The result file " + nlo + " is missing or empty. Browse for a result file?",
                                  MsgButtons::YesNo, MsgIcon::Question,
                                  "Browse for result file?") != MsgAnswer::Yes)

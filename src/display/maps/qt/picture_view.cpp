@@ -1,5 +1,7 @@
 #include "display/maps/qt/picture_view.h"
 
+#include "platform/command_scope.h"
+
 #include <QContextMenuEvent>
 #include <QImageReader>
 #include <QMenu>
@@ -99,7 +101,9 @@ void PictureView::contextMenuEvent(QContextMenuEvent* e) {
     if (!on_whole_picture || (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) return;
     QMenu menu(this);
     QAction* whole = menu.addAction(tr("Whole Picture"));
-    if (menu.exec(e->globalPos()) == whole) on_whole_picture();
+    QAction* chosen = menu.exec(e->globalPos());
+    qx::user_waited(); // the menu waited for the user: the held folder is checked again
+    if (chosen == whole) on_whole_picture();
 }
 
 } // namespace qx::display
