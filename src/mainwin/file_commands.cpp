@@ -105,12 +105,20 @@ void file_new_model_Click() {
     if (!core::Model_Name_Accepted(path, "New Model")) return;
 
     // The dialog asked for the model file in any spelling; the KD model file of the stem, which is
-    // deleted with the rest, is asked for here.
+    // deleted with the rest, is asked for here, looked up where the new model goes.
     const std::string stem = path.substr(0, path.size() - 4);
-    if (const auto found = find_nocase(stem + ".kd5");
-        found && ui().message_box(found->string() + " already exists. Do you want to replace it?",
-                                  MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes)
+    ErrorScope check{"qxwin", "file_new_model", Trap::Leave};
+    std::optional<fs::path> kd5;
+    check.step([&] { kd5 = core::Existing_Target(stem + ".kd5"); });
+    if (check.left() ||
+        (kd5 && ui().message_box(kd5->string() + " already exists. Do you want to replace it?",
+                                 MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes))
         return;
+    // The opening holds the target's folder by its path: a folder below the open model's one counts
+    // only while that folder is still the one the model was opened from (a folder picked through a
+    // link, while its path leads where it did).
+    check.step([&] { core::Check_Target_Folder(path); });
+    if (check.left()) return;
 
     // The new model's folder and lock first: while another program has a model of this name
     // open, nothing is made; the folder is opened once and the new model holds it.

@@ -29,6 +29,7 @@
 #include "platform/model_lock.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "platform/unique_fd.h"
 #include "results/import_model.h"
 #include "writer/chemistry_components.h"
 #include "writer/input_command.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qx::mainwin {
@@ -175,8 +177,9 @@ void file_import_model_Click() {
         if (!chosen || target.empty()) return;
         if (!core::Model_Path_Accepted(target, "Import Model")) return;
         if (!core::Model_Name_Accepted(target, "Import Model")) return;
-        // A model file of the target's name in any spelling is overwritten only when confirmed.
-        if (!case_variants(target).empty() &&
+        // A model file of the target's name in any spelling, where the model goes, is overwritten
+        // only when confirmed.
+        if (core::Existing_Target(target) &&
             ui().message_box("The project already exists. Do you want to overwrite all project files?",
                              MsgButtons::YesNo, MsgIcon::None, "Overwrite project?") != MsgAnswer::Yes)
             return;
@@ -196,6 +199,10 @@ void file_import_model_Click() {
             return;
         }
 
+        // The opening holds the target's folder by its path: a folder below the open model's one
+        // counts only while that folder is still the one the model was opened from (a folder picked
+        // through a link, while its path leads where it did).
+        core::Check_Target_Folder(target);
         // The target's folder and lock first: while another program has a model of its name open,
         // nothing is imported; the folder is opened once and the new model holds it.
         core::Model_Opening opening(target, "Import Model");
@@ -314,10 +321,15 @@ void file_save_model_as_Click() {
         if (new_folder.empty()) new_folder = ".";
         // The model's folder is listed only while its path leads to the folder the model was
         // opened from (a folder swapped meanwhile is refused, nothing made).
-        if (const int held = root_open_folder(old_folder); held >= 0) ::close(held);
-        // The same folder by any spelling (a link on the way) keeps its shared files.
-        std::error_code ec;
-        const bool other_folder = !fs::equivalent(old_folder, new_folder, ec);
+        const UniqueFd held(root_open_folder(old_folder));
+        // The same folder by any spelling (a link on the way) keeps its shared files: the two
+        // compared as opened for the copy's writes (a picked folder beneath its pick).
+        const UniqueFd into(root_open_folder(new_folder));
+        struct stat a {};
+        struct stat b {};
+        const bool other_folder =
+            !(held && into && ::fstat(held.get(), &a) == 0 && ::fstat(into.get(), &b) == 0 &&
+              a.st_dev == b.st_dev && a.st_ino == b.st_ino);
         // No byte that a link leads to outside the model folder goes into the copy: such a link
         // among the files to copy refuses the whole copy before anything is made.
         std::string links_out;

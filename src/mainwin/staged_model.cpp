@@ -7,13 +7,18 @@
 #include "platform/replace_recovery.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
+#include "platform/unique_fd.h"
 #include "platform/work_names.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace qx::mainwin {
@@ -33,8 +38,7 @@ fs::path new_staging_folder(const fs::path& target, std::string& id) {
         if (err == ENOENT || err == ENOTDIR) {
             // The folder the user chose is not there: said as it is.
             const fs::path chosen = folder_of(target);
-            std::error_code dir_ec;
-            if (!fs::is_directory(chosen, dir_ec))
+            if (!UniqueFd(root_open_folder(chosen)) && (errno == ENOENT || errno == ENOTDIR))
                 throw Refusal(76, "The folder " + chosen.string() + " does not exist.");
         }
         if (err != EEXIST) {
@@ -58,6 +62,9 @@ Staged_Model::Staged_Model(const fs::path& target)
     : target_(target), folder_(new_staging_folder(target, id_)) {}
 
 Staged_Model::~Staged_Model() {
+    // Removed beneath the folder it was made in, also a folder picked through a link that leads
+    // elsewhere by now.
+    const PickedAsHeld as_made;
     if (!keep_) root_remove_all(folder_);
 }
 
@@ -66,14 +73,27 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     const std::string stem = target_.stem().string() + ".";
     std::vector<fs::path> staged;
     std::error_code ec;
-    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
-        // Only the model's own files: an error log written while it was built is not carried over.
-        const bool own = n.size() > stem.size() && n.compare(0, stem.size(), stem) == 0;
-        if ((own || std::find(shared.begin(), shared.end(), n) != shared.end()) && file_exists(it->path()))
-            staged.push_back(it->path());
+    {
+        // Listed beneath the folder it was made in (the held folder's or the pick's descriptor).
+        const UniqueFd at(root_open_folder(folder_));
+        const int fd = at ? ::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!dir) {
+            const int e = errno;
+            if (fd >= 0) ::close(fd);
+            raise(error_number_for(std::error_code(e, std::generic_category()), 75), folder_.string());
+        }
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string n = e->d_name;
+            // Only the model's own files: an error log written while it was built is not carried over.
+            const bool own = n.size() > stem.size() && n.compare(0, stem.size(), stem) == 0;
+            struct stat st {};
+            if ((own || std::find(shared.begin(), shared.end(), n) != shared.end()) &&
+                ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                staged.push_back(folder_ / n);
+        }
+        ::closedir(dir);
     }
-    if (ec) raise(error_number_for(ec, 75), folder_.string());
     // The model file comes last: until it is in place, the target's model file is the old one.
     std::sort(staged.begin(), staged.end(), [&](const fs::path& a, const fs::path& b) {
         const bool a_model = a.filename() == target_.filename(), b_model = b.filename() == target_.filename();
@@ -103,11 +123,14 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         // The entry keeps the name in the folder, and its aside that name.
         const fs::path target = found.value_or(folder / name);
         const fs::path moved = file_to_write(target, WriteUse::Replace);
-        const fs::file_type type = fs::symlink_status(moved, ec).type();
-        if (type != fs::file_type::not_found && type != fs::file_type::regular &&
-            type != fs::file_type::symlink)
+        // What is there is looked at beneath the folder it is in.
+        struct stat st {};
+        const FolderEntry at = root_entry(moved);
+        const bool had_old =
+            at.folder && ::fstatat(at.folder.get(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!had_old && errno != ENOENT) raise(75, std::string(error_text(75)) + ": " + moved.string());
+        if (had_old && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             raise(75, std::string(error_text(75)) + ": " + moved.string());
-        const bool had_old = type != fs::file_type::not_found;
         entries.push_back({target, aside / target.filename(), had_old, false, had_old ? inode_of(moved) : 0,
                            inode_of(file)});
         from.push_back(file);
@@ -141,18 +164,25 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         }
 
     ReplaceJournal journal(target_, id_, entries);
+    // A journal of a change that moved nothing, and everything a change that failed moved, goes
+    // beneath the folder it was made in (also a folder picked through a link that leads elsewhere
+    // by now).
+    const auto remove_unused = [&journal] {
+        const PickedAsHeld as_made;
+        journal.remove();
+    };
     claim_change(journal, target_);
     ec.clear();
     int made = -1;
     try {
         made = root_mkdir(aside, 0777);
     } catch (...) { // the folder no longer checks: nothing has moved
-        journal.remove();
+        remove_unused();
         throw;
     }
     if (made != 0) {
         ec = std::error_code(errno, std::generic_category());
-        journal.remove();
+        remove_unused();
         raise(error_number_for(ec ? ec : std::make_error_code(std::errc::file_exists), 75),
               "No work folder can be made beside " + target_.string() + ".");
     }
@@ -195,12 +225,14 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         // Every folder the change touched is on the disk before its journal goes.
         flush_all();
         if (journal.remove()) {
+            const PickedAsHeld as_made;
             change_remove(aside);
             return;
         }
     }
 
     // Everything goes back, the last entry first, and is on the disk before the journal goes.
+    const PickedAsHeld as_made;
     bool all_back = true;
     for (std::size_t i = entries.size(); i-- > 0;)
         all_back = put_back(entries[i]) < PutBack::Failed && all_back;

@@ -458,11 +458,14 @@ int open_beneath(const Base& b, const fs::path& rel, int flags, mode_t mode) {
 // The picked folder's held descriptor, after a check that its path still leads to it (opened by
 // its path and compared by device and inode with the held one): refused with 75 otherwise
 // (`raising`; else -1 with EXDEV).
+int picked_as_held = 0; // the PickedAsHeld scopes alive
+
 int checked_pick(const PickedFolder& f, bool raising) {
     if (!f.fd) { // not there at the pick: nothing is written in it
         errno = ENOENT;
         return -1;
     }
+    if (picked_as_held > 0) return f.fd->get();
     const UniqueFd now(::open(f.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (now && ::fstat(now.get(), &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino) return f.fd->get();
@@ -626,6 +629,14 @@ void user_picked(const fs::path& p) {
         folders.push_back(std::move(pick));
 }
 
+PickedAsHeld::PickedAsHeld() noexcept {
+    ++picked_as_held;
+}
+
+PickedAsHeld::~PickedAsHeld() {
+    --picked_as_held;
+}
+
 void user_picked_to_read(const fs::path& p) {
     user_picked(p);
     const auto rel = below_root(p);
@@ -721,8 +732,10 @@ FolderEntry root_entry(const fs::path& p) {
 
 int root_lstat(const fs::path& p, struct stat& st) {
     const auto rel = below_root(p);
-    if (!rel) return ::lstat(p.c_str(), &st);
-    if (*rel != "." && !rel->has_parent_path()) {
+    // (In a folder the user picked, while it is acted on as held, beneath the pick's descriptor.)
+    fs::path inside;
+    if (!rel && !(picked_as_held > 0 && picked_folder_of(p, inside))) return ::lstat(p.c_str(), &st);
+    if (rel && *rel != "." && !rel->has_parent_path()) {
         // A name in the held folder itself: looked at through the held descriptor.
         const int rootfd = checked_root_or_raise();
         if (Root_Open_Hook) Root_Open_Hook(p);

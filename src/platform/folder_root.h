@@ -84,6 +84,19 @@ private:
 // spelling.
 void user_picked(const fs::path& p);
 
+// While one lives, a folder the user picked (user_picked) is acted on beneath the descriptor held
+// with the pick without the check that its path still leads there, and root_lstat looks there too:
+// for a look at what the pick holds (the overwrite question of a save), and for the undoing of a
+// refused change made in it (its looks at what it moved, put-backs, removals of its work files),
+// which so stays in the folder it was made in. Nothing new is written under one.
+class PickedAsHeld {
+public:
+    PickedAsHeld() noexcept;
+    ~PickedAsHeld();
+    PickedAsHeld(const PickedAsHeld&) = delete;
+    PickedAsHeld& operator=(const PickedAsHeld&) = delete;
+};
+
 // Records `p` as a file the user picked to read (in an open dialog), after user_picked(p): when it
 // lies below the held folder but is a link whose way leaves it (results kept on another disk),
 // reads of that path go by the path, wherever the link leads, for as long as the folder is held.

@@ -1000,3 +1000,27 @@ TEST(LinkWrites, WithinACommandAPathIsJudgedAgainstTheFolderHeldNow) {
     EXPECT_EQ(test::error_of([&] { (void)read_file_if_there(root / "a" / "x.dat"); }), 75);
     release_root();
 }
+
+// A command inside another (a dialog's button while the command that opened the dialog waits)
+// makes its own check of the held folder: `a` checked by the outer command, then swapped for a
+// link to `b`, is refused to the inner command's read, and to the outer command's after it.
+TEST(LinkWrites, ACommandInsideAnotherChecksTheHeldFolderAgain) {
+    TempDir root;
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "b");
+    write_bytes(root / "a" / "x.dat", "a's file");
+    write_bytes(root / "b" / "x.dat", "b's file");
+    hold_root(root / "a");
+    {
+        const CommandScope outer;
+        EXPECT_EQ(read_file_if_there(root / "a" / "x.dat"), "a's file");
+        fs::rename(root / "a", root / "a.aside");
+        fs::create_symlink("b", root / "a");
+        {
+            const CommandScope inner;
+            EXPECT_EQ(test::error_of([&] { (void)read_file_if_there(root / "a" / "x.dat"); }), 75);
+        }
+        EXPECT_EQ(test::error_of([&] { (void)read_file_if_there(root / "a" / "x.dat"); }), 75);
+    }
+    release_root();
+}

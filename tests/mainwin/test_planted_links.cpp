@@ -20,6 +20,7 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/model_lock.h"
 #include "platform/process.h"
 #include "platform/qt/modal.h"
 #include "platform/settings_store.h"
@@ -38,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <numeric>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -54,6 +56,18 @@ using qx::test::read_bytes;
 using qx::test::tree_bytes;
 using qx::test::write_bytes;
 using Tree = std::map<std::string, std::string>;
+
+// A scripted Ui that, once, runs `act` while the user is asked a question holding `text`, as
+// another program may act while the user thinks.
+struct ActingAtQuestion : ScriptedUi {
+    std::string text;
+    std::function<void()> act;
+    MsgAnswer message_box(const std::string& shown, MsgButtons buttons, MsgIcon icon,
+                          const std::string& title, int default_button) override {
+        if (act && shown.find(text) != std::string::npos) std::exchange(act, nullptr)();
+        return ScriptedUi::message_box(shown, buttons, icon, title, default_button);
+    }
+};
 
 struct PlantedLinks : test::ModelFolderTest {
     fs::path outside;
@@ -143,6 +157,17 @@ TEST_F(PlantedLinks, OpenModelWritesNothingOutside) {
         EXPECT_TRUE(fs::is_symlink(folder / "demo.mco")) << k.name;
         EXPECT_TRUE(fs::is_symlink(folder / "demo.typ")) << k.name;
     }
+
+    // A second name of a file outside at the lock file's name: the model opens, and the file
+    // outside keeps what it holds, also once the model has closed.
+    const fs::path folder = demo("hard_lock", {}, false, false);
+    write_bytes(outside / "hard_lock", "outside hard_lock");
+    fs::create_hard_link(outside / "hard_lock", folder / ".demo.qx1.lock");
+    const Tree before = tree_bytes(outside);
+    open(folder / "demo.qx1");
+    EXPECT_EQ(tree_bytes(outside), before);
+    open(demo("after_hard_lock", {}, false, false) / "demo.qx1");
+    EXPECT_EQ(tree_bytes(outside), before);
 }
 
 TEST_F(PlantedLinks, CreateTervanInputfileWritesNothingOutside) {
@@ -488,6 +513,44 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
              EXPECT_EQ(tree_bytes(target), Tree{});
              EXPECT_EQ(std::distance(fs::directory_iterator(target), {}), 0); // no work folder
          }},
+        // A new model's target in the model's folder counts only while that folder is the one the
+        // model was opened from: refused before the opening holds the folder its path leads to.
+        {"New Model into the model's folder",
+         [&] {
+             ui_.answer((fs::path(state().Model_Directory) / "new").string());
+             w().item("file_new_model")->trigger(); // as chosen from the menu
+         }},
+        {"Import into the model's folder",
+         [&] {
+             write_bytes(models / "input.NML",
+                         "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
+                         "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
+                         "# DELZ\r\n4*5.\r\n");
+             mainwin::Import_Model() = [](const std::string&, const std::string&) { return true; };
+             ui_.answer((models / "input.NML").string());
+             ui_.answer((fs::path(state().Model_Directory) / "imp.qx1").string());
+             w().item("file_import_model")->trigger(); // as chosen from the menu
+             mainwin::Import_Model() = nullptr;
+         }},
+        // The first act of each of these opens the model's folder to work in (the target's lock,
+        // a program's working folder): no lock file, no program's output in the other folder.
+        {"Save As into the model's own folder",
+         [&] {
+             const fs::path lock = fs::path(state().Model_Directory) / ".copy.qx1.lock";
+             bool locked_there = false;
+             Model_Lock_Open_Hook = [&](const fs::path&) { locked_there = locked_there || fs::exists(lock); };
+             ui_.answer((fs::path(state().Model_Directory) / "Copy").string());
+             w().item("file_save_model_as")->trigger(); // as chosen from the menu
+             Model_Lock_Open_Hook = nullptr;
+             EXPECT_FALSE(locked_there);
+         }},
+        {"a program started in the model's folder",
+         [&] {
+             set_program_starter(nullptr);
+             trapped([] { start_program("KDFGN", {}, state().Model_Directory); });
+             set_program_starter([](const std::string&, const std::vector<std::string>&, const fs::path&) {});
+             QTest::qWait(200); // a program started would have written by now
+         }},
         {"Create TERVAN Inputfile",
          [&] {
              ui_.answer(MsgAnswer::No);
@@ -679,6 +742,68 @@ TEST_F(PlantedLinks, AModelFolderSwappedDuringACommandTakesNoWriteElsewhere) {
         }
     }
     set_program_starter(nullptr);
+}
+
+// New Model and Import onto a model of the open model's folder, the folder swapped for a link to
+// another while their last question waits for the user: the target is checked once more before the
+// opening holds the folder its path leads to, and is refused; both folders stay as they were.
+TEST_F(PlantedLinks, NewModelAndImportIntoAFolderSwappedAtTheirQuestionAreRefused) {
+    const std::string refusal = "is no longer the folder this model was opened from; nothing was written.";
+    write_bytes(models / "input.NML",
+                "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
+                "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
+                "# DELZ\r\n4*5.\r\n");
+    mainwin::Import_Model() = [](const std::string&, const std::string&) { return true; };
+    const struct Row {
+        const char* name;
+        const char* question; // the last question asked, at which the folder is swapped
+        std::function<void(ActingAtQuestion& ui, const fs::path& folder)> run;
+    } rows[] = {
+        {"New Model", "demo.kd5 already exists",
+         [&](ActingAtQuestion& ui, const fs::path& folder) {
+             ui.answer((folder / "demo").string()).answer(MsgAnswer::Yes).answer(MsgAnswer::Yes);
+             w().click("file_new_model");
+         }},
+        {"Import", "The project already exists",
+         [&](ActingAtQuestion& ui, const fs::path& folder) {
+             ui.answer((models / "input.NML").string()).answer((folder / "demo.qx1").string());
+             ui.answer(MsgAnswer::Yes);
+             w().click("file_import_model");
+         }},
+    };
+    for (const Row& r : rows) {
+        const std::string n = std::to_string(&r - rows);
+        const fs::path folder = demo("q" + n, {}, false, false), other = demo("qother" + n, {}, false, false);
+        write_bytes(folder / "demo.kd5", "a KD model");
+        open(folder / "demo.qx1");
+        const fs::path moved = folder.string() + ".moved";
+        const Tree other_before = tree_bytes(other);
+        Tree moved_before;
+        ActingAtQuestion ui;
+        ui.text = r.question;
+        ui.act = [&] {
+            moved_before = tree_bytes(folder);
+            fs::rename(folder, moved);
+            fs::create_symlink(other.filename(), folder);
+        };
+        {
+            ScriptedUi::Install installed(ui);
+            r.run(ui, folder);
+        }
+        EXPECT_TRUE(fs::is_symlink(folder)) << r.name << ": not swapped";
+        EXPECT_EQ(tree_bytes(other), other_before) << r.name;
+        EXPECT_EQ(tree_bytes(moved), moved_before) << r.name;
+        const auto shown = ui.messages();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](const std::string& m) { return m.find(refusal) != std::string::npos; }))
+            << r.name << ": " << ::testing::PrintToString(shown);
+        EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string()) << r.name;
+        if (fs::is_symlink(folder)) {
+            fs::remove(folder);
+            fs::rename(moved, folder);
+        }
+    }
+    mainwin::Import_Model() = nullptr;
 }
 
 // A link whose way leaves the model folder and comes back into it (to keep/) is never written
@@ -1001,8 +1126,9 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     EXPECT_TRUE(fs::is_regular_file(scratch / "v2" / "absolute.qx1"));
     EXPECT_EQ(state().Model_Path_Name, (folder / "abs" / "v2" / "absolute.qx1").string());
 
-    // The link re-pointed by a second program once the pick was checked: nothing is written in
-    // the folder it leads to now.
+    // The link re-pointed by a second program once the pick was held: nothing is written in the
+    // folder it leads to now, no lock file is made there, and nothing is left in either folder
+    // (what was made in the picked folder goes beneath it, also once its path leads elsewhere).
     const fs::path victim = models / "victim";
     fs::create_directories(victim / "v2");
     write_bytes(victim / "v2" / "copy.qx1", "victim's model");
@@ -1010,41 +1136,73 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     const auto victim_before = tree_bytes(victim);
     const std::string changed =
         "The folder " + v2.string() + " is no longer the folder that was picked; nothing was written.";
-    // Re-pointed at the work folder's making (or the first open of the picked folder itself, for
-    // the model's lock), at the first file written in it and beside it, at the commit.
-    const std::function<bool(const fs::path&)> moments[] = {
-        [](const fs::path&) { return true; },
-        [](const fs::path& p) { return p.filename() == "copy.qx1"; },
-        [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.tmp", 0) == 0; },
-        [](const fs::path& p) { return p.filename() == "copy.TRN" && p.parent_path().filename() == "v2"; },
+    const struct Moment {
+        const char* name;
+        std::function<bool(const fs::path&)> at; // re-pointed at the first open below runs/ it takes
+        bool at_question = false;                // re-pointed while the overwrite question waits
+        const char* kept = nullptr;              // a model of the name in the picked folder
+    } moments[] = {
+        {"at the dialog's look", [](const fs::path&) { return true; }},
+        {"at the overwrite question, before the target's lock", nullptr, true, "scratch's model"},
+        {"at the first file written in it", [](const fs::path& p) { return p.filename() == "copy.qx1"; }},
+        {"at a file written beside it",
+         [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.tmp", 0) == 0; }},
+        {"at the commit",
+         [](const fs::path& p) { return p.filename() == "copy.TRN" && p.parent_path().filename() == "v2"; }},
+        {"at the commit, over a model of the name",
+         [](const fs::path& p) { return p.filename() == "copy.TRN" && p.parent_path().filename() == "v2"; },
+         false, "scratch's model"},
     };
-    for (const auto& moment : moments) {
+    for (const Moment& moment : moments) {
         open(folder / "demo.qx1");
-        ui_.calls.clear();
+        if (moment.kept) {
+            write_bytes(scratch / "v2" / "copy.qx1", moment.kept);
+            write_bytes(scratch / "v2" / "copy.TRN", moment.kept);
+        }
+        const auto scratch_before = tree_bytes(scratch / "v2");
+        ActingAtQuestion asked;
+        ScriptedUi::Install installed(asked);
         bool repointed = false;
-        Root_Open_Hook = [&](const fs::path& p) {
-            if (repointed || p.string().find("/runs/") == std::string::npos || !moment(p)) return;
+        const auto repoint = [&] {
             repointed = true;
             fs::remove(folder / "runs");
             fs::create_symlink("../victim", folder / "runs");
         };
-        ui_.answer((v2 / "copy").string());
+        if (moment.at_question) {
+            asked.text = "copy.qx1 already exists";
+            asked.act = repoint;
+        } else {
+            Root_Open_Hook = [&](const fs::path& p) {
+                if (!repointed && p.string().find("/runs/") != std::string::npos && moment.at(p)) repoint();
+            };
+        }
+        bool locked_there = false;
+        Model_Lock_Open_Hook = [&](const fs::path&) {
+            locked_there = locked_there || fs::exists(victim / "v2" / ".copy.qx1.lock");
+        };
+        asked.answer((v2 / "copy").string());
+        if (moment.kept) asked.answer(MsgAnswer::Yes); // replace it
         w().click("file_save_model_as");
         Root_Open_Hook = nullptr;
-        const auto row = &moment - moments;
-        EXPECT_TRUE(repointed) << row;
-        EXPECT_EQ(tree_bytes(victim), victim_before) << row;
-        // (At the commit the refusal comes as the commit's own: where the earlier files wait.)
-        const auto m = ui_.messages();
-        EXPECT_TRUE(row < 3 ? said(changed)
-                            : std::any_of(m.begin(), m.end(),
-                                          [&](const std::string& t) {
-                                              return t.find(v2.string()) != std::string::npos;
-                                          }))
-            << row << ": " << (m.empty() ? "" : m.back());
-        EXPECT_EQ(state().Model_Path_Name, (folder / "demo.qx1").string()) << row;
+        Model_Lock_Open_Hook = nullptr;
+        EXPECT_TRUE(repointed) << moment.name;
+        EXPECT_FALSE(locked_there) << moment.name;
+        EXPECT_EQ(tree_bytes(victim), victim_before) << moment.name;
+        EXPECT_EQ(tree_bytes(scratch / "v2"), scratch_before) << moment.name;
+        // (At the commit the refusal comes as the commit's own, naming what could not move.)
+        const auto m = asked.messages();
+        const bool at_commit = std::string_view(moment.name).starts_with("at the commit");
+        EXPECT_TRUE(std::any_of(m.begin(), m.end(),
+                                [&](const std::string& t) {
+                                    return at_commit ? t.find(v2.string()) != std::string::npos
+                                                     : t == changed;
+                                }))
+            << moment.name << ": " << ::testing::PrintToString(m);
+        EXPECT_EQ(state().Model_Path_Name, (folder / "demo.qx1").string()) << moment.name;
         fs::remove(folder / "runs");
         fs::create_symlink("../scratch", folder / "runs");
+        fs::remove(scratch / "v2" / "copy.qx1");
+        fs::remove(scratch / "v2" / "copy.TRN");
     }
 
     // A pick in runs (the trace table saved there), then the model folder swapped for a link to

@@ -7,11 +7,20 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/process.h"
+#include "platform/runtime_error.h"
 #include "platform/settings_store.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
+#include "platform/unique_fd.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qx::core {
@@ -76,12 +85,17 @@ bool ends_with_extension(const std::string& path, const std::string& ext) {
     return ends_with_nocase(path, "." + ext);
 }
 
-// A file of the name `path` in any spelling: the one the readers find, else the first of several.
-std::optional<fs::path> existing_spelling(const std::string& path) {
-    if (auto found = find_nocase(path)) return found;
-    const std::vector<fs::path> all = case_variants(path);
-    if (all.empty()) return std::nullopt;
-    return all.front();
+// The folder `path` lies in, opened (O_PATH) as root_open_folder opens it, with `as_picked` beneath
+// the descriptor held with a folder the user picked whatever its path leads to now (a look at what
+// the pick holds); invalid when the folder is not there.
+UniqueFd target_folder(const fs::path& path, bool as_picked) {
+    const fs::path folder = folder_of(path);
+    std::optional<PickedAsHeld> held;
+    if (as_picked) held.emplace();
+    UniqueFd fd(root_open_folder(folder));
+    if (!fd && errno != ENOENT && errno != ENOTDIR)
+        throw Refusal(75, std::string(error_text(75)) + ": " + folder.string());
+    return fd;
 }
 
 // Runs the dialog; nothing after Cancel or a failure of the dialog itself.
@@ -136,7 +150,7 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     memory().filter_index = 1;
     Chosen = true;
     int selected = 1;
-    auto path = run_dialog(true, DefaultExt, DialogTitle, Filter, selected, ConfirmOverwrite);
+    auto path = run_dialog(true, DefaultExt, DialogTitle, Filter, selected, false);
     if (!path) {
         Chosen = false;
         return;
@@ -144,23 +158,62 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     memory().filter_index = selected;
     FilterIndex = static_cast<std::int16_t>(selected);
     const std::string ext = bare_extension(DefaultExt);
-    const bool appended = !ext.empty() && !ends_with_extension(*path, ext);
-    if (appended) *path += "." + ext;
-    // The dialog confirmed the name as typed when a file of exactly that name exists; a file of
-    // the name with its extension, or of the name in another spelling, is confirmed here.
-    if (ConfirmOverwrite && (appended || !file_exists(*path))) {
-        if (const auto existing = existing_spelling(*path);
-            existing &&
-            ui().message_box(existing->string() + " already exists.\r\nDo you want to replace it?",
-                             MsgButtons::YesNo, MsgIcon::Exclamation, DialogTitle, 2) != MsgAnswer::Yes) {
+    if (!ext.empty() && !ends_with_extension(*path, ext)) *path += "." + ext;
+    // The folder the name lies in is held as the dialog returns (a folder a link leads out to,
+    // held with the pick, is written as the user sees it); every look after goes beneath it. The
+    // dialog asks about no existing file: the folder it listed may be another by now.
+    user_picked(*path);
+    try {
+        if (!ConfirmOverwrite) {
+            (void)target_folder(*path, true);
+        } else if (const auto existing = Existing_Target(*path);
+                   existing &&
+                   ui().message_box(existing->string() + " already exists.\r\nDo you want to replace it?",
+                                    MsgButtons::YesNo, MsgIcon::Exclamation, DialogTitle,
+                                    2) != MsgAnswer::Yes) {
             Chosen = false;
             return;
         }
+    } catch (const Refusal& refusal) {
+        // A name whose folder cannot be looked at where it would be written is refused, as its
+        // write would be (below the model's folder only while that folder is the one it was opened from).
+        ui().message_box(refusal.text(), MsgButtons::OK, MsgIcon::Exclamation);
+        Chosen = false;
+        return;
     }
     FileName = *path;
     FileTitle = fs::path(*path).filename().string();
     remember_folder(*path);
-    user_picked(*path); // a folder a link leads out to is written as the user sees it
+}
+
+std::optional<fs::path> Existing_Target(const fs::path& path) {
+    const UniqueFd folder = target_folder(path, true);
+    if (!folder) return std::nullopt;
+    const std::string wanted = path.filename().string();
+    std::vector<std::string> names;
+    {
+        const int fd = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!dir) {
+            if (fd >= 0) ::close(fd);
+            throw Refusal(75, std::string(error_text(75)) + ": " + folder_of(path).string());
+        }
+        while (const dirent* e = ::readdir(dir)) {
+            struct stat st {};
+            if (equal_nocase(e->d_name, wanted) &&
+                ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+                names.emplace_back(e->d_name);
+        }
+        ::closedir(dir);
+    }
+    if (names.empty()) return std::nullopt;
+    std::sort(names.begin(), names.end());
+    return path.parent_path() / names[pick_case_match(wanted, names).value_or(0)];
+}
+
+void Check_Target_Folder(const fs::path& path) {
+    (void)target_folder(path, false);
 }
 
 void Reset_File_Dialog() {

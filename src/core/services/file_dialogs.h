@@ -6,6 +6,8 @@
 // use to the next.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace qx::core {
@@ -21,13 +23,29 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
 
 // Asks for a file to write, starting with the first filter. `FileName` and `FileTitle` are emptied
 // first. A chosen name always ends in "." + `DefaultExt` (compared in any case); a name typed without
-// it gets it appended. An existing file of the chosen name in any spelling must be confirmed ("<file>
-// already exists.", "Do you want to replace it?"): the dialog asks for the exact name as typed,
-// this procedure for the others; No chooses nothing. With `ConfirmOverwrite` false neither the
-// dialog nor this procedure asks about an existing file (the caller asks).
+// it gets it appended. The chosen name's folder is held at once (user_picked) and an existing file
+// of the name in any spelling (Existing_Target, beneath that folder) must be confirmed ("<file>
+// already exists.", "Do you want to replace it?"), also where the dialog listed the name (its folder
+// may lead elsewhere by now: the dialog itself asks nothing); No chooses nothing. With
+// `ConfirmOverwrite` false nothing is asked (the caller asks). A name below the open model's folder
+// whose path leads elsewhere now is refused with the folder's refusal, shown, and nothing is chosen.
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,
                       const std::string& DialogTitle, const std::string& Filter, bool& Chosen,
                       std::int16_t& FilterIndex, bool ConfirmOverwrite = true);
+
+// The file of the name `path` in any spelling in the folder a write of `path` goes to, looked up
+// there: in a folder the user picked (user_picked) beneath the descriptor held with the pick, below
+// the open model's folder beneath it after its check (raising its refusal, 75), elsewhere in the
+// folder its path leads to. A regular file or a link; the one the case rule prefers, else the first
+// of several. Nothing when there is none or the folder is not there; a folder that cannot be listed
+// is refused (75).
+std::optional<std::filesystem::path> Existing_Target(const std::filesystem::path& path);
+
+// Raises the refusal (75) of the folder `path` lies in when a write of `path` would be refused
+// there: below the open model's folder whose path leads elsewhere now, in a folder the user picked
+// whose path leads elsewhere now. New Model and Import check their target so before their opening
+// holds its folder by its path. Nothing for a folder that is not there.
+void Check_Target_Folder(const std::filesystem::path& path);
 
 // Forgets the kept folders and filter index, and that the preferences were offered (tests).
 void Reset_File_Dialog();

@@ -215,7 +215,8 @@ TEST_F(FileDialogTest, SaveEndsInTheDefaultExtension) {
     }
 }
 
-// A file of the chosen name in any spelling is confirmed, as the dialog confirms the exact name.
+// A file of the chosen name in any spelling is confirmed, the exact name too: the dialog itself asks
+// nothing, as the folder it listed may lead elsewhere once it returns.
 TEST_F(FileDialogTest, AnExistingFileInAnySpellingIsConfirmed) {
     write_bytes(program / "qx.ini", "[PATH]\r\nMODELPATH=" + dir.path().string() + "\r\n");
     for (const char* n : {"COPY.QX1", "Twin.qx1", "TWIN.QX1"})
@@ -231,7 +232,7 @@ TEST_F(FileDialogTest, AnExistingFileInAnySpellingIsConfirmed) {
         {"copy.qx1", true, "COPY.QX1", MsgAnswer::Yes, "copy.qx1"},
         {"copy.qx1", true, "COPY.QX1", MsgAnswer::No, nullptr},
         {"copy", true, "COPY.QX1", MsgAnswer::Yes, "copy.qx1"},  // the extension appended
-        {"COPY.QX1", true, nullptr, MsgAnswer::Yes, "COPY.QX1"}, // the exact name: the dialog asked
+        {"COPY.QX1", true, "COPY.QX1", MsgAnswer::Yes, "COPY.QX1"}, // the exact name: asked here too
         {"twin.qx1", true, "TWIN.QX1", MsgAnswer::No, nullptr},  // several spellings
         {"fresh.qx1", true, nullptr, MsgAnswer::Yes, "fresh.qx1"},
         {"copy.qx1", false, nullptr, MsgAnswer::Yes, "copy.qx1"}, // the caller asks
@@ -245,6 +246,7 @@ TEST_F(FileDialogTest, AnExistingFileInAnySpellingIsConfirmed) {
         bool chosen = false;
         std::int16_t index = 0;
         Show_Save_Dialog(name, title, "qx1", "Save Model", filter, chosen, index, c.confirm);
+        EXPECT_FALSE(files.requests.back().confirm_overwrite);
         const auto m = files.of_kind("message");
         if (c.named) {
             ASSERT_EQ(m.size(), 1u);
