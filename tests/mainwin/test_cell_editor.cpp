@@ -1209,6 +1209,15 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
          {MsgAnswer::Yes},
          true,
          false},
+        // A zone copy byte for byte the zone file goes without a word.
+        {"a zone copy the model holds",
+         [](CellEditor& t) {
+             Create_Zone_File(6);
+             write_bytes(t.file(".{Z}"), read_bytes(t.dataset(106)));
+         },
+         {},
+         true,
+         false},
         {"only the points and the parameter list",
          [](CellEditor& t) {
              write_bytes(t.file(".{d}"), " 0 \r\n");
