@@ -82,8 +82,10 @@ std::filesystem::path companion(std::string_view extension) {
 
 void delete_if_exists(std::string_view extension) {
     if (const auto f = find_nocase(core::Companion_File(extension)))
-        if (root_remove(*f) != 0 && errno != ENOENT)
-            raise(error_number_for(std::error_code(errno, std::generic_category()), 75), f->string());
+        if (root_remove(*f) != 0 && errno != ENOENT) {
+            const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
+            raise(number, f->string() + " cannot be deleted: " + error_text(number));
+        }
 }
 
 // Copies stem + `from` over stem + `to` when the source exists.

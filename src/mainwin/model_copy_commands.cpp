@@ -50,10 +50,16 @@ using core::Data_Status;
 using core::state;
 
 // The extensions (lower case, with the dot) of the files Save As leaves behind: results, text,
-// plots, archives and settings; and every extension beginning with ".0" (the monitoring files).
+// plots, archives and settings; every extension beginning with ".0" (the monitoring files); and
+// the backups and working copies of an editing (".t" and digits only, ".{z}", ".{p}", ".{d}"),
+// which exist only while its editor is open: a new copy asks about no editing of its source.
 bool left_behind(const std::string& ext) {
-    static constexpr const char* kLeft[] = {".nlo", ".txt", ".plt", ".100", ".zip", ".rvb", ".ini"};
+    static constexpr const char* kLeft[] = {".nlo", ".txt", ".plt", ".100", ".zip",
+                                            ".rvb", ".ini", ".{z}", ".{p}", ".{d}"};
     if (ext.starts_with(".0")) return true;
+    if (ext.size() > 2 && ext.starts_with(".t") &&
+        std::all_of(ext.begin() + 2, ext.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true;
     return std::any_of(std::begin(kLeft), std::end(kLeft), [&](const char* e) { return ext == e; });
 }
 

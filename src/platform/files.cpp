@@ -442,13 +442,20 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
 }
 
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes) {
+    // A full disk or quota says so (61); every other failure is 75.
+    const auto raise_for = [](int err) { raise(err == ENOSPC || err == EDQUOT ? 61 : 75); };
     const auto mode = replacement_mode(target);
     if (!mode) raise(75);
     const int fd = root_open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) raise(75);
-    if (write_and_close(fd, bytes, *mode) != 0) {
+    if (fd < 0) raise_for(errno);
+    int err = Whole_File_Write_Hook ? Whole_File_Write_Hook(target) : 0;
+    if (err)
+        ::close(fd);
+    else
+        err = write_and_close(fd, bytes, *mode);
+    if (err != 0) {
         root_unlink(temp);
-        raise(75);
+        raise_for(err);
     }
 }
 

@@ -144,9 +144,10 @@ void flush_folder(const fs::path& folder);
 // file), any other is replaced.
 void atomic_write(const fs::path& p, std::string_view bytes);
 
-// Tests make a whole-file write fail through this hook: atomic_write (and copy_to_new_file) calls it with the
-// file it writes once its temporary file is made, and a non-zero answer (an errno value) is taken as the
-// failure of writing the bytes. It is null in the program.
+// Tests make a whole-file write fail through this hook: atomic_write (and copy_to_new_file, and
+// write_replacement of a grouped change) calls it with the file it writes once its temporary file is made,
+// and a non-zero answer (an errno value) is taken as the failure of writing the bytes. It is null in the
+// program.
 extern int (*Whole_File_Write_Hook)(const fs::path& file);
 
 // Gives `fd`, a file the program has just made (created 0600), the permission bits `mode` (0777 of
@@ -160,7 +161,8 @@ extern int (*New_File_Mode_Hook)();
 
 // Writes the complete new version of `target` to `temp`, a new file beside it: created (never
 // over an existing file), given the permission bits of `target` (the usual ones when it is new)
-// and flushed to the disk. On failure nothing is left and run-time error 75 is raised.
+// and flushed to the disk. On failure nothing is left and run-time error 75 is raised (61 for a
+// full disk or quota).
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes);
 
 // Whether `p` could be replaced by a file written beside it, without touching anything: 0 when it

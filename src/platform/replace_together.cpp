@@ -72,8 +72,8 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
             throw;
         } catch (const Refusal&) { // the folder is no longer the model's: its own words
             throw;
-        } catch (const RuntimeError&) {
-            raise_for(75, files[temps.size()].target);
+        } catch (const RuntimeError& e) { // a full disk or quota says so
+            raise_for(e.number() == 61 ? 61 : 75, files[temps.size()].target);
         }
     }
     std::optional<ReplaceJournal> journal;

@@ -2,14 +2,26 @@
 
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
+#include "platform/case_lookup.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
+#include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
+#include "platform/unique_fd.h"
 #include "writer/izv_sections.h"
 #include "writer/keyword_values.h"
 #include "writer/writer_trap.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +32,7 @@ namespace {
 
 using core::Data_Status;
 using core::state;
+namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "Missing or Wrong Input Data";
 
@@ -31,8 +44,44 @@ bool refuse(const std::string& first, const std::string& second = {}, const char
     return true;
 }
 
+// Whether the model has no file of `extension`: its name, by the case rule, looked up beneath the
+// held folder. A look that is refused (the folder is no longer the one the model was opened from, a
+// folder that cannot be read) raises, naming the file or the folder: it is never a missing file.
 bool missing(const char* extension) {
-    return !find_nocase(core::Companion_File(extension));
+    const fs::path file = core::Companion_File(extension);
+    const auto refused = [&file](int err) {
+        const int number = error_number_for(std::error_code(err, std::generic_category()), 75);
+        raise(number, std::string(error_text(number)) + ": " + file.string());
+    };
+    const UniqueFd folder(root_open_folder(folder_of(file)));
+    if (!folder) refused(errno);
+    // A file, or a link that its reader follows or names; anything else is no file of the model.
+    const auto file_at = [&folder, &refused](const std::string& name) {
+        struct stat st {};
+        if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+        if (errno != ENOENT) refused(errno);
+        return false;
+    };
+    const std::string wanted = file.filename().string();
+    if (file_at(wanted)) return false;
+    const int listing = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) refused(errno);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing), ::closedir);
+    if (!dir) {
+        const int err = errno;
+        ::close(listing);
+        refused(err);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) break;
+        if (equal_nocase(entry->d_name, wanted) && file_at(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    if (errno != 0) refused(errno);
+    return !pick_case_match(wanted, names);
 }
 
 // Loads the dataset with Distribution and returns the first value (layers, rows, columns

@@ -1049,9 +1049,10 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
     model();
     write_layer(6, 1, 0);
     auto& s = state();
-    const auto leave_with = [&](MsgAnswer a) {
+    // Every whole-file write refused, or those of the model file only.
+    const auto leave_with = [&](MsgAnswer a, const std::string& refused_name = "*") {
         ui_.calls.clear();
-        Write_Refusal refused("*", EACCES);
+        Write_Refusal refused(refused_name, EACCES);
         leave(a);
         EXPECT_EQ(s.Editor_State, -1);
         const auto m = ui_.of_kind("message");
@@ -1072,13 +1073,13 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
     EXPECT_TRUE(fs::exists(file(".T6"))); // where the earlier values wait
 
     // The next opening puts the earlier values back first (Yes), then makes its backups afresh; Yes
-    // in a folder that takes no write.
+    // where the model file takes no write (the zones, put in place first, are written).
     ui_.answer(MsgAnswer::Yes);
     w().click("Parameters_effective_porosity");
     ASSERT_EQ(s.Editor_State, 1);
     EXPECT_EQ(value(6, 1, 1, 1), 11.0f);
     s.Layer_Data(2, 1, 1) = 7.0f;
-    text = leave_with(MsgAnswer::Yes);
+    text = leave_with(MsgAnswer::Yes, file(".qx1").filename().string());
     EXPECT_EQ(text.rfind("The values of Effective Porosity were saved, but this could not be done:\n", 0), 0u)
         << text;
     EXPECT_NE(text.find("Path/File access error: " + file(".qx1").string()), std::string::npos) << text;
@@ -1098,6 +1099,19 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
             << text;
         EXPECT_TRUE(w().model_worksheet()->isHidden()); // mode 1 is complete
     }
+    // Yes on a full disk names it so.
+    w().set_ticked("grid_mesh_size", true);
+    w().click("grid_mesh_size");
+    ASSERT_EQ(s.Editor_State, 0);
+    {
+        ui_.calls.clear();
+        Write_Refusal full(file(".xy").filename(), ENOSPC);
+        leave(MsgAnswer::Yes);
+    }
+    EXPECT_EQ(s.Editor_State, -1);
+    ASSERT_FALSE(ui_.messages().empty());
+    text = ui_.messages().back();
+    EXPECT_NE(text.find("\nDisk full: " + file(".xy").string()), std::string::npos) << text;
 
     // Mesh-size editing whose working copy of the digitized points cannot be made does not open.
     write_bytes(file(".d97"), " 0 \r\n");
@@ -1197,6 +1211,15 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
          {MsgAnswer::Yes},
          true,
          false},
+        // A zone copy byte for byte the zone file goes without a word.
+        {"a zone copy the model holds",
+         [](CellEditor& t) {
+             Create_Zone_File(6);
+             write_bytes(t.file(".{Z}"), read_bytes(t.dataset(106)));
+         },
+         {},
+         true,
+         false},
         {"only the points and the parameter list",
          [](CellEditor& t) {
              write_bytes(t.file(".{d}"), " 0 \r\n");
@@ -1248,7 +1271,11 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
                                 file(".T6").string() + " (last written 2"),
                       std::string::npos)
                 << m[0];
-            EXPECT_TRUE(m[0].ends_with(") holds the values from before it. Put them back?")) << m[0];
+            EXPECT_TRUE(m[0].ends_with(
+                ") holds the values from before it. Put them back?\nYes puts the earlier values back. No "
+                "removes the backups for good and keeps the present values. Cancel changes nothing and "
+                "asks again at the next opening."))
+                << m[0];
         } else if (std::string(row.name).starts_with("a backup of")) {
             const auto backup = *find_nocase(file(".T6"));
             EXPECT_EQ(m[0],
@@ -1286,9 +1313,16 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
 // backups, and the edited zones wait in their working copies; No then puts every dataset back, or
 // Yes once the disk has room writes the zones.
 TEST_F(CellEditor, AZoneLeaveWhoseZonesCannotBePutInPlaceSavesNothing) {
-    for (const MsgAnswer then : {MsgAnswer::No, MsgAnswer::Yes}) {
-        SCOPED_TRACE(then == MsgAnswer::No ? "then No" : "then Yes");
-        stem = then == MsgAnswer::No ? "n/m" : "y/m";
+    const struct {
+        const char* stem;
+        MsgAnswer then;
+        bool
+            disk_full; // the new zone file cannot be written for a full disk; else a link of the change fails
+    } rows[] = {{"n/m", MsgAnswer::No, false}, {"y/m", MsgAnswer::Yes, false}, {"d/m", MsgAnswer::Yes, true}};
+    for (const auto& row : rows) {
+        const MsgAnswer then = row.then;
+        SCOPED_TRACE(row.stem);
+        stem = row.stem;
         fs::create_directory(file("").parent_path());
         model();
         write_layer(10, 1, 100);
@@ -1308,7 +1342,12 @@ TEST_F(CellEditor, AZoneLeaveWhoseZonesCannotBePutInPlaceSavesNothing) {
         const std::string zones = read_bytes(file(".{Z}"));
         const std::string model_file = read_bytes(file(".qx1"));
         {
-            qx::test::ChangeStepFaults full(1, ENOSPC, false, true);
+            std::unique_ptr<qx::test::ChangeStepFaults> link;
+            std::unique_ptr<Write_Refusal> full;
+            if (row.disk_full)
+                full = std::make_unique<Write_Refusal>(dataset(110).filename(), ENOSPC);
+            else
+                link = std::make_unique<qx::test::ChangeStepFaults>(1, ENOSPC, false, true);
             ui_.calls.clear();
             ui_.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
             File_Leave_Editor_Click();
@@ -1316,6 +1355,12 @@ TEST_F(CellEditor, AZoneLeaveWhoseZonesCannotBePutInPlaceSavesNothing) {
         const auto m = ui_.messages();
         ASSERT_EQ(m.size(), 2u);
         EXPECT_EQ(m[1].rfind("The values of Initial Hydraulic Heads were not saved: ", 0), 0u) << m[1];
+        if (row.disk_full)
+            EXPECT_EQ(m[1].rfind("The values of Initial Hydraulic Heads were not saved: Disk full: " +
+                                     dataset(110).string() + "\n",
+                                 0),
+                      0u)
+                << m[1];
         EXPECT_NE(m[1].find("\nThe edits wait in " + file(".{Z}").string() + " and " + file(".{P}").string()),
                   std::string::npos)
             << m[1];
@@ -1382,6 +1427,35 @@ TEST_F(CellEditor, NoInARenamedFolderSaysWhereTheEarlierValuesWait) {
         EXPECT_EQ(fs::exists(moved / "m.T6"), !backup_gone);
         release_root();
     }
+}
+
+// Leave > No in a folder that takes no change names each file it could not put back or remove,
+// and why.
+TEST_F(CellEditor, NoInAReadOnlyFolderSaysWhyForEachFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root changes read-only folders";
+    model();
+    write_layer(6, 1, 0);
+    write_bytes(file(".ppl"), "list\r\n");
+    auto& s = state();
+    w().click("Parameters_effective_porosity");
+    ASSERT_EQ(s.Editor_State, 1);
+    ASSERT_TRUE(fs::exists(file(".{P}")));
+    s.Layer_Data(1, 1, 1) = 123.5f;
+    to_layer("2");
+    const fs::path folder = file("").parent_path();
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    ui_.calls.clear();
+    leave(MsgAnswer::No);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(s.Editor_State, -1);
+    ASSERT_FALSE(ui_.messages().empty());
+    const std::string text = ui_.messages().back();
+    EXPECT_NE(text.find("\n" + dataset(6).string() + " cannot be put back as it was ("), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n" + file(".{P}").string() + " cannot be deleted: Permission denied"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

@@ -107,7 +107,9 @@ TEST_F(ModelCopyCommands, SaveAsCopiesTheModelsFilesAndOpensTheCopy) {
     make_model(old / "Aq.qx1");
     for (const char* name :
          {"Aq.NML", "Aq.mco", "Aq.typ", "Aq.xy", "Aq.NLO", "Aq.txt", "Aq.plt", "Aq.100", "Aq.zip", "Aq.rvb",
-          "Aq.ini", "Aq.001", "Aq.0x", "Other.nml", "Aqua.nml", "ghe.ini", "Pitzer.dat", "unrelated.dat"})
+          "Aq.ini", "Aq.001", "Aq.0x", "Other.nml", "Aqua.nml", "ghe.ini", "Pitzer.dat", "unrelated.dat",
+          // an editing's backups and working copies, which exist only while its editor is open
+          "Aq.T10", "Aq.t6", "Aq.{Z}", "Aq.{P}", "Aq.{d}", "Aq.tem"})
         write_bytes(old / name, std::string("bytes of ") + name);
     write_bytes(dataset((old / "Aq").string(), 1), "dataset 1");
     // An older model of the target's name: its datasets go first.
@@ -119,9 +121,9 @@ TEST_F(ModelCopyCommands, SaveAsCopiesTheModelsFilesAndOpensTheCopy) {
     w().click("file_save_model_as");
 
     const std::vector<std::string> expected = [&] {
-        std::vector<std::string> e = {"Copy.mco", "Copy.nml",  "Copy.qx1",
-                                      "Copy.typ", "Copy.xy",   "Copy" + state().Array_Extension(1),
-                                      "ghe.ini",  "pitzer.dat"};
+        std::vector<std::string> e = {"Copy.mco", "Copy.nml",   "Copy.qx1",
+                                      "Copy.typ", "Copy.xy",    "Copy" + state().Array_Extension(1),
+                                      "ghe.ini",  "pitzer.dat", "Copy.tem"};
         std::sort(e.begin(), e.end());
         return e;
     }();

@@ -305,9 +305,10 @@ TEST_F(ModelRecovery, OpenModelRemovesOnlyLeftoversOfItsOwnDeadProcesses) {
 
 // An editor of a program that was killed (SIGKILL, in a process of its own) after Reset Array and
 // PageDown left the heads edited, their backup and the working copies: the next Open Model asks
-// one question naming the dataset and its backup (the zone working copy is named and kept). Yes
-// gives back the earlier bytes, No keeps the present ones and removes the backup, Cancel changes
-// nothing and the next opening asks again.
+// one question naming the dataset and its backup, and saying what each answer does (the working
+// copies, byte for byte the zone file and the parameter list, are not named). Yes gives back the
+// earlier bytes, No keeps the present ones and removes the backup, each with the working copies;
+// Cancel changes nothing and the next opening asks again.
 TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) {
     for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel}) {
         const std::string name = answer == MsgAnswer::Yes ? "yes" : answer == MsgAnswer::No ? "no" : "cancel";
@@ -351,20 +352,20 @@ TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) 
         auto m = ui_.of_kind("message");
         ASSERT_EQ(m.size(), 1u);
         EXPECT_EQ(m[0].buttons, MsgButtons::YesNoCancel);
-        EXPECT_EQ(
-            m[0].text.rfind((folder / "demo.{Z}").string() +
-                                " holds zones of an editing that did not end or could not be saved; it is "
-                                "kept.\nAn editing of " +
-                                (folder / "demo.hea").string() + " (last written 2",
-                            0),
-            0u)
+        EXPECT_EQ(m[0].text.rfind("An editing of " + (folder / "demo.hea").string() + " (last written 2", 0),
+                  0u)
             << m[0].text;
         EXPECT_NE(m[0].text.find(") did not end, or its backups could not be removed. " +
                                  (folder / "demo.T10").string() + " (last written 2"),
                   std::string::npos)
             << m[0].text;
-        EXPECT_TRUE(m[0].text.ends_with(") holds the values from before it. Put them back?")) << m[0].text;
-        EXPECT_TRUE(fs::exists(folder / "demo.{Z}") && fs::exists(folder / "demo.{P}"));
+        EXPECT_TRUE(m[0].text.ends_with(
+            ") holds the values from before it. Put them back?\nYes puts the earlier values back. No "
+            "removes the backups for good and keeps the present values. Cancel changes nothing and asks "
+            "again at the next opening."))
+            << m[0].text;
+        EXPECT_EQ(fs::exists(folder / "demo.{Z}") && fs::exists(folder / "demo.{P}"),
+                  answer == MsgAnswer::Cancel);
         if (answer == MsgAnswer::Cancel) {
             Tree now = tree_bytes(folder);
             now.erase("error.log");
@@ -381,9 +382,11 @@ TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) 
         }
         EXPECT_EQ(read_bytes(folder / "demo.hea"), answer == MsgAnswer::No ? edited : heads);
         EXPECT_FALSE(fs::exists(folder / "demo.T10"));
-        // The model opens as usual afterwards, and without a question the next time.
+        // The model opens as usual afterwards, and without a word the next time.
+        for (const char* copy : {"demo.{Z}", "demo.{P}"})
+            EXPECT_FALSE(fs::exists(folder / copy)) << copy;
         open(demo);
-        EXPECT_EQ(ui_.of_kind("message").size(), 1u) << ui_.of_kind("message")[0].text; // only the .{Z}
+        EXPECT_TRUE(ui_.of_kind("message").empty()) << ui_.of_kind("message")[0].text;
     }
 }
 
@@ -466,8 +469,10 @@ TEST_F(ModelRecovery, YesAtTheOpeningPutsABackupBackWithoutASpecialModeBit) {
     }
 }
 
-// A folder holding only what ordinary leaves keep (".{d}", ".{P}") opens without a word; a backup
-// of another grid is named as not fitting it, never put back, and kept.
+// A folder holding only what ordinary leaves keep (".{d}", ".{P}") opens without a word; a zone
+// working copy that the model holds in a zone file, and a parameter list's copy that is the list,
+// go without a word; other zones are named and kept. A backup of another grid is named as not
+// fitting it, never put back, and kept.
 TEST_F(ModelRecovery, OpenModelAsksNothingOfOrdinaryLeftoversAndKeepsABackupOfAnotherGrid) {
     const fs::path demo = demo_copy("m");
     const fs::path folder = demo.parent_path();
@@ -476,6 +481,26 @@ TEST_F(ModelRecovery, OpenModelAsksNothingOfOrdinaryLeftoversAndKeepsABackupOfAn
     open(demo);
     EXPECT_EQ(state().Model_Path_Name, demo.string());
     EXPECT_TRUE(ui_.of_kind("message").empty()) << ui_.of_kind("message")[0].text;
+    EXPECT_TRUE(fs::exists(folder / "demo.{P}"));
+
+    const fs::path zone_file = folder / ("demo" + state().Array_Extension(110));
+    write_bytes(zone_file, "zones of the heads");
+    write_bytes(folder / "demo.{Z}", "zones of the heads");
+    write_bytes(folder / "demo.{P}", read_bytes(folder / "demo.ppl"));
+    open(demo);
+    EXPECT_TRUE(ui_.of_kind("message").empty()) << ui_.of_kind("message")[0].text;
+    EXPECT_FALSE(fs::exists(folder / "demo.{Z}"));
+    EXPECT_FALSE(fs::exists(folder / "demo.{P}"));
+    EXPECT_EQ(read_bytes(zone_file), "zones of the heads");
+    write_bytes(folder / "demo.{Z}", "zones drawn since");
+    open(demo);
+    ASSERT_EQ(ui_.of_kind("message").size(), 1u);
+    EXPECT_EQ(ui_.of_kind("message")[0].text,
+              (folder / "demo.{Z}").string() +
+                  " holds zones of an editing that did not end or could not be saved; it is kept.");
+    EXPECT_TRUE(fs::exists(folder / "demo.{Z}"));
+    fs::remove(folder / "demo.{Z}");
+    fs::remove(zone_file);
 
     const std::string heads = read_bytes(folder / "demo.hea");
     write_bytes(folder / "DEMO.t10", heads + std::string(16, '\7')); // not whole blocks of this grid
@@ -508,7 +533,8 @@ TEST_F(ModelRecovery, OpenModelAsksNothingOfOrdinaryLeftoversAndKeepsABackupOfAn
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].text,
               (folder / "demo.T10").string() +
-                  " cannot be read: it leads out of the model folder; it is not put back and is kept.");
+                  " cannot be read: it leads out of the model folder; it is not put back and is "
+                  "kept: remove the link or copy the file it leads to into the folder.");
     EXPECT_TRUE(fs::is_symlink(folder / "demo.T10"));
     EXPECT_EQ(read_bytes(outside), heads);
     EXPECT_EQ(read_bytes(folder / "demo.hea"), heads);

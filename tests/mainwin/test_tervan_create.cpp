@@ -2,6 +2,7 @@
 // the simulator; Yes runs it as Models > Run TERVAN does.
 
 #include "mainwin/tervan_commands.h"
+#include "platform/folder_root.h"
 #include "platform/process.h"
 #include "writer/writer_fixture.h"
 
@@ -17,10 +18,9 @@ struct TervanCreate : test::WriterFixture {
     void SetUp() override {
         WriterFixture::SetUp();
         set_program_folder(program.path());
-        set_program_starter([this](const std::string& p, const std::vector<std::string>&,
-                                   const std::filesystem::path& folder) {
-            started.push_back(p + "|" + folder.string());
-        });
+        set_program_starter(
+            [this](const std::string& p, const std::vector<std::string>&,
+                   const std::filesystem::path& folder) { started.push_back(p + "|" + folder.string()); });
         writer::Set_Stand_In_Reports(false);
         two_by_three_flow_model();
         dataset(".por", std::vector<float>(12, 0.25f));
@@ -58,6 +58,24 @@ TEST_F(TervanCreate, ASuccessAsksToRunAndYesRuns) {
 }
 
 TEST_F(TervanCreate, AFailedInputAsksNothing) {
+    // A stick pulled with the model open: the grid is there, but no longer where the model was
+    // opened from; that is what is said, never that the grid is missing.
+    hold_root(dir.path());
+    const std::filesystem::path pulled = dir.path().string() + ".pulled";
+    std::filesystem::rename(dir.path(), pulled);
+    mainwin::mnuTervanCreate_Click();
+    std::filesystem::rename(pulled, dir.path());
+    release_root();
+    for (const std::string& m : ui.messages())
+        EXPECT_EQ(m.find("Define the model grid"), std::string::npos) << m;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "75 Tervan Control The folder " + dir.path().string() +
+                             " is no longer the folder this model was opened from; nothing was written. Open "
+                             "the model again.");
+    EXPECT_TRUE(started.empty());
+    ui.calls.clear();
+    errors.clear();
+
     std::filesystem::remove(file(".xy"));
     mainwin::mnuTervanCreate_Click();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"Define the model grid first in: |Grid|Mesh Size."});

@@ -2,6 +2,7 @@
 // calls of write() go through the stand-in below, which fails them on request for regular files.
 
 #include "common/test_support.h"
+#include "platform/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 
@@ -62,6 +63,33 @@ TEST(TextOut, ALongTextOnAFullDiskReportsDiskFull) {
         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
             ++files;
         EXPECT_EQ(files, 1u); // the temporary file went with the writer
+    }
+}
+
+// A change of several files that cannot write its new files says why: a full disk or quota is
+// "Disk full", any other failure "Path/File access error", each naming the file; every file stays.
+TEST(ReplaceTogether, NewFilesOnAFullDiskReportDiskFull) {
+    const struct {
+        int error;
+        std::string said;
+    } cases[] = {
+        {ENOSPC, "61: Disk full: "}, {EDQUOT, "61: Disk full: "}, {EIO, "75: Path/File access error: "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        TempDir dir;
+        write_bytes(dir / "m.qx1", "model old");
+        write_bytes(dir / "m.xy", "xy old");
+        const auto before = qx::test::tree_bytes(dir.path());
+        std::string said;
+        failing_errno = c.error;
+        try {
+            replace_files_together({{dir / "m.xy", "xy new"}, {dir / "m.qx1", "model new"}}, dir / "m.qx1");
+        } catch (const RuntimeError& e) {
+            said = std::to_string(e.number()) + ": " + e.text();
+        }
+        failing_errno = 0;
+        EXPECT_EQ(said, c.said + (dir / "m.xy").string());
+        EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "structure/structure_fixture.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/qt/printer.h"
 #include "structure/qt/model_information.h"
 
@@ -15,6 +17,7 @@ namespace {
 
 using namespace qx;
 using namespace qx::structure;
+using qx::test::read_bytes;
 using qx::test::StructureFixture;
 
 struct ModelInformation : StructureFixture {
@@ -194,6 +197,55 @@ TEST_F(ModelInformation, TheTitleBoxKeepsWhatIsTypedWhole) {
         EXPECT_EQ(box->text(), "DemoZ");
         click(m, "Cancel");
     });
+}
+
+// OK whose save fails keeps the dialog open with the typed title and says what happened, naming
+// the folder or the file; the model keeps its title, and Cancel then leaves it so.
+TEST_F(ModelInformation, AFailedSaveKeepsTheDialogOpenAndSaysWhy) {
+    namespace fs = std::filesystem;
+    auto& s = core::state();
+    const fs::path stick = dir / "stick";
+    const struct {
+        const char* name;
+        std::function<void()> arrange, undo;
+        std::string message;
+    } rows[] = {
+        {"the stick pulled", [&] { fs::rename(stick, dir / "pulled"); },
+         [&] { fs::rename(dir / "pulled", stick); },
+         "The folder " + stick.string() +
+             " is no longer the folder this model was opened from; nothing was written. Open the model "
+             "again."},
+        {"a full disk", [] { Whole_File_Write_Hook = [](const fs::path&) { return ENOSPC; }; },
+         [] { Whole_File_Write_Hook = nullptr; }, "Disk full: " + (stick / "model.qx1").string()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::create_directories(stick);
+        open_model(stick / "model.qx1");
+        s.Model_Header.Model_Description = "Demo";
+        core::Write_Model_File();
+        const std::string before = read_bytes(stick / "model.qx1");
+        hold_root(stick);
+        ui.calls.clear();
+        bool open_after_ok = false;
+        std::string shown;
+        show([&](Model_Information& m) {
+            set_text(m, "txtTitle", "Typed title");
+            row.arrange();
+            click(m, "OK");
+            row.undo();
+            open_after_ok = m.isVisible();
+            shown = child<QLineEdit>(m, "txtTitle")->text().toStdString();
+            click(m, "Cancel");
+        });
+        release_root();
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{row.message});
+        EXPECT_TRUE(open_after_ok);
+        EXPECT_EQ(shown, "Typed title");
+        EXPECT_EQ(trimmed(s.Model_Header.Model_Description.str()), "Demo");
+        EXPECT_EQ(read_bytes(stick / "model.qx1"), before);
+        fs::remove_all(stick);
+    }
 }
 
 TEST_F(ModelInformation, PrintsOnlyAfterTheUserConfirmsThePrinter) {

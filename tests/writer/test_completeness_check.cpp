@@ -1,6 +1,7 @@
 #include "writer/completeness_check.h"
 
 #include "core/modelfile/model_file.h"
+#include "platform/folder_root.h"
 #include "writer_fixture.h"
 
 #include <functional>
@@ -271,6 +272,51 @@ TEST_F(CompletenessCheck, AnUnreadableDatasetRefusesWithoutAMessageOfItsOwn) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].substr(0, 22), "62 Tervan Distribution");
     EXPECT_EQ(state().Input_Error, -1);
+}
+
+// The grid file is looked for beneath the folder the model was opened from: a folder that is no
+// longer that folder (a stick pulled, the folder swapped for a link) is said to be so, never taken
+// for a model without a grid; a grid file spelled in other case is the model's.
+TEST_F(CompletenessCheck, ALookThatIsRefusedIsNeverAMissingGrid) {
+    namespace fs = std::filesystem;
+    const fs::path folder = dir.path(), moved = folder.string() + ".moved",
+                   other = folder.string() + ".other";
+    const std::string refusal = "75 Tervan Control The folder " + folder.string() +
+                                " is no longer the folder this model was opened from; nothing was written. "
+                                "Open the model again.";
+    const struct {
+        const char* name;
+        std::function<void()> arrange, undo;
+        std::string error; // empty: the check passes
+    } rows[] = {
+        {"the stick pulled", [&] { fs::rename(folder, moved); }, [&] { fs::rename(moved, folder); }, refusal},
+        {"the folder swapped for a link to a folder without a grid",
+         [&] {
+             fs::rename(folder, moved);
+             fs::create_directory(other);
+             fs::create_directory_symlink(other, folder);
+         },
+         [&] {
+             fs::remove(folder);
+             fs::remove_all(other);
+             fs::rename(moved, folder);
+         },
+         refusal},
+        {"the grid file in capitals", [&] { fs::rename(file(".xy"), folder / "FLOW.XY"); },
+         [&] { fs::rename(folder / "FLOW.XY", file(".xy")); }, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        errors.clear();
+        hold_root(folder);
+        row.arrange();
+        const std::string message = check();
+        row.undo();
+        release_root();
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(errors,
+                  row.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.error});
+    }
 }
 
 } // namespace

@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kLeadsOut = "it leads out of the model folder";
+
 // The names in the model folder, listed beneath the held folder after its check (its refusal
 // raised when its path leads elsewhere now), as its files are opened.
 std::vector<std::string> model_folder_names() {
@@ -56,7 +58,7 @@ std::string status_of(const fs::path& p, struct stat& st) {
     } catch (const RuntimeError& e) {
         return e.text();
     }
-    if (fd < 0) return errno == EXDEV ? "it leads out of the model folder" : error(errno);
+    if (fd < 0) return errno == EXDEV ? kLeadsOut : error(errno);
     const bool got = ::fstat(fd, &st) == 0;
     const int e = errno;
     ::close(fd);
@@ -76,6 +78,10 @@ bool fits_grid(std::int16_t n, std::uint64_t size) {
 }
 
 std::string not_fitting(const Found_Backup& b) {
+    if (b.refused == kLeadsOut)
+        return b.backup.string() + " cannot be read: " + b.refused +
+               "; it is not put back and is kept: remove the link or copy the file it leads to into the "
+               "folder.";
     if (!b.refused.empty())
         return b.backup.string() + " cannot be read: " + b.refused + "; it is not put back and is kept.";
     return b.backup.string() + " does not fit the grid of this model; it is not put back and is kept.";
@@ -113,7 +119,9 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
     }
     text += "An editing of " + joined(files) + " did not end, or its backups could not be removed. " +
             joined(backups) + (backups.size() == 1 ? " holds" : " hold") +
-            " the values from before it. Put them back?";
+            " the values from before it. Put them back?\nYes puts the earlier values back. No removes the "
+            "backups for good and keeps the present values. Cancel changes nothing and asks again at the "
+            "next opening.";
     // Without a lock file, another program may have this model open and that editing be its own.
     const bool unlocked = open_model_unlocked();
     if (unlocked)
@@ -144,6 +152,56 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
         ui().message_box(f, MsgButtons::OK, MsgIcon::Exclamation, title);
     }
     return a;
+}
+
+// The working copies ".{Z}" and ".{P}" that hold nothing the model lacks: byte for byte a zone
+// file of the model (".{Z}") or its parameter list (".{P}"). A file that cannot be read is no such
+// copy: it stays and is asked about as before.
+std::vector<fs::path> spare_working_copies() {
+    std::vector<fs::path> spare;
+    const auto same_as = [](const fs::path& copy, const std::vector<fs::path>& files) {
+        try {
+            const auto bytes = read_file_if_there(copy);
+            if (!bytes) return false;
+            for (const fs::path& f : files) {
+                const auto there = read_file_if_there(f);
+                if (there && *there == *bytes) return true;
+            }
+        } catch (const RuntimeError&) {
+        }
+        return false;
+    };
+    if (const auto z = find_nocase(Companion_File(".{Z}"))) {
+        // The zone files the folder holds, found by one listing, of the size of the copy only.
+        std::vector<fs::path> zone_files;
+        struct stat copy {};
+        if (status_of(*z, copy).empty()) {
+            const std::vector<std::string> names = model_folder_names();
+            for (int n = 1; n <= 2000; ++n) {
+                if (!is_data_number(n - 100)) continue;
+                const auto name = dataset_new_file_name(static_cast<std::int16_t>(n));
+                if (!name || std::none_of(names.begin(), names.end(), [&](const std::string& m) {
+                        return equal_nocase(m, name->filename().string());
+                    }))
+                    continue;
+                const auto file = existing_dataset_file(static_cast<std::int16_t>(n));
+                struct stat st {};
+                if (file && status_of(*file, st).empty() && st.st_size == copy.st_size)
+                    zone_files.push_back(*file);
+            }
+        }
+        if (same_as(*z, zone_files)) spare.push_back(*z);
+    }
+    if (const auto p = find_nocase(Companion_File(".{P}")))
+        if (const auto list = find_nocase(Companion_File(".ppl")); list && same_as(*p, {*list}))
+            spare.push_back(*p);
+    return spare;
+}
+
+// Removes the spare working copies without a word: what cannot be removed stays for the next opening.
+void remove_spare(const std::vector<fs::path>& spare) {
+    for (const fs::path& f : spare)
+        root_remove(f);
 }
 
 } // namespace
@@ -190,10 +248,14 @@ std::string Named_With_Time(const fs::path& file) {
 
 void Offer_Found_Backups_At_Open() {
     std::vector<std::string> notices;
-    if (const auto z = find_nocase(Companion_File(".{Z}")))
+    const std::vector<fs::path> spare = spare_working_copies();
+    if (const auto z = find_nocase(Companion_File(".{Z}"));
+        z && std::find(spare.begin(), spare.end(), *z) == spare.end())
         notices.push_back(z->string() +
                           " holds zones of an editing that did not end or could not be saved; it is kept.");
-    ask_and_act(Find_T_Backups(), std::move(notices), "Open Model");
+    // Copies the model holds anyway go with the other backups, or alone at the opening.
+    if (ask_and_act(Find_T_Backups(), std::move(notices), "Open Model") != MsgAnswer::Cancel)
+        remove_spare(spare);
 }
 
 bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,
@@ -225,6 +287,11 @@ bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t 
     if (!zone_dataset) return true;
     const auto z = find_nocase(Companion_File(".{Z}"));
     if (!z) return true;
+    // Zones the model holds in a zone file anyway go without a word.
+    if (const auto spare = spare_working_copies(); std::find(spare.begin(), spare.end(), *z) != spare.end()) {
+        remove_spare({*z});
+        return true;
+    }
     const fs::path zone_file = dataset_file_required(zone_dataset);
     return ui().message_box(z->string() +
                                 " holds zones of an editing that did not end or could not be saved. Discard "

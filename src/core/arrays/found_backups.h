@@ -36,15 +36,19 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group 
 std::string Named_With_Time(const std::filesystem::path& file);
 
 // Open Model: asks about every ".T<n>" backup of the model in one question (Yes puts each back as
-// Leave Editor > No does, No removes them, Cancel leaves every file), names those that do not fit
-// the present grid (never put back, kept) and a ".{Z}" (kept, not asked about). What cannot be done
-// is named to the user. Where the model holds no lock file (platform/model_lock.h), the question
-// says that it could not be locked against other programs and Cancel is its default.
+// Leave Editor > No does, No removes them, Cancel leaves every file; the question says so), names
+// those that do not fit the present grid (never put back, kept; a link out with what to do) and a
+// ".{Z}" (kept, not asked about). A ".{Z}" byte for byte a zone file of the model, or a ".{P}" its
+// parameter list, holds nothing the model lacks: it goes without a word, with the other backups
+// (not at Cancel) or alone. What cannot be done is named to the user.
+// Where the model holds no lock file (platform/model_lock.h), the question says that it could not
+// be locked against other programs and Cancel is its default.
 void Offer_Found_Backups_At_Open();
 
 // An editor's opening that makes its backups: asks the question of Open Model about the ".T<n>"
 // backups of the datasets of `group` and, when `zone_dataset` is not 0, whether a ".{Z}" found may
-// be discarded. True when the opening may go ahead: none of those backups is left and ".{Z}" may
+// be discarded (one byte for byte a zone file of the model goes without a word). True when the
+// opening may go ahead: none of those backups is left and ".{Z}" may
 // be written over. `title` names the editor in what is said when it does not open.
 bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,
                            const std::string& title);

@@ -1,5 +1,6 @@
 #include "structure/qt/model_information.h"
 
+#include "core/arrays/editor_backups.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
@@ -136,9 +137,18 @@ void Model_Information_Save(const std::string& title) {
     if (const std::string refusal = Model_Information_Refusal(title); !refusal.empty())
         throw Refusal(5, refusal);
     if (title_changed(title)) {
+        const auto earlier = description;
         description = title;
         writer::Title_Grid_Orientation();
-        if (!profile_write_text(s.Model_File, "INFO", "DESCRIPTION", description.str())) raise(75);
+        try {
+            // Its own error, naming the file (or the folder no longer the model's), reaches OK.
+            ProfileFile model(s.Model_File);
+            model.write_text("INFO", "DESCRIPTION", description.str());
+            model.save();
+        } catch (...) {
+            description = earlier; // nothing was written: the model keeps its title
+            throw;
+        }
         s.MODFLOW_ASCII_FLAGS_BAS1 = 0;
     }
     core::Data_Status(1, 2) = 1;
@@ -210,8 +220,18 @@ void Model_Information::OK_Click() {
         ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Model Information");
         return;
     }
+    // The dialog closes once the title is saved; a save that fails keeps it open with the typed
+    // title and says why, naming the file.
+    try {
+        Model_Information_Save(title);
+    } catch (const RuntimeError& e) {
+        // A refusal (the folder no longer the model's) in its own words; any other error names the file.
+        const bool refusal = dynamic_cast<const Refusal*>(&e) != nullptr;
+        ui().message_box(refusal ? e.text() : core::Text_Naming(core::state().Model_File, e.text()),
+                         MsgButtons::OK, MsgIcon::Exclamation, "Model Information");
+        return;
+    }
     accept();
-    Model_Information_Save(title);
 }
 
 void Model_Information::Cancel_Click() {

@@ -34,7 +34,9 @@ std::string Model_Information_Refusal(const std::string& title);
 // description (132 characters) with the orientation's prefix, written at once as the model file's
 // INFO DESCRIPTION, and BAS1 cleared; then, changed or not, the edited mark and the whole model
 // file. A title that Model_Information_Refusal refuses raises its text as a Refusal, nothing
-// changed: a title is never cut.
+// changed: a title is never cut. A write that fails raises its own error (naming the file, or
+// saying the folder is no longer the model's); when the title could not be written the description
+// stays as it was.
 void Model_Information_Save(const std::string& title);
 
 class Model_Information : public QDialog {
