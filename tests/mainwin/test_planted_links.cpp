@@ -1105,6 +1105,8 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
         {"at the first file written in it", [](const fs::path& p) { return p.filename() == "copy.qx1"; }},
         {"at a file written beside it",
          [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.tmp", 0) == 0; }},
+        {"at the aside folder's making",
+         [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.old.", 0) == 0; }},
         {"at the commit",
          [](const fs::path& p) { return p.filename() == "copy.TRN" && p.parent_path().filename() == "v2"; }},
         {"at the commit, over a model of the name",
