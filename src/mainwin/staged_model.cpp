@@ -225,7 +225,6 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         // Every folder the change touched is on the disk before its journal goes.
         flush_all();
         if (journal.remove()) {
-            const PickedAsHeld as_made;
             change_remove(aside);
             return;
         }

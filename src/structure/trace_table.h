@@ -29,10 +29,10 @@ enum Trace_Column {
 const char* Trace_Option_Text(int option);
 
 // A typed number in single precision: blanks dropped, the longest leading number taken (text
-// without one reads 0), with "," read as "." when `commas_are_points` (otherwise a comma ends the
-// number). Nothing when its magnitude exceeds the single range or when it would be read as another
-// number ("1.000.5", ",5"; "1.000,5" with the commas read as points); a magnitude below the
-// smallest single gives 0.
+// without one reads 0), with "," read as "." when `commas_are_points`. Nothing when its magnitude
+// exceeds the single range or when it would be read as another number ("2,5", ",5" and "1.000.5"
+// without the commas read as points, "1.000,5" with them); a magnitude below the smallest single
+// gives 0.
 std::optional<float> Typed_Single(const std::string& text, bool commas_are_points);
 
 // The default trace file of the open model: the model path less its last four characters, ".TRS".

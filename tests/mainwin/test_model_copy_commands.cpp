@@ -350,11 +350,15 @@ TEST_F(ModelCopyCommands, SameNameAsksAgainAndTheSameFolderKeepsItsSharedFiles) 
     EXPECT_EQ(names(old), (std::vector<std::string>{"Aq.mco", "Aq.qx1", "mirtaldh.dat"}));
 
     // Another title in the same folder: the shared files are the same files and stay as they are.
+    // (The exact name is asked about as any spelling is.)
     ui_.calls.clear();
     ui_.answer((old / "Aq.qx1").string());
+    ui_.answer(MsgAnswer::Yes);
     ui_.answer((old / "Second").string());
     w().click("file_save_model_as");
-    EXPECT_EQ(ui_.messages().at(0), "Please choose a new project title or seperate folder.");
+    EXPECT_EQ(ui_.messages().at(0),
+              (old / "Aq.qx1").string() + " already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(ui_.messages().at(1), "Please choose a new project title or seperate folder.");
     EXPECT_EQ(read_bytes(old / "mirtaldh.dat"), "database");
     EXPECT_EQ(read_bytes(old / "Second.mco"), "zones");
     EXPECT_EQ(state().Model_Path_Name, (old / "Second.qx1").string());

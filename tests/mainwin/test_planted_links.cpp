@@ -1147,10 +1147,18 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
         {"at the first file written in it", [](const fs::path& p) { return p.filename() == "copy.qx1"; }},
         {"at a file written beside it",
          [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.tmp", 0) == 0; }},
+        {"at the aside folder's making",
+         [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.old.", 0) == 0; }},
+        // (At copy.mco's move, its second open below runs/ after the look at what is there, once
+        // the commit has moved copy.TRN, copy.grd and copy.hea in.)
         {"at the commit",
-         [](const fs::path& p) { return p.filename() == "copy.TRN" && p.parent_path().filename() == "v2"; }},
+         [n = 0](const fs::path& p) mutable {
+             return p.filename() == "copy.mco" && p.parent_path().filename() == "v2" && ++n == 2;
+         }},
         {"at the commit, over a model of the name",
-         [](const fs::path& p) { return p.filename() == "copy.TRN" && p.parent_path().filename() == "v2"; },
+         [n = 0](const fs::path& p) mutable {
+             return p.filename() == "copy.mco" && p.parent_path().filename() == "v2" && ++n == 2;
+         },
          false, "scratch's model"},
     };
     for (const Moment& moment : moments) {

@@ -128,7 +128,7 @@ TEST_F(TransportDialogs, TracerTableFirstOpeningSpaceAndOK) {
         type(t, 1, 2, "10,5");
         EXPECT_EQ(ui.messages(), std::vector<std::string>{
                                      "Concentration [mmol/L]: \"10,5\" is not a number; use a point as the "
-                                     "decimal sign."});
+                                     "decimal sign and no thousands separator."});
         EXPECT_TRUE(t.editing());
         EXPECT_EQ(d.Tracers[1].Concentration, 0);
         t.set_editor_text("10");

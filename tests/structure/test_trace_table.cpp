@@ -103,7 +103,7 @@ TEST_F(TraceTable, TypedNumbersFollowTheSingleRange) {
         std::optional<float> value;
     } cases[] = {
         {"1,5", true, 1.5f},
-        {"2,5", false, 2.0f},
+        {"2,5", false, std::nullopt},
         {"abc", true, 0.0f},
         {" 1 2", true, 12.0f},
         {"1e39", true, std::nullopt},

@@ -153,7 +153,7 @@ TEST_F(PermWindow, EstimateChecksAndMovesTheCursor) {
               (std::vector<std::string>{"Sure you want to estimate permeability for all zones?",
                                         "Please insert tortuosity for zone 3.",
                                         "Fractal dimension [-] in zone 4: \"2,5\" is not a number; use a "
-                                        "point as the decimal sign.",
+                                        "point as the decimal sign and no thousands separator.",
                                         "Please insert inner surface for zone 5."}));
     EXPECT_EQ(w.table().value(Col_Estimate, 3), 6E-15);
     EXPECT_NEAR(w.table().value(Col_Estimate, 2), clay0, clay0 * 1e-12);

@@ -231,9 +231,9 @@ TEST_F(FileDialogTest, AnExistingFileInAnySpellingIsConfirmed) {
     } cases[] = {
         {"copy.qx1", true, "COPY.QX1", MsgAnswer::Yes, "copy.qx1"},
         {"copy.qx1", true, "COPY.QX1", MsgAnswer::No, nullptr},
-        {"copy", true, "COPY.QX1", MsgAnswer::Yes, "copy.qx1"},  // the extension appended
+        {"copy", true, "COPY.QX1", MsgAnswer::Yes, "copy.qx1"},     // the extension appended
         {"COPY.QX1", true, "COPY.QX1", MsgAnswer::Yes, "COPY.QX1"}, // the exact name: asked here too
-        {"twin.qx1", true, "TWIN.QX1", MsgAnswer::No, nullptr},  // several spellings
+        {"twin.qx1", true, "TWIN.QX1", MsgAnswer::No, nullptr},     // several spellings
         {"fresh.qx1", true, nullptr, MsgAnswer::Yes, "fresh.qx1"},
         {"copy.qx1", false, nullptr, MsgAnswer::Yes, "copy.qx1"}, // the caller asks
     };
