@@ -339,9 +339,19 @@ void leave_yes(Leave_Failures& failed) {
         w.set_enabled("parameters_leakance", layers);
     } else {
         s.Current_Period = 1;
-        for (int k = 1; k <= s.Data_Layer_Count; ++k) {
-            const std::string backup = ".T" + std::to_string(slot_dataset(k));
-            failed.attempt(companion(backup), [&] { delete_if_exists(backup); });
+        // The backups go as one: a record that this editing was kept comes before the first
+        // removal and goes after the last, and the next opening finishes what a stop left. Without
+        // the record every backup stays (and the next opening asks about them).
+        std::vector<std::int16_t> group;
+        for (int k = 1; k <= s.Data_Layer_Count; ++k)
+            group.push_back(slot_dataset(k));
+        if (failed.attempt(companion(".{K}"), [&] { core::Write_Kept_Record(group); })) {
+            bool all_gone = true;
+            for (const std::int16_t n : group) {
+                const std::string backup = ".T" + std::to_string(n);
+                all_gone = failed.attempt(companion(backup), [&] { delete_if_exists(backup); }) && all_gone;
+            }
+            if (all_gone) failed.attempt(companion(".{K}"), [] { core::Remove_Kept_Record(); });
         }
         if (s.Edit_Dataset == kDigitizerDataset)
             failed.attempt(companion(".d97"), [] { copy_if_exists(".{d}", ".d97"); });
@@ -374,7 +384,24 @@ std::string put_zones_in_place() {
         if (const auto p = find_nocase(core::Companion_File(".{P}")))
             files.push_back({companion(".ppl"), read_copy_source(*p)});
         at.clear(); // the grouped replace names the file it could not replace
-        if (!files.empty()) replace_files_together(files, model_file());
+        if (!files.empty()) {
+            // The model file's mark and the record that this editing is kept go with the zones:
+            // from here on no opening offers the editing's backups.
+            std::vector<std::int16_t> group;
+            for (int k = 1; k <= s.Data_Layer_Count; ++k)
+                group.push_back(slot_dataset(k));
+            files.push_back({core::Kept_Record_File(), core::Kept_Record_Bytes(group)});
+            const std::int16_t mark = core::Data_Status(1, 2);
+            core::Data_Status(1, 2) = 1;
+            files.push_back({model_file(), core::Model_File_Bytes()});
+            try {
+                replace_files_together(files, model_file());
+            } catch (...) {
+                core::Data_Status(1, 2) = mark;
+                throw;
+            }
+            core::Model_File_Saved();
+        }
     } catch (const EndProgram&) {
         throw;
     } catch (const std::exception& e) {

@@ -55,7 +55,7 @@ using core::state;
 // which exist only while its editor is open: a new copy asks about no editing of its source.
 bool left_behind(const std::string& ext) {
     static constexpr const char* kLeft[] = {".nlo", ".txt", ".plt", ".100", ".zip",
-                                            ".rvb", ".ini", ".{z}", ".{p}", ".{d}"};
+                                            ".rvb", ".ini", ".{z}", ".{p}", ".{d}", ".{k}"};
     if (ext.starts_with(".0")) return true;
     if (ext.size() > 2 && ext.starts_with(".t") &&
         std::all_of(ext.begin() + 2, ext.end(), [](char c) { return c >= '0' && c <= '9'; }))

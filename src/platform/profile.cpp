@@ -196,10 +196,14 @@ std::string ProfileFile::text() const {
     return out;
 }
 
+std::string ProfileFile::bytes() const {
+    std::string t = text();
+    return encoding_ == ProfileEncoding::Windows1252 ? utf8_to_cp1252(t) : t;
+}
+
 void ProfileFile::save() {
     if (!modified_) return;
-    std::string t = text();
-    atomic_write(path_, encoding_ == ProfileEncoding::Windows1252 ? utf8_to_cp1252(t) : t);
+    atomic_write(path_, bytes());
     modified_ = false;
 }
 

@@ -52,6 +52,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // The file as it would be saved (UTF-8 text, CR LF line ends).
     std::string text() const;
+    // The file's bytes as save() writes them (the text in the file's encoding).
+    std::string bytes() const;
 
 private:
     struct Section {

@@ -1,6 +1,7 @@
 #include "structure/layer_options.h"
 
 #include "core/companion/layer_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -55,24 +56,21 @@ bool Read_Cell_Number(const std::string& text, double& value) {
     }
 }
 
-void Layer_Type_Save_L_File(const std::string& nfree_text) {
+void Layer_Type_Save(const std::string& nfree_text) {
     const double nfree = std::floor(read_typed_number(nfree_text));
     if (!(nfree >= -32768 && nfree <= 32767)) raise(6);
-    core::Write_L_File();
-    core::Data_Status(2, 10) = static_cast<std::int16_t>(nfree);
-}
-
-void Layer_Type_Save_Model() {
-    auto& s = core::state();
-    core::Data_Status(2, 7) = 2;
-    core::Update_Menus();
-    s.MODFLOW_ASCII_FLAGS_BCF = 0;
-    s.MODFLOW_ASCII_FLAGS_HFB1 = 0;
-    s.MODFLOW_ASCII_FLAGS_IBS1 = 0;
-    s.MODFLOW_ASCII_FLAGS_MPATH1 = 0;
-    s.MODFLOW_ASCII_FLAGS_MPATH3 = 0;
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
+    core::Commit_Model_Change([&](core::Model_Change& change) {
+        auto& s = core::state();
+        change.add(core::Companion_File(".l"), core::L_File_Bytes());
+        core::Data_Status(2, 10) = static_cast<std::int16_t>(nfree);
+        core::Data_Status(2, 7) = 2;
+        s.MODFLOW_ASCII_FLAGS_BCF = 0;
+        s.MODFLOW_ASCII_FLAGS_HFB1 = 0;
+        s.MODFLOW_ASCII_FLAGS_IBS1 = 0;
+        s.MODFLOW_ASCII_FLAGS_MPATH1 = 0;
+        s.MODFLOW_ASCII_FLAGS_MPATH3 = 0;
+        core::Data_Status(1, 2) = 1;
+    });
 }
 
 } // namespace qx::structure

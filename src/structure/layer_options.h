@@ -20,11 +20,10 @@ std::string Layer_Type_Refusal(std::int16_t layer, std::int16_t type);
 // read as another number ("1.000,5").
 bool Read_Cell_Number(const std::string& text, double& value);
 
-// OK: NFREE (Data_Status (2, 10)) from `nfree_text` rounded down, ".l" written, then the layer
-// options marked as defined, the menus refreshed, the package flags BCF, HFB1, IBS1, MPATH1 and
-// MPATH3 cleared, the edited mark set and the model file written. A failed ".l" raises before
-// anything else changed; the caller then keeps the dialog open.
-void Layer_Type_Save_L_File(const std::string& nfree_text);
-void Layer_Type_Save_Model();
+// OK: NFREE (Data_Status (2, 10)) from `nfree_text` rounded down, the layer options marked as
+// defined, the package flags BCF, HFB1, IBS1, MPATH1 and MPATH3 cleared and the edited mark set;
+// ".l" and the model file go in place as one change and the menus follow. A failure raises with
+// both files and the settings as they were; the caller then keeps the dialog open.
+void Layer_Type_Save(const std::string& nfree_text);
 
 } // namespace qx::structure

@@ -2,6 +2,7 @@
 
 #include "core/companion/free_format_fields.h"
 #include "core/companion/stress_periods.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -206,28 +207,29 @@ std::optional<Period_Refusal> Period_OK_Check() {
     return Period_Refusal{"At least one period must be active!", MsgIcon::Exclamation, "Time Parameter"};
 }
 
-void Period_Save_TRN(int time_unit, bool steady_state) {
+void Period_Save(int time_unit, bool steady_state) {
     auto& s = core::state();
-    const auto old_unit = s.Time_Unit;
-    s.Time_Unit = static_cast<std::int16_t>(time_unit);
+    const auto unit = s.Time_Unit, mode = s.Simulation_Mode;
+    const auto periods = s.Model_Header.NPER;
     try {
-        core::Write_TRN_File();
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            s.Time_Unit = static_cast<std::int16_t>(time_unit);
+            change.add(core::Companion_File(".TRN"), core::TRN_File_Bytes());
+            s.Simulation_Mode = steady_state ? 1 : 2;
+            core::Data_Status(1, 3) = steady_state ? 2 : 1;
+            core::Data_Status(1, 4) = steady_state ? 1 : 2;
+            s.Model_Header.NPER = s.Total_Period_Number;
+            // Every flag group is cleared and the simulator input marked as differing from the model.
+            std::int16_t all = -1, b = -1, c = -1, d = -1;
+            core::Clear_Model_Flags(all, b, c, d);
+            core::Data_Status(1, 2) = 1;
+        });
     } catch (...) {
-        s.Time_Unit = old_unit;
+        s.Time_Unit = unit;
+        s.Simulation_Mode = mode;
+        s.Model_Header.NPER = periods;
         throw;
     }
-    s.Simulation_Mode = steady_state ? 1 : 2;
-    core::Data_Status(1, 3) = steady_state ? 2 : 1;
-    core::Data_Status(1, 4) = steady_state ? 1 : 2;
-    s.Model_Header.NPER = s.Total_Period_Number;
-    core::Update_Menus();
-}
-
-void Period_Save_Model() {
-    std::int16_t all = -1, b = -1, c = -1, d = -1;
-    core::Save_Model_Settings(all, b, c, d);
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
 }
 
 void Write_TPR_File(const std::string& path) {

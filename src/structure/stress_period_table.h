@@ -60,11 +60,11 @@ std::string Period_Totals_Text(const std::string& unit_text);
 // The unit list's entries, by code.
 const char* Time_Unit_Text(int unit);
 
-// OK: refused unless periods, steps and time are all non-zero; then the flow type, NPER, ".TRN",
-// the menus and the model file. A failed ".TRN" raises before anything else is written.
+// OK: refused unless periods, steps and time are all non-zero; then the flow type, NPER, the
+// cleared flags and the "edited" mark go with ".TRN" into the model file, both put in place as one
+// change, and the menus follow. A failure raises with both files and the settings as they were.
 std::optional<Period_Refusal> Period_OK_Check();
-void Period_Save_TRN(int time_unit, bool steady_state);
-void Period_Save_Model();
+void Period_Save(int time_unit, bool steady_state);
 
 // The time parameter file: the table as it is now, written whole.
 void Write_TPR_File(const std::string& path);

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,8 +247,88 @@ std::string Named_With_Time(const fs::path& file) {
     return file.string() + " (last written " + when + ")";
 }
 
+namespace {
+
+constexpr const char* kKeptRecord = ".{K}";
+constexpr std::size_t kKeptRecordMax = 4096; // far more than the datasets of one editor
+
+} // namespace
+
+fs::path Kept_Record_File() {
+    return resolve_nocase(Companion_File(kKeptRecord));
+}
+
+std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets) {
+    std::string text = "kept\r\n";
+    for (const std::int16_t n : datasets)
+        text += std::to_string(n) + "\r\n";
+    return text;
+}
+
+void Write_Kept_Record(const std::vector<std::int16_t>& datasets) {
+    atomic_write(Kept_Record_File(), Kept_Record_Bytes(datasets));
+}
+
+void Remove_Kept_Record() {
+    const auto record = find_nocase(Companion_File(kKeptRecord));
+    if (record && root_remove(*record) != 0 && errno != ENOENT) {
+        const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
+        raise(number, record->string() + " cannot be deleted: " + error_text(number));
+    }
+}
+
+std::vector<std::string> Finish_Kept_Editing() {
+    const auto record = find_nocase(Companion_File(kKeptRecord));
+    if (!record) return {};
+    const auto kept = [&](const std::string& why) {
+        return std::vector<std::string>{record->string() + " records an editing that was saved, but " + why +
+                                        "; it is kept."};
+    };
+    std::optional<std::string> text;
+    try {
+        text = read_file_if_there(*record);
+    } catch (const RuntimeError& e) {
+        return kept("it cannot be read: " + e.text());
+    }
+    if (!text) return {};
+    // Our own record: "kept", then one dataset number a line, each of a data hundred.
+    if (text->size() > kKeptRecordMax || !text->starts_with("kept\r\n"))
+        return kept("it is not a record of this program");
+    std::vector<std::int16_t> numbers;
+    for (std::size_t at = 6; at < text->size();) {
+        const std::size_t end = text->find("\r\n", at);
+        if (end == std::string::npos) return kept("it is not a record of this program");
+        int n = 0;
+        const auto [stop, ec] = std::from_chars(text->data() + at, text->data() + end, n);
+        if (ec != std::errc() || stop != text->data() + end || !is_data_number(n))
+            return kept("it is not a record of this program");
+        numbers.push_back(static_cast<std::int16_t>(n));
+        at = end + 2;
+    }
+    std::vector<std::string> failures;
+    for (const std::int16_t n : numbers) {
+        const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
+        if (backup && root_remove(*backup) != 0 && errno != ENOENT) {
+            const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
+            failures.push_back(backup->string() + " cannot be deleted: " + error_text(number));
+        }
+    }
+    if (!failures.empty()) {
+        std::string joined_failures;
+        for (const std::string& f : failures)
+            joined_failures += (joined_failures.empty() ? "" : "; ") + f;
+        return kept("not all of its backups could be removed (" + joined_failures + ")");
+    }
+    try {
+        Remove_Kept_Record();
+    } catch (const RuntimeError& e) {
+        return {e.text()};
+    }
+    return {};
+}
+
 void Offer_Found_Backups_At_Open() {
-    std::vector<std::string> notices;
+    std::vector<std::string> notices = Finish_Kept_Editing();
     const std::vector<fs::path> spare = spare_working_copies();
     if (const auto z = find_nocase(Companion_File(".{Z}"));
         z && std::find(spare.begin(), spare.end(), *z) == spare.end())
@@ -260,6 +341,9 @@ void Offer_Found_Backups_At_Open() {
 
 bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,
                            const std::string& title) {
+    // A kept editing's backups are no editing that did not end: they go first. What cannot go is
+    // asked about below.
+    Finish_Kept_Editing();
     const std::vector<Found_Backup> found = Find_T_Backups(&group);
     if (!found.empty()) {
         const auto does_not_open = [&](const std::vector<Found_Backup>& left) {

@@ -53,4 +53,19 @@ void Offer_Found_Backups_At_Open();
 bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,
                            const std::string& title);
 
+// The record of an editing that Leave Editor > Yes kept (".{K}"): written before the first of its
+// backups goes and removed after the last, so that the backups of a kept editing go as one. It
+// names the datasets of the editing. A failed write raises its run-time error with nothing
+// removed.
+void Write_Kept_Record(const std::vector<std::int16_t>& datasets);
+// The record's name and bytes, for a change that writes it with other files.
+std::filesystem::path Kept_Record_File();
+std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets);
+void Remove_Kept_Record();
+
+// At an opening, before any backup is looked at: the backups a record of a kept editing names go
+// without a question, and the record last. What cannot be done is returned as notices for the
+// user; the record then stays (and a backup left is asked about as any other).
+std::vector<std::string> Finish_Kept_Editing();
+
 } // namespace qx::core

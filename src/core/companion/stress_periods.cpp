@@ -78,7 +78,9 @@ void Read_TRN_File() {
     }
 }
 
-void Write_TRN_File() {
+namespace {
+
+TextOut trn_text() {
     const State& s = state();
     TextOut out(Companion_File(".TRN"), TextOut::Mode::Output);
     out.print("100");
@@ -92,7 +94,17 @@ void Write_TRN_File() {
                        sign_blank(s.Period_Max_Transport_Steps(i)));
         out.print_line(sign_blank_exact(s.Period_Multiplier(i)));
     }
-    out.close();
+    return out;
+}
+
+} // namespace
+
+std::string TRN_File_Bytes() {
+    return trn_text().bytes();
+}
+
+void Write_TRN_File() {
+    trn_text().close();
 }
 
 void Count_Active_Periods() {

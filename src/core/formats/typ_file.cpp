@@ -28,11 +28,15 @@ Typ_File Read_Typ_File(const std::string& path) {
     });
 }
 
-void Write_Typ_File(const std::string& path, const Typ_File& f) {
+std::string Typ_File_Bytes(const Typ_File& f) {
     std::string text;
     for (const std::string& line : f.lines)
         (text += strip_blanks(line)) += "\r\n";
-    atomic_write(resolve_nocase(path), utf8_to_cp1252(text));
+    return utf8_to_cp1252(text);
+}
+
+void Write_Typ_File(const std::string& path, const Typ_File& f) {
+    atomic_write(resolve_nocase(path), Typ_File_Bytes(f));
 }
 
 } // namespace qx::core

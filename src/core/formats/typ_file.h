@@ -33,5 +33,7 @@ Typ_File Read_Typ_File(const std::string& path);
 // Writes the 20 lines, each trimmed of blanks and followed by CR LF, replacing the file atomically
 // (an existing file is found without regard to case).
 void Write_Typ_File(const std::string& path, const Typ_File& f);
+// The bytes Write_Typ_File writes.
+std::string Typ_File_Bytes(const Typ_File& f);
 
 } // namespace qx::core

@@ -99,6 +99,10 @@ std::string Get_IZV_Data(const std::string& section, const std::string& key) {
     return Get_IZV_Data(section, key, value);
 }
 
+ProfileFile IZV_Profile() {
+    return ProfileFile(izv_file());
+}
+
 bool Save_IZV_Data(const std::string& section, const std::string& key, const std::string& value) {
     ErrorScope err{"GLO", "Save_IZV_Data", Trap::Next};
     std::string file;

@@ -9,6 +9,8 @@
 // program reads it), the program folder's file Windows-1252. Every failure is reported through the
 // "Application Error" message (module "GLO") and the procedure goes on.
 
+#include "platform/profile.h"
+
 #include <filesystem>
 #include <string>
 
@@ -36,5 +38,9 @@ std::string Get_IZV_Data(const std::string& section, const std::string& key);
 // Writes the key (nothing is written with no model open; a failed write is reported). True when the
 // key was written.
 bool Save_IZV_Data(const std::string& section, const std::string& key, const std::string& value);
+
+// The open model's ".izv" loaded whole, to set several keys and put it in place with other files
+// (Model_Change). Raises 5 with no model open, and the run-time error of a failed read.
+ProfileFile IZV_Profile();
 
 } // namespace qx::core

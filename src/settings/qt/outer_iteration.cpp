@@ -1,5 +1,6 @@
 #include "settings/qt/outer_iteration.h"
 
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/qt/center_window.h"
@@ -159,12 +160,19 @@ void OutIter::cmdOK_Click() {
         {"HeatLimit", number_text(read_number(ss(txtHeatLimit_->text())))},
         {"TransLimit", number_text(read_number(ss(txtTransLimit_->text())))},
     };
-    for (const auto& [key, text] : keys)
-        if (!core::Save_IZV_Data("PICARD", key, "\t" + text)) return; // reported; nothing marked
+    // The keys and the model file, whose mark says the simulator input now differs from the
+    // settings, go in place as one change; a failure is reported and leaves the dialog open.
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            ProfileFile izv = core::IZV_Profile();
+            for (const auto& [key, text] : keys)
+                izv.write_text("PICARD", key, "\t" + text);
+            change.add(izv);
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
     accept();
-    // The simulator input now differs from the settings.
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Write_Model_File(); });
 }
 
 void OutIter::cmdExit_Click() {

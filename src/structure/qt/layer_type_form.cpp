@@ -304,7 +304,7 @@ void Layer_Type::OK_Click() {
         return;
     }
     try {
-        Layer_Type_Save_L_File(txtNFREE_->text().toStdString());
+        Layer_Type_Save(txtNFREE_->text().toStdString());
     } catch (const std::exception& e) {
         ui().beep();
         ui().message_box(as_runtime_error(e).text(), MsgButtons::OK, MsgIcon::Exclamation, "Error");
@@ -312,7 +312,6 @@ void Layer_Type::OK_Click() {
     }
     core::state().Dialog_Cancelled = 0;
     accept();
-    Layer_Type_Save_Model();
 }
 
 void Layer_Type::Cancel_Click() {

@@ -252,7 +252,7 @@ void Temporal_Discretization::OK_Click() {
         return;
     }
     try {
-        Period_Save_TRN(Time_unit_combo_->currentIndex(), FlowSimulationType_0_->isChecked());
+        Period_Save(Time_unit_combo_->currentIndex(), FlowSimulationType_0_->isChecked());
     } catch (const std::exception& e) {
         ui().beep();
         ui().message_box(as_runtime_error(e).text(), MsgButtons::OK, MsgIcon::Exclamation, "Error");
@@ -260,7 +260,6 @@ void Temporal_Discretization::OK_Click() {
     }
     core::state().Dialog_Cancelled = 0;
     accept();
-    Period_Save_Model();
 }
 
 void Temporal_Discretization::Cancel_Button_Click() {

@@ -1,0 +1,55 @@
+#pragma once
+// One answer of the user as one change on disk: the files a command changes are built whole first
+// and put in place together with the model file (replace_files_together), so that a program
+// stopped at any moment leaves them all old or all new.
+
+#include "core/modelfile/model_file_keys.h"
+#include "platform/fixed_text.h"
+#include "platform/replace_together.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace qx {
+class ProfileFile;
+}
+
+namespace qx::core {
+
+// The values of every model-file key of the state (and the model description), to put back when
+// a change that set some of them fails.
+class Model_Settings_Snapshot {
+public:
+    Model_Settings_Snapshot();
+    void restore() const;
+
+private:
+    std::vector<std::variant<std::int16_t, std::int32_t, float, std::string>> values_;
+    FixedText<132> description_;
+};
+
+class Model_Change {
+public:
+    // A file of the model's folder with its new bytes; its name is found without regard to case.
+    void add(const std::filesystem::path& file, std::string bytes);
+    // A profile file loaded and set whole: its new text, converted as its save would, when
+    // anything of it changed.
+    void add(const ProfileFile& file);
+    // Puts every added file in place with the model file, built from the state (its "edited"
+    // mark and flags included), as one change, then refreshes the menus (Set_Menu_Items). A
+    // failure raises its run-time error with every file as it was and nothing else done.
+    void commit();
+
+private:
+    std::vector<FileReplacement> files_;
+};
+
+// Runs `build`, which sets the state and adds the files of the change, then commits the change.
+// On a failure the model-file settings of the state are put back and the error passes on.
+void Commit_Model_Change(const std::function<void(Model_Change&)>& build);
+
+} // namespace qx::core
