@@ -54,8 +54,8 @@ using core::state;
 // the backups and working copies of an editing (".t" and digits only, ".{z}", ".{p}", ".{d}"),
 // which exist only while its editor is open: a new copy asks about no editing of its source.
 bool left_behind(const std::string& ext) {
-    static constexpr const char* kLeft[] = {".nlo", ".txt", ".plt", ".100", ".zip",
-                                            ".rvb", ".ini", ".{z}", ".{p}", ".{d}", ".{k}"};
+    static constexpr const char* kLeft[] = {".nlo", ".txt", ".plt", ".100", ".zip", ".rvb",
+                                            ".ini", ".{z}", ".{p}", ".{d}", ".{k}"};
     if (ext.starts_with(".0")) return true;
     if (ext.size() > 2 && ext.starts_with(".t") &&
         std::all_of(ext.begin() + 2, ext.end(), [](char c) { return c >= '0' && c <= '9'; }))
