@@ -200,7 +200,7 @@ fs::path moved_file(const JournalEntry& e) {
 }
 
 bool FileLook::is(const FileId& f, bool numbers_only) const {
-    if (failed || id.ino == 0 || id.ino != f.ino) return false;
+    if (id.ino == 0 || id.ino != f.ino) return false; // a failed look has no number
     if (numbers_only) return true;
     return id.size == f.size && id.mtime_s == f.mtime_s && id.mtime_ns == f.mtime_ns;
 }
@@ -229,16 +229,15 @@ FileId file_id_of(const fs::path& p) {
 }
 
 PutBack put_back_plan(const JournalEntry& e) {
-    // A file that cannot be looked at may be anything: it is left as it is found.
+    // A file that cannot be looked at may be anything: it is neither none nor a recorded one, so
+    // it is left as it is found.
     const FileLook target = look_at(moved_file(e));
-    if (target.failed) return PutBack::Left;
     if (!e.had_old && !e.gone) {
         // Only the new regular file the change placed there goes.
         if (target.none()) return PutBack::Unchanged;
         return target.is(e.new_file, e.numbers_only) && target.regular ? PutBack::Restored : PutBack::Left;
     }
     const FileLook aside = look_at(e.aside);
-    if (aside.failed) return PutBack::Left;
     const bool target_old = target.is(e.old_file, e.numbers_only);
     const bool target_new = target.is(e.new_file, e.numbers_only);
     if (!target.none() && !target_old && !target_new) return PutBack::Left;

@@ -120,7 +120,7 @@ enum class PutBack {
 // Unchanged when the target is the recorded old file (never moved, or put back already; an aside
 // that is a second link of it goes) or a new file never came, Missing when the recorded old file is
 // neither in place nor aside, Left when the target (where it is neither file the change recorded)
-// or the aside (where it is not the recorded old file) is another file.
+// or the aside (where it is not the recorded old file) is another file or cannot be looked at.
 PutBack put_back_plan(const JournalEntry& e);
 
 // Puts the old version of the entry's file back: the aside copy over the file the target names,
@@ -154,13 +154,16 @@ private:
 };
 
 // What a journal file holds. `readable` is false for a journal that is not whole or not of this
-// form: a wrong first line, no "end" line, a line of no known kind, an entry without its tab.
+// form: a wrong first line, no "end" line, a line of no known kind, an entry of another number of
+// fields (the writer's ten: target, aside, and inode number, size, seconds and nanoseconds of the
+// old and of the new file; an earlier version's four, without sizes and times, or two).
 // `ours` is false for a readable journal that no writer of ours wrote: text after "end", a second
 // "model" or "id" line, an entry before them, a "%" that does not start "%25", "%09", "%0A" or
-// "%0D", a target or an aside named twice (without regard to case among the files set aside),
-// more entries than any change has, or an entry that `accept` refuses; reading stops there (that
-// entry the last of `entries`). `bound` is false when an entry lacks the inode numbers of its
-// files (a journal of an earlier version).
+// "%0D", a number that is not one, nanoseconds of a whole second, a size or time of a file not
+// recorded, entries of two forms, a target or an aside named twice (without regard to case among
+// the files set aside), more entries than any change has, or an entry that `accept` refuses;
+// reading stops there (that entry the last of `entries`). `bound` is false when an entry lacks the
+// inode numbers of its files (a journal of an earlier version).
 struct JournalContents {
     std::string model, id;
     std::vector<JournalEntry> entries;
