@@ -131,8 +131,8 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         if (!had_old && errno != ENOENT) raise(75, std::string(error_text(75)) + ": " + moved.string());
         if (had_old && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             raise(75, std::string(error_text(75)) + ": " + moved.string());
-        entries.push_back({target, aside / target.filename(), had_old, false, had_old ? inode_of(moved) : 0,
-                           inode_of(file)});
+        entries.push_back({target, aside / target.filename(), had_old, false,
+                           had_old ? file_id_of(moved) : FileId{}, file_id_of(file)});
         from.push_back(file);
         to.push_back(moved);
     }
@@ -143,7 +143,8 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
                         [&](const JournalEntry& e) { return same_file(e.target, file); });
         if (replaced) continue;
         const auto at = static_cast<std::ptrdiff_t>(first_staged);
-        entries.insert(entries.begin() + at, {file, aside / file.filename(), true, true, inode_of(file), 0});
+        entries.insert(entries.begin() + at,
+                       {file, aside / file.filename(), true, true, file_id_of(file), FileId{}});
         from.insert(from.begin() + at, fs::path());
         to.insert(to.begin() + at, file);
         ++first_staged;

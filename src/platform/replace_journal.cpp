@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 int (*Replace_Step_Hook)(ChangeStep step) = nullptr;
 void (*Journal_Opened_Hook)(const fs::path& journal) = nullptr;
+int (*File_Look_Hook)(const fs::path& p) = nullptr;
 
 namespace {
 
@@ -84,7 +85,18 @@ std::optional<fs::path> journal_path_of(const std::string& text, const fs::path&
     return p.is_absolute() ? p : folder / p;
 }
 
-// The whole journal of `model_name` and the call `id`, its paths written from `folder`.
+// A recorded file as an entry's fields: its inode number, size and modification time (seconds and
+// nanoseconds); its number only for an entry of the earlier form.
+std::string file_fields(const FileId& f, bool numbers_only) {
+    const std::string ino = "\t" + std::to_string(f.ino);
+    if (numbers_only) return ino;
+    return ino + "\t" + std::to_string(f.size) + "\t" + std::to_string(f.mtime_s) + "\t" +
+           std::to_string(f.mtime_ns);
+}
+
+// The whole journal of `model_name` and the call `id`, its paths written from `folder`. An entry
+// holds its target, its aside, then its old and its new file as recorded; one read from a journal
+// of the earlier form keeps that form.
 std::string journal_bytes(const std::string& model_name, const std::string& id,
                           const std::vector<JournalEntry>& entries, const fs::path& folder) {
     std::string text = std::string(kHeader) + "\n";
@@ -94,8 +106,8 @@ std::string journal_bytes(const std::string& model_name, const std::string& id,
         text += std::string(e.gone      ? "gone "
                             : e.had_old ? "old "
                                         : "new ") +
-                journal_text(e.target, folder) + "\t" + journal_text(e.aside, folder) + "\t" +
-                std::to_string(e.old_file) + "\t" + std::to_string(e.new_file) + "\n";
+                journal_text(e.target, folder) + "\t" + journal_text(e.aside, folder) +
+                file_fields(e.old_file, e.numbers_only) + file_fields(e.new_file, e.numbers_only) + "\n";
     return text + "end\n";
 }
 
@@ -187,39 +199,51 @@ fs::path moved_file(const JournalEntry& e) {
     return e.had_old && !e.gone ? file_to_write(e.target, WriteUse::Replace) : e.target;
 }
 
-namespace {
-
-struct Found_File {
-    std::uint64_t inode = 0; // 0: there is none
-    bool regular = false;
-};
-
-Found_File found_file(const fs::path& p) {
-    struct stat st {};
-    if (root_lstat(p, st) != 0) return {};
-    return {static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
+bool FileLook::is(const FileId& f, bool numbers_only) const {
+    if (id.ino == 0 || id.ino != f.ino) return false; // a failed look has no number
+    if (numbers_only) return true;
+    return id.size == f.size && id.mtime_s == f.mtime_s && id.mtime_ns == f.mtime_ns;
 }
 
-} // namespace
+FileLook file_look(const fs::path& p) {
+    struct stat st {};
+    const int hooked = File_Look_Hook ? File_Look_Hook(p) : 0;
+    if (hooked != 0 || root_lstat(p, st) != 0) {
+        const int e = hooked != 0 ? hooked : errno;
+        FileLook look;
+        look.failed = e != ENOENT;
+        return look;
+    }
+    FileLook look;
+    look.id =
+        FileId(static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+               static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec));
+    look.regular = S_ISREG(st.st_mode);
+    return look;
+}
 
-std::uint64_t inode_of(const fs::path& p) {
-    return found_file(p).inode;
+FileId file_id_of(const fs::path& p) {
+    const FileLook look = file_look(p);
+    if (look.failed) raise(75, std::string(error_text(75)) + ": " + p.string());
+    return look.id;
 }
 
 PutBack put_back_plan(const JournalEntry& e) {
-    const Found_File target = found_file(moved_file(e));
+    // A file that cannot be looked at may be anything: it is neither none nor a recorded one, so
+    // it is left as it is found.
+    const FileLook target = file_look(moved_file(e));
     if (!e.had_old && !e.gone) {
         // Only the new regular file the change placed there goes.
-        if (target.inode == 0) return PutBack::Unchanged;
-        return target.inode == e.new_file && target.regular ? PutBack::Restored : PutBack::Left;
+        if (target.none()) return PutBack::Unchanged;
+        return target.is(e.new_file, e.numbers_only) && target.regular ? PutBack::Restored : PutBack::Left;
     }
-    const Found_File aside = found_file(e.aside);
-    const bool target_old = target.inode != 0 && target.inode == e.old_file;
-    const bool target_new = target.inode != 0 && target.inode == e.new_file;
-    if (target.inode != 0 && !target_old && !target_new) return PutBack::Left;
-    if (aside.inode != 0 && aside.inode != e.old_file) return PutBack::Left;
+    const FileLook aside = file_look(e.aside);
+    const bool target_old = target.is(e.old_file, e.numbers_only);
+    const bool target_new = target.is(e.new_file, e.numbers_only);
+    if (!target.none() && !target_old && !target_new) return PutBack::Left;
+    if (!aside.none() && !aside.is(e.old_file, e.numbers_only)) return PutBack::Left;
     if (target_old) return PutBack::Unchanged; // never moved, or back already
-    return aside.inode != 0 ? PutBack::Restored : PutBack::Missing;
+    return !aside.none() ? PutBack::Restored : PutBack::Missing;
 }
 
 PutBack put_back(const JournalEntry& e) {
@@ -227,7 +251,7 @@ PutBack put_back(const JournalEntry& e) {
     std::error_code ec;
     if (plan == PutBack::Unchanged) {
         // A hard link that is still the target itself is only removed.
-        if ((e.had_old || e.gone) && inode_of(e.aside) == e.old_file && e.old_file != 0) root_unlink(e.aside);
+        if ((e.had_old || e.gone) && file_look(e.aside).is(e.old_file, e.numbers_only)) root_unlink(e.aside);
         return plan;
     }
     if (plan != PutBack::Restored) return plan;
@@ -267,6 +291,27 @@ std::optional<std::uint64_t> number_of(const std::string& text) {
     return n;
 }
 
+// The signed decimal number `text` is: an optional "-" and digits, within range.
+std::optional<std::int64_t> signed_number_of(const std::string& text) {
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+// A recorded file from its four fields (file_fields); false for any other text, or nanoseconds of
+// a second or more.
+bool read_file(const std::string* f, FileId& id) {
+    const auto ino = number_of(f[0]), size = number_of(f[1]), nanoseconds = number_of(f[3]);
+    const auto seconds = signed_number_of(f[2]);
+    if (!ino || !size || !seconds || !nanoseconds || *nanoseconds >= 1000000000) return false;
+    id.ino = *ino;
+    id.size = *size;
+    id.mtime_s = *seconds;
+    id.mtime_ns = static_cast<std::uint32_t>(*nanoseconds);
+    return true;
+}
+
 // The fields of an entry line after its kind, split at its tabs.
 std::vector<std::string> fields_of(const std::string& text) {
     std::vector<std::string> out;
@@ -292,6 +337,7 @@ parse_journal(const std::string& bytes, const fs::path& folder,
     };
     std::size_t at = 0;
     bool first = true, have_model = false, have_id = false;
+    std::optional<bool> numbers_only; // the form of the journal's entries, once one is read
     while (at < bytes.size()) {
         const std::size_t end = bytes.find('\n', at);
         if (end == std::string::npos) return c; // a line cut short
@@ -309,20 +355,32 @@ parse_journal(const std::string& bytes, const fs::path& folder,
         } else if (line.starts_with("old ") || line.starts_with("new ") || line.starts_with("gone ")) {
             if (!have_model || !have_id) return not_ours();
             const std::vector<std::string> f = fields_of(line.substr(line.find(' ') + 1));
-            if (f.size() != 2 && f.size() != 4) return c;
+            // The writer's form records with each inode number its file's size and modification
+            // time; an earlier form the numbers only, or nothing. One journal holds one form.
+            if (f.size() != 2 && f.size() != 4 && f.size() != 10) return c;
             const auto target = journal_path_of(f[0], folder), aside = journal_path_of(f[1], folder);
             if (!target || !aside) return not_ours();
             JournalEntry e{*target, *aside, line[0] != 'n', line[0] == 'g'};
+            e.numbers_only = f.size() != 10;
+            if (numbers_only.value_or(e.numbers_only) != e.numbers_only) return not_ours();
+            numbers_only = e.numbers_only;
             if (f.size() == 4) {
                 const auto old_file = number_of(f[2]), new_file = number_of(f[3]);
                 if (!old_file || !new_file) return not_ours();
-                e.old_file = *old_file;
-                e.new_file = *new_file;
+                e.old_file.ino = *old_file;
+                e.new_file.ino = *new_file;
             }
-            // Each kind records the files it moves: the old one set aside, the new one put in.
+            if (f.size() == 10 && (!read_file(&f[2], e.old_file) || !read_file(&f[6], e.new_file)))
+                return not_ours();
+            // Each kind records the files it moves: the old one set aside, the new one put in. A
+            // file not recorded has nothing recorded of it.
             const bool old_needed = e.had_old, new_needed = !e.gone;
-            if ((old_needed && e.old_file == 0) || (new_needed && e.new_file == 0)) c.bound = false;
-            if ((!old_needed && e.old_file != 0) || (!new_needed && e.new_file != 0)) return not_ours();
+            if ((old_needed && e.old_file.ino == 0) || (new_needed && e.new_file.ino == 0)) c.bound = false;
+            if ((!old_needed && e.old_file.ino != 0) || (!new_needed && e.new_file.ino != 0))
+                return not_ours();
+            if ((e.old_file.ino == 0 && e.old_file != FileId{}) ||
+                (e.new_file.ino == 0 && e.new_file != FileId{}))
+                return not_ours();
             // Names compare without regard to case among the files set aside (one file on a file
             // system that ignores case); a new file may take another spelling of a file that goes.
             const auto plain = [&e](const fs::path& p) {

@@ -22,24 +22,63 @@
 
 namespace qx {
 
+// A file as a change records it: its inode number with the size and modification time its status
+// gives. Where inode numbers are made up (FAT, exFAT, many FUSE and network mounts) a number is
+// handed out again to another file, so a file is the recorded one only when all of them agree.
+// (Not an aggregate: a bare number never stands for one.)
+struct FileId {
+    FileId() = default;
+    explicit FileId(std::uint64_t n, std::uint64_t bytes = 0, std::int64_t s = 0, std::uint32_t ns = 0)
+        : ino(n), size(bytes), mtime_s(s), mtime_ns(ns) {}
+    std::uint64_t ino = 0; // 0: none (or not recorded)
+    std::uint64_t size = 0;
+    std::int64_t mtime_s = 0;
+    std::uint32_t mtime_ns = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
 // One file of a change: `target` gets a new version or goes; `aside` keeps its old version. The
 // target is the name the change writes, in the model's folder; a link of that name into the folder
 // is written where it leads, and its aside takes the link's name. The entry is bound to the files
-// it moves by their inode numbers, recorded before the first move (the journal's folder fixes the
-// file system): `old_file` the old file set aside, `new_file` the new file moved into place.
+// it moves, recorded before the first move (the journal's folder fixes the file system): `old_file`
+// the old file as it is set aside, `new_file` the new file, complete and closed, that is moved into
+// place.
 struct JournalEntry {
     std::filesystem::path target, aside;
     bool had_old = false; // false: `target` did not exist before, and a file there is the new one
     bool gone = false;    // the old file goes with no new file in its place
-    std::uint64_t old_file = 0, new_file = 0; // inode numbers; 0 none (or not recorded)
+    FileId old_file, new_file;
+    // Read from a journal of an earlier form that records inode numbers only: only they are
+    // compared, and a rewrite keeps that form.
+    bool numbers_only = false;
 };
 
 // The file an entry's moves change: the target itself for a file that is new or goes, else the
 // target as a replace writes it (file_to_write).
 std::filesystem::path moved_file(const JournalEntry& e);
 
-// The inode number of `p` (a link not followed); 0 when there is none.
-std::uint64_t inode_of(const std::filesystem::path& p);
+// The inode number, size and modification time of `p` (a link not followed), as a change records
+// it; ino 0 when there is none. Raises 75 naming `p` when the look fails for another reason than
+// that there is no such file.
+FileId file_id_of(const std::filesystem::path& p);
+
+// A look at a file a journal names, a link not followed.
+struct FileLook {
+    bool failed = false; // the look failed for another reason than that there is no such file
+    FileId id;           // ino 0: there is none (or the look failed)
+    bool regular = false;
+    // Whether the look found that there is no such file: a failed look is never that.
+    bool none() const { return !failed && id.ino == 0; }
+    // Whether it is the recorded file `f`: its number, size and modification time all agree (its
+    // number only, for an entry of the earlier form). A failed look is no file's.
+    bool is(const FileId& f, bool numbers_only) const;
+};
+FileLook file_look(const std::filesystem::path& p);
+
+// Tests make recovery's look at a file fail through this hook: it is called with the path before
+// each look at a file a journal names, and a non-zero answer (an errno value) is taken as the
+// look's failure. It is null in the program.
+extern int (*File_Look_Hook)(const std::filesystem::path& p);
 
 // The steps of a change that move or remove files.
 enum class ChangeStep { Link, Rename, Remove };
@@ -81,7 +120,7 @@ enum class PutBack {
 // Unchanged when the target is the recorded old file (never moved, or put back already; an aside
 // that is a second link of it goes) or a new file never came, Missing when the recorded old file is
 // neither in place nor aside, Left when the target (where it is neither file the change recorded)
-// or the aside (where it is not the recorded old file) is another file.
+// or the aside (where it is not the recorded old file) is another file or cannot be looked at.
 PutBack put_back_plan(const JournalEntry& e);
 
 // Puts the old version of the entry's file back: the aside copy over the file the target names,
@@ -115,13 +154,16 @@ private:
 };
 
 // What a journal file holds. `readable` is false for a journal that is not whole or not of this
-// form: a wrong first line, no "end" line, a line of no known kind, an entry without its tab.
+// form: a wrong first line, no "end" line, a line of no known kind, an entry of another number of
+// fields (the writer's ten: target, aside, and inode number, size, seconds and nanoseconds of the
+// old and of the new file; an earlier version's four, without sizes and times, or two).
 // `ours` is false for a readable journal that no writer of ours wrote: text after "end", a second
 // "model" or "id" line, an entry before them, a "%" that does not start "%25", "%09", "%0A" or
-// "%0D", a target or an aside named twice (without regard to case among the files set aside),
-// more entries than any change has, or an entry that `accept` refuses; reading stops there (that
-// entry the last of `entries`). `bound` is false when an entry lacks the inode numbers of its
-// files (a journal of an earlier version).
+// "%0D", a number that is not one, nanoseconds of a whole second, a size or time of a file not
+// recorded, entries of two forms, a target or an aside named twice (without regard to case among
+// the files set aside), more entries than any change has, or an entry that `accept` refuses;
+// reading stops there (that entry the last of `entries`). `bound` is false when an entry lacks the
+// inode numbers of its files (a journal of an earlier version).
 struct JournalContents {
     std::string model, id;
     std::vector<JournalEntry> entries;

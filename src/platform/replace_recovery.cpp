@@ -111,10 +111,11 @@ KeptJournal kept(const Journal& j, const std::string& id,
         if (f.name.kind == WorkKind::Aside && f.name.id == id) k.asides.push_back(f.path);
     std::sort(k.asides.begin(), k.asides.end());
     if (entries) {
-        // A file not in place: its earlier version waits aside, and the file is not that version.
+        // A file not in place: its earlier version waits aside (or may: its aside cannot be looked
+        // at), and the file is not that version.
         for (const JournalEntry& e : *entries)
-            if ((e.had_old || e.gone) && inode_of(e.aside) != 0 &&
-                (e.old_file == 0 || inode_of(moved_file(e)) != e.old_file))
+            if ((e.had_old || e.gone) && !file_look(e.aside).none() &&
+                !file_look(moved_file(e)).is(e.old_file, e.numbers_only))
                 k.waiting.push_back({e.target, e.aside, false, j.found.path});
         return k;
     }
@@ -128,27 +129,31 @@ KeptJournal kept(const Journal& j, const std::string& id,
         for (const std::string& name : names_in(aside))
             inside.push_back(aside / name);
         std::sort(inside.begin(), inside.end());
-        for (const fs::path& p : inside) // a second name of the file in place is no earlier version
-            if (inode_of(j.folder / p.filename()) != inode_of(p))
+        for (const fs::path& p : inside) { // a second name of the file in place is no earlier version
+            const FileLook in_place = file_look(j.folder / p.filename()), kept_aside = file_look(p);
+            if (in_place.failed || kept_aside.failed || in_place.none() || in_place.id != kept_aside.id)
                 k.waiting.push_back({j.folder / p.filename(), p, false, j.found.path});
+        }
     }
     return k;
 }
 
 // Whether the entry never moved anything: no aside of it exists, and its new file, where it has
-// one, still waits where it was written (`waiting`: the inode numbers of the call's staged and
-// temporary files). Such an entry is done, whatever its target is now.
-bool never_moved(const JournalEntry& e, const std::set<std::uint64_t>& waiting) {
-    if (inode_of(e.aside) != 0) return false;
-    return e.gone || (e.new_file != 0 && waiting.count(e.new_file));
+// one, still waits where it was written (`waiting`: the call's staged and temporary files). Such an
+// entry is done, whatever its target is now.
+bool never_moved(const JournalEntry& e, const std::vector<FileLook>& waiting) {
+    if (!file_look(e.aside).none()) return false;
+    return e.gone || std::any_of(waiting.begin(), waiting.end(),
+                                 [&e](const FileLook& w) { return w.is(e.new_file, e.numbers_only); });
 }
 
-// The inode numbers of the regular files the call `id` wrote and has not moved yet: those of its
-// staging folder (a real folder) and its temporary files beside the entries' targets.
-std::set<std::uint64_t> waiting_new_files(const JournalContents& c, const fs::path& model_file) {
-    std::set<std::uint64_t> out;
+// The regular files the call `id` wrote and has not moved yet: those of its staging folder (a real
+// folder) and its temporary files beside the entries' targets.
+std::vector<FileLook> waiting_new_files(const JournalContents& c, const fs::path& model_file) {
+    std::vector<FileLook> out;
     const auto add = [&out](const fs::path& p) {
-        if (type_at(p) == fs::file_type::regular) out.insert(inode_of(p));
+        if (type_at(p) != fs::file_type::regular) return;
+        if (const FileLook look = file_look(p); look.regular) out.push_back(look);
     };
     const fs::path staging = work_path(model_file, WorkKind::Staging, c.id);
     if (type_at(staging) == fs::file_type::directory)
@@ -156,7 +161,6 @@ std::set<std::uint64_t> waiting_new_files(const JournalContents& c, const fs::pa
             add(staging / name);
     for (const JournalEntry& e : c.entries)
         add(work_path(e.target, WorkKind::Temporary, c.id));
-    out.erase(0);
     return out;
 }
 

@@ -55,9 +55,11 @@ struct RecoveryReport {
 //   folder), and it is of the form its writer writes (parse_journal). Any other journal is left
 //   with every file it names and every work file of its id; reading it stops at its first entry
 //   that fails.
-// - each entry is acted on only when its files are those it recorded (put_back_plan): a journal
-//   with an entry whose target or aside is another file, or without the recorded inode numbers,
-//   is left whole with every file it names and every work file of its id.
+// - each entry is acted on only when its files are those it recorded (put_back_plan: inode number,
+//   size and modification time all the same; the number alone for a journal of the earlier form
+//   that records numbers only): a journal with an entry whose target or aside is another file, or
+//   cannot be looked at, or without the recorded inode numbers, is left whole with every file it
+//   names and every work file of its id.
 // - only the user's own journal is acted on (a regular file with one link, owned by the user
 //   running the program, writable by neither the group nor others), and only one that recovery
 //   can open for writing: any other is left and named with where its earlier files wait, unless

@@ -55,15 +55,17 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
     const std::string id = new_work_id();
     std::vector<JournalEntry> entries;
     std::vector<fs::path> temps;
+    std::size_t at = 0; // the file being written
     try {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const fs::path temp = work_path(files[i].target, WorkKind::Temporary, id);
-            write_replacement(temp, targets[i], files[i].bytes);
+        for (; at < files.size(); ++at) {
+            const fs::path temp = work_path(files[at].target, WorkKind::Temporary, id);
+            write_replacement(temp, targets[at], files[at].bytes);
             temps.push_back(temp);
-            // Bound to its files before anything moves: the old one, and the new one.
-            const std::uint64_t old_file = inode_of(targets[i]);
-            entries.push_back({files[i].target, work_path(files[i].target, WorkKind::Aside, id),
-                               old_file != 0, false, old_file, inode_of(temp)});
+            // Bound to its files before anything moves: the old one as it is set aside, and the new
+            // one, complete and closed.
+            const FileId old_file = file_id_of(targets[at]);
+            entries.push_back({files[at].target, work_path(files[at].target, WorkKind::Aside, id),
+                               old_file.ino != 0, false, old_file, file_id_of(temp)});
         }
     } catch (...) {
         for (const fs::path& t : temps)
@@ -73,7 +75,7 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
         } catch (const Refusal&) { // the folder is no longer the model's: its own words
             throw;
         } catch (const RuntimeError& e) { // a full disk or quota says so
-            raise_for(e.number() == 61 ? 61 : 75, files[temps.size()].target);
+            raise_for(e.number() == 61 ? 61 : 75, files[at].target);
         }
     }
     std::optional<ReplaceJournal> journal;

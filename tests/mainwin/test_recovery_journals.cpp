@@ -128,8 +128,15 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         std::string after_end = {};
         // What makes the journal another's, once it is written.
         std::function<void(const fs::path& journal, const fs::path& victim)> disown = {};
+        // The file of the folder whose look fails (EIO) while the model opens.
+        std::string look_fails = {};
+        // The file of the folder the message names as not in place.
+        std::string named = {};
     };
-    // "{ino:name}" in a line stands for the inode number of the file `name` of the folder.
+    // "{ino:name}" in a line stands for the inode number of the file `name` of the folder (a
+    // journal of the earlier form); "{id:name}" for its number, size and modification time as the
+    // writer records them, "{id+size:name}", "{id+s:name}" and "{id+ns:name}" for the same with
+    // one of them another (a number handed out again to another file), "{none}" for no file.
     const std::string wrong = "{ino:payload.txt}";
     const auto aside = [](const fs::path& p) { write_bytes(p, "payload"); };
     // The model's own files with their real inode numbers: the new ".per" goes and the planted
@@ -138,6 +145,16 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
                                                   "old demo.grd\t.demo.grd.old." + id +
                                                       "\t{ino:.demo.grd.old." + id + "}\t{ino:demo.grd}"};
     const auto plant_grd = [&](const fs::path& f, const fs::path&) { aside(f / (".demo.grd.old." + id)); };
+    const std::vector<std::string> stamped = {"new demo.per\t.demo.per.old." + id + "\t{none}\t{id:demo.per}",
+                                              "old demo.grd\t.demo.grd.old." + id + "\t{id:.demo.grd.old." +
+                                                  id + "}\t{id:demo.grd}"};
+    const std::string per_aside = ".demo.per.old." + id;
+    const auto plant_per = [&](const fs::path& f, const fs::path&) { aside(f / per_aside); };
+    // A file found under the number of the recorded new ".per", one of its size or time another.
+    const auto another_per = [&](const std::string& which) {
+        return std::vector<std::string>{"old demo.per\t" + per_aside + "\t{id:" + per_aside + "}\t{" + which +
+                                        ":demo.per}"};
+    };
     const std::vector<Row> rows = {
         {"the reviewer's journal",
          "demo.qx1",
@@ -370,6 +387,70 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
              ASSERT_EQ(::chown(j.c_str(), 12345, 12345), 0);
              ASSERT_EQ(::chown((j.parent_path() / (".demo.grd.old." + id)).c_str(), 12345, 12345), 0);
          }},
+        // The writer's form: each file with its number, size and modification time. A file is the
+        // one recorded only when all of them agree; a file that cannot be looked at is left.
+        {"the model's own files with their numbers, sizes and times", "demo.qx1", id, stamped, plant_grd,
+         Trusted},
+        {"another file of another size in place of the new file",
+         "demo.qx1",
+         id,
+         another_per("id+size"),
+         plant_per,
+         Unbound,
+         {},
+         {},
+         {},
+         "demo.per"},
+        {"another file of another second in place of the new file",
+         "demo.qx1",
+         id,
+         another_per("id+s"),
+         plant_per,
+         Unbound,
+         {},
+         {},
+         {},
+         "demo.per"},
+        {"another file of another nanosecond in place of the new file",
+         "demo.qx1",
+         id,
+         another_per("id+ns"),
+         plant_per,
+         Unbound,
+         {},
+         {},
+         {},
+         "demo.per"},
+        {"the user's file of another size under a new file's number",
+         "demo.qx1",
+         id,
+         {"new demo.per\t" + per_aside + "\t{none}\t{id+size:demo.per}"},
+         [](const fs::path&, const fs::path&) {},
+         Unbound},
+        {"an aside of another size under the old file's number",
+         "demo.qx1",
+         id,
+         {"old demo.per\t" + per_aside + "\t{id+size:" + per_aside + "}\t{id:demo.per}"},
+         plant_per,
+         Unbound},
+        {"a file in place that cannot be looked at",
+         "demo.qx1",
+         id,
+         stamped,
+         plant_grd,
+         Unbound,
+         {},
+         {},
+         "demo.per"},
+        {"an aside that cannot be looked at",
+         "demo.qx1",
+         id,
+         stamped,
+         plant_grd,
+         Unbound,
+         {},
+         {},
+         ".demo.grd.old." + id},
         {"a model's name linked inside the folder",
          "demo.qx1",
          id,
@@ -402,6 +483,22 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         std::string text = journal_text(row.model, row.id, row.lines) + row.after_end;
         for (std::size_t at; (at = text.find('@')) != std::string::npos;)
             text.replace(at, 1, victim.string());
+        for (std::size_t at; (at = text.find("{none}")) != std::string::npos;)
+            text.replace(at, 6, "0\t0\t0\t0");
+        for (std::size_t at; (at = text.find("{id")) != std::string::npos;) {
+            const std::size_t colon = text.find(':', at), end = text.find('}', at);
+            const std::string changed = text.substr(at + 3, colon - at - 3);
+            struct stat st {};
+            ASSERT_EQ(::lstat((folder / text.substr(colon + 1, end - colon - 1)).c_str(), &st), 0) << text;
+            const auto one_more = [&](const std::string& which, long long n) {
+                return std::to_string(changed == which ? n + 1 : n);
+            };
+            text.replace(at, end + 1 - at,
+                         std::to_string(st.st_ino) + "\t" + one_more("+size", st.st_size) + "\t" +
+                             one_more("+s", st.st_mtim.tv_sec) + "\t" +
+                             std::to_string(changed == "+ns" ? (st.st_mtim.tv_nsec + 1) % 1000000000
+                                                             : st.st_mtim.tv_nsec));
+        }
         for (std::size_t at; (at = text.find("{ino:")) != std::string::npos;) {
             const std::size_t end = text.find('}', at);
             struct stat st {};
@@ -417,13 +514,19 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         Tree before = tree_bytes(root);
         before.erase("model/error.log");
 
+        static std::string failing;
+        failing = row.look_fails;
+        File_Look_Hook = [](const fs::path& p) {
+            return !failing.empty() && p.filename() == failing ? EIO : 0;
+        };
         open(folder / "demo.qx1");
+        File_Look_Hook = nullptr;
         Tree after = tree_bytes(root);
         after.erase("model/error.log");
         if (row.taken == Trusted) {
             EXPECT_EQ(messages_with(test::kRecovered), 1);
             EXPECT_FALSE(fs::exists(journal));
-            if (row.lines == real_inodes) {
+            if (row.lines == real_inodes || row.lines == stamped) {
                 // Both files named as put back (the opening then writes its own grid file).
                 std::string text;
                 for (const std::string& m : ui_.messages())
@@ -446,6 +549,14 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
                   1)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
+        if (!row.named.empty()) {
+            const std::string line = "\n" + (folder / row.named).string() + ": its earlier version waits in ";
+            const auto m = ui_.messages();
+            EXPECT_EQ(std::count_if(m.begin(), m.end(),
+                                    [&](const std::string& t) { return t.find(line) != std::string::npos; }),
+                      1)
+                << testing::PrintToString(m);
+        }
         EXPECT_EQ(core::state().Model_Path_Name, (folder / "demo.qx1").string());
     }
 }
@@ -690,8 +801,8 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             fs::path dead_journal;
             {
                 ReplaceJournal dead(copy, dead_id,
-                                    {{folder / "copy.wac", dead_aside, true, false, inode_of(dead_aside),
-                                      inode_of(folder / "copy.wac")}});
+                                    {{folder / "copy.wac", dead_aside, true, false, file_id_of(dead_aside),
+                                      file_id_of(folder / "copy.wac")}});
                 dead_journal = dead.path();
             }
             // (The lock file a killed Save As left is taken over and goes again with the opening.)
@@ -972,7 +1083,7 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
         umask_before = ::umask(writers_umask);
         running.emplace(copy, id,
                         std::vector<JournalEntry>{{folder / "copy.per", per_aside, true, false,
-                                                   inode_of(per_aside), inode_of(folder / "copy.per")}});
+                                                   file_id_of(per_aside), file_id_of(folder / "copy.per")}});
         const fs::path journal = running->path();
         ::umask(umask_before);
         // A journal of this user's, writable by all and not locked, that would put a planted aside in
@@ -981,8 +1092,8 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
         write_bytes(grd_aside, "payload");
         {
             ReplaceJournal other(others / "demo.qx1", id,
-                                 {{others / "demo.grd", grd_aside, true, false, inode_of(grd_aside),
-                                   inode_of(others / "demo.grd")}});
+                                 {{others / "demo.grd", grd_aside, true, false, file_id_of(grd_aside),
+                                   file_id_of(others / "demo.grd")}});
             fs::permissions(other.path(), fs::perms(0666));
         }
         // A journal he cannot open at all, of a process of this machine that runs (this one): only

@@ -399,7 +399,7 @@ TEST(ReplaceRecovery, AChangeIsLeftAloneOnlyWhileItsJournalIsLocked) {
         std::optional<ReplaceJournal> journal;
         journal.emplace(dir / "m.qx1", id,
                         std::vector<JournalEntry>{
-                            {dir / "m.xy", aside, true, false, inode_of(aside), inode_of(dir / "m.xy")}});
+                            {dir / "m.xy", aside, true, false, file_id_of(aside), file_id_of(dir / "m.xy")}});
         const fs::path path = journal->path();
         if (!row.writer_holds) journal.reset(); // the writer died: its lock went with it
         int fd = -1;
@@ -432,42 +432,54 @@ TEST(ReplaceRecovery, AChangeIsLeftAloneOnlyWhileItsJournalIsLocked) {
 }
 
 // What cannot be put back is named with where its old version waits: the hidden file beside it.
-// An aside that stays is tried again at the next opening, one that is missing never is.
+// An aside that stays is tried again at the next opening, one that is missing never is; the
+// journal that stays keeps its form: the writer's, or the earlier one of inode numbers only.
 TEST(ReplaceRecovery, FilesNotPutBackAreNamedWithWhereTheyWait) {
-    TempDir dir;
-    make_old(dir.path());
-    const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
-    const fs::path xy_aside = work_path(dir / "m.xy", WorkKind::Aside, id),
-                   l_aside = work_path(dir / "m.l", WorkKind::Aside, id);
-    write_bytes(xy_aside, "xy older");
-    {
+    for (const bool numbers_only : {false, true}) {
+        SCOPED_TRACE(numbers_only ? "a journal of inode numbers only" : "a journal of the writer's form");
+        TempDir dir;
+        make_old(dir.path());
+        const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+        const fs::path xy_aside = work_path(dir / "m.xy", WorkKind::Aside, id),
+                       l_aside = work_path(dir / "m.l", WorkKind::Aside, id);
+        write_bytes(xy_aside, "xy older");
         // The old ".l" is lost: neither in place nor aside.
-        ReplaceJournal journal(
-            dir / "m.qx1", id,
-            {{dir / "m.xy", xy_aside, true, false, inode_of(xy_aside), inode_of(dir / "m.xy")},
-             {dir / "m.l", l_aside, true, false, 1, inode_of(dir / "m.l")}});
-    }
-    RecoveryReport report;
-    {
-        test::ChangeStepFaults faults(1, EIO); // the first rename fails
-        report = recover_model_files(dir / "m.qx1");
-    }
-    ASSERT_EQ(report.not_restored.size(), 2u);
-    EXPECT_EQ(report.not_restored[0].file, dir / "m.l");
-    EXPECT_EQ(report.not_restored[0].waits_in, l_aside);
-    EXPECT_TRUE(report.not_restored[0].missing);
-    EXPECT_EQ(report.not_restored[1].file, dir / "m.xy");
-    EXPECT_EQ(report.not_restored[1].waits_in, xy_aside);
-    EXPECT_FALSE(report.not_restored[1].missing);
-    EXPECT_EQ(read_bytes(xy_aside), "xy older");
+        std::vector<JournalEntry> entries = {
+            {dir / "m.xy", xy_aside, true, false, file_id_of(xy_aside), file_id_of(dir / "m.xy")},
+            {dir / "m.l", l_aside, true, false, FileId{1}, file_id_of(dir / "m.l")}};
+        for (JournalEntry& e : entries)
+            e.numbers_only = numbers_only;
+        { ReplaceJournal journal(dir / "m.qx1", id, entries); }
+        const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
+        RecoveryReport report;
+        {
+            test::ChangeStepFaults faults(1, EIO); // the first rename fails
+            report = recover_model_files(dir / "m.qx1");
+        }
+        ASSERT_EQ(report.not_restored.size(), 2u);
+        EXPECT_EQ(report.not_restored[0].file, dir / "m.l");
+        EXPECT_EQ(report.not_restored[0].waits_in, l_aside);
+        EXPECT_TRUE(report.not_restored[0].missing);
+        EXPECT_EQ(report.not_restored[1].file, dir / "m.xy");
+        EXPECT_EQ(report.not_restored[1].waits_in, xy_aside);
+        EXPECT_FALSE(report.not_restored[1].missing);
+        EXPECT_EQ(read_bytes(xy_aside), "xy older");
+        const JournalContents left = parse_journal(read_bytes(journal), dir.path());
+        ASSERT_EQ(left.entries.size(), 1u);
+        EXPECT_EQ(left.entries[0].numbers_only, numbers_only);
+        EXPECT_EQ(left.entries[0].old_file,
+                  numbers_only ? FileId{entries[0].old_file.ino} : entries[0].old_file);
+        EXPECT_EQ(left.entries[0].new_file,
+                  numbers_only ? FileId{entries[0].new_file.ino} : entries[0].new_file);
 
-    // The journal stays for the file that waits, and only for that one.
-    report = recover_model_files(dir / "m.qx1");
-    EXPECT_EQ(report.restored, std::vector<fs::path>{dir / "m.xy"});
-    EXPECT_TRUE(report.not_restored.empty());
-    Tree expected = kOld;
-    expected["m.xy"] = "xy older";
-    EXPECT_EQ(tree_bytes(dir.path()), expected); // no journal, aside or temporary file left
+        // The journal stays for the file that waits, and only for that one.
+        report = recover_model_files(dir / "m.qx1");
+        EXPECT_EQ(report.restored, std::vector<fs::path>{dir / "m.xy"});
+        EXPECT_TRUE(report.not_restored.empty());
+        Tree expected = kOld;
+        expected["m.xy"] = "xy older";
+        EXPECT_EQ(tree_bytes(dir.path()), expected); // no journal, aside or temporary file left
+    }
 }
 
 // The journal's form is the writer's own: anything else is not one of ours, and reading stops at
@@ -475,16 +487,39 @@ TEST(ReplaceRecovery, FilesNotPutBackAreNamedWithWhereTheyWait) {
 TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
     const std::string head = "Quorvex file replacement journal\nmodel m.qx1\nid h.1.2\n";
     const std::string per = "old m.per\t.m.per.old.h.1.2\t11\t12\n";
+    // Each file with its inode number, size and modification time.
+    const std::string stamped =
+        "old m.per\t.m.per.old.h.1.2\t11\t100\t1700000000\t5\t12\t200\t1700000001\t999999999\n";
+    const std::string none = "0\t0\t0\t0";
+    const auto stamped_new = [&](const std::string& file) {
+        return head + "new m.l\t.m.l.old.h.1.2\t" + none + "\t" + file + "\nend\n";
+    };
     const struct {
         const char* what;
         std::string text;
         bool readable, ours, bound;
     } rows[] = {
         {"the writer's form",
+         head + stamped + "new m.l\t.m.l.old.h.1.2\t" + none +
+             "\t13\t7\t-3\t0\ngone m.xy\t.m.xy.old.h.1.2\t14\t1\t2\t3\t" + none + "\nend\n",
+         true, true, true},
+        {"an earlier version's, inode numbers only",
          head + per + "new m.l\t.m.l.old.h.1.2\t0\t13\ngone m.xy\t.m.xy.old.h.1.2\t14\t0\nend\n", true, true,
          true},
         {"an earlier version's, without inodes", head + "old m.per\t.m.per.old.h.1.2\nend\n", true, true,
          false},
+        {"both forms in one journal", head + stamped + "new m.l\t.m.l.old.h.1.2\t0\t13\nend\n", true, false,
+         true},
+        {"the earlier form, then the writer's",
+         head + per + "new m.l\t.m.l.old.h.1.2\t" + none + "\t13\t7\t1\t0\nend\n", true, false, true},
+        {"a whole second of nanoseconds", stamped_new("13\t7\t1\t1000000000"), true, false, true},
+        {"a size that is no number", stamped_new("13\t-7\t1\t0"), true, false, true},
+        {"seconds with a plus", stamped_new("13\t7\t+1\t0"), true, false, true},
+        {"seconds beyond any", stamped_new("13\t7\t99999999999999999999\t0"), true, false, true},
+        {"a time of no file", head + "new m.l\t.m.l.old.h.1.2\t0\t0\t5\t0\t13\t7\t1\t0\nend\n", true, false,
+         true},
+        {"a new file recorded without its number", stamped_new("0\t7\t1\t0"), true, false, true},
+        {"nine fields", head + "new m.l\t.m.l.old.h.1.2\t" + none + "\t13\t7\t1\nend\n", false, true, true},
         {"a target named twice", head + per + "new m.per\t.m.per.old.h.1.3\t0\t13\nend\n", true, false, true},
         {"a target named twice in another case", head + per + "old M.PER\tx\t1\t2\nend\n", true, false, true},
         {"an aside named twice", head + per + "old m.l\t.m.per.old.h.1.2\t1\t2\nend\n", true, false, true},
@@ -514,9 +549,17 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
     const JournalContents c = parse_journal(rows[0].text, "/f");
     ASSERT_EQ(c.entries.size(), 3u);
     EXPECT_EQ(c.entries[0].target, fs::path("/f/m.per"));
-    EXPECT_EQ(c.entries[0].old_file, 11u);
-    EXPECT_EQ(c.entries[0].new_file, 12u);
+    EXPECT_EQ(c.entries[0].old_file, (FileId{11, 100, 1700000000, 5}));
+    EXPECT_EQ(c.entries[0].new_file, (FileId{12, 200, 1700000001, 999999999}));
+    EXPECT_EQ(c.entries[1].new_file, (FileId{13, 7, -3, 0}));
     EXPECT_TRUE(c.entries[2].gone);
+    EXPECT_FALSE(c.entries[2].numbers_only);
+    // The earlier form is read as numbers only, and written again in that form.
+    const JournalContents earlier = parse_journal(rows[1].text, "/f");
+    ASSERT_EQ(earlier.entries.size(), 3u);
+    EXPECT_EQ(earlier.entries[0].old_file, FileId{11});
+    EXPECT_EQ(earlier.entries[0].new_file, FileId{12});
+    EXPECT_TRUE(earlier.entries[0].numbers_only);
 
     // 200,000 entries: the one refused, or the one repeated, is the last read.
     std::string big = head;
@@ -660,9 +703,9 @@ TEST(ReplaceTogether, EveryFolderIsFlushedAfterTheLastRenameAndBeforeTheJournalG
     const fs::path aside = work_path(linked / "m.xy", WorkKind::Aside, id);
     write_bytes(aside, "xy older");
     {
-        ReplaceJournal journal(
-            linked / "m.qx1", id,
-            {{linked / "m.xy", aside, true, false, inode_of(aside), inode_of(linked / "sub" / "real.xy")}});
+        ReplaceJournal journal(linked / "m.qx1", id,
+                               {{linked / "m.xy", aside, true, false, file_id_of(aside),
+                                 file_id_of(linked / "sub" / "real.xy")}});
     }
     calls.clear();
     recording = &calls;
@@ -697,7 +740,7 @@ TEST(ReplaceTogether, AChangeRefusesWhileAnotherChangeOfTheModelIsUnderWay) {
     const fs::path aside = work_path(dir / "m.xy", WorkKind::Aside, id);
     {
         ReplaceJournal journal(dir / "m.qx1", id,
-                               {{dir / "m.xy", aside, true, false, inode_of(dir / "m.xy"), 1}});
+                               {{dir / "m.xy", aside, true, false, file_id_of(dir / "m.xy"), FileId{1}}});
     }
     const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
     const int fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
