@@ -332,8 +332,6 @@ void leave_yes(Leave_Failures& failed) {
             failed.values_unsaved = true;
         core::Calc_Cell_Coordinates();
         failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
-        if (refinement_asked() && editor_stand_ins().Do_Grid_Refinement && !failed.values_unsaved)
-            failed.attempt("the grid refinement", [] { editor_stand_ins().Do_Grid_Refinement(true); });
         const bool layers = s.Model_Header.NLAY > 1;
         w.set_enabled("Parameters_v_conductivity", layers);
         w.set_enabled("parameters_leakance", layers);
@@ -365,6 +363,54 @@ void leave_yes(Leave_Failures& failed) {
         }
     }
     s.First_Parameter_Index = 0;
+}
+
+// A refinement refused while it was built or put in place: said, naming the file and the reason.
+void say_refinement_refused(const std::exception& e) {
+    ui().message_box(structure::Refinement_Refused_Message(as_runtime_error(e).text()) +
+                         "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back "
+                         "the grid as it was before the editing.",
+                     MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+}
+
+// Yes of a mesh-size editing that refines the grid: what the Yes saves (the status table, the
+// flags, the widths) goes into the files of the refinement's one change, and nothing is written
+// before it. False when the change failed (said): memory and every file are as before the Yes.
+bool leave_yes_refined(structure::Refinement_Change& refinement, Leave_Failures& failed) {
+    auto& s = st();
+    kdwin& w = main_window();
+    const bool ghe = core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2;
+    const std::int16_t mesh = core::Data_Status(2, 3);
+    core::Data_Status(1, 2) = 1;
+    std::int16_t flag = 0; // the menus follow once the change is in place
+    core::Select_Parameter_Files(flag);
+    try {
+        refinement.commit();
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const std::exception& e) {
+        say_refinement_refused(e);
+        return false;
+    }
+    display::Clear_Worksheet_Persistent();
+    failed.attempt(model_file(), [] { core::Set_Menu_Items(); });
+    // An exchanger model builds its own files once the grid is in place; refused, its mesh stays
+    // undefined so that the next confirmed exit runs the builder again.
+    if (ghe && editor_stand_ins().GHE_Generator)
+        failed.attempt("the exchanger model", [&] {
+            if (editor_stand_ins().GHE_Generator()) return;
+            core::Data_Status(2, 3) = mesh;
+            core::Update_Menus();
+        });
+    s.BaseMap_Shown = 0;
+    s.Show_Mesh = s.Saved_Show_Mesh;
+    core::Calc_Cell_Coordinates();
+    failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
+    const bool layers = s.Model_Header.NLAY > 1;
+    w.set_enabled("Parameters_v_conductivity", layers);
+    w.set_enabled("parameters_leakance", layers);
+    s.First_Parameter_Index = 0;
+    return true;
 }
 
 // Yes while zones are edited, before anything else of it: the zone file and the parameter list
@@ -448,8 +494,7 @@ Editor_Stand_Ins& editor_stand_ins() {
     static Editor_Stand_Ins stand_ins = [] {
         Editor_Stand_Ins e;
         e.Transient_data = [] { structure::Show_Transient_data(); };
-        e.Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
-        e.Check_Grid_Refinement = [] { structure::Check_Refinement_Datasets(); };
+        e.Build_Grid_Refinement = [](bool showPanel) { return structure::Build_Grid_Refinement(showPanel); };
         e.GHE_Generator = [] { return writer::GHE_Generator(); };
         e.Modify_cell_value_form = [](int column, int row) {
             structure::Show_Modify_cell_value_form(column, row);
@@ -642,24 +687,36 @@ void File_Leave_Editor_Click() {
                              MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
         }
     }
-    // A refinement that could not read a dataset is refused before Yes writes anything: the
-    // mesh-size editor stays open, naming the file, so that it can be copied in and tried again.
+    // A refinement is built whole before Yes writes anything, and put in place with what the Yes
+    // saves as one change. A dataset that cannot be read or built, and a change that fails, refuse
+    // the whole of it: the mesh-size editor stays open with its widths and factors, every file as
+    // it was.
     bool refused = false;
+    std::unique_ptr<structure::Refinement_Change> refinement;
     if (a == MsgAnswer::Yes && !unsaved && s.Editor_State == 0 && refinement_asked() &&
-        editor_stand_ins().Check_Grid_Refinement) {
+        editor_stand_ins().Build_Grid_Refinement) {
         try {
-            editor_stand_ins().Check_Grid_Refinement();
-        } catch (const RuntimeError& e) {
+            refinement = editor_stand_ins().Build_Grid_Refinement(true);
+        } catch (const EndProgram&) {
+            throw;
+        } catch (const std::exception& e) {
             refused = true;
-            ui().message_box(e.text(), MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+            say_refinement_refused(e);
         }
     }
     Leave_Failures failed;
+    bool stays = true;
     if (a == MsgAnswer::Yes && !unsaved && !refused) {
-        leave_yes(failed);
+        stays = false;
+        if (refinement)
+            stays = !leave_yes_refined(*refinement, failed);
+        else
+            leave_yes(failed);
     } else if (a == MsgAnswer::No) {
+        stays = false;
         leave_no(failed);
-    } else { // Cancel, and a refused refinement: the editor stays open
+    }
+    if (stays) { // Cancel, and a refused refinement: the editor stays open
         s.Leave_Cancelled = -1;
         if (s.Editor_State == 0) {
             Clear_Worksheet_Transient();

@@ -3,8 +3,11 @@
 // files), the layer box, leaving it with its save question, mesh-size editing, and the worksheet's
 // keyboard and double-click.
 
+#include "structure/grid_refinement.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qx::mainwin {
@@ -17,11 +20,11 @@ class kdwin;
 struct Editor_Stand_Ins {
     // The stress-period dialog: sets Period_Dialog_Result and, for "Edit Data", Current_Period.
     std::function<void()> Transient_data;
-    // Rebuilds the grid and every dataset with the refinement factors.
-    std::function<void(bool)> Do_Grid_Refinement;
-    // Raises, naming it, the first dataset the refinement would read but cannot (checked before
-    // the mesh-size editor's Yes writes anything).
-    std::function<void()> Check_Grid_Refinement;
+    // Builds the grid and every dataset on the refinement factors (structure::Build_Grid_Refinement)
+    // before the mesh-size editor's Yes writes anything: nothing when a limit or the size question
+    // refused it; raises, naming it, for a dataset that cannot be read or built. The Yes puts what
+    // it built in place with the files it writes itself, as one change.
+    std::function<std::unique_ptr<structure::Refinement_Change>(bool showPanel)> Build_Grid_Refinement;
     // The ground-heat-exchanger generator; false when it refused its exchanger file and wrote
     // nothing.
     std::function<bool()> GHE_Generator;

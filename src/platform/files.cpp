@@ -459,6 +459,14 @@ void write_replacement(const fs::path& temp, const fs::path& target, std::string
     }
 }
 
+int finish_replacement(int fd, const fs::path& target) {
+    const auto mode = replacement_mode(target);
+    if (!mode) return EACCES;
+    if (const int e = give_new_file_mode(fd, *mode)) return e;
+    if (::fsync(fd) != 0) return errno;
+    return 0;
+}
+
 int replace_check(const fs::path& p) {
     if (p.filename().empty()) return 75;
     const fs::path file = file_to_write(p, WriteUse::Replace);

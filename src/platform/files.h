@@ -165,6 +165,12 @@ extern int (*New_File_Mode_Hook)();
 // full disk or quota).
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes);
 
+// Gives the open file `fd`, the complete new version of `target` that a caller built beside it,
+// the permission bits a replacement of `target` takes (those of the file it replaces, 0777 only;
+// a new file's usual ones where there is none) and flushes it to the disk. 0, or the errno of the
+// failure (EACCES where `target` is no file a replacement may take the place of).
+int finish_replacement(int fd, const fs::path& target);
+
 // Whether `p` could be replaced by a file written beside it, without touching anything: 0 when it
 // can, else the run-time error a write would meet (76 its folder is missing, 70 the folder or an
 // existing file may not be written, 75 the name is no regular file). A link is checked as

@@ -8,22 +8,48 @@
 
 namespace qx {
 
+// A file replaced by bytes held in memory.
 struct FileReplacement {
     std::filesystem::path target; // used as given; callers resolve the case first
     std::string bytes;
 };
 
+// A file replaced by a new version that the caller has built whole beforehand, piece by piece,
+// as a file of its own: `built` is built_path(target, id) of the change's id, a regular file of
+// one name. The change binds it as it stands: it is never copied and never read into memory.
+struct BuiltReplacement {
+    std::filesystem::path target; // used as given; callers resolve the case first
+    std::filesystem::path built;
+};
+
+// The name under which the new version of `target` is built for the change `id` (new_work_id):
+// the work name the change gives its temporary files, beside `target`. A file left there by a
+// program that stopped is removed by the next opening of the model as any temporary file is.
+std::filesystem::path built_path(const std::filesystem::path& target, const std::string& id);
+
+// Creates built_path(target, id) as a new empty file (never over an existing name, never through
+// a link) for the caller to build the new version of `target` in; its path. Raises 75 naming
+// `target` when it cannot be made (61 when the disk is full).
+std::filesystem::path create_built_file(const std::filesystem::path& target, const std::string& id);
+
 // Checks that every target can be replaced, is a file that a change of `model` writes
 // (change_names.h) and that no file is named twice (75 otherwise), refuses while another change of
 // the model is under way (refuse_change_under_way and claim_change, replace_recovery.h), writes
-// each new file to a temporary file beside its target (keeping the permission bits of the old
-// file), keeps every old file aside as a hard link and flushes their folders, then replaces the
-// targets one by one, each by one rename of its new file over it (replace_journal.h; its journal
-// lies beside `model`, the model file the files belong to). On a failure every file is put back
-// and on the disk before the journal goes. A target that is a symbolic link is replaced where
-// the link leads and stays a link. A failure raises its run-time error with every target as it
-// was and no work file left; a program stopped in the middle leaves a journal from which the next
-// opening of the model puts the old files back (replace_recovery.h).
+// each new file of `files` to a temporary file beside its target (keeping the permission bits of
+// the old file) and takes each file of `built` as it stands (given the permission bits of its
+// target's old file, 0777 only, and flushed to the disk), keeps every old file aside as a hard
+// link and flushes their folders, then replaces the targets one by one, those of `files` first,
+// each by one rename of its new file over it (replace_journal.h; its journal lies beside `model`,
+// the model file the files belong to). `id` is the change's id that the names of the built files
+// carry; empty when `built` is empty (a new one is taken). On a failure every file is put back and
+// on the disk before the journal goes. A target that is a symbolic link is replaced where the link
+// leads and stays a link. A failure raises its run-time error with every target as it was and no
+// work file left, the built files included (they are the change's own from the call on, whatever
+// its outcome); a program stopped in the middle leaves a journal from which the next opening of
+// the model puts the old files back (replace_recovery.h).
+void replace_files_together(const std::vector<FileReplacement>& files,
+                            const std::vector<BuiltReplacement>& built, const std::filesystem::path& model,
+                            const std::string& id);
 void replace_files_together(const std::vector<FileReplacement>& files, const std::filesystem::path& model);
 
 } // namespace qx

@@ -2,23 +2,23 @@
 
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/arrays/editor_backups.h"
 #include "core/companion/grid_dimension.h"
 #include "core/companion/layer_file.h"
 #include "core/companion/observation_file.h"
 #include "core/display/grid_coordinates.h"
-#include "core/errors/call_stack.h"
 #include "core/modelfile/model_file.h"
 #include "core/services/hooks.h"
 #include "core/state/state.h"
 #include "core/zones/zone_file.h"
 #include "platform/binary_file.h"
-#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/numbers.h"
 #include "platform/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "platform/work_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -37,7 +38,6 @@ namespace {
 namespace ds = core::dataset;
 
 constexpr int kStatusRow = 0;
-constexpr int kMeterRow = 2;
 constexpr int kLastDataset = 1500;
 constexpr int kPeriods = 1000;
 
@@ -158,37 +158,6 @@ std::optional<Layer> period_one_layer(const std::optional<std::filesystem::path>
     return l;
 }
 
-// The file built beside `target`; removed unless it replaced the target.
-class BuiltFile {
-public:
-    explicit BuiltFile(const std::filesystem::path& target)
-        : target_(file_to_write(target, WriteUse::Replace)) {
-        path_ = target_;
-        path_ += ".refine";
-        root_unlink(path_);
-    }
-    ~BuiltFile() {
-        if (!done_) root_unlink(path_);
-    }
-    BuiltFile(const BuiltFile&) = delete;
-    BuiltFile& operator=(const BuiltFile&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    // Puts the built file in the place of the target, keeping the target's permissions. The target
-    // is where a write goes (file_to_write): a link out of the folder is replaced.
-    void replace() {
-        std::error_code ec;
-        const auto old = std::filesystem::symlink_status(target_, ec);
-        if (!ec && old.type() == std::filesystem::file_type::regular)
-            std::filesystem::permissions(path_, old.permissions(), ec);
-        if (root_rename(path_, target_) != 0) raise(75, "Path/File access error: " + target_.string());
-        done_ = true;
-    }
-
-private:
-    std::filesystem::path target_, path_;
-    bool done_ = false;
-};
-
 // The value rules of the transfer: new layer k of one block from the old layer of its parent.
 struct LayerRule {
     std::int16_t n = 0;
@@ -256,15 +225,58 @@ struct LayerRule {
     }
 };
 
-// Builds the array file of dataset n in the new layout beside the original.
-std::unique_ptr<BuiltFile> transfer_array(std::int16_t n, const std::filesystem::path& file, bool transient) {
+} // namespace
+
+int (*Refinement_Build_Hook)(std::int16_t dataset) = nullptr;
+
+namespace {
+
+// A write of a refined file of dataset n has just been made: a test's failure of it, if any.
+void after_write(std::int16_t n) {
+    if (!Refinement_Build_Hook) return;
+    if (const int e = Refinement_Build_Hook(n)) {
+        const int number = error_number_for(std::error_code(e, std::generic_category()), 57);
+        raise(number, error_text(number));
+    }
+}
+
+// The progress bar while the datasets are built, by the bytes of the old files carried.
+class Build_Progress {
+public:
+    explicit Build_Progress(std::uint64_t total) : total_(total) { show(0); }
+    // Of the file of `bytes` bytes now built, the part `part` of `whole` is done.
+    void within(std::uint64_t bytes, std::uint64_t part, std::uint64_t whole) {
+        show(done_ + (whole == 0 ? bytes : bytes * part / whole));
+    }
+    void file_done(std::uint64_t bytes) {
+        done_ += bytes;
+        show(done_);
+    }
+
+private:
+    void show(std::uint64_t at) {
+        const int percent =
+            total_ == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(100, at * 100 / total_));
+        if (percent == shown_) return;
+        shown_ = percent;
+        ui().progress(percent, 100);
+    }
+    std::uint64_t total_, done_ = 0;
+    int shown_ = -1;
+};
+
+// Builds the array file of dataset n in the new layout as a file of the change beside the
+// original, one layer at a time; the bytes of the old file.
+std::uint64_t build_array(std::int16_t n, const std::filesystem::path& file, bool transient,
+                          Refinement_Change& change, Build_Progress& progress) {
     const Refinement_State& r = refinement_state();
     auto& s = core::state();
     const ds::Shape old_shape{r.Refine_Old_NCOL, r.Refine_Old_NROW, transient ? 1 : r.Refine_Old_NLAY};
     const ds::Shape new_shape{s.Model_Header.NCOL, s.Model_Header.NROW, transient ? 1 : s.Model_Header.NLAY};
 
     BinaryFile in(file, BinaryFile::Mode::Read);
-    if (in.size() < ds::kHeadBytes) raise(62, "Input past end of file: " + file.string());
+    const std::uint64_t in_bytes = in.size();
+    if (in_bytes < ds::kHeadBytes) raise(62, "Input past end of file: " + file.string());
     std::string head(ds::kHeadBytes, '\0');
     in.read_at(0, std::as_writable_bytes(std::span(head.data(), head.size())));
 
@@ -275,7 +287,7 @@ std::unique_ptr<BuiltFile> transfer_array(std::int16_t n, const std::filesystem:
         if (ds::valid_entry(slot)) slots = std::max<std::int64_t>(slots, slot);
     }
     if (old_shape.block_bytes() > 0) {
-        const auto bytes = static_cast<std::int64_t>(in.size() - ds::kHeadBytes);
+        const auto bytes = static_cast<std::int64_t>(in_bytes - ds::kHeadBytes);
         slots = std::max(slots, std::min<std::int64_t>(kPeriods, (bytes + old_shape.block_bytes() - 1) /
                                                                      old_shape.block_bytes()));
     }
@@ -290,38 +302,39 @@ std::unique_ptr<BuiltFile> transfer_array(std::int16_t n, const std::filesystem:
 
     LayerRule rule{n, &r, static_cast<std::int32_t>(new_shape.ncol),
                    static_cast<std::int32_t>(new_shape.nrow)};
-    auto built = std::make_unique<BuiltFile>(file);
-    {
-        BinaryFile out(built->path(), BinaryFile::Mode::Update);
-        out.write_at(0, std::as_bytes(std::span(head.data(), head.size())));
-        Layer old, fresh;
-        std::optional<Layer> other;
+    const std::filesystem::path built = create_built_file(file, change.id());
+    change.add({file, built});
+    BinaryFile out(built, BinaryFile::Mode::Update);
+    out.write_at(0, std::as_bytes(std::span(head.data(), head.size())));
+    Layer old, fresh;
+    std::optional<Layer> other;
+    const std::uint64_t writes = static_cast<std::uint64_t>(slots * new_shape.layers);
+    std::uint64_t written = 0;
+    for (std::int64_t slot = 1; slot <= slots; ++slot) {
         std::int32_t loaded = 0;
-        for (std::int64_t slot = 1; slot <= slots; ++slot) {
-            loaded = 0;
-            for (std::int32_t k = 1; k <= new_shape.layers; ++k) {
-                const std::int32_t K = r.Refine_Parent_Lay[static_cast<std::size_t>(transient ? 1 : k)];
-                if (K != loaded) {
-                    read_layer(in, old_shape, slot, K, old);
-                    if (companion) other = period_one_layer(companion, old_shape, K);
-                    loaded = K;
-                }
-                rule.apply(transient ? 1 : k, old, other ? &*other : nullptr, fresh);
-                const std::uint64_t bytes = fresh.size() * 4;
-                out.write_at(ds::value_offset(new_shape, slot, k, 1, 1, bytes),
-                             std::as_bytes(std::span(fresh)));
+        for (std::int32_t k = 1; k <= new_shape.layers; ++k) {
+            const std::int32_t K = r.Refine_Parent_Lay[static_cast<std::size_t>(transient ? 1 : k)];
+            if (K != loaded) {
+                read_layer(in, old_shape, slot, K, old);
+                if (companion) other = period_one_layer(companion, old_shape, K);
+                loaded = K;
             }
+            rule.apply(transient ? 1 : k, old, other ? &*other : nullptr, fresh);
+            const std::uint64_t bytes = fresh.size() * 4;
+            out.write_at(ds::value_offset(new_shape, slot, k, 1, 1, bytes), std::as_bytes(std::span(fresh)));
+            after_write(n);
+            progress.within(in_bytes, ++written, writes);
         }
-        out.close();
     }
-    return built;
+    out.close();
+    return in_bytes;
 }
 
 // Carries the polygon zones of dataset n's zone file: every period of the model (and every period
-// with a block of its own) and every old layer K onto each of its new layers.
-std::unique_ptr<BuiltFile> transfer_zones(std::int16_t n, const std::string& head, bool transient) {
-    const auto zone_file = core::existing_dataset_file(static_cast<std::int16_t>(n + 100));
-    if (!zone_file) return nullptr;
+// with a block of its own) and every old layer K onto each of its new layers. The new zone file is
+// built as the scratch dataset 199, then takes the name of the change's file beside the old one.
+void build_zones(std::int16_t n, const std::filesystem::path& zone_file, const std::string& head,
+                 bool transient, Refinement_Change& change) {
     const Refinement_State& r = refinement_state();
     auto& s = core::state();
     const std::int16_t new_nlay = s.Model_Header.NLAY;
@@ -341,10 +354,15 @@ std::unique_ptr<BuiltFile> transfer_zones(std::int16_t n, const std::string& hea
         ~ZonesOn() { core::state().Edit_Integer_Values = kept; }
     } zones_on;
 
-    // The new zone file is built as the scratch dataset 199, then put in the place of the old one.
     constexpr std::int16_t kScratch = 199;
-    const auto scratch = core::dataset_file_required(kScratch);
-    auto built = std::make_unique<BuiltFile>(*zone_file);
+    // The scratch file goes on every way out but its move to the change's file.
+    struct Scratch {
+        std::filesystem::path path = core::dataset_file_required(kScratch);
+        bool moved = false;
+        ~Scratch() {
+            if (!moved) root_unlink(path);
+        }
+    } scratch;
     core::Create_Zone_File(kScratch);
     bool found_any = false;
     for (int p : periods) {
@@ -358,15 +376,18 @@ std::unique_ptr<BuiltFile> transfer_zones(std::int16_t n, const std::string& hea
             if (!found) continue;
             found_any = true;
             core::Save_Zones(static_cast<std::int16_t>(p), static_cast<std::int16_t>(k), kScratch);
+            after_write(static_cast<std::int16_t>(n + 100));
         }
     }
     // A zone file in which no zone could be read is kept as it is rather than emptied.
-    if (!found_any) {
-        root_unlink(scratch);
-        return nullptr;
+    if (!found_any) return;
+    const std::filesystem::path built = built_path(zone_file, change.id());
+    if (root_rename(scratch.path, built) != 0) {
+        const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
+        raise(number, std::string(error_text(number)) + ": " + zone_file.string());
     }
-    if (root_rename(scratch, built->path()) != 0) raise(75, "Path/File access error: " + scratch.string());
-    return built;
+    scratch.moved = true;
+    change.add({zone_file, built});
 }
 
 // The header tables of a dataset file (empty when it has none).
@@ -382,9 +403,9 @@ void write_ccc(const std::filesystem::path& file) {
     atomic_write(core::Companion_File(".ccc"), file.string() + "\n");
 }
 
-// Opens `name` (found by the case rule) for reading and closes it again; nothing for no file. A
-// file that is there but cannot be read is refused naming it.
-void look_up(const std::filesystem::path& name) {
+// Opens `name` (found by the case rule) for reading and closes it again; its size, nothing for no
+// file. A file that is there but cannot be read is refused naming it.
+std::optional<std::uint64_t> look_up(const std::filesystem::path& name) {
     const std::filesystem::path p = resolve_nocase(name);
     int fd = -1;
     try {
@@ -395,17 +416,20 @@ void look_up(const std::filesystem::path& name) {
         throw Refusal(e.number(), e.text()); // no regular file: named
     }
     if (fd >= 0) {
+        struct stat st {};
+        const bool known = ::fstat(fd, &st) == 0;
         ::close(fd);
-        return;
+        return known ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
-    if (errno == ENOENT || errno == ENOTDIR) return;
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
     throw Refusal(number, std::string(error_text(number)) + ": " + p.string());
 }
 
-} // namespace
-
-void Check_Refinement_Datasets() {
+// Looks up every dataset file the refinement reads (as Check_Refinement_Datasets says); the
+// bytes of the array files that are there.
+std::uint64_t look_up_datasets() {
+    std::uint64_t bytes = 0;
     for (int n = 3; n <= kLastDataset; ++n) {
         if (skipped_number(n)) continue;
         for (const int number : {n, n + 100}) { // the array file, then its zone file
@@ -415,36 +439,18 @@ void Check_Refinement_Datasets() {
             } catch (const RuntimeError&) {
                 continue; // a number without a file name has no file to read
             }
-            if (name) look_up(*name);
+            if (!name) continue;
+            const auto size = look_up(*name);
+            if (size && number == n) bytes += *size;
         }
     }
+    return bytes;
 }
 
-Refinement_State& refinement_state() {
-    static Refinement_State r;
-    return r;
-}
-
-std::string Refinement_Size_Question(float cells) {
-    const float megabytes = std::trunc(cells / 2000.0F);
-    return "After the grid refinement, your model will have " + short_text(cells) +
-           " cells. You will need about " + short_text(megabytes) +
-           " Megabytes of RAM for a simulation. Continue anyway?";
-}
-
-std::string Refinement_Left_Message(const std::vector<std::int16_t>& datasets) {
-    std::string text = "The following datasets could not be carried onto the refined grid and are left on "
-                       "the old grid:";
-    for (std::int16_t n : datasets) {
-        text += "\n" + integer_item(n);
-        if (const auto f = core::existing_dataset_file(n)) text += " (" + f->filename().string() + ")";
-    }
-    return text;
-}
-
-bool Transfer(std::int16_t i_number) {
-    const std::int16_t n = i_number;
-    if (skipped_number(n)) return true;
+// Builds the refined files of dataset n (its array file, then its zone file) beside the old ones.
+// A failure is raised naming the file it met.
+void build_dataset(std::int16_t n, Refinement_Change& change, Build_Progress& progress) {
+    if (skipped_number(n)) return;
     CountsGuard guard;
     auto& s = core::state();
     const bool transient = core::Is_Transient_Array(n) != 0;
@@ -452,7 +458,7 @@ bool Transfer(std::int16_t i_number) {
 
     std::optional<std::filesystem::path> file;
     try {
-        if (!core::dataset_file_name(n)) return true; // no extension: no file
+        if (!core::dataset_file_name(n)) return; // no extension: no file
         if (n == 3) {
             // The old layer tops stay in ".{T}" for the bottoms; a copy of an earlier refinement
             // must not stand in for a missing ".TOP".
@@ -469,32 +475,149 @@ bool Transfer(std::int16_t i_number) {
             if (const auto stale = core::existing_dataset_file(200)) root_unlink(*stale);
         file = core::existing_dataset_file(n);
     }
-    if (!file) return true;
+    if (!file) return;
 
-    ErrorScope err{"REFINE", "Transfer", Trap::Dialog, "[REFINE] Sub Transfer(i_number As Integer)"};
-    core::CallStackParam("i_number%", std::to_string(n) + " (" + file->string() + ")");
-    bool done = false;
-    err.step([&] {
+    std::filesystem::path at = *file; // the file being built, for the message
+    std::uint64_t bytes = 0;
+    try {
         write_ccc(*file);
         const std::string head = header_of(*file);
-        auto array = transfer_array(n, *file, transient);
-        auto zones = transfer_zones(n, head, transient);
-        array->replace();
-        if (zones) zones->replace();
-        done = true;
-    });
-    return done;
+        bytes = build_array(n, *file, transient, change, progress);
+        if (const auto zone_file = core::existing_dataset_file(static_cast<std::int16_t>(n + 100))) {
+            at = *zone_file;
+            build_zones(n, *zone_file, head, transient, change);
+        }
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const std::exception& e) {
+        const RuntimeError error = as_runtime_error(e);
+        const std::string text = core::Text_Naming(at, error.text());
+        if (dynamic_cast<const Refusal*>(&e)) throw Refusal(error.number(), text);
+        raise(error.number(), text);
+    }
+    progress.file_done(bytes);
 }
 
-void Do_Grid_Refinement(bool showPanel) {
+// The status line while the datasets are built, and as it was (the fields 0 to 3 as `showPanel`
+// says) on every way out.
+class Building_Status {
+public:
+    explicit Building_Status(bool showPanel) : show_panel_(showPanel) {
+        auto& h = hooks();
+        for (int f = 0; f <= 3; ++f)
+            h.set_status_label_visible(kStatusRow, f, false);
+        h.set_status_label_text(kStatusRow, 4, "Preparing data for the new grid; Please Wait...");
+        h.set_status_label_visible(kStatusRow, 4, true);
+        h.repaint_status_bar();
+    }
+    ~Building_Status() {
+        try {
+            auto& h = hooks();
+            ui().progress(-1, 100);
+            for (int f = 0; f <= 3; ++f)
+                h.set_status_label_visible(kStatusRow, f, show_panel_);
+            h.set_status_label_visible(kStatusRow, 4, false);
+        } catch (...) {
+        }
+    }
+    Building_Status(const Building_Status&) = delete;
+    Building_Status& operator=(const Building_Status&) = delete;
+
+private:
+    bool show_panel_;
+};
+
+} // namespace
+
+// What the refinement changes in memory, as it was before the build.
+struct Refinement_Change::Saved {
+    core::Model_Header_Record header;
+    core::ModelFileSettings settings;
+    core::GridGeometry geometry;
+    core::GridRefinement factors;
+    core::LayerTable layers;
+    core::ObservationTables observations;
+    Refinement_State refinement;
+};
+
+Refinement_Change::Refinement_Change() : id_(new_work_id()) {
+    const auto& s = core::state();
+    saved_ = std::make_unique<Saved>(Saved{s.Model_Header, s, s, s, s, s, refinement_state()});
+}
+
+Refinement_Change::~Refinement_Change() {
+    restore();
+}
+
+void Refinement_Change::restore() {
+    if (committed_ || restored_) return;
+    restored_ = true;
     auto& s = core::state();
-    auto& h = hooks();
+    s.Model_Header = saved_->header;
+    static_cast<core::ModelFileSettings&>(s) = saved_->settings;
+    static_cast<core::GridGeometry&>(s) = saved_->geometry;
+    static_cast<core::GridRefinement&>(s) = saved_->factors;
+    static_cast<core::LayerTable&>(s) = saved_->layers;
+    static_cast<core::ObservationTables&>(s) = saved_->observations;
+    refinement_state() = saved_->refinement;
+    for (const BuiltReplacement& b : built_)
+        root_unlink(b.built);
+    built_.clear();
+}
+
+void Refinement_Change::commit() {
+    if (committed_ || restored_) raise(5);
+    auto& s = core::state();
+    try {
+        // The flags the refinement's last step clears are in the model file it puts in place.
+        core::Clear_Model_Settings(-1, -1, -1, -1);
+        std::vector<FileReplacement> files{
+            {resolve_nocase(core::Companion_File(".l")), core::L_File_Bytes()},
+            {resolve_nocase(core::Companion_File(".pol")), core::Observation_File_Bytes()},
+            {resolve_nocase(core::Companion_File(".xy")), core::Grid_Dimension_Bytes()},
+            {resolve_nocase(s.Model_File), core::Model_File_Bytes()},
+        };
+        // An observation file of another kind is kept aside, as reading the tables does.
+        if (auto foreign = core::Foreign_Observation_File_Bytes())
+            files.push_back({resolve_nocase(core::Companion_File(".pol.bak")), std::move(*foreign)});
+        // From here the built files are the grouped change's own, whatever its outcome.
+        const std::vector<BuiltReplacement> built = std::move(built_);
+        built_.clear();
+        replace_files_together(files, built, s.Model_File, id_);
+    } catch (...) {
+        restore(); // memory as before the build, at once: the caller shows the old grid
+        throw;
+    }
+    committed_ = true;
+    core::Model_File_Saved();
+    core::Count_Named_Records(s.Observation_Named_Count);
+    reset_all_factors();
+}
+
+void Check_Refinement_Datasets() {
+    look_up_datasets();
+}
+
+Refinement_State& refinement_state() {
+    static Refinement_State r;
+    return r;
+}
+
+std::string Refinement_Size_Question(float cells) {
+    const float megabytes = std::trunc(cells / 2000.0F);
+    return "After the grid refinement, your model will have " + short_text(cells) +
+           " cells. You will need about " + short_text(megabytes) +
+           " Megabytes of RAM for a simulation. Continue anyway?";
+}
+
+std::string Refinement_Refused_Message(const std::string& reason) {
+    return "The grid refinement was not done: " + reason + "\nEvery file of the model is as it was.";
+}
+
+std::unique_ptr<Refinement_Change> Build_Grid_Refinement(bool showPanel) {
+    auto& s = core::state();
     auto& r = refinement_state();
     auto& head = s.Model_Header;
-
-    ErrorScope err{"REFINE", "Do_Grid_Refinement", Trap::Dialog,
-                   "[REFINE] Sub Do_Grid_Refinement(Optional showPanel As Boolean = True)"};
-    core::CallStackParam("showPanel", showPanel);
 
     const std::int16_t old_ncol = head.NCOL, old_nrow = head.NROW, old_nlay = head.NLAY;
     const auto fc = factors_of(s.Refine_Col, old_ncol);
@@ -504,23 +627,17 @@ void Do_Grid_Refinement(bool showPanel) {
 
     auto refuse = [&](const char* text) {
         if (text) ui().message_box(text, MsgButtons::OK, MsgIcon::Critical, "Quorvex");
-        head.NCOL = old_ncol;
-        head.NROW = old_nrow;
-        head.NLAY = old_nlay;
         reset_all_factors();
+        return std::unique_ptr<Refinement_Change>();
     };
 
     // Counts that a 16-bit count cannot hold are refused before any count changes.
     if (ncol > 32767 || nrow > 32767) return refuse(kRefineTooManyColumns);
     if (static_cast<float>(ncol) * static_cast<float>(nrow) > 250000.0F) return refuse(kRefineTooManyCells);
     if (nlay > kRefineMaxLayers) return refuse(kRefineTooManyLayers);
-    // Every dataset the carrying reads is looked up before anything changes: one that cannot be
+    // Every dataset the building reads is looked up before anything changes: one that cannot be
     // read refuses the whole refinement, naming it, and the factors stay for another try.
-    err.step([] { Check_Refinement_Datasets(); });
-    if (err.failed()) return;
-    head.NCOL = static_cast<std::int16_t>(ncol);
-    head.NROW = static_cast<std::int16_t>(nrow);
-    head.NLAY = static_cast<std::int16_t>(nlay);
+    const std::uint64_t dataset_bytes = look_up_datasets();
 
     const float cells = static_cast<float>(ncol) * static_cast<float>(nrow) * static_cast<float>(nlay);
     if (cells > 100000.0F) {
@@ -530,7 +647,8 @@ void Do_Grid_Refinement(bool showPanel) {
             return refuse(nullptr);
     }
 
-    const Refinement_State old_state = r;
+    // Memory goes back as it is now unless the change is put in place.
+    auto change = std::make_unique<Refinement_Change>();
     r.Refine_Old_NCOL = old_ncol;
     r.Refine_Old_NROW = old_nrow;
     r.Refine_Old_NLAY = old_nlay;
@@ -558,102 +676,61 @@ void Do_Grid_Refinement(bool showPanel) {
         delc[static_cast<std::size_t>(n)] = w / static_cast<float>(fr[static_cast<std::size_t>(j)]);
     }
 
-    // The layer table, the observation points and the grid are changed in memory and their files
-    // (".l", ".pol", ".xy" and the model file) built beside the old ones; the old files are
-    // replaced only when all four are complete. A failure, whatever the answer to it, puts memory
-    // back as it was and leaves every file as it was.
-    const core::GridGeometry old_geometry = s;
+    // Layer table: every sub-layer takes its parent's entries; the sub-layers below the top of an
+    // unconfined first layer take the type of old layer 2 (confined when there is none).
     const core::LayerTable old_layers = s;
-    const core::ObservationTables old_observations = s;
-    bool written = false;
-    err.step([&] {
-        // Layer table: every sub-layer takes its parent's entries; the sub-layers below the top of
-        // an unconfined first layer take the type of old layer 2 (confined when there is none).
-        core::LayerTable& t = s;
-        for (std::int32_t k = 1; k <= nlay; ++k) {
-            const std::int32_t K = r.Refine_Parent_Lay[static_cast<std::size_t>(k)];
-            t.Layer_Type_Array(k - 1) = old_layers.Layer_Type_Array(K - 1);
-            t.Layer_Real_Array(k - 1) = old_layers.Layer_Real_Array(K - 1);
-            t.Layer_Transmissivity_Option(k - 1) = old_layers.Layer_Transmissivity_Option(K - 1);
-            t.Layer_Leakance_Option(k - 1) = old_layers.Layer_Leakance_Option(K - 1);
-            t.Layer_Storage_Option(k - 1) = old_layers.Layer_Storage_Option(K - 1);
-            t.Layer_Interbed_Flag(k - 1) = old_layers.Layer_Interbed_Flag(K - 1);
-            t.Layer_Density_Flag(k - 1) = old_layers.Layer_Density_Flag(K - 1);
-        }
-        const std::int16_t below = old_nlay >= 2 ? old_layers.Layer_Type_Array(1) : std::int16_t{0};
-        for (std::int32_t k = 2; k <= fl[1]; ++k)
-            if (t.Layer_Type_Array(k - 1) == 1) t.Layer_Type_Array(k - 1) = below;
+    core::LayerTable& t = s;
+    for (std::int32_t k = 1; k <= nlay; ++k) {
+        const std::int32_t K = r.Refine_Parent_Lay[static_cast<std::size_t>(k)];
+        t.Layer_Type_Array(k - 1) = old_layers.Layer_Type_Array(K - 1);
+        t.Layer_Real_Array(k - 1) = old_layers.Layer_Real_Array(K - 1);
+        t.Layer_Transmissivity_Option(k - 1) = old_layers.Layer_Transmissivity_Option(K - 1);
+        t.Layer_Leakance_Option(k - 1) = old_layers.Layer_Leakance_Option(K - 1);
+        t.Layer_Storage_Option(k - 1) = old_layers.Layer_Storage_Option(K - 1);
+        t.Layer_Interbed_Flag(k - 1) = old_layers.Layer_Interbed_Flag(K - 1);
+        t.Layer_Density_Flag(k - 1) = old_layers.Layer_Density_Flag(K - 1);
+    }
+    const std::int16_t below = old_nlay >= 2 ? old_layers.Layer_Type_Array(1) : std::int16_t{0};
+    for (std::int32_t k = 2; k <= fl[1]; ++k)
+        if (t.Layer_Type_Array(k - 1) == 1) t.Layer_Type_Array(k - 1) = below;
 
-        // Observation points go to the uppermost sub-layer of their layer; a layer outside the old
-        // count has no parent and is kept.
-        core::Load_Observation_Tables();
-        for (int b = 1; b <= 100; ++b) {
-            auto& bore = s.Observation_Bores(b);
-            if (bore.layer >= 1 && bore.layer <= old_nlay)
-                bore.layer = static_cast<std::int16_t>(
-                    r.Refine_Last_Lay[static_cast<std::size_t>(bore.layer - 1)] + 1);
-        }
-
-        s.Dimension_Geometry(head.NCOL, head.NROW);
-        for (std::int32_t n = 1; n <= ncol; ++n)
-            s.DELR(n) = delr[static_cast<std::size_t>(n)];
-        for (std::int32_t n = 1; n <= nrow; ++n)
-            s.DELC(n) = delc[static_cast<std::size_t>(n)];
-        core::Calc_Cell_Coordinates();
-
-        std::vector<FileReplacement> files{
-            {resolve_nocase(core::Companion_File(".l")), core::L_File_Bytes()},
-            {resolve_nocase(core::Companion_File(".pol")), core::Observation_File_Bytes()},
-            {resolve_nocase(core::Companion_File(".xy")), core::Grid_Dimension_Bytes()},
-            {resolve_nocase(s.Model_File), core::Model_File_Bytes()},
-        };
-        // An observation file of another kind is kept aside, as reading the tables does.
-        if (auto foreign = core::Foreign_Observation_File_Bytes())
-            files.push_back({resolve_nocase(core::Companion_File(".pol.bak")), std::move(*foreign)});
-        replace_files_together(files, s.Model_File);
-        core::Model_File_Saved();
-        core::Count_Named_Records(s.Observation_Named_Count);
-        written = true;
-    });
-    if (!written) {
-        head.NCOL = old_ncol;
-        head.NROW = old_nrow;
-        head.NLAY = old_nlay;
-        static_cast<core::GridGeometry&>(s) = old_geometry;
-        static_cast<core::LayerTable&>(s) = old_layers;
-        static_cast<core::ObservationTables&>(s) = old_observations;
-        r = old_state;
-        return;
+    // Observation points go to the uppermost sub-layer of their layer; a layer outside the old
+    // count has no parent and is kept.
+    core::Load_Observation_Tables();
+    for (int b = 1; b <= 100; ++b) {
+        auto& bore = s.Observation_Bores(b);
+        if (bore.layer >= 1 && bore.layer <= old_nlay)
+            bore.layer =
+                static_cast<std::int16_t>(r.Refine_Last_Lay[static_cast<std::size_t>(bore.layer - 1)] + 1);
     }
 
-    // Progress on the status line while the datasets are carried.
-    err.step([&] {
-        ui().progress(0, kLastDataset);
-        for (int f = 0; f <= 3; ++f)
-            h.set_status_label_visible(kStatusRow, f, false);
-        h.set_status_label_text(kStatusRow, 4, "Preparing data for the new grid; Please Wait...");
-        h.set_status_label_visible(kStatusRow, 4, true);
-        h.repaint_status_bar();
-    });
-    std::vector<std::int16_t> left;
-    for (int n = 3; n <= kLastDataset; ++n) {
-        ui().progress(n, kLastDataset);
-        if (!Transfer(static_cast<std::int16_t>(n))) left.push_back(static_cast<std::int16_t>(n));
-    }
-    err.step([&] {
-        ui().progress(-1, 100);
-        for (int f = 0; f <= 3; ++f)
-            h.set_status_label_visible(kStatusRow, f, showPanel);
-        h.set_status_label_visible(kStatusRow, 4, false);
-    });
-    if (!left.empty())
-        ui().message_box(Refinement_Left_Message(left), MsgButtons::OK, MsgIcon::Exclamation, "Quorvex");
+    head.NCOL = static_cast<std::int16_t>(ncol);
+    head.NROW = static_cast<std::int16_t>(nrow);
+    head.NLAY = static_cast<std::int16_t>(nlay);
+    s.Dimension_Geometry(head.NCOL, head.NROW);
+    for (std::int32_t n = 1; n <= ncol; ++n)
+        s.DELR(n) = delr[static_cast<std::size_t>(n)];
+    for (std::int32_t n = 1; n <= nrow; ++n)
+        s.DELC(n) = delc[static_cast<std::size_t>(n)];
+    core::Calc_Cell_Coordinates();
 
-    reset_all_factors();
-    err.step([&] {
-        std::int16_t a = -1, b = -1, c = -1, d = -1;
-        core::Save_Model_Settings(a, b, c, d);
-    });
+    // Every dataset and its zone file, built on the new grid with progress on the status line.
+    const Building_Status status(showPanel);
+    Build_Progress progress(dataset_bytes);
+    for (int n = 3; n <= kLastDataset; ++n)
+        build_dataset(static_cast<std::int16_t>(n), *change, progress);
+    return change;
+}
+
+void Do_Grid_Refinement(bool showPanel) {
+    try {
+        if (auto change = Build_Grid_Refinement(showPanel)) change->commit();
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui().message_box(Refinement_Refused_Message(as_runtime_error(e).text()), MsgButtons::OK,
+                         MsgIcon::Exclamation, "Quorvex");
+    }
 }
 
 } // namespace qx::structure

@@ -1,10 +1,15 @@
 #pragma once
 // Grid refinement (module REFINE): divides every column, row and layer into as many equal parts as
 // its factor (Refine_Col, Refine_Row, Refine_Lay) says, carries widths, the layer table and the
-// observation points onto the new grid, rewrites the grid files and then carries every dataset
-// file and its polygon-zone file onto the finer grid.
+// observation points onto the new grid, and carries every dataset file and its polygon-zone file
+// onto the finer grid. The whole of it is one change of the model's files: every refined file is
+// built beside its old one first, and all of them go in place together (replace_together.h).
+
+#include "platform/replace_together.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,23 +39,68 @@ inline constexpr int kRefineMaxLayers = 80;
 // The size question of a refined grid of `cells` cells, asked above 100000 cells.
 std::string Refinement_Size_Question(float cells);
 
+// "The grid refinement was not done: <reason>\nEvery file of the model is as it was." for a
+// refinement refused while it was built or put in place; `reason` names the file.
+std::string Refinement_Refused_Message(const std::string& reason);
+
 // Looks up every dataset file (array and zone file) that the refinement reads, before anything
 // changes: raises a Refusal naming the first that is there but cannot be read (a link out of the
 // model folder, the folder swapped, no regular file). Missing files are no failure.
 void Check_Refinement_Datasets();
 
-// Refines the grid by the factors of the mesh-size editor, then resets every factor to 1.
-// `showPanel` decides whether the status-line fields 0 to 3 are shown again at the end. A dataset
-// that cannot be read (Check_Refinement_Datasets) refuses the whole of it: it is named, and the
-// grid, the factors and every file stay as they were.
+// A refinement built and waiting to be put in place: the refined grid, layer table and
+// observation points in memory, and every refined dataset and zone file built beside its old
+// one as a file of the change. No file of the model has changed. Dropped without a commit, it puts
+// memory back as it was before the build (counts, widths, geometry, layer table, observation
+// points, status table, package flags, factors, refinement state) and removes every file it built.
+class Refinement_Change {
+public:
+    Refinement_Change();
+    ~Refinement_Change();
+    Refinement_Change(const Refinement_Change&) = delete;
+    Refinement_Change& operator=(const Refinement_Change&) = delete;
+
+    // Puts ".l", ".pol" (an observation file of another kind kept as ".pol.bak"), ".xy", the model
+    // file and every refined dataset and zone file in place as one change of the model's files.
+    // The model file is written as memory holds it at this call, with the package flags the
+    // refinement clears; nothing is written after it. Then every factor is 1 again over the new
+    // counts. A failure raises its error, naming the file, with every file as it was and memory as
+    // it was before the build.
+    void commit();
+
+    // The change's id, which the names of its built files carry.
+    const std::string& id() const { return id_; }
+    // The refined files built so far: each dataset's array file, then its zone file.
+    const std::vector<BuiltReplacement>& built() const { return built_; }
+    void add(BuiltReplacement b) { built_.push_back(std::move(b)); }
+
+private:
+    void restore();
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+    std::string id_;
+    std::vector<BuiltReplacement> built_;
+    bool committed_ = false, restored_ = false;
+};
+
+// Builds the refinement of the factors of the mesh-size editor, with its progress on the status
+// line: the limits and the size question first, then every dataset file the refinement reads
+// looked up (Check_Refinement_Datasets), then the refined grid in memory and every dataset and zone
+// file built on it beside its old one. Nothing of the model's files changes. Returns nothing when a
+// limit or the size question refuses the refinement (its message shown, every factor 1 again,
+// memory otherwise as it was). A dataset that cannot be read or built refuses the whole of it: its
+// error is raised, naming the file and the reason (61 for a full disk), with memory as before and
+// no built file left.
+std::unique_ptr<Refinement_Change> Build_Grid_Refinement(bool showPanel = true);
+
+// Builds the refinement and puts it in place (Build_Grid_Refinement, Refinement_Change::commit). A
+// failure of either is shown (Refinement_Refused_Message) and leaves memory, the factors and every
+// file as they were.
 void Do_Grid_Refinement(bool showPanel = true);
 
-// Carries dataset `i_number` (its array file, then its zone file) onto the refined grid. Each file
-// is built beside the original and replaces it only when complete. Returns false when a failure
-// left the dataset on the old grid; true when it was carried or there was nothing to carry.
-bool Transfer(std::int16_t i_number);
-
-// "The following datasets were left on the old grid: ..." for the datasets that failed.
-std::string Refinement_Left_Message(const std::vector<std::int16_t>& datasets);
+// Tests stop or fail the building of a dataset through this hook: it is called each time a layer of
+// a refined file has been written, with the dataset's number (its zone file's for a zone file), and
+// a non-zero answer (an errno value) is taken as the failure of that write. Null in the program.
+extern int (*Refinement_Build_Hook)(std::int16_t dataset);
 
 } // namespace qx::structure

@@ -220,8 +220,7 @@ void Period_Save(int time_unit, bool steady_state) {
             core::Data_Status(1, 4) = steady_state ? 1 : 2;
             s.Model_Header.NPER = s.Total_Period_Number;
             // Every flag group is cleared and the simulator input marked as differing from the model.
-            std::int16_t all = -1, b = -1, c = -1, d = -1;
-            core::Clear_Model_Flags(all, b, c, d);
+            core::Clear_Model_Settings(-1, -1, -1, -1);
             core::Data_Status(1, 2) = 1;
         });
     } catch (...) {

@@ -806,7 +806,10 @@ TEST_F(CellEditor, MeshSizeEditingInsertsDeletesAndRefines) {
     // Once saved, Ctrl+arrows set refinement factors; Yes with a factor above 1 refines.
     core::Data_Status(2, 3) = core::Data_Status(2, 4) = 2;
     int refined = 0;
-    editor_stand_ins().Do_Grid_Refinement = [&](bool) { ++refined; };
+    editor_stand_ins().Build_Grid_Refinement = [&](bool) {
+        ++refined;
+        return std::unique_ptr<structure::Refinement_Change>();
+    };
     w().click("grid_mesh_size");
     ui_.calls.clear();
     for (int i = 0; i < 10; ++i)
@@ -830,8 +833,9 @@ TEST_F(CellEditor, MeshSizeRefinementCarriesTheZonesOfEveryLayer) {
     model(2);
     auto& s = state();
     core::Data_Status(2, 3) = core::Data_Status(2, 4) = 2;
-    editor_stand_ins().Do_Grid_Refinement = [](bool showPanel) { structure::Do_Grid_Refinement(showPanel); };
-    editor_stand_ins().Check_Grid_Refinement = [] { structure::Check_Refinement_Datasets(); };
+    editor_stand_ins().Build_Grid_Refinement = [](bool showPanel) {
+        return structure::Build_Grid_Refinement(showPanel);
+    };
     // Initial heads with a zone of value 11 in layer 1 and one of value 22 in layer 2.
     write_layer(10, 1, 0);
     write_layer(10, 2, 0);
@@ -861,7 +865,10 @@ TEST_F(CellEditor, MeshSizeRefinementCarriesTheZonesOfEveryLayer) {
     leave(MsgAnswer::Yes);
     EXPECT_EQ(s.Editor_State, 0);
     EXPECT_EQ(s.Leave_Cancelled, -1);
-    EXPECT_EQ(ui_.messages().back(), "Path/File access error: " + blocked.string());
+    EXPECT_EQ(ui_.messages().back(),
+              structure::Refinement_Refused_Message("Path/File access error: " + blocked.string()) +
+                  "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back the grid "
+                  "as it was before the editing.");
     fs::remove(blocked);
     EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
     EXPECT_EQ(s.Model_Header.NLAY, 2);

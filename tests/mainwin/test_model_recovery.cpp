@@ -1,16 +1,22 @@
 #include "common/test_support.h"
+#include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/errors/qt/error_reporting.h"
 #include "core/services/file_dialogs.h"
 #include "core/services/hooks.h"
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
+#include "core/zones/zone_file.h"
+#include "core/zones/zone_geometry.h"
+#include "mainwin/cell_editor.h"
 #include "mainwin/worksheet.h"
 #include "model_recovery_fixture.h"
 #include "platform/error_scope.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/replace_journal.h"
 #include "platform/work_names.h"
+#include "structure/grid_refinement.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -274,6 +280,274 @@ TEST_F(ModelRecovery, ANewModelWhoseBuildingFailsLeavesTheFolderAndTheOpenModel)
                                        "demo.pol", "demo.TRN", "demo.qx1"};
         built.insert("demo.upl"); // written, or copied as it is
         EXPECT_EQ(failed, built);
+    }
+}
+
+// The grid refinement of the mesh-size editor on the demo model with a time-dependent dataset
+// (recharge, one layer a block) and a zone file of its heads beside its observation file: column 1
+// and layer 1 split in two.
+struct RefinementRecovery : ModelRecovery {
+    fs::path prepared; // the folder of the model every run copies
+
+    void SetUp() override {
+        ModelRecovery::SetUp();
+        mainwin::editor_stand_ins().Build_Grid_Refinement = [](bool showPanel) {
+            return structure::Build_Grid_Refinement(showPanel);
+        };
+        const fs::path model = demo_copy("prepared");
+        open(model);
+        auto& s = state();
+        VbArray<float, 3> layer({0, s.Model_Header.NCOL}, {0, s.Model_Header.NROW}, {1, 1});
+        for (int j = 1; j <= s.Model_Header.NROW; ++j)
+            for (int i = 1; i <= s.Model_Header.NCOL; ++i)
+                layer(i, j, 1) = 0.001F * static_cast<float>(i + 100 * j);
+        std::int16_t ok = 0;
+        core::Copy_Array_Data(23, 1, 1, 1, layer, ok, 0);
+        s.Edit_Integer_Values = -1;
+        core::Create_Zone_File(10);
+        for (std::int16_t k = 1; k <= 2; ++k) {
+            core::Clear_Zones();
+            auto& z = s.Zone_Table(1);
+            z.Node_Count = 3;
+            z.Node_X(2) = 300;
+            z.Node_Y(3) = 200;
+            z.Values(1) = 11.0F * k;
+            s.Zone_Count = 1;
+            core::Normalize_Zone(1);
+            core::Save_Zones(1, k, 10);
+        }
+        core::Clear_Zones();
+        s.Edit_Integer_Values = 0;
+        prepared = model.parent_path();
+    }
+    // A copy of the prepared model in <models>/<name>; its model file.
+    fs::path model_copy(const std::string& name) {
+        const fs::path folder = models / name;
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(prepared)) {
+            const std::string file = e.path().filename().string();
+            if (e.is_regular_file() && file != "error.log" && !file.starts_with("."))
+                fs::copy_file(e.path(), folder / file);
+        }
+        return folder / "demo.qx1";
+    }
+    // Grid > Mesh Size, column 1 and layer 1 by 2, Leave Editor > Yes.
+    void refine(const fs::path& model) {
+        open(model);
+        start_refinement();
+        ui_.answer(MsgAnswer::Yes);
+        mainwin::File_Leave_Editor_Click();
+    }
+    void start_refinement() {
+        w().click("grid_mesh_size");
+        ASSERT_EQ(state().Editor_State, 0);
+        state().Refine_Col(1) = 2;
+        state().Refine_Lay(1) = 2;
+    }
+    // The model's folder after Open Model of it, without its log and the scratch files of the
+    // refinement's transfer.
+    Tree opened_model(const fs::path& model) {
+        Tree t = without_locks(opened(model));
+        for (const char* scratch : {"demo.ccc", "demo.{T}", "demo.TMP"})
+            t.erase(scratch);
+        return t;
+    }
+};
+
+// The order of the change steps of `change`, recorded.
+std::vector<ChangeStep> change_steps(const std::function<void()>& change) {
+    static std::vector<ChangeStep> steps;
+    steps.clear();
+    Replace_Step_Hook = [](ChangeStep step) {
+        steps.push_back(step);
+        return 0;
+    };
+    change();
+    Replace_Step_Hook = nullptr;
+    return steps;
+}
+
+// Runs `body` in a child process that is killed (SIGKILL) as soon as a layer of the second
+// dataset the refinement builds has been written. True when it was killed there.
+bool killed_building_second_dataset(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        structure::Refinement_Build_Hook = [](std::int16_t n) {
+            static std::int16_t first = 0;
+            if (first == 0) first = n;
+            if (n != first) ::kill(::getpid(), SIGKILL);
+            return 0;
+        };
+        try {
+            body();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Killed (SIGKILL, in a process of its own) before any step of its change, or while its second
+// dataset is built, a refinement leaves the whole old model or the whole refined one at the next
+// opening: every file, the datasets, the zone file and the observation file included, on one grid,
+// and no work file left.
+TEST_F(RefinementRecovery, ARefinementKilledAtAnyStepOpensAsTheOldOrTheRefinedModel) {
+    const Tree old_model = opened_model(model_copy("old_ref"));
+    ASSERT_EQ(state().Model_Header.NCOL, 20);
+    const fs::path new_ref = model_copy("new_ref");
+    const std::vector<ChangeStep> steps = change_steps([&] { refine(new_ref); });
+    ASSERT_EQ(state().Model_Header.NCOL, 21);
+    // Its first move: the first rename after the journal's naming.
+    const auto first_move = std::find(std::find(steps.begin(), steps.end(), ChangeStep::Rename) + 1,
+                                      steps.end(), ChangeStep::Rename) -
+                            steps.begin() + 1;
+    const Tree new_model = opened_model(new_ref);
+    ASSERT_EQ(state().Model_Header.NCOL, 21);
+    ASSERT_EQ(state().Model_Header.NLAY, 4);
+    for (const char* name :
+         {"demo.qx1", "demo.xy", "demo.l", "demo.pol", "demo.hea", "demo.wel", "demo.rch", "demo.hez"})
+        EXPECT_NE(old_model.at(name), new_model.at(name)) << name;
+    EXPECT_TRUE(hidden_tree(new_ref.parent_path()).empty());
+
+    int old_seen = 0, new_seen = 0, kills = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 200);
+        const fs::path model = model_copy("run" + std::to_string(step));
+        const bool killed = test::killed_at_step(step, [&] { refine(model); });
+        const Tree got = opened_model(model);
+        if (got == old_model) {
+            ++old_seen;
+            EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
+            EXPECT_EQ(recovery_message(), step > first_move) << step;
+        } else {
+            ++new_seen;
+            EXPECT_EQ(got, new_model) << "killed at step " << step;
+            EXPECT_EQ(state().Model_Header.NCOL, 21) << step;
+            EXPECT_EQ(state().Model_Header.NLAY, 4) << step;
+            EXPECT_FALSE(recovery_message()) << step;
+        }
+        EXPECT_TRUE(hidden_tree(model.parent_path()).empty()) << step;
+        if (!killed) break;
+        ++kills;
+    }
+    EXPECT_GE(kills, static_cast<int>(steps.size()));
+
+    // While the second dataset is built, before the change has a journal.
+    const fs::path model = model_copy("building");
+    ASSERT_TRUE(killed_building_second_dataset([&] { refine(model); }));
+    bool built_files = false; // the killed program's files of its change, which the opening removes
+    for (const auto& [name, bytes] : hidden_tree(model.parent_path()))
+        built_files |= name.find(".tmp.") != std::string::npos;
+    EXPECT_TRUE(built_files);
+    EXPECT_EQ(opened_model(model), old_model);
+    EXPECT_EQ(state().Model_Header.NCOL, 20);
+    EXPECT_FALSE(recovery_message());
+    EXPECT_TRUE(hidden_tree(model.parent_path()).empty());
+    ++kills;
+
+    RecordProperty("steps", static_cast<int>(steps.size()));
+    RecordProperty("kills", kills);
+    RecordProperty("old_model", old_seen);
+    RecordProperty("new_model", new_seen - 1); // the last run was not killed
+    EXPECT_GE(old_seen, static_cast<int>(steps.size()) / 2);
+    EXPECT_GE(new_seen, 2);
+}
+
+// A full disk while the last dataset is built, and at the commit (the journal's naming, and the
+// last file's rename once every other is in place): the refinement is refused naming the file,
+// every file is as it was before the Yes, memory too, and the mesh-size editor stays open with its
+// widths and factors. Yes then refines; No gives the model as it was before the editing.
+TEST_F(RefinementRecovery, AFullDiskRefusesTheWholeRefinementAndKeepsTheEditorOpen) {
+    open(model_copy("reference"));
+    start_refinement();
+    // Nothing of the model is written outside the change: only the transfer's scratch files are
+    // written whole.
+    static std::vector<std::string> written;
+    written.clear();
+    Whole_File_Write_Hook = [](const fs::path& file) {
+        written.push_back(file.filename().string());
+        return 0;
+    };
+    const std::vector<ChangeStep> steps = change_steps([&] {
+        ui_.answer(MsgAnswer::Yes);
+        mainwin::File_Leave_Editor_Click();
+    });
+    Whole_File_Write_Hook = nullptr;
+    ASSERT_EQ(state().Model_Header.NCOL, 21);
+    for (const std::string& file : written)
+        EXPECT_TRUE(file == "demo.ccc" || file == "demo.tmp") << file;
+    const int last_rename =
+        static_cast<int>(std::find(steps.rbegin(), steps.rend(), ChangeStep::Rename).base() - steps.begin());
+    enum class At { LastDataset, Journal, LastRename };
+    for (const At at : {At::LastDataset, At::Journal, At::LastRename}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        const fs::path model = model_copy("full" + std::to_string(static_cast<int>(at)));
+        const fs::path folder = model.parent_path();
+        open(model);
+        auto& s = state();
+        const double first_width = s.DELR(1);
+        start_refinement();
+        s.DELR(3) = 55; // a width the editing changed
+        const core::Model_Header_Record header = s.Model_Header;
+        const core::LayerTable layers = s;
+        const std::int16_t bore_layer = s.Observation_Bores(1).layer;
+        Tree before = without_locks(tree_bytes(folder));
+        before.erase("error.log");
+        ui_.calls.clear();
+        ui_.answer(MsgAnswer::Yes);
+        {
+            std::optional<test::ChangeStepFaults> full;
+            if (at == At::LastDataset)
+                structure::Refinement_Build_Hook = [](std::int16_t n) { return n == 1407 ? ENOSPC : 0; };
+            else
+                full.emplace(at == At::Journal ? 1 : last_rename, ENOSPC);
+            mainwin::File_Leave_Editor_Click();
+            structure::Refinement_Build_Hook = nullptr;
+        }
+        const auto m = ui_.messages();
+        ASSERT_EQ(m.size(), 2u); // the question and the refusal
+        EXPECT_EQ(m[1].rfind("The grid refinement was not done: ", 0), 0u) << m[1];
+        const std::string named = at == At::LastDataset ? (folder / "demo.qre").string() + ": Disk full"
+                                  : at == At::Journal   ? (folder / ".demo.qx1.journal.").string()
+                                                        : (folder / "demo.qre").string();
+        EXPECT_NE(m[1].find(named), std::string::npos) << m[1];
+        EXPECT_NE(m[1].find("The mesh-size editor stays open"), std::string::npos) << m[1];
+        Tree now = without_locks(tree_bytes(folder));
+        now.erase("error.log");
+        now.erase("demo.ccc");
+        EXPECT_EQ(now, before);
+        EXPECT_EQ(s.Editor_State, 0);
+        EXPECT_EQ(s.Leave_Cancelled, -1);
+        EXPECT_TRUE(w().item("File_Leave_Editor")->isVisible());
+        EXPECT_TRUE(s.Model_Header == header);
+        EXPECT_EQ(s.DELR.ubound(), 20);
+        EXPECT_EQ(s.DELR(3), 55.0F);
+        EXPECT_EQ(s.Refine_Col(1), 2);
+        EXPECT_EQ(s.Refine_Lay(1), 2);
+        EXPECT_EQ(s.Layer_Type_Array(3), layers.Layer_Type_Array(3));
+        EXPECT_EQ(s.Observation_Bores(1).layer, bore_layer);
+        EXPECT_EQ(structure::refinement_state().Refine_Old_NCOL, 20); // the reference run's
+
+        ui_.calls.clear();
+        if (at == At::LastRename) {
+            ui_.answer(MsgAnswer::No);
+            mainwin::File_Leave_Editor_Click();
+            EXPECT_EQ(s.Editor_State, -1);
+            EXPECT_EQ(s.Model_Header.NCOL, 20);
+            EXPECT_EQ(s.DELR(1), first_width);
+            EXPECT_NE(s.DELR(3), 55.0F);
+        } else {
+            ui_.answer(MsgAnswer::Yes);
+            mainwin::File_Leave_Editor_Click();
+            EXPECT_EQ(s.Editor_State, -1);
+            EXPECT_EQ(s.Model_Header.NCOL, 21);
+            EXPECT_EQ(s.Model_Header.NLAY, 4);
+            EXPECT_EQ(s.DELR(4), 55.0F);
+        }
+        EXPECT_EQ(ui_.messages().size(), 1u) << ui_.messages().back();
     }
 }
 

@@ -34,13 +34,15 @@ namespace {
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 
-// A model whose ".l", ".xy" and model file change together and whose ".pol" is new.
-const Tree kOld = {{"m.qx1", "model old"}, {"m.l", "l old"}, {"m.xy", "xy old"}, {"other.txt", "other"}};
-const Tree kNew = {{"m.qx1", "model new"},
-                   {"m.l", "l new"},
-                   {"m.pol", "pol new"},
-                   {"m.xy", "xy new"},
+// A model whose ".l", ".xy" and model file change together with its ".per", whose new version
+// is built beforehand as a file of its own, and whose ".pol" is new.
+const Tree kOld = {{"m.qx1", "model old"},
+                   {"m.l", "l old"},
+                   {"m.xy", "xy old"},
+                   {"m.per", "per old"},
                    {"other.txt", "other"}};
+const Tree kNew = {{"m.qx1", "model new"}, {"m.l", "l new"},     {"m.pol", "pol new"},
+                   {"m.xy", "xy new"},     {"m.per", "per new"}, {"other.txt", "other"}};
 
 void make_old(const fs::path& dir) {
     for (const auto& [name, bytes] : kOld)
@@ -48,11 +50,14 @@ void make_old(const fs::path& dir) {
 }
 
 void replace_model(const fs::path& dir) {
+    const std::string id = new_work_id();
+    const fs::path per = create_built_file(dir / "m.per", id);
+    write_bytes(per, "per new");
     replace_files_together({{dir / "m.l", "l new"},
                             {dir / "m.pol", "pol new"},
                             {dir / "m.xy", "xy new"},
                             {dir / "m.qx1", "model new"}},
-                           dir / "m.qx1");
+                           {{dir / "m.per", per}}, dir / "m.qx1", id);
 }
 
 TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
@@ -104,11 +109,11 @@ TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
                 }
                 reached = faults.steps() >= step;
             }
-            // After the journal, steps 2 to 4 keep the three old files aside (a link, or where the
+            // After the journal, steps 2 to 5 keep the four old files aside (a link, or where the
             // file system takes none a move): a failure there says so, with the system's own error.
-            const bool aside = step >= 2 && step <= 4;
+            const bool aside = step >= 2 && step <= 5;
             if (aside) {
-                const char* const kept[] = {"m.l", "m.xy", "m.qx1"};
+                const char* const kept[] = {"m.l", "m.xy", "m.qx1", "m.per"};
                 const std::string file = (dir / kept[step - 2]).string();
                 EXPECT_EQ(text.rfind("Could not keep the old file " + file + " aside as ", 0), 0U) << text;
             }
@@ -131,7 +136,7 @@ TEST(ReplaceTogether, OldFilesThatCannotBePutBackWaitWithTheJournalForTheNextOpe
         make_old(dir.path());
         std::string text;
         {
-            test::ChangeStepFaults faults(links ? 7 : 9, EIO, !links, true); // that step and every later one
+            test::ChangeStepFaults faults(links ? 8 : 11, EIO, !links, true); // that step and every later one
             try {
                 replace_model(dir.path());
             } catch (const RuntimeError& e) {
@@ -173,6 +178,56 @@ TEST(ReplaceTogether, AFileNamedTwiceIsRefusedAndNothingIsTouched) {
                            dir / "m.qx1");
     EXPECT_EQ(read_bytes(dir / "m.one"), "new one");
     EXPECT_EQ(read_bytes(dir / "m.new"), "n");
+}
+
+// A file built beforehand goes in place as it stands (the very file, never a copy), with only the
+// permission bits of the file it replaces; one that is not its change's own regular file of one
+// name, under the name the change gives it, is refused with nothing touched and nothing left.
+TEST(ReplaceTogether, ABuiltFileGoesInPlaceAsItStandsWithItsTargetsPermissionBits) {
+    TempDir dir;
+    make_old(dir.path());
+    ASSERT_EQ(::chmod((dir / "m.per").c_str(), 06751), 0); // set-user-ID and set-group-ID too
+    std::string id = new_work_id();
+    fs::path built = create_built_file(dir / "m.per", id);
+    EXPECT_EQ(built, built_path(dir / "m.per", id));
+    EXPECT_EQ(built.parent_path(), dir.path());
+    EXPECT_NE(error_of([&] { create_built_file(dir / "m.per", id); }), 0); // never over a file
+    write_bytes(built, "per new");
+    const std::uint64_t inode = file_id_of(built).ino;
+    replace_files_together({}, {{dir / "m.per", built}}, dir / "m.qx1", id);
+    EXPECT_EQ(file_id_of(dir / "m.per").ino, inode);
+    EXPECT_EQ(read_bytes(dir / "m.per"), "per new");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "m.per").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    EXPECT_EQ(tree_bytes(dir.path()).size(), kOld.size()); // no work file left
+
+    enum class Fault { OtherName, TwoNames, Link, NoId };
+    for (const Fault fault : {Fault::OtherName, Fault::TwoNames, Fault::Link, Fault::NoId}) {
+        id = new_work_id();
+        built = create_built_file(dir / "m.per", id);
+        write_bytes(built, "per newer");
+        fs::path given = built;
+        if (fault == Fault::OtherName) {
+            given = dir / ".m.per.built";
+            fs::rename(built, given);
+        } else if (fault == Fault::TwoNames) {
+            fs::create_hard_link(built, dir / "m.per2");
+        } else if (fault == Fault::Link) {
+            fs::rename(built, dir / "m.per2");
+            fs::create_symlink("m.per2", built);
+        }
+        const Tree before = tree_bytes(dir.path());
+        EXPECT_EQ(error_of([&] {
+                      replace_files_together({{dir / "m.xy", "xy newer"}}, {{dir / "m.per", given}},
+                                             dir / "m.qx1", fault == Fault::NoId ? std::string() : id);
+                  }),
+                  fault == Fault::NoId ? 5 : 75);
+        Tree after = before;
+        after.erase(given.filename().string()); // the change's own from the call on
+        EXPECT_EQ(tree_bytes(dir.path()), after) << static_cast<int>(fault);
+        fs::remove(dir / "m.per2");
+    }
 }
 
 // Only the files that a change of the model writes: its model file, the files of its stem, its
@@ -676,7 +731,7 @@ TEST(ReplaceTogether, EveryFolderIsFlushedAfterTheLastRenameAndBeforeTheJournalG
 
     // A step that fails once some files are replaced: the put-backs are flushed before the
     // journal goes.
-    for (const int step : {6, 7}) {
+    for (const int step : {7, 8}) {
         TempDir failing;
         make_old(failing.path());
         calls.clear();

@@ -242,31 +242,59 @@ TEST_F(Refinement, CarriesWidthsLayersAndEveryKindOfDataset) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(Refinement, AFailedDatasetKeepsItsFileWholeAndIsNamed) {
+// A dataset that cannot be carried refuses the whole refinement, naming it and the reason: no
+// file of the model changes, no built file is left, the grid and the factors stay as they were.
+// The failure of the last dataset's build on a full disk does the same. With the dataset mended,
+// the refinement goes ahead.
+TEST_F(Refinement, ADatasetThatCannotBeBuiltRefusesTheWholeRefinementNamingIt) {
     auto& s = core::state();
     grid({10, 10}, {10}, 1);
+    core::Write_Model_File();
     write(8, 1, [](int i, int, int) { return static_cast<float>(i); });
-    // A layer number that no 16-bit integer holds stops the transfer of dataset 24.
-    write(24, 1, [](int, int, int) { return 1e6F; });
-    const std::string before = file_bytes(24);
-    ui.answer(0).answer(2); // Retry, then leave the procedure
-    factors({2, 1}, {}, {});
-    Do_Grid_Refinement(false);
+    Zones::write(108, 1, {{1, 1, 7}});
+    write(60, 1, [](int, int, int) { return 2.0F; });
+    for (const bool disk_full : {false, true}) {
+        SCOPED_TRACE(disk_full ? "disk full at the last dataset" : "a layer number too large");
+        // A layer number that no 16-bit integer holds stops the transfer of dataset 24; the disk
+        // fills up while the last dataset (60) is written.
+        if (disk_full)
+            std::filesystem::remove(*core::existing_dataset_file(24));
+        else
+            write(24, 1, [](int, int, int) { return 1e6F; });
+        const std::string refused = core::existing_dataset_file(disk_full ? 60 : 24)->string();
+        auto before = folder();
+        ui.calls.clear();
+        status_visible.clear();
+        factors({2, 1}, {}, {});
+        if (disk_full) Refinement_Build_Hook = [](std::int16_t n) { return n == 60 ? ENOSPC : 0; };
+        Do_Grid_Refinement(false);
+        Refinement_Build_Hook = nullptr;
 
+        EXPECT_EQ(s.Model_Header.NCOL, 2);
+        EXPECT_EQ(s.DELR.ubound(), 2);
+        EXPECT_EQ(s.Refine_Col(1), 2);
+        EXPECT_EQ(s.Refine_IO_Flag, 0);
+        EXPECT_TRUE(ui.of_kind("error").empty());
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{Refinement_Refused_Message(
+                                     refused + (disk_full ? ": Disk full" : ": Overflow"))});
+        // Every file as it was, and nothing built left; the transfer's own scratch file names the
+        // dataset it carried last.
+        auto now = folder();
+        now.erase("model.ccc");
+        before.erase("model.ccc");
+        EXPECT_EQ(now, before);
+        // With showPanel false the fields 0 to 3 stay hidden.
+        ASSERT_FALSE(status_visible.empty());
+        for (const auto& [field, visible] : status_visible)
+            if (field <= 3) EXPECT_FALSE(visible);
+    }
+    ui.calls.clear();
+    Do_Grid_Refinement(false);
     EXPECT_EQ(s.Model_Header.NCOL, 3);
     EXPECT_EQ(read(8, 1, 1)[0], (std::vector<float>{1, 1, 2}));
-    const auto errors = ui.of_kind("error");
-    ASSERT_EQ(errors.size(), 2U); // the retry ran the transfer again from its start
-    EXPECT_EQ(errors[0].value, 6);
-    EXPECT_EQ(file_bytes(24), before);
-    EXPECT_FALSE(find_nocase(core::dataset_file_required(24).string() + ".refine"));
-    const auto messages = ui.messages();
-    ASSERT_EQ(messages.size(), 1U);
-    EXPECT_NE(messages[0].find("\n 24  ("), std::string::npos) << messages[0];
-    EXPECT_EQ(s.Refine_IO_Flag, 0);
-    // With showPanel false the fields 0 to 3 stay hidden.
-    for (const auto& [field, visible] : status_visible)
-        if (field <= 3) EXPECT_FALSE(visible);
+    EXPECT_EQ(Zones::read(108, 1), "1 1 7\n");
+    EXPECT_EQ(read(60, 1, 1)[0], (std::vector<float>{2, 2, 2}));
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 // With the model folder held, a dataset that is a link to a file outside refuses the whole
@@ -301,7 +329,7 @@ TEST_F(Refinement, ADatasetLinkedOutOfTheHeldFolderIsRefusedAndStaysALink) {
 
     EXPECT_EQ(s.Model_Header.NLAY, 1);
     EXPECT_EQ(s.Refine_Lay(1), 2);
-    EXPECT_EQ(ui.messages(), (std::vector<std::string>{link_out_text(dataset)}));
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{Refinement_Refused_Message(link_out_text(dataset))}));
     EXPECT_EQ(qx::test::tree_bytes(outside.path()), outside_before);
     EXPECT_EQ(qx::test::tree_bytes(dir.path()), folder_before); // the link stays a link
     for (const auto& [name, bytes] : qx::test::tree_bytes(dir.path()))
@@ -319,11 +347,9 @@ TEST_F(Refinement, ADatasetLinkedOutOfTheHeldFolderIsRefusedAndStaysALink) {
 
 TEST_F(Refinement, AGridFileThatCannotBeWrittenChangesNothing) {
     auto& s = core::state();
-    // Each of the four grid files blocked in turn, the error answered Next (1) or Leave (2).
-    const struct {
-        const char* blocked;
-        int answer;
-    } cases[] = {{"model.l", 2}, {"model.pol", 1}, {"model.xy", 2}, {"model.qx1", 1}, {"model.xy", 1}};
+    // Each of the four grid files blocked in turn: the refinement is refused naming it, and the
+    // datasets already built go with it.
+    const struct { const char* blocked; } cases[] = {{"model.l"}, {"model.pol"}, {"model.xy"}, {"model.qx1"}};
     for (const auto& c : cases) {
         grid({10, 20}, {5}, 2);
         s.Layer_Type_Array(0) = 1;
@@ -334,19 +360,24 @@ TEST_F(Refinement, AGridFileThatCannotBeWrittenChangesNothing) {
         core::Write_Observation_File();
         core::Write_Model_File();
         write(8, 1, [](int i, int, int k) { return static_cast<float>(10 * k + i); });
+        Zones::write(108, 2, {{1, 2, 5}});
         const auto path = dir / c.blocked;
         const std::string kept = qx::test::read_bytes(path);
         std::filesystem::remove(path);
         std::filesystem::create_directory(path);
-        const auto before = folder();
+        auto before = folder();
 
         factors({2, 1}, {}, {1, 3});
         ui.calls.clear();
-        ui.answer(c.answer);
         Do_Grid_Refinement(true);
 
-        EXPECT_EQ(ui.of_kind("error").size(), 1U) << c.blocked;
-        EXPECT_EQ(folder(), before) << c.blocked;
+        EXPECT_TRUE(ui.of_kind("error").empty()) << c.blocked;
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{
+                                     Refinement_Refused_Message("Path/File access error: " + path.string())});
+        auto now = folder();
+        now.erase("model.ccc");
+        before.erase("model.ccc");
+        EXPECT_EQ(now, before) << c.blocked;
         EXPECT_EQ(s.Model_Header.NCOL, 2) << c.blocked;
         EXPECT_EQ(s.Model_Header.NLAY, 2) << c.blocked;
         EXPECT_EQ(s.DELR.ubound(), 2) << c.blocked;

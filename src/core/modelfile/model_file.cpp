@@ -330,8 +330,8 @@ void Model_File_Saved() {
     if (!(s.Grid_Left == 0 && s.Grid_Top == half_sheet && s.Grid_Rad == 0)) s.Grid_Moved = -1;
 }
 
-void Clear_Model_Flags(std::int16_t& Clear_Modflow_Flags, std::int16_t& Clear_Mt3d_Flags,
-                       std::int16_t& Clear_Moc3d_Flags, std::int16_t& Clear_Mt3dms_Flags) {
+void Clear_Model_Settings(std::int16_t Clear_Modflow_Flags, std::int16_t Clear_Mt3d_Flags,
+                          std::int16_t Clear_Moc3d_Flags, std::int16_t Clear_Mt3dms_Flags) {
     const std::pair<const char*, std::int16_t> groups[] = {{"MODFLOW_ASCII_FLAGS", Clear_Modflow_Flags},
                                                            {"MT3D_ASCII_FLAGS", Clear_Mt3d_Flags},
                                                            {"MOC3D_ASCII_FLAGS", Clear_Moc3d_Flags},
@@ -346,7 +346,7 @@ void Clear_Model_Flags(std::int16_t& Clear_Modflow_Flags, std::int16_t& Clear_Mt
 
 void Save_Model_Settings(std::int16_t& Clear_Modflow_Flags, std::int16_t& Clear_Mt3d_Flags,
                          std::int16_t& Clear_Moc3d_Flags, std::int16_t& Clear_Mt3dms_Flags) {
-    Clear_Model_Flags(Clear_Modflow_Flags, Clear_Mt3d_Flags, Clear_Moc3d_Flags, Clear_Mt3dms_Flags);
+    Clear_Model_Settings(Clear_Modflow_Flags, Clear_Mt3d_Flags, Clear_Moc3d_Flags, Clear_Mt3dms_Flags);
     Write_Model_File();
 }
 

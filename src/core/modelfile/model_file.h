@@ -64,9 +64,9 @@ std::string Model_File_Bytes();
 // Write_Model_File calls it; a caller that puts Model_File_Bytes in place itself calls it after.
 void Model_File_Saved();
 
-// Clears the chosen groups of sibling package flags in the state (nothing written).
-void Clear_Model_Flags(std::int16_t& Clear_Modflow_Flags, std::int16_t& Clear_Mt3d_Flags,
-                       std::int16_t& Clear_Moc3d_Flags, std::int16_t& Clear_Mt3dms_Flags);
+// Clears the chosen groups of sibling package flags in memory; nothing is written.
+void Clear_Model_Settings(std::int16_t Clear_Modflow_Flags, std::int16_t Clear_Mt3d_Flags,
+                          std::int16_t Clear_Moc3d_Flags, std::int16_t Clear_Mt3dms_Flags);
 
 // Clears the chosen groups of sibling package flags, then writes the model file.
 void Save_Model_Settings(std::int16_t& Clear_Modflow_Flags, std::int16_t& Clear_Mt3d_Flags,
