@@ -76,8 +76,18 @@ core::State& st() {
     return core::state();
 }
 
+// The file as the case rule finds it; where the folder cannot be looked at (swapped, pulled), the
+// name as spelled: every open made through it checks the folder again and is refused there.
+std::filesystem::path found_or_spelled(const std::filesystem::path& p) {
+    try {
+        return resolve_nocase(p);
+    } catch (const RuntimeError&) {
+        return p;
+    }
+}
+
 std::filesystem::path companion(std::string_view extension) {
-    return resolve_nocase(core::Companion_File(extension));
+    return found_or_spelled(core::Companion_File(extension));
 }
 
 void delete_if_exists(std::string_view extension) {
@@ -299,7 +309,7 @@ bool refinement_asked() {
 }
 
 std::filesystem::path model_file() {
-    return resolve_nocase(st().Model_File);
+    return found_or_spelled(st().Model_File);
 }
 
 void leave_yes(Leave_Failures& failed) {

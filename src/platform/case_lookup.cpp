@@ -1,6 +1,7 @@
 #include "platform/case_lookup.h"
 
 #include "platform/folder_root.h"
+#include "platform/runtime_error.h"
 #include "platform/text_units.h"
 
 #include <algorithm>
@@ -9,9 +10,16 @@
 
 namespace qx {
 
+// A name that cannot be looked at beneath the held folder (its way leads out, or the folder is no
+// longer the model's) counts as there, never as no file: the open that follows refuses it, naming
+// it, within the caller's own handling of a failed open.
 bool counts_as_file(const fs::path& p) {
     struct stat st {};
-    if (root_stat(p, st) == 0) return S_ISREG(st.st_mode);
+    try {
+        if (root_stat(p, st) == 0) return S_ISREG(st.st_mode);
+    } catch (const Refusal&) {
+        return true;
+    }
     return errno == EXDEV;
 }
 

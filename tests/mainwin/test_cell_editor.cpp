@@ -1080,16 +1080,30 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
     EXPECT_TRUE(fs::exists(file(".T6"))); // where the earlier values wait
 
     // The next opening puts the earlier values back first (Yes), then makes its backups afresh; Yes
-    // where the model file takes no write (the zones, put in place first, are written).
+    // where the model file takes no write saves nothing (the zones and the model file are one
+    // change) and keeps the editor open; Yes again saves.
     ui_.answer(MsgAnswer::Yes);
     w().click("Parameters_effective_porosity");
     ASSERT_EQ(s.Editor_State, 1);
     EXPECT_EQ(value(6, 1, 1, 1), 11.0f);
     s.Layer_Data(2, 1, 1) = 7.0f;
-    text = leave_with(MsgAnswer::Yes, file(".qx1").filename().string());
-    EXPECT_EQ(text.rfind("The values of Effective Porosity were saved, but this could not be done:\n", 0), 0u)
+    const std::int16_t mark = core::Data_Status(1, 2);
+    ui_.calls.clear();
+    {
+        Write_Refusal refused(file(".qx1").filename().string(), EACCES);
+        leave(MsgAnswer::Yes);
+    }
+    EXPECT_EQ(s.Editor_State, 1);
+    ASSERT_FALSE(ui_.of_kind("message").empty());
+    text = ui_.of_kind("message").back().text;
+    EXPECT_EQ(text.rfind("The values of Effective Porosity were not saved: Path/File access error: " +
+                             file(".qx1").string(),
+                         0),
+              0u)
         << text;
-    EXPECT_NE(text.find("Path/File access error: " + file(".qx1").string()), std::string::npos) << text;
+    EXPECT_EQ(core::Data_Status(1, 2), mark);
+    leave(MsgAnswer::Yes);
+    EXPECT_EQ(s.Editor_State, -1);
     EXPECT_EQ(value(6, 1, 2, 1), 7.0f);
     EXPECT_EQ(core::Data_Status(1, 2), 1);
 

@@ -477,8 +477,13 @@ TEST_F(RefinementRecovery, AFullDiskRefusesTheWholeRefinementAndKeepsTheEditorOp
     });
     Whole_File_Write_Hook = nullptr;
     ASSERT_EQ(state().Model_Header.NCOL, 21);
+    // The change's own files are written once, as its new versions; nothing after the commit.
     for (const std::string& file : written)
-        EXPECT_TRUE(file == "demo.ccc" || file == "demo.tmp") << file;
+        if (file != "demo.ccc" && file != "demo.tmp") {
+            EXPECT_TRUE(file == "demo.l" || file == "demo.pol" || file == "demo.xy" || file == "demo.qx1")
+                << file;
+            EXPECT_EQ(std::count(written.begin(), written.end(), file), 1) << file;
+        }
     const int last_rename =
         static_cast<int>(std::find(steps.rbegin(), steps.rend(), ChangeStep::Rename).base() - steps.begin());
     enum class At { LastDataset, Journal, LastRename };

@@ -132,8 +132,8 @@ struct PlantedLinks : test::ModelFolderTest {
     } kinds[3] = {{"existing", false, false}, {"absolute", false, true}, {"dangling", true, false}};
 };
 
-// Open Model through links out: a dangling one is replaced by what the opening writes; the opening
-// reads and rewrites ".mco", so an existing one leading out refuses the opening, naming it.
+// Open Model through links out: the opening reads and rewrites ".mco", so one leading out, to a file
+// or nowhere (never looked at through the link), refuses the opening, naming it.
 TEST_F(PlantedLinks, OpenModelWritesNothingOutside) {
     const std::vector<std::string> links = {"error.log", "demo.mco", "demo.typ"};
     for (const Kind& k : kinds) {
@@ -144,12 +144,7 @@ TEST_F(PlantedLinks, OpenModelWritesNothingOutside) {
         ui_.answer((folder / "demo.qx1").string());
         w().click("file_open_model");
         EXPECT_EQ(tree_bytes(outside), before) << k.name;
-        if (k.dangling) {
-            EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string());
-            replaced(folder, links);
-            EXPECT_NE(read_bytes(folder / "error.log").find("Model opened:"), std::string::npos) << k.name;
-            continue;
-        }
+        // Whether a link out dangles is never looked at through it: each is refused alike.
         EXPECT_EQ(state().Model_File, model_before) << k.name;
         const auto shown = ui_.messages();
         EXPECT_TRUE(std::find(shown.begin(), shown.end(), link_out_text(folder / "demo.mco")) != shown.end())
