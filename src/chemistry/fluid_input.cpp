@@ -5,6 +5,7 @@
 #include "chemdb/string_parts.h"
 #include "chemistry/units.h"
 #include "core/formats/flu_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -343,11 +344,27 @@ bool FluidsSave(const Fluid_Input& in) {
     }
     const std::int16_t model = core::Data_Status(10, 13);
     if ((model == 2 || model == 4) && Check_Input_Regarding_Interpol(in)) return false;
-    if (!SaveFluidsInput(in, static_cast<int>(in.rows.size()))) return false;
-    core::Data_Status(10, 12) = 2;
-    core::Update_Menus();
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
+    // ".flu", the coefficients of ".izv" and the model file go in place as one change.
+    const std::string path = Fluid_File_Path();
+    const auto maxrow = static_cast<int>(in.rows.size());
+    try {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(path, Fluids_File_Text(in, maxrow));
+            ProfileFile izv = core::IZV_Profile();
+            for (int r = 0; r < maxrow; ++r) {
+                const Fluid_Row& row = in.rows[static_cast<std::size_t>(r)];
+                izv.write_text("Pitzer_BetaC", trim(row.element),
+                               "\t" + std::to_string(row.order) + "\t" + trim(row.betac));
+            }
+            change.add(izv);
+            core::Data_Status(10, 12) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    } catch (const RuntimeError& e) {
+        ui().message_box(path + " could not be written: " + e.text(), MsgButtons::OK, MsgIcon::Exclamation,
+                         "Message");
+        return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "chemdb/string_parts.h"
 #include "core/formats/mco_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -181,8 +182,7 @@ std::string Check_Reaction_Input(const Reaction_Input& in, bool* missing_volume)
     }
     for (const auto& row : Reaction_Rows(in)) {
         const std::string si = row[static_cast<std::size_t>(mz + 2)];
-        if (!begins_with_number(si))
-            return "The saturation index of mineral " + row[0] + " is not a number.";
+        if (!begins_with_number(si)) return "The saturation index of mineral " + row[0] + " is not a number.";
         try {
             core::Mineral_Row_Line(row, mz);
         } catch (const Refusal& e) {
@@ -196,8 +196,9 @@ std::string Reaction_File_Text(const std::vector<std::string>& head, const React
     const int mz = core::state().Max_Zones;
     std::string text;
     for (int n = 0; n < Head_Lines; ++n)
-        text += (static_cast<std::size_t>(n) < head.size() ? head[static_cast<std::size_t>(n)] : std::string()) +
-                "\r\n";
+        text +=
+            (static_cast<std::size_t>(n) < head.size() ? head[static_cast<std::size_t>(n)] : std::string()) +
+            "\r\n";
     std::vector<std::string> rows;
     for (const auto& row : Reaction_Rows(in))
         rows.push_back(core::Mineral_Row_Line(row, mz));
@@ -219,27 +220,30 @@ bool Save_Reaction_Input(Reaction_Input& in, const Charge_Frame& charge, bool pe
         return false;
     }
     ErrorScope err{"Reaction", "OK_Click", Trap::Dialog, "[Reaction] Private Sub OK_Click()"};
+    // ".izv", the mineral file, the charge-balance file and the model file go in place as one
+    // change; a failure leaves every file as it was and the dialog open.
     bool saved = false;
     err.step([&] {
-        if (!core::Save_IZV_Data("KINETIC", "RATELAW", sign_blank(in.Rate_Law_Index))) return;
-        std::vector<std::string> head = in.Mineral_File_Lines;
-        if (in.dh) {
-            head = file_lines(core::Companion_File(".mco"));
-            if (head.size() < Head_Lines) raise(62, core::Companion_File(".mco") + " has fewer than 15 lines.");
-        }
-        const std::string text = Reaction_File_Text(head, in);
-        const auto [charge_path, charge_text] = Charge_Balance_File(charge, in.dh);
-        atomic_write(resolve_nocase(mineral_path(in.dh)), text);
-        atomic_write(charge_path, charge_text);
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            ProfileFile izv = core::IZV_Profile();
+            izv.write_text("KINETIC", "RATELAW", sign_blank(in.Rate_Law_Index));
+            change.add(izv);
+            std::vector<std::string> head = in.Mineral_File_Lines;
+            if (in.dh) {
+                head = file_lines(core::Companion_File(".mco"));
+                if (head.size() < Head_Lines)
+                    raise(62, core::Companion_File(".mco") + " has fewer than 15 lines.");
+            }
+            change.add(mineral_path(in.dh), Reaction_File_Text(head, in));
+            const auto [charge_path, charge_text] = Charge_Balance_File(charge, in.dh);
+            change.add(charge_path, charge_text);
+            Data_Status(11, 14) = pe_var ? 1 : 0;
+            Data_Status(10, 15) = 2;
+            Data_Status(1, 2) = 1;
+        });
         saved = true;
     });
-    if (!saved) return false;
-    Data_Status(11, 14) = pe_var ? 1 : 0;
-    Data_Status(10, 15) = 2;
-    core::Update_Menus();
-    Data_Status(1, 2) = 1;
-    core::Write_Model_File();
-    return true;
+    return saved;
 }
 
 } // namespace qx::chemistry

@@ -99,6 +99,9 @@ const Command kCommands[] = {
      "OK", "Cancel"},
     {"non-linear iteration", "mnuOuterIteration",
      [](QDialog& d) { d.findChild<QLineEdit*>("txtMaxIt")->setText("12"); }, "cmdOK", "cmdExit"},
+    {"coupling", "mnuTypeCoupling",
+     [](QDialog& d) { d.findChild<QLineEdit*>("txtDensity")->setText("2650"); }, "CouplingSave",
+     "CouplingQuit"},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {

@@ -257,14 +257,19 @@ TEST_F(CouplingTest, PartialReadsAndFailedWrites) {
     EXPECT_EQ(Data_Status(10, 2), 0);
 }
 
-TEST_F(CouplingTest, AnOptionFileThatCannotBeWrittenLeavesTheCells) {
+TEST_F(CouplingTest, AnOptionFileThatCannotBeWrittenLeavesTheCellsAndTheRunSettings) {
     std::filesystem::create_directories(dir / "model.izv" / "inside");
+    const std::string typ = bytes("model.typ");
     open([&](Coupling& d) {
         click(d, "CouplingSave");
-        EXPECT_NE(ui.messages().back().find("function: Save_IZV_Data"), std::string::npos);
+        // The save's own report, naming the file that failed with the error's text.
+        const std::string shown = ui.messages().back();
+        EXPECT_NE(shown.find("function: CouplingSave"), std::string::npos);
+        EXPECT_NE(shown.find("Path/File access error: " + (dir / "model.izv").string()), std::string::npos);
         click(d, "CouplingQuit");
     });
     EXPECT_EQ(Data_Status(10, 2), 0);
+    EXPECT_EQ(bytes("model.typ"), typ);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace qx::core {
 
 Model_Settings_Snapshot::Model_Settings_Snapshot() {
     State& s = state();
+    Ensure_Map_List(s); // the overlays' keys are read below, as the model file's write reads them
     for (const Model_File_Key& k : Model_File_Keys())
         std::visit([&](const auto& ref) { values_.emplace_back(ref(s)); }, k.ref);
     description_ = s.Model_Header.Model_Description;

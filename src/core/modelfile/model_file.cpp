@@ -138,11 +138,6 @@ bool version_accepted(const std::string& model_file) {
     return false;
 }
 
-void ensure_map_list(State& s) {
-    if (!s.DXF_Map_List.dimensioned() || s.DXF_Map_List.lbound() > 0 || s.DXF_Map_List.ubound() < 8)
-        s.DXF_Map_List.redim_preserve({0, 8});
-}
-
 // The display-mode items of the main window follow DisplayFullExtent.
 void show_display_mode(std::int16_t full_extent) {
     const bool full = full_extent != 0;
@@ -259,7 +254,7 @@ void Apply_Model_File(Model_File_Contents contents) {
     State& s = state();
     Model_File_Values& values = contents.d_->values;
     GridGeometry& geometry = contents.d_->geometry;
-    ensure_map_list(s);
+    Ensure_Map_List(s);
     s.Model_Header.Model_Description = values.description;
     for (auto& [k, v] : values.keys)
         assign(s, *k, std::move(v));
@@ -297,7 +292,7 @@ namespace {
 ProfileFile model_file_with_keys() {
     State& s = state();
     if (s.Model_File.empty()) raise(52);
-    ensure_map_list(s);
+    Ensure_Map_List(s);
     if (s.Water_Budget_PERIOD == 0) s.Water_Budget_PERIOD = 1;
     if (s.Water_Budget_STEP == 0) s.Water_Budget_STEP = 1;
 
@@ -310,6 +305,11 @@ ProfileFile model_file_with_keys() {
 }
 
 } // namespace
+
+void Ensure_Map_List(State& s) {
+    if (!s.DXF_Map_List.dimensioned() || s.DXF_Map_List.lbound() > 0 || s.DXF_Map_List.ubound() < 8)
+        s.DXF_Map_List.redim_preserve({0, 8});
+}
 
 std::string Model_File_Bytes() {
     return utf8_to_cp1252(model_file_with_keys().text());

@@ -9,6 +9,8 @@
 
 namespace qx::core {
 
+struct State;
+
 // The version test on its own: reads [VERSION] NUMBER (default 5000) of the model file that
 // `model_path` names and changes nothing. Below 5000 it shows "<file> is not a model file of KD 5."
 // (stop icon, OK) and returns false. A file that is not empty but holds a zero byte, or in which
@@ -58,6 +60,9 @@ void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version);
 // atomic replace. Unknown sections and keys keep their place. A failed write leaves the old file
 // and raises 75.
 void Write_Model_File();
+// Gives the state its eight map overlays (rows 0 to 8) where it has fewer, as every read and write
+// of the model file's keys does first.
+void Ensure_Map_List(State& s);
 // The bytes Write_Model_File would write, nothing written.
 std::string Model_File_Bytes();
 // What follows a save of the model file: a grid placed off its default position is marked moved.

@@ -1,6 +1,7 @@
 #include "settings/qt/coupling.h"
 
 #include "core/errors/error_log.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -8,6 +9,7 @@
 #include "core/services/qt/center_window.h"
 #include "core/services/settings_files.h"
 #include "core/state/state.h"
+#include "platform/error_scope.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/ui.h"
@@ -448,18 +450,25 @@ void Coupling::CouplingSave_Click() {
     out.line(3) = text_of(Exp1_) + " # " + trimmed(text_of(CritPor_));
     out.line(4) = text_of(Exp2_);
     out.line(5) = text_of(Exp3_);
-    if (!Save_Typ(out, "Coupling", "CouplingSave")) return;
-    core::state().KOPLNG = line2;
+    // ".typ", the water properties of ".izv" and the model file go in place as one change.
+    ErrorScope err{"Coupling", "CouplingSave", Trap::Next};
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(Typ_Path(), core::Typ_File_Bytes(out));
+            ProfileFile izv = core::IZV_Profile();
+            for (int i = 1; i <= 5; ++i) {
+                const auto idx = static_cast<std::size_t>(i);
+                izv.write_text("koppx", Water_Keys[idx], "\t" + trimmed(text_of(txtPropVal_[idx])));
+            }
+            change.add(izv);
+            core::state().KOPLNG = line2;
+            core::Data_Status(10, 2) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
     typ_ = out;
-    for (int i = 1; i <= 5; ++i) {
-        const auto idx = static_cast<std::size_t>(i);
-        if (!core::Save_IZV_Data("koppx", Water_Keys[idx], "\t" + trimmed(text_of(txtPropVal_[idx])))) return;
-    }
     accept();
-    core::Data_Status(10, 2) = 2;
-    core::Update_Menus();
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
 }
 
 void Coupling::CouplingQuit_Click() {
