@@ -907,7 +907,11 @@ TEST(LinkWrites, AQuestionEndsTheCommandsCheckOfTheHeldFolder) {
     for (const auto& look : std::vector<std::function<void()>>{
              [&] { (void)file_exists(model / "demo.hea"); },
              [&] { (void)core::dataset::regular_file_size(model / "demo.hea"); },
-             [&] { (void)find_nocase(model / "DEMO.HEA"); },
+             [&] { // the name in another case is there, never no file; its open is refused
+                 const auto found = find_nocase(model / "DEMO.HEA");
+                 ASSERT_TRUE(found);
+                 (void)read_file_if_there(*found);
+             },
              [&] { (void)read_file_if_there(model / "demo.hea"); }}) {
         try {
             look();
