@@ -1,10 +1,9 @@
 #pragma once
 // What a benchmark's fixture owns of the process: the model state, the hooks, the error reporters,
-// the user interface in use and the program folder. The program keeps these once per process, and the default run
-// interleaves the repetitions of all benchmarks at random, so a fixture takes them when it is made
-// and puts them back before each benchmark's runs (outside the timed loop); no benchmark then sees
-// another's grid, paths or hooks. A benchmark that builds its state in its own runs starts from
-// fresh().
+// the user interface in use and the program folder. The program keeps these once per process, and the default
+// run interleaves the repetitions of all benchmarks at random, so a fixture takes them when it is made and
+// puts them back before each benchmark's runs (outside the timed loop); no benchmark then sees another's
+// grid, paths or hooks. A benchmark that builds its state in its own runs starts from fresh().
 //
 //     struct Model { Model() { fresh(); ...set up files and state...; owned.take(); } Owned_State owned; };
 //     Model& model() { static Model m; m.owned.use(); return m; }  // called once, before the loop
@@ -64,7 +63,7 @@ public:
         state_ = std::make_unique<qx::core::State>(qx::core::state());
         hooks_ = std::make_unique<qx::Hooks>(qx::hooks());
         reporters_ = std::make_unique<qx::ErrorReporters>(qx::error_reporters());
-        ui_ = &qx::ui();
+        ui_ = qx::installed_ui();
         program_folder_ = qx::program_folder();
     }
     // Makes them the process's again.

@@ -102,6 +102,9 @@ Ui* installed_ui() {
     return current;
 }
 void set_ui(Ui* u) {
+    // The layer every call goes through is never installed beneath itself (it would forward to
+    // itself for ever): installing what ui() gave keeps the interface installed now.
+    if (u == &waiting) return;
     current = u ? u : &headless;
 }
 
