@@ -14,6 +14,7 @@
 #include "core/display/grid_coordinates.h"
 #include "core/modelfile/model_file.h"
 #include "core/state/state.h"
+#include "platform/command_scope.h"
 #include "platform/files.h"
 #include "platform/scripted_ui.h"
 #include "structure/grid_refinement.h"
@@ -115,6 +116,7 @@ void BM_RefineTransfer(benchmark::State& st) {
         m.owned.use();
         m.ui.calls.clear();
         st.ResumeTiming();
+        const qx::CommandScope command; // Leave Editor > Yes runs as one command
         auto change = qx::structure::Build_Grid_Refinement(false);
         change->commit();
     }
@@ -150,6 +152,7 @@ void BM_RefineReadAndStore(benchmark::State& st) {
         st.PauseTiming();
         m.restore();
         st.ResumeTiming();
+        const qx::CommandScope command;
         std::size_t k = 0;
         for (std::int16_t n : kDatasets) {
             const auto f = *qx::core::existing_dataset_file(n);

@@ -53,8 +53,19 @@ std::vector<fs::path> case_variants(const fs::path& p) {
     return hits;
 }
 
+bool listed_missing(const fs::path& p) {
+    const std::string want = p.filename().string();
+    if (want.empty()) return false;
+    const fs::path dir = p.parent_path();
+    const auto* kept = kept_root_names(dir.empty() ? fs::path(".") : dir);
+    return kept && std::none_of(kept->begin(), kept->end(),
+                                [&](const std::string& n) { return equal_nocase(n, want); });
+}
+
 std::optional<fs::path> find_nocase(const fs::path& p) {
     if (p.empty()) return std::nullopt;
+    // A command looking up every dataset number makes no look for each missing one.
+    if (listed_missing(p)) return std::nullopt;
     if (counts_as_file(p)) return p;
     const std::vector<fs::path> hits = case_variants(p);
     std::vector<std::string> names;

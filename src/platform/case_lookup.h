@@ -36,6 +36,11 @@ std::optional<std::size_t> pick_case_match(std::string_view wanted, const std::v
 // name without regard to case, in name order, each as `p`'s folder joined with the name.
 std::vector<fs::path> case_variants(const fs::path& p);
 
+// Whether the held folder's listing, kept within this command (kept_root_names), shows no name
+// equal to `p`'s file name in any case: there is no such file and no look is needed. False when no
+// listing is kept (look).
+bool listed_missing(const fs::path& p);
+
 // The existing regular file that `p` names by the rule. Empty when there is none or the name is
 // ambiguous.
 std::optional<fs::path> find_nocase(const fs::path& p);

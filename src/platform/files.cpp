@@ -167,11 +167,11 @@ int create_temp_beside(const fs::path& p, fs::path& tmp) {
 
 // Writes the whole of `bytes` to the open file, gives it `mode`, flushes it to the disk and closes
 // it; the errno of the first failure, else 0.
-int write_and_close(int fd, std::string_view bytes, mode_t mode) {
+int write_and_close(int fd, std::string_view bytes, mode_t mode, bool flushed = true) {
     int err = 0;
     if (!write_all(fd, bytes)) err = errno;
     if (!err) err = give_new_file_mode(fd, mode);
-    if (!err && ::fsync(fd) != 0) err = errno;
+    if (!err && flushed && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     return err;
 }
@@ -415,7 +415,9 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
     return file;
 }
 
-void atomic_write(const fs::path& p, std::string_view bytes) {
+namespace {
+
+void replace_whole(const fs::path& p, std::string_view bytes, bool flushed) {
     // Every failure is error 75 naming the file, as a failed write of the file itself was (61 for a
     // full disk or quota).
     if (p.filename().empty()) raise_naming(75, p);
@@ -431,14 +433,24 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
     if (err)
         ::close(fd);
     else
-        err = write_and_close(fd, bytes, *mode);
+        err = write_and_close(fd, bytes, *mode, flushed);
     if (!err && root_rename(tmp, file) != 0) err = errno;
     if (err) {
         root_unlink(tmp);
         // A failed write names the file; a full disk or quota says so.
         raise_naming(err == ENOSPC || err == EDQUOT ? 61 : 75, file);
     }
-    flush_folder(folder_of(file));
+    if (flushed) flush_folder(folder_of(file));
+}
+
+} // namespace
+
+void atomic_write(const fs::path& p, std::string_view bytes) {
+    replace_whole(p, bytes, true);
+}
+
+void write_scratch_file(const fs::path& p, std::string_view bytes) {
+    replace_whole(p, bytes, false);
 }
 
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes) {

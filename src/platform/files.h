@@ -143,6 +143,9 @@ void flush_folder(const fs::path& folder);
 // folder where it leads (the temporary file goes beside the linked file, and a failure names that
 // file), any other is replaced.
 void atomic_write(const fs::path& p, std::string_view bytes);
+// atomic_write of a scratch file that nothing reads back after a stop: the same whole replace,
+// without flushing it to the disk (a stop may leave it as it was or empty, never torn).
+void write_scratch_file(const fs::path& p, std::string_view bytes);
 
 // Tests make a whole-file write fail through this hook: atomic_write (and copy_to_new_file, and
 // write_replacement of a grouped change) calls it with the file it writes once its temporary file is made,

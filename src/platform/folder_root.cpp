@@ -54,6 +54,11 @@ struct {
     bool made = false;
 } root_checked;
 
+// Counts the opens that may make a name and the looks of a parent folder to act on a name in it
+// (a rename, link or removal through its descriptor): a listing kept from before one of them is
+// listed again.
+std::uint64_t name_changes = 0;
+
 fs::path plain_path(const fs::path& p) {
     std::error_code ec;
     fs::path a = fs::absolute(p, ec);
@@ -483,6 +488,7 @@ Base picked_base(const PickedFolder& f, int fd) {
 // The folder `p` lies in, opened (O_PATH); `name` its last name. Below the held folder the parent
 // is opened beneath it after the check (`raising`: the refusal is raised, else EXDEV).
 int open_parent(const fs::path& given, std::string& name, bool raising) {
+    ++name_changes;
     fs::path p = given;
     if (p.filename().empty() && p.has_relative_path()) p = p.parent_path();
     name = p.filename().string();
@@ -657,6 +663,7 @@ namespace {
 // Opens `p` as root_open does; a path outside the held folder is opened by its path, or with
 // `own_folder` beneath the folder it lies in, opened by its path, by the same rule.
 int open_path(const fs::path& p, int flags, mode_t mode, bool own_folder) {
+    if (flags & (O_CREAT | O_TMPFILE)) ++name_changes;
     // A write in a folder the user picked goes beneath the folder the pick led to.
     fs::path inside;
     if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC))) {
@@ -753,7 +760,55 @@ int root_stat(const fs::path& p, struct stat& st) {
     return ::fstat(fd.get(), &st);
 }
 
+namespace {
+
+// The names of the held folder itself as last listed within a command, and what they were listed
+// under: they hold while the command has not waited for the user, the held record is the same, no
+// name was made, moved or removed through this program and the folder's own times and link count
+// are as they were (a name made by another program moves them on every local disk).
+struct {
+    bool made = false;
+    std::uint64_t command = 0, record = 0, names = 0;
+    struct stat folder {};
+    std::vector<std::string> list;
+} kept_names;
+
+bool same_folder_state(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_nlink == b.st_nlink &&
+           a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The held folder's descriptor when `folder` is the held folder itself (not a pick), inside a
+// command: its names may be kept. -1 otherwise.
+int keeping_folder(const fs::path& folder, bool raising) {
+    if (command_depth == 0) return -1;
+    fs::path inside;
+    if (picked_folder_of(folder, inside)) return -1;
+    const auto rel = below_root(folder);
+    if (!rel || *rel != ".") return -1;
+    return raising ? checked_root_or_raise() : checked_root();
+}
+
+} // namespace
+
+const std::vector<std::string>* kept_root_names(const fs::path& folder) {
+    const int rootfd = keeping_folder(folder, false);
+    if (rootfd < 0 || !kept_names.made || kept_names.command != command_generation ||
+        kept_names.record != root_changes || kept_names.names != name_changes)
+        return nullptr;
+    struct stat now {};
+    if (::fstat(rootfd, &now) != 0 || !same_folder_state(now, kept_names.folder)) return nullptr;
+    return &kept_names.list;
+}
+
 std::optional<std::vector<std::string>> root_list(const fs::path& folder) {
+    if (const auto* kept = kept_root_names(folder)) return *kept;
+    const int keep_at = keeping_folder(folder, true);
+    struct stat before {};
+    const bool keep = keep_at >= 0 && ::fstat(keep_at, &before) == 0;
+    const std::uint64_t names_before = name_changes;
     const UniqueFd at(root_open_folder(folder));
     if (!at) return std::nullopt;
     const int fd = ::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -778,6 +833,11 @@ std::optional<std::vector<std::string>> root_list(const fs::path& folder) {
         errno = e;
         return std::nullopt;
     }
+    // Kept only when nothing moved while it was read.
+    struct stat after {};
+    if (keep && names_before == name_changes && ::fstat(keep_at, &after) == 0 &&
+        same_folder_state(before, after))
+        kept_names = {true, command_generation, root_changes, name_changes, after, names};
     return names;
 }
 

@@ -162,6 +162,12 @@ int root_stat(const fs::path& p, struct stat& st);
 // lies below it). Nothing, with errno, when it cannot be opened or read.
 std::optional<std::vector<std::string>> root_list(const fs::path& folder);
 
+// The names root_list gave for the held folder itself earlier in this command, while they still
+// hold: no wait for the user since, the same held folder, no name made, moved or removed through
+// this program and the folder's own change times as they were then. Nothing otherwise (list it).
+// Valid until the next call into this file.
+const std::vector<std::string>* kept_root_names(const fs::path& folder);
+
 // rename(2), link(2), unlink(2), rmdir(2) and mkdir(2) of paths: each parent below the held folder
 // is opened beneath it (checked as root_open checks it, failing with EXDEV when its path leads
 // elsewhere) and the call acts on the last name. 0, or -1 with errno.

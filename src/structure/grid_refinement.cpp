@@ -399,13 +399,15 @@ std::string header_of(const std::filesystem::path& file) {
     return head;
 }
 
+// A scratch file, read by nothing: not flushed to the disk for each dataset.
 void write_ccc(const std::filesystem::path& file) {
-    atomic_write(core::Companion_File(".ccc"), file.string() + "\n");
+    write_scratch_file(core::Companion_File(".ccc"), file.string() + "\n");
 }
 
 // Opens `name` (found by the case rule) for reading and closes it again; its size, nothing for no
 // file. A file that is there but cannot be read is refused naming it.
 std::optional<std::uint64_t> look_up(const std::filesystem::path& name) {
+    if (listed_missing(name)) return std::nullopt;
     const std::filesystem::path p = resolve_nocase(name);
     int fd = -1;
     try {

@@ -13,6 +13,7 @@
 #include "core/arrays/dataset_layout.h"
 #include "core/errors/error_log.h"
 #include "platform/binary_file.h"
+#include "platform/case_lookup.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/profile.h"
@@ -877,6 +878,34 @@ TEST(LinkWrites, AFileSystemThatStoresNoModeTakesTheWrite) {
         EXPECT_EQ(fs::exists(model / "to.dat"), taken) << error;
     }
     New_File_Mode_Hook = nullptr;
+}
+
+// A command keeps the held folder's listing for its many look-ups of missing names; every name made
+// after the listing, by this program or by another one, is found all the same.
+TEST(LinkWrites, AListingKeptWithinACommandSeesEveryNameMadeAfterIt) {
+    TempDir root;
+    const fs::path model = root / "w";
+    fs::create_directories(model);
+    write_bytes(model / "demo.qx1", "model");
+    const CommandScope command;
+    const HeldFolder held(model);
+    EXPECT_FALSE(find_nocase(model / "demo.hea"));
+    EXPECT_TRUE(listed_missing(model / "demo.hea")); // the listing is kept
+    EXPECT_FALSE(listed_missing(model / "DEMO.QX1"));
+    // Made by another program, by its path.
+    write_bytes(model / "DEMO.HEA", "heads");
+    EXPECT_FALSE(listed_missing(model / "demo.hea"));
+    EXPECT_EQ(find_nocase(model / "demo.hea"), model / "DEMO.HEA");
+    // Made, renamed and removed through this program.
+    EXPECT_FALSE(find_nocase(model / "demo.por"));
+    atomic_write(model / "Demo.Por", "porosity");
+    EXPECT_EQ(find_nocase(model / "demo.por"), model / "Demo.Por");
+    EXPECT_FALSE(find_nocase(model / "demo.sto"));
+    ASSERT_EQ(root_rename(model / "Demo.Por", model / "demo.STO"), 0);
+    EXPECT_EQ(find_nocase(model / "demo.sto"), model / "demo.STO");
+    EXPECT_FALSE(find_nocase(model / "demo.por"));
+    ASSERT_EQ(root_unlink(model / "demo.STO"), 0);
+    EXPECT_FALSE(find_nocase(model / "demo.sto"));
 }
 
 // A question to the user ends the command's check of the held folder, as the return to the event
