@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 using namespace qx;
 using qx::test::read_bytes;
@@ -181,8 +182,15 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
     const fs::path demo = demo_copy("kept");
     const fs::path folder = demo.parent_path();
     const std::string heads = read_bytes(folder / "demo.hea");
+    // The record's line of a backup as Leave Editor > Yes binds it.
+    const auto bound = [&](int n) {
+        struct stat st {};
+        EXPECT_EQ(::lstat((folder / ("demo.T" + std::to_string(n))).c_str(), &st), 0);
+        return std::to_string(n) + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+               std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + "\r\n";
+    };
     write_bytes(folder / "demo.T10", heads);
-    write_bytes(folder / "demo.{K}", "kept\r\n10\r\n11\r\n");
+    write_bytes(folder / "demo.{K}", "kept\r\n" + bound(10));
     open(demo);
     EXPECT_EQ(said("did not end, or its backups"), 0);
     EXPECT_FALSE(fs::exists(folder / "demo.T10"));
@@ -200,6 +208,28 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
     EXPECT_EQ(said("it is not a record of this program; it is kept."), 1);
     EXPECT_TRUE(fs::exists(folder / "demo.T10"));
     EXPECT_TRUE(fs::exists(folder / "demo.{K}"));
+
+    // A record that names a backup by its number only, or binds another file under its name (a
+    // backup of a later editing, the same inode number handed out again with another size or
+    // time), removes nothing: the backup is the last copy of an editing that did not end.
+    std::string other = heads; // written again later, of the same size
+    other.back() = static_cast<char>(other.back() ^ 1);
+    const std::string planted = "kept\r\n" + bound(10);
+    for (const auto& [record, backup] : std::vector<std::pair<std::string, std::string>>{
+             {"kept\r\n10\r\n", heads},            // the number only
+             {planted, other},                     // rewritten after it was bound
+             {"kept\r\n10 1 2 3 4\r\n", heads}}) { // another file
+        write_bytes(folder / "demo.T10", backup);
+        write_bytes(folder / "demo.{K}", record);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+        w().click("file_open_model");
+        EXPECT_EQ(said("did not end, or its backups"), 1) << record;
+        EXPECT_EQ(said("records an editing that was saved"), 1) << record;
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), backup) << record;
+        EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
+#include "platform/replace_journal.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -258,10 +259,67 @@ fs::path Kept_Record_File() {
     return resolve_nocase(Companion_File(kKeptRecord));
 }
 
+namespace {
+
+// A backup as the record binds it: its number, size and modification time (file_look).
+std::string bound_backup_line(std::int16_t n, const FileId& id) {
+    return std::to_string(n) + " " + std::to_string(id.ino) + " " + std::to_string(id.size) + " " +
+           std::to_string(id.mtime_s) + " " + std::to_string(id.mtime_ns) + "\r\n";
+}
+
+// One line of a record: the dataset number and the backup file as it was when the editing was
+// kept.
+struct Bound_Backup {
+    std::int16_t dataset = 0;
+    FileId file;
+};
+
+// The lines of our own record ("kept", then "<dataset> <inode> <size> <seconds> <nanoseconds>" a
+// line); nothing when it is not one.
+std::optional<std::vector<Bound_Backup>> parse_kept_record(const std::string& text) {
+    if (text.size() > kKeptRecordMax || !text.starts_with("kept\r\n")) return std::nullopt;
+    std::vector<Bound_Backup> lines;
+    for (std::size_t at = 6; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) return std::nullopt;
+        const char* p = text.data() + at;
+        const char* const stop = text.data() + end;
+        // Five numbers, one blank between them.
+        const auto next = [&](auto& value, bool last) {
+            const auto [after, ec] = std::from_chars(p, stop, value);
+            if (ec != std::errc() || after == p) return false;
+            p = after;
+            if (last) return p == stop;
+            if (p == stop || *p != ' ') return false;
+            ++p;
+            return true;
+        };
+        int n = 0;
+        Bound_Backup b;
+        if (!next(n, false) || !is_data_number(n) || !next(b.file.ino, false) || b.file.ino == 0 ||
+            !next(b.file.size, false) || !next(b.file.mtime_s, false) || !next(b.file.mtime_ns, true) ||
+            b.file.mtime_ns >= 1000000000U)
+            return std::nullopt;
+        b.dataset = static_cast<std::int16_t>(n);
+        lines.push_back(b);
+        at = end + 2;
+    }
+    return lines;
+}
+
+} // namespace
+
 std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets) {
+    // Each backup is bound as it stands: at the next opening only the very files kept here go
+    // without a question (never one of another editing, nor one a record names by its number only).
     std::string text = "kept\r\n";
-    for (const std::int16_t n : datasets)
-        text += std::to_string(n) + "\r\n";
+    for (const std::int16_t n : datasets) {
+        const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
+        if (!backup) continue;
+        const FileLook look = file_look(*backup);
+        if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup->string());
+        if (look.regular && look.id.ino != 0) text += bound_backup_line(n, look.id);
+    }
     return text;
 }
 
@@ -291,28 +349,28 @@ std::vector<std::string> Finish_Kept_Editing() {
         return kept("it cannot be read: " + e.text());
     }
     if (!text) return {};
-    // Our own record: "kept", then one dataset number a line, each of a data hundred.
-    if (text->size() > kKeptRecordMax || !text->starts_with("kept\r\n"))
-        return kept("it is not a record of this program");
-    std::vector<std::int16_t> numbers;
-    for (std::size_t at = 6; at < text->size();) {
-        const std::size_t end = text->find("\r\n", at);
-        if (end == std::string::npos) return kept("it is not a record of this program");
-        int n = 0;
-        const auto [stop, ec] = std::from_chars(text->data() + at, text->data() + end, n);
-        if (ec != std::errc() || stop != text->data() + end || !is_data_number(n))
-            return kept("it is not a record of this program");
-        numbers.push_back(static_cast<std::int16_t>(n));
-        at = end + 2;
-    }
-    std::vector<std::string> failures;
-    for (const std::int16_t n : numbers) {
-        const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
-        if (backup && root_remove(*backup) != 0 && errno != ENOENT) {
+    const auto lines = parse_kept_record(*text);
+    if (!lines) return kept("it is not a record of this program");
+    // Only a backup that is still the very file the record bound goes: its number, size and
+    // modification time all agree. Any other is asked about as a backup no record names.
+    std::vector<std::string> failures, others;
+    for (const Bound_Backup& b : *lines) {
+        const auto backup = find_nocase(Companion_File(".T" + std::to_string(b.dataset)));
+        if (!backup) continue; // gone already
+        const FileLook look = file_look(*backup);
+        if (look.none()) continue;
+        if (look.failed || !look.regular || !look.is(b.file, false)) {
+            others.push_back(backup->string());
+            continue;
+        }
+        if (root_remove(*backup) != 0 && errno != ENOENT) {
             const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
             failures.push_back(backup->string() + " cannot be deleted: " + error_text(number));
         }
     }
+    if (!others.empty())
+        return kept(joined(others) + (others.size() == 1 ? " is not the backup" : " are not the backups") +
+                    " it kept");
     if (!failures.empty()) {
         std::string joined_failures;
         for (const std::string& f : failures)

@@ -55,17 +55,19 @@ bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t 
 
 // The record of an editing that Leave Editor > Yes kept (".{K}"): written before the first of its
 // backups goes and removed after the last, so that the backups of a kept editing go as one. It
-// names the datasets of the editing. A failed write raises its run-time error with nothing
-// removed.
+// binds each backup of the editing's datasets as it stands (its dataset, inode number, size and
+// modification time). A failed write raises its run-time error with nothing removed.
 void Write_Kept_Record(const std::vector<std::int16_t>& datasets);
 // The record's name and bytes, for a change that writes it with other files.
 std::filesystem::path Kept_Record_File();
 std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets);
 void Remove_Kept_Record();
 
-// At an opening, before any backup is looked at: the backups a record of a kept editing names go
-// without a question, and the record last. What cannot be done is returned as notices for the
-// user; the record then stays (and a backup left is asked about as any other).
+// At an opening, before any backup is looked at: the backups a record of a kept editing binds go
+// without a question when each is still the very file it bound (number, size and modification
+// time all agree), and the record last. A record that is not ours, a backup that is not the file
+// it bound, and what cannot be removed are returned as notices for the user; the record then stays
+// (and a backup left is asked about as any other).
 std::vector<std::string> Finish_Kept_Editing();
 
 } // namespace qx::core
