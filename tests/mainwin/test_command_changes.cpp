@@ -278,6 +278,35 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
     }
 }
 
+// A zone map whose arrays cannot be built is not saved: Yes says why, with the build's own text,
+// and keeps the editor open with the zones, the arrays and the model file as they were.
+TEST_F(CommandChanges, AZoneMapWhoseArraysCannotBeBuiltStaysInTheEditor) {
+    const fs::path demo = demo_copy("unbuilt");
+    const fs::path folder = demo.parent_path();
+    const std::string mco = read_bytes(folder / "demo.mco");
+    write_bytes(folder / "demo.mco", mco.substr(0, mco.find("\r\nPerm"))); // no permeability line
+    open(demo);
+    const Tree before = files_of(demo);
+    w().click("mnuChemistryMineral");
+    auto& s = core::state();
+    s.Layer_Data(1, 1, 1) = s.Layer_Data(1, 1, 1) == 2 ? 1 : 2;
+    ui_.calls.clear();
+    ui_.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    mainwin::File_Leave_Editor_Click();
+    EXPECT_EQ(s.Editor_State, 1); // still open
+    ASSERT_EQ(ui_.messages().size(), 2u);
+    EXPECT_EQ(ui_.messages()[1].rfind("The values of Property Zones were not saved: ", 0), 0u)
+        << ui_.messages()[1];
+    EXPECT_NE(ui_.messages()[1].find("has no line 3 (Perm)."), std::string::npos) << ui_.messages()[1];
+    for (const char* name : {"demo.per", "demo.por", "demo.mco", "demo.qx1"})
+        EXPECT_EQ(read_bytes(folder / name), before.at(name)) << name;
+    EXPECT_EQ(leftovers(files_of(demo)), ""); // no array built for the change is left
+    ui_.answer(MsgAnswer::No);
+    mainwin::File_Leave_Editor_Click();
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_EQ(read_bytes(folder / "demo.mds"), before.at("demo.mds"));
+}
+
 // Leave Editor > Yes leaves a record that its editing was kept before the first backup goes: a
 // program stopped between two removals leaves the record and the backups not yet removed, and the
 // next opening removes them without a question, the record last. A backup that no record names is
