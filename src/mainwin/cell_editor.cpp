@@ -19,6 +19,7 @@
 #include "core/display/status_line.h"
 #include "core/formats/digitized_points.h"
 #include "core/modelfile/dataset_status.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -312,11 +313,12 @@ std::filesystem::path model_file() {
     return found_or_spelled(st().Model_File);
 }
 
-void leave_yes(Leave_Failures& failed) {
+// `committed`: the zones' change put the model file in place with what the Yes saves in it.
+void leave_yes(Leave_Failures& failed, bool committed) {
     auto& s = st();
     kdwin& w = main_window();
     core::Data_Status(1, 2) = 1;
-    failed.attempt(model_file(), [] { core::Write_Model_File(); });
+    if (!committed) failed.attempt(model_file(), [] { core::Write_Model_File(); });
     bool ghe_refused = false;
     if (core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2 && editor_stand_ins().GHE_Generator)
         failed.attempt("the exchanger model", [&] { ghe_refused = !editor_stand_ins().GHE_Generator(); });
@@ -328,9 +330,11 @@ void leave_yes(Leave_Failures& failed) {
             // confirmed exit runs the builder again.
             const std::int16_t mesh = core::Data_Status(2, 3);
             flag = 0;
-            core::Select_Parameter_Files(flag);
+            if (!committed) core::Select_Parameter_Files(flag);
             core::Data_Status(2, 3) = mesh;
             core::Update_Menus();
+        } else if (committed) {
+            core::Set_Menu_Items();
         } else {
             core::Select_Parameter_Files(flag);
         }
@@ -425,10 +429,13 @@ bool leave_yes_refined(structure::Refinement_Change& refinement, Leave_Failures&
 
 // Yes while zones are edited, before anything else of it: the zone file and the parameter list
 // are put in place from their working copies ".{Z}" and ".{P}" as one change. A zone file refused
-// at entry and left alone in this editing stays as it is. The error's text when it fails (every
-// file then as it was), else empty.
-std::string put_zones_in_place() {
+// at entry and left alone in this editing stays as it is. What saving the dataset sets
+// (Select_Parameter_Files) goes into the same change, and for the zone map the arrays that follow
+// the zones are built into it, so they are never in place beside the old zones. `committed` tells whether the
+// change was made. The error's text when it fails (every file then as it was), else empty.
+std::string put_zones_in_place(bool& committed) {
     auto& s = st();
+    committed = false;
     std::vector<FileReplacement> files;
     const auto& ez = editing_zones();
     std::filesystem::path at = companion(".{Z}");
@@ -439,24 +446,23 @@ std::string put_zones_in_place() {
         at = companion(".{P}");
         if (const auto p = find_nocase(core::Companion_File(".{P}")))
             files.push_back({companion(".ppl"), read_copy_source(*p)});
-        at.clear(); // the grouped replace names the file it could not replace
-        if (!files.empty()) {
+        at.clear(); // the grouped replace and the builds name the file they failed on
+        const bool zone_map = s.Edit_Dataset == core::Dataset_Zone_Map;
+        if (!files.empty() || zone_map) {
             // The model file's mark and the record that this editing is kept go with the zones:
             // from here on no opening offers the editing's backups.
             std::vector<std::int16_t> group;
             for (int k = 1; k <= s.Data_Layer_Count; ++k)
                 group.push_back(slot_dataset(k));
-            files.push_back({core::Kept_Record_File(), core::Kept_Record_Bytes(group)});
-            const std::int16_t mark = core::Data_Status(1, 2);
-            core::Data_Status(1, 2) = 1;
-            files.push_back({model_file(), core::Model_File_Bytes()});
-            try {
-                replace_files_together(files, model_file());
-            } catch (...) {
-                core::Data_Status(1, 2) = mark;
-                throw;
-            }
-            core::Model_File_Saved();
+            core::Commit_Model_Change([&](core::Model_Change& change) {
+                for (FileReplacement& f : files)
+                    change.add(f.target, std::move(f.bytes));
+                change.add(core::Kept_Record_File(), core::Kept_Record_Bytes(group));
+                core::Data_Status(1, 2) = 1;
+                std::int16_t flag = 0;
+                core::Select_Parameter_Files(flag, &change);
+            });
+            committed = true;
         }
     } catch (const EndProgram&) {
         throw;
@@ -680,8 +686,9 @@ void File_Leave_Editor_Click() {
     s.Leave_Cancelled = 0;
     const MsgAnswer a = ui().message_box("Save changes to " + s.Edit_Parameter_Title + "?",
                                          MsgButtons::YesNoCancel, MsgIcon::Question, {}, 1);
+    bool zones_committed = false;
     if (a == MsgAnswer::Yes && !unsaved && s.Editor_State != 0 && s.Edit_Integer_Values) {
-        const std::string error = put_zones_in_place();
+        const std::string error = put_zones_in_place(zones_committed);
         if (!error.empty()) {
             // Nothing else of the Yes is done: the backups stay, so that No still puts every
             // dataset back, and the edits wait in their working copies.
@@ -721,7 +728,7 @@ void File_Leave_Editor_Click() {
         if (refinement)
             stays = !leave_yes_refined(*refinement, failed);
         else
-            leave_yes(failed);
+            leave_yes(failed, zones_committed);
     } else if (a == MsgAnswer::No) {
         stays = false;
         leave_no(failed);

@@ -1,10 +1,12 @@
 #include "properties/perm_por.h"
 
 #include "core/arrays/perm_por.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/status_table.h"
-#include "core/modelfile/update_menus.h"
 #include "platform/error_scope.h"
 #include "platform/ui.h"
+
+#include <vector>
 
 namespace qx::properties {
 
@@ -34,59 +36,68 @@ bool ask(const char* text) {
     return ui().message_box(text, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 
-void tell(const char* text) {
-    ui().message_box(text, MsgButtons::OK, MsgIcon::Information, Title);
+// What a save builds, decided by the status cells and the user's answers.
+struct Plan {
+    std::vector<const char*> builds; // in this order
+    const char* saved = nullptr;     // the message once it is in place
+    struct Cell {
+        int i, j;
+        std::int16_t value;
+    };
+    std::vector<Cell> cells; // the status cells it sets
+};
+
+Plan ask_plan() {
+    const bool perm_set = Data_Status(3, 2) == 2;
+    const bool por_set = Data_Status(3, 3) == 2;
+    if (!perm_set && !por_set) return {{".por", ".per"}, Saved_Both, {{2, 1, 2}}};
+    if (por_set && !perm_set) {
+        if (ask(Ask_Por)) return {{".per", ".por"}, Saved_Both, {{2, 1, 2}, {3, 2, 0}, {3, 3, 0}}};
+        return {{".per"}, Saved_Perm, {{2, 1, 2}, {3, 2, 0}}};
+    }
+    if (perm_set && !por_set) {
+        if (ask(Ask_Perm)) return {{".por", ".per"}, Saved_Both, {{2, 1, 2}, {3, 3, 0}, {3, 2, 0}}};
+        return {{".por"}, Saved_Por, {{2, 1, 2}, {3, 3, 0}}};
+    }
+    if (ask(Ask_Both)) return {{".por", ".per"}, Saved_Both, {{2, 1, 2}, {3, 2, 0}, {3, 3, 0}}};
+    return {};
 }
 
 } // namespace
 
-void Save_Per_Por() {
+void Build_Perm_Por_Reported(const char* arg, core::Model_Change& change, const core::Mco_File* mco) {
+    bool built = false;
+    {
+        ErrorScope err{"PermPor", "Write_Perm_Por", Trap::Leave};
+        err.step([&] {
+            core::Build_Perm_Por(arg, change, mco);
+            built = true;
+        });
+    }
+    if (!built) throw Perm_Por_Reported{};
+}
+
+bool Save_Per_Por(const std::function<void(core::Model_Change&)>& add, const core::Mco_File* mco) {
+    // Every question before anything is written.
+    const Plan plan = ask_plan();
+    bool reported = false;
     ErrorScope err{"PermPor", "Save_Per_Por", Trap::Next};
-    // One build; false when it failed (Write_Perm_Por has said why). The first failed build ends
-    // the save: no further question or build, no message, no status cell of its case.
-    auto build = [&](const char* arg) {
-        bool built = false;
-        err.step([&] { built = core::Write_Perm_Por(arg); });
-        return built;
-    };
-    [&] {
-        const bool perm_set = Data_Status(3, 2) == 2;
-        const bool por_set = Data_Status(3, 3) == 2;
-        if (!perm_set && !por_set) {
-            if (!build(".por") || !build(".per")) return;
-            tell(Saved_Both);
-            Data_Status(2, 1) = 2;
-        } else if (por_set && !perm_set) {
-            if (!build(".per")) return;
-            Data_Status(2, 1) = 2;
-            Data_Status(3, 2) = 0;
-            if (ask(Ask_Por)) {
-                if (!build(".por")) return;
-                Data_Status(3, 3) = 0;
-                tell(Saved_Both);
-            } else {
-                tell(Saved_Perm);
-            }
-        } else if (perm_set && !por_set) {
-            if (!build(".por")) return;
-            Data_Status(2, 1) = 2;
-            Data_Status(3, 3) = 0;
-            if (ask(Ask_Perm)) {
-                if (!build(".per")) return;
-                Data_Status(3, 2) = 0;
-                tell(Saved_Both);
-            } else {
-                tell(Saved_Por);
-            }
-        } else if (ask(Ask_Both)) {
-            if (!build(".por") || !build(".per")) return;
-            tell(Saved_Both);
-            Data_Status(2, 1) = 2;
-            Data_Status(3, 2) = 0;
-            Data_Status(3, 3) = 0;
+    err.step([&] {
+        try {
+            core::Commit_Model_Change([&](core::Model_Change& change) {
+                if (add) add(change);
+                for (const char* arg : plan.builds)
+                    Build_Perm_Por_Reported(arg, change, mco);
+                for (const Plan::Cell& c : plan.cells)
+                    Data_Status(c.i, c.j) = c.value;
+            });
+        } catch (const Perm_Por_Reported&) {
+            reported = true;
         }
-    }();
-    err.step([] { core::Update_Menus(); });
+    });
+    if (reported || err.failed()) return false;
+    if (plan.saved) ui().message_box(plan.saved, MsgButtons::OK, MsgIcon::Information, Title);
+    return true;
 }
 
 } // namespace qx::properties

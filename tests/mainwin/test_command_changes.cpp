@@ -4,11 +4,14 @@
 // dialog open.
 
 #include "common/test_support.h"
+#include "core/arrays/dataset_layout.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
+#include "mainwin/cell_editor.h"
 #include "model_recovery_fixture.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/replace_journal.h"
+#include "properties/qt/zone_property_form.h"
 #include "structure/qt/layer_type_form.h"
 #include "structure/qt/temporal_discretization_form.h"
 
@@ -17,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -32,20 +37,40 @@ namespace {
 
 using Tree = std::map<std::string, std::string>;
 
+struct CommandChanges;
+
 struct Command {
     const char* name;
     const char* menu;                   // the menu item that opens the dialog
     std::function<void(QDialog&)> fill; // what the user changes in it
     const char* ok;
     const char* cancel;
+    // A command of an editor rather than a dialog: opens it, edits and leaves it with `leave`. The
+    // editor counts as left open when it is still open after a Yes (then left with No).
+    std::function<void(CommandChanges&, MsgAnswer leave)> edit = {};
+    // What each copy of the model gets before it is opened.
+    std::function<void(const fs::path& model)> prepare = {};
+    std::vector<std::string> changes = {}; // files it must change, among others
 };
 
 struct CommandChanges : test::ModelRecoveryTest {
     bool left_open = false; // the dialog was still open after its OK
 
+    void click(const char* item) { w().click(item); }
+    void answer(MsgAnswer a) { ui_.answer(a); }
+
     // Opens the dialog, fills it in and clicks OK; Cancel when the OK left it open.
     void run(const Command& c) {
         left_open = false;
+        if (c.edit) {
+            c.edit(*this, MsgAnswer::Yes);
+            left_open = core::state().Editor_State != -1;
+            if (left_open) {
+                ui_.answer(MsgAnswer::No);
+                mainwin::File_Leave_Editor_Click();
+            }
+            return;
+        }
         set_modal_handler([this, &c](QDialog& d) {
             if (!d.findChild<QPushButton*>(c.ok)) return 0; // another window: left alone
             c.fill(d);
@@ -66,6 +91,15 @@ struct CommandChanges : test::ModelRecoveryTest {
         t.erase("error.log");
         return t;
     }
+    // The names of the files that differ between `a` and `b`.
+    static std::string differing(const Tree& a, const Tree& b) {
+        std::string names;
+        for (const auto& [name, bytes] : a)
+            if (!b.contains(name) || b.at(name) != bytes) names += " " + name;
+        for (const auto& [name, bytes] : b)
+            if (!a.contains(name)) names += " " + name;
+        return names;
+    }
     // How many messages since the last opening hold `text`.
     int said(const std::string& text) {
         int n = 0;
@@ -82,6 +116,14 @@ struct CommandChanges : test::ModelRecoveryTest {
         return names;
     }
 };
+
+// Types `text` into the cell of a zone property table.
+void type(QDialog& d, int row, int col, const char* text) {
+    UnboundTable& t = static_cast<properties::Zone_Property_Form&>(d).TDBGrid1();
+    ASSERT_TRUE(t.start_edit(row, col, text[0]));
+    t.set_editor_text(QString::fromUtf8(text));
+    t.commit_edit();
+}
 
 const Command kCommands[] = {
     {"stress periods", "parameters_time",
@@ -103,17 +145,72 @@ const Command kCommands[] = {
     {"coupling", "mnuTypeCoupling",
      [](QDialog& d) { d.findChild<QLineEdit*>("txtDensity")->setText("2650"); }, "CouplingSave",
      "CouplingQuit"},
+    // The zone map: the arrays built from the zones go with it.
+    {"property zones",
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     [](CommandChanges& t, MsgAnswer leave) {
+         t.click("mnuChemistryMineral");
+         auto& s = core::state();
+         ASSERT_EQ(s.Edit_Dataset, 1403);
+         s.Layer_Data(1, 1, 1) = s.Layer_Data(1, 1, 1) == 2 ? 1 : 2; // the other zone's values
+         t.answer(leave);
+         mainwin::File_Leave_Editor_Click();
+     },
+     nullptr,
+     {"demo.mds", "demo.per", "demo.por"}},
+    {"permeability/porosity",
+     "mnuPermPorGS",
+     [](QDialog& d) { type(d, 0, 1, "0.3"); },
+     "OK",
+     "Cancel",
+     nullptr,
+     nullptr,
+     {"demo.mco", "demo.por"}},
+    // Without the flow process the save builds the porosity from the zones: here an array that
+    // the zones no longer give.
+    {"thermal rock",
+     "mnuHeatMatrix",
+     [](QDialog& d) { type(d, 0, 1, "2.5"); },
+     "HeatSave",
+     "Cancel",
+     nullptr,
+     [](const fs::path& model) {
+         std::string text = read_bytes(model);
+         const std::string flow = "MENU_10_5=1\r\n";
+         text.replace(text.find(flow), flow.size(), "MENU_10_5=0\r\n");
+         write_bytes(model, text);
+         const fs::path por = model.parent_path() / "demo.por";
+         std::string bytes = read_bytes(por);
+         const float other = 0.5f;
+         std::memcpy(bytes.data() + core::dataset::kHeadBytes, &other, sizeof other);
+         write_bytes(por, bytes);
+     },
+     {"demo.mco", "demo.por"}},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
     for (const Command& c : kCommands) {
         SCOPED_TRACE(c.name);
         const std::string stem = std::string(c.name).substr(0, 6);
+        const auto copy = [&](const std::string& name) {
+            const fs::path model = demo_copy(name);
+            if (c.prepare) c.prepare(model);
+            return model;
+        };
         // The files as the next opening finds them before the command, and after it.
-        const fs::path old_ref = demo_copy(stem + "_old");
+        // An editing's old files are those of an editing left with No.
+        const fs::path old_ref = copy(stem + "_old");
+        if (c.edit) {
+            open(old_ref);
+            c.edit(*this, MsgAnswer::No);
+        }
         const Tree old_files = opened(old_ref);
-        ASSERT_EQ(core::Data_Status(1, 2), 0);
-        const fs::path new_ref = demo_copy(stem + "_new");
+        const std::int16_t old_mark = core::Data_Status(1, 2);
+        if (!c.edit) ASSERT_EQ(old_mark, 0);
+        const fs::path new_ref = copy(stem + "_new");
         open(new_ref);
         run(c);
         ASSERT_FALSE(left_open);
@@ -125,10 +222,12 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
         for (const auto& [name, bytes] : old_files)
             if (!new_files.contains(name)) changed.push_back(name);
         ASSERT_GE(changed.size(), 2u);
+        for (const std::string& f : c.changes)
+            EXPECT_NE(std::find(changed.begin(), changed.end(), f), changed.end()) << f;
 
         // A failed change: every file as it was, the settings too, and the dialog open.
         {
-            const fs::path model = demo_copy(stem + "_fail");
+            const fs::path model = copy(stem + "_fail");
             open(model);
             const Tree before = files_of(model);
             {
@@ -136,14 +235,18 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
                 run(c);
             }
             EXPECT_TRUE(left_open);
-            EXPECT_EQ(files_of(model), before);
-            EXPECT_EQ(core::Data_Status(1, 2), 0);
+            if (c.edit) {
+                EXPECT_EQ(differing(opened(model), old_files), "");
+            } else {
+                EXPECT_EQ(differing(files_of(model), before), "");
+                EXPECT_EQ(core::Data_Status(1, 2), 0);
+            }
         }
 
         int kills = 0, old_seen = 0, new_seen = 0;
         for (int step = 1;; ++step) {
             ASSERT_LT(step, 100);
-            const fs::path model = demo_copy(stem + std::to_string(step));
+            const fs::path model = copy(stem + std::to_string(step));
             int counted = 0;
             bool armed = false;
             const bool killed = test::killed_when([&] { return armed && ++counted == step; },
@@ -154,13 +257,15 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
                                                   });
             const Tree got = opened(model);
             EXPECT_EQ(leftovers(files_of(model)), "") << "killed at step " << step;
-            EXPECT_EQ(said("did not end, or its backups"), 0) << step;
             if (got == old_files) {
                 ++old_seen;
-                EXPECT_EQ(core::Data_Status(1, 2), 0) << step;
+                EXPECT_EQ(core::Data_Status(1, 2), old_mark) << step;
+                // An editing killed before its Yes was in place is offered back.
+                if (!c.edit) EXPECT_EQ(said("did not end, or its backups"), 0) << step;
             } else {
                 ++new_seen;
-                EXPECT_EQ(got, new_files) << "killed at step " << step;
+                EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                EXPECT_EQ(differing(got, new_files), "") << "killed at step " << step;
                 EXPECT_EQ(core::Data_Status(1, 2), 1) << step;
             }
             if (!killed) break;
@@ -172,6 +277,35 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
         EXPECT_GE(old_seen, 2);
         EXPECT_GE(new_seen, 2);
     }
+}
+
+// A zone map whose arrays cannot be built is not saved: Yes says why, with the build's own text,
+// and keeps the editor open with the zones, the arrays and the model file as they were.
+TEST_F(CommandChanges, AZoneMapWhoseArraysCannotBeBuiltStaysInTheEditor) {
+    const fs::path demo = demo_copy("unbuilt");
+    const fs::path folder = demo.parent_path();
+    const std::string mco = read_bytes(folder / "demo.mco");
+    write_bytes(folder / "demo.mco", mco.substr(0, mco.find("\r\nPerm"))); // no permeability line
+    open(demo);
+    const Tree before = files_of(demo);
+    w().click("mnuChemistryMineral");
+    auto& s = core::state();
+    s.Layer_Data(1, 1, 1) = s.Layer_Data(1, 1, 1) == 2 ? 1 : 2;
+    ui_.calls.clear();
+    ui_.answer(MsgAnswer::Yes).answer(MsgAnswer::OK);
+    mainwin::File_Leave_Editor_Click();
+    EXPECT_EQ(s.Editor_State, 1); // still open
+    ASSERT_EQ(ui_.messages().size(), 2u);
+    EXPECT_EQ(ui_.messages()[1].rfind("The values of Property Zones were not saved: ", 0), 0u)
+        << ui_.messages()[1];
+    EXPECT_NE(ui_.messages()[1].find("has no line 3 (Perm)."), std::string::npos) << ui_.messages()[1];
+    for (const char* name : {"demo.per", "demo.por", "demo.mco", "demo.qx1"})
+        EXPECT_EQ(read_bytes(folder / name), before.at(name)) << name;
+    EXPECT_EQ(leftovers(files_of(demo)), ""); // no array built for the change is left
+    ui_.answer(MsgAnswer::No);
+    mainwin::File_Leave_Editor_Click();
+    EXPECT_EQ(s.Editor_State, -1);
+    EXPECT_EQ(read_bytes(folder / "demo.mds"), before.at("demo.mds"));
 }
 
 // Leave Editor > Yes leaves a record that its editing was kept before the first backup goes: a

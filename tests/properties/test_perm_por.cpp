@@ -9,31 +9,33 @@ namespace {
 
 using PermPorTest = qx::test::PermPorTest;
 
-TEST_F(PermPorTest, SaveStopsAtTheFirstFailedBuild) {
+// A build that fails ends the save with nothing written: not the array built before it, not the
+// status cells, no saved message. Every question comes before the first build.
+TEST_F(PermPorTest, AFailedBuildWritesNothing) {
     zone_map(1, 2, 1, 2);
     const std::string mco = (dir / "Model.mco").string();
     qx::test::write_bytes(mco,
                           qx::test::read_bytes(mco).substr(0, qx::test::read_bytes(mco).find("\r\nPerm")));
-    int refreshed = 0;
-    hooks().set_menu_checked = [&](const std::string&, bool) { ++refreshed; };
+    const auto before = qx::test::tree_bytes(dir.path());
 
-    // Nothing set cell by cell: the porosity is built, the permeability refused; no saved message.
-    Save_Per_Por();
+    // Nothing set cell by cell: the porosity builds, the permeability is refused.
+    EXPECT_FALSE(Save_Per_Por());
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].rfind("module: PermPor\r\nfunction: Write_Perm_Por\r\n", 0), 0u);
     EXPECT_EQ(Data_Status(2, 1), 0);
-    EXPECT_GT(refreshed, 0);
+    EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
 
-    // Porosity set cell by cell: the permeability build fails first, so nothing is asked.
+    // Porosity set cell by cell: asked first, then the permeability build fails.
     ui.calls.clear();
     Data_Status(3, 3) = 2;
-    refreshed = 0;
-    Save_Per_Por();
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.of_kind("message")[0].title, "Application Error");
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_FALSE(Save_Per_Por());
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.of_kind("message")[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.of_kind("message")[1].title, "Application Error");
     EXPECT_EQ(Data_Status(2, 1), 0);
     EXPECT_EQ(Data_Status(3, 3), 2);
-    EXPECT_GT(refreshed, 0);
+    EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
 }
 
 TEST_F(PermPorTest, SaveAsksBeforeOverwritingCellValues) {

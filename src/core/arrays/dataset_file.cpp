@@ -123,6 +123,37 @@ void Read_Array_Header(std::int16_t dataset, std::int16_t period, std::int16_t c
     file->close();
 }
 
+namespace {
+
+// Stores the rows as layer `layer` of period `period`'s own values in `file`, which holds its tables.
+void store_layer(OpenDataset& file, const Shape& shape, std::int16_t period, std::int16_t layer,
+                 const LayerRows<const float>& rows) {
+    // Both tables in one read; the values written below lie past them, so they stay as read.
+    const Tables tables = file.tables();
+    int b = tables.block(period);
+    const bool new_block = b == 0;
+    if (new_block) {
+        const auto blocks = tables.blocks();
+        b = 1 + std::max<int>(0, *std::max_element(blocks.begin(), blocks.end()));
+        // The new block follows the highest one, which must begin inside the file.
+        if (b > kPeriods || (b > 1 && block_offset(shape, b - 1) > file.size()))
+            qx::raise(63, "The block table of " + file.path().filename().string() +
+                              " is damaged: no room for a new block " + std::to_string(b) + ".");
+    } else if (!valid_entry(b) || block_offset(shape, b) > file.size()) {
+        qx::raise(63, "The block table of " + file.path().filename().string() + " is damaged: period " +
+                          std::to_string(period) + " names block " + std::to_string(b) + ".");
+    }
+
+    file.write_rows(value_offset(shape, b, layer, 1, 1, layer_bytes(shape)), rows);
+    if (new_block) file.write_entry(block_entry(period), static_cast<std::int16_t>(b));
+    // An entry that holds the period already is left alone: a write of two bytes costs as much
+    // as the file system's bookkeeping of the whole cached stretch around it.
+    if (tables.period(period) != period) file.write_entry(period_entry(period), period);
+    file.close();
+}
+
+} // namespace
+
 void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_t period, std::int16_t layer,
                      const VbArray<float, 3>& values, std::int16_t& ok, std::int16_t busy_pointer) {
     ok = -1;
@@ -143,39 +174,22 @@ void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_
         file = OpenDataset::open(name, OpenDataset::Mode::Update);
         if (!file) qx::raise(53, std::string(error_text(53)) + ": " + name.string());
     }
-
-    // Both tables in one read; the values written below lie past them, so they stay as read.
-    const Tables tables = file->tables();
-    int b = tables.block(period);
-    const bool new_block = b == 0;
-    if (new_block) {
-        const auto blocks = tables.blocks();
-        b = 1 + std::max<int>(0, *std::max_element(blocks.begin(), blocks.end()));
-        // The new block follows the highest one, which must begin inside the file.
-        if (b > kPeriods || (b > 1 && block_offset(shape, b - 1) > file->size()))
-            qx::raise(63, "The block table of " + file->path().filename().string() +
-                              " is damaged: no room for a new block " + std::to_string(b) + ".");
-    } else if (!valid_entry(b) || block_offset(shape, b) > file->size()) {
-        qx::raise(63, "The block table of " + file->path().filename().string() + " is damaged: period " +
-                          std::to_string(period) + " names block " + std::to_string(b) + ".");
-    }
-
-    file->write_rows(value_offset(shape, b, layer, 1, 1, layer_bytes(shape)), rows);
-    if (new_block) file->write_entry(block_entry(period), static_cast<std::int16_t>(b));
-    // An entry that holds the period already is left alone: a write of two bytes costs as much
-    // as the file system's bookkeeping of the whole cached stretch around it.
-    if (tables.period(period) != period) file->write_entry(period_entry(period), period);
-    file->close();
+    store_layer(*file, shape, period, layer, rows);
 }
 
-void Write_Array(std::int16_t dataset, std::int16_t& created, float fill_value) {
-    const auto path = dataset_file_required(dataset);
-    if (holds_tables(path)) {
-        created = 0;
-        return;
-    }
-    BusyPointer busy(true);
-    created = -1;
+void Store_Array_Layer(const std::filesystem::path& file, std::int16_t dataset, std::int16_t third_index,
+                       std::int16_t period, std::int16_t layer, const VbArray<float, 3>& values) {
+    if (!valid_entry(period)) qx::raise(9);
+    const Shape shape = shape_of(dataset, true);
+    const auto rows = layer_rows(values, shape, third_index);
+    if (layer < 1 || layer > shape.layers) qx::raise(9);
+    auto open = OpenDataset::open(file, OpenDataset::Mode::Update);
+    if (!open || open->size() < kHeadBytes)
+        qx::raise(63, "The file " + file.filename().string() + " does not hold its tables.");
+    store_layer(*open, shape, period, layer, rows);
+}
+
+std::string Fresh_Array_Bytes(std::int16_t dataset, float fill_value) {
     const Shape shape = shape_of(dataset, false);
     const std::int64_t count = shape.layer_values() * shape.layers;
     if (static_cast<std::int64_t>(kHeadBytes) + 4 * count > std::numeric_limits<std::int32_t>::max())
@@ -193,7 +207,18 @@ void Write_Array(std::int16_t dataset, std::int16_t& created, float fill_value) 
         for (std::size_t filled = 4; filled < total; filled *= 2)
             std::memcpy(values + filled, values, std::min(filled, total - filled));
     }
-    atomic_write(path, bytes);
+    return bytes;
+}
+
+void Write_Array(std::int16_t dataset, std::int16_t& created, float fill_value) {
+    const auto path = dataset_file_required(dataset);
+    if (holds_tables(path)) {
+        created = 0;
+        return;
+    }
+    BusyPointer busy(true);
+    created = -1;
+    atomic_write(path, Fresh_Array_Bytes(dataset, fill_value));
 }
 
 } // namespace qx::core

@@ -6,6 +6,8 @@
 // All dataset numbers, periods, layers and flags are signed 16-bit, flags -1 for true.
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "platform/vb_array.h"
 
@@ -30,6 +32,15 @@ void Read_Array_Header(std::int16_t dataset, std::int16_t period, std::int16_t c
 // call. Errors go to the caller; a damaged block table is refused with error 63.
 void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_t period, std::int16_t layer,
                      const VbArray<float, 3>& values, std::int16_t& ok, std::int16_t busy_pointer);
+
+// Copy_Array_Data's store into the array file `file` of `dataset` named as it stands (a file that
+// a change builds): raises 63 when it does not hold its tables.
+void Store_Array_Layer(const std::filesystem::path& file, std::int16_t dataset, std::int16_t third_index,
+                       std::int16_t period, std::int16_t layer, const VbArray<float, 3>& values);
+
+// The bytes of a new file of `dataset` filled with `fill_value` (period 1 in block 1). Raises 6 when
+// it would not fit the layout.
+std::string Fresh_Array_Bytes(std::int16_t dataset, float fill_value);
 
 // Creates the file of `dataset` filled with `fill_value` (period 1 in block 1) when it is missing or
 // too short to hold its tables (`created` true); an existing file stays untouched (`created` false).

@@ -1,6 +1,7 @@
 #include "core/modelfile/dataset_status.h"
 
 #include "core/arrays/perm_por.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file_keys.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -9,6 +10,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qx::core {
@@ -145,7 +147,7 @@ void concentration_reactions_saved() {
     }
 }
 
-void dataset_saved(int dataset) {
+void dataset_saved(int dataset, Model_Change* change) {
     if (dataset == 91) {
         concentration_reactions_saved();
         return;
@@ -160,8 +162,13 @@ void dataset_saved(int dataset) {
         if (first_definition) clear_flags(c.on_first);
         if (dataset == 1403) {
             // Arrays the user set per cell stay; the others follow the new zone map.
-            if (Data_Status(3, 2) != 2) Write_Perm_Por(".per");
-            if (Data_Status(3, 3) != 2) Write_Perm_Por(".por");
+            for (const auto& [j, arg] : {std::pair{2, ".per"}, std::pair{3, ".por"}}) {
+                if (Data_Status(3, j) == 2) continue;
+                if (change)
+                    Build_Perm_Por(arg, *change);
+                else
+                    Write_Perm_Por(arg);
+            }
         }
         return;
     }
@@ -169,14 +176,14 @@ void dataset_saved(int dataset) {
 
 } // namespace
 
-void Select_Parameter_Files(std::int16_t& Flag) {
+void Select_Parameter_Files(std::int16_t& Flag, Model_Change* change) {
     const State& s = state();
     if (s.Editor_State == 0) {
         Data_Status(2, 3) = 2;
         Data_Status(2, 4) = 2;
         clear_flags({"F:BAS1", "F:BCF", "F:MPATH1", "F:MPATH3", "T:MTBTN1"});
     } else if (s.Editor_State == 1 || s.Editor_State == 2) {
-        dataset_saved(s.Edit_Dataset);
+        dataset_saved(s.Edit_Dataset, change);
     }
     if (Flag) Update_Menus();
 }

@@ -4,8 +4,10 @@
 #include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/profile.h"
 #include "platform/runtime_error.h"
+#include "platform/work_names.h"
 
 namespace qx::core {
 
@@ -38,11 +40,33 @@ void Model_Change::add(const ProfileFile& file) {
     if (file.modified()) files_.push_back({file.path(), file.bytes()});
 }
 
+std::filesystem::path Model_Change::add_built(const std::filesystem::path& file, bool copy) {
+    if (id_.empty()) id_ = new_work_id();
+    const std::filesystem::path target = resolve_nocase(file);
+    std::filesystem::path built;
+    if (copy && file_exists(target)) {
+        built = built_path(target, id_);
+        copy_to_new_file(target, built);
+    } else {
+        built = create_built_file(target, id_);
+    }
+    built_.push_back({target, built});
+    return built;
+}
+
+Model_Change::~Model_Change() {
+    for (const BuiltReplacement& b : built_)
+        root_unlink(b.built);
+}
+
 void Model_Change::commit() {
     State& s = state();
     if (s.Model_File.empty()) raise(52);
     files_.push_back({resolve_nocase(s.Model_File), Model_File_Bytes()});
-    replace_files_together(files_, s.Model_File);
+    // From the call on the built files are the grouped change's own, whatever its outcome.
+    const std::vector<BuiltReplacement> built = std::move(built_);
+    built_.clear();
+    replace_files_together(files_, built, s.Model_File, built.empty() ? std::string() : id_);
     files_.clear();
     Model_File_Saved();
     Set_Menu_Items();

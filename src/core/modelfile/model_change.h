@@ -39,13 +39,25 @@ public:
     // A profile file loaded and set whole: its new text, converted as its save would, when
     // anything of it changed.
     void add(const ProfileFile& file);
+    // A file of the model's folder (found without regard to case) whose new version the caller
+    // builds piece by piece in the file of the returned path, beside it: a copy of the file as it
+    // stands when `copy` is true and the file exists, else empty. The commit puts it in place as it
+    // stands then; a change that does not commit removes it.
+    std::filesystem::path add_built(const std::filesystem::path& file, bool copy = false);
     // Puts every added file in place with the model file, built from the state (its "edited"
     // mark and flags included), as one change, then refreshes the menus (Set_Menu_Items). A
     // failure raises its run-time error with every file as it was and nothing else done.
     void commit();
 
+    Model_Change() = default;
+    Model_Change(const Model_Change&) = delete;
+    Model_Change& operator=(const Model_Change&) = delete;
+    ~Model_Change();
+
 private:
     std::vector<FileReplacement> files_;
+    std::string id_; // the id the built files' names carry, taken with the first of them
+    std::vector<BuiltReplacement> built_;
 };
 
 // Runs `build`, which sets the state and adds the files of the change, then commits the change.

@@ -1,8 +1,8 @@
 #include "properties/qt/heat_form.h"
 
-#include "core/arrays/perm_por.h"
 #include "core/errors/error_log.h"
 #include "core/formats/typ_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -16,6 +16,7 @@
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "properties/perm_por.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -180,21 +181,32 @@ void Heat::HeatSave_Click() {
         return;
     }
 
-    {
-        ErrorScope err{"Heat", "SaveHeatProperties", Trap::Next};
-        core::Mco_File f = MCO_Lines;
-        if (!flow_) f.line(1) = "Fluid Flow";
-        f.line(9) = "Heat";
-        for (const auto& [n, text] : lines)
-            f.line(n) = text;
-        err.step([&] { core::Write_Mco_File(core::Companion_File(".mco"), f, true); });
-        MCO_Lines = f;
-    }
-    if (!flow_) core::Write_Perm_Por(".por");
+    core::Mco_File f = MCO_Lines;
+    if (!flow_) f.line(1) = "Fluid Flow";
+    f.line(9) = "Heat";
+    for (const auto& [n, text] : lines)
+        f.line(n) = text;
+    // ".mco", the porosity built from the zones (while the flow properties have not defined it)
+    // and the model file go in place as one change.
+    core::Mco_File written = f;
+    written.lines_read = core::Mco_Line_Count; // the file written holds every line
+    bool reported = false;
+    ErrorScope err{"Heat", "SaveHeatProperties", Trap::Next};
+    err.step([&] {
+        try {
+            core::Commit_Model_Change([&](core::Model_Change& change) {
+                change.add(core::Companion_File(".mco"), core::Mco_File_Bytes(f, true));
+                if (!flow_) Build_Perm_Por_Reported(".por", change, &written);
+                core::Data_Status(10, 14) = 2;
+                core::Data_Status(1, 2) = 1;
+            });
+        } catch (const Perm_Por_Reported&) {
+            reported = true;
+        }
+    });
+    if (reported || err.failed()) return;
+    MCO_Lines = f;
     accept();
-    core::Data_Status(10, 14) = 2;
-    ErrorScope err{"Heat", "HeatSave_Click", Trap::Next};
-    core::Refresh_After_Save(err);
 }
 
 void Heat::Load_Click() {

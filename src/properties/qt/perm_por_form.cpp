@@ -2,6 +2,7 @@
 
 #include "core/errors/error_log.h"
 #include "core/formats/typ_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -122,25 +123,28 @@ void PermPor::OK_Click() {
         return;
     }
 
-    {
-        ErrorScope err{"PermPor", "OK", Trap::Next};
-        typ.line(19) = compm;
-        err.step([&] { core::Write_Typ_File(core::Companion_File(".typ"), typ); });
-    }
-    SavePermPorProperties(lines);
+    // ".typ", ".mco", the arrays built from the zones and the model file go in place as one change.
+    typ.line(19) = compm;
+    const core::Mco_File f = SavePermPorProperties(lines);
+    core::Mco_File written = f;
+    written.lines_read = core::Mco_Line_Count; // the file written holds every line
+    const bool saved = Save_Per_Por(
+        [&](core::Model_Change& change) {
+            change.add(core::Companion_File(".typ"), core::Typ_File_Bytes(typ));
+            change.add(core::Companion_File(".mco"), core::Mco_File_Bytes(f, true));
+            core::Data_Status(1, 2) = 1;
+        },
+        &written);
+    if (!saved) return;
+    MCO_Lines = f;
     accept();
-    Save_Per_Por();
-    ErrorScope err{"PermPor", "OK", Trap::Next};
-    core::Refresh_After_Save(err);
 }
 
-void PermPor::SavePermPorProperties(const std::vector<std::string>& lines) {
-    ErrorScope err{"PermPor", "SavePermPorProperties", Trap::Next};
+core::Mco_File PermPor::SavePermPorProperties(const std::vector<std::string>& lines) const {
     core::Mco_File f = MCO_Lines;
     for (std::size_t n = 0; n < lines.size(); ++n)
         f.line(static_cast<int>(n) + 1) = lines[n];
-    err.step([&] { core::Write_Mco_File(core::Companion_File(".mco"), f, true); });
-    MCO_Lines = f;
+    return f;
 }
 
 void PermPor::Load_Click() {

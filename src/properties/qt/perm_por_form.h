@@ -2,7 +2,7 @@
 // The flow rock properties dialog PermPor ("Fluid Flow Rock Properties"): per zone the porosity,
 // permeability, anisotropy in x and y and rock compressibility (lines 2, 3, 5, 6 and 4 of ".mco"),
 // and the compressibility of all zones (line 19 of ".typ"). OK builds the initial porosity and
-// permeability arrays from the zones.
+// permeability arrays from the zones; all of it goes in place as one change with the model file.
 
 #include "properties/qt/zone_property_form.h"
 
@@ -23,8 +23,9 @@ public:
     QLineEdit& COMPM_Value() { return *COMPM_Value_; }
 
 private:
-    // Writes the flow block of ".mco" from the table; `lines` are lines 1 to 6 built beforehand.
-    void SavePermPorProperties(const std::vector<std::string>& lines);
+    // The property-zone file with its flow block from the table: `lines` are lines 1 to 6 built
+    // beforehand.
+    core::Mco_File SavePermPorProperties(const std::vector<std::string>& lines) const;
 
     QLineEdit* COMPM_Value_;
 };

@@ -1,5 +1,6 @@
 #include "core/arrays/perm_por.h"
 #include "core/arrays/perm_por_fixture.h"
+#include "core/modelfile/model_change.h"
 
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,58 @@ TEST_F(PermPorTest, MissingOrShortSourcesAreRefusedByName) {
     qx::test::write_bytes(mco, two_lines);
     EXPECT_TRUE(Write_Perm_Por(".por"));
     EXPECT_EQ(cell(6, 2, 2), 0.1f);
+}
+
+} // namespace
+
+namespace {
+
+// Built as a file of a change, an array holds the bytes the build in place gives: over a missing
+// file, a file too short for its tables, and a file with a second period's block that stays.
+TEST_F(PermPorTest, ABuildInAChangeWritesWhatTheBuildInPlaceWrites) {
+    zone_map(1, 2.4f, 2.5f, 3.5f);
+    const std::filesystem::path per = dir / "Model.per";
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    } cases[] = {
+        {"no file", [] {}},
+        {"a short file", [&] { qx::test::write_bytes(per, "short"); }},
+        {"a second period",
+         [&] {
+             VbArray<float, 3> v({0, 2}, {0, 1}, {1, 1});
+             v(1, 1, 1) = 7;
+             std::int16_t ok = 0;
+             Copy_Array_Data(Dataset_Permeability, 1, 3, 2, v, ok, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(per);
+        c.start();
+        ASSERT_TRUE(Write_Perm_Por(".per"));
+        const std::string in_place = qx::test::read_bytes(per);
+        std::filesystem::remove(per);
+        c.start();
+        const std::string before = std::filesystem::exists(per) ? qx::test::read_bytes(per) : "";
+        {
+            Model_Change change;
+            Build_Perm_Por(".per", change);
+            EXPECT_EQ(std::filesystem::exists(per) ? qx::test::read_bytes(per) : "", before); // not yet
+            change.commit();
+        }
+        EXPECT_EQ(qx::test::read_bytes(per), in_place);
+        EXPECT_EQ(cell(Dataset_Permeability, 2, 1), 2E-13f);
+    }
+    EXPECT_TRUE(ui.messages().empty());
+
+    // A change that does not commit leaves no file of its own behind.
+    const auto files = qx::test::tree_bytes(dir.path());
+    {
+        Model_Change change;
+        Build_Perm_Por(".por", change);
+    }
+    EXPECT_EQ(qx::test::tree_bytes(dir.path()), files);
 }
 
 } // namespace
