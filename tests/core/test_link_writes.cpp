@@ -974,6 +974,14 @@ TEST_P(HeldTable, EveryLookIsMadeBeneathTheHeldFolder) {
     fs::create_symlink("../scratch", f.model / "runs");
     const fs::path v2 = f.model / "runs" / "v2";
     user_picked(v2 / "copy.qx1");
+    // A file picked to read there that links out (results kept on a third disk) is read where it
+    // leads, as one picked in the model's folder is.
+    fs::create_symlink(f.outside / "shared.dat", scratch / "v2" / "far.dat");
+    user_picked_to_read(v2 / "far.dat");
+    {
+        const UniqueFd far(open_regular(v2 / "far.dat", O_RDONLY));
+        EXPECT_TRUE(far.valid());
+    }
     fs::remove(f.model / "runs");
     fs::create_symlink("../victim", f.model / "runs");
     const std::string repointed =
