@@ -114,15 +114,16 @@ void file_new_model_Click() {
         (kd5 && ui().message_box(kd5->string() + " already exists. Do you want to replace it?",
                                  MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes))
         return;
-    // The opening holds the target's folder by its path: a folder below the open model's one counts
-    // only while that folder is still the one the model was opened from (a folder picked through a
-    // link, while its path leads where it did).
-    check.step([&] { core::Check_Target_Folder(path); });
+    // A target's folder below the open model's one counts only while that folder is still the one
+    // the model was opened from (a folder picked through a link, while its path leads where it
+    // did); the opening holds the very folder checked.
+    UniqueFd checked;
+    check.step([&] { checked = core::Check_Target_Folder(path); });
     if (check.left()) return;
 
     // The new model's folder and lock first: while another program has a model of this name
     // open, nothing is made; the folder is opened once and the new model holds it.
-    core::Model_Opening opening(path, "New Model");
+    core::Model_Opening opening(path, "New Model", std::move(checked));
     if (opening.refused()) return;
     // A change to files of this name that a crash stopped is undone first, so that its journal
     // never undoes anything of the new model; a journal left is named once, and while another

@@ -205,13 +205,13 @@ void file_import_model_Click() {
             return;
         }
 
-        // The opening holds the target's folder by its path: a folder below the open model's one
-        // counts only while that folder is still the one the model was opened from (a folder picked
-        // through a link, while its path leads where it did).
-        core::Check_Target_Folder(target);
+        // A target's folder below the open model's one counts only while that folder is still the
+        // one the model was opened from (a folder picked through a link, while its path leads where
+        // it did); the opening holds the very folder checked.
+        UniqueFd checked = core::Check_Target_Folder(target);
         // The target's folder and lock first: while another program has a model of its name open,
         // nothing is imported; the folder is opened once and the new model holds it.
-        core::Model_Opening opening(target, "Import Model");
+        core::Model_Opening opening(target, "Import Model", std::move(checked));
         if (opening.refused()) return;
         // What a crash left of a change to the target's files is undone first and a journal left is
         // named once; while another program changes them, nothing is imported.
@@ -330,7 +330,7 @@ void file_save_model_as_Click() {
         const UniqueFd held(root_open_folder(old_folder));
         // The same folder by any spelling (a link on the way) keeps its shared files: the two
         // compared as opened for the copy's writes (a picked folder beneath its pick).
-        const UniqueFd into(root_open_folder(new_folder));
+        UniqueFd into(root_open_folder(new_folder));
         struct stat a {};
         struct stat b {};
         const bool other_folder =
@@ -349,6 +349,11 @@ void file_save_model_as_Click() {
         std::vector<std::string> shared;
         if (other_folder) shared = shared_model_files();
         staged.commit(retired, shared);
+        // The copy opens beneath the folder it was made in (a folder picked through a link stays
+        // the one picked): where its path leads elsewhere by now, the opening is refused and
+        // nothing of another folder is opened.
+        core::Model_Opening opening(path, "Open Model", std::move(into));
+        if (opening.refused()) return;
         s.Model_Path_Name = path;
         s.Model_Name = title;
         std::int16_t ok = 0;

@@ -226,31 +226,41 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         // Every folder the change touched is on the disk before its journal goes.
         flush_all();
         if (journal.remove()) {
+            // The change is done: its aside folder goes beneath the folder it was made in.
+            const PickedAsHeld as_made;
             change_remove(aside);
             return;
         }
     }
 
     // Everything goes back, the last entry first, and is on the disk before the journal goes.
-    const PickedAsHeld as_made;
-    bool all_back = true;
-    for (std::size_t i = entries.size(); i-- > 0;)
-        all_back = put_back(entries[i]) < PutBack::Failed && all_back;
-    flush_all();
-    if (!all_back) {
-        // The earlier files that could not go back wait in the aside folder, and the journal stays
-        // for the next opening of the model, which tries again.
-        keep_ = true;
-        raise(75, "The earlier files of the model could not all be put back; they wait in " + aside.string() +
-                      ".");
+    {
+        const PickedAsHeld as_made;
+        bool all_back = true;
+        for (std::size_t i = entries.size(); i-- > 0;)
+            all_back = put_back(entries[i]) < PutBack::Failed && all_back;
+        flush_all();
+        if (!all_back) {
+            // The earlier files that could not go back wait in the aside folder, and the journal
+            // stays for the next opening of the model, which tries again.
+            keep_ = true;
+            raise(75, "The earlier files of the model could not all be put back; they wait in " +
+                          aside.string() + ".");
+        }
+        journal.remove();
+        root_remove_all(aside);
     }
-    journal.remove();
-    root_remove_all(aside);
     if (failed_at == entries.size()) raise(75, std::string(error_text(75)) + ": " + journal.path().string());
-    if (aside_error) raise_aside_failure(to[failed_at], entries[failed_at].aside, aside_error);
     const bool goes = from[failed_at].empty();
     const fs::path& moved = goes ? entries[failed_at].target : from[failed_at];
     const fs::path& dest = goes ? entries[failed_at].aside : to[failed_at];
+    // A step refused because a folder it acts in is no longer the one it was made in (the model's
+    // folder swapped, a picked folder's link re-pointed) says so, as any write there would.
+    if ((aside_error ? aside_error : step_error) == std::errc::cross_device_link)
+        for (const fs::path& p :
+             aside_error ? std::vector{to[failed_at], entries[failed_at].aside} : std::vector{moved, dest})
+            (void)root_entry(p); // raises that folder's refusal
+    if (aside_error) raise_aside_failure(to[failed_at], entries[failed_at].aside, aside_error);
     raise(error_number_for(step_error, 75), "Could not move " + moved.string() + " to " + dest.string());
 }
 

@@ -545,10 +545,11 @@ bool remove_tree_at(int dirfd, const char* name) noexcept {
 
 } // namespace
 
-void hold_root(const fs::path& folder) {
+void hold_root(const fs::path& folder, UniqueFd opened) {
     Root r;
     r.path = folder.empty() ? fs::path(".") : folder; // a model in the current folder
-    auto fd = std::make_shared<const UniqueFd>(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    auto fd = std::make_shared<const UniqueFd>(
+        opened ? std::move(opened) : UniqueFd(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
     if (!*fd) {
         release_root();
         return;
@@ -568,9 +569,9 @@ void release_root() {
     ++root_changes;
 }
 
-RootSwitch::RootSwitch(const fs::path& folder)
+RootSwitch::RootSwitch(const fs::path& folder, UniqueFd opened)
     : saved_(std::make_unique<HeldRootRecord>(root())), saved_generation_(root_generation) {
-    hold_root(folder);
+    hold_root(folder, std::move(opened));
     generation_ = root_generation;
 }
 
@@ -645,12 +646,21 @@ PickedAsHeld::~PickedAsHeld() {
 
 void user_picked_to_read(const fs::path& p) {
     user_picked(p);
-    const auto rel = below_root(p);
+    const auto rel = spelled_below_root(p);
     if (!rel || *rel == ".") return;
-    const int rootfd = checked_root();
-    if (rootfd < 0) return;
-    // Read by its path only when its way leads out of the held folder.
-    const UniqueFd below(walk_beneath(held_base(rootfd), *rel, O_PATH, 0, nullptr));
+    // Read by its path only when its way leads out of the folder it lies in: the held folder, or
+    // a folder picked there (a file of runs kept on another disk that links to a third).
+    UniqueFd below;
+    fs::path inside;
+    if (const PickedFolder* pick = picked_folder_of(p, inside)) {
+        const int fd = checked_pick(*pick, false);
+        if (fd < 0) return;
+        below.reset(walk_beneath(picked_base(*pick, fd), inside, O_PATH, 0, nullptr));
+    } else {
+        const int rootfd = checked_root();
+        if (rootfd < 0) return;
+        below.reset(walk_beneath(held_base(rootfd), *rel, O_PATH, 0, nullptr));
+    }
     if (below || errno != EXDEV) return;
     if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
     if (std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) ==
@@ -660,27 +670,34 @@ void user_picked_to_read(const fs::path& p) {
 
 namespace {
 
+// Whether `p` is a file the user picked to read whose way leads out (user_picked_to_read).
+bool picked_to_read(const fs::path& p) {
+    if (!picks_current() || picked_folders.files.empty()) return false;
+    const auto rel = spelled_below_root(p);
+    return rel && std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) !=
+                      picked_folders.files.end();
+}
+
 // Opens `p` as root_open does; a path outside the held folder is opened by its path, or with
 // `own_folder` beneath the folder it lies in, opened by its path, by the same rule.
 int open_path(const fs::path& p, int flags, mode_t mode, bool own_folder) {
     if (flags & (O_CREAT | O_TMPFILE)) ++name_changes;
-    // A write in a folder the user picked goes beneath the folder the pick led to.
+    // A file the user picked to read is read by its path, wherever its link leads, once the held
+    // folder's check passes.
+    if ((flags & O_ACCMODE) == O_RDONLY && !(flags & (O_CREAT | O_TRUNC)) && picked_to_read(p)) {
+        checked_root_or_raise();
+        return ::open(p.c_str(), flags | O_CLOEXEC, mode);
+    }
+    // In a folder the user picked, reads, looks and writes go beneath the folder the pick led to.
     fs::path inside;
-    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC))) {
-        if (const PickedFolder* pick = picked_folder_of(p, inside)) {
-            if (Root_Open_Hook) Root_Open_Hook(p);
-            const int fd = checked_pick(*pick, true);
-            if (fd < 0) return -1;
-            return open_beneath(picked_base(*pick, fd), inside, flags, mode);
-        }
+    if (const PickedFolder* pick = picked_folder_of(p, inside)) {
+        if (Root_Open_Hook) Root_Open_Hook(p);
+        const int fd = checked_pick(*pick, true);
+        if (fd < 0) return -1;
+        return open_beneath(picked_base(*pick, fd), inside, flags, mode);
     }
     if (const auto rel = below_root(p)) {
         const int rootfd = checked_root_or_raise();
-        // A file the user picked to read is read by its path, wherever its link leads.
-        if ((flags & O_ACCMODE) == O_RDONLY && !(flags & (O_CREAT | O_TRUNC)) && picks_current() &&
-            std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) !=
-                picked_folders.files.end())
-            return ::open(p.c_str(), flags | O_CLOEXEC, mode);
         if (Root_Open_Hook) Root_Open_Hook(p);
         return open_beneath(held_base(rootfd), *rel, flags, mode);
     }
@@ -718,6 +735,14 @@ int open_regular(const fs::path& p, int flags, mode_t mode, Beneath beneath) {
 
 std::optional<fs::path> link_destination(const fs::path& p) {
     fs::path where;
+    fs::path inside;
+    if (const PickedFolder* pick = picked_folder_of(p, inside); pick && inside != ".") {
+        const int fd = checked_pick(*pick, true);
+        if (fd < 0) return std::nullopt;
+        const UniqueFd to(walk_beneath(picked_base(*pick, fd), inside, O_PATH, 0, &where));
+        if (!to) return std::nullopt;
+        return pick->path / where;
+    }
     if (const auto rel = below_root(p); rel && *rel != ".") {
         const int rootfd = checked_root_or_raise();
         const UniqueFd to(walk_beneath(held_base(rootfd), *rel, O_PATH, 0, &where));
@@ -739,9 +764,9 @@ FolderEntry root_entry(const fs::path& p) {
 
 int root_lstat(const fs::path& p, struct stat& st) {
     const auto rel = below_root(p);
-    // (In a folder the user picked, while it is acted on as held, beneath the pick's descriptor.)
+    // (In a folder the user picked, beneath the pick's descriptor after its check.)
     fs::path inside;
-    if (!rel && !(picked_as_held > 0 && picked_folder_of(p, inside))) return ::lstat(p.c_str(), &st);
+    if (!rel && !picked_folder_of(p, inside)) return ::lstat(p.c_str(), &st);
     if (rel && *rel != "." && !rel->has_parent_path()) {
         // A name in the held folder itself: looked at through the held descriptor.
         const int rootfd = checked_root_or_raise();
@@ -754,7 +779,8 @@ int root_lstat(const fs::path& p, struct stat& st) {
 }
 
 int root_stat(const fs::path& p, struct stat& st) {
-    if (!below_root(p)) return ::stat(p.c_str(), &st);
+    fs::path inside;
+    if (!below_root(p) && !picked_folder_of(p, inside)) return ::stat(p.c_str(), &st);
     const UniqueFd fd(open_path(p, O_PATH | O_CLOEXEC, 0, false));
     if (!fd) return -1;
     return ::fstat(fd.get(), &st);
@@ -842,7 +868,8 @@ std::optional<std::vector<std::string>> root_list(const fs::path& folder) {
 }
 
 int root_access(const fs::path& p, int how) {
-    if (!below_root(p)) return ::access(p.c_str(), how);
+    fs::path inside;
+    if (!below_root(p) && !picked_folder_of(p, inside)) return ::access(p.c_str(), how);
     const FolderEntry e = root_entry(p);
     if (!e.folder) return -1;
     return ::faccessat(e.folder.get(), e.name.c_str(), how, 0);
@@ -926,8 +953,11 @@ int root_open_folder(const fs::path& folder) {
         if (fd < 0) return -1;
         return open_beneath(picked_base(*pick, fd), inside, O_PATH | O_DIRECTORY, 0);
     }
-    if (const auto rel = below_root(folder))
-        return open_beneath(held_base(checked_root_or_raise()), *rel, O_PATH | O_DIRECTORY, 0);
+    if (const auto rel = below_root(folder)) {
+        const int rootfd = checked_root_or_raise();
+        if (Root_Open_Hook) Root_Open_Hook(folder);
+        return open_beneath(held_base(rootfd), *rel, O_PATH | O_DIRECTORY, 0);
+    }
     return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 

@@ -44,8 +44,10 @@ namespace fs = std::filesystem;
 
 // Holds `folder` as the root: its path as given and the folder it leads to now, opened (O_PATH) and
 // kept open until another folder is held or the record is forgotten. Forgets the record when the
-// folder cannot be opened.
-void hold_root(const fs::path& folder);
+// folder cannot be opened. With `opened` (a folder opened before, O_PATH | O_DIRECTORY, such as the
+// one a command checked its target in) that very folder is held under the path, whatever the path
+// leads to by now: the next open below it checks the path against it as ever.
+void hold_root(const fs::path& folder, UniqueFd opened = {});
 // Forgets the record and closes the held folder: no folder is held.
 void release_root();
 // The held folder's path; empty when none is held.
@@ -59,7 +61,8 @@ struct HeldRootRecord;
 // comes back unless a later one took its place (the model opened and holds its folder).
 class RootSwitch {
 public:
-    explicit RootSwitch(const fs::path& folder);
+    // With `opened`, that folder is held under `folder`'s path (hold_root).
+    explicit RootSwitch(const fs::path& folder, UniqueFd opened = {});
     ~RootSwitch();
     RootSwitch(const RootSwitch&) = delete;
     RootSwitch& operator=(const RootSwitch&) = delete;
@@ -77,18 +80,19 @@ private:
 // Records `p` as a path the user picked (in a file dialog): when it is spelled below the held
 // folder (whose check passes first) but the folder it lies in leads out of it through a link (runs
 // kept on another disk), that folder is opened and held with the pick, for as long as the model
-// folder is held. Writes of paths in it or below it (opens for writing, creates, renames, links,
-// removals) go beneath the picked descriptor by the same rule, after a check that the path still
-// leads to that folder (refused with 75 "The folder <path> is no longer the folder that was picked;
-// nothing was written." otherwise); reads go by the path. What is shown and recorded keeps the
-// spelling.
+// folder is held. Every open, look and act on paths in it or below it (opens for reading and
+// writing, creates, renames, links, removals, lstat, stat, access, a link's destination, a folder's
+// flush, and so a recovery made there) goes beneath the picked descriptor by the same rule, after a
+// check that the path still leads to that folder (refused with 75 "The folder <path> is no longer
+// the folder that was picked; nothing was written." otherwise); only a file picked to read
+// (user_picked_to_read) is read by its path. What is shown and recorded keeps the spelling.
 void user_picked(const fs::path& p);
 
 // While one lives, a folder the user picked (user_picked) is acted on beneath the descriptor held
-// with the pick without the check that its path still leads there, and root_lstat looks there too:
-// for a look at what the pick holds (the overwrite question of a save), and for the undoing of a
-// refused change made in it (its looks at what it moved, put-backs, removals of its work files),
-// which so stays in the folder it was made in. Nothing new is written under one.
+// with the pick without the check that its path still leads there: for a look at what the pick holds (the
+// overwrite question of a save), and for the undoing of a refused change made in it (its looks at what it
+// moved, put-backs, removals of its work files), which so stays in the folder it was made in. Nothing new is
+// written under one.
 class PickedAsHeld {
 public:
     PickedAsHeld() noexcept;
@@ -98,8 +102,9 @@ public:
 };
 
 // Records `p` as a file the user picked to read (in an open dialog), after user_picked(p): when it
-// lies below the held folder but is a link whose way leaves it (results kept on another disk),
-// reads of that path go by the path, wherever the link leads, for as long as the folder is held.
+// lies below the held folder (or in a folder picked there) but is a link whose way leaves it
+// (results kept on another disk), reads of that path go by the path, wherever the link leads, for
+// as long as the folder is held.
 // Writes of it keep the rule of any link out.
 void user_picked_to_read(const fs::path& p);
 
@@ -131,11 +136,11 @@ enum class Beneath { HeldFolder, OwnFolder };
 int open_regular(const fs::path& p, int flags, mode_t mode = 0, Beneath beneath = Beneath::HeldFolder);
 
 // Where a write of the symbolic link `p` goes when its way stays in the folder that decides (the
-// held folder below it, else the link's own folder) and its destination is there: the destination,
-// spelled below that folder (the held folder's path as given), every link resolved. Nothing when
-// the way leads out, the destination is missing or the link is in a circle. Below the held folder
-// the link is read through its parent opened beneath it, after the folder's check (raising its
-// refusal).
+// held folder below it, a folder picked there in it, else the link's own folder) and its
+// destination is there: the destination, spelled below that folder (the held folder's or the
+// pick's path as given), every link resolved. Nothing when the way leads out, the destination is
+// missing or the link is in a circle. Below the held folder, and in a pick, the link is read
+// beneath its descriptor, after the folder's check (raising its refusal).
 std::optional<fs::path> link_destination(const fs::path& p);
 
 // The folder `p` lies in, opened (O_PATH) as the parents of renames and removals are (beneath the
@@ -146,15 +151,16 @@ struct FolderEntry {
     std::string name;
 };
 FolderEntry root_entry(const fs::path& p);
-// lstat(2) and access(2) of `p` through root_entry's folder below the held folder. 0, or -1 with errno.
+// lstat(2) and access(2) of `p` through root_entry's folder below the held folder and in a folder
+// picked there (each check's refusal raised). 0, or -1 with errno.
 int root_lstat(const fs::path& p, struct stat& st);
 int root_access(const fs::path& p, int how);
 
-// stat(2) of what `p` leads to, looked at as an open of it is made: below the held folder beneath
-// its descriptor after the folder's check (raising its refusal), every link on the way resolved by
-// the one rule; elsewhere by its path. 0, or -1 with errno (EXDEV: its way leads out of the held
-// folder). Every look that decides whether a file of the held folder is there, or its size, looks
-// here.
+// stat(2) of what `p` leads to, looked at as an open of it is made: below the held folder (or in a
+// folder picked there) beneath its descriptor after the folder's check (raising its refusal), every
+// link on the way resolved by the one rule; elsewhere by its path. 0, or -1 with errno (EXDEV: its way leads
+// out of the held folder). Every look that decides whether a file of the held folder is there, or its size,
+// looks here.
 int root_stat(const fs::path& p, struct stat& st);
 
 // The names in the folder `folder` (without "." and ".."), read through the folder opened as

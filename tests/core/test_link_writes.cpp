@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/profile.h"
+#include "platform/replace_journal.h"
 #include "platform/replace_together.h"
 #include "platform/scripted_ui.h"
 #include "platform/settings_store.h"
@@ -986,6 +987,62 @@ TEST_P(HeldTable, EveryLookIsMadeBeneathTheHeldFolder) {
     const auto names = root_list(f.model);
     ASSERT_TRUE(names);
     EXPECT_NE(std::find(names->begin(), names->end(), "in.dat"), names->end());
+
+    // In a folder picked through a link out (runs kept on another disk) every look goes beneath
+    // the folder picked: once the link is re-pointed, each is refused with the pick's refusal,
+    // never answered by the folder the path leads to now; acted on as held (the undoing of a
+    // refused change made there), each answers for the folder picked.
+    const fs::path scratch = f.root / "scratch", victim = f.root / "victim";
+    fs::create_directories(scratch / "v2");
+    fs::create_directories(victim / "v2");
+    write_bytes(scratch / "v2" / "data.dat", "scratch data");
+    fs::create_symlink("data.dat", scratch / "v2" / "in.lnk");
+    write_bytes(victim / "v2" / "data.dat", "victim's data, longer");
+    write_bytes(victim / "v2" / "victim.dat", "victim's data");
+    fs::create_symlink("victim.dat", victim / "v2" / "in.lnk");
+    fs::create_symlink("../scratch", f.model / "runs");
+    const fs::path v2 = f.model / "runs" / "v2";
+    user_picked(v2 / "copy.qx1");
+    // A file picked to read there that links out (results kept on a third disk) is read where it
+    // leads, as one picked in the model's folder is.
+    fs::create_symlink(f.outside / "shared.dat", scratch / "v2" / "far.dat");
+    user_picked_to_read(v2 / "far.dat");
+    {
+        const UniqueFd far(open_regular(v2 / "far.dat", O_RDONLY));
+        EXPECT_TRUE(far.valid());
+    }
+    fs::remove(f.model / "runs");
+    fs::create_symlink("../victim", f.model / "runs");
+    const std::string repointed =
+        "The folder " + v2.string() + " is no longer the folder that was picked; nothing was written.";
+    struct stat st {};
+    const struct Look {
+        const char* name;
+        std::function<void()> look;
+    } looks[] = {
+        {"lstat", [&] { (void)root_lstat(v2 / "data.dat", st); }},
+        {"stat", [&] { (void)root_stat(v2 / "data.dat", st); }},
+        {"access", [&] { (void)root_access(v2 / "data.dat", R_OK); }},
+        {"a link's destination", [&] { (void)link_destination(v2 / "in.lnk"); }},
+        {"whether a file is there", [&] { (void)file_exists(v2 / "victim.dat"); }},
+        {"a file's number, size and time", [&] { (void)file_id_of(v2 / "data.dat"); }},
+        {"a read", [&] { (void)UniqueFd(open_regular(v2 / "data.dat", O_RDONLY)); }},
+    };
+    for (const Look& l : looks) {
+        try {
+            l.look();
+            ADD_FAILURE() << l.name << ": not refused";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.text(), repointed) << l.name;
+        }
+    }
+    {
+        const PickedAsHeld as_made;
+        ASSERT_EQ(root_lstat(v2 / "data.dat", st), 0);
+        EXPECT_EQ(st.st_size, 12); // "scratch data"
+        EXPECT_EQ(link_destination(v2 / "in.lnk"), v2 / "data.dat");
+        EXPECT_FALSE(file_exists(v2 / "victim.dat"));
+    }
     EXPECT_TRUE(held.walked_as_asked());
 }
 

@@ -742,6 +742,8 @@ TEST_F(PlantedLinks, AModelFolderSwappedDuringACommandTakesNoWriteElsewhere) {
 // New Model and Import onto a model of the open model's folder, the folder swapped for a link to
 // another while their last question waits for the user: the target is checked once more before the
 // opening holds the folder its path leads to, and is refused; both folders stay as they were.
+// Swapped just after that check, the opening holds the folder checked, whose path leads elsewhere
+// now: refused as well.
 TEST_F(PlantedLinks, NewModelAndImportIntoAFolderSwappedAtTheirQuestionAreRefused) {
     const std::string refusal = "is no longer the folder this model was opened from; nothing was written.";
     write_bytes(models / "input.NML",
@@ -766,38 +768,50 @@ TEST_F(PlantedLinks, NewModelAndImportIntoAFolderSwappedAtTheirQuestionAreRefuse
              w().click("file_import_model");
          }},
     };
-    for (const Row& r : rows) {
-        const std::string n = std::to_string(&r - rows);
-        const fs::path folder = demo("q" + n, {}, false, false), other = demo("qother" + n, {}, false, false);
-        write_bytes(folder / "demo.kd5", "a KD model");
-        open(folder / "demo.qx1");
-        const fs::path moved = folder.string() + ".moved";
-        const Tree other_before = tree_bytes(other);
-        Tree moved_before;
-        ActingAtQuestion ui;
-        ui.text = r.question;
-        ui.act = [&] {
-            moved_before = tree_bytes(folder);
-            fs::rename(folder, moved);
-            fs::create_symlink(other.filename(), folder);
-        };
-        {
-            ScriptedUi::Install installed(ui);
-            r.run(ui, folder);
+    for (const Row& r : rows)
+        for (const bool after_check : {false, true}) {
+            const std::string n = std::to_string(&r - rows) + (after_check ? "c" : "");
+            const std::string name = std::string(r.name) + (after_check ? ", after the check" : "");
+            const fs::path folder = demo("q" + n, {}, false, false),
+                           other = demo("qother" + n, {}, false, false);
+            write_bytes(folder / "demo.kd5", "a KD model");
+            open(folder / "demo.qx1");
+            const fs::path moved = folder.string() + ".moved";
+            const Tree other_before = tree_bytes(other);
+            Tree moved_before;
+            bool armed = false, swapped = false;
+            const auto swap = [&] {
+                swapped = true;
+                moved_before = tree_bytes(folder);
+                fs::rename(folder, moved);
+                fs::create_symlink(other.filename(), folder);
+            };
+            ActingAtQuestion ui;
+            ui.text = r.question;
+            ui.act = [&] { after_check ? void(armed = true) : swap(); };
+            // (The target's folder is looked at once more after the question: its check.)
+            Root_Open_Hook = [&](const fs::path& p) {
+                if (armed && !swapped && p.lexically_normal() == folder.lexically_normal()) swap();
+            };
+            {
+                ScriptedUi::Install installed(ui);
+                r.run(ui, folder);
+            }
+            Root_Open_Hook = nullptr;
+            EXPECT_TRUE(fs::is_symlink(folder)) << name << ": not swapped";
+            EXPECT_EQ(tree_bytes(other), other_before) << name;
+            EXPECT_EQ(tree_bytes(moved), moved_before) << name;
+            const auto shown = ui.messages();
+            EXPECT_TRUE(
+                std::any_of(shown.begin(), shown.end(),
+                            [&](const std::string& m) { return m.find(refusal) != std::string::npos; }))
+                << name << ": " << ::testing::PrintToString(shown);
+            EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string()) << name;
+            if (fs::is_symlink(folder)) {
+                fs::remove(folder);
+                fs::rename(moved, folder);
+            }
         }
-        EXPECT_TRUE(fs::is_symlink(folder)) << r.name << ": not swapped";
-        EXPECT_EQ(tree_bytes(other), other_before) << r.name;
-        EXPECT_EQ(tree_bytes(moved), moved_before) << r.name;
-        const auto shown = ui.messages();
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                                [&](const std::string& m) { return m.find(refusal) != std::string::npos; }))
-            << r.name << ": " << ::testing::PrintToString(shown);
-        EXPECT_EQ(state().Model_File, (folder / "demo.qx1").string()) << r.name;
-        if (fs::is_symlink(folder)) {
-            fs::remove(folder);
-            fs::rename(moved, folder);
-        }
-    }
     mainwin::Import_Model() = nullptr;
 }
 
@@ -1124,6 +1138,8 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     // The link re-pointed by a second program once the pick was held: nothing is written in the
     // folder it leads to now, no lock file is made there, and nothing is left in either folder
     // (what was made in the picked folder goes beneath it, also once its path leads elsewhere).
+    // Re-pointed once the copy is in place, the copy's opening holds the folder it was made in and
+    // is refused: the model of the folder the link leads to now is not opened.
     const fs::path victim = models / "victim";
     fs::create_directories(victim / "v2");
     write_bytes(victim / "v2" / "copy.qx1", "victim's model");
@@ -1136,6 +1152,7 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
         std::function<bool(const fs::path&)> at; // re-pointed at the first open below runs/ it takes
         bool at_question = false;                // re-pointed while the overwrite question waits
         const char* kept = nullptr;              // a model of the name in the picked folder
+        bool copied = false;                     // the copy is in place in the picked folder
     } moments[] = {
         {"at the dialog's look", [](const fs::path&) { return true; }},
         {"at the overwrite question, before the target's lock", nullptr, true, "scratch's model"},
@@ -1155,6 +1172,15 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
              return p.filename() == "copy.mco" && p.parent_path().filename() == "v2" && ++n == 2;
          },
          false, "scratch's model"},
+        // (At the removal of the change's aside folder, its journal gone: the last act of the commit.)
+        {"after the commit, before the copy opens",
+         [&](const fs::path& p) {
+             if (!p.filename().string().starts_with(".copy.qx1.old.")) return false;
+             for (const auto& e : fs::directory_iterator(scratch / "v2"))
+                 if (e.path().filename().string().find(".journal.") != std::string::npos) return false;
+             return true;
+         },
+         false, nullptr, true},
     };
     for (const Moment& moment : moments) {
         open(folder / "demo.qx1");
@@ -1191,21 +1217,25 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
         EXPECT_TRUE(repointed) << moment.name;
         EXPECT_FALSE(locked_there) << moment.name;
         EXPECT_EQ(tree_bytes(victim), victim_before) << moment.name;
-        EXPECT_EQ(tree_bytes(scratch / "v2"), scratch_before) << moment.name;
-        // (At the commit the refusal comes as the commit's own, naming what could not move.)
+        Tree scratch_after = tree_bytes(scratch / "v2");
+        if (moment.copied) {
+            // The copy's files, and no work file of its change.
+            EXPECT_TRUE(scratch_after.count("copy.qx1")) << moment.name;
+            std::erase_if(scratch_after, [](const auto& f) { return f.first.starts_with("copy."); });
+        }
+        EXPECT_EQ(scratch_after, scratch_before) << moment.name;
+        const std::string said = moment.copied ? "The folder " + v2.string() +
+                                                     " is no longer the folder this model was opened from; "
+                                                     "nothing was written. Open the model again."
+                                               : changed;
         const auto m = asked.messages();
-        const bool at_commit = std::string_view(moment.name).starts_with("at the commit");
-        EXPECT_TRUE(std::any_of(m.begin(), m.end(),
-                                [&](const std::string& t) {
-                                    return at_commit ? t.find(v2.string()) != std::string::npos
-                                                     : t == changed;
-                                }))
+        EXPECT_TRUE(std::any_of(m.begin(), m.end(), [&](const std::string& t) { return t == said; }))
             << moment.name << ": " << ::testing::PrintToString(m);
         EXPECT_EQ(state().Model_Path_Name, (folder / "demo.qx1").string()) << moment.name;
         fs::remove(folder / "runs");
         fs::create_symlink("../scratch", folder / "runs");
-        fs::remove(scratch / "v2" / "copy.qx1");
-        fs::remove(scratch / "v2" / "copy.TRN");
+        for (const auto& e : fs::directory_iterator(scratch / "v2"))
+            if (e.path().filename().string().starts_with("copy.")) fs::remove(e.path());
     }
 
     // A pick in runs (the trace table saved there), then the model folder swapped for a link to

@@ -212,8 +212,8 @@ std::optional<fs::path> Existing_Target(const fs::path& path) {
     return path.parent_path() / names[pick_case_match(wanted, names).value_or(0)];
 }
 
-void Check_Target_Folder(const fs::path& path) {
-    (void)target_folder(path, false);
+UniqueFd Check_Target_Folder(const fs::path& path) {
+    return target_folder(path, false);
 }
 
 void Reset_File_Dialog() {

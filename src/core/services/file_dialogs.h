@@ -5,6 +5,8 @@
 // once in a run. Like the one file dialog of the main window they keep their filter index from one
 // use to the next.
 
+#include "platform/unique_fd.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,9 +45,11 @@ std::optional<std::filesystem::path> Existing_Target(const std::filesystem::path
 
 // Raises the refusal (75) of the folder `path` lies in when a write of `path` would be refused
 // there: below the open model's folder whose path leads elsewhere now, in a folder the user picked
-// whose path leads elsewhere now. New Model and Import check their target so before their opening
-// holds its folder by its path. Nothing for a folder that is not there.
-void Check_Target_Folder(const std::filesystem::path& path);
+// whose path leads elsewhere now. Else the folder checked, opened (O_PATH) as the writes open it:
+// New Model and Import check their target so and their opening holds this very folder
+// (Model_Opening), so that a folder put in its place after the check takes nothing. Invalid for a
+// folder that is not there.
+UniqueFd Check_Target_Folder(const std::filesystem::path& path);
 
 // Forgets the kept folders and filter index, and that the preferences were offered (tests).
 void Reset_File_Dialog();

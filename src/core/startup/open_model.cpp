@@ -66,7 +66,7 @@ Model_Opening* innermost_opening = nullptr;
 
 } // namespace
 
-Model_Opening::Model_Opening(const std::string& model_path, const std::string& title)
+Model_Opening::Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder)
     : path_(model_path), previous_(innermost_opening) {
     innermost_opening = this;
     for (Model_Opening* o = previous_; o; o = o->previous_)
@@ -78,7 +78,7 @@ Model_Opening::Model_Opening(const std::string& model_path, const std::string& t
     try {
         // Its folder is opened once: what the opening reads and writes goes beneath it, and the
         // model holds it once open.
-        root_.emplace(fs::path(model_path).parent_path());
+        root_.emplace(fs::path(model_path).parent_path(), std::move(folder));
         ErrorScope err{"Startup", "Open_Model", Trap::Leave};
         std::string refusal;
         err.step([&] { lock_ = take_model_lock(model_path, refusal); });

@@ -20,9 +20,13 @@ namespace qx::core {
 // refused() is true: nothing is to be opened, recovered or written. Without opened(), the folder
 // held before comes back when this goes and the lock taken is released; the open model's stays.
 // Within a live Model_Opening of the same path, a second one uses its folder and lock.
+// With `folder` (the model's folder opened before: the one a command checked its target in, or the
+// one a copy was made in) that very folder is held under the model's folder's path, so a folder put
+// in its place meanwhile takes nothing: the first open beneath it (the lock's) finds the path
+// leading elsewhere and refuses the opening with the folder's refusal.
 class Model_Opening {
 public:
-    Model_Opening(const std::string& model_path, const std::string& title);
+    Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder = {});
     ~Model_Opening();
     Model_Opening(const Model_Opening&) = delete;
     Model_Opening& operator=(const Model_Opening&) = delete;
