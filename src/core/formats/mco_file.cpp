@@ -130,6 +130,10 @@ Mco_File Fresh_Mco_File(int zones) {
 }
 
 void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_end) {
+    atomic_write(resolve_nocase(path), Mco_File_Bytes(f, final_line_end));
+}
+
+std::string Mco_File_Bytes(const Mco_File& f, bool final_line_end) {
     std::string bytes;
     for (int n = 1; n <= Mco_Line_Count; ++n) {
         bytes += f.line(n);
@@ -139,7 +143,7 @@ void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_
         bytes += f.further[i];
         if (i + 1 < f.further.size() || final_line_end) bytes += "\r\n";
     }
-    atomic_write(resolve_nocase(path), bytes);
+    return bytes;
 }
 
 void Write_Mco_Blank_Minerals(const std::string& path, const std::vector<std::string>& lines, int zones) {

@@ -58,6 +58,8 @@ Mco_File Fresh_Mco_File(int zones);
 // when `final_line_end` (the fresh file of the main window has none there), replacing the file
 // atomically.
 void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_end = false);
+// The bytes Write_Mco_File writes.
+std::string Mco_File_Bytes(const Mco_File& f, bool final_line_end = false);
 
 // Writes the given lines (Windows-1252 bytes, each ended by CR LF) and then the empty mineral block
 // of a generated model: for each of 20 rows g, `zones` + 7 blanks each placed at column 10g + 1 and

@@ -38,12 +38,22 @@ void Model_Change::add(const ProfileFile& file) {
     if (file.modified()) files_.push_back({file.path(), file.bytes()});
 }
 
+void Model_Change::move(const std::filesystem::path& from, const std::filesystem::path& to) {
+    moves_.push_back({resolve_nocase(from), resolve_nocase(to)});
+}
+
+void Model_Change::remove(const std::filesystem::path& file) {
+    removed_.push_back(resolve_nocase(file));
+}
+
 void Model_Change::commit() {
     State& s = state();
     if (s.Model_File.empty()) raise(52);
     files_.push_back({resolve_nocase(s.Model_File), Model_File_Bytes()});
-    replace_files_together(files_, s.Model_File);
+    replace_files_together(files_, {}, s.Model_File, {}, moves_, removed_);
     files_.clear();
+    moves_.clear();
+    removed_.clear();
     Model_File_Saved();
     Set_Menu_Items();
 }

@@ -39,6 +39,12 @@ public:
     // A profile file loaded and set whole: its new text, converted as its save would, when
     // anything of it changed.
     void add(const ProfileFile& file);
+    // A file of the model's folder that takes the name `to` as it stands (replacing the file there;
+    // `to` found without regard to case); the files may trade names. A file moved away that no
+    // file of the change replaces goes.
+    void move(const std::filesystem::path& from, const std::filesystem::path& to);
+    // An existing file of the model's folder that goes with the change.
+    void remove(const std::filesystem::path& file);
     // Puts every added file in place with the model file, built from the state (its "edited"
     // mark and flags included), as one change, then refreshes the menus (Set_Menu_Items). A
     // failure raises its run-time error with every file as it was and nothing else done.
@@ -46,6 +52,8 @@ public:
 
 private:
     std::vector<FileReplacement> files_;
+    std::vector<FileMove> moves_;
+    std::vector<std::filesystem::path> removed_;
 };
 
 // Runs `build`, which sets the state and adds the files of the change, then commits the change.
