@@ -92,10 +92,11 @@ struct Change {
     const Tree& new_files;
     void (*run)(const fs::path& dir);
     std::vector<const char*> asides;
+    int moved; // the files moved to their new names' temporary names after the asides
 };
 const Change kChanges[] = {
-    {"replace", kOld, kNew, replace_model, {"m.l", "m.xy", "m.qx1", "m.per"}},
-    {"moves", kOldMoving, kNewMoving, replace_moving, {"m.l", "m.xy", "m.qx1", "m.per", "m.4m"}},
+    {"replace", kOld, kNew, replace_model, {"m.l", "m.xy", "m.qx1", "m.per"}, 0},
+    {"moves", kOldMoving, kNewMoving, replace_moving, {"m.l", "m.xy", "m.qx1", "m.per", "m.4m"}, 3},
 };
 
 void make(const fs::path& dir, const Change& c) {
@@ -795,6 +796,34 @@ TEST(ReplaceRecovery, AMovedFileIsPutBackOnlyAsTheEntryOfItsNewNameRecordsIt) {
     write_bytes(journal, text);
     EXPECT_TRUE(recover_model_files(dir / "m.qx1").foreign.empty());
     EXPECT_EQ(tree_bytes(dir.path()), c.old_files);
+}
+
+// A recovery that fails at any one of its steps keeps what it could not put back with its journal
+// (an old file that moved with the entry of the name it took), and the next opening puts back the
+// rest.
+TEST(ReplaceRecovery, ARecoveryThatFailsAStepLeavesTheRestToTheNextOpening) {
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        // Stopped after the first target has its new file.
+        const int stop = 2 + static_cast<int>(c.asides.size()) + c.moved + 1;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 50);
+            TempDir dir;
+            make(dir.path(), c);
+            ASSERT_TRUE(test::killed_at_step(stop, [&] { c.run(dir.path()); }));
+            bool reached = false;
+            {
+                test::ChangeStepFaults faults(step);
+                recover_model_files(dir / "m.qx1");
+                reached = faults.steps() >= step;
+            }
+            const RecoveryReport report = recover_model_files(dir / "m.qx1");
+            EXPECT_EQ(tree_bytes(dir.path()), c.old_files) << "recovery failed at " << step;
+            EXPECT_TRUE(report.not_restored.empty()) << step;
+            EXPECT_TRUE(report.foreign.empty()) << step;
+            if (!reached) break;
+        }
+    }
 }
 
 // A recovery killed at any of its steps, and run again, gives the old files and names nothing as
