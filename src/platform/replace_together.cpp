@@ -128,12 +128,16 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     // temporary name of the move's new name, not aside.
     std::vector<std::optional<std::size_t>> moved_out(given.size());
     std::vector<bool> source_is_target(moves.size(), false);
+    // A moved file that is a target under another name (a second hard link) is refused: its name
+    // and the target's would change as one file.
     for (std::size_t k = 0; k < moves.size(); ++k)
         for (std::size_t i = 0; i < given.size(); ++i)
-            if (same(moves[k].from, given[i])) {
+            if (equal_nocase(moves[k].from.filename().string(), given[i].filename().string())) {
                 if (i == first_move + k) raise_for(75, moves[k].from); // onto itself
                 moved_out[i] = k;
                 source_is_target[k] = true;
+            } else if (same_file(moves[k].from, given[i])) {
+                raise_for(75, moves[k].from);
             }
 
     // What a program stopped in an earlier change left is undone before a new journal is written,

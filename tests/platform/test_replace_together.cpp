@@ -240,6 +240,7 @@ TEST(ReplaceTogether, AFileNamedTwiceIsRefusedAndNothingIsTouched) {
         {"onto a file written", {"m.two"}, {{"m.one", "m.two"}}, {}},
         {"two onto one", {}, {{"m.one", "m.a"}, {"m.two", "m.a"}}, {}},
         {"a link", {}, {{"m.lone", "m.a"}}, {}},
+        {"a second name of a file written", {"m.one"}, {{"m.hone", "m.a"}}, {}},
         {"not there", {}, {{"m.none", "m.a"}}, {}},
         {"a folder", {}, {{"sub", "m.a"}}, {}},
         {"moved and gone", {}, {{"m.one", "m.a"}}, {"m.one"}},
