@@ -3,19 +3,18 @@
 #include "chemistry/mineral_input.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/mco_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
-#include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
 #include "platform/codepage.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
-#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <filesystem>
 
 namespace qx::chemistry {
@@ -63,13 +62,16 @@ void refuse(const std::string& text) {
     ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation, "Message");
 }
 
-// Moves the distribution datasets (and their zone files) of the minerals read from the file to their
-// new positions, through temporary names, and deletes every other dataset of the range.
-void move_datasets(const std::vector<Current_Mineral>& current) {
-    struct Move {
-        fs::path from, temp, to;
+// The distribution datasets (and their zone files) of the minerals read from the file take the
+// numbers of their new positions as they stand, and every other dataset of the range goes: all of
+// it part of the change that writes ".mco".
+void move_datasets(const std::vector<Current_Mineral>& current, core::Model_Change& change) {
+    std::vector<fs::path> kept; // the files that stay or move, and the names they take
+    const auto is_kept = [&kept](const fs::path& f) {
+        return std::any_of(kept.begin(), kept.end(), [&f](const fs::path& k) {
+            return equal_nocase(k.filename().string(), f.filename().string());
+        });
     };
-    std::vector<Move> moves;
     for (std::size_t p = 0; p < current.size(); ++p) {
         if (current[p].origin == 0) continue;
         for (int offset : {0, Zone_Offset}) {
@@ -77,23 +79,18 @@ void move_datasets(const std::vector<Current_Mineral>& current) {
             const auto to = static_cast<std::int16_t>(Dataset_Base + static_cast<int>(p) + 1 + offset);
             const auto file = core::existing_dataset_file(from);
             if (!file) continue;
-            fs::path temp = *file;
-            temp += ".move";
-            moves.push_back({*file, temp, core::dataset_new_file_name_required(to)});
+            kept.push_back(*file);
+            if (from == to) continue;
+            const fs::path name = core::dataset_file_required(to);
+            kept.push_back(name);
+            change.move(*file, name);
         }
     }
-    const auto check = [](int rc, const fs::path& p, bool gone_is_fine = false) {
-        if (rc != 0 && !(gone_is_fine && errno == ENOENT))
-            throw fs::filesystem_error("rename", p, std::error_code(errno, std::generic_category()));
-    };
-    for (const Move& m : moves)
-        check(root_rename(m.from, m.temp), m.from);
     for (int n = Dataset_Base + 1; n <= Dataset_Base + Mineral_Max_Positions; ++n)
         for (int offset : {0, Zone_Offset})
-            while (const auto file = core::existing_dataset_file(static_cast<std::int16_t>(n + offset)))
-                check(root_unlink(*file), *file, true);
-    for (const Move& m : moves)
-        check(root_rename(m.temp, m.to), m.temp);
+            if (const auto file = core::existing_dataset_file(static_cast<std::int16_t>(n + offset));
+                file && !is_kept(*file))
+                change.remove(*file);
 }
 
 } // namespace
@@ -196,21 +193,22 @@ bool Save_Mineral_Individual(Mineral_Individual_Input& in) {
     });
     Mineral_Individual_Input out = in;
     err.step([&] { EditLinestore(out); });
+    // ".mco", the datasets and the model file change as one: all old or all new.
     err.step([&] {
-        core::Mco_File f;
-        for (int n = 1; n <= Line_Count; ++n)
-            f.line(n) = out.FileLines[static_cast<std::size_t>(n - 1)];
-        core::Write_Mco_File(core::Companion_File(".mco"), f, true);
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            core::Mco_File f;
+            for (int n = 1; n <= Line_Count; ++n)
+                f.line(n) = out.FileLines[static_cast<std::size_t>(n - 1)];
+            change.add(core::Companion_File(".mco"), core::Mco_File_Bytes(f, true));
+            move_datasets(in.current, change);
+            Data_Status(10, 11) = 0;
+            Data_Status(11, 11) = 2;
+            Data_Status(1, 2) = 1;
+        });
     });
-    err.step([&] { move_datasets(in.current); });
     if (err.failed()) return false;
     in = std::move(out);
     core::state().Mineral_Edit_Active = 0;
-    Data_Status(10, 11) = 0;
-    Data_Status(11, 11) = 2;
-    core::Update_Menus();
-    Data_Status(1, 2) = 1;
-    core::Write_Model_File();
     return true;
 }
 

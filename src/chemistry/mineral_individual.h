@@ -16,11 +16,11 @@ struct Current_Mineral {
 };
 
 struct Mineral_Individual_Input {
-    std::vector<std::string> FileLines;    // lines 1 to 35 of ".mco" (bytes; index 0 is line 1)
-    bool head_read = false;                // the file had its lines 1 to 15
-    std::vector<std::string> catalogue;    // the available minerals
-    std::vector<Current_Mineral> current;  // CurrentMinerals, positions 1 to 20
-    int loaded = 0;                        // mineral lines read from the file (lines 16 on)
+    std::vector<std::string> FileLines;   // lines 1 to 35 of ".mco" (bytes; index 0 is line 1)
+    bool head_read = false;               // the file had its lines 1 to 15
+    std::vector<std::string> catalogue;   // the available minerals
+    std::vector<Current_Mineral> current; // CurrentMinerals, positions 1 to 20
+    int loaded = 0;                       // mineral lines read from the file (lines 16 on)
 };
 
 inline constexpr int Mineral_Max_Positions = 20;
@@ -31,8 +31,8 @@ inline constexpr const char* kSaveBeforeEdit = "Save the mineral list before edi
 Mineral_Individual_Input Load_Mineral_Individual();
 
 // Appends a mineral. Each current mineral, in list order, holds the first old line of its name that no
-// earlier one holds, so a mineral removed and added again gets its line and dataset back. A name longer than 10 characters or a 21st mineral is refused with a message
-// (false).
+// earlier one holds, so a mineral removed and added again gets its line and dataset back. A name longer than
+// 10 characters or a 21st mineral is refused with a message (false).
 bool Add_Mineral(Mineral_Individual_Input& in, const std::string& name);
 
 // Removes the mineral at `index` (from 0); later ones move up.
@@ -47,11 +47,11 @@ std::string Prepare_Mineral_Edit(const Mineral_Individual_Input& in, int index, 
 // gets its name with "0." in the fields of zones 1 to 6; then lines of 90 blanks.
 void EditLinestore(Mineral_Individual_Input& in);
 
-// Save: the question when the composition is defined by zones (No: false), `EditLinestore`, ".mco"
-// written (through a temporary file), the distribution datasets and their zone files moved to
-// their minerals' new positions and the rest deleted, Mineral_Edit_Active cleared, cells (10,11) = 0
-// and (11,11) = 2, the menus, (1,2) = 1 and the model file. True when the dialog is to close; a
-// failure is reported and changes no status cell.
+// Save: the question when the composition is defined by zones (No: false), `EditLinestore`, then
+// one change of the model's files: ".mco", the distribution datasets and their zone files moved to
+// their minerals' new positions as they stand and the rest removed, and the model file with cells
+// (10,11) = 0, (11,11) = 2 and (1,2) = 1; then Mineral_Edit_Active cleared and the menus. True when
+// the dialog is to close; a failure is reported and leaves every file and status cell as it was.
 bool Save_Mineral_Individual(Mineral_Individual_Input& in);
 
 } // namespace qx::chemistry

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <set>
@@ -262,6 +263,46 @@ PutBack put_back(const JournalEntry& e) {
     }
     change_rename(e.aside, moved_file(e), ec);
     return ec ? PutBack::Failed : PutBack::Restored;
+}
+
+bool old_file_moves(const JournalEntry& e) {
+    if (!e.had_old && !e.gone) return false;
+    const auto w = parse_work_name(e.aside.filename().string());
+    return w && w->kind == WorkKind::Temporary;
+}
+
+std::vector<PutBack> put_back_change(const std::vector<JournalEntry>& entries, const std::string& id) {
+    const auto plain = [](const fs::path& p) {
+        std::error_code ec;
+        return fs::absolute(p, ec).lexically_normal();
+    };
+    std::vector<PutBack> done(entries.size(), PutBack::Unchanged);
+    std::vector<bool> settled(entries.size(), false);
+    // A moved file in its new name's place returns to where it waited.
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const JournalEntry& e = entries[i];
+        if (e.gone) continue;
+        const fs::path waited = plain(work_path(e.target, WorkKind::Temporary, id));
+        const auto from = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& o) {
+            return old_file_moves(o) && plain(o.aside) == waited;
+        });
+        if (from == entries.end()) continue;
+        const auto j = static_cast<std::size_t>(from - entries.begin());
+        const FileLook in_place = file_look(moved_file(e)), there = file_look(waited);
+        if (!in_place.is(e.new_file, e.numbers_only)) continue; // not moved in, or back already
+        PutBack result = PutBack::Left;                         // the temporary name holds another file
+        if (there.none()) {
+            std::error_code ec;
+            change_rename(moved_file(e), waited, ec);
+            if (!ec) continue;
+            result = PutBack::Failed;
+        }
+        done[i] = done[j] = result;
+        settled[i] = settled[j] = true;
+    }
+    for (std::size_t i = entries.size(); i-- > 0;)
+        if (!settled[i]) done[i] = put_back(entries[i]);
+    return done;
 }
 
 ReplaceJournal::ReplaceJournal(const fs::path& model, const std::string& id,

@@ -128,6 +128,16 @@ PutBack put_back_plan(const JournalEntry& e);
 // file the entry recorded (put_back_plan).
 PutBack put_back(const JournalEntry& e);
 
+// Whether the entry's old file moves to another entry's name instead of aside: its aside is the
+// temporary name under which that entry's new file waits (replace_together.h, FileMove).
+bool old_file_moves(const JournalEntry& e);
+
+// Puts back every entry of the change `id` (put_back), the last first. A moved file that has
+// taken its new name first goes back to the temporary name it waited under, where the entry whose
+// old file it is finds it; when that fails, neither entry is touched (both Failed). What each came
+// to, in the order of `entries`.
+std::vector<PutBack> put_back_change(const std::vector<JournalEntry>& entries, const std::string& id);
+
 // The journal of one change, written beside the model file when it is made.
 class ReplaceJournal {
 public:

@@ -90,10 +90,39 @@ bool entry_passes(const JournalEntry& e, const fs::path& model_file, const std::
     if (!change_name_target(e.target, model_file)) return false;
     const fs::path aside = plain(e.aside);
     if (aside == plain(work_path(e.target, WorkKind::Aside, id))) return true;
+    // An old file that moved to another name of the change waits under that name's temporary
+    // name (moves_pass checks that an entry of the journal has it).
+    if (old_file_moves(e)) {
+        const auto w = parse_work_name(e.aside.filename().string());
+        return w->id == id && aside.parent_path() == plain(e.target).parent_path();
+    }
     const fs::path aside_folder = work_path(model_file, WorkKind::Aside, id);
     const fs::file_type type = type_at(aside_folder);
     const bool real_folder = type == fs::file_type::directory || type == fs::file_type::not_found;
     return real_folder && aside == plain(aside_folder / e.target.filename());
+}
+
+// Whether every old file that moved names the entry whose new file it is: the entry of the name it
+// took, under whose temporary name it waits, bound to the very file.
+bool moves_pass(const JournalContents& c) {
+    for (const JournalEntry& e : c.entries) {
+        if (!old_file_moves(e)) continue;
+        const bool named = std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& f) {
+            return !f.gone && plain(work_path(f.target, WorkKind::Temporary, c.id)) == plain(e.aside) &&
+                   f.new_file == e.old_file && f.numbers_only == e.numbers_only;
+        });
+        if (!named) return false;
+    }
+    return true;
+}
+
+// Whether `temp` holds an old file that moved and waits there to be put back: never removed as
+// a temporary file of the change.
+bool holds_moved_old_file(const std::vector<JournalEntry>& entries, const fs::path& temp) {
+    return std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
+        return old_file_moves(e) && plain(e.aside) == plain(temp) &&
+               !file_look(temp).none(); // a look that fails counts as the file
+    });
 }
 
 // Where the old version of an entry waits: the call's aside folder, or its aside copy.
@@ -143,6 +172,8 @@ KeptJournal kept(const Journal& j, const std::string& id,
 // entry is done, whatever its target is now.
 bool never_moved(const JournalEntry& e, const std::vector<FileLook>& waiting) {
     if (!file_look(e.aside).none()) return false;
+    // An old file that moves has left its name once it is neither in place nor waiting.
+    if (old_file_moves(e)) return file_look(moved_file(e)).is(e.old_file, e.numbers_only);
     return e.gone || std::any_of(waiting.begin(), waiting.end(),
                                  [&e](const FileLook& w) { return w.is(e.new_file, e.numbers_only); });
 }
@@ -182,10 +213,11 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
         folders.insert(folder_of(moved_file(e)));
         folders.insert(folder_of(e.aside));
     }
-    std::vector<JournalEntry> left;
-    for (auto it = c.entries.rbegin(); it != c.entries.rend(); ++it) {
-        const PutBack done = put_back(*it);
-        switch (done) {
+    std::vector<bool> stays(c.entries.size(), false);
+    const std::vector<PutBack> back = put_back_change(c.entries, id);
+    for (std::size_t i = c.entries.size(); i-- > 0;) {
+        const JournalEntry* it = &c.entries[i];
+        switch (back[i]) {
         case PutBack::Unchanged:
             break;
         case PutBack::Restored:
@@ -193,7 +225,7 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
             break;
         case PutBack::Failed: // tried again at the next opening
         case PutBack::Left:   // another program changed it meanwhile: never settled silently
-            left.insert(left.begin(), *it);
+            stays[i] = true;
             report.not_restored.push_back({it->target, it->aside, false, journal.path()});
             break;
         case PutBack::Missing: // what is missing can never be put back
@@ -201,9 +233,23 @@ bool undo(FoundJournal& journal, JournalContents c, const fs::path& model_file, 
             break;
         }
     }
-    // The call's own work: temporary files beside its targets and its staging folder.
+    // An old file that moved and stays is named with the entry of the name it took, which the
+    // journal that stays keeps with it.
+    for (std::size_t i = 0; i < c.entries.size(); ++i)
+        if (stays[i] && old_file_moves(c.entries[i]))
+            for (std::size_t j = 0; j < c.entries.size(); ++j)
+                if (!c.entries[j].gone && plain(work_path(c.entries[j].target, WorkKind::Temporary, id)) ==
+                                              plain(c.entries[i].aside))
+                    stays[j] = true;
+    std::vector<JournalEntry> left;
+    for (std::size_t i = 0; i < c.entries.size(); ++i)
+        if (stays[i]) left.push_back(c.entries[i]);
+    // The call's own work: temporary files beside its targets and its staging folder; an old file
+    // that moved and is not back waits on.
     for (const JournalEntry& e : c.entries)
-        remove_if(work_path(e.target, WorkKind::Temporary, id), fs::file_type::regular);
+        if (const fs::path temp = work_path(e.target, WorkKind::Temporary, id);
+            !holds_moved_old_file(left, temp))
+            remove_if(temp, fs::file_type::regular);
     remove_if(work_path(model_file, WorkKind::Staging, id), fs::file_type::directory);
     // What was put back is on the disk before its journal changes or goes.
     for (const fs::path& f : folders)
@@ -268,7 +314,7 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
         report.unreadable.push_back(std::move(k));
         return false;
     }
-    if (!c.ours || !equal_nocase(c.model, model_name)) {
+    if (!c.ours || !equal_nocase(c.model, model_name) || !moves_pass(c)) {
         report.foreign.push_back(path);
         keep_named(j, c);
         return false;
@@ -295,8 +341,10 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
         report.unbound.push_back(kept(j, id, &moved.entries));
         return false;
     }
-    for (const JournalEntry& e : c.entries) // the temporary files of every entry go
-        remove_if(work_path(e.target, WorkKind::Temporary, c.id), fs::file_type::regular);
+    for (const JournalEntry& e : c.entries) // the temporary files of every entry go, moved old files not
+        if (const fs::path temp = work_path(e.target, WorkKind::Temporary, c.id);
+            !holds_moved_old_file(c.entries, temp))
+            remove_if(temp, fs::file_type::regular);
     return undo(journal, moved, model_file, report);
 }
 

@@ -68,6 +68,11 @@ struct RecoveryReport {
 // - an entry that never moved (no aside copy of it exists, and its new file, if it has one, still
 //   waits in the call's staging folder or temporary file) is done, whatever its target is now: a
 //   journal whose change moved nothing goes without a word, with the call's work files.
+// - an old file that moved to another name of the change (replace_together.h, FileMove) waits
+//   under that name's temporary name, which is its aside: trusted only where an entry of the
+//   journal has that temporary name with that very file as its new one. It goes back from there
+//   (from the other name first, where it had arrived), is never removed as a temporary file, and
+//   its entry never moved only while it is still the file in place.
 // - a journal that cannot be read is removed only when no aside copy of its id lies beside it;
 //   otherwise it stays with every work file of its id.
 // - the aside copies of a change whose journal is gone (the change was done) are removed.

@@ -52,7 +52,8 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
 
 void replace_files_together(const std::vector<FileReplacement>& files,
                             const std::vector<BuiltReplacement>& built, const fs::path& model,
-                            const std::string& change_id) {
+                            const std::string& change_id, const std::vector<FileMove>& moves,
+                            const std::vector<fs::path>& removed) {
     // The work files of the change, the built files among them from the start: removed on every
     // way out but the commit and a journal that stays.
     struct WorkFiles {
@@ -67,12 +68,15 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     for (const BuiltReplacement& b : built)
         work.paths.push_back(b.built);
 
-    // Every target, those of `files` first.
+    // Every target, those of `files` first, then the built files and the new names of moved files.
     std::vector<fs::path> given;
     for (const FileReplacement& f : files)
         given.push_back(f.target);
     for (const BuiltReplacement& b : built)
         given.push_back(b.target);
+    for (const FileMove& m : moves)
+        given.push_back(m.to);
+    const std::size_t first_move = files.size() + built.size();
     if (!built.empty() && change_id.empty()) raise(5);
     const std::string id = change_id.empty() ? new_work_id() : change_id;
 
@@ -86,14 +90,55 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         if (!change_name_target(g, model) || !change_target(targets.back(), model))
             raise_for(75, targets.back());
     }
+    const auto same = [](const fs::path& a, const fs::path& b) {
+        return same_file(a, b) || equal_nocase(a.filename().string(), b.filename().string());
+    };
     for (std::size_t i = 0; i < given.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
-            if (same_file(given[i], given[j]) ||
-                equal_nocase(given[i].filename().string(), given[j].filename().string()))
-                raise_for(75, given[i]);
+            if (same(given[i], given[j])) raise_for(75, given[i]);
     // A built file carries the change's work name beside its target.
     for (const BuiltReplacement& b : built)
         if (b.built != built_path(b.target, id)) raise_for(75, b.target);
+
+    // The files that leave their names: each moved file, a regular file of the model's names moved
+    // as it stands, then each file that goes (a link goes as itself). None leaves twice, and none
+    // that goes is written.
+    std::vector<fs::path> leaving;
+    for (const FileMove& m : moves) {
+        const FileLook look = file_look(m.from);
+        if (look.failed || !look.regular || !change_name_target(m.from, model) ||
+            !change_target(m.from, model))
+            raise_for(75, m.from);
+        leaving.push_back(m.from);
+    }
+    std::vector<fs::path> going;
+    for (const fs::path& r : removed) {
+        const FileLook look = file_look(r);
+        if (look.none()) continue;
+        if (look.failed || !change_name_target(r, model) || !change_target(r, model)) raise_for(75, r);
+        if (std::any_of(given.begin(), given.end(), [&](const fs::path& g) { return same(g, r); }))
+            raise_for(75, r);
+        going.push_back(r);
+        leaving.push_back(r);
+    }
+    for (std::size_t i = 0; i < leaving.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (same(leaving[i], leaving[j])) raise_for(75, leaving[i]);
+    // The move whose file is the old one of each target, if any: its old file waits under the
+    // temporary name of the move's new name, not aside.
+    std::vector<std::optional<std::size_t>> moved_out(given.size());
+    std::vector<bool> source_is_target(moves.size(), false);
+    // A moved file that is a target under another name (a second hard link) is refused: its name
+    // and the target's would change as one file.
+    for (std::size_t k = 0; k < moves.size(); ++k)
+        for (std::size_t i = 0; i < given.size(); ++i)
+            if (equal_nocase(moves[k].from.filename().string(), given[i].filename().string())) {
+                if (i == first_move + k) raise_for(75, moves[k].from); // onto itself
+                moved_out[i] = k;
+                source_is_target[k] = true;
+            } else if (same_file(moves[k].from, given[i])) {
+                raise_for(75, moves[k].from);
+            }
 
     // What a program stopped in an earlier change left is undone before a new journal is written,
     // and no change runs while another of the model is under way.
@@ -101,7 +146,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     refuse_change_under_way(model);
 
     std::vector<JournalEntry> entries;
-    std::vector<fs::path> temps; // the new file of each entry
+    std::vector<fs::path> temps; // the new file of each target
     std::size_t at = 0;          // the file being written
     try {
         for (; at < files.size(); ++at) {
@@ -129,77 +174,109 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         if (error) raise_for(error == ENOSPC || error == EDQUOT ? 61 : 75, built[i].target);
         temps.push_back(built[i].built);
     }
-    // Bound to its files before anything moves: the old one as it is set aside, and the new one,
-    // complete and closed (a built file complete and on the disk).
+    // A moved file waits under the temporary name of its new name: nothing may be there.
+    for (const FileMove& m : moves) {
+        temps.push_back(work_path(m.to, WorkKind::Temporary, id));
+        if (!file_look(temps.back()).none()) raise_for(75, m.to);
+    }
+    // Bound to its files before anything moves: the old one as it is set aside (or moved away),
+    // and the new one, complete and closed (a built file complete and on the disk, a moved file
+    // as it is).
+    const auto aside_of = [&](const fs::path& file, std::optional<std::size_t> move) {
+        return move ? work_path(moves[*move].to, WorkKind::Temporary, id)
+                    : work_path(file, WorkKind::Aside, id);
+    };
     for (std::size_t i = 0; i < given.size(); ++i) {
         const FileId old_file = file_id_of(targets[i]);
-        entries.push_back({given[i], work_path(given[i], WorkKind::Aside, id), old_file.ino != 0, false,
-                           old_file, file_id_of(temps[i])});
+        const FileId new_file = file_id_of(i < first_move ? temps[i] : moves[i - first_move].from);
+        entries.push_back(
+            {given[i], aside_of(given[i], moved_out[i]), old_file.ino != 0, false, old_file, new_file});
     }
+    for (std::size_t k = 0; k < moves.size(); ++k)
+        if (!source_is_target[k])
+            entries.push_back(
+                {moves[k].from, aside_of(moves[k].from, k), true, true, file_id_of(moves[k].from), {}});
+    for (const fs::path& r : going)
+        entries.push_back({r, aside_of(r, std::nullopt), true, true, file_id_of(r), {}});
     std::optional<ReplaceJournal> journal;
     journal.emplace(model, id, entries);
     claim_change(*journal, model);
 
-    // Every old file is kept aside first, and the asides are on the disk before anything is
-    // replaced; then each target is replaced by one rename. A failed step puts back every one
-    // changed so far.
+    // Every old file that stays until the change is done is kept aside first, and the asides are
+    // on the disk before anything moves. Then the moved files take the temporary names of their
+    // new names, each target is replaced by one rename, and the files that go are moved aside. A
+    // failed step puts back every one changed so far.
     std::set<fs::path> folders{folder_of(model)};
     for (const fs::path& t : targets)
         folders.insert(folder_of(t));
+    for (const fs::path& l : leaving)
+        folders.insert(folder_of(l));
     const auto flush_all = [&folders] {
         for (const fs::path& f : folders)
             flush_folder(f);
     };
-    std::size_t failed_at = entries.size(); // the step that failed; none: the journal stayed
+    std::optional<fs::path> failed; // the file whose step failed; none: the journal stayed
     std::error_code ec, aside_error;
-    for (std::size_t i = 0; i < entries.size() && failed_at == entries.size(); ++i)
-        if (entries[i].had_old) {
+    fs::path aside_target, aside_path;
+    for (std::size_t i = 0; i < given.size() && !failed; ++i)
+        if (entries[i].had_old && !moved_out[i]) {
             keep_aside(targets[i], entries[i].aside, ec);
             if (ec) {
-                failed_at = i;
+                failed = given[i];
                 aside_error = ec;
+                aside_target = targets[i];
+                aside_path = entries[i].aside;
             }
         }
-    if (failed_at == entries.size()) {
+    if (!failed) {
         flush_all();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t k = 0; k < moves.size() && !failed; ++k) {
+            change_rename(moves[k].from, temps[first_move + k], ec);
+            if (ec) failed = moves[k].from;
+        }
+        for (std::size_t i = 0; i < given.size() && !failed; ++i) {
             change_rename(temps[i], targets[i], ec);
-            if (ec) {
-                failed_at = i;
-                break;
-            }
+            if (ec) failed = given[i];
+        }
+        for (std::size_t i = entries.size() - going.size(); i < entries.size() && !failed; ++i) {
+            change_rename(entries[i].target, entries[i].aside, ec);
+            if (ec) failed = entries[i].target;
         }
     }
-    if (failed_at == entries.size()) {
+    // The aside copies that wait until the change is done (a moved file's waits nowhere).
+    const auto kept_aside = [&](const JournalEntry& e) { return e.had_old && !old_file_moves(e); };
+    if (!failed) {
         // Every folder the change touched is on the disk before its journal goes.
         flush_all();
         work.paths.clear(); // in place now
         if (journal->remove()) {
             for (const JournalEntry& e : entries)
-                if (e.had_old) change_remove(e.aside);
+                if (kept_aside(e)) change_remove(e.aside);
             return;
         }
     }
 
-    // The step that failed (or the journal stayed): everything goes back, the last entry first,
-    // and is on the disk before the journal goes.
-    const fs::path failed = failed_at < entries.size() ? given[failed_at] : journal->path();
+    // The step that failed (or the journal stayed): everything goes back, the last entry first
+    // (a moved file to its old name), and is on the disk before the journal goes.
+    const fs::path failed_name = failed ? *failed : journal->path();
     std::string not_back;
+    const std::vector<PutBack> back = put_back_change(entries, id);
     for (std::size_t i = entries.size(); i-- > 0;)
-        if (put_back(entries[i]) >= PutBack::Failed) not_back += " " + entries[i].aside.string();
+        if (back[i] >= PutBack::Failed) not_back += " " + entries[i].aside.string();
     flush_all();
     // A journal that stays keeps the new files that never moved: they show the next opening that
     // their targets are the old ones.
     if (!not_back.empty()) {
         work.paths.clear();
-        raise(75, std::string(error_text(75)) + ": " + failed.string() +
+        raise(75, std::string(error_text(75)) + ": " + failed_name.string() +
                       "; these could not be put back:" + not_back);
     }
-    work.paths = temps;
+    // The new files written for the change go; a moved file is back under its old name.
+    work.paths.assign(temps.begin(), temps.begin() + static_cast<std::ptrdiff_t>(first_move));
     work.drop();
     journal->remove();
-    if (aside_error) raise_aside_failure(targets[failed_at], entries[failed_at].aside, aside_error);
-    raise_for(75, failed);
+    if (aside_error) raise_aside_failure(aside_target, aside_path, aside_error);
+    raise_for(75, failed_name);
 }
 
 } // namespace qx

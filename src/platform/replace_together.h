@@ -22,6 +22,13 @@ struct BuiltReplacement {
     std::filesystem::path built;
 };
 
+// A file of the model that takes another name as it stands: `from`'s file becomes `to` (replacing
+// the file there), never copied and never rewritten. Both used as given; callers resolve the case
+// first.
+struct FileMove {
+    std::filesystem::path from, to;
+};
+
 // The name under which the new version of `target` is built for the change `id` (new_work_id):
 // the work name the change gives its temporary files, beside `target`. A file left there by a
 // program that stopped is removed by the next opening of the model as any temporary file is.
@@ -41,7 +48,13 @@ std::filesystem::path create_built_file(const std::filesystem::path& target, con
 // link and flushes their folders, then replaces the targets one by one, those of `files` first,
 // each by one rename of its new file over it (replace_journal.h; its journal lies beside `model`,
 // the model file the files belong to). `id` is the change's id that the names of the built files
-// carry; empty when `built` is empty (a new one is taken). On a failure every file is put back and
+// carry; empty when `built` is empty (a new one is taken).
+// Each file of `moves` (a regular file) takes its new name with the others, bound by the journal
+// to the file it is: it first waits under the temporary name of its new name, so that files may
+// trade names, and a file whose old version moves elsewhere keeps no other copy. A file moved away
+// and no file of the change put in its place goes; so does each existing file of `removed` (set
+// aside until the change is done; one that does not exist is passed over). A file may be the
+// source of one move only, and no file that goes is written. On a failure every file is put back and
 // on the disk before the journal goes. A target that is a symbolic link is replaced where the link
 // leads and stays a link. A failure raises its run-time error with every target as it was and no
 // work file left, the built files included (they are the change's own from the call on, whatever
@@ -49,7 +62,8 @@ std::filesystem::path create_built_file(const std::filesystem::path& target, con
 // the model puts the old files back (replace_recovery.h).
 void replace_files_together(const std::vector<FileReplacement>& files,
                             const std::vector<BuiltReplacement>& built, const std::filesystem::path& model,
-                            const std::string& id);
+                            const std::string& id, const std::vector<FileMove>& moves = {},
+                            const std::vector<std::filesystem::path>& removed = {});
 void replace_files_together(const std::vector<FileReplacement>& files, const std::filesystem::path& model);
 
 } // namespace qx

@@ -6,6 +6,8 @@
 #include "core/arrays/dataset_numbers.h"
 #include "platform/text_file.h"
 
+#include <sys/stat.h>
+
 namespace qx::chemistry {
 namespace {
 
@@ -13,17 +15,19 @@ using core::Data_Status;
 using test::at;
 using test::crlf;
 
-
 struct MineralIndividual : test::ChemistryFixture {
     void SetUp() override {
         ChemistryFixture::SetUp();
         ship("PHRQPITZ.DAT");
         Data_Status(10, 11) = 0;
         Data_Status(11, 11) = 2;
-        test::write_bytes(model / "Demo.mco", test::Mco_Text({at("Chalcedony", 11, "5."), at("CALCITE", 11, "6."),
-                                                         at("GYPSUM", 11, "7."), std::string(90, ' ')}));
+        test::write_bytes(model / "Demo.mco",
+                          test::Mco_Text({at("Chalcedony", 11, "5."), at("CALCITE", 11, "6."),
+                                          at("GYPSUM", 11, "7."), std::string(90, ' ')}));
     }
-    std::filesystem::path dataset(int n) const { return *core::dataset_new_file_name(static_cast<std::int16_t>(n)); }
+    std::filesystem::path dataset(int n) const {
+        return *core::dataset_new_file_name(static_cast<std::int16_t>(n));
+    }
 };
 
 TEST_F(MineralIndividual, LoadsTheCurrentListAndEditsTheDatasetOfEachPosition) {
@@ -65,7 +69,8 @@ TEST_F(MineralIndividual, EditLinestoreKeepsOldLinesAndGivesNewOnesTheirZeros) {
     EXPECT_EQ(in.FileLines[15], at("CALCITE", 11, "6."));
     EXPECT_EQ(in.FileLines[16], at("GYPSUM", 11, "7."));
     EXPECT_EQ(in.FileLines[17], at("Chalcedony", 11, "5."));
-    const std::string zeros = "0.        0.        0.        0.        0.        0.                            ";
+    const std::string zeros =
+        "0.        0.        0.        0.        0.        0.                            ";
     EXPECT_EQ(in.FileLines[18], "NACL      " + zeros);
     EXPECT_EQ(in.FileLines[18].find("0."), 10u);
     EXPECT_EQ(in.FileLines[19], "Chalcedony" + zeros);
@@ -79,11 +84,19 @@ TEST_F(MineralIndividual, SaveMovesTheDatasetsWithTheirMineralsAndDeletesTheRest
     test::write_bytes(dataset(1413), "third");
     test::write_bytes(dataset(1513), "third zones");
     test::write_bytes(dataset(1415), "stale");
+    const auto inode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto second = inode(dataset(1412)), zones = inode(dataset(1513));
     Mineral_Individual_Input in = Load_Mineral_Individual();
     Remove_Mineral(in, 0);
     ASSERT_TRUE(Add_Mineral(in, "HALITE"));
     ASSERT_TRUE(Save_Mineral_Individual(in));
 
+    // Each file moved as it stands, never copied.
+    EXPECT_EQ(inode(dataset(1411)), second);
+    EXPECT_EQ(inode(dataset(1512)), zones);
     EXPECT_EQ(test::read_bytes(dataset(1411)), "second");
     EXPECT_EQ(test::read_bytes(dataset(1412)), "third");
     EXPECT_EQ(test::read_bytes(dataset(1512)), "third zones");

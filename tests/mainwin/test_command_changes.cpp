@@ -3,8 +3,14 @@
 // of the command old or every file new; a failed change leaves every file as it was and the
 // dialog open.
 
+#include "chemistry/dialog_controls.h"
+#include "chemistry/fluid_input.h"
+#include "chemistry/qt/fluids_dialog.h"
 #include "common/test_support.h"
+#include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_layout.h"
+#include "core/formats/mco_file.h"
+#include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "mainwin/cell_editor.h"
@@ -16,8 +22,10 @@
 #include "structure/qt/temporal_discretization_form.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <algorithm>
@@ -51,6 +59,7 @@ struct Command {
     // What each copy of the model gets before it is opened.
     std::function<void(const fs::path& model)> prepare = {};
     std::vector<std::string> changes = {}; // files it must change, among others
+    bool chemistry = false; // run on the model with a chemistry (CommandChanges::chemistry_copy)
 };
 
 struct CommandChanges : test::ModelRecoveryTest {
@@ -107,6 +116,52 @@ struct CommandChanges : test::ModelRecoveryTest {
             n += m.find(text) != std::string::npos;
         return n;
     }
+    // A copy of the demo model with a chemistry in <models>/<name>, made once by the program's own
+    // writers: three minerals with their reaction fields in ".mco", the rock composition defined
+    // cell by cell with a distribution dataset for each mineral, a zone file of the second and a
+    // dataset of no mineral, the fluids of the database; its model file.
+    fs::path chemistry_copy(const std::string& name) {
+        if (chemistry_.empty()) {
+            chemistry_ = demo_copy("chemistry");
+            const fs::path dir = chemistry_.parent_path();
+            fs::copy_file(test::shipped_data() / "PHRQPITZ.DAT", program / "PHRQPITZ.DAT");
+            fs::copy_file(test::shipped_data() / "PHRQPITZ.DAT", dir / "Phrqpitz.dat");
+            open(chemistry_);
+            const int zones = core::state().Max_Zones;
+            core::Mco_File mco = core::Read_Mco_File(core::Companion_File(".mco"));
+            int line = 16;
+            for (const char* mineral : {"GYPSUM", "HALITE", "QUARTZ"}) {
+                std::vector<std::string> fields{mineral};
+                fields.resize(static_cast<std::size_t>(zones) + 1, "1.");
+                fields.insert(fields.end(), {"-1", "0.5", "3.7E-05"}); // active, saturation, molar volume
+                mco.line(line++) = core::Mineral_Row_Line(fields, zones);
+            }
+            core::Write_Mco_File(core::Companion_File(".mco"), mco, true);
+            for (const int dataset : {1411, 1412, 1413, 1512, 1415}) {
+                std::int16_t created = 0;
+                core::Write_Array(static_cast<std::int16_t>(dataset), created, static_cast<float>(dataset));
+            }
+            chemistry::Fluid_Input fluids = chemistry::Fluids_Load();
+            fluids.rows.at(0).conc[0] = "2.5";
+            EXPECT_TRUE(chemistry::FluidsSave(fluids));
+            core::Data_Status(11, 11) = 2;
+            core::Data_Status(1, 2) = 0;
+            core::Write_Model_File();
+        }
+        const fs::path folder = models / name;
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(chemistry_.parent_path())) {
+            const std::string file = e.path().filename().string();
+            if (e.is_regular_file() && !file.starts_with(".") && file != "error.log")
+                fs::copy_file(e.path(), folder / file);
+        }
+        return folder / chemistry_.filename();
+    }
+    fs::path copy_for(const Command& c, const std::string& name) {
+        return c.chemistry ? chemistry_copy(name) : demo_copy(name);
+    }
+    fs::path chemistry_;
+
     // Names that a change must never leave behind: its work files and ".move" files.
     static std::string leftovers(const Tree& t) {
         std::string names;
@@ -189,6 +244,49 @@ const Command kCommands[] = {
          write_bytes(por, bytes);
      },
      {"demo.mco", "demo.por"}},
+    // The first mineral removed and added again: the three distributions trade their numbers, the
+    // zone file takes a new one and the dataset of no mineral goes.
+    {"rock composition individually",
+     "mnuChemistryMatrixIndividual",
+     [](QDialog& d) {
+         auto* current = d.findChild<QListWidget*>("List2");
+         auto* available = d.findChild<QListWidget*>("List1");
+         current->setCurrentRow(0);
+         d.findChild<QPushButton*>("Remove")->click();
+         available->setCurrentItem(available->findItems("GYPSUM", Qt::MatchExactly).value(0));
+         d.findChild<QPushButton*>("Add")->click();
+         EXPECT_EQ(current->count(), 3);
+     },
+     "Save",
+     "Cancel",
+     nullptr,
+     nullptr,
+     {},
+     true},
+    {"fluids composition",
+     "mnuChemistryFluid",
+     [](QDialog& d) { test::type(static_cast<chemistry::Fluids&>(d).grid(0), 0, 1, "3.5"); },
+     "FluidsSave",
+     "Cancel",
+     nullptr,
+     nullptr,
+     {},
+     true},
+    {"reactions properties",
+     "mnuChemistryReaction",
+     [](QDialog& d) {
+         auto* grid = d.findChild<UnboundTable*>("TDBGrid1");
+         EXPECT_TRUE(grid->start_edit(1, 2, '1'));
+         grid->set_editor_text("1.25");
+         EXPECT_TRUE(grid->commit_edit());
+         d.findChild<QComboBox*>("Charge")->setCurrentText("pH");
+     },
+     "OK",
+     "Cancel",
+     nullptr,
+     nullptr,
+     {},
+     true},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
@@ -196,7 +294,7 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
         SCOPED_TRACE(c.name);
         const std::string stem = std::string(c.name).substr(0, 6);
         const auto copy = [&](const std::string& name) {
-            const fs::path model = demo_copy(name);
+            const fs::path model = copy_for(c, name);
             if (c.prepare) c.prepare(model);
             return model;
         };

@@ -60,74 +60,126 @@ void replace_model(const fs::path& dir) {
                            {{dir / "m.per", per}}, dir / "m.qx1", id);
 }
 
+// The same change with files that trade names (".1m" and ".2m"), one that takes the name of
+// another whose old version goes (".3m" as ".4m") and one that goes (".6m"), all as they stand.
+Tree with_datasets(Tree t, std::initializer_list<std::pair<const std::string, std::string>> datasets) {
+    t.insert(datasets);
+    return t;
+}
+const Tree kOldMoving = with_datasets(
+    kOld, {{"m.1m", "first"}, {"m.2m", "second"}, {"m.3m", "third"}, {"m.4m", "stale"}, {"m.6m", "gone"}});
+const Tree kNewMoving = with_datasets(kNew, {{"m.1m", "second"}, {"m.2m", "first"}, {"m.4m", "third"}});
+
+void replace_moving(const fs::path& dir) {
+    const std::string id = new_work_id();
+    const fs::path per = create_built_file(dir / "m.per", id);
+    write_bytes(per, "per new");
+    replace_files_together(
+        {{dir / "m.l", "l new"},
+         {dir / "m.pol", "pol new"},
+         {dir / "m.xy", "xy new"},
+         {dir / "m.qx1", "model new"}},
+        {{dir / "m.per", per}}, dir / "m.qx1", id,
+        {{dir / "m.1m", dir / "m.2m"}, {dir / "m.2m", dir / "m.1m"}, {dir / "m.3m", dir / "m.4m"}},
+        {dir / "m.6m", dir / "m.7m"});
+}
+
+// The changes the tests below stop and break: the old files, the new ones, the change, and the
+// old files kept aside in the order of their steps, which follow the journal's.
+struct Change {
+    const char* name;
+    const Tree& old_files;
+    const Tree& new_files;
+    void (*run)(const fs::path& dir);
+    std::vector<const char*> asides;
+    int moved; // the files moved to their new names' temporary names after the asides
+};
+const Change kChanges[] = {
+    {"replace", kOld, kNew, replace_model, {"m.l", "m.xy", "m.qx1", "m.per"}, 0},
+    {"moves", kOldMoving, kNewMoving, replace_moving, {"m.l", "m.xy", "m.qx1", "m.per", "m.4m"}, 3},
+};
+
+void make(const fs::path& dir, const Change& c) {
+    for (const auto& [name, bytes] : c.old_files)
+        write_bytes(dir / name, bytes);
+}
+
 TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
-    for (const bool links : {true, false}) {
-        int old_seen = 0, new_seen = 0;
-        for (int step = 1;; ++step) {
-            ASSERT_LT(step, 50);
-            TempDir dir;
-            make_old(dir.path());
-            const bool killed = test::killed_at_step(
-                step, [&] { replace_model(dir.path()); }, !links);
-            if (links) {
-                // With hard links no file is ever missing, not even before the recovery.
-                for (const char* name : {"m.qx1", "m.l", "m.xy"}) {
-                    const std::string bytes = read_bytes(dir / name);
-                    EXPECT_TRUE(bytes == kOld.at(name) || bytes == kNew.at(name))
-                        << name << " at step " << step;
+    for (const Change& c : kChanges)
+        for (const bool links : {true, false}) {
+            SCOPED_TRACE(c.name);
+            const Tree& kOld = c.old_files;
+            const Tree& kNew = c.new_files;
+            int old_seen = 0, new_seen = 0;
+            for (int step = 1;; ++step) {
+                ASSERT_LT(step, 50);
+                TempDir dir;
+                make(dir.path(), c);
+                const bool killed = test::killed_at_step(
+                    step, [&] { c.run(dir.path()); }, !links);
+                if (links) {
+                    // With hard links no file is ever missing, not even before the recovery.
+                    for (const char* name : {"m.qx1", "m.l", "m.xy"}) {
+                        const std::string bytes = read_bytes(dir / name);
+                        EXPECT_TRUE(bytes == kOld.at(name) || bytes == kNew.at(name))
+                            << name << " at step " << step;
+                    }
                 }
+                const RecoveryReport report = recover_model_files(dir / "m.qx1");
+                const Tree got = tree_bytes(dir.path());
+                EXPECT_TRUE(got == kOld || got == kNew) << "links " << links << ", killed at step " << step;
+                EXPECT_TRUE(report.not_restored.empty());
+                ++(got == kOld ? old_seen : new_seen);
+                if (!killed) break;
             }
-            const RecoveryReport report = recover_model_files(dir / "m.qx1");
-            const Tree got = tree_bytes(dir.path());
-            EXPECT_TRUE(got == kOld || got == kNew) << "links " << links << ", killed at step " << step;
-            EXPECT_TRUE(report.not_restored.empty());
-            ++(got == kOld ? old_seen : new_seen);
-            if (!killed) break;
+            // Kills before the journal went give the old files, the later ones and a full run the new.
+            EXPECT_GE(old_seen, 5) << links;
+            EXPECT_GE(new_seen, 2) << links;
         }
-        // Kills before the journal went give the old files, the later ones and a full run the new.
-        EXPECT_GE(old_seen, 5) << links;
-        EXPECT_GE(new_seen, 2) << links;
-    }
 }
 
 TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
-    for (const bool links : {true, false}) {
-        for (int step = 1;; ++step) {
-            ASSERT_LT(step, 50);
-            TempDir dir;
-            make_old(dir.path());
-            int error = 0;
-            std::string text;
-            bool reached = false;
-            {
-                test::ChangeStepFaults faults(step, EIO, !links);
-                try {
-                    replace_model(dir.path());
-                } catch (const RuntimeError& e) {
-                    error = e.number();
-                    text = e.text();
+    for (const Change& c : kChanges)
+        for (const bool links : {true, false}) {
+            SCOPED_TRACE(c.name);
+            const Tree& kOld = c.old_files;
+            const Tree& kNew = c.new_files;
+            for (int step = 1;; ++step) {
+                ASSERT_LT(step, 50);
+                TempDir dir;
+                make(dir.path(), c);
+                int error = 0;
+                std::string text;
+                bool reached = false;
+                {
+                    test::ChangeStepFaults faults(step, EIO, !links);
+                    try {
+                        c.run(dir.path());
+                    } catch (const RuntimeError& e) {
+                        error = e.number();
+                        text = e.text();
+                    }
+                    reached = faults.steps() >= step;
                 }
-                reached = faults.steps() >= step;
+                // After the journal, the next steps keep the old files aside (a link, or where the
+                // file system takes none a move): a failure there says so, with the system's own error.
+                const bool aside = step >= 2 && step < 2 + static_cast<int>(c.asides.size());
+                if (aside) {
+                    const std::string file = (dir / c.asides[static_cast<std::size_t>(step - 2)]).string();
+                    EXPECT_EQ(text.rfind("Could not keep the old file " + file + " aside as ", 0), 0U)
+                        << text;
+                }
+                if (error) {
+                    EXPECT_EQ(error, aside ? 57 : 75) << step;
+                    EXPECT_EQ(tree_bytes(dir.path()), kOld) << "links " << links << ", step " << step;
+                } else {
+                    // Done; an aside copy that could not be removed goes at the next opening.
+                    recover_model_files(dir / "m.qx1");
+                    EXPECT_EQ(tree_bytes(dir.path()), kNew) << "links " << links << ", step " << step;
+                }
+                if (!reached) break;
             }
-            // After the journal, steps 2 to 5 keep the four old files aside (a link, or where the
-            // file system takes none a move): a failure there says so, with the system's own error.
-            const bool aside = step >= 2 && step <= 5;
-            if (aside) {
-                const char* const kept[] = {"m.l", "m.xy", "m.qx1", "m.per"};
-                const std::string file = (dir / kept[step - 2]).string();
-                EXPECT_EQ(text.rfind("Could not keep the old file " + file + " aside as ", 0), 0U) << text;
-            }
-            if (error) {
-                EXPECT_EQ(error, aside ? 57 : 75) << step;
-                EXPECT_EQ(tree_bytes(dir.path()), kOld) << "links " << links << ", step " << step;
-            } else {
-                // Done; an aside copy that could not be removed goes at the next opening.
-                recover_model_files(dir / "m.qx1");
-                EXPECT_EQ(tree_bytes(dir.path()), kNew) << "links " << links << ", step " << step;
-            }
-            if (!reached) break;
         }
-    }
 }
 
 TEST(ReplaceTogether, OldFilesThatCannotBePutBackWaitWithTheJournalForTheNextOpening) {
@@ -174,6 +226,47 @@ TEST(ReplaceTogether, AFileNamedTwiceIsRefusedAndNothingIsTouched) {
         EXPECT_EQ(error_of([&] { replace_files_together(files, dir / "m.qx1"); }), 75) << c.names.back();
         EXPECT_EQ(tree_bytes(dir.path()), before) << c.names.back();
     }
+    // A file moved or gone: it leaves its name once, is no target as well, and is moved as the
+    // regular file it is (never what a link names, never a file that is not there).
+    const struct {
+        const char* name;
+        std::vector<std::string> written;
+        std::vector<std::pair<std::string, std::string>> moved;
+        std::vector<std::string> gone;
+    } leaving[] = {
+        {"moved twice", {}, {{"m.one", "m.a"}, {"m.one", "m.b"}}, {}},
+        {"moved twice, another spelling", {}, {{"m.one", "m.a"}, {"M.ONE", "m.b"}}, {}},
+        {"onto itself", {}, {{"m.one", "m.one"}}, {}},
+        {"onto a file written", {"m.two"}, {{"m.one", "m.two"}}, {}},
+        {"two onto one", {}, {{"m.one", "m.a"}, {"m.two", "m.a"}}, {}},
+        {"a link", {}, {{"m.lone", "m.a"}}, {}},
+        {"a second name of a file written", {"m.one"}, {{"m.hone", "m.a"}}, {}},
+        {"not there", {}, {{"m.none", "m.a"}}, {}},
+        {"a folder", {}, {{"sub", "m.a"}}, {}},
+        {"moved and gone", {}, {{"m.one", "m.a"}}, {"m.one"}},
+        {"written and gone", {"m.two"}, {}, {"m.two"}},
+        {"a new name that goes", {}, {{"m.one", "m.a"}}, {"m.a"}},
+        {"gone in a subfolder", {}, {}, {"sub/m.x"}},
+    };
+    write_bytes(dir / "sub" / "m.x", "x");
+    write_bytes(dir / "m.a", "a");
+    const Tree with_sub = tree_bytes(dir.path());
+    for (const auto& c : leaving) {
+        std::vector<FileReplacement> files;
+        for (const std::string& n : c.written)
+            files.push_back({dir / n, "new"});
+        std::vector<FileMove> moves;
+        for (const auto& [from, to] : c.moved)
+            moves.push_back({dir / from, dir / to});
+        std::vector<fs::path> gone;
+        for (const std::string& n : c.gone)
+            gone.push_back(dir / n);
+        EXPECT_EQ(error_of([&] { replace_files_together(files, {}, dir / "m.qx1", {}, moves, gone); }), 75)
+            << c.name;
+        EXPECT_EQ(tree_bytes(dir.path()), with_sub) << c.name;
+    }
+    fs::remove(dir / "sub" / "m.x");
+    fs::remove(dir / "m.a");
     replace_files_together({{dir / "m.one", "new one"}, {dir / "m.two", "new two"}, {dir / "m.new", "n"}},
                            dir / "m.qx1");
     EXPECT_EQ(read_bytes(dir / "m.one"), "new one");
@@ -663,38 +756,113 @@ TEST(ReplaceJournal, TheWritersLockIsHeldFromBeforeItsNameUntilAfterItsRemoval) 
     EXPECT_EQ(tree_bytes(dir.path()), kNew);
 }
 
+// An old file that moved is put back only from where the entry of the name it took says that it
+// waits, bound to that entry's new file: a journal whose moved file no such entry records is not
+// ours, and every file it names stays as it is.
+TEST(ReplaceRecovery, AMovedFileIsPutBackOnlyAsTheEntryOfItsNewNameRecordsIt) {
+    const Change& c = kChanges[1];
+    // Killed once the first file has moved: it waits under the temporary name of its new name.
+    TempDir dir;
+    make(dir.path(), c);
+    ASSERT_TRUE(test::killed_at_step(2 + static_cast<int>(c.asides.size()) + 1, [&] { c.run(dir.path()); }));
+    ASSERT_FALSE(fs::exists(dir / "m.1m"));
+    fs::path journal;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
+            journal = e.path();
+    ASSERT_FALSE(journal.empty());
+    const std::string text = read_bytes(journal);
+    // The entry of "m.2m", whose new file is the old "m.1m", records another inode number.
+    const std::size_t at = text.find("old m.2m\t");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('\n', at);
+    std::vector<std::string> fields;
+    for (std::size_t from = at;;) {
+        const std::size_t tab = std::min(text.find('\t', from), end);
+        fields.push_back(text.substr(from, tab - from));
+        if (tab == end) break;
+        from = tab + 1;
+    }
+    ASSERT_EQ(fields.size(), 10u);
+    std::string line = fields[0];
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        line += "\t" + (i == 6 ? std::to_string(std::stoull(fields[i]) + 1) : fields[i]);
+    write_bytes(journal, text.substr(0, at) + line + text.substr(end));
+    const Tree stopped = tree_bytes(dir.path());
+    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+    EXPECT_EQ(report.foreign, std::vector<fs::path>{journal});
+    EXPECT_EQ(tree_bytes(dir.path()), stopped);
+
+    // The journal as it was puts every file back.
+    write_bytes(journal, text);
+    EXPECT_TRUE(recover_model_files(dir / "m.qx1").foreign.empty());
+    EXPECT_EQ(tree_bytes(dir.path()), c.old_files);
+}
+
+// A recovery that fails at any one of its steps keeps what it could not put back with its journal
+// (an old file that moved with the entry of the name it took), and the next opening puts back the
+// rest.
+TEST(ReplaceRecovery, ARecoveryThatFailsAStepLeavesTheRestToTheNextOpening) {
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        // Stopped after the first target has its new file.
+        const int stop = 2 + static_cast<int>(c.asides.size()) + c.moved + 1;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 50);
+            TempDir dir;
+            make(dir.path(), c);
+            ASSERT_TRUE(test::killed_at_step(stop, [&] { c.run(dir.path()); }));
+            bool reached = false;
+            {
+                test::ChangeStepFaults faults(step);
+                recover_model_files(dir / "m.qx1");
+                reached = faults.steps() >= step;
+            }
+            const RecoveryReport report = recover_model_files(dir / "m.qx1");
+            EXPECT_EQ(tree_bytes(dir.path()), c.old_files) << "recovery failed at " << step;
+            EXPECT_TRUE(report.not_restored.empty()) << step;
+            EXPECT_TRUE(report.foreign.empty()) << step;
+            if (!reached) break;
+        }
+    }
+}
+
 // A recovery killed at any of its steps, and run again, gives the old files and names nothing as
 // missing: the files back in place already are the recorded old ones.
 TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
     int kills = 0;
-    for (const bool links : {true, false}) {
-        for (int change_step = 2;; ++change_step) {
-            ASSERT_LT(change_step, 50);
-            TempDir probe;
-            make_old(probe.path());
-            if (!test::killed_at_step(
-                    change_step, [&] { replace_model(probe.path()); }, !links))
-                break;
-            for (int step = 1;; ++step) {
-                ASSERT_LT(step, 50);
-                TempDir dir;
-                make_old(dir.path());
-                ASSERT_TRUE(test::killed_at_step(
-                    change_step, [&] { replace_model(dir.path()); }, !links));
-                const Tree stopped = tree_bytes(dir.path());
-                const bool killed = test::killed_at_step(
-                    step, [&] { recover_model_files(dir / "m.qx1"); }, !links);
-                kills += killed;
-                const RecoveryReport report = recover_model_files(dir / "m.qx1");
-                const Tree got = tree_bytes(dir.path());
-                EXPECT_TRUE(got == kOld || got == kNew)
-                    << "links " << links << ", change killed at " << change_step << ", recovery at " << step;
-                EXPECT_TRUE(report.not_restored.empty())
-                    << "links " << links << ", change killed at " << change_step << ", recovery at " << step;
-                if (!killed) break;
+    for (const Change& c : kChanges)
+        for (const bool links : {true, false}) {
+            SCOPED_TRACE(c.name);
+            const Tree& kOld = c.old_files;
+            const Tree& kNew = c.new_files;
+            for (int change_step = 2;; ++change_step) {
+                ASSERT_LT(change_step, 50);
+                TempDir probe;
+                make(probe.path(), c);
+                if (!test::killed_at_step(
+                        change_step, [&] { c.run(probe.path()); }, !links))
+                    break;
+                for (int step = 1;; ++step) {
+                    ASSERT_LT(step, 50);
+                    TempDir dir;
+                    make(dir.path(), c);
+                    ASSERT_TRUE(test::killed_at_step(
+                        change_step, [&] { c.run(dir.path()); }, !links));
+                    const Tree stopped = tree_bytes(dir.path());
+                    const bool killed = test::killed_at_step(
+                        step, [&] { recover_model_files(dir / "m.qx1"); }, !links);
+                    kills += killed;
+                    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+                    const Tree got = tree_bytes(dir.path());
+                    EXPECT_TRUE(got == kOld || got == kNew) << "links " << links << ", change killed at "
+                                                            << change_step << ", recovery at " << step;
+                    EXPECT_TRUE(report.not_restored.empty()) << "links " << links << ", change killed at "
+                                                             << change_step << ", recovery at " << step;
+                    if (!killed) break;
+                }
             }
         }
-    }
     RecordProperty("recovery_kills", kills);
     EXPECT_GE(kills, 20);
 }

@@ -59,6 +59,14 @@ Model_Change::~Model_Change() {
         root_unlink(b.built);
 }
 
+void Model_Change::move(const std::filesystem::path& from, const std::filesystem::path& to) {
+    moves_.push_back({resolve_nocase(from), resolve_nocase(to)});
+}
+
+void Model_Change::remove(const std::filesystem::path& file) {
+    removed_.push_back(resolve_nocase(file));
+}
+
 void Model_Change::commit() {
     State& s = state();
     if (s.Model_File.empty()) raise(52);
@@ -66,8 +74,11 @@ void Model_Change::commit() {
     // From the call on the built files are the grouped change's own, whatever its outcome.
     const std::vector<BuiltReplacement> built = std::move(built_);
     built_.clear();
-    replace_files_together(files_, built, s.Model_File, built.empty() ? std::string() : id_);
+    replace_files_together(files_, built, s.Model_File, built.empty() ? std::string() : id_, moves_,
+                           removed_);
     files_.clear();
+    moves_.clear();
+    removed_.clear();
     Model_File_Saved();
     Set_Menu_Items();
 }

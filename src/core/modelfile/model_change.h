@@ -44,6 +44,12 @@ public:
     // stands when `copy` is true and the file exists, else empty. The commit puts it in place as it
     // stands then; a change that does not commit removes it.
     std::filesystem::path add_built(const std::filesystem::path& file, bool copy = false);
+    // A file of the model's folder that takes the name `to` as it stands (replacing the file there;
+    // `to` found without regard to case); the files may trade names. A file moved away that no
+    // file of the change replaces goes.
+    void move(const std::filesystem::path& from, const std::filesystem::path& to);
+    // An existing file of the model's folder that goes with the change.
+    void remove(const std::filesystem::path& file);
     // Puts every added file in place with the model file, built from the state (its "edited"
     // mark and flags included), as one change, then refreshes the menus (Set_Menu_Items). A
     // failure raises its run-time error with every file as it was and nothing else done.
@@ -58,6 +64,8 @@ private:
     std::vector<FileReplacement> files_;
     std::string id_; // the id the built files' names carry, taken with the first of them
     std::vector<BuiltReplacement> built_;
+    std::vector<FileMove> moves_;
+    std::vector<std::filesystem::path> removed_;
 };
 
 // Runs `build`, which sets the state and adds the files of the change, then commits the change.
