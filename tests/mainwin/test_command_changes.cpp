@@ -37,7 +37,28 @@ struct Command {
     std::function<void(QDialog&)> fill; // what the user changes in it
     const char* ok;
     const char* cancel;
+    std::function<void(const fs::path&)> prepare = nullptr; // what the model needs first
+    std::size_t files = 2;                                  // how many files the command changes
 };
+
+// Sets `key` of the model file `model` to `value` (the key must be there).
+void set_key(const fs::path& model, const std::string& key, const std::string& value) {
+    std::string text = read_bytes(model);
+    const std::size_t at = text.find("\r\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    const std::size_t from = at + 3 + key.size();
+    text.replace(from, text.find("\r\n", from) - from, value);
+    write_bytes(model, text);
+}
+
+// Types `text` into the cell (row, col) of the table `name` and ends the edit.
+void type_cell(QDialog& d, const char* name, int row, int col, const QString& text) {
+    auto* table = d.findChild<UnboundTable*>(name);
+    ASSERT_NE(table, nullptr) << name;
+    ASSERT_TRUE(table->start_edit(row, col, text.at(0).unicode()));
+    table->set_editor_text(text);
+    ASSERT_TRUE(table->commit_edit());
+}
 
 struct CommandChanges : test::ModelRecoveryTest {
     bool left_open = false; // the dialog was still open after its OK
@@ -102,6 +123,31 @@ const Command kCommands[] = {
     {"coupling", "mnuTypeCoupling",
      [](QDialog& d) { d.findChild<QLineEdit*>("txtDensity")->setText("2650"); }, "CouplingSave",
      "CouplingQuit"},
+    {"multiple continua", "mnuTransportBox", [](QDialog&) {}, "cmdOK", "cmdCancel"},
+    {"type settings", "mnuTypeSettings",
+     [](QDialog& d) { d.findChild<QAbstractButton*>("HeatCheck")->click(); }, "SimulationTypeSave",
+     "SimulationTypeQuit"},
+    {"solver", "mnuBiCGStab", [](QDialog& d) { d.findChild<QLineEdit*>("NoIteration")->setText("77"); },
+     "BiCGStabSave", "BiCGStabQuit"},
+    {"model information", "file_model_information",
+     [](QDialog& d) { d.findChild<QLineEdit*>("txtTitle")->setText("Another title"); }, "OK", "Cancel",
+     nullptr, 1},
+    {"monitoring", "estimation_observations",
+     [](QDialog& d) { d.findChild<QAbstractButton*>("Option1_1")->click(); }, "OK", "Cancel"},
+    {"tracer", "mnuTransportTracer", [](QDialog& d) { type_cell(d, "TDBGrid1", 0, 2, "3"); }, "OK", "Cancel"},
+    {"injected concentrations", "mnuTransportReinjectionConc",
+     [](QDialog& d) { type_cell(d, "TDBGrid1", 0, 5, "2"); }, "OK", "Cancel",
+     [](const fs::path& model) { set_key(model, "MENU_10_9", "2"); }},
+    {"debye-hueckel fluids", "mnuChemistryFluid",
+     [](QDialog& d) {
+         type_cell(d, "TDBGrid1", 0, 0, "Na");
+         type_cell(d, "TDBGrid1", 0, 2, "10");
+     },
+     "cmdSave", "cmdCancel",
+     [](const fs::path& model) {
+         set_key(model, "MENU_10_13", "1");
+         fs::copy_file(test::shipped_data() / "mirtaldh.dat", model.parent_path() / "mirtaldh.dat");
+     }},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
@@ -109,10 +155,16 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
         SCOPED_TRACE(c.name);
         const std::string stem = std::string(c.name).substr(0, 6);
         // The files as the next opening finds them before the command, and after it.
-        const fs::path old_ref = demo_copy(stem + "_old");
+        // A copy of the demo model, made ready for the command.
+        const auto copy = [&](const std::string& name) {
+            const fs::path model = demo_copy(name);
+            if (c.prepare) c.prepare(model);
+            return model;
+        };
+        const fs::path old_ref = copy(stem + "_old");
         const Tree old_files = opened(old_ref);
         ASSERT_EQ(core::Data_Status(1, 2), 0);
-        const fs::path new_ref = demo_copy(stem + "_new");
+        const fs::path new_ref = copy(stem + "_new");
         open(new_ref);
         run(c);
         ASSERT_FALSE(left_open);
@@ -123,11 +175,11 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
             if (!old_files.contains(name) || old_files.at(name) != bytes) changed.push_back(name);
         for (const auto& [name, bytes] : old_files)
             if (!new_files.contains(name)) changed.push_back(name);
-        ASSERT_GE(changed.size(), 2u);
+        ASSERT_GE(changed.size(), c.files);
 
         // A failed change: every file as it was, the settings too, and the dialog open.
         {
-            const fs::path model = demo_copy(stem + "_fail");
+            const fs::path model = copy(stem + "_fail");
             open(model);
             const Tree before = files_of(model);
             {
@@ -142,7 +194,7 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
         int kills = 0, old_seen = 0, new_seen = 0;
         for (int step = 1;; ++step) {
             ASSERT_LT(step, 100);
-            const fs::path model = demo_copy(stem + std::to_string(step));
+            const fs::path model = copy(stem + std::to_string(step));
             int counted = 0;
             bool armed = false;
             const bool killed = test::killed_when([&] { return armed && ++counted == step; },

@@ -3,6 +3,7 @@
 #include "core/arrays/perm_por.h"
 #include "core/errors/error_log.h"
 #include "core/formats/typ_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -78,11 +79,15 @@ void prompt(int line, const char* title, const char* text, int status_column, co
         return;
     }
     typ.line(line) = value;
+    // ".typ" and the model file, marked as changed, go in place as one change.
     ErrorScope err{"Heat", procedure, Trap::Leave};
-    err.step([&] { core::Write_Typ_File(path, typ); });
-    if (err.left()) return;
-    core::Data_Status(11, status_column) = 2;
-    core::Refresh_After_Save(err);
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(path, core::Typ_File_Bytes(typ));
+            core::Data_Status(11, status_column) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
 }
 
 } // namespace
