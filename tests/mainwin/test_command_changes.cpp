@@ -35,7 +35,7 @@ struct Command {
     const char* name;
     const char* menu;                   // the menu item that opens the dialog
     std::function<void(QDialog&)> fill; // what the user changes in it
-    const char* ok;
+    const char* ok;                     // empty for a command without a dialog
     const char* cancel;
     std::function<void(const fs::path&)> prepare = nullptr; // what the model needs first
     std::size_t files = 2;                                  // how many files the command changes
@@ -148,6 +148,13 @@ const Command kCommands[] = {
          set_key(model, "MENU_10_13", "1");
          fs::copy_file(test::shipped_data() / "mirtaldh.dat", model.parent_path() / "mirtaldh.dat");
      }},
+    {"info results", "mnuTypeInfo", [](QDialog& d) { d.findChild<QAbstractButton*>("Level0")->click(); },
+     "TypeInfoSave", "TypeInfoQuit"},
+    {"dispersion", "mnuTransportMatrix",
+     [](QDialog& d) { d.findChild<QLineEdit*>("DIFLS1_Value")->setText("25"); }, "OK", "Cancel"},
+    {"reference density", "mnuFluidFlowRefDens",
+     [](QDialog& d) { d.findChild<QLineEdit*>("Text1")->setText("1010"); }, "Save", "Quit"},
+    {"re-inject produced water", "mnuTransportR", [](QDialog&) {}, "", "", nullptr, 1},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
@@ -186,7 +193,7 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
                 test::ChangeStepFaults fault(3);
                 run(c);
             }
-            EXPECT_TRUE(left_open);
+            EXPECT_EQ(left_open, *c.ok != '\0'); // a command without a dialog has none to leave open
             EXPECT_EQ(files_of(model), before);
             EXPECT_EQ(core::Data_Status(1, 2), 0);
         }
