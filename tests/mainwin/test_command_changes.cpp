@@ -39,6 +39,7 @@ struct Command {
     const char* cancel;
     std::function<void(const fs::path&)> prepare = nullptr; // what the model needs first
     std::size_t files = 2;                                  // how many files the command changes
+    const char* typed = nullptr;                            // the answer to its input box
 };
 
 // Sets `key` of the model file `model` to `value` (the key must be there).
@@ -77,6 +78,7 @@ struct CommandChanges : test::ModelRecoveryTest {
             }
             return d.result();
         });
+        if (c.typed) ui_.answer(std::string(c.typed));
         w().click(c.menu);
         set_modal_handler(nullptr);
     }
@@ -155,6 +157,8 @@ const Command kCommands[] = {
     {"reference density", "mnuFluidFlowRefDens",
      [](QDialog& d) { d.findChild<QLineEdit*>("Text1")->setText("1010"); }, "Save", "Quit"},
     {"re-inject produced water", "mnuTransportR", [](QDialog&) {}, "", "", nullptr, 1},
+    {"fluid heat production", "mnuHeatHPF", [](QDialog&) {}, "", "", nullptr, 2, "0.25"},
+    {"rock composition by zones", "mnuChemistryMatrix", [](QDialog&) {}, "MineralSave", "Cancel"},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
