@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <functional>
@@ -159,6 +160,14 @@ const Command kCommands[] = {
     {"re-inject produced water", "mnuTransportR", [](QDialog&) {}, "", "", nullptr, 1},
     {"fluid heat production", "mnuHeatHPF", [](QDialog&) {}, "", "", nullptr, 2, "0.25"},
     {"rock composition by zones", "mnuChemistryMatrix", [](QDialog&) {}, "MineralSave", "Cancel"},
+    {"initial tracers", "mnuInitTracerIndividual",
+     [](QDialog& d) {
+         auto* available = d.findChild<QListWidget*>("List1");
+         available->setCurrentRow(1);
+         emit available->itemClicked(available->currentItem());
+         d.findChild<QPushButton*>("Add")->click();
+     },
+     "Save", "Cancel"},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
