@@ -4,13 +4,14 @@
 #include "chemdb/dh_database.h"
 #include "chemdb/dh_solutions.h"
 #include "core/formats/dhf_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/status_table.h"
-#include "core/modelfile/update_menus.h"
 #include "core/services/settings_files.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -227,6 +228,8 @@ bool Dh_Fluid_Editor::save() {
     }
     if (!commit()) return false;
     ErrorScope err{"DHfluids", "cmdSave_Click", Trap::Dialog, "[DHfluids] Sub cmdSave_Click()"};
+    // The fluids file, the density coefficients in ".izv" and the model file, marked as changed, go
+    // in place as one change; a failure leaves every file as it was and the editor open.
     bool written = false;
     err.step([&] {
         Alphabetic_Order_DH_Input();
@@ -248,24 +251,22 @@ bool Dh_Fluid_Editor::save() {
             }
             out.push_back(std::move(o));
         }
-        core::Write_Dhf_File(Dhf_Path(), out);
-        for (std::int16_t n = 1; n <= Solution_Count(); ++n) {
-            const Solution_Record& s = Solutions()(n);
-            for (std::int16_t k = 1; k <= s.Element_Count; ++k)
-                if (!core::Save_IZV_Data("DH_BetaC", s.Element(k),
-                                         "\t" + std::to_string(s.Position(k)) + "\t" +
-                                             plain_text(s.BetaC(k))))
-                    return;
-        }
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(Dhf_Path(), core::Dhf_File_Bytes(out));
+            ProfileFile izv = core::IZV_Profile();
+            for (std::int16_t n = 1; n <= Solution_Count(); ++n) {
+                const Solution_Record& s = Solutions()(n);
+                for (std::int16_t k = 1; k <= s.Element_Count; ++k)
+                    izv.write_text("DH_BetaC", s.Element(k),
+                                   "\t" + std::to_string(s.Position(k)) + "\t" + plain_text(s.BetaC(k)));
+            }
+            change.add(izv);
+            core::Data_Status(10, 12) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
         written = true;
     });
-    if (!written) return false;
-    err.step([&] {
-        core::Data_Status(10, 12) = 2;
-        core::Data_Status(1, 2) = 1;
-        core::Update_Menus();
-    });
-    return true;
+    return written;
 }
 
 } // namespace qx::chemdb

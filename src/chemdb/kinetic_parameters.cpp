@@ -2,6 +2,7 @@
 
 #include "chemdb/cell_number.h"
 #include "chemdb/kinetic_database.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -114,14 +115,27 @@ std::vector<std::string> Rewrite_Kinetic_Lines(std::vector<std::string> lines,
     return lines;
 }
 
-void Rewrite_Kinetik_File(const std::vector<Kinetic_Row>& rows) {
-    const auto path = resolve_nocase(std::filesystem::path(core::state().Model_Directory) / "kinetik.dat");
+namespace {
+
+std::filesystem::path kinetik_path() {
+    return resolve_nocase(std::filesystem::path(core::state().Model_Directory) / "kinetik.dat");
+}
+
+// The file's new bytes: its lines with the rows' parameters put in.
+std::string kinetik_bytes(const std::filesystem::path& path, const std::vector<Kinetic_Row>& rows) {
     const auto lines =
         Rewrite_Kinetic_Lines(read_lines(read_whole_file(path)), rows, core::state().MinKin_Count);
-    TextOut out(path, TextOut::Mode::Output);
+    TextOut out({}, TextOut::Mode::Output);
     for (const std::string& l : lines)
         out.print_line(l);
-    out.close();
+    return out.bytes();
+}
+
+} // namespace
+
+void Rewrite_Kinetik_File(const std::vector<Kinetic_Row>& rows) {
+    const auto path = kinetik_path();
+    atomic_write(path, kinetik_bytes(path, rows));
 }
 
 bool Save_Kinetic_Parameters(const std::vector<Kinetic_Row>& rows) {
@@ -131,19 +145,19 @@ bool Save_Kinetic_Parameters(const std::vector<Kinetic_Row>& rows) {
         return false;
     }
     ErrorScope err{"React_Kin", "cmdOK_Click", Trap::Dialog, "[React_Kin] Sub cmdOK_Click()"};
+    // The file and the model file, marked as changed, go in place as one change; a failure leaves
+    // both as they were.
     bool written = false;
     err.step([&] {
-        Rewrite_Kinetik_File(rows);
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            const auto path = kinetik_path();
+            change.add(path, kinetik_bytes(path, rows));
+            core::Data_Status(10, 15) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
         written = true;
     });
-    if (!written) return false;
-    err.step([&] {
-        core::Data_Status(10, 15) = 2;
-        core::Update_Menus();
-        core::Data_Status(1, 2) = 1;
-        core::Write_Model_File();
-    });
-    return true;
+    return written;
 }
 
 } // namespace qx::chemdb

@@ -39,8 +39,9 @@ std::vector<std::string> Rewrite_Kinetic_Lines(std::vector<std::string> lines,
 void Rewrite_Kinetik_File(const std::vector<Kinetic_Row>& rows);
 
 // OK of the editor: checks the parameters (a text that is not a number is refused with a message
-// naming mineral and column), rewrites "kinetik.dat" atomically, then sets Data_Status (10,15) = 2,
-// Update_Menus, Data_Status (1,2) = 1 and writes the model file. False when nothing was written.
+// naming mineral and column), then puts "kinetik.dat" rewritten as Rewrite_Kinetik_File does in
+// place with the model file, Data_Status (10,15) = 2 and (1,2) = 1, as one change. False when
+// nothing was written (a failure leaves both files as they were).
 bool Save_Kinetic_Parameters(const std::vector<Kinetic_Row>& rows);
 
 } // namespace qx::chemdb

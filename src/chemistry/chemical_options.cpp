@@ -1,10 +1,13 @@
 #include "chemistry/chemical_options.h"
 
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
 #include "core/services/settings_files.h"
 #include "core/state/state.h"
+#include "platform/error_scope.h"
 #include "platform/numbers.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 
 #include <cmath>
@@ -73,12 +76,20 @@ bool Save_Chemical_Options(const Chemical_Options& o, int* refused_field) {
         }
     const std::string thresholds =
         stored(o.field[0]) + "," + stored(o.field[1]) + "," + stored(o.field[2]) + "," + stored(o.field[3]);
-    if (!core::Save_IZV_Data("NOCHEM", "THRESHOLDS", thresholds)) return false;
-    if (!core::Save_IZV_Data("CHEMISTRY", "FREQUENCY", stored(o.field[4]))) return false;
-    core::Data_Status(11, 15) = o.skip ? 0 : 1;
-    core::Data_Status(1, 2) = 1;
-    core::Update_Menus();
-    return true;
+    // Both keys of ".izv" and the model file, marked as changed, go in place as one change; a
+    // failure is reported and leaves both files as they were.
+    ErrorScope err{"GLO", "Save_IZV_Data", Trap::Next};
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            ProfileFile izv = core::IZV_Profile();
+            izv.write_text("NOCHEM", "THRESHOLDS", thresholds);
+            izv.write_text("CHEMISTRY", "FREQUENCY", stored(o.field[4]));
+            change.add(izv);
+            core::Data_Status(11, 15) = o.skip ? 0 : 1;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    return !err.failed();
 }
 
 } // namespace qx::chemistry

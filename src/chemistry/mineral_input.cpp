@@ -6,6 +6,7 @@
 #include "chemdb/pitzer_database.h"
 #include "core/formats/default_settings_files.h"
 #include "core/formats/mco_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -18,6 +19,7 @@
 #include "platform/ui.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace qx::chemistry {
 
@@ -59,7 +61,8 @@ std::vector<std::string> catalogue(std::int16_t model) {
     if (model == 5) {
         chemdb::Components_Available();
         const auto count = chemdb::Read_Components("Minerals");
-        const std::int16_t n = std::holds_alternative<std::int16_t>(count) ? std::get<std::int16_t>(count) : 0;
+        const std::int16_t n =
+            std::holds_alternative<std::int16_t>(count) ? std::get<std::int16_t>(count) : 0;
         for (std::int16_t i = 1; i <= n; ++i)
             names.push_back(right_trimmed(core::state().Mineral_Table(i).Name));
     }
@@ -183,25 +186,38 @@ std::string Check_Mineral_Rows(const Mineral_Input& in) {
     return {};
 }
 
-bool SaveMineralInput(const Mineral_Input& in) {
+namespace {
+
+// The mineral file's new text; raises when its lines 1 to 15 cannot be had.
+std::string mineral_text(const Mineral_Input& in) {
+    std::vector<std::string> head = in.FileLines;
+    if (in.model == 1 || in.model == 3 || in.model == 5) {
+        const std::string mco = core::Companion_File(".mco");
+        const auto lines = file_lines(mco);
+        if (!lines) raise(53, mco + " was not found.");
+        if (lines->size() < Head_Lines) raise(62, mco + " has fewer than 15 lines.");
+        head.assign(lines->begin(), lines->begin() + Head_Lines);
+    }
+    if (head.size() < Head_Lines) raise(62, "The mineral file's lines 1 to 15 were not read.");
+    return core::Mineral_File_Text(head, in.UserData, in.model, core::state().Max_Zones);
+}
+
+// Runs `save` as the save of the mineral input; errors go to the error dialog.
+bool save_step(const std::function<void()>& save) {
     ErrorScope err{"Mineral", "SaveMineralInput", Trap::Dialog,
                    "[Mineral] Function SaveMineralInput(MaxRow As Integer)"};
     bool saved = false;
     err.step([&] {
-        std::vector<std::string> head = in.FileLines;
-        if (in.model == 1 || in.model == 3 || in.model == 5) {
-            const std::string mco = core::Companion_File(".mco");
-            const auto lines = file_lines(mco);
-            if (!lines) raise(53, mco + " was not found.");
-            if (lines->size() < Head_Lines) raise(62, mco + " has fewer than 15 lines.");
-            head.assign(lines->begin(), lines->begin() + Head_Lines);
-        }
-        if (head.size() < Head_Lines) raise(62, "The mineral file's lines 1 to 15 were not read.");
-        const std::string text = core::Mineral_File_Text(head, in.UserData, in.model, core::state().Max_Zones);
-        atomic_write(resolve_nocase(Mineral_File_Path(in.model)), text);
+        save();
         saved = true;
     });
     return saved;
+}
+
+} // namespace
+
+bool SaveMineralInput(const Mineral_Input& in) {
+    return save_step([&] { atomic_write(resolve_nocase(Mineral_File_Path(in.model)), mineral_text(in)); });
 }
 
 bool Save_Mineral_Input(const Mineral_Input& in) {
@@ -215,13 +231,15 @@ bool Save_Mineral_Input(const Mineral_Input& in) {
         refuse(m);
         return false;
     }
-    if (!SaveMineralInput(in)) return false;
-    Data_Status(10, 11) = 2;
-    Data_Status(11, 11) = 0;
-    core::Update_Menus();
-    Data_Status(1, 2) = 1;
-    core::Write_Model_File();
-    return true;
+    // The mineral file and the model file, marked as changed, go in place as one change.
+    return save_step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(Mineral_File_Path(in.model), mineral_text(in));
+            Data_Status(10, 11) = 2;
+            Data_Status(11, 11) = 0;
+            Data_Status(1, 2) = 1;
+        });
+    });
 }
 
 } // namespace qx::chemistry

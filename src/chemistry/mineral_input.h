@@ -57,8 +57,9 @@ std::string Check_Mineral_Rows(const Mineral_Input& in);
 bool SaveMineralInput(const Mineral_Input& in);
 
 // OK: the question when the composition is defined cell by cell (No: false), the check (a refusal
-// is shown: false), SaveMineralInput, then cells (10,11) = 2, (11,11) = 0, the menus, (1,2) = 1 and
-// the model file. True when the dialog is to close.
+// is shown: false), then the rows as SaveMineralInput writes them and the model file with cells
+// (10,11) = 2, (11,11) = 0 and (1,2) = 1, put in place as one change (a failure leaves both as
+// they were), then the menus. True when the dialog is to close.
 bool Save_Mineral_Input(const Mineral_Input& in);
 
 } // namespace qx::chemistry

@@ -2,6 +2,7 @@
 
 #include "chemdb/database_copies.h"
 #include "core/companion/program_outputs.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -83,10 +84,11 @@ void run_field_tool(const char* item, const char* program, const char* missing, 
 void mnuTransportR_Click() {
     command("mnuTransportR", [] {
         if (!Check_Model_Open()) return;
-        Data_Status(2, 2) = Data_Status(2, 2) == 2 ? 0 : 2;
-        core::Update_Menus();
-        Data_Status(1, 2) = 1;
-        core::Write_Model_File();
+        // The switch and the mark go to the model file in one write.
+        core::Commit_Model_Change([](core::Model_Change&) {
+            Data_Status(2, 2) = Data_Status(2, 2) == 2 ? 0 : 2;
+            Data_Status(1, 2) = 1;
+        });
     });
 }
 

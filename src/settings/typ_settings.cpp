@@ -74,12 +74,6 @@ bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& f
     return true;
 }
 
-bool Save_Typ(const core::Typ_File& typ, const std::string& module, const std::string& procedure) {
-    ErrorScope err{module, procedure, Trap::Next};
-    err.step([&] { core::Write_Typ_File(Typ_Path(), typ); });
-    return !err.failed();
-}
-
 std::string trimmed(const std::string& s) {
     const std::size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return {};

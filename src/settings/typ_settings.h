@@ -44,10 +44,6 @@ bool Typ_Number_Text(const std::string& text, bool whole = false);
 bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& fields, bool whole = false,
                        bool empty_ok = false, bool advice = false);
 
-// Writes the file; a failure is reported in the first style under module and procedure. True when
-// written.
-bool Save_Typ(const core::Typ_File& typ, const std::string& module, const std::string& procedure);
-
 // Trims blanks and tabs at both ends.
 std::string trimmed(const std::string& s);
 

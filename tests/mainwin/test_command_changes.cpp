@@ -51,7 +51,7 @@ struct Command {
     const char* name;
     const char* menu;                   // the menu item that opens the dialog
     std::function<void(QDialog&)> fill; // what the user changes in it
-    const char* ok;
+    const char* ok;                     // empty for a command without a dialog
     const char* cancel;
     // A command of an editor rather than a dialog: opens it, edits and leaves it with `leave`. The
     // editor counts as left open when it is still open after a Yes (then left with No).
@@ -59,8 +59,29 @@ struct Command {
     // What each copy of the model gets before it is opened.
     std::function<void(const fs::path& model)> prepare = {};
     std::vector<std::string> changes = {}; // files it must change, among others
-    bool chemistry = false; // run on the model with a chemistry (CommandChanges::chemistry_copy)
+    bool chemistry = false;      // run on the model with a chemistry (CommandChanges::chemistry_copy)
+    std::size_t files = 2;       // how many files the command changes at least
+    const char* typed = nullptr; // the answer to its input box
 };
+
+// Sets `key` of the model file `model` to `value` (the key must be there).
+void set_key(const fs::path& model, const std::string& key, const std::string& value) {
+    std::string text = read_bytes(model);
+    const std::size_t at = text.find("\r\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    const std::size_t from = at + 3 + key.size();
+    text.replace(from, text.find("\r\n", from) - from, value);
+    write_bytes(model, text);
+}
+
+// Types `text` into the cell (row, col) of the table `name` and ends the edit.
+void type_cell(QDialog& d, const char* name, int row, int col, const QString& text) {
+    auto* table = d.findChild<UnboundTable*>(name);
+    ASSERT_NE(table, nullptr) << name;
+    ASSERT_TRUE(table->start_edit(row, col, text.at(0).unicode()));
+    table->set_editor_text(text);
+    ASSERT_TRUE(table->commit_edit());
+}
 
 struct CommandChanges : test::ModelRecoveryTest {
     bool left_open = false; // the dialog was still open after its OK
@@ -91,6 +112,7 @@ struct CommandChanges : test::ModelRecoveryTest {
             }
             return d.result();
         });
+        if (c.typed) ui_.answer(std::string(c.typed));
         w().click(c.menu);
         set_modal_handler(nullptr);
     }
@@ -287,12 +309,63 @@ const Command kCommands[] = {
      nullptr,
      {},
      true},
+    {"multiple continua", "mnuTransportBox", [](QDialog&) {}, "cmdOK", "cmdCancel"},
+    {"type settings", "mnuTypeSettings",
+     [](QDialog& d) { d.findChild<QAbstractButton*>("HeatCheck")->click(); }, "SimulationTypeSave",
+     "SimulationTypeQuit"},
+    {"solver", "mnuBiCGStab", [](QDialog& d) { d.findChild<QLineEdit*>("NoIteration")->setText("77"); },
+     "BiCGStabSave", "BiCGStabQuit"},
+    {"model information",
+     "file_model_information",
+     [](QDialog& d) { d.findChild<QLineEdit*>("txtTitle")->setText("Another title"); },
+     "OK",
+     "Cancel",
+     nullptr,
+     nullptr,
+     {},
+     false,
+     1},
+    {"monitoring", "estimation_observations",
+     [](QDialog& d) { d.findChild<QAbstractButton*>("Option1_1")->click(); }, "OK", "Cancel"},
+    {"tracer", "mnuTransportTracer", [](QDialog& d) { type_cell(d, "TDBGrid1", 0, 2, "3"); }, "OK", "Cancel"},
+    {"injected concentrations", "mnuTransportReinjectionConc",
+     [](QDialog& d) { type_cell(d, "TDBGrid1", 0, 5, "2"); }, "OK", "Cancel", nullptr,
+     [](const fs::path& model) { set_key(model, "MENU_10_9", "2"); }},
+    {"debye-hueckel fluids", "mnuChemistryFluid",
+     [](QDialog& d) {
+         type_cell(d, "TDBGrid1", 0, 0, "Na");
+         type_cell(d, "TDBGrid1", 0, 2, "10");
+     },
+     "cmdSave", "cmdCancel", nullptr,
+     [](const fs::path& model) {
+         set_key(model, "MENU_10_13", "1");
+         fs::copy_file(test::shipped_data() / "mirtaldh.dat", model.parent_path() / "mirtaldh.dat");
+     }},
+    {"info results", "mnuTypeInfo", [](QDialog& d) { d.findChild<QAbstractButton*>("Level0")->click(); },
+     "TypeInfoSave", "TypeInfoQuit"},
+    {"dispersion", "mnuTransportMatrix",
+     [](QDialog& d) { d.findChild<QLineEdit*>("DIFLS1_Value")->setText("25"); }, "OK", "Cancel"},
+    {"reference density", "mnuFluidFlowRefDens",
+     [](QDialog& d) { d.findChild<QLineEdit*>("Text1")->setText("1010"); }, "Save", "Quit"},
+    {"re-inject produced water", "mnuTransportR", [](QDialog&) {}, "", "", nullptr, nullptr, {}, false, 1},
+    {"fluid heat production", "mnuHeatHPF", [](QDialog&) {}, "", "", nullptr, nullptr, {}, false, 2, "0.25"},
+    {"rock composition by zones", "mnuChemistryMatrix", [](QDialog&) {}, "MineralSave", "Cancel"},
+    {"initial tracers", "mnuInitTracerIndividual",
+     [](QDialog& d) {
+         auto* available = d.findChild<QListWidget*>("List1");
+         available->setCurrentRow(1);
+         emit available->itemClicked(available->currentItem());
+         d.findChild<QPushButton*>("Add")->click();
+     },
+     "Save", "Cancel"},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
+    int row = 0;
     for (const Command& c : kCommands) {
         SCOPED_TRACE(c.name);
-        const std::string stem = std::string(c.name).substr(0, 6);
+        // The folders of each row: the row's number keeps rows of the same start apart.
+        const std::string stem = std::to_string(++row) + std::string(c.name).substr(0, 6);
         const auto copy = [&](const std::string& name) {
             const fs::path model = copy_for(c, name);
             if (c.prepare) c.prepare(model);
@@ -319,7 +392,7 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
             if (!old_files.contains(name) || old_files.at(name) != bytes) changed.push_back(name);
         for (const auto& [name, bytes] : old_files)
             if (!new_files.contains(name)) changed.push_back(name);
-        ASSERT_GE(changed.size(), 2u);
+        ASSERT_GE(changed.size(), c.files);
         for (const std::string& f : c.changes)
             EXPECT_NE(std::find(changed.begin(), changed.end(), f), changed.end()) << f;
 
@@ -332,7 +405,8 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
                 test::ChangeStepFaults fault(3);
                 run(c);
             }
-            EXPECT_TRUE(left_open);
+            // A command without a dialog has none to leave open; an editor stays open.
+            EXPECT_EQ(left_open, c.edit || *c.ok != '\0');
             if (c.edit) {
                 EXPECT_EQ(differing(opened(model), old_files), "");
             } else {

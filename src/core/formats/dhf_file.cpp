@@ -98,6 +98,12 @@ std::string Dhf_Text(const std::vector<Dhf_Solution_Out>& solutions) {
     return t;
 }
 
+std::string Dhf_File_Bytes(const std::vector<Dhf_Solution_Out>& solutions) {
+    TextOut out({}, TextOut::Mode::Output);
+    out.print(Dhf_Text(solutions));
+    return out.bytes();
+}
+
 void Write_Dhf_File(const std::string& path, const std::vector<Dhf_Solution_Out>& solutions) {
     TextOut out(resolve_nocase(path), TextOut::Mode::Output);
     out.print(Dhf_Text(solutions));

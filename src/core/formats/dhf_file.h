@@ -44,6 +44,9 @@ struct Dhf_Solution_Out {
 // The text of the file (CR LF line ends), solutions numbered 1, 2, ... in order.
 std::string Dhf_Text(const std::vector<Dhf_Solution_Out>& solutions);
 
+// The bytes of the file (Windows-1252); a character without a Windows-1252 byte raises 5.
+std::string Dhf_File_Bytes(const std::vector<Dhf_Solution_Out>& solutions);
+
 // Writes the file anew (atomically).
 void Write_Dhf_File(const std::string& path, const std::vector<Dhf_Solution_Out>& solutions);
 

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
+#include <cstring>
 #include <span>
 
 namespace qx::core {
@@ -20,6 +21,18 @@ Sco_Table Read_Sco_File(const std::filesystem::path& path, std::size_t wells, st
     in.read_at(1000, std::as_writable_bytes(std::span<float>(t.rows)));
     in.close();
     return t;
+}
+
+std::string Sco_File_Bytes(const std::filesystem::path& path, const Sco_Table& table) {
+    std::string bytes = read_file_if_there(path).value_or(std::string());
+    const auto put = [&bytes](std::size_t at, std::span<const float> values) {
+        const auto from = std::as_bytes(values);
+        if (bytes.size() < at + from.size()) bytes.resize(at + from.size(), '\0');
+        std::memcpy(bytes.data() + at, from.data(), from.size());
+    };
+    put(0, table.substances);
+    put(1000, table.rows);
+    return bytes;
 }
 
 void Write_Sco_File(const std::filesystem::path& path, const Sco_Table& table) {

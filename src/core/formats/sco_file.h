@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace qx::core {
@@ -27,6 +28,9 @@ Sco_Table Read_Sco_File(const std::filesystem::path& path, std::size_t wells, st
 // missing, found without regard to case): bytes 401 to 1000 and anything after the rows keep what
 // they held, and the file is never shortened.
 void Write_Sco_File(const std::filesystem::path& path, const Sco_Table& table);
+// The bytes the file holds after that write, nothing written: the file's present bytes (none when
+// it is missing) with the identifiers and the rows put in.
+std::string Sco_File_Bytes(const std::filesystem::path& path, const Sco_Table& table);
 
 // The cell columns (1 to 3) of each stored row compared with `cells` (three values a well, as the
 // rows show them): true when every well's cell is the same.

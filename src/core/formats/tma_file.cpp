@@ -15,12 +15,15 @@ void Read_Tma_File(const std::filesystem::path& path, Tma_Fields& fields) {
         *f = in.input_text();
 }
 
+std::string Tma_File_Bytes(const Tma_Fields& fields) {
+    return std::string(strip_blanks(fields.Diffusion)) + ", " +
+           std::string(strip_blanks(fields.Transversal)) + ", " +
+           std::string(strip_blanks(fields.Longitudinal)) + "\r\n";
+}
+
 void Write_Tma_File(const std::filesystem::path& path, const Tma_Fields& fields) {
-    const std::string line = std::string(strip_blanks(fields.Diffusion)) + ", " +
-                             std::string(strip_blanks(fields.Transversal)) + ", " +
-                             std::string(strip_blanks(fields.Longitudinal)) + "\r\n";
     const auto existing = find_nocase(path);
-    atomic_write(existing ? *existing : path, line);
+    atomic_write(existing ? *existing : path, Tma_File_Bytes(fields));
 }
 
 } // namespace qx::core

@@ -19,6 +19,9 @@ struct Tma_Fields {
 // raises 53; a file with fewer fields raises 62 after storing those it holds.
 void Read_Tma_File(const std::filesystem::path& path, Tma_Fields& fields);
 
+// The line as the file holds it.
+std::string Tma_File_Bytes(const Tma_Fields& fields);
+
 // Writes the line to a temporary file and renames it over the old one (an existing file is found
 // without regard to case). Raises 75 when it cannot be written.
 void Write_Tma_File(const std::filesystem::path& path, const Tma_Fields& fields);

@@ -42,12 +42,16 @@ void Read_Ttc_File(const std::filesystem::path& path, Tracer_Table& table) {
     }
 }
 
-void Write_Ttc_File(const std::filesystem::path& path, const Tracer_Table& table) {
+std::string Ttc_File_Bytes(const Tracer_Table& table) {
     std::string bytes;
     for (int n = 1; n <= Tracer_Slots; ++n)
         bytes += Ttc_Line(n, table[static_cast<std::size_t>(n - 1)]) + "\r\n";
+    return bytes;
+}
+
+void Write_Ttc_File(const std::filesystem::path& path, const Tracer_Table& table) {
     const auto existing = find_nocase(path);
-    atomic_write(existing ? *existing : path, bytes);
+    atomic_write(existing ? *existing : path, Ttc_File_Bytes(table));
 }
 
 int Active_Tracer_Numbers(const Tracer_Table& table, std::array<std::int16_t, Tracer_Slots>& numbers) {

@@ -34,6 +34,9 @@ std::string Ttc_Line(int n, const Tracer_Record& r);
 // range raises 6.
 void Read_Ttc_File(const std::filesystem::path& path, Tracer_Table& table);
 
+// The five lines as the file holds them.
+std::string Ttc_File_Bytes(const Tracer_Table& table);
+
 // Writes the five lines to a temporary file and renames it over the old one (an existing file is
 // found without regard to case). Raises 75 when it cannot be written.
 void Write_Ttc_File(const std::filesystem::path& path, const Tracer_Table& table);

@@ -79,11 +79,15 @@ void prompt(int line, const char* title, const char* text, int status_column, co
         return;
     }
     typ.line(line) = value;
+    // ".typ" and the model file, marked as changed, go in place as one change.
     ErrorScope err{"Heat", procedure, Trap::Leave};
-    err.step([&] { core::Write_Typ_File(path, typ); });
-    if (err.left()) return;
-    core::Data_Status(11, status_column) = 2;
-    core::Refresh_After_Save(err);
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(path, core::Typ_File_Bytes(typ));
+            core::Data_Status(11, status_column) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
 }
 
 } // namespace

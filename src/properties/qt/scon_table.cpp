@@ -6,6 +6,7 @@
 #include "core/errors/error_log.h"
 #include "core/formats/sco_file.h"
 #include "core/formats/ttc_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -301,19 +302,21 @@ void SCON_Table::OK_Click() {
         accept(); // the table exceeded its limits: nothing is saved
         return;
     }
+    // The table and the model file, marked as changed, go in place as one change; a failure is
+    // reported and leaves every file as it was and the dialog open.
     ErrorScope err{"SCON_Table", "OK_Click", Trap::Leave};
     err.step([&] {
-        core::Sco_Table t;
-        t.substances = Column_Keys;
-        t.rows = UserData;
-        core::Write_Sco_File(file_name(), t);
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            core::Sco_Table t;
+            t.substances = Column_Keys;
+            t.rows = UserData;
+            change.add(file_name(), core::Sco_File_Bytes(file_name(), t));
+            core::Data_Status(11, 8) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
     });
-    if (err.left()) return; // reported; the dialog stays open and nothing is marked
-    core::Data_Status(11, 8) = 2;
-    err.step([] { core::Update_Menus(); });
+    if (err.failed()) return;
     accept();
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Write_Model_File(); });
 }
 
 void SCON_Table::Cancel_Click() {

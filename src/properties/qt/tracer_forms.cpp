@@ -1,6 +1,7 @@
 #include "properties/qt/tracer_forms.h"
 
 #include "core/errors/error_log.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -131,10 +132,18 @@ void Tracer::load() {
 
 void Tracer::OK_Click() {
     if (!TDBGrid1_->commit_edit()) return;
+    // The table and the model file, marked as changed, go in place as one change; a failure is
+    // reported and leaves every file as it was and the dialog open.
     ErrorScope err{"Tracer", "OK_Click", Trap::Leave};
-    err.step([&] { core::Write_Ttc_File(ttc_path(), Tracers); });
-    if (err.left()) return; // reported; the dialog stays open and nothing is marked
-    close_saved(*this, 10, 9, err);
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(ttc_path(), core::Ttc_File_Bytes(Tracers));
+            core::Data_Status(10, 9) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
+    accept();
 }
 
 void Tracer::Cancel_Click() {
@@ -302,7 +311,6 @@ void TracerIndividual::SaveTracer() {
         const int n = tracer_number(name);
         if (n >= 1 && n <= 5) Tracers[static_cast<std::size_t>(n - 1)].Active = -1;
     }
-    core::Write_Ttc_File(ttc_path(), Tracers);
 }
 
 void TracerIndividual::Save_Click() {
@@ -316,17 +324,21 @@ void TracerIndividual::Save_Click() {
             MsgButtons::YesNo, MsgIcon::None, "Data Source for TERVAN input file");
         if (a == MsgAnswer::No) return;
     }
+    // The table and the model file, marked as changed (the simulator input now differs from the
+    // model), go in place as one change; a failure is reported and changes nothing.
     ErrorScope err{"TracerIndividual", "SaveTracer", Trap::Leave};
-    err.step([&] { SaveTracer(); });
-    if (err.left()) return; // reported; nothing changes
+    err.step([&] {
+        SaveTracer();
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(ttc_path(), core::Ttc_File_Bytes(Tracers));
+            core::Data_Status(3, 14) = 0;
+            core::Data_Status(4, 14) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
     accept();
     unload();
-    core::Data_Status(3, 14) = 0;
-    core::Data_Status(4, 14) = 2;
-    // The simulator input now differs from the model.
-    core::Data_Status(1, 2) = 1;
-    ErrorScope menus{"TracerIndividual", "Save_Click", Trap::Next};
-    menus.step([] { core::Update_Menus(); });
 }
 
 void TracerIndividual::Cancel_Click() {

@@ -52,7 +52,8 @@ public:
     void Edit_Click();
     void Save_Click();
     void Cancel_Click();
-    // Active flags from Chosen_Names, then ".ttc" rewritten; raises when it cannot be written.
+    // The table with the active flags from Chosen_Names (the rest as ".ttc" holds it now), to be
+    // put in place by Save; raises when the file cannot be read.
     void SaveTracer();
     void LoadTracer();
 

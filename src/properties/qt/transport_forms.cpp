@@ -1,6 +1,7 @@
 #include "properties/qt/transport_forms.h"
 
 #include "core/formats/tma_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -11,6 +12,7 @@
 #include "platform/error_scope.h"
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
+#include "platform/profile.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
 #include "platform/typed_numbers.h"
@@ -134,10 +136,18 @@ void DiffDisp::OK_Click() {
         f.Transversal = plain_text(-std::fabs(transversal));
     else if (transversal < 0)
         f.Transversal = plain_text(-transversal);
+    // The file and the model file, marked as changed, go in place as one change; a failure is
+    // reported and leaves both as they were and the dialog open.
     ErrorScope err{"DiffDisp", "OK_Click", Trap::Leave};
-    err.step([&] { core::Write_Tma_File(core::Companion_File(".tma"), f); });
-    if (err.left()) return; // reported; the dialog stays open and nothing is marked
-    close_saved(*this, 10, 10, err);
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(core::Companion_File(".tma"), core::Tma_File_Bytes(f));
+            core::Data_Status(10, 10) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
+    accept();
 }
 
 void DiffDisp::Cancel_Click() {
@@ -225,15 +235,19 @@ void RefDens::Save_Click() {
         return refuse(*Text1_, "Please enter a positive value.");
     core::Typ_File out = typ_;
     out.line(20) = Check1_->isChecked() ? text : "-" + text;
+    // ".typ" and the model file, marked as changed (the simulator input now differs from the
+    // model), go in place as one change; a failure is reported and leaves both as they were.
     ErrorScope err{"RefDens", "Save", Trap::Leave};
-    err.step([&] { core::Write_Typ_File(core::Companion_File(".typ"), out); });
-    if (err.left()) return;
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(core::Companion_File(".typ"), core::Typ_File_Bytes(out));
+            core::Data_Status(2, 6) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
     typ_ = out;
     accept();
-    core::Data_Status(2, 6) = 2;
-    // The simulator input now differs from the model.
-    core::Data_Status(1, 2) = 1;
-    err.step([] { core::Update_Menus(); });
 }
 
 void RefDens::Quit_Click() {
@@ -439,12 +453,21 @@ void Boxmodel::cmdOK_Click() {
             return;
         }
     }
-    for (const auto& [key, value] : keys)
-        if (!core::Save_IZV_Data("BOX", key, "\t" + value)) return; // reported; nothing is marked
+    // The keys, set in one load of ".izv", and the model file, marked as changed, go in place as
+    // one change; a failure is reported and leaves every file as it was and the dialog open.
+    ErrorScope err{"GLO", "Save_IZV_Data", Trap::Next};
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            ProfileFile izv = core::IZV_Profile();
+            for (const auto& [key, value] : keys)
+                izv.write_text("BOX", key, "\t" + value);
+            change.add(izv);
+            core::Data_Status(11, 7) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
     accept();
-    core::Data_Status(11, 7) = 2;
-    ErrorScope err{"Boxmodel", "cmdOK_Click", Trap::Next};
-    core::Refresh_After_Save(err);
 }
 
 void Boxmodel::cmdCancel_Click() {

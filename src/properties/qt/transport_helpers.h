@@ -33,13 +33,6 @@ template <class T> T* named(T* w, const char* name) {
 inline void on_clicked(QAbstractButton* b, std::function<void()> f) {
     QObject::connect(b, &QAbstractButton::clicked, b, [f = std::move(f)] { guard_event([&] { f(); }); });
 }
-// After a save: closes the dialog, marks the item (row, column) of the status table as defined and
-// brings the menus up to date (a failure there is reported through `err`).
-inline void close_saved(QDialog& dialog, int row, int column, ErrorScope& err) {
-    dialog.accept();
-    core::Data_Status(row, column) = 2;
-    core::Refresh_After_Save(err);
-}
 
 // Shows a new form of its kind modally, loaded first.
 template <class Form> void show_loaded() {

@@ -1,17 +1,20 @@
 #include "settings/qt/simulation_type.h"
 
 #include "chemdb/database_copies.h"
+#include "core/formats/typ_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
 #include "core/services/hooks.h"
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/qt/modal.h"
 #include "platform/ui.h"
-#include "settings/typ_settings.h"
 #include "settings/qt/widgets.h"
+#include "settings/typ_settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -302,34 +305,42 @@ void SimulationType::SimulationTypeSave_Click() {
     }
     core::Typ_File out = typ_;
     out.line(1) = r.KEY;
-    if (!Save_Typ(out, "SimulationType", "SimulationTypeSave")) return;
+    // ".typ" and the model file with the process flags go in place as one change; a failure is
+    // reported and leaves both files as they were and the dialog open. The database files the
+    // chemistry model needs come first: each is only made where the folder has none, and the
+    // settings that use them are not in place before the change is.
+    ErrorScope err{"SimulationType", "SimulationTypeSave", Trap::Next};
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            core::Data_Status(10, 5) = r.flow;
+            core::Data_Status(10, 6) = r.heat;
+            if (r.heat == 1) hooks().set_menu_enabled("mnuHeatWell", r.flow == 1);
+            core::Data_Status(11, 6) = r.permafrost;
+            core::Data_Status(10, 7) = r.transport;
+            core::Data_Status(11, 7) = r.multiple_porosity;
+            core::Data_Status(4, 2) = r.prescribed;
+            core::Data_Status(10, 8) = r.reactions;
+            // The chemistry model's database files.
+            const int option = choice().activity;
+            core::Data_Status(10, 13) = static_cast<std::int16_t>(option - 1);
+            if (option == 2) {
+                if (!find_nocase(core::Companion_File(".dhm")))
+                    chemdb::Create_DHM_from_MCO(core::Companion_File(".mco"), core::Companion_File(".dhm"));
+                chemdb::MirtalDH_File_available();
+            } else if (option == 6) {
+                chemdb::Components_Available();
+                chemdb::Kinetik_Available();
+                chemdb::Pitz_Coeff_Available();
+            }
+            core::Data_Status(10, 13) = r.chemistry_model;
+            core::Data_Status(10, 1) = 2;
+            core::Data_Status(1, 2) = 1;
+            change.add(Typ_Path(), core::Typ_File_Bytes(out));
+        });
+    });
+    if (err.failed()) return;
     s.KEY = r.KEY;
-    core::Data_Status(10, 5) = r.flow;
-    core::Data_Status(10, 6) = r.heat;
-    if (r.heat == 1) hooks().set_menu_enabled("mnuHeatWell", r.flow == 1);
-    core::Data_Status(11, 6) = r.permafrost;
-    core::Data_Status(10, 7) = r.transport;
-    core::Data_Status(11, 7) = r.multiple_porosity;
-    core::Data_Status(4, 2) = r.prescribed;
-    core::Data_Status(10, 8) = r.reactions;
-    // The chemistry model's database files.
-    const int option = choice().activity;
-    core::Data_Status(10, 13) = static_cast<std::int16_t>(option - 1);
-    if (option == 2) {
-        if (!find_nocase(core::Companion_File(".dhm")))
-            chemdb::Create_DHM_from_MCO(core::Companion_File(".mco"), core::Companion_File(".dhm"));
-        chemdb::MirtalDH_File_available();
-    } else if (option == 6) {
-        chemdb::Components_Available();
-        chemdb::Kinetik_Available();
-        chemdb::Pitz_Coeff_Available();
-    }
-    core::Data_Status(10, 13) = r.chemistry_model;
     accept();
-    core::Data_Status(10, 1) = 2;
-    core::Update_Menus();
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
 }
 
 void SimulationType::SimulationTypeQuit_Click() {

@@ -1,5 +1,7 @@
 #include "settings/qt/solver_dialogs.h"
 
+#include "core/formats/typ_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -11,8 +13,8 @@
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "settings/typ_settings.h"
 #include "settings/qt/widgets.h"
+#include "settings/typ_settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -285,21 +287,27 @@ void Solver_Dialog::Save_Click() {
         out.line(12 + p) = err_global(p);
     }
     out.line(16) = s.MXIT;
-    if (!Save_Typ(out, form_name(kind_), button_prefix(kind_) + std::string("Save"))) return;
+    // ".typ" and the model file with the solver's flags go in place as one change; a failure is
+    // reported and leaves both files as they were and the dialog open.
+    ErrorScope err{form_name(kind_), button_prefix(kind_) + std::string("Save"), Trap::Next};
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(Typ_Path(), core::Typ_File_Bytes(out));
+            const core::Solver_Code code = kind_ == Solver_Kind::NAG        ? core::Solver_Explicit_Implicit
+                                           : kind_ == Solver_Kind::BiCGStab ? core::Solver_BiCGStab
+                                                                            : core::Solver_PLU;
+            core::Data_Status(10, 4) = kind_ == Solver_Kind::NAG ? 2 : 0;
+            core::Data_Status(9, 4) = kind_ == Solver_Kind::BiCGStab ? 2 : 0;
+            core::Data_Status(8, 4) = kind_ == Solver_Kind::PLU ? 2 : 0;
+            for (int p = 1; p <= 3; ++p)
+                core::Data_Status(9, 4 + p) =
+                    core::Pack_Solver_Options(kind_ == Solver_Kind::NAG ? 0 : Cond(p), Term(p), code);
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
     typ_ = out;
     accept();
-    const core::Solver_Code code = kind_ == Solver_Kind::NAG        ? core::Solver_Explicit_Implicit
-                                   : kind_ == Solver_Kind::BiCGStab ? core::Solver_BiCGStab
-                                                                    : core::Solver_PLU;
-    core::Data_Status(10, 4) = kind_ == Solver_Kind::NAG ? 2 : 0;
-    core::Data_Status(9, 4) = kind_ == Solver_Kind::BiCGStab ? 2 : 0;
-    core::Data_Status(8, 4) = kind_ == Solver_Kind::PLU ? 2 : 0;
-    for (int p = 1; p <= 3; ++p)
-        core::Data_Status(9, 4 + p) =
-            core::Pack_Solver_Options(kind_ == Solver_Kind::NAG ? 0 : Cond(p), Term(p), code);
-    core::Update_Menus();
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
 }
 
 void Solver_Dialog::Quit_Click() {

@@ -1,5 +1,7 @@
 #include "settings/qt/type_info.h"
 
+#include "core/formats/typ_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
@@ -10,8 +12,8 @@
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
-#include "settings/typ_settings.h"
 #include "settings/qt/widgets.h"
+#include "settings/typ_settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -182,16 +184,22 @@ void TypeInfo::TypeInfoSave_Click() {
     const std::string iputdi = Build_IPUTDI(checked);
     core::Typ_File out = typ_;
     out.line(6) = iputdi + linfo;
-    if (!Save_Typ(out, "TypeInfo", "TypeInfoSave")) return;
+    // ".typ" and the model file, marked as changed, go in place as one change; a failure is
+    // reported and leaves both files as they were and the dialog open.
+    ErrorScope err{"TypeInfo", "TypeInfoSave", Trap::Next};
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(Typ_Path(), core::Typ_File_Bytes(out));
+            core::Data_Status(10, 3) = 2;
+            core::Data_Status(1, 2) = 1;
+        });
+    });
+    if (err.failed()) return;
     typ_ = out;
     auto& s = core::state();
     s.LINFO = linfo;
     s.IPUTDI = iputdi;
     accept();
-    core::Data_Status(10, 3) = 2;
-    core::Update_Menus();
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
 }
 
 void TypeInfo::TypeInfoQuit_Click() {

@@ -1,6 +1,7 @@
 #include "structure/qt/model_information.h"
 
 #include "core/arrays/editor_backups.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
@@ -136,23 +137,17 @@ void Model_Information_Save(const std::string& title) {
     auto& description = s.Model_Header.Model_Description;
     if (const std::string refusal = Model_Information_Refusal(title); !refusal.empty())
         throw Refusal(5, refusal);
-    if (title_changed(title)) {
-        const auto earlier = description;
-        description = title;
-        writer::Title_Grid_Orientation();
-        try {
-            // Its own error, naming the file (or the folder no longer the model's), reaches OK.
-            ProfileFile model(s.Model_File);
-            model.write_text("INFO", "DESCRIPTION", description.str());
-            model.save();
-        } catch (...) {
-            description = earlier; // nothing was written: the model keeps its title
-            throw;
+    // The title, the flag that says the simulator's title line is to be made again and the mark
+    // go to the model file in one write. Its own error, naming the file (or the folder no longer
+    // the model's), reaches OK, and the model keeps its title and settings.
+    core::Commit_Model_Change([&](core::Model_Change&) {
+        if (title_changed(title)) {
+            description = title;
+            writer::Title_Grid_Orientation();
+            s.MODFLOW_ASCII_FLAGS_BAS1 = 0;
         }
-        s.MODFLOW_ASCII_FLAGS_BAS1 = 0;
-    }
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
+        core::Data_Status(1, 2) = 1;
+    });
 }
 
 Model_Information::Model_Information() : QDialog(nullptr) {

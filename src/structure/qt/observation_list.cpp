@@ -2,6 +2,7 @@
 
 #include "core/companion/observation_file.h"
 #include "core/errors/error_log.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/busy_pointer.h"
@@ -251,17 +252,21 @@ void ObservationList::OK_Click() {
     if (!TDBGrid1_->commit_edit() || !TDBGrid2_->commit_edit()) return;
     auto& s = core::state();
     s.Observation_Option = Option1_[1]->isChecked() ? 2 : 1;
+    // The observation file and the model file, marked as changed, go in place as one change; an
+    // error leaves both as they were and the dialog open.
     {
         core::BusyPointer busy;
-        core::Write_Observation_File();
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(core::Companion_File(".pol"), core::Observation_File_Bytes());
+            core::Count_Named_Records(s.Observation_Named_Count);
+            core::Data_Status(1, 2) = 1;
+        });
     }
     saved_ = false;
     saved_bores_ = {};
     saved_data_ = {};
     accept();
     s.Dialog_Cancelled = 0;
-    core::Data_Status(1, 2) = 1;
-    core::Write_Model_File();
 }
 
 void ObservationList::Cancel_Click() {

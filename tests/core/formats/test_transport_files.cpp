@@ -88,8 +88,16 @@ TEST(TransportFiles, SourceConcentrationWrittenInPlace) {
     t.substances[0] = 2;
     t.substances[1] = 5;
     t.rows = {1, 3, 2, 1, 0.5f, 10, 20};
+    // The bytes built for a change are the bytes the write in place leaves, over the older file
+    // and where there is none.
+    const std::string built = Sco_File_Bytes(path, t);
     Write_Sco_File(path, t);
     const std::string bytes = read_bytes(path);
+    EXPECT_EQ(built, bytes);
+    const auto fresh = dir / "fresh.sco";
+    const std::string built_fresh = Sco_File_Bytes(fresh, t);
+    Write_Sco_File(fresh, t);
+    EXPECT_EQ(built_fresh, read_bytes(fresh));
     ASSERT_EQ(bytes.size(), 1100u);
     float f = 0;
     std::memcpy(&f, bytes.data() + 4, 4);
