@@ -352,7 +352,12 @@ void file_save_model_as_Click() {
         // The copy opens beneath the folder it was made in (a folder picked through a link stays
         // the one picked): where its path leads elsewhere by now, the opening is refused and
         // nothing of another folder is opened.
-        core::Model_Opening opening(path, "Open Model", std::move(into));
+        core::Model_Opening opening(path, "Open Model", std::move(into),
+                                    "The model was saved as " + path +
+                                        ", but it was not opened: the folder " +
+                                        fs::path(path).parent_path().string() +
+                                        " is no longer the folder it was saved in. The model open "
+                                        "before stays open.");
         if (opening.refused()) return;
         s.Model_Path_Name = path;
         s.Model_Name = title;

@@ -1224,9 +1224,10 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
             std::erase_if(scratch_after, [](const auto& f) { return f.first.starts_with("copy."); });
         }
         EXPECT_EQ(scratch_after, scratch_before) << moment.name;
-        const std::string said = moment.copied ? "The folder " + v2.string() +
-                                                     " is no longer the folder this model was opened from; "
-                                                     "nothing was written. Open the model again."
+        const std::string said = moment.copied ? "The model was saved as " + (v2 / "copy.qx1").string() +
+                                                     ", but it was not opened: the folder " + v2.string() +
+                                                     " is no longer the folder it was saved in. The model "
+                                                     "open before stays open."
                                                : changed;
         const auto m = asked.messages();
         EXPECT_TRUE(std::any_of(m.begin(), m.end(), [&](const std::string& t) { return t == said; }))

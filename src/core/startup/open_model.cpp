@@ -66,7 +66,8 @@ Model_Opening* innermost_opening = nullptr;
 
 } // namespace
 
-Model_Opening::Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder)
+Model_Opening::Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder,
+                             const std::string& refused_text)
     : path_(model_path), previous_(innermost_opening) {
     innermost_opening = this;
     for (Model_Opening* o = previous_; o; o = o->previous_)
@@ -81,7 +82,14 @@ Model_Opening::Model_Opening(const std::string& model_path, const std::string& t
         root_.emplace(fs::path(model_path).parent_path(), std::move(folder));
         ErrorScope err{"Startup", "Open_Model", Trap::Leave};
         std::string refusal;
-        err.step([&] { lock_ = take_model_lock(model_path, refusal); });
+        err.step([&] {
+            try {
+                lock_ = take_model_lock(model_path, refusal);
+            } catch (const Refusal&) {
+                if (refused_text.empty()) throw;
+                refusal = refused_text;
+            }
+        });
         refused_ = err.failed();
         if (!refusal.empty()) {
             refused_ = true;

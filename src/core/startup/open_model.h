@@ -23,10 +23,12 @@ namespace qx::core {
 // With `folder` (the model's folder opened before: the one a command checked its target in, or the
 // one a copy was made in) that very folder is held under the model's folder's path, so a folder put
 // in its place meanwhile takes nothing: the first open beneath it (the lock's) finds the path
-// leading elsewhere and refuses the opening with the folder's refusal.
+// leading elsewhere and refuses the opening with the folder's refusal, or with `refused_text`
+// where the caller gives one (a copy already written: the folder's refusal would say nothing was).
 class Model_Opening {
 public:
-    Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder = {});
+    Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder = {},
+                  const std::string& refused_text = {});
     ~Model_Opening();
     Model_Opening(const Model_Opening&) = delete;
     Model_Opening& operator=(const Model_Opening&) = delete;
