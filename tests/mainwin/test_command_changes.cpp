@@ -238,6 +238,22 @@ const Command kCommands[] = {
      },
      nullptr,
      {"demo.mds", "demo.per", "demo.por"}},
+    // The mesh-size editor left with Yes, no cell refined: the widths with the model file.
+    {"mesh size",
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     [](CommandChanges& t, MsgAnswer leave) {
+         t.click("grid_mesh_size");
+         auto& s = core::state();
+         ASSERT_EQ(s.Editor_State, 0);
+         s.DELR(2) *= 2;
+         t.answer(leave);
+         mainwin::File_Leave_Editor_Click();
+     },
+     nullptr,
+     {"demo.xy", "demo.qx1"}},
     {"permeability/porosity",
      "mnuPermPorGS",
      [](QDialog& d) { type(d, 0, 1, "0.3"); },
