@@ -65,5 +65,7 @@ bool Ghe_Headers_Valid(const Ghe_Lines& lines);
 // Reads the first 27 lines and writes the file again with lines 1 to 26 as read and line 27 the
 // total time in days as a number line. Raises as Read_Ghe_File; the file is untouched then.
 void Rewrite_Ghe_Total_Time(const std::filesystem::path& path, double days);
+// The bytes Rewrite_Ghe_Total_Time writes, nothing written.
+std::string Ghe_Total_Time_Bytes(const std::filesystem::path& path, double days);
 
 } // namespace qx::core
