@@ -60,6 +60,10 @@ Ghe_Lines Ghe_File_Lines(const Ghe_Design& d) {
     return l;
 }
 
+std::string Ghe_File_Bytes(const Ghe_Design& d) {
+    return lines_bytes(Ghe_File_Lines(d));
+}
+
 void Write_Ghe_File(const std::filesystem::path& path, const Ghe_Design& d) {
     write_lines(path, Ghe_File_Lines(d));
 }

@@ -51,6 +51,8 @@ float Ghe_Single(const std::string& line);
 // The 27 lines of a design.
 Ghe_Lines Ghe_File_Lines(const Ghe_Design& d);
 
+// The bytes Write_Ghe_File writes, nothing written.
+std::string Ghe_File_Bytes(const Ghe_Design& d);
 // Writes the 27 lines, replacing the file atomically (an existing file found without regard to case).
 void Write_Ghe_File(const std::filesystem::path& path, const Ghe_Design& d);
 
