@@ -269,7 +269,6 @@ void save_shown_layer(std::int16_t layer) {
 // other steps, so that the editor is always left.
 struct Leave_Failures {
     std::vector<std::string> texts;
-    bool values_unsaved = false; // Yes: the values themselves could not be written
 
     template <class F> bool attempt(const std::filesystem::path& file, F&& f) {
         try {
@@ -313,70 +312,92 @@ std::filesystem::path model_file() {
     return found_or_spelled(st().Model_File);
 }
 
-// `committed`: the zones' change put the model file in place with what the Yes saves in it.
+// Yes of a dataset editing. `committed`: the zones' change put the model file in place with what
+// the Yes saves in it.
 void leave_yes(Leave_Failures& failed, bool committed) {
     auto& s = st();
-    kdwin& w = main_window();
     core::Data_Status(1, 2) = 1;
     if (!committed) failed.attempt(model_file(), [] { core::Write_Model_File(); });
-    bool ghe_refused = false;
-    if (core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2 && editor_stand_ins().GHE_Generator)
-        failed.attempt("the exchanger model", [&] { ghe_refused = !editor_stand_ins().GHE_Generator(); });
     display::Clear_Worksheet_Persistent();
     failed.attempt(model_file(), [&] {
         std::int16_t flag = -1;
-        if (ghe_refused) {
-            // The exchanger model is not built: the mesh size stays undefined so that the next
-            // confirmed exit runs the builder again.
-            const std::int16_t mesh = core::Data_Status(2, 3);
-            flag = 0;
-            if (!committed) core::Select_Parameter_Files(flag);
-            core::Data_Status(2, 3) = mesh;
-            core::Update_Menus();
-        } else if (committed) {
+        if (committed)
             core::Set_Menu_Items();
-        } else {
+        else
             core::Select_Parameter_Files(flag);
-        }
     });
-    if (s.Editor_State == 0) {
-        s.BaseMap_Shown = 0;
-        s.Show_Mesh = s.Saved_Show_Mesh;
-        if (!failed.attempt(companion(".xy"), [] { core::Write_Grid_Dimension(); }))
-            failed.values_unsaved = true;
-        core::Calc_Cell_Coordinates();
-        failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
-        const bool layers = s.Model_Header.NLAY > 1;
-        w.set_enabled("Parameters_v_conductivity", layers);
-        w.set_enabled("parameters_leakance", layers);
-    } else {
-        s.Current_Period = 1;
-        // The backups go as one: a record that this editing was kept comes before the first
-        // removal and goes after the last, and the next opening finishes what a stop left. Without
-        // the record every backup stays (and the next opening asks about them).
-        std::vector<std::int16_t> group;
-        for (int k = 1; k <= s.Data_Layer_Count; ++k)
-            group.push_back(slot_dataset(k));
-        if (failed.attempt(companion(".{K}"), [&] { core::Write_Kept_Record(group); })) {
-            bool all_gone = true;
-            for (const std::int16_t n : group) {
-                const std::string backup = ".T" + std::to_string(n);
-                all_gone = failed.attempt(companion(backup), [&] { delete_if_exists(backup); }) && all_gone;
-            }
-            if (all_gone) failed.attempt(companion(".{K}"), [] { core::Remove_Kept_Record(); });
+    s.Current_Period = 1;
+    // The backups go as one: a record that this editing was kept comes before the first
+    // removal and goes after the last, and the next opening finishes what a stop left. Without
+    // the record every backup stays (and the next opening asks about them).
+    std::vector<std::int16_t> group;
+    for (int k = 1; k <= s.Data_Layer_Count; ++k)
+        group.push_back(slot_dataset(k));
+    if (failed.attempt(companion(".{K}"), [&] { core::Write_Kept_Record(group); })) {
+        bool all_gone = true;
+        for (const std::int16_t n : group) {
+            const std::string backup = ".T" + std::to_string(n);
+            all_gone = failed.attempt(companion(backup), [&] { delete_if_exists(backup); }) && all_gone;
         }
-        if (s.Edit_Dataset == kDigitizerDataset)
-            failed.attempt(companion(".d97"), [] { copy_if_exists(".{d}", ".d97"); });
-        failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
-        if (s.Edit_Integer_Values) {
-            // A zone file refused at entry and left alone in this editing stays as it is.
-            // The zones and the parameter list are in place (put_zones_in_place): their working
-            // copies go.
-            failed.attempt(companion(".{Z}"), [] { delete_if_exists(".{Z}"); });
-            failed.attempt(companion(".{P}"), [] { delete_if_exists(".{P}"); });
-        }
+        if (all_gone) failed.attempt(companion(".{K}"), [] { core::Remove_Kept_Record(); });
+    }
+    if (s.Edit_Dataset == kDigitizerDataset)
+        failed.attempt(companion(".d97"), [] { copy_if_exists(".{d}", ".d97"); });
+    failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
+    if (s.Edit_Integer_Values) {
+        // A zone file refused at entry and left alone in this editing stays as it is.
+        // The zones and the parameter list are in place (put_zones_in_place): their working
+        // copies go.
+        failed.attempt(companion(".{Z}"), [] { delete_if_exists(".{Z}"); });
+        failed.attempt(companion(".{P}"), [] { delete_if_exists(".{P}"); });
     }
     s.First_Parameter_Index = 0;
+}
+
+// Yes of a mesh-size editing that keeps the cell counts: the widths (".xy") and the model file
+// with what the Yes saves in it (the mark, the mesh defined, the flags) go in place as one change,
+// and the digitized points' working copy goes with it. False when the change failed (said): the
+// editor stays open with its widths, every file as before.
+bool leave_yes_mesh(Leave_Failures& failed) {
+    const bool ghe = core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2;
+    const std::int16_t mesh = core::Data_Status(2, 3);
+    try {
+        core::Commit_Model_Change([](core::Model_Change& change) {
+            change.add(core::Companion_File(".xy"), core::Grid_Dimension_Bytes());
+            if (const auto points = find_nocase(core::Companion_File(".{d}"))) change.remove(*points);
+            core::Data_Status(1, 2) = 1;
+            std::int16_t flag = 0; // the menus follow once the change is in place
+            core::Select_Parameter_Files(flag);
+        });
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui().message_box(
+            "The grid was not saved: " + as_runtime_error(e).text() +
+                "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back "
+                "the grid as it was before the editing.",
+            MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+        return false;
+    }
+    auto& s = st();
+    kdwin& w = main_window();
+    display::Clear_Worksheet_Persistent();
+    // An exchanger model builds its own files once the grid is in place; refused, its mesh stays
+    // undefined so that the next confirmed exit runs the builder again.
+    if (ghe && editor_stand_ins().GHE_Generator)
+        failed.attempt("the exchanger model", [&] {
+            if (editor_stand_ins().GHE_Generator()) return;
+            core::Data_Status(2, 3) = mesh;
+            core::Update_Menus();
+        });
+    s.BaseMap_Shown = 0;
+    s.Show_Mesh = s.Saved_Show_Mesh;
+    core::Calc_Cell_Coordinates();
+    const bool layers = s.Model_Header.NLAY > 1;
+    w.set_enabled("Parameters_v_conductivity", layers);
+    w.set_enabled("parameters_leakance", layers);
+    s.First_Parameter_Index = 0;
+    return true;
 }
 
 // A refinement refused while it was built or put in place: said, naming the file and the reason.
@@ -727,6 +748,8 @@ void File_Leave_Editor_Click() {
         stays = false;
         if (refinement)
             stays = !leave_yes_refined(*refinement, failed);
+        else if (s.Editor_State == 0)
+            stays = !leave_yes_mesh(failed);
         else
             leave_yes(failed, zones_committed);
     } else if (a == MsgAnswer::No) {
@@ -752,8 +775,6 @@ void File_Leave_Editor_Click() {
         std::string text =
             a == MsgAnswer::No
                 ? "Not everything of " + s.Edit_Parameter_Title + " could be put back as it was:"
-            : failed.values_unsaved
-                ? s.Edit_Parameter_Title + " could not be saved:"
                 : "The values of " + s.Edit_Parameter_Title + " were saved, but this could not be done:";
         for (const std::string& f : failed.texts)
             text += "\n" + f;

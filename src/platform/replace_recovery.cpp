@@ -396,8 +396,10 @@ RecoveryReport recover_model_files(const fs::path& model) {
         const WorkName& w = f.name;
         if (w.host != work_host() || w.pid == static_cast<long>(::getpid()) || process_runs(w.pid)) continue;
         if (journals.count(w.id)) continue;
-        // The folder's error log is rewritten through a temporary file of its own name.
-        if (w.kind == WorkKind::Temporary && equal_nocase(w.base, "error.log"))
+        // The folder's files of a fixed name, the error log and the exchanger control file, are
+        // rewritten through temporary files of their own names.
+        if (w.kind == WorkKind::Temporary &&
+            (equal_nocase(w.base, "error.log") || equal_nocase(w.base, "ghe.ini")))
             remove_if(f.path, fs::file_type::regular);
         if (!own_name(w.base, model_name)) continue;
         if (w.kind == WorkKind::Temporary) remove_if(f.path, fs::file_type::regular);

@@ -5,7 +5,9 @@
 #include "core/companion/observation_file.h"
 #include "core/companion/stress_periods.h"
 #include "core/display/grid_coordinates.h"
+#include "core/formats/ghe_file.h"
 #include "core/formats/ghe_ini_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
@@ -174,64 +176,75 @@ bool Generate_Ghe_Model(const Ghe_Design_Texts& t, const Ghe_Kept_Periods* kept)
         ui().message_box("ghe.ini holds no readable period table; it is written without periods.",
                          MsgButtons::OK, MsgIcon::Exclamation, "");
 
-    err.step([&] { core::Write_Ghe_File(core::Companion_File(".ghe"), d); });
-    err.step([&] {
-        core::Ghe_Ini_Head head;
-        head.Periodical = t.Periodical;
-        head.Cycle = d.Cycle;
-        head.Operation = d.Operation;
-        head.Day_Drift = d.Day_Drift;
-        head.Year_Drift = d.Year_Drift;
-        core::Write_Ghe_Ini(core::Ghe_Ini_Path(), head, periods.count, periods.tail);
-    });
-    if (kept) {
-        err.step([&] { s.Period_Length(1) = static_cast<float>(kept->days * 24); });
-        err.step([] { core::Write_TRN_File(); });
-    }
-    err.step([&] {
-        core::Data_Status(2, 5) = 3;
-        core::Update_Menus();
-    });
-    err.step([&] { writer::Title_Grid_Orientation(); });
-
+    // The exchanger file, "ghe.ini", the first period, the grid's counts and widths, the
+    // monitoring points and the model file go in place as one change. The model file keeps what it
+    // held before the grid is placed and the title prefixed (the mesh-size editor's Yes saves them);
+    // a failure leaves every file and the grid in memory as they were, and the dialog open.
     Ghe_Grid g;
     float X = 0, Y = 0;
-    bool grid_set = false;
+    bool placed = false;
     err.step([&] {
-        X = Y = 0;
         g = Ghe_Grid_Layout(d);
-        auto& h = s.Model_Header;
-        h.NCOL = g.NCOL;
-        h.NROW = 12;
-        h.NLAY = 1;
-        s.Dimension_Geometry(h.NCOL, h.NROW);
-        for (int i = 1; i <= h.NCOL; ++i)
-            s.DELR(i) = g.DELR[static_cast<std::size_t>(i - 1)];
-        for (int j = 1; j <= 12; ++j)
-            s.DELC(j) = g.DELC[static_cast<std::size_t>(j - 1)];
-        for (int i = 1; i <= h.NCOL; ++i)
-            X += s.DELR(i);
-        for (int j = 1; j <= 12; ++j)
-            Y += s.DELC(j);
-        grid_set = true;
+        const core::Model_Header_Record header = s.Model_Header;
+        const core::GridGeometry geometry = s;
+        const core::ObservationTables observations = s;
+        const float length = s.Period_Length(1);
+        try {
+            core::Commit_Model_Change([&](core::Model_Change& change) {
+                change.add(core::Companion_File(".ghe"), core::Ghe_File_Bytes(d));
+                core::Ghe_Ini_Head head;
+                head.Periodical = t.Periodical;
+                head.Cycle = d.Cycle;
+                head.Operation = d.Operation;
+                head.Day_Drift = d.Day_Drift;
+                head.Year_Drift = d.Year_Drift;
+                change.add(core::Ghe_Ini_Path(), core::Ghe_Ini_Bytes(head, periods.count, periods.tail));
+                if (kept) {
+                    s.Period_Length(1) = static_cast<float>(kept->days * 24);
+                    change.add(core::Companion_File(".TRN"), core::TRN_File_Bytes());
+                }
+                core::Data_Status(2, 5) = 3;
+                X = Y = 0;
+                auto& h = s.Model_Header;
+                h.NCOL = g.NCOL;
+                h.NROW = 12;
+                h.NLAY = 1;
+                s.Dimension_Geometry(h.NCOL, h.NROW);
+                for (int i = 1; i <= h.NCOL; ++i)
+                    s.DELR(i) = g.DELR[static_cast<std::size_t>(i - 1)];
+                for (int j = 1; j <= 12; ++j)
+                    s.DELC(j) = g.DELC[static_cast<std::size_t>(j - 1)];
+                for (int i = 1; i <= h.NCOL; ++i)
+                    X += s.DELR(i);
+                for (int j = 1; j <= 12; ++j)
+                    Y += s.DELC(j);
+                change.add(core::Companion_File(".xy"), core::Grid_Dimension_Bytes());
+                auto point = [&](int n, const char* name, float x) {
+                    core::Bore_Record& b = s.Observation_Bores(n);
+                    b.name = name;
+                    b.active = -1;
+                    b.x = x;
+                    b.y = g.Point_Y;
+                    b.layer = 1;
+                };
+                point(1, "1", g.Point1_X);
+                point(2, "2", g.Point2_X);
+                change.add(core::Companion_File(".pol"), core::Observation_File_Bytes());
+            });
+        } catch (...) {
+            s.Model_Header = header;
+            static_cast<core::GridGeometry&>(s) = geometry;
+            static_cast<core::ObservationTables&>(s) = observations;
+            s.Period_Length(1) = length;
+            throw;
+        }
+        placed = true;
     });
-    // Without its grid the model gets neither placement nor monitoring points.
-    if (!grid_set) return false;
+    if (!placed) return false;
+    err.step([&] { writer::Title_Grid_Orientation(); });
     err.step([] { core::Calc_Cell_Coordinates(); });
-    err.step([] { core::Write_Grid_Dimension(); });
     core::Place_New_Grid(X, Y);
-
-    auto point = [&](int n, const char* name, float x) {
-        core::Bore_Record& b = s.Observation_Bores(n);
-        b.name = name;
-        b.active = -1;
-        b.x = x;
-        b.y = g.Point_Y;
-        b.layer = 1;
-    };
-    point(1, "1", g.Point1_X);
-    point(2, "2", g.Point2_X);
-    err.step([] { core::Write_Observation_File(); });
+    core::Count_Named_Records(s.Observation_Named_Count);
     err.step([] {
         std::int16_t ok = 0;
         core::Read_L_File(ok);

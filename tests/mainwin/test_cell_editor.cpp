@@ -1107,32 +1107,45 @@ TEST_F(CellEditor, EveryEditorIsLeftAndWhatCannotBeDoneIsNamed) {
     EXPECT_EQ(value(6, 1, 2, 1), 7.0f);
     EXPECT_EQ(core::Data_Status(1, 2), 1);
 
-    // Mesh-size editing, left by No and by Yes.
-    // Mesh-size editing, left by No and by Yes; the display key the mode change writes is named too.
-    for (MsgAnswer a : {MsgAnswer::No, MsgAnswer::Yes}) {
-        w().set_ticked("grid_mesh_size", true); // the mesh is defined: no dimensions dialog
-        w().click("grid_mesh_size");
-        ASSERT_EQ(s.Editor_State, 0);
-        ASSERT_TRUE(profile_write_text(file(".qx1"), "GRID_APPEARANCE", "CONTOURS", "1"));
-        text = leave_with(a);
-        EXPECT_NE(text.find("The display setting CONTOURS cannot be stored in " + file(".qx1").string()),
-                  std::string::npos)
-            << text;
-        EXPECT_TRUE(w().model_worksheet()->isHidden()); // mode 1 is complete
-    }
-    // Yes on a full disk names it so.
-    w().set_ticked("grid_mesh_size", true);
+    // Mesh-size editing left by No; the display key the mode change writes is named too.
+    w().set_ticked("grid_mesh_size", true); // the mesh is defined: no dimensions dialog
     w().click("grid_mesh_size");
     ASSERT_EQ(s.Editor_State, 0);
-    {
-        ui_.calls.clear();
-        Write_Refusal full(file(".xy").filename(), ENOSPC);
-        leave(MsgAnswer::Yes);
+    ASSERT_TRUE(profile_write_text(file(".qx1"), "GRID_APPEARANCE", "CONTOURS", "1"));
+    text = leave_with(MsgAnswer::No);
+    EXPECT_NE(text.find("The display setting CONTOURS cannot be stored in " + file(".qx1").string()),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(w().model_worksheet()->isHidden()); // mode 1 is complete
+    // Yes saves the widths with the model file as one change: a refused write (a full disk among
+    // them) saves nothing, names the file and the reason, and keeps the editor open with its
+    // widths; No then leaves it.
+    for (const int error : {EACCES, ENOSPC}) {
+        w().set_ticked("grid_mesh_size", true);
+        w().click("grid_mesh_size");
+        ASSERT_EQ(s.Editor_State, 0);
+        const std::string xy = read_bytes(file(".xy")), qx1 = read_bytes(file(".qx1"));
+        s.DELR(1) = 17.0f;
+        {
+            ui_.calls.clear();
+            Write_Refusal refused(file(".xy").filename(), error);
+            leave(MsgAnswer::Yes);
+        }
+        EXPECT_EQ(s.Editor_State, 0);
+        EXPECT_EQ(s.DELR(1), 17.0f);
+        ASSERT_FALSE(ui_.messages().empty());
+        text = ui_.messages().back();
+        EXPECT_EQ(text.rfind("The grid was not saved: " +
+                                 std::string(error == ENOSPC ? "Disk full: " : "Path/File access error: ") +
+                                 file(".xy").string(),
+                             0),
+                  0u)
+            << text;
+        EXPECT_EQ(read_bytes(file(".xy")), xy);
+        EXPECT_EQ(read_bytes(file(".qx1")), qx1);
+        leave(MsgAnswer::No);
+        EXPECT_EQ(s.Editor_State, -1);
     }
-    EXPECT_EQ(s.Editor_State, -1);
-    ASSERT_FALSE(ui_.messages().empty());
-    text = ui_.messages().back();
-    EXPECT_NE(text.find("\nDisk full: " + file(".xy").string()), std::string::npos) << text;
 
     // Mesh-size editing whose working copy of the digitized points cannot be made does not open.
     write_bytes(file(".d97"), " 0 \r\n");

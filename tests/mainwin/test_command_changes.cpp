@@ -6,9 +6,11 @@
 #include "chemistry/dialog_controls.h"
 #include "chemistry/fluid_input.h"
 #include "chemistry/qt/fluids_dialog.h"
+#include "common/ghe_example.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_layout.h"
+#include "core/formats/ghe_file.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
@@ -238,6 +240,43 @@ const Command kCommands[] = {
      },
      nullptr,
      {"demo.mds", "demo.per", "demo.por"}},
+    // The mesh-size editor left with Yes, no cell refined: the widths with the model file.
+    {"mesh size",
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     [](CommandChanges& t, MsgAnswer leave) {
+         t.click("grid_mesh_size");
+         auto& s = core::state();
+         ASSERT_EQ(s.Editor_State, 0);
+         s.DELR(2) *= 2;
+         t.answer(leave);
+         mainwin::File_Leave_Editor_Click();
+     },
+     nullptr,
+     {"demo.xy", "demo.qx1"}},
+    // The periods of an exchanger model: "ghe.ini", the total time in ".ghe" and the first stress
+    // period with the model file.
+    {"exchanger periods",
+     "parameters_time",
+     [](QDialog& d) {
+         test::type_period_rows(d, {{"24", "2.5", "10"}});
+         d.findChild<QLineEdit*>("txtTotalTime")->setText("12");
+     },
+     "cmdOK",
+     "cmdQuit",
+     nullptr,
+     [](const fs::path& model) {
+         set_key(model, "MENU_2_5", "3");
+         std::string ghe;
+         for (const std::string& line : core::Ghe_File_Lines(core::Ghe_Design{}))
+             ghe += line + "\r\n";
+         write_bytes(model.parent_path() / "demo.ghe", ghe);
+     },
+     {"demo.ghe", "ghe.ini", "demo.TRN"},
+     false,
+     3},
     {"permeability/porosity",
      "mnuPermPorGS",
      [](QDialog& d) { type(d, 0, 1, "0.3"); },

@@ -14,11 +14,15 @@ namespace qx::core {
 
 namespace {
 
-void write_lines(const std::filesystem::path& path, const Ghe_Lines& lines) {
+std::string lines_bytes(const Ghe_Lines& lines) {
     std::string text;
     for (const std::string& l : lines)
         text += l + "\r\n";
-    atomic_write(resolve_nocase(path), utf8_to_cp1252(text));
+    return utf8_to_cp1252(text);
+}
+
+void write_lines(const std::filesystem::path& path, const Ghe_Lines& lines) {
+    atomic_write(resolve_nocase(path), lines_bytes(lines));
 }
 
 } // namespace
@@ -56,6 +60,10 @@ Ghe_Lines Ghe_File_Lines(const Ghe_Design& d) {
     return l;
 }
 
+std::string Ghe_File_Bytes(const Ghe_Design& d) {
+    return lines_bytes(Ghe_File_Lines(d));
+}
+
 void Write_Ghe_File(const std::filesystem::path& path, const Ghe_Design& d) {
     write_lines(path, Ghe_File_Lines(d));
 }
@@ -76,10 +84,14 @@ bool Ghe_Headers_Valid(const Ghe_Lines& lines) {
            lines[19].starts_with("Operation Parameters");
 }
 
-void Rewrite_Ghe_Total_Time(const std::filesystem::path& path, double days) {
+std::string Ghe_Total_Time_Bytes(const std::filesystem::path& path, double days) {
     Ghe_Lines lines = Read_Ghe_File(path);
     lines[26] = Ghe_Number(days);
-    write_lines(path, lines);
+    return lines_bytes(lines);
+}
+
+void Rewrite_Ghe_Total_Time(const std::filesystem::path& path, double days) {
+    atomic_write(resolve_nocase(path), Ghe_Total_Time_Bytes(path, days));
 }
 
 } // namespace qx::core

@@ -51,6 +51,8 @@ float Ghe_Single(const std::string& line);
 // The 27 lines of a design.
 Ghe_Lines Ghe_File_Lines(const Ghe_Design& d);
 
+// The bytes Write_Ghe_File writes, nothing written.
+std::string Ghe_File_Bytes(const Ghe_Design& d);
 // Writes the 27 lines, replacing the file atomically (an existing file found without regard to case).
 void Write_Ghe_File(const std::filesystem::path& path, const Ghe_Design& d);
 
@@ -65,5 +67,7 @@ bool Ghe_Headers_Valid(const Ghe_Lines& lines);
 // Reads the first 27 lines and writes the file again with lines 1 to 26 as read and line 27 the
 // total time in days as a number line. Raises as Read_Ghe_File; the file is untouched then.
 void Rewrite_Ghe_Total_Time(const std::filesystem::path& path, double days);
+// The bytes Rewrite_Ghe_Total_Time writes, nothing written.
+std::string Ghe_Total_Time_Bytes(const std::filesystem::path& path, double days);
 
 } // namespace qx::core

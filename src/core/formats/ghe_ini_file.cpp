@@ -50,9 +50,14 @@ std::string Ghe_Ini_Text(const Ghe_Ini_Head& head, std::int32_t count, const std
     return text;
 }
 
+std::string Ghe_Ini_Bytes(const Ghe_Ini_Head& head, std::int32_t count,
+                          const std::vector<std::string>& tail) {
+    return utf8_to_cp1252(Ghe_Ini_Text(head, count, tail));
+}
+
 void Write_Ghe_Ini(const std::filesystem::path& path, const Ghe_Ini_Head& head, std::int32_t count,
                    const std::vector<std::string>& tail) {
-    atomic_write(resolve_nocase(path), utf8_to_cp1252(Ghe_Ini_Text(head, count, tail)));
+    atomic_write(resolve_nocase(path), Ghe_Ini_Bytes(head, count, tail));
 }
 
 std::int32_t Count_Ghe_Ini_Periods(const std::filesystem::path& path, bool& found) {

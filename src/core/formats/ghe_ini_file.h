@@ -41,6 +41,8 @@ struct Ghe_Ini_Head {
 // period lines) as given, CR LF after each line.
 std::string Ghe_Ini_Text(const Ghe_Ini_Head& head, std::int32_t count, const std::vector<std::string>& tail);
 
+// Ghe_Ini_Text in the file's encoding: the bytes Write_Ghe_Ini writes.
+std::string Ghe_Ini_Bytes(const Ghe_Ini_Head& head, std::int32_t count, const std::vector<std::string>& tail);
 // Writes Ghe_Ini_Text anew, replacing the file atomically (an existing one found without regard to
 // case).
 void Write_Ghe_Ini(const std::filesystem::path& path, const Ghe_Ini_Head& head, std::int32_t count,

@@ -3,6 +3,7 @@
 #include "core/companion/stress_periods.h"
 #include "core/formats/ghe_file.h"
 #include "core/formats/ghe_ini_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
@@ -409,11 +410,11 @@ void GHE_Time::cmdOK_Click() {
     const MsgAnswer a = ui().message_box("Do you want to save your changes?", MsgButtons::YesNoCancel,
                                          MsgIcon::Question, Title);
     if (a == MsgAnswer::Cancel) return;
-    if (a == MsgAnswer::Yes) Save_Data();
+    if (a == MsgAnswer::Yes && !Save_Data()) return;
     accept();
 }
 
-void GHE_Time::Save_Data() {
+bool GHE_Time::Save_Data() {
     ErrorScope err{"GHE_Time", "Save_Data", Trap::Dialog, "Public Sub Save_Data()"};
     err.step([&] {
         core::Ghe_Ini_Head head;
@@ -440,14 +441,27 @@ void GHE_Time::Save_Data() {
             kept_ = Ghe_Kept_Periods{head, Number_of_Rows, tail, value(txtTotalTime_->text())};
             return;
         }
-        core::Write_Ghe_Ini(core::Ghe_Ini_Path(), head, Number_of_Rows, tail);
+        // The periods, the total time, the first stress period and the model file, whose mark
+        // says the simulator input now differs from them, go in place as one change; a failure
+        // is reported and leaves every file and the first period as they were.
+        const double days = value(txtTotalTime_->text());
+        float& length = core::state().Period_Length(1);
+        const float old_length = length;
+        try {
+            core::Commit_Model_Change([&](core::Model_Change& change) {
+                change.add(core::Ghe_Ini_Path(), core::Ghe_Ini_Bytes(head, Number_of_Rows, tail));
+                const std::string ghe = core::Companion_File(".ghe");
+                change.add(ghe, core::Ghe_Total_Time_Bytes(ghe, days));
+                length = static_cast<float>(days * 24);
+                change.add(core::Companion_File(".TRN"), core::TRN_File_Bytes());
+                core::Data_Status(1, 2) = 1;
+            });
+        } catch (...) {
+            length = old_length;
+            throw;
+        }
     });
-    if (design_.From_Design) return;
-    const double days = value(txtTotalTime_->text());
-    err.step([&] { core::Rewrite_Ghe_Total_Time(core::Companion_File(".ghe"), days); });
-    err.step([&] { core::state().Period_Length(1) = static_cast<float>(days * 24); });
-    err.step([] { core::Write_TRN_File(); });
-    err.step([] { core::Update_Menus(); });
+    return !err.failed() && !err.left();
 }
 
 void GHE_Time::cmdLoad_Click() {

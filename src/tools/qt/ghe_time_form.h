@@ -46,7 +46,8 @@ public:
 
     std::int32_t Get_Number_of_Rows(const std::string& sFile);
     void Read_GHE_INI_Data(const std::string& sFile);
-    void Save_Data();
+    // False when the save failed (reported): every file as it was.
+    bool Save_Data();
 
     void OptAperiodical_Click();
     void optPeriodical_Click();
