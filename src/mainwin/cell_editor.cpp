@@ -354,6 +354,32 @@ void leave_yes(Leave_Failures& failed, bool committed) {
     s.First_Parameter_Index = 0;
 }
 
+// Said after a mesh-size editing's Yes that saved nothing.
+constexpr const char* kMeshEditorStaysOpen =
+    "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back the grid as it "
+    "was before the editing.";
+
+// What follows a mesh-size editing's change once it is in place: an exchanger model (`ghe`) builds
+// its own files on the new grid, refused its mesh stays `mesh` (undefined) so that the next
+// confirmed exit runs the builder again; the worksheet takes the new grid.
+void finish_mesh_leave(Leave_Failures& failed, bool ghe, std::int16_t mesh) {
+    auto& s = st();
+    kdwin& w = main_window();
+    if (ghe && editor_stand_ins().GHE_Generator)
+        failed.attempt("the exchanger model", [&] {
+            if (editor_stand_ins().GHE_Generator()) return;
+            core::Data_Status(2, 3) = mesh;
+            core::Update_Menus();
+        });
+    s.BaseMap_Shown = 0;
+    s.Show_Mesh = s.Saved_Show_Mesh;
+    core::Calc_Cell_Coordinates();
+    const bool layers = s.Model_Header.NLAY > 1;
+    w.set_enabled("Parameters_v_conductivity", layers);
+    w.set_enabled("parameters_leakance", layers);
+    s.First_Parameter_Index = 0;
+}
+
 // Yes of a mesh-size editing that keeps the cell counts: the widths (".xy") and the model file
 // with what the Yes saves in it (the mark, the mesh defined, the flags) go in place as one change,
 // and the digitized points' working copy goes with it. False when the change failed (said): the
@@ -372,39 +398,18 @@ bool leave_yes_mesh(Leave_Failures& failed) {
     } catch (const EndProgram&) {
         throw;
     } catch (const std::exception& e) {
-        ui().message_box(
-            "The grid was not saved: " + as_runtime_error(e).text() +
-                "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back "
-                "the grid as it was before the editing.",
-            MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+        ui().message_box("The grid was not saved: " + as_runtime_error(e).text() + kMeshEditorStaysOpen,
+                         MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
         return false;
     }
-    auto& s = st();
-    kdwin& w = main_window();
     display::Clear_Worksheet_Persistent();
-    // An exchanger model builds its own files once the grid is in place; refused, its mesh stays
-    // undefined so that the next confirmed exit runs the builder again.
-    if (ghe && editor_stand_ins().GHE_Generator)
-        failed.attempt("the exchanger model", [&] {
-            if (editor_stand_ins().GHE_Generator()) return;
-            core::Data_Status(2, 3) = mesh;
-            core::Update_Menus();
-        });
-    s.BaseMap_Shown = 0;
-    s.Show_Mesh = s.Saved_Show_Mesh;
-    core::Calc_Cell_Coordinates();
-    const bool layers = s.Model_Header.NLAY > 1;
-    w.set_enabled("Parameters_v_conductivity", layers);
-    w.set_enabled("parameters_leakance", layers);
-    s.First_Parameter_Index = 0;
+    finish_mesh_leave(failed, ghe, mesh);
     return true;
 }
 
 // A refinement refused while it was built or put in place: said, naming the file and the reason.
 void say_refinement_refused(const std::exception& e) {
-    ui().message_box(structure::Refinement_Refused_Message(as_runtime_error(e).text()) +
-                         "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back "
-                         "the grid as it was before the editing.",
+    ui().message_box(structure::Refinement_Refused_Message(as_runtime_error(e).text()) + kMeshEditorStaysOpen,
                      MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
 }
 
@@ -412,8 +417,6 @@ void say_refinement_refused(const std::exception& e) {
 // flags, the widths) goes into the files of the refinement's one change, and nothing is written
 // before it. False when the change failed (said): memory and every file are as before the Yes.
 bool leave_yes_refined(structure::Refinement_Change& refinement, Leave_Failures& failed) {
-    auto& s = st();
-    kdwin& w = main_window();
     const bool ghe = core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2;
     const std::int16_t mesh = core::Data_Status(2, 3);
     core::Data_Status(1, 2) = 1;
@@ -429,22 +432,8 @@ bool leave_yes_refined(structure::Refinement_Change& refinement, Leave_Failures&
     }
     display::Clear_Worksheet_Persistent();
     failed.attempt(model_file(), [] { core::Set_Menu_Items(); });
-    // An exchanger model builds its own files once the grid is in place; refused, its mesh stays
-    // undefined so that the next confirmed exit runs the builder again.
-    if (ghe && editor_stand_ins().GHE_Generator)
-        failed.attempt("the exchanger model", [&] {
-            if (editor_stand_ins().GHE_Generator()) return;
-            core::Data_Status(2, 3) = mesh;
-            core::Update_Menus();
-        });
-    s.BaseMap_Shown = 0;
-    s.Show_Mesh = s.Saved_Show_Mesh;
-    core::Calc_Cell_Coordinates();
     failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
-    const bool layers = s.Model_Header.NLAY > 1;
-    w.set_enabled("Parameters_v_conductivity", layers);
-    w.set_enabled("parameters_leakance", layers);
-    s.First_Parameter_Index = 0;
+    finish_mesh_leave(failed, ghe, mesh);
     return true;
 }
 
