@@ -83,6 +83,8 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
             if (fd >= 0) ::close(fd);
             raise(error_number_for(std::error_code(e, std::generic_category()), 75), folder_.string());
         }
+        // A listing that fails half-way is no listing: a file left out would keep the old version.
+        errno = 0;
         while (const dirent* e = ::readdir(dir)) {
             const std::string n = e->d_name;
             // Only the model's own files: an error log written while it was built is not carried over.
@@ -91,8 +93,12 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
             if ((own || std::find(shared.begin(), shared.end(), n) != shared.end()) &&
                 ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
                 staged.push_back(folder_ / n);
+            errno = 0;
         }
+        const int listed = errno;
         ::closedir(dir);
+        if (listed != 0)
+            raise(error_number_for(std::error_code(listed, std::generic_category()), 75), folder_.string());
     }
     // The model file comes last: until it is in place, the target's model file is the old one.
     std::sort(staged.begin(), staged.end(), [&](const fs::path& a, const fs::path& b) {

@@ -183,7 +183,6 @@ bool never_moved(const JournalEntry& e, const std::vector<FileLook>& waiting) {
 std::vector<FileLook> waiting_new_files(const JournalContents& c, const fs::path& model_file) {
     std::vector<FileLook> out;
     const auto add = [&out](const fs::path& p) {
-        if (type_at(p) != fs::file_type::regular) return;
         if (const FileLook look = file_look(p); look.regular) out.push_back(look);
     };
     const fs::path staging = work_path(model_file, WorkKind::Staging, c.id);

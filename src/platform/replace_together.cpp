@@ -161,7 +161,9 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         raise_for(e.number() == 61 ? 61 : 75, files[at].target);
     }
     // A built file is taken as it stands: a regular file of one name, given its target's
-    // permission bits and put on the disk before anything moves.
+    // permission bits and put on the disk before anything moves. The journal binds the very file
+    // checked here (another put at its name since is refused).
+    std::vector<FileId> built_ids;
     for (std::size_t i = 0; i < built.size(); ++i) {
         const fs::path& target = targets[files.size() + i];
         const UniqueFd fd(
@@ -171,7 +173,11 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         if (!error && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1))
             error = EINVAL;
         if (!error) error = finish_replacement(fd.get(), target);
+        if (!error && ::fstat(fd.get(), &st) != 0) error = errno;
         if (error) raise_for(error == ENOSPC || error == EDQUOT ? 61 : 75, built[i].target);
+        built_ids.emplace_back(static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+                               static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                               static_cast<std::uint32_t>(st.st_mtim.tv_nsec));
         temps.push_back(built[i].built);
     }
     // A moved file waits under the temporary name of its new name: nothing may be there.
@@ -189,6 +195,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     for (std::size_t i = 0; i < given.size(); ++i) {
         const FileId old_file = file_id_of(targets[i]);
         const FileId new_file = file_id_of(i < first_move ? temps[i] : moves[i - first_move].from);
+        if (i >= files.size() && i < first_move && !(new_file == built_ids[i - files.size()]))
+            raise_for(75, built[i - files.size()].target);
         entries.push_back(
             {given[i], aside_of(given[i], moved_out[i]), old_file.ino != 0, false, old_file, new_file});
     }

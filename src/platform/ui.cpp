@@ -60,34 +60,40 @@ public:
     void beep() override { current->beep(); }
     MsgAnswer message_box(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title,
                           int default_button) override {
-        return waited(current->message_box(text, buttons, icon, title, default_button));
+        return waited([&] { return current->message_box(text, buttons, icon, title, default_button); });
     }
     std::string input_box(const std::string& prompt, const std::string& title,
                           const std::string& default_text) override {
-        return waited(current->input_box(prompt, title, default_text));
+        return waited([&] { return current->input_box(prompt, title, default_text); });
     }
     int error_answer(const std::string& module, const std::string& procedure,
                      const RuntimeError& e) override {
-        return waited(current->error_answer(module, procedure, e));
+        return waited([&] { return current->error_answer(module, procedure, e); });
     }
     std::optional<std::string> open_file(const FileDialogRequest& request) override {
-        return waited(current->open_file(request));
+        return waited([&] { return current->open_file(request); });
     }
     std::optional<std::string> save_file(const FileDialogRequest& request) override {
-        return waited(current->save_file(request));
+        return waited([&] { return current->save_file(request); });
     }
     std::optional<int32_t> choose_color(int32_t initial) override {
-        return waited(current->choose_color(initial));
+        return waited([&] { return current->choose_color(initial); });
     }
-    bool choose_printer() override { return waited(current->choose_printer()); }
+    bool choose_printer() override {
+        return waited([&] { return current->choose_printer(); });
+    }
     void set_clipboard_text(const std::string& text) override { current->set_clipboard_text(text); }
     void set_busy(bool busy) override { current->set_busy(busy); }
     void progress(int value, int maximum) override { current->progress(value, maximum); }
 
 private:
-    template <class T> static T waited(T answer) {
-        user_waited();
-        return answer;
+    // Also when the question ends by an exception: the user may have waited all the same.
+    struct Waiting {
+        ~Waiting() { user_waited(); }
+    };
+    template <class Ask> static auto waited(Ask ask) -> decltype(ask()) {
+        const Waiting waiting;
+        return ask();
     }
 };
 

@@ -368,15 +368,16 @@ std::vector<std::string> Finish_Kept_Editing() {
             failures.push_back(backup->string() + " cannot be deleted: " + error_text(number));
         }
     }
+    std::string joined_failures;
+    for (const std::string& f : failures)
+        joined_failures += (joined_failures.empty() ? "" : "; ") + f;
+    const std::string unremoved = failures.empty()
+                                      ? std::string()
+                                      : "not all of its backups could be removed (" + joined_failures + ")";
     if (!others.empty())
         return kept(joined(others) + (others.size() == 1 ? " is not the backup" : " are not the backups") +
-                    " it kept");
-    if (!failures.empty()) {
-        std::string joined_failures;
-        for (const std::string& f : failures)
-            joined_failures += (joined_failures.empty() ? "" : "; ") + f;
-        return kept("not all of its backups could be removed (" + joined_failures + ")");
-    }
+                    " it kept" + (unremoved.empty() ? "" : ", and " + unremoved));
+    if (!failures.empty()) return kept(unremoved);
     try {
         Remove_Kept_Record();
     } catch (const RuntimeError& e) {

@@ -198,14 +198,19 @@ std::optional<fs::path> Existing_Target(const fs::path& path) {
             if (fd >= 0) ::close(fd);
             throw Refusal(75, std::string(error_text(75)) + ": " + folder_of(path).string());
         }
+        // A listing that fails half-way is refused, never taken for a folder without the name.
+        errno = 0;
         while (const dirent* e = ::readdir(dir)) {
             struct stat st {};
             if (equal_nocase(e->d_name, wanted) &&
                 ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                 (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
                 names.emplace_back(e->d_name);
+            errno = 0;
         }
+        const int listed = errno;
         ::closedir(dir);
+        if (listed != 0) throw Refusal(75, std::string(error_text(75)) + ": " + folder_of(path).string());
     }
     if (names.empty()) return std::nullopt;
     std::sort(names.begin(), names.end());

@@ -16,7 +16,11 @@ ModalHandler& handler() {
 
 int exec_modal(QDialog& dialog) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    // The user answered: the command that waited checks the held folder again at its next open.
+    // The user answered (or the dialog ended by an exception): the command that waited checks the
+    // held folder again at its next open.
+    struct Waiting {
+        ~Waiting() { user_waited(); }
+    } const waiting;
     int result = 0;
     if (handler()) {
         // The handler may replace itself while it runs; keep the running one alive.
@@ -25,7 +29,6 @@ int exec_modal(QDialog& dialog) {
     } else {
         result = dialog.exec();
     }
-    user_waited();
     return result;
 }
 

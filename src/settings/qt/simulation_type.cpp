@@ -314,7 +314,6 @@ void SimulationType::SimulationTypeSave_Click() {
         core::Commit_Model_Change([&](core::Model_Change& change) {
             core::Data_Status(10, 5) = r.flow;
             core::Data_Status(10, 6) = r.heat;
-            if (r.heat == 1) hooks().set_menu_enabled("mnuHeatWell", r.flow == 1);
             core::Data_Status(11, 6) = r.permafrost;
             core::Data_Status(10, 7) = r.transport;
             core::Data_Status(11, 7) = r.multiple_porosity;
@@ -339,6 +338,7 @@ void SimulationType::SimulationTypeSave_Click() {
         });
     });
     if (err.failed()) return;
+    if (r.heat == 1) hooks().set_menu_enabled("mnuHeatWell", r.flow == 1);
     s.KEY = r.KEY;
     accept();
 }
