@@ -359,18 +359,10 @@ constexpr const char* kMeshEditorStaysOpen =
     "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back the grid as it "
     "was before the editing.";
 
-// What follows a mesh-size editing's change once it is in place: an exchanger model (`ghe`) builds
-// its own files on the new grid, refused its mesh stays `mesh` (undefined) so that the next
-// confirmed exit runs the builder again; the worksheet takes the new grid.
-void finish_mesh_leave(Leave_Failures& failed, bool ghe, std::int16_t mesh) {
+// What follows a mesh-size editing's change once it is in place: the worksheet takes the new grid.
+void finish_mesh_leave() {
     auto& s = st();
     kdwin& w = main_window();
-    if (ghe && editor_stand_ins().GHE_Generator)
-        failed.attempt("the exchanger model", [&] {
-            if (editor_stand_ins().GHE_Generator()) return;
-            core::Data_Status(2, 3) = mesh;
-            core::Update_Menus();
-        });
     s.BaseMap_Shown = 0;
     s.Show_Mesh = s.Saved_Show_Mesh;
     core::Calc_Cell_Coordinates();
@@ -380,30 +372,48 @@ void finish_mesh_leave(Leave_Failures& failed, bool ghe, std::int16_t mesh) {
     s.First_Parameter_Index = 0;
 }
 
+// An exchanger model whose mesh is not yet defined is built on the grid of the mesh-size editing's
+// Yes: read and checked before anything is written. Nothing when there is none, or when its
+// builder refused it (said; `refused`): then its mesh stays undefined, so that the next confirmed
+// exit builds it again.
+std::optional<writer::Ghe_Model> exchanger_model(bool& refused) {
+    refused = false;
+    if (core::Data_Status(2, 5) != 3 || core::Data_Status(2, 3) == 2 || !editor_stand_ins().Read_Ghe_Model)
+        return std::nullopt;
+    std::optional<writer::Ghe_Model> model = editor_stand_ins().Read_Ghe_Model();
+    refused = !model;
+    return model;
+}
+
 // Yes of a mesh-size editing that keeps the cell counts: the widths (".xy") and the model file
 // with what the Yes saves in it (the mark, the mesh defined, the flags) go in place as one change,
-// and the digitized points' working copy goes with it. False when the change failed (said): the
-// editor stays open with its widths, every file as before.
-bool leave_yes_mesh(Leave_Failures& failed) {
-    const bool ghe = core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2;
+// and the digitized points' working copy goes with it; an exchanger model's files are built into
+// the same change. False when the change failed (said): the editor stays open with its widths,
+// every file as before.
+bool leave_yes_mesh() {
     const std::int16_t mesh = core::Data_Status(2, 3);
+    bool refused = false;
+    const std::optional<writer::Ghe_Model> ghe = exchanger_model(refused);
     try {
-        core::Commit_Model_Change([](core::Model_Change& change) {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
             change.add(core::Companion_File(".xy"), core::Grid_Dimension_Bytes());
             if (const auto points = find_nocase(core::Companion_File(".{d}"))) change.remove(*points);
             core::Data_Status(1, 2) = 1;
             std::int16_t flag = 0; // the menus follow once the change is in place
             core::Select_Parameter_Files(flag);
+            if (ghe) ghe->add_to(change);
+            if (refused) core::Data_Status(2, 3) = mesh;
         });
     } catch (const EndProgram&) {
         throw;
     } catch (const std::exception& e) {
+        if (ghe) ghe->undo();
         ui().message_box("The grid was not saved: " + as_runtime_error(e).text() + kMeshEditorStaysOpen,
                          MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
         return false;
     }
     display::Clear_Worksheet_Persistent();
-    finish_mesh_leave(failed, ghe, mesh);
+    finish_mesh_leave();
     return true;
 }
 
@@ -417,11 +427,15 @@ void say_refinement_refused(const std::exception& e) {
 // flags, the widths) goes into the files of the refinement's one change, and nothing is written
 // before it. False when the change failed (said): memory and every file are as before the Yes.
 bool leave_yes_refined(structure::Refinement_Change& refinement, Leave_Failures& failed) {
-    const bool ghe = core::Data_Status(2, 5) == 3 && core::Data_Status(2, 3) != 2;
     const std::int16_t mesh = core::Data_Status(2, 3);
+    bool refused = false;
+    const std::optional<writer::Ghe_Model> ghe = exchanger_model(refused);
     core::Data_Status(1, 2) = 1;
     std::int16_t flag = 0; // the menus follow once the change is in place
     core::Select_Parameter_Files(flag);
+    // An exchanger model is built by a change of its own on the refined grid, which defines the
+    // mesh: a program stopped between the two leaves it undefined, to be built again.
+    if (ghe || refused) core::Data_Status(2, 3) = mesh;
     try {
         refinement.commit();
     } catch (const EndProgram&) {
@@ -433,7 +447,8 @@ bool leave_yes_refined(structure::Refinement_Change& refinement, Leave_Failures&
     display::Clear_Worksheet_Persistent();
     failed.attempt(model_file(), [] { core::Set_Menu_Items(); });
     failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
-    finish_mesh_leave(failed, ghe, mesh);
+    if (ghe) writer::Commit_Ghe_Model(*ghe);
+    finish_mesh_leave();
     return true;
 }
 
@@ -521,7 +536,7 @@ Editor_Stand_Ins& editor_stand_ins() {
         Editor_Stand_Ins e;
         e.Transient_data = [] { structure::Show_Transient_data(); };
         e.Build_Grid_Refinement = [](bool showPanel) { return structure::Build_Grid_Refinement(showPanel); };
-        e.GHE_Generator = [] { return writer::GHE_Generator(); };
+        e.Read_Ghe_Model = [] { return writer::Read_Ghe_Model(); };
         e.Modify_cell_value_form = [](int column, int row) {
             structure::Show_Modify_cell_value_form(column, row);
         };
@@ -738,7 +753,7 @@ void File_Leave_Editor_Click() {
         if (refinement)
             stays = !leave_yes_refined(*refinement, failed);
         else if (s.Editor_State == 0)
-            stays = !leave_yes_mesh(failed);
+            stays = !leave_yes_mesh();
         else
             leave_yes(failed, zones_committed);
     } else if (a == MsgAnswer::No) {

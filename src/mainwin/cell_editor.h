@@ -4,10 +4,12 @@
 // keyboard and double-click.
 
 #include "structure/grid_refinement.h"
+#include "writer/ghe_generator.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qx::mainwin {
@@ -25,9 +27,9 @@ struct Editor_Stand_Ins {
     // refused it; raises, naming it, for a dataset that cannot be read or built. The Yes puts what
     // it built in place with the files it writes itself, as one change.
     std::function<std::unique_ptr<structure::Refinement_Change>(bool showPanel)> Build_Grid_Refinement;
-    // The ground-heat-exchanger generator; false when it refused its exchanger file and wrote
-    // nothing.
-    std::function<bool()> GHE_Generator;
+    // The ground-heat-exchanger model read from its exchanger file before the Yes writes anything
+    // (writer::Read_Ghe_Model); nothing when refused (said).
+    std::function<std::optional<writer::Ghe_Model>()> Read_Ghe_Model;
     // The quick search-and-modify dialog of a Ctrl click in cell editing, showing the values of the
     // clicked cell (column, row; 0 when the click was outside the grid).
     std::function<void(int column, int row)> Modify_cell_value_form;

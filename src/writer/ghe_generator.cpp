@@ -2,6 +2,7 @@
 
 #include "chemdb/string_parts.h"
 #include "core/arrays/dataset_file.h"
+#include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/arrays/perm_por.h"
 #include "core/companion/layer_file.h"
@@ -9,8 +10,8 @@
 #include "core/formats/ghe_file.h"
 #include "core/formats/mco_file.h"
 #include "core/formats/typ_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/status_table.h"
-#include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
@@ -25,6 +26,9 @@ namespace qx::writer {
 namespace {
 
 using chemdb::trim_blanks;
+
+// The thermal boundaries' dataset.
+constexpr std::int16_t kThermalBoundaries = 1405;
 
 // Runs a step that writes `file` (found as its writer finds it): an error that does not name its
 // file is raised again naming it.
@@ -43,7 +47,7 @@ std::string dataset_file(std::int16_t dataset) {
     return p ? p->string() : std::string();
 }
 
-// A field over the grid's cells holding `fill`, written as period 1, layer 1 of a dataset.
+// A field over the grid's cells holding `fill`, built as period 1, layer 1 of a dataset.
 struct Layer_Field {
     VbArray<float, 3> values;
     Layer_Field(std::int16_t ncol, std::int16_t nrow, float fill) : values({1, ncol}, {1, nrow}, {1, 1}) {
@@ -52,9 +56,14 @@ struct Layer_Field {
                 values(i, j, 1) = fill;
     }
     float& operator()(int i, int j) { return values(i, j, 1); }
-    void write(std::int16_t dataset) const {
-        std::int16_t ok = 0;
-        writing(dataset_file(dataset), [&] { core::Copy_Array_Data(dataset, 1, 1, 1, values, ok, -1); });
+    // The dataset's file with this layer, as a file of `change`; its path there.
+    std::filesystem::path add_to(core::Model_Change& change, std::int16_t dataset) const {
+        std::filesystem::path built;
+        writing(dataset_file(dataset), [&] {
+            built = core::Add_Built_Array(change, dataset);
+            core::Store_Array_Layer(built, dataset, 1, 1, 1, values);
+        });
+        return built;
     }
 };
 
@@ -91,148 +100,173 @@ template <class Line> std::vector<std::string> mco_lines(const Line& line, int z
 
 } // namespace
 
-bool GHE_Generator() {
-    using core::Data_Status;
+std::optional<Ghe_Model> Read_Ghe_Model() {
     auto& s = core::state();
     const std::int16_t ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
     ErrorScope err{"TervanVertical", "GHE_Generator", Trap::Leave};
 
-    // The exchanger file is read and checked whole before anything is written: a refused file
-    // leaves every file and status cell as it was, so the next confirmed exit builds again.
+    // The exchanger file is read and checked whole before anything is built: a refused file leaves
+    // every file and status cell as it was, so the next confirmed exit builds again.
     core::Ghe_Lines ghe;
     err.step([&] {
         if (ncol < 4 || nrow < 11) raise(9, "The exchanger grid needs 4 columns and 11 rows");
+        if (s.Max_Zones < 4) raise(9, "The exchanger model needs 4 property zones");
         ghe = core::Read_Ghe_File(core::Companion_File(".ghe"));
     });
     auto line = [&](int n) { return ghe[static_cast<std::size_t>(n - 1)]; };
-    float L = 0, r = 0, Q = 0, length = 0, steps = 0, fluid = 0, initial = 0;
-    std::vector<std::string> mco;
+    Ghe_Model m;
     err.step([&] {
-        L = core::Ghe_Single(line(2));
-        r = core::Ghe_Single(line(5));
-        Q = core::Ghe_Single(line(23));
-        if (!(Q > 0) || !(r > 0) || !(L > 0))
+        const float L = core::Ghe_Single(line(2));
+        const float r = core::Ghe_Single(line(5));
+        m.rate = core::Ghe_Single(line(23));
+        if (!(m.rate > 0) || !(r > 0) || !(L > 0))
             throw Refusal(5, "The exchanger file gives no positive rate, radius or length.");
         // One period in hours, time steps of a tenth of the inner tube's pore volume.
-        length = core::Ghe_Single(line(27)) * 24.0f;
+        m.length = core::Ghe_Single(line(27)) * 24.0f;
         const float pore = s.Pi_Value * r * r * (L / 10.0f) * 0.9f;
-        const float dt = pore / (2.0f * Q / 3600.0f);
-        steps = std::floor(length * 3600.0f / dt);
-        if (!(dt > 0) || !std::isfinite(steps)) raise(6, "The time step of the exchanger comes out 0");
-        fluid = core::Ghe_Single(line(25));
-        initial = core::Ghe_Single(line(10));
-        mco = mco_lines(line, s.Max_Zones);
+        const float dt = pore / (2.0f * m.rate / 3600.0f);
+        m.steps = std::floor(m.length * 3600.0f / dt);
+        if (!(dt > 0) || !std::isfinite(m.steps)) raise(6, "The time step of the exchanger comes out 0");
+        m.fluid = core::Ghe_Single(line(25));
+        m.initial = core::Ghe_Single(line(10));
+        m.mco = mco_lines(line, s.Max_Zones);
     });
-    if (err.left()) return false;
-    const bool inner = trim_blanks(line(9)) == "INNER";
-
-    // 1. Zone map: tubes 1, inner wall 2, outer wall and foot 3, ground 4.
-    err.step([&] {
-        Layer_Field zones(ncol, nrow, 4);
-        for (int j = 1; j <= 10; ++j) {
-            zones(1, j) = 1;
-            zones(2, j) = 2;
-            zones(3, j) = 1;
-            zones(4, j) = 3;
-        }
-        for (int i = 1; i <= 4; ++i)
-            zones(i, 11) = 3;
-        zones.write(1403);
-        Data_Status(3, 12) = 2;
-    });
-
-    // 3. Time table.
-    err.step([&] {
-        s.Simulation_Mode = 2;
-        Data_Status(1, 3) = 1;
-        Data_Status(1, 4) = 2;
-        s.Time_Unit = 3;
-        s.Model_Header.NPER = 1;
-        s.Period_Length(1) = length;
-        s.Period_Time_Steps(1) = steps;
-        writing(core::Companion_File(".TRN"), [] { core::Write_TRN_File(); });
-    });
-
-    // 4. Well rates: in at the top of the injection tube, out at its bottom, the reverse in the other.
-    err.step([&] {
-        const float q = Q / 3600.0f;
-        const float sign = inner ? 1.0f : -1.0f;
-        Layer_Field wells(ncol, nrow, 0);
-        wells(1, 1) = sign * q;
-        wells(1, 10) = -sign * q;
-        wells(3, 10) = sign * q;
-        wells(3, 1) = -sign * q;
-        wells.write(11);
-        Data_Status(4, 3) = 2;
-    });
-
-    // 5. Temperature of the injected water.
-    err.step([&] {
-        Layer_Field injected(ncol, nrow, 0);
-        if (inner) injected(1, 1) = fluid;
-        injected(3, 1) = fluid;
-        injected.write(299);
-    });
-
-    // 6. Property-zone file.
-    err.step([&] {
-        const std::string path = core::Companion_File(".mco");
-        writing(path, [&] { core::Write_Mco_Blank_Minerals(path, mco, s.Max_Zones); });
-    });
-
-    // 7. Permeability and porosity from the zones; their failures are reported by themselves and
-    //    end the build.
-    bool perm_por = false;
-    err.step([&] {
-        perm_por = core::Write_Perm_Por(".per") && core::Write_Perm_Por(".por");
-        if (!perm_por) return;
-        Data_Status(2, 1) = 2;
-        Data_Status(10, 14) = 2;
-    });
-    if (!perm_por) return false;
-
-    // 8. Initial temperature.
-    err.step([&] {
-        Layer_Field(ncol, nrow, initial).write(1402);
-        Data_Status(3, 1) = 2;
-    });
-
-    // 9. Flow boundaries: fixed at the tops of both tubes.
-    err.step([&] {
-        Layer_Field bounds(ncol, nrow, 1);
-        bounds(1, 1) = -1;
-        bounds(3, 1) = -1;
-        bounds.write(5);
-        Data_Status(2, 8) = 2;
-        Data_Status(10, 5) = 1;
-        Data_Status(10, 6) = 1;
-    });
-
-    // 10. Run settings: flow and heat, coupling "C--P".
+    // The run settings are rewritten from the file as it stands: one without its 20 entries is
+    // refused here too.
     err.step([&] {
         const std::string typ = core::Companion_File(".typ");
-        core::Typ_File f = core::Read_Typ_File(typ);
-        if (!f.complete) raise(62, "The run settings file " + typ + " has fewer than 20 entries");
-        f.line(1) = "FI---";
-        f.line(2) = "C--P";
-        writing(typ, [&] { core::Write_Typ_File(typ, f); });
+        if (!core::Read_Typ_File(typ).complete)
+            raise(62, "The run settings file " + typ + " has fewer than 20 entries");
     });
+    if (err.left()) return std::nullopt;
+    m.inner = trim_blanks(line(9)) == "INNER";
+    m.old_unit = s.Time_Unit;
+    m.old_periods = s.Model_Header.NPER;
+    m.old_length = s.Period_Length(1);
+    m.old_steps = s.Period_Time_Steps(1);
+    return m;
+}
+
+void Ghe_Model::add_to(core::Model_Change& change) const {
+    using core::Data_Status;
+    auto& s = core::state();
+    const std::int16_t ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW;
+
+    // 1. Zone map: tubes 1, inner wall 2, outer wall and foot 3, ground 4.
+    Layer_Field zones(ncol, nrow, 4);
+    for (int j = 1; j <= 10; ++j) {
+        zones(1, j) = 1;
+        zones(2, j) = 2;
+        zones(3, j) = 1;
+        zones(4, j) = 3;
+    }
+    for (int i = 1; i <= 4; ++i)
+        zones(i, 11) = 3;
+    const std::filesystem::path zone_map = zones.add_to(change, core::Dataset_Zone_Map);
+    Data_Status(3, 12) = 2;
+
+    // 2. The mesh as laid out is the model's.
+    Data_Status(2, 3) = 2;
+
+    // 3. Time table.
+    s.Simulation_Mode = 2;
+    Data_Status(1, 3) = 1;
+    Data_Status(1, 4) = 2;
+    s.Time_Unit = 3;
+    s.Model_Header.NPER = 1;
+    s.Period_Length(1) = length;
+    s.Period_Time_Steps(1) = steps;
+    change.add(core::Companion_File(".TRN"), core::TRN_File_Bytes());
+
+    // 4. Well rates: in at the top of the injection tube, out at its bottom, the reverse in the other.
+    const float q = rate / 3600.0f;
+    const float sign = inner ? 1.0f : -1.0f;
+    Layer_Field wells(ncol, nrow, 0);
+    wells(1, 1) = sign * q;
+    wells(1, 10) = -sign * q;
+    wells(3, 10) = sign * q;
+    wells(3, 1) = -sign * q;
+    wells.add_to(change, 11);
+    Data_Status(4, 3) = 2;
+
+    // 5. Temperature of the injected water.
+    Layer_Field injected(ncol, nrow, 0);
+    if (inner) injected(1, 1) = fluid;
+    injected(3, 1) = fluid;
+    injected.add_to(change, 299);
+
+    // 6. Property-zone file.
+    change.add(core::Companion_File(".mco"), core::Mco_Blank_Minerals_Bytes(mco, s.Max_Zones));
+
+    // 7. Permeability and porosity from the new zones and zone values.
+    core::Mco_File values;
+    for (std::size_t n = 0; n < mco.size() && n < values.lines.size(); ++n)
+        values.lines[n] = mco[n];
+    values.lines_read = static_cast<int>(mco.size());
+    for (const char* array : {".per", ".por"})
+        writing(core::Companion_File(array),
+                [&] { core::Build_Perm_Por(array, change, &values, &zone_map); });
+    Data_Status(2, 1) = 2;
+    Data_Status(10, 14) = 2;
+
+    // 8. Initial temperature.
+    Layer_Field(ncol, nrow, initial).add_to(change, 1402);
+    Data_Status(3, 1) = 2;
+
+    // 9. Flow boundaries: fixed at the tops of both tubes.
+    Layer_Field bounds(ncol, nrow, 1);
+    bounds(1, 1) = -1;
+    bounds(3, 1) = -1;
+    bounds.add_to(change, 5);
+    Data_Status(2, 8) = 2;
+    Data_Status(10, 5) = 1;
+    Data_Status(10, 6) = 1;
+
+    // 10. Run settings: flow and heat, coupling "C--P".
+    const std::string typ = core::Companion_File(".typ");
+    core::Typ_File f = core::Read_Typ_File(typ);
+    if (!f.complete) raise(62, "The run settings file " + typ + " has fewer than 20 entries");
+    f.line(1) = "FI---";
+    f.line(2) = "C--P";
+    change.add(typ, core::Typ_File_Bytes(f));
 
     // 11. The settings and boundaries now defined. The thermal boundaries count as defined, so a
     //     model without ".hbo" gets one with no flow in every cell.
-    err.step([&] {
-        for (int c = 1; c <= 4; ++c)
-            Data_Status(10, c) = 2;
-        std::int16_t created = 0;
-        writing(dataset_file(1405), [&] { core::Write_Array(1405, created, 1.0f); });
-        Data_Status(3, 8) = 2;
-        Data_Status(3, 9) = 2;
-    });
+    for (int c = 1; c <= 4; ++c)
+        Data_Status(10, c) = 2;
+    if (const auto hbo = core::dataset_file_required(kThermalBoundaries); !core::dataset::holds_tables(hbo))
+        change.add(hbo, core::Fresh_Array_Bytes(kThermalBoundaries, 1.0f));
+    Data_Status(3, 8) = 2;
+    Data_Status(3, 9) = 2;
 
-    // 12. Layer file and menus (which write the model file).
-    err.step([] { writing(core::Companion_File(".l"), [] { core::Write_L_File(); }); });
-    err.step([&] { writing(s.Model_File, [] { core::Update_Menus(); }); });
+    // 12. Layer file; the model file and the menus go with the change.
+    change.add(core::Companion_File(".l"), core::L_File_Bytes());
+}
+
+void Ghe_Model::undo() const {
+    auto& s = core::state();
+    s.Time_Unit = old_unit;
+    s.Model_Header.NPER = old_periods;
+    s.Period_Length(1) = old_length;
+    s.Period_Time_Steps(1) = old_steps;
+}
+
+bool Commit_Ghe_Model(const Ghe_Model& model) {
+    ErrorScope err{"TervanVertical", "GHE_Generator", Trap::Leave};
+    err.step([&] {
+        try {
+            core::Commit_Model_Change([&](core::Model_Change& change) { model.add_to(change); });
+        } catch (...) {
+            model.undo();
+            throw;
+        }
+    });
     return !err.left();
+}
+
+bool GHE_Generator() {
+    const std::optional<Ghe_Model> model = Read_Ghe_Model();
+    return model && Commit_Ghe_Model(*model);
 }
 
 } // namespace qx::writer

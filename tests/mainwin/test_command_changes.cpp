@@ -22,6 +22,7 @@
 #include "properties/qt/zone_property_form.h"
 #include "structure/qt/layer_type_form.h"
 #include "structure/qt/temporal_discretization_form.h"
+#include "writer/ghe_generator.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -76,6 +77,32 @@ void set_key(const fs::path& model, const std::string& key, const std::string& v
     write_bytes(model, text);
 }
 
+// Makes the model an exchanger model whose mesh is not yet defined, with its exchanger file.
+void make_exchanger(const fs::path& model) {
+    set_key(model, "MENU_2_5", "3");
+    set_key(model, "MENU_2_3", "0");
+    core::Ghe_Design d;
+    d.Length = 100;
+    d.Depth = 120;
+    d.Extent = 1.5;
+    d.Inner = 0.05;
+    d.Inner_and_Outer = 0.08;
+    d.Inner_thickness = 0.005;
+    d.Outer_thickness = 0.25;
+    d.Model_Temp = 11.5;
+    d.Inner_Cond = d.Outer_Cond = d.Model_Cond = 2.5;
+    d.Inner_Cap = d.Outer_Cap = d.Model_Cap = 2;
+    d.Model_Por = 0.15;
+    d.Model_Perm = 1.0e-12;
+    d.Rate = 1;
+    d.Fluid_Temp = 4;
+    d.Total_Time = 30;
+    std::string ghe;
+    for (const std::string& line : core::Ghe_File_Lines(d))
+        ghe += line + "\r\n";
+    write_bytes(model.parent_path() / "demo.ghe", ghe);
+}
+
 // Types `text` into the cell (row, col) of the table `name` and ends the edit.
 void type_cell(QDialog& d, const char* name, int row, int col, const QString& text) {
     auto* table = d.findChild<UnboundTable*>(name);
@@ -89,6 +116,7 @@ struct CommandChanges : test::ModelRecoveryTest {
     bool left_open = false; // the dialog was still open after its OK
 
     void click(const char* item) { w().click(item); }
+    void tick(const char* item) { w().set_ticked(item, true); }
     void answer(MsgAnswer a) { ui_.answer(a); }
 
     // Opens the dialog, fills it in and clicks OK; Cancel when the OK left it open.
@@ -256,6 +284,27 @@ const Command kCommands[] = {
      },
      nullptr,
      {"demo.xy", "demo.qx1"}},
+    // An exchanger model whose mesh is not yet defined: the Yes of the mesh-size editor builds the
+    // model's datasets, tables and settings on the new widths, all with them.
+    {"exchanger model",
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     [](CommandChanges& t, MsgAnswer leave) {
+         mainwin::editor_stand_ins().Read_Ghe_Model = [] { return writer::Read_Ghe_Model(); };
+         t.tick("grid_mesh_size"); // the grid is laid out: no dimension dialog
+         t.click("grid_mesh_size");
+         auto& s = core::state();
+         ASSERT_EQ(s.Editor_State, 0);
+         s.DELR(2) *= 2;
+         t.answer(leave);
+         mainwin::File_Leave_Editor_Click();
+     },
+     make_exchanger,
+     {"demo.xy", "demo.qx1", "demo.mds", "demo.TRN", "demo.mco", "demo.per", "demo.por", "demo.typ"},
+     false,
+     12},
     // The periods of an exchanger model: "ghe.ini", the total time in ".ghe" and the first stress
     // period with the model file.
     {"exchanger periods",
@@ -575,6 +624,70 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
         EXPECT_EQ(read_bytes(folder / "demo.T10"), backup) << record;
         EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
     }
+}
+
+// An exchanger model on a refined grid: the refinement's change puts the grid in place with the
+// mesh still undefined, and a change of its own builds the model on it and defines the mesh. A
+// program stopped anywhere leaves the mesh defined only beside the built model, and a builder
+// that refuses leaves it undefined: either way the next confirmed exit builds the model.
+TEST_F(CommandChanges, TheMeshOfARefinedExchangerIsDefinedOnlyWithItsModel) {
+    const auto refine = [&](const fs::path& model) {
+        open(model);
+        mainwin::editor_stand_ins().Read_Ghe_Model = [] { return writer::Read_Ghe_Model(); };
+        tick("grid_mesh_size");
+        click("grid_mesh_size");
+        ASSERT_EQ(core::state().Editor_State, 0);
+        core::state().Refine_Col(1) = 2;
+        answer(MsgAnswer::Yes);
+        mainwin::File_Leave_Editor_Click();
+    };
+    const auto exchanger = [&](const std::string& name) {
+        const fs::path model = demo_copy(name);
+        make_exchanger(model);
+        return model;
+    };
+    // The model's files after an opening, without the refinement's scratch file (read by nothing).
+    const auto opened_model = [&](const fs::path& model) {
+        Tree t = opened(model);
+        t.erase("demo.ccc");
+        return t;
+    };
+    const fs::path whole = exchanger("ghe_whole");
+    const std::string old_xy = read_bytes(whole.parent_path() / "demo.xy");
+    refine(whole);
+    const Tree built = opened_model(whole);
+    ASSERT_EQ(core::Data_Status(2, 3), 2);
+    ASSERT_NE(built.at("demo.xy"), old_xy);
+
+    // Killed at every step from the moment the refined widths reach the disk.
+    int undefined = 0; // kills that left the refined grid with the mesh undefined
+    for (int k = 1;; ++k) {
+        ASSERT_LT(k, 200);
+        const fs::path model = exchanger("ghe_" + std::to_string(k));
+        const fs::path xy = model.parent_path() / "demo.xy";
+        int after = 0;
+        const bool killed = test::killed_when([&] { return read_bytes(xy) != old_xy && ++after == k; },
+                                              [&] { refine(model); });
+        const Tree got = opened_model(model);
+        EXPECT_EQ(leftovers(files_of(model)), "") << k;
+        if (core::Data_Status(2, 3) == 2) {
+            EXPECT_EQ(differing(got, built), "") << "killed at step " << k << " after the widths";
+        } else {
+            // The refinement in place (the refined grid with the model not yet built), or undone.
+            undefined += got.at("demo.xy") == built.at("demo.xy");
+        }
+        if (!killed) break;
+    }
+    EXPECT_GE(undefined, 1);
+
+    // A refused exchanger file: the refined grid is saved, its mesh undefined.
+    const fs::path refused = exchanger("ghe_refused");
+    write_bytes(refused.parent_path() / "demo.ghe", "");
+    refine(refused);
+    EXPECT_EQ(said("TervanVertical"), 1); // the builder's refusal, said
+    opened(refused);
+    EXPECT_NE(core::Data_Status(2, 3), 2);
+    EXPECT_EQ(read_bytes(refused.parent_path() / "demo.xy"), built.at("demo.xy"));
 }
 
 } // namespace

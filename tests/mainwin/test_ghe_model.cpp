@@ -40,7 +40,7 @@ struct GheModel : qx::test::ModelFolderTest {
         ModelFolderTest::SetUp();
         core::Set_Default_Settings();
         // Other tests of this program empty the editor's procedures; the builder is the program's.
-        mainwin::editor_stand_ins().GHE_Generator = [] { return writer::GHE_Generator(); };
+        mainwin::editor_stand_ins().Read_Ghe_Model = [] { return writer::Read_Ghe_Model(); };
         w();
     }
     std::string model(const std::string& name) { return (models / name).string(); }

@@ -230,24 +230,33 @@ TEST_F(GheGenerator, AFileThatCannotBeWrittenIsNamed) {
     }
 }
 
-TEST_F(GheGenerator, AStepThatFailsAfterTheBuildBeganIsNoSuccess) {
-    // A permeability file that cannot be written (reported by its writer), and run settings that
-    // cannot be read: the build ends there and the caller keeps the model unbuilt.
+TEST_F(GheGenerator, AFailureAfterTheBuildBeganWritesNothing) {
+    // A permeability file that cannot be replaced (the change fails as it puts the files in place),
+    // and run settings without their 20 entries (refused before anything is built): every file,
+    // status cell and the first period stay as they were, so the caller keeps the model unbuilt.
+    auto& s = core::state();
     for (const bool perm_por_fails : {true, false}) {
         SCOPED_TRACE(perm_por_fails ? "permeability" : "run settings");
-        if (perm_por_fails)
-            std::filesystem::create_directories(file(".per"));
-        else {
+        if (perm_por_fails) {
+            std::filesystem::create_directories(file(".per") / "inside");
+        } else {
             std::filesystem::remove_all(file(".per"));
             write_bytes(file(".typ"), "FI---\r\nC--P\r\n");
         }
         core::Write_Ghe_File(file(".ghe"), design(true));
+        const auto files = folder_bytes(dir.path());
+        const float length = s.Period_Length(1);
+        const std::int16_t periods = s.Model_Header.NPER, unit = s.Time_Unit;
         errors.clear();
         ui.calls.clear();
         EXPECT_FALSE(writer::GHE_Generator());
         EXPECT_FALSE(errors.empty() && ui.messages().empty());
-        if (perm_por_fails) EXPECT_NE(Data_Status(2, 8), 2);
-        EXPECT_NE(Data_Status(3, 8), 2);
+        EXPECT_EQ(folder_bytes(dir.path()), files);
+        for (const auto& [row, col] : {std::pair{2, 3}, {2, 8}, {3, 8}, {3, 12}, {4, 3}})
+            EXPECT_NE(Data_Status(row, col), 2) << row << "," << col;
+        EXPECT_EQ(s.Period_Length(1), length);
+        EXPECT_EQ(s.Model_Header.NPER, periods);
+        EXPECT_EQ(s.Time_Unit, unit);
     }
 }
 

@@ -14,17 +14,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qx::core {
 
 namespace {
 
-// The zone map's values of every cell.
-std::vector<float> read_zone_map() {
+// The zone map's values of every cell: of `built` (a zone map a change builds) when given, else of
+// the model's file.
+std::vector<float> read_zone_map(const std::filesystem::path* built = nullptr) {
     const auto& s = state();
     const int ncol = s.Model_Header.NCOL, nrow = s.Model_Header.NROW, nlay = s.Model_Header.NLAY;
-    const auto file = existing_dataset_file(Dataset_Zone_Map);
+    const auto file = built ? std::optional(*built) : existing_dataset_file(Dataset_Zone_Map);
     if (!file)
         raise(53, "The zone map " + dataset_file_required(Dataset_Zone_Map).string() + " does not exist.");
     const std::uint64_t cells = static_cast<std::uint64_t>(std::max(ncol, 0)) *
@@ -115,15 +117,7 @@ bool Write_Perm_Por(const std::string& Arg) {
     return !err.failed();
 }
 
-void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File* mco) {
-    const auto& h = state().Model_Header;
-    const std::int16_t dataset = dataset_of(Arg);
-    const std::vector<float> zone_map = read_zone_map();
-    const std::vector<float> zone_values = read_zone_values(Arg == ".per", mco);
-    const std::vector<std::int16_t> zones = zones_of(zone_map);
-    VbArray<float, 3> plane;
-    plane.redim({0, h.NCOL}, {0, h.NROW}, {1, 1});
-
+std::filesystem::path Add_Built_Array(Model_Change& change, std::int16_t dataset) {
     // The file as it stands, or made whole as an update in place would make it.
     const auto old = existing_dataset_file(dataset);
     const bool whole = old && dataset::holds_tables(*old);
@@ -135,6 +129,19 @@ void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File
         out.write_at(0, std::as_bytes(std::span(bytes.data(), bytes.size())));
         out.close();
     }
+    return built;
+}
+
+void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File* mco,
+                    const std::filesystem::path* zone_map_file) {
+    const auto& h = state().Model_Header;
+    const std::int16_t dataset = dataset_of(Arg);
+    const std::vector<float> zone_map = read_zone_map(zone_map_file);
+    const std::vector<float> zone_values = read_zone_values(Arg == ".per", mco);
+    const std::vector<std::int16_t> zones = zones_of(zone_map);
+    VbArray<float, 3> plane;
+    plane.redim({0, h.NCOL}, {0, h.NROW}, {1, 1});
+    const std::filesystem::path built = Add_Built_Array(change, dataset);
     for (int k = 1; k <= h.NLAY; ++k) {
         fill_layer(plane, k, zones, zone_values);
         Store_Array_Layer(built, dataset, 1, 1, static_cast<std::int16_t>(k), plane);

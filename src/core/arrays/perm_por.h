@@ -2,6 +2,8 @@
 // The initial porosity and permeability arrays built from the property zones: every cell takes the
 // value of its zone (zone map ".mds") from the "Por" or "Perm" line of the property-zone file.
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace qx::core {
@@ -19,8 +21,15 @@ bool Write_Perm_Por(const std::string& Arg);
 // The same array built as a file of `change` (Model_Change::add_built): the dataset's file as it
 // stands with every layer of period 1 from the zones (a missing file, or one too short for its
 // tables, made whole with zeros first, as an update in place would), the values taken from `mco`
-// (the property-zone file's new lines; nothing: the file on disk). Raises the errors that
+// (the property-zone file's new lines; nothing: the file on disk) and the zones from
+// `zone_map_file` (a zone map the same change builds; nothing: the model's). Raises the errors that
 // Write_Perm_Por reports, the files of the model untouched.
-void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File* mco = nullptr);
+void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File* mco = nullptr,
+                    const std::filesystem::path* zone_map_file = nullptr);
+
+// The file of `dataset` as a file of `change` (Model_Change::add_built) to store layers into
+// (Store_Array_Layer): a copy of the file as it stands when it holds its tables, else a new file
+// made whole with zeros, as an update in place would make it. Returns the built file's path.
+std::filesystem::path Add_Built_Array(Model_Change& change, std::int16_t dataset);
 
 } // namespace qx::core

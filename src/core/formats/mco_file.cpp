@@ -146,8 +146,8 @@ void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_
     atomic_write(resolve_nocase(path), Mco_File_Bytes(f, final_line_end));
 }
 
-void Write_Mco_Blank_Minerals(const std::string& path, const std::vector<std::string>& lines, int zones) {
-    TextOut out(path, TextOut::Mode::Output);
+std::string Mco_Blank_Minerals_Bytes(const std::vector<std::string>& lines, int zones) {
+    TextOut out({}, TextOut::Mode::Output);
     for (const std::string& l : lines)
         out.print_line(cp1252_to_utf8(l));
     for (int g = 1; g <= 20; ++g) {
@@ -158,7 +158,7 @@ void Write_Mco_Blank_Minerals(const std::string& path, const std::vector<std::st
         out.tab(zones + 71);
         out.print(" ");
     }
-    out.close();
+    return out.bytes();
 }
 
 int Mineral_Field_Count(int zones) {

@@ -61,12 +61,12 @@ void Write_Mco_File(const std::string& path, const Mco_File& f, bool final_line_
 // The bytes Write_Mco_File writes.
 std::string Mco_File_Bytes(const Mco_File& f, bool final_line_end = false);
 
-// Writes the given lines (Windows-1252 bytes, each ended by CR LF) and then the empty mineral block
+// The given lines (Windows-1252 bytes, each ended by CR LF) and then the empty mineral block
 // of a generated model: for each of 20 rows g, `zones` + 7 blanks each placed at column 10g + 1 and
 // one blank at column `zones` + 71, every blank by the print-column rule (a column left of the
 // current position starts a new line), so the block is lines of blanks and the file ends without
-// a line end. Replaces the file atomically (an existing one found without regard to case).
-void Write_Mco_Blank_Minerals(const std::string& path, const std::vector<std::string>& lines, int zones);
+// a line end.
+std::string Mco_Blank_Minerals_Bytes(const std::vector<std::string>& lines, int zones);
 
 // ---- The mineral block: line 15 "LOOK MIN" and one row per mineral from line 16 ----
 // A row's fields: 0 the name, 1 to Max_Zones the content of each zone, then seven reaction fields
