@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <cstring>
@@ -688,6 +689,73 @@ TEST_F(CommandChanges, TheMeshOfARefinedExchangerIsDefinedOnlyWithItsModel) {
     opened(refused);
     EXPECT_NE(core::Data_Status(2, 3), 2);
     EXPECT_EQ(read_bytes(refused.parent_path() / "demo.xy"), built.at("demo.xy"));
+}
+
+} // namespace
+
+namespace {
+
+// The design dialog's OK on a model's grid (Grid > Mesh Size > Ground Heat Exchanger): the exchanger
+// file, "ghe.ini", the grid and the model file as one change, the mesh-size editor then open. A
+// program stopped at any step of it leaves the model as it was or as designed.
+TEST_F(CommandChanges, AKilledExchangerDesignLeavesTheModelAsItWasOrAsDesigned) {
+    // On the model open: the grid command, the exchanger option, the example design, OK.
+    const auto design = [&] {
+        core::state().Feature_Flag = -1;
+        w().set_ticked("grid_mesh_size", false);
+        set_modal_handler([](QDialog& d) {
+            if (d.objectName() == "Grid_Number") {
+                d.findChild<QRadioButton*>("optGHE")->setChecked(true);
+            } else if (d.objectName() == "Ground_Heat_Exchanger") {
+                for (const auto& [name, text] : test::Ghe_Example_Design)
+                    d.findChild<QLineEdit*>(name)->setText(QString::fromUtf8(text));
+                d.findChild<QPushButton*>("cmdOK")->click();
+            }
+            return 0;
+        });
+        w().click("grid_mesh_size");
+        set_modal_handler(nullptr);
+    };
+    const Tree before = opened(demo_copy("design_old"));
+    const fs::path whole = demo_copy("design_new");
+    ASSERT_FALSE(test::killed_when([] { return false; },
+                                   [&] {
+                                       open(whole);
+                                       design();
+                                       ASSERT_EQ(core::state().Editor_State,
+                                                 0); // the mesh-size editor on the designed grid
+                                   }));
+    const Tree designed = opened(whole);
+    ASSERT_EQ(core::Data_Status(2, 5), 3);
+    ASSERT_NE(differing(before, designed), "");
+
+    int kills = 0, old_seen = 0, new_seen = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 100);
+        const fs::path model = demo_copy("design_" + std::to_string(step));
+        int counted = 0;
+        bool armed = false;
+        const bool killed = test::killed_when([&] { return armed && ++counted == step; },
+                                              [&] {
+                                                  open(model);
+                                                  armed = true;
+                                                  design();
+                                              });
+        const Tree got = opened(model);
+        EXPECT_EQ(leftovers(files_of(model)), "") << step;
+        EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+        if (got == before) {
+            ++old_seen;
+        } else {
+            ++new_seen;
+            EXPECT_EQ(differing(got, designed), "") << "killed at step " << step;
+        }
+        if (!killed) break;
+        ++kills;
+    }
+    std::printf("exchanger design: %d kills, %d old, %d new\n", kills, old_seen, new_seen - 1);
+    EXPECT_GE(old_seen, 2);
+    EXPECT_GE(new_seen, 2);
 }
 
 } // namespace
