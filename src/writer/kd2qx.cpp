@@ -4,8 +4,8 @@
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/mco_file.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/status_table.h"
-#include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
 #include "platform/binary_file.h"
 #include "platform/error_scope.h"
@@ -15,6 +15,7 @@
 #include "platform/text_units.h"
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -44,7 +45,8 @@ std::filesystem::path conductivity_file() {
     const auto file = core::existing_dataset_file(Dataset_Vertical_Conductivity);
     if (!file)
         raise(53, "The vertical conductivity " +
-                      core::dataset_file_required(Dataset_Vertical_Conductivity).string() + " does not exist.");
+                      core::dataset_file_required(Dataset_Vertical_Conductivity).string() +
+                      " does not exist.");
     return *file;
 }
 
@@ -57,20 +59,20 @@ void read_first_block(std::span<float> field) {
     in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(field));
 }
 
-// The dataset's file as a copy of the conductivity file with its first block replaced. True when
-// written.
-bool write_copy(std::int16_t dataset, std::span<const float> block, ErrorScope& err) {
-    bool written = false;
+// The dataset's file as a copy of the conductivity file with its first block replaced, as a file
+// of `change`. True when built.
+bool add_copy(std::int16_t dataset, std::span<const float> block, core::Model_Change& change,
+              ErrorScope& err) {
+    bool built = false;
     err.step([&] {
-        const auto source = conductivity_file();
-        const auto target = core::dataset_file_required(dataset);
-        core::dataset::copy_replace(source, target);
-        BinaryFile out(target, BinaryFile::Mode::Update);
-        out.write_at(core::dataset::kHeadBytes, std::as_bytes(block));
-        out.close();
-        written = true;
+        // Read from one open of the source, so the copy holds what was checked.
+        std::string bytes = read_copy_source(conductivity_file());
+        bytes.resize(std::max(bytes.size(), core::dataset::kHeadBytes + block.size_bytes()));
+        std::memcpy(bytes.data() + core::dataset::kHeadBytes, block.data(), block.size_bytes());
+        change.add(core::dataset_file_required(dataset), std::move(bytes));
+        built = true;
     });
-    return written;
+    return built;
 }
 
 } // namespace
@@ -93,42 +95,52 @@ void KD2QX() {
     for (float& v : field)
         v = permeability(v);
 
-    if (write_copy(Dataset_Permeability, field, err)) Data_Status(3, 2) = 2;
+    // What was built goes in place with the model file as one change; a file that could not be
+    // built is said and left as it is.
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            if (add_copy(Dataset_Permeability, field, change, err)) Data_Status(3, 2) = 2;
 
-    // Zones in the order their values first appear, layer by layer, row by row, column by column.
-    std::vector<float> zones;
-    std::vector<float> zone_map(field.size());
-    for (std::size_t c = 0; c < field.size(); ++c) {
-        std::size_t z = 0;
-        while (z < zones.size() && zones[z] != field[c])
-            ++z;
-        if (z == zones.size()) {
-            if (static_cast<int>(zones.size()) == max_zones) {
-                ui().beep();
-                ui().message_box("Error occured -> More than 15 potential Geological Zones.", MsgButtons::OK,
-                                 MsgIcon::Exclamation, "Built Property Zones from KD-Model");
-                return;
+            // Zones in the order their values first appear, layer by layer, row by row, column by
+            // column.
+            std::vector<float> zones;
+            std::vector<float> zone_map(field.size());
+            for (std::size_t c = 0; c < field.size(); ++c) {
+                std::size_t z = 0;
+                while (z < zones.size() && zones[z] != field[c])
+                    ++z;
+                if (z == zones.size()) {
+                    if (static_cast<int>(zones.size()) == max_zones) {
+                        ui().beep();
+                        ui().message_box("Error occured -> More than 15 potential Geological Zones.",
+                                         MsgButtons::OK, MsgIcon::Exclamation,
+                                         "Built Property Zones from KD-Model");
+                        return;
+                    }
+                    zones.push_back(field[c]);
+                }
+                zone_map[c] = static_cast<float>(z + 1);
             }
-            zones.push_back(field[c]);
-        }
-        zone_map[c] = static_cast<float>(z + 1);
-    }
 
-    if (write_copy(Dataset_Zone_Map, zone_map, err)) Data_Status(3, 12) = 2;
+            if (add_copy(Dataset_Zone_Map, zone_map, change, err)) Data_Status(3, 12) = 2;
 
-    // The zones' permeabilities on the "Perm" line; every other line stays as it was. A property
-    // file that cannot be read is left alone.
-    const std::string mco = core::Companion_File(".mco");
-    std::optional<core::Mco_File> f;
-    err.step([&] { f = core::Read_Mco_File(mco); });
-    if (!f) return;
-    std::vector<std::string> values;
-    for (int z = 1; z <= max_zones; ++z)
-        values.push_back(
-            z <= static_cast<int>(zones.size()) ? short_text(zones[static_cast<std::size_t>(z - 1)]) : "0");
-    err.step(
-        [&] { f->line(core::Mco_Perm_Line) = core::Mco_Zone_Line(core::Mco_Perm_Line, "Perm", values); });
-    err.step([&] { core::Write_Mco_File(mco, *f, true); });
+            // The zones' permeabilities on the "Perm" line; every other line stays as it was. A
+            // property file that cannot be read is left alone.
+            const std::string mco = core::Companion_File(".mco");
+            std::optional<core::Mco_File> f;
+            err.step([&] { f = core::Read_Mco_File(mco); });
+            if (!f) return;
+            std::vector<std::string> values;
+            for (int z = 1; z <= max_zones; ++z)
+                values.push_back(z <= static_cast<int>(zones.size())
+                                     ? short_text(zones[static_cast<std::size_t>(z - 1)])
+                                     : "0");
+            err.step([&] {
+                f->line(core::Mco_Perm_Line) = core::Mco_Zone_Line(core::Mco_Perm_Line, "Perm", values);
+                change.add(mco, core::Mco_File_Bytes(*f, true));
+            });
+        });
+    });
 }
 
 namespace {
@@ -156,7 +168,6 @@ void Offer_KD_Conversion() {
         if (ui().message_box(Conversion_Offer, MsgButtons::YesNo, MsgIcon::Information,
                              "Convert KD5 data for QX") == MsgAnswer::Yes) {
             KD2QX();
-            core::Update_Menus();
         }
     });
 }

@@ -1,3 +1,4 @@
+#include "common/menu_hooks.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
@@ -24,6 +25,7 @@ struct KD2QXTest : ::testing::Test {
         reset_state();
         Set_Program_Start_Values();
         Init_File_Extensions();
+        qx::test::ignore_menu_updates();
         Set_Model_Paths((dir / "Kd.kd5").string());
         auto& h = state().Model_Header;
         h.NCOL = 4;
@@ -31,7 +33,10 @@ struct KD2QXTest : ::testing::Test {
         h.NLAY = 2;
         Write_Mco_File(Companion_File(".mco"), Fresh_Mco_File(15));
     }
-    void TearDown() override { reset_state(); }
+    void TearDown() override {
+        reset_state();
+        reset_hooks();
+    }
 
     // Conductivities in file order (column fastest, then row, then layer).
     void conductivity(const std::vector<float>& values) {
@@ -94,6 +99,21 @@ TEST_F(KD2QXTest, SixteenValuesStopAfterThePermeability) {
     EXPECT_EQ(ui.of_kind("message")[0].title, "Built Property Zones from KD-Model");
 }
 
+// The permeability, the zone map, the property-zone file and the model file go in place together:
+// a conversion whose change fails leaves none of them written and the status as it was.
+TEST_F(KD2QXTest, AFailedChangeWritesNoneOfItsFiles) {
+    conductivity(std::vector<float>(16, 1e-4f));
+    const auto before = qx::test::folder_bytes(dir.path());
+    {
+        qx::test::ChangeStepFaults fault(2);
+        writer::KD2QX();
+    }
+    EXPECT_EQ(qx::test::folder_bytes(dir.path()), before);
+    EXPECT_EQ(Data_Status(3, 2), 0);
+    EXPECT_EQ(Data_Status(3, 12), 0);
+    EXPECT_EQ(ui.messages().size(), 1u);
+}
+
 TEST_F(KD2QXTest, LongPropertyFileComesBackWith35Lines) {
     conductivity(std::vector<float>(16, 1e-4f));
     std::string text;
@@ -119,7 +139,8 @@ TEST_F(KD2QXTest, AMissingOrShortConductivityChangesNothing) {
         std::uintmax_t size; // 0: no ".lea"
         std::string text;
     } cases[] = {
-        {"missing", 0, "53: File not found\r\ncase variable: The vertical conductivity " + lea + " does not exist."},
+        {"missing", 0,
+         "53: File not found\r\ncase variable: The vertical conductivity " + lea + " does not exist."},
         {"short", 4000 + 15 * 4,
          "62: Input past end of file\r\ncase variable: The vertical conductivity " + lea +
              " holds fewer than 16 values."},

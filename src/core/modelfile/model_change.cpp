@@ -79,18 +79,20 @@ void Model_Change::commit() {
     files_.clear();
     moves_.clear();
     removed_.clear();
+    committed_ = true;
     Model_File_Saved();
     Set_Menu_Items();
 }
 
 void Commit_Model_Change(const std::function<void(Model_Change&)>& build) {
     const Model_Settings_Snapshot before;
+    Model_Change change;
     try {
-        Model_Change change;
         build(change);
         change.commit();
     } catch (...) {
-        before.restore();
+        // Once the files are in place the settings are those of the files, whatever fails after.
+        if (!change.committed()) before.restore();
         throw;
     }
 }

@@ -54,6 +54,8 @@ public:
     // mark and flags included), as one change, then refreshes the menus (Set_Menu_Items). A
     // failure raises its run-time error with every file as it was and nothing else done.
     void commit();
+    // True once commit() has put the files in place (the menus' refresh may still have failed).
+    bool committed() const { return committed_; }
 
     Model_Change() = default;
     Model_Change(const Model_Change&) = delete;
@@ -66,10 +68,12 @@ private:
     std::vector<BuiltReplacement> built_;
     std::vector<FileMove> moves_;
     std::vector<std::filesystem::path> removed_;
+    bool committed_ = false;
 };
 
 // Runs `build`, which sets the state and adds the files of the change, then commits the change.
-// On a failure the model-file settings of the state are put back and the error passes on.
+// On a failure before the files are in place the model-file settings of the state are put back;
+// the error passes on.
 void Commit_Model_Change(const std::function<void(Model_Change&)>& build);
 
 } // namespace qx::core

@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/hooks.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -430,6 +432,31 @@ TEST(StatusTable, DefaultsAndSolverPacking) {
         EXPECT_EQ(e.number(), 6);
     }
     reset_state();
+}
+
+} // namespace
+
+namespace {
+
+// One change of the model's files: the settings a change sets go back when its files are not put
+// in place, and stay once they are, whatever fails after (the menus' refresh here).
+TEST_F(ModelFileTest, AChangeKeepsItsSettingsExactlyWhenItsFilesAreInPlace) {
+    read();
+    Write_Model_File();
+    const std::string before = file_text();
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "in place" : "not in place");
+        Data_Status(3, 12) = 0;
+        EXPECT_THROW(Commit_Model_Change([&](Model_Change& change) {
+                         Data_Status(3, 12) = 2;
+                         change.add(dir / "Model.mco", "zones");
+                         if (!placed) throw std::logic_error("built half");
+                     }),
+                     std::logic_error); // the menus are not connected: the refresh after the change fails
+        EXPECT_EQ(Data_Status(3, 12), placed ? 2 : 0);
+        EXPECT_EQ(std::filesystem::exists(dir / "Model.mco"), placed);
+        EXPECT_EQ(file_text() != before, placed);
+    }
 }
 
 } // namespace
