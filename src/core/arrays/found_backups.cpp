@@ -209,8 +209,7 @@ struct Seen_Copy {
 std::vector<Seen_Copy> seen(const std::vector<fs::path>& spare) {
     std::vector<Seen_Copy> out;
     for (const fs::path& f : spare)
-        if (const FileLook look = file_look(f); look.regular && !look.failed && look.id.ino != 0)
-            out.push_back({f, look.id});
+        if (const FileLook look = file_look(f); look.regular) out.push_back({f, look.id});
     return out;
 }
 
