@@ -428,8 +428,10 @@ std::optional<std::uint64_t> look_up(const std::filesystem::path& name) {
     throw Refusal(number, std::string(error_text(number)) + ": " + p.string());
 }
 
-// Looks up every dataset file the refinement reads (as Check_Refinement_Datasets says); the
-// bytes of the array files that are there.
+// Looks up every dataset file (array and zone file) that the refinement reads, before anything
+// changes: raises a Refusal naming the first that is there but cannot be read (a link out of the
+// model folder, the folder swapped, no regular file); missing files are no failure. The bytes of
+// the array files that are there.
 std::uint64_t look_up_datasets() {
     std::uint64_t bytes = 0;
     for (int n = 3; n <= kLastDataset; ++n) {
@@ -449,6 +451,39 @@ std::uint64_t look_up_datasets() {
     return bytes;
 }
 
+// Raises the error `e` met at `file` again, naming the file; a refusal stays one.
+[[noreturn]] void raise_naming(const std::filesystem::path& file, const std::exception& e) {
+    const RuntimeError error = as_runtime_error(e);
+    const std::string text = core::Text_Naming(file, error.text());
+    if (dynamic_cast<const Refusal*>(&e)) throw Refusal(error.number(), text);
+    raise(error.number(), text);
+}
+
+// The bottoms are spread between the old top and bottom of their parent cell, so the old layer
+// tops are kept in ".{T}" before ".TOP" is built; a copy of an earlier refinement must not stand
+// in for a missing ".TOP". Without them the bottoms cannot be carried: a failure stops the
+// refinement, naming the file it met.
+void keep_old_tops() {
+    const std::filesystem::path kept = core::dataset_file_required(200);
+    std::filesystem::path at = kept;
+    try {
+        if (const auto top = core::existing_dataset_file(3)) {
+            at = *top;
+            const std::string tops = read_copy_source(*top);
+            at = kept;
+            atomic_write(kept, tops);
+        } else if (const auto stale = core::existing_dataset_file(200)) {
+            at = *stale;
+            if (root_unlink(*stale) != 0 && errno != ENOENT)
+                raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
+        }
+    } catch (const EndProgram&) {
+        throw;
+    } catch (const std::exception& e) {
+        raise_naming(at, e);
+    }
+}
+
 // Builds the refined files of dataset n (its array file, then its zone file) beside the old ones.
 // A failure is raised naming the file it met.
 void build_dataset(std::int16_t n, Refinement_Change& change, Build_Progress& progress) {
@@ -458,25 +493,9 @@ void build_dataset(std::int16_t n, Refinement_Change& change, Build_Progress& pr
     const bool transient = core::Is_Transient_Array(n) != 0;
     s.Refine_IO_Flag = transient ? -1 : 0;
 
-    std::optional<std::filesystem::path> file;
-    try {
-        if (!core::dataset_file_name(n)) return; // no extension: no file
-        if (n == 3) {
-            // The old layer tops stay in ".{T}" for the bottoms; a copy of an earlier refinement
-            // must not stand in for a missing ".TOP".
-            if (const auto top = core::existing_dataset_file(3))
-                ds::copy_replace(*top, core::dataset_file_required(200));
-            else if (const auto stale = core::existing_dataset_file(200))
-                if (root_unlink(*stale) != 0 && errno != ENOENT)
-                    raise(error_number_for(std::error_code(errno, std::generic_category()), 75));
-        }
-        file = core::existing_dataset_file(n);
-    } catch (const RuntimeError&) {
-        // Without a fresh copy of the old tops the bottoms take their parents' values.
-        if (n == 3)
-            if (const auto stale = core::existing_dataset_file(200)) root_unlink(*stale);
-        file = core::existing_dataset_file(n);
-    }
+    if (!core::dataset_file_name(n)) return; // no extension: no file
+    if (n == 3) keep_old_tops();
+    const std::optional<std::filesystem::path> file = core::existing_dataset_file(n);
     if (!file) return;
 
     std::filesystem::path at = *file; // the file being built, for the message
@@ -492,10 +511,7 @@ void build_dataset(std::int16_t n, Refinement_Change& change, Build_Progress& pr
     } catch (const EndProgram&) {
         throw;
     } catch (const std::exception& e) {
-        const RuntimeError error = as_runtime_error(e);
-        const std::string text = core::Text_Naming(at, error.text());
-        if (dynamic_cast<const Refusal*>(&e)) throw Refusal(error.number(), text);
-        raise(error.number(), text);
+        raise_naming(at, e);
     }
     progress.file_done(bytes);
 }
@@ -594,10 +610,6 @@ void Refinement_Change::commit() {
     core::Model_File_Saved();
     core::Count_Named_Records(s.Observation_Named_Count);
     reset_all_factors();
-}
-
-void Check_Refinement_Datasets() {
-    look_up_datasets();
 }
 
 Refinement_State& refinement_state() {
@@ -722,17 +734,6 @@ std::unique_ptr<Refinement_Change> Build_Grid_Refinement(bool showPanel) {
     for (int n = 3; n <= kLastDataset; ++n)
         build_dataset(static_cast<std::int16_t>(n), *change, progress);
     return change;
-}
-
-void Do_Grid_Refinement(bool showPanel) {
-    try {
-        if (auto change = Build_Grid_Refinement(showPanel)) change->commit();
-    } catch (const EndProgram&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui().message_box(Refinement_Refused_Message(as_runtime_error(e).text()), MsgButtons::OK,
-                         MsgIcon::Exclamation, "Quorvex");
-    }
 }
 
 } // namespace qx::structure

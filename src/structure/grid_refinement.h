@@ -43,11 +43,6 @@ std::string Refinement_Size_Question(float cells);
 // refinement refused while it was built or put in place; `reason` names the file.
 std::string Refinement_Refused_Message(const std::string& reason);
 
-// Looks up every dataset file (array and zone file) that the refinement reads, before anything
-// changes: raises a Refusal naming the first that is there but cannot be read (a link out of the
-// model folder, the folder swapped, no regular file). Missing files are no failure.
-void Check_Refinement_Datasets();
-
 // A refinement built and waiting to be put in place: the refined grid, layer table and
 // observation points in memory, and every refined dataset and zone file built beside its old
 // one as a file of the change. No file of the model has changed. Dropped without a commit, it puts
@@ -85,18 +80,17 @@ private:
 
 // Builds the refinement of the factors of the mesh-size editor, with its progress on the status
 // line: the limits and the size question first, then every dataset file the refinement reads
-// looked up (Check_Refinement_Datasets), then the refined grid in memory and every dataset and zone
-// file built on it beside its old one. Nothing of the model's files changes. Returns nothing when a
-// limit or the size question refuses the refinement (its message shown, every factor 1 again,
-// memory otherwise as it was). A dataset that cannot be read or built refuses the whole of it: its
+// looked up (one that is there but cannot be read, a link out of the model folder, the folder
+// swapped or no regular file, refuses it, naming it; missing files are no failure), then the
+// refined grid in memory and every dataset and zone file built on it beside its old one. Nothing
+// of the model's files changes (the transfer's scratch files aside: ".ccc", and ".{T}", the old
+// layer tops the bottoms are spread by). Returns nothing when a limit or the size question refuses
+// the refinement (its message shown, every factor 1 again, memory otherwise as it was). A dataset
+// that cannot be read or built, and old tops that cannot be kept, refuse the whole of it: the
 // error is raised, naming the file and the reason (61 for a full disk), with memory as before and
-// no built file left.
+// no built file left. The mesh-size editor's Leave Editor > Yes puts it in place
+// (Refinement_Change::commit) with what the Yes saves.
 std::unique_ptr<Refinement_Change> Build_Grid_Refinement(bool showPanel = true);
-
-// Builds the refinement and puts it in place (Build_Grid_Refinement, Refinement_Change::commit). A
-// failure of either is shown (Refinement_Refused_Message) and leaves memory, the factors and every
-// file as they were.
-void Do_Grid_Refinement(bool showPanel = true);
 
 // Tests stop or fail the building of a dataset through this hook: it is called each time a layer of
 // a refined file has been written, with the dataset's number (its zone file's for a zone file), and

@@ -748,6 +748,56 @@ TEST_F(ModelRecovery, YesAtTheOpeningPutsABackupBackWithoutASpecialModeBit) {
     }
 }
 
+// A zone working copy that the model holds anyway goes with the answer about the backups found at
+// Open Model, but only while it still is one and is the very file seen before the question: a copy
+// changed meanwhile (other zones, another file of the same bytes) or one the model no longer holds
+// (its zone file saved anew) is left for the next opening.
+TEST_F(ModelRecovery, AZoneCopyChangedWhileTheBackupsAreAskedAboutIsKept) {
+    const fs::path demo = demo_copy("m");
+    const fs::path folder = demo.parent_path();
+    open(demo);
+    const fs::path zone_file = folder / ("demo" + state().Array_Extension(110));
+    const fs::path copy = folder / "demo.{Z}";
+    const std::string heads = read_bytes(folder / "demo.hea");
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* left; // the copy's bytes after the answer; nullptr: removed
+    } rows[] = {
+        {"unchanged", [] {}, nullptr},
+        {"other zones", [&] { write_bytes(copy, "zones drawn meanwhile"); }, "zones drawn meanwhile"},
+        {"the zone file saved anew", [&] { write_bytes(zone_file, "zones saved meanwhile"); },
+         "zones of the heads"},
+        {"another file of the same bytes",
+         [&] {
+             write_bytes(folder / "other", "zones of the heads");
+             fs::rename(folder / "other", copy);
+         },
+         "zones of the heads"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        write_bytes(zone_file, "zones of the heads");
+        write_bytes(copy, "zones of the heads");
+        write_bytes(folder / "demo.T10", heads);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::No);
+        ui_.while_asked = [&](const ScriptedUi::Call&) { row.meanwhile(); };
+        w().click("file_open_model");
+        ui_.while_asked = nullptr;
+        EXPECT_EQ(state().Model_Path_Name, demo.string());
+        ASSERT_EQ(ui_.of_kind("message").size(), 1u);
+        EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+        if (row.left)
+            EXPECT_EQ(read_bytes(copy), row.left);
+        else
+            EXPECT_FALSE(fs::exists(copy));
+        fs::remove(copy);
+    }
+    fs::remove(zone_file);
+}
+
 // A folder holding only what ordinary leaves keep (".{d}", ".{P}") opens without a word; a zone
 // working copy that the model holds in a zone file, and a parameter list's copy that is the list,
 // go without a word; other zones are named and kept. A backup of another grid is named as not

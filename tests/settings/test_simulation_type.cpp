@@ -241,6 +241,69 @@ TEST_F(SimulationTypeTest, AFailedWriteLeavesTheCells) {
     EXPECT_EQ(Data_Status(10, 1), 0);
 }
 
+// A database file of the chemistry model that cannot be made or copied stops the OK, in the
+// failure's own words: nothing of the settings is in place (".typ", the model file and the cells as
+// they were) and the dialog stays open.
+TEST_F(SimulationTypeTest, AFailedDatabaseCopyStopsTheOkWithNothingCommitted) {
+    const struct {
+        const char* name;
+        const char* key;
+        int model;                        // the stored chemistry model
+        std::vector<const char*> program; // the files beside the program
+        bool mco;                         // the property-zone file is there
+        const char* said;                 // in the error or the message
+    } rows[] = {
+        {"no zone file for the mineral file", "F---C", 1, {"mirtaldh.dat"}, false, "model.mco"},
+        {"no Debye-Hueckel database", "F---C", 1, {}, true, "mirtaldh.dat"},
+        {"no kinetic components",
+         "F---K",
+         5,
+         {"kinetik.dat", "pitz_coeff.dat"},
+         true,
+         "components.dat is not beside the program; see the README."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* f :
+             {"model.mco", "model.dhm", "mirtaldh.dat", "components.dat", "kinetik.dat", "pitz_coeff.dat"})
+            std::filesystem::remove(dir / f);
+        for (const char* f : {"mirtaldh.dat", "components.dat", "kinetik.dat", "pitz_coeff.dat"})
+            std::filesystem::remove(program / f);
+        for (const char* f : row.program)
+            write_bytes(program / f, f);
+        if (row.mco) {
+            std::string mco;
+            for (int i = 1; i <= 20; ++i)
+                mco += "L" + std::to_string(i) + "\r\n";
+            write_bytes(dir / "model.mco", mco);
+        }
+        set_key(row.key);
+        Data_Status(10, 13) = static_cast<std::int16_t>(row.model);
+        Data_Status(10, 7) = Data_Status(10, 1) = Data_Status(1, 2) = 0;
+        core::Write_Model_File();
+        const std::string typ_before = bytes("model.typ"), model_before = bytes("model.qx1");
+        ui.calls.clear();
+        ui.answer(MsgAnswer::No); // the default Debye-Hueckel database, where it is asked for
+        open([&](SimulationType& d) {
+            check(d, "TransportCheck");
+            click(d, "SimulationTypeSave");
+            EXPECT_TRUE(d.isVisible());
+            click(d, "SimulationTypeQuit");
+        });
+        std::string said;
+        for (const auto& c : ui.calls)
+            if (c.kind == "error" || c.kind == "message") said += c.text + "\n";
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        EXPECT_EQ(bytes("model.typ"), typ_before);
+        EXPECT_EQ(bytes("model.qx1"), model_before);
+        EXPECT_EQ(Data_Status(10, 7), 0);
+        EXPECT_EQ(Data_Status(10, 13), row.model);
+        EXPECT_EQ(Data_Status(10, 1), 0);
+        EXPECT_EQ(Data_Status(1, 2), 0);
+        ui.answers.clear();
+    }
+}
+
 TEST_F(SimulationTypeTest, HiddenChoicesComeBack) {
     // A hidden scheme letter is written back; a stored kinetic model 5 calls the kinetic copies and saves 0.
     set_key("F5Z-K");

@@ -145,6 +145,19 @@ struct Refinement : StructureFixture {
         return rows;
     }
     std::string file_bytes(std::int16_t n) { return read_bytes(*core::existing_dataset_file(n)); }
+    // The refinement built and put in place, as the mesh-size editor's Leave Editor > Yes does: the
+    // text of the error that refused it; empty when it went ahead, or when a limit or the size
+    // question refused it (with its own message).
+    static std::string refine(bool showPanel) {
+        try {
+            if (auto change = Build_Grid_Refinement(showPanel)) change->commit();
+        } catch (const EndProgram&) {
+            throw;
+        } catch (const std::exception& e) {
+            return as_runtime_error(e).text();
+        }
+        return {};
+    }
 };
 
 using Rows = std::vector<std::vector<float>>;
@@ -177,7 +190,7 @@ TEST_F(Refinement, CarriesWidthsLayersAndEveryKindOfDataset) {
 
     // Middle column by 3, first row by 2, the top layer by 2.
     factors({1, 3, 1}, {2, 1}, {2, 1});
-    Do_Grid_Refinement(true);
+    EXPECT_EQ(refine(true), "");
 
     EXPECT_EQ(s.Model_Header.NCOL, 5);
     EXPECT_EQ(s.Model_Header.NROW, 3);
@@ -267,7 +280,7 @@ TEST_F(Refinement, ADatasetThatCannotBeBuiltRefusesTheWholeRefinementNamingIt) {
         status_visible.clear();
         factors({2, 1}, {}, {});
         if (disk_full) Refinement_Build_Hook = [](std::int16_t n) { return n == 60 ? ENOSPC : 0; };
-        Do_Grid_Refinement(false);
+        const std::string refusal = refine(false);
         Refinement_Build_Hook = nullptr;
 
         EXPECT_EQ(s.Model_Header.NCOL, 2);
@@ -275,8 +288,8 @@ TEST_F(Refinement, ADatasetThatCannotBeBuiltRefusesTheWholeRefinementNamingIt) {
         EXPECT_EQ(s.Refine_Col(1), 2);
         EXPECT_EQ(s.Refine_IO_Flag, 0);
         EXPECT_TRUE(ui.of_kind("error").empty());
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{Refinement_Refused_Message(
-                                     refused + (disk_full ? ": Disk full" : ": Overflow"))});
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(refusal, refused + (disk_full ? ": Disk full" : ": Overflow"));
         // Every file as it was, and nothing built left; the transfer's own scratch file names the
         // dataset it carried last.
         auto now = folder();
@@ -289,12 +302,41 @@ TEST_F(Refinement, ADatasetThatCannotBeBuiltRefusesTheWholeRefinementNamingIt) {
             if (field <= 3) EXPECT_FALSE(visible);
     }
     ui.calls.clear();
-    Do_Grid_Refinement(false);
+    EXPECT_EQ(refine(false), "");
     EXPECT_EQ(s.Model_Header.NCOL, 3);
     EXPECT_EQ(read(8, 1, 1)[0], (std::vector<float>{1, 1, 2}));
     EXPECT_EQ(Zones::read(108, 1), "1 1 7\n");
     EXPECT_EQ(read(60, 1, 1)[0], (std::vector<float>{2, 2, 2}));
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// The bottoms are spread between the old top and bottom of their parent cell, so the old tops are
+// kept aside first. Where they cannot be, the refinement is refused naming the file: every file of
+// the model and the grid as they were, the factors kept. Unblocked, the bottoms are carried.
+TEST_F(Refinement, OldTopsThatCannotBeKeptRefuseTheRefinement) {
+    auto& s = core::state();
+    grid({10, 10}, {10}, 1);
+    core::Write_Model_File();
+    write(3, 1, [](int, int, int) { return 100.0F; });
+    write(4, 1, [](int, int, int) { return 40.0F; });
+    const std::filesystem::path kept = core::dataset_file_required(200);
+    std::filesystem::create_directories(kept / "inside"); // no file can take its name
+    auto before = folder();
+    factors({}, {}, {2});
+    EXPECT_EQ(refine(true), "Path/File access error: " + kept.string());
+    EXPECT_TRUE(ui.messages().empty());
+    auto now = folder();
+    now.erase("model.ccc");
+    before.erase("model.ccc");
+    EXPECT_TRUE(now == before); // every file as it was (not printed: binary)
+    EXPECT_EQ(s.Model_Header.NLAY, 1);
+    EXPECT_EQ(s.Refine_Lay(1), 2);
+
+    std::filesystem::remove_all(kept);
+    EXPECT_EQ(refine(true), "");
+    EXPECT_EQ(s.Model_Header.NLAY, 2);
+    EXPECT_EQ(read(4, 1, 1)[0][0], 70.0F);
+    EXPECT_EQ(read(4, 1, 2)[0][0], 40.0F);
 }
 
 // With the model folder held, a dataset that is a link to a file outside refuses the whole
@@ -325,11 +367,11 @@ TEST_F(Refinement, ADatasetLinkedOutOfTheHeldFolderIsRefusedAndStaysALink) {
     } held{dir.path()};
     factors({}, {}, {2});
     const auto folder_before = qx::test::tree_bytes(dir.path());
-    Do_Grid_Refinement(true);
+    EXPECT_EQ(refine(true), link_out_text(dataset));
 
     EXPECT_EQ(s.Model_Header.NLAY, 1);
     EXPECT_EQ(s.Refine_Lay(1), 2);
-    EXPECT_EQ(ui.messages(), (std::vector<std::string>{Refinement_Refused_Message(link_out_text(dataset))}));
+    EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(qx::test::tree_bytes(outside.path()), outside_before);
     EXPECT_EQ(qx::test::tree_bytes(dir.path()), folder_before); // the link stays a link
     for (const auto& [name, bytes] : qx::test::tree_bytes(dir.path()))
@@ -338,7 +380,7 @@ TEST_F(Refinement, ADatasetLinkedOutOfTheHeldFolderIsRefusedAndStaysALink) {
     std::filesystem::remove(dataset);
     std::filesystem::copy_file(outside / "shared.dat", dataset);
     ui.calls.clear();
-    Do_Grid_Refinement(true);
+    EXPECT_EQ(refine(true), "");
     EXPECT_EQ(s.Model_Header.NLAY, 2);
     EXPECT_EQ(read(11, 1, 2)[0], (std::vector<float>{2, 2, 2, 2}));
     EXPECT_EQ(read(8, 1, 2), read(8, 1, 1));
@@ -369,11 +411,10 @@ TEST_F(Refinement, AGridFileThatCannotBeWrittenChangesNothing) {
 
         factors({2, 1}, {}, {1, 3});
         ui.calls.clear();
-        Do_Grid_Refinement(true);
+        EXPECT_EQ(refine(true), "Path/File access error: " + path.string());
 
         EXPECT_TRUE(ui.of_kind("error").empty()) << c.blocked;
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{
-                                     Refinement_Refused_Message("Path/File access error: " + path.string())});
+        EXPECT_TRUE(ui.messages().empty()) << c.blocked;
         auto now = folder();
         now.erase("model.ccc");
         before.erase("model.ccc");
@@ -399,7 +440,7 @@ TEST_F(Refinement, AnObservationFileOfAnotherKindIsKeptAside) {
     const auto pol = dir / "model.pol";
     write_bytes(pol, "a file of another program");
     factors({2, 1}, {}, {1, 3});
-    Do_Grid_Refinement(true);
+    EXPECT_EQ(refine(true), "");
     EXPECT_EQ(core::state().Model_Header.NLAY, 4);
     EXPECT_EQ(read_bytes(dir / "model.pol.bak"), "a file of another program");
     EXPECT_EQ(read_bytes(pol), core::Observation_File_Bytes());
@@ -414,7 +455,7 @@ TEST_F(Refinement, ZonesOfSingleLayerDatasetsStayInLayerOneAndUnreadFilesAreKept
     const std::string unread = "KDWIN5000_ZONEFILE" + std::string(2000 + 2 * 7820, '\0');
     write_bytes(core::dataset_file_required(111), unread);
     factors({}, {}, {3, 1});
-    Do_Grid_Refinement(true);
+    EXPECT_EQ(refine(true), "");
     EXPECT_EQ(core::state().Model_Header.NLAY, 4);
     EXPECT_EQ(Zones::read(123, 4), "1 1 4\n");
     EXPECT_EQ(read_bytes(*core::existing_dataset_file(111)), unread);
@@ -443,7 +484,7 @@ TEST_F(Refinement, LimitsRefuseBeforeAnythingChanges) {
         ui.calls.clear();
         const bool refined = c.refusal == nullptr && c.ncol == 40;
         if (!refined) ui.answer(MsgAnswer::No);
-        Do_Grid_Refinement(true);
+        EXPECT_EQ(refine(true), "");
         const auto messages = ui.messages();
         ASSERT_EQ(messages.size(), refined ? 0U : 1U) << c.ncol;
         if (refined) {

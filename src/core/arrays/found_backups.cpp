@@ -200,10 +200,29 @@ std::vector<fs::path> spare_working_copies() {
     return spare;
 }
 
-// Removes the spare working copies without a word: what cannot be removed stays for the next opening.
-void remove_spare(const std::vector<fs::path>& spare) {
+// A spare working copy as it was looked at: its file (file_look).
+struct Seen_Copy {
+    fs::path file;
+    FileId id;
+};
+
+std::vector<Seen_Copy> seen(const std::vector<fs::path>& spare) {
+    std::vector<Seen_Copy> out;
     for (const fs::path& f : spare)
-        root_remove(f);
+        if (const FileLook look = file_look(f); look.regular) out.push_back({f, look.id});
+    return out;
+}
+
+// Removes the spare working copies seen earlier without a word. They are looked up again beneath
+// the held folder (a question to the user since ends the folder's check): only a copy that is still
+// spare and still the very file seen goes. What cannot be removed stays for the next opening.
+void remove_spare(const std::vector<Seen_Copy>& copies) {
+    for (const fs::path& f : spare_working_copies()) {
+        const auto was =
+            std::find_if(copies.begin(), copies.end(), [&](const Seen_Copy& c) { return c.file == f; });
+        if (was == copies.end()) continue;
+        if (const FileLook look = file_look(f); look.regular && look.is(was->id, false)) root_remove(f);
+    }
 }
 
 } // namespace
@@ -389,13 +408,14 @@ std::vector<std::string> Finish_Kept_Editing() {
 void Offer_Found_Backups_At_Open() {
     std::vector<std::string> notices = Finish_Kept_Editing();
     const std::vector<fs::path> spare = spare_working_copies();
+    const std::vector<Seen_Copy> copies = seen(spare);
     if (const auto z = find_nocase(Companion_File(".{Z}"));
         z && std::find(spare.begin(), spare.end(), *z) == spare.end())
         notices.push_back(z->string() +
                           " holds zones of an editing that did not end or could not be saved; it is kept.");
     // Copies the model holds anyway go with the other backups, or alone at the opening.
     if (ask_and_act(Find_T_Backups(), std::move(notices), "Open Model") != MsgAnswer::Cancel)
-        remove_spare(spare);
+        remove_spare(copies);
 }
 
 bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,
@@ -432,7 +452,7 @@ bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t 
     if (!z) return true;
     // Zones the model holds in a zone file anyway go without a word.
     if (const auto spare = spare_working_copies(); std::find(spare.begin(), spare.end(), *z) != spare.end()) {
-        remove_spare({*z});
+        remove_spare(seen({*z}));
         return true;
     }
     const fs::path zone_file = dataset_file_required(zone_dataset);

@@ -1,8 +1,10 @@
 #include "core/modelfile/model_change.h"
 
 #include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
 #include "core/modelfile/update_menus.h"
 #include "core/state/state.h"
+#include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/profile.h"
@@ -95,6 +97,20 @@ void Commit_Model_Change(const std::function<void(Model_Change&)>& build) {
         if (!change.committed()) before.restore();
         throw;
     }
+}
+
+bool Commit_File_Change(ErrorScope& err, const std::filesystem::path& file,
+                        const std::function<std::string()>& bytes, int row, int column) {
+    bool saved = false;
+    err.step([&] {
+        Commit_Model_Change([&](Model_Change& change) {
+            change.add(file, bytes());
+            Data_Status(row, column) = 2;
+            Data_Status(1, 2) = 1;
+        });
+        saved = true;
+    });
+    return saved;
 }
 
 } // namespace qx::core

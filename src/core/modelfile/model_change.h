@@ -15,8 +15,9 @@
 #include <vector>
 
 namespace qx {
+class ErrorScope;
 class ProfileFile;
-}
+} // namespace qx
 
 namespace qx::core {
 
@@ -75,5 +76,12 @@ private:
 // On a failure before the files are in place the model-file settings of the state are put back;
 // the error passes on.
 void Commit_Model_Change(const std::function<void(Model_Change&)>& build);
+
+// A dialog's save of one file: `file` with its new `bytes` put in place with the model file as one
+// change, the item (row, column) of the status table defined (2) and the "edited" mark set in it;
+// run as a step of `err`, whose trap reports a failure (every file and setting then as before).
+// Whether the change was made.
+bool Commit_File_Change(ErrorScope& err, const std::filesystem::path& file,
+                        const std::function<std::string()>& bytes, int row, int column);
 
 } // namespace qx::core

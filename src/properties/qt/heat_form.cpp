@@ -81,13 +81,8 @@ void prompt(int line, const char* title, const char* text, int status_column, co
     typ.line(line) = value;
     // ".typ" and the model file, marked as changed, go in place as one change.
     ErrorScope err{"Heat", procedure, Trap::Leave};
-    err.step([&] {
-        core::Commit_Model_Change([&](core::Model_Change& change) {
-            change.add(path, core::Typ_File_Bytes(typ));
-            core::Data_Status(11, status_column) = 2;
-            core::Data_Status(1, 2) = 1;
-        });
-    });
+    core::Commit_File_Change(
+        err, path, [&] { return core::Typ_File_Bytes(typ); }, 11, status_column);
 }
 
 } // namespace

@@ -305,17 +305,13 @@ void SCON_Table::OK_Click() {
     // The table and the model file, marked as changed, go in place as one change; a failure is
     // reported and leaves every file as it was and the dialog open.
     ErrorScope err{"SCON_Table", "OK_Click", Trap::Leave};
-    err.step([&] {
-        core::Commit_Model_Change([&](core::Model_Change& change) {
-            core::Sco_Table t;
-            t.substances = Column_Keys;
-            t.rows = UserData;
-            change.add(file_name(), core::Sco_File_Bytes(file_name(), t));
-            core::Data_Status(11, 8) = 2;
-            core::Data_Status(1, 2) = 1;
-        });
-    });
-    if (err.failed()) return;
+    const auto bytes = [&] {
+        core::Sco_Table t;
+        t.substances = Column_Keys;
+        t.rows = UserData;
+        return core::Sco_File_Bytes(file_name(), t);
+    };
+    if (!core::Commit_File_Change(err, file_name(), bytes, 11, 8)) return;
     accept();
 }
 

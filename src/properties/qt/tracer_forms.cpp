@@ -135,14 +135,9 @@ void Tracer::OK_Click() {
     // The table and the model file, marked as changed, go in place as one change; a failure is
     // reported and leaves every file as it was and the dialog open.
     ErrorScope err{"Tracer", "OK_Click", Trap::Leave};
-    err.step([&] {
-        core::Commit_Model_Change([&](core::Model_Change& change) {
-            change.add(ttc_path(), core::Ttc_File_Bytes(Tracers));
-            core::Data_Status(10, 9) = 2;
-            core::Data_Status(1, 2) = 1;
-        });
-    });
-    if (err.failed()) return;
+    if (!core::Commit_File_Change(
+            err, ttc_path(), [&] { return core::Ttc_File_Bytes(Tracers); }, 10, 9))
+        return;
     accept();
 }
 

@@ -139,14 +139,9 @@ void DiffDisp::OK_Click() {
     // The file and the model file, marked as changed, go in place as one change; a failure is
     // reported and leaves both as they were and the dialog open.
     ErrorScope err{"DiffDisp", "OK_Click", Trap::Leave};
-    err.step([&] {
-        core::Commit_Model_Change([&](core::Model_Change& change) {
-            change.add(core::Companion_File(".tma"), core::Tma_File_Bytes(f));
-            core::Data_Status(10, 10) = 2;
-            core::Data_Status(1, 2) = 1;
-        });
-    });
-    if (err.failed()) return;
+    if (!core::Commit_File_Change(
+            err, core::Companion_File(".tma"), [&] { return core::Tma_File_Bytes(f); }, 10, 10))
+        return;
     accept();
 }
 
@@ -238,14 +233,9 @@ void RefDens::Save_Click() {
     // ".typ" and the model file, marked as changed (the simulator input now differs from the
     // model), go in place as one change; a failure is reported and leaves both as they were.
     ErrorScope err{"RefDens", "Save", Trap::Leave};
-    err.step([&] {
-        core::Commit_Model_Change([&](core::Model_Change& change) {
-            change.add(core::Companion_File(".typ"), core::Typ_File_Bytes(out));
-            core::Data_Status(2, 6) = 2;
-            core::Data_Status(1, 2) = 1;
-        });
-    });
-    if (err.failed()) return;
+    if (!core::Commit_File_Change(
+            err, core::Companion_File(".typ"), [&] { return core::Typ_File_Bytes(out); }, 2, 6))
+        return;
     typ_ = out;
     accept();
 }

@@ -36,6 +36,27 @@ void set_enabled(const std::array<QRadioButton*, N>& group, int first, int last,
         group[static_cast<std::size_t>(i)]->setEnabled(on);
 }
 
+// Makes sure the model folder holds the database files of the activity option `option` (2 the
+// Debye-Hückel model: its mineral file ".dhm" and "mirtaldh.dat"; 6 the kinetic model:
+// "components.dat", "kinetik.dat" and "pitz_coeff.dat"); each file missing there is made or copied.
+// False when one is not there at the end (the failure said by the copy).
+bool chemistry_databases_available(int option) {
+    if (option == 2) {
+        if (!find_nocase(core::Companion_File(".dhm")) &&
+            !chemdb::Create_DHM_from_MCO(core::Companion_File(".mco"), core::Companion_File(".dhm")))
+            return false;
+        return chemdb::MirtalDH_File_available();
+    }
+    if (option == 6) {
+        // Each is tried, so that every file missing beside the program is named at once.
+        const bool components = chemdb::Components_Available();
+        const bool kinetik = chemdb::Kinetik_Available();
+        const bool coefficients = chemdb::Pitz_Coeff_Available();
+        return components && kinetik && coefficients;
+    }
+    return true;
+}
+
 } // namespace
 
 SimulationType::SimulationType() : QDialog(nullptr) {
@@ -303,12 +324,14 @@ void SimulationType::SimulationTypeSave_Click() {
         ui().message_box("Only Transport is not possible", MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return;
     }
+    // The database files the chemistry model needs come first, outside the change: each is only
+    // made where the folder has none. A failure, said in its own words by the copy, stops the OK
+    // with nothing of the settings in place and the dialog open.
+    if (!chemistry_databases_available(choice().activity)) return;
     core::Typ_File out = typ_;
     out.line(1) = r.KEY;
     // ".typ" and the model file with the process flags go in place as one change; a failure is
-    // reported and leaves both files as they were and the dialog open. The database files the
-    // chemistry model needs come first: each is only made where the folder has none, and the
-    // settings that use them are not in place before the change is.
+    // reported and leaves both files as they were and the dialog open.
     ErrorScope err{"SimulationType", "SimulationTypeSave", Trap::Next};
     err.step([&] {
         core::Commit_Model_Change([&](core::Model_Change& change) {
@@ -319,18 +342,6 @@ void SimulationType::SimulationTypeSave_Click() {
             core::Data_Status(11, 7) = r.multiple_porosity;
             core::Data_Status(4, 2) = r.prescribed;
             core::Data_Status(10, 8) = r.reactions;
-            // The chemistry model's database files.
-            const int option = choice().activity;
-            core::Data_Status(10, 13) = static_cast<std::int16_t>(option - 1);
-            if (option == 2) {
-                if (!find_nocase(core::Companion_File(".dhm")))
-                    chemdb::Create_DHM_from_MCO(core::Companion_File(".mco"), core::Companion_File(".dhm"));
-                chemdb::MirtalDH_File_available();
-            } else if (option == 6) {
-                chemdb::Components_Available();
-                chemdb::Kinetik_Available();
-                chemdb::Pitz_Coeff_Available();
-            }
             core::Data_Status(10, 13) = r.chemistry_model;
             core::Data_Status(10, 1) = 2;
             core::Data_Status(1, 2) = 1;

@@ -187,14 +187,9 @@ void TypeInfo::TypeInfoSave_Click() {
     // ".typ" and the model file, marked as changed, go in place as one change; a failure is
     // reported and leaves both files as they were and the dialog open.
     ErrorScope err{"TypeInfo", "TypeInfoSave", Trap::Next};
-    err.step([&] {
-        core::Commit_Model_Change([&](core::Model_Change& change) {
-            change.add(Typ_Path(), core::Typ_File_Bytes(out));
-            core::Data_Status(10, 3) = 2;
-            core::Data_Status(1, 2) = 1;
-        });
-    });
-    if (err.failed()) return;
+    if (!core::Commit_File_Change(
+            err, Typ_Path(), [&] { return core::Typ_File_Bytes(out); }, 10, 3))
+        return;
     typ_ = out;
     auto& s = core::state();
     s.LINFO = linfo;
