@@ -798,6 +798,49 @@ TEST_F(ModelRecovery, AZoneCopyChangedWhileTheBackupsAreAskedAboutIsKept) {
     fs::remove(zone_file);
 }
 
+// The answer to the opening's question is about the backups as they were found: a backup put in
+// the place of one while the question is open (another editing's, of the same size) is neither put
+// back nor removed, and is named.
+TEST_F(ModelRecovery, ABackupReplacedWhileItIsAskedAboutIsKept) {
+    const fs::path demo = demo_copy("m");
+    const fs::path folder = demo.parent_path();
+    const std::string heads = read_bytes(folder / "demo.hea");
+    std::string other = heads;
+    other.back() = static_cast<char>(other.back() ^ 1);
+    for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::string(answer == MsgAnswer::Yes ? "Yes" : "No") +
+                         (replaced ? ", replaced" : ""));
+            write_bytes(folder / "demo.T10", heads);
+            write_bytes(folder / "demo.hea", other);
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer(demo.string()).answer(answer).answer(MsgAnswer::OK);
+            ui_.while_asked = [&](const ScriptedUi::Call& c) {
+                if (!replaced || c.text.find("did not end") == std::string::npos) return;
+                write_bytes(folder / "later", other);
+                fs::rename(folder / "later", folder / "demo.T10");
+            };
+            w().click("file_open_model");
+            ui_.while_asked = nullptr;
+            const auto messages = ui_.of_kind("message");
+            if (replaced) {
+                ASSERT_EQ(messages.size(), 2u);
+                EXPECT_NE(messages[1].text.find("demo.T10 changed while the question was open; it is kept."),
+                          std::string::npos)
+                    << messages[1].text;
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), other);
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), other);
+            } else {
+                EXPECT_EQ(messages.size(), 1u);
+                EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), answer == MsgAnswer::Yes ? heads : other);
+            }
+            fs::remove(folder / "demo.T10");
+        }
+    }
+}
+
 // A folder holding only what ordinary leaves keep (".{d}", ".{P}") opens without a word; a zone
 // working copy that the model holds in a zone file, and a parameter list's copy that is the list,
 // go without a word; other zones are named and kept. A backup of another grid is named as not

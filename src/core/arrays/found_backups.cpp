@@ -136,6 +136,12 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
     for (const Found_Backup& b : found) {
         if (!b.fits) continue;
         try {
+            // The answer is about the backup as it was found: one put in its place while the
+            // question was open is neither put back nor removed.
+            if (const FileLook now = file_look(b.backup); !now.none() && !now.is(b.id, false)) {
+                failures.push_back(b.backup.string() + " changed while the question was open; it is kept.");
+                continue;
+            }
             if (a == MsgAnswer::Yes) {
                 Restore_T_File(b.dataset);
             } else if (root_remove(b.backup) != 0 && errno != ENOENT) {
@@ -248,6 +254,7 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group)
         struct stat st {};
         b.refused = status_of(b.backup, st);
         b.fits = b.refused.empty() && fits_grid(n, static_cast<std::uint64_t>(st.st_size));
+        b.id = file_look(b.backup).id;
         found.push_back(std::move(b));
     }
     return found;

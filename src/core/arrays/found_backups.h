@@ -9,6 +9,8 @@
 // mode 1, `Backup_Pending`) makes every one of them anew, so whatever of its group is there already
 // was made by another editing; one that reloads the open editor makes none.
 
+#include "platform/replace_journal.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,7 @@ struct Found_Backup {
     std::filesystem::path file;   // the dataset's file
     bool fits = false;            // its size is that of a dataset file of the present grid
     std::string refused;          // why it cannot be looked at (a link out, no regular file); kept
+    FileId id;                    // the backup as it was found (file_look)
 };
 
 // The ".T<n>" backups of the model (n a dataset number of a data hundred, written without leading
