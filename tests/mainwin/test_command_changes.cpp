@@ -445,6 +445,30 @@ const Command kCommands[] = {
      2,
      nullptr,
      [](CommandChanges& t) { t.hot_corner(); }},
+    // The first mineral removed and added again beside other spellings of the datasets' names on a
+    // disk that tells case apart: those of a name that trades, of a dataset that goes, and of the
+    // name a moved zone file takes, which it replaces.
+    {"rock composition individually, other spellings",
+     "mnuChemistryMatrixIndividual",
+     [](QDialog& d) {
+         auto* current = d.findChild<QListWidget*>("List2");
+         auto* available = d.findChild<QListWidget*>("List1");
+         current->setCurrentRow(0);
+         d.findChild<QPushButton*>("Remove")->click();
+         available->setCurrentItem(available->findItems("GYPSUM", Qt::MatchExactly).value(0));
+         d.findChild<QPushButton*>("Add")->click();
+     },
+     "Save",
+     "Cancel",
+     nullptr,
+     [](const fs::path& model) {
+         const std::string stem = (model.parent_path() / model.stem()).string();
+         for (const char* ext : {".1M", ".5M", ".1Z"})
+             write_bytes(stem + ext, std::string("another spelling ") + ext);
+     },
+     {},
+     true,
+     4},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
