@@ -81,8 +81,13 @@ void move_datasets(const std::vector<Current_Mineral>& current, core::Model_Chan
     if (!listed)
         raise(error_number_for(std::error_code(errno, std::generic_category()), 76), folder.string());
     std::vector<std::string> kept; // the names of the files that stay or move, and the names they take
-    const auto is_kept = [&kept](const std::string& name) {
-        return std::find(kept.begin(), kept.end(), name) != kept.end();
+    // A listed name is kept when it is a kept name, or another spelling of a kept name that the
+    // folder does not list: a file system that ignores case found the listed file under it.
+    const auto is_kept = [&kept, &listed](const std::string& name) {
+        return std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+            return k == name ||
+                   (equal_nocase(k, name) && std::find(listed->begin(), listed->end(), k) == listed->end());
+        });
     };
     for (std::size_t p = 0; p < current.size(); ++p) {
         if (current[p].origin == 0) continue;
