@@ -7,15 +7,19 @@
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
+#include "platform/case_lookup.h"
 #include "platform/codepage.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 namespace qx::chemistry {
 
@@ -64,12 +68,25 @@ void refuse(const std::string& text) {
 
 // The distribution datasets (and their zone files) of the minerals read from the file take the
 // numbers of their new positions as they stand, and every other dataset of the range goes: all of
-// it part of the change that writes ".mco".
+// it part of the change that writes ".mco". A dataset goes in every spelling of its name that the
+// case rule would take once the spelling before it were gone (on a disk that tells case apart a
+// folder may hold "x.1m" and "x.1M"), so that no stale spelling comes to be read in its place;
+// spellings among which the rule prefers none belong to other models and stay.
 void move_datasets(const std::vector<Current_Mineral>& current, core::Model_Change& change) {
-    std::vector<fs::path> kept; // the files that stay or move, and the names they take
-    const auto is_kept = [&kept](const fs::path& f) {
-        return std::any_of(kept.begin(), kept.end(), [&f](const fs::path& k) {
-            return equal_nocase(k.filename().string(), f.filename().string());
+    // The folder is listed once, beneath the held folder as its files are opened; a listing that
+    // fails refuses the save, it never counts as no file.
+    const fs::path folder = fs::path(core::Companion_File(".mco")).parent_path();
+    const fs::path listed_folder = folder.empty() ? fs::path(".") : folder;
+    const auto listed = root_list(listed_folder);
+    if (!listed)
+        raise(error_number_for(std::error_code(errno, std::generic_category()), 76), folder.string());
+    std::vector<std::string> kept; // the names of the files that stay or move, and the names they take
+    // A listed name is kept when it is a kept name, or another spelling of a kept name that the
+    // folder does not list: a file system that ignores case found the listed file under it.
+    const auto is_kept = [&kept, &listed](const std::string& name) {
+        return std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+            return k == name ||
+                   (equal_nocase(k, name) && std::find(listed->begin(), listed->end(), k) == listed->end());
         });
     };
     for (std::size_t p = 0; p < current.size(); ++p) {
@@ -79,18 +96,28 @@ void move_datasets(const std::vector<Current_Mineral>& current, core::Model_Chan
             const auto to = static_cast<std::int16_t>(Dataset_Base + static_cast<int>(p) + 1 + offset);
             const auto file = core::existing_dataset_file(from);
             if (!file) continue;
-            kept.push_back(*file);
+            kept.push_back(file->filename().string());
             if (from == to) continue;
             const fs::path name = core::dataset_file_required(to);
-            kept.push_back(name);
+            kept.push_back(name.filename().string());
             change.move(*file, name);
         }
     }
     for (int n = Dataset_Base + 1; n <= Dataset_Base + Mineral_Max_Positions; ++n)
-        for (int offset : {0, Zone_Offset})
-            if (const auto file = core::existing_dataset_file(static_cast<std::int16_t>(n + offset));
-                file && !is_kept(*file))
-                change.remove(*file);
+        for (int offset : {0, Zone_Offset}) {
+            const auto file = core::dataset_new_file_name(static_cast<std::int16_t>(n + offset));
+            if (!file) continue;
+            const std::string wanted = file->filename().string();
+            std::vector<std::string> left;
+            for (const std::string& name : *listed)
+                if (equal_nocase(name, wanted) && !is_kept(name) && counts_as_file(listed_folder / name))
+                    left.push_back(name);
+            std::sort(left.begin(), left.end());
+            while (const auto i = pick_case_match(wanted, left)) {
+                change.remove(folder / left[*i]);
+                left.erase(left.begin() + static_cast<std::ptrdiff_t>(*i));
+            }
+        }
 }
 
 } // namespace

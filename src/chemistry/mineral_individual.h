@@ -49,7 +49,8 @@ void EditLinestore(Mineral_Individual_Input& in);
 
 // Save: the question when the composition is defined by zones (No: false), `EditLinestore`, then
 // one change of the model's files: ".mco", the distribution datasets and their zone files moved to
-// their minerals' new positions as they stand and the rest removed, and the model file with cells
+// their minerals' new positions as they stand and the rest removed (in each spelling of its name the
+// case rule takes, one after another, as the folder lists them), and the model file with cells
 // (10,11) = 0, (11,11) = 2 and (1,2) = 1; then Mineral_Edit_Active cleared and the menus. True when
 // the dialog is to close; a failure is reported and leaves every file and status cell as it was.
 bool Save_Mineral_Individual(Mineral_Individual_Input& in);

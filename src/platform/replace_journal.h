@@ -171,7 +171,8 @@ private:
 // "model" or "id" line, an entry before them, a "%" that does not start "%25", "%09", "%0A" or
 // "%0D", a number that is not one, nanoseconds of a whole second, a size or time of a file not
 // recorded, entries of two forms, a target or an aside named twice (without regard to case among
-// the files set aside), more entries than any change has, or an entry that `accept` refuses;
+// the files set aside, unless each is bound to an inode number of its own), more entries than any
+// change has, or an entry that `accept` refuses;
 // reading stops there (that entry the last of `entries`). `bound` is false when an entry lacks the
 // inode numbers of its files (a journal of an earlier version).
 struct JournalContents {

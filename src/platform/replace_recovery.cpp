@@ -395,10 +395,14 @@ RecoveryReport recover_model_files(const fs::path& model) {
         const WorkName& w = f.name;
         if (w.host != work_host() || w.pid == static_cast<long>(::getpid()) || process_runs(w.pid)) continue;
         if (journals.count(w.id)) continue;
-        // The folder's files of a fixed name, the error log and the exchanger control file, are
-        // rewritten through temporary files of their own names.
+        // The folder's files of a fixed name, the error log and the files the models of the
+        // folder share (the exchanger control file, the chemistry databases), are rewritten
+        // through temporary files of their own names.
+        const auto& shared = shared_model_files();
         if (w.kind == WorkKind::Temporary &&
-            (equal_nocase(w.base, "error.log") || equal_nocase(w.base, "ghe.ini")))
+            (equal_nocase(w.base, "error.log") ||
+             std::any_of(shared.begin(), shared.end(),
+                         [&w](const std::string& s) { return equal_nocase(w.base, s); })))
             remove_if(f.path, fs::file_type::regular);
         if (!own_name(w.base, model_name)) continue;
         if (w.kind == WorkKind::Temporary) remove_if(f.path, fs::file_type::regular);

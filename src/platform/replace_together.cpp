@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -90,8 +91,23 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         if (!change_name_target(g, model) || !change_target(targets.back(), model))
             raise_for(75, targets.back());
     }
-    const auto same = [](const fs::path& a, const fs::path& b) {
-        return same_file(a, b) || equal_nocase(a.filename().string(), b.filename().string());
+    // Names of one folder that differ in case only are one file (a file system that ignores case),
+    // unless the folder lists both: a disk that tells case apart holds two files there.
+    std::map<fs::path, std::optional<std::vector<std::string>>> listings;
+    const auto one_name = [&listings](const fs::path& a, const fs::path& b) {
+        const std::string an = a.filename().string(), bn = b.filename().string();
+        if (!equal_nocase(an, bn)) return false;
+        if (an == bn || a.parent_path() != b.parent_path()) return true;
+        const fs::path folder = a.parent_path().empty() ? fs::path(".") : a.parent_path();
+        auto it = listings.find(folder);
+        if (it == listings.end()) it = listings.emplace(folder, root_list(folder)).first;
+        const auto listed = [&it](const std::string& n) {
+            return std::find(it->second->begin(), it->second->end(), n) != it->second->end();
+        };
+        return !it->second || !listed(an) || !listed(bn);
+    };
+    const auto same = [&one_name](const fs::path& a, const fs::path& b) {
+        return same_file(a, b) || one_name(a, b);
     };
     for (std::size_t i = 0; i < given.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
@@ -132,7 +148,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     // and the target's would change as one file.
     for (std::size_t k = 0; k < moves.size(); ++k)
         for (std::size_t i = 0; i < given.size(); ++i)
-            if (equal_nocase(moves[k].from.filename().string(), given[i].filename().string())) {
+            if (one_name(moves[k].from, given[i])) {
                 if (i == first_move + k) raise_for(75, moves[k].from); // onto itself
                 moved_out[i] = k;
                 source_is_target[k] = true;

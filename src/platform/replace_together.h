@@ -40,7 +40,8 @@ std::filesystem::path built_path(const std::filesystem::path& target, const std:
 std::filesystem::path create_built_file(const std::filesystem::path& target, const std::string& id);
 
 // Checks that every target can be replaced, is a file that a change of `model` writes
-// (change_names.h) and that no file is named twice (75 otherwise), refuses while another change of
+// (change_names.h) and that no file is named twice (75 otherwise; names that differ in case only
+// are one file unless the folder lists both), refuses while another change of
 // the model is under way (refuse_change_under_way and claim_change, replace_recovery.h), writes
 // each new file of `files` to a temporary file beside its target (keeping the permission bits of
 // the old file) and takes each file of `built` as it stands (given the permission bits of its

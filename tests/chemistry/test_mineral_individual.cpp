@@ -84,24 +84,49 @@ TEST_F(MineralIndividual, SaveMovesTheDatasetsWithTheirMineralsAndDeletesTheRest
     test::write_bytes(dataset(1413), "third");
     test::write_bytes(dataset(1513), "third zones");
     test::write_bytes(dataset(1415), "stale");
+    // Other spellings of the names on a disk that tells case apart: each goes with the dataset it
+    // spells, also beside a file that stays or moves; a name a moved file takes in another spelling
+    // is replaced; spellings among which the case rule prefers none are other models' and stay.
+    const auto spelled = [this](int n, const std::string& ext) {
+        return dataset(n).parent_path() / (dataset(n).stem().string() + ext);
+    };
+    test::write_bytes(spelled(1411, ".1M"), "first, another spelling");
+    test::write_bytes(spelled(1412, ".2M"), "second, another spelling");
+    test::write_bytes(spelled(1415, ".5M"), "stale, another spelling");
+    test::write_bytes(spelled(1511, ".1Z"), "first zones");
+    test::write_bytes(dataset(1512), "second zones");
+    test::write_bytes(model / "DEMO.4m", "another model's");
+    test::write_bytes(model / "demo.4m", "yet another model's");
     const auto inode = [](const std::filesystem::path& p) {
         struct stat st {};
         return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
     };
-    const auto second = inode(dataset(1412)), zones = inode(dataset(1513));
+    const auto second = inode(dataset(1412)), zones = inode(dataset(1513)),
+               second_zones = inode(dataset(1512));
     Mineral_Individual_Input in = Load_Mineral_Individual();
     Remove_Mineral(in, 0);
     ASSERT_TRUE(Add_Mineral(in, "HALITE"));
     ASSERT_TRUE(Save_Mineral_Individual(in));
 
     // Each file moved as it stands, never copied.
-    EXPECT_EQ(inode(dataset(1411)), second);
-    EXPECT_EQ(inode(dataset(1512)), zones);
-    EXPECT_EQ(test::read_bytes(dataset(1411)), "second");
-    EXPECT_EQ(test::read_bytes(dataset(1412)), "third");
-    EXPECT_EQ(test::read_bytes(dataset(1512)), "third zones");
-    for (int n : {1413, 1415, 1513})
-        EXPECT_FALSE(std::filesystem::exists(dataset(n))) << n;
+    const auto found = [](int n) { return core::existing_dataset_file(static_cast<std::int16_t>(n)); };
+    ASSERT_TRUE(found(1411) && found(1412) && found(1511) && found(1512));
+    EXPECT_EQ(inode(*found(1411)), second);
+    EXPECT_EQ(inode(*found(1512)), zones);
+    EXPECT_EQ(test::read_bytes(*found(1411)), "second");
+    EXPECT_EQ(test::read_bytes(*found(1412)), "third");
+    EXPECT_EQ(test::read_bytes(*found(1512)), "third zones");
+    EXPECT_EQ(found(1511)->filename(), "Demo.1Z");
+    EXPECT_EQ(inode(*found(1511)), second_zones);
+    // One spelling of each dataset is left, none of those that go.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(model.path()))
+        if (const std::string name = e.path().filename().string();
+            name.size() == 7 && name.substr(5, 1) >= "1" && name.substr(5, 1) <= "9")
+            left.push_back(name);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"DEMO.4m", "Demo.1Z", "Demo.1m", "Demo.2m", "Demo.2z", "demo.4m"}));
     const auto lines = read_lines(bytes("Demo.mco"));
     ASSERT_EQ(lines.size(), 35u);
     EXPECT_TRUE(bytes("Demo.mco").ends_with(std::string(90, ' ') + "\r\n"));

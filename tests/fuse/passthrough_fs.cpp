@@ -2,7 +2,10 @@
 // sshfs and most FUSE shares do, without use_ino, so the inode number of a folder is made up when
 // the kernel loads it and changes once the kernel forgets it (after dropping the caches).
 //
-//     qx_passthrough_fs SOURCE MOUNTPOINT [-f] [FUSE options...]
+//     qx_passthrough_fs SOURCE MOUNTPOINT [-f] [--fold-case] [FUSE options...]
+//
+// With --fold-case it finds names without regard to case, as a FAT disk does (each spelling its
+// own node, and so its own made-up inode number).
 
 #define FUSE_USE_VERSION 31
 
@@ -15,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -23,9 +27,34 @@
 namespace {
 
 std::string source;
+bool fold_case = false; // names are found without regard to case, as on a FAT disk
 
+// The source's name for `path`: with fold_case, each part that is not there as spelled takes the
+// spelling of the one entry of its folder equal to it without regard to case, if any.
 std::string real(const char* path) {
-    return source + path;
+    if (!fold_case) return source + path;
+    std::string at = source;
+    std::string rest = path;
+    std::size_t from = 0;
+    while (from < rest.size()) {
+        const std::size_t slash = rest.find('/', from + 1);
+        std::string part =
+            rest.substr(from + 1, slash == std::string::npos ? std::string::npos : slash - from - 1);
+        from = slash == std::string::npos ? rest.size() : slash;
+        if (part.empty()) continue;
+        struct stat st {};
+        if (::lstat((at + "/" + part).c_str(), &st) != 0)
+            if (DIR* dir = ::opendir(at.c_str())) {
+                while (const dirent* e = ::readdir(dir))
+                    if (::strcasecmp(e->d_name, part.c_str()) == 0) {
+                        part = e->d_name;
+                        break;
+                    }
+                ::closedir(dir);
+            }
+        at += "/" + part;
+    }
+    return at;
 }
 
 int fail() {
@@ -201,6 +230,9 @@ int main(int argc, char* argv[]) {
 
     std::vector<char*> args{argv[0]};
     for (int i = 2; i < argc; ++i)
-        args.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--fold-case") == 0)
+            fold_case = true;
+        else
+            args.push_back(argv[i]);
     return fuse_main(static_cast<int>(args.size()), args.data(), &ops, nullptr);
 }

@@ -66,6 +66,8 @@ struct Command {
     bool chemistry = false;      // run on the model with a chemistry (CommandChanges::chemistry_copy)
     std::size_t files = 2;       // how many files the command changes at least
     const char* typed = nullptr; // the answer to its input box
+    // Opens the dialog where no menu item does (in place of clicking `menu`).
+    std::function<void(CommandChanges&)> open = {};
 };
 
 // Sets `key` of the model file `model` to `value` (the key must be there).
@@ -118,6 +120,8 @@ struct CommandChanges : test::ModelRecoveryTest {
 
     void click(const char* item) { w().click(item); }
     void tick(const char* item) { w().set_ticked(item, true); }
+    // Shift and the right button in the window's bottom right corner.
+    void hot_corner() { w().Form_MouseDown(2, 1, 11800, 7200); }
     void answer(MsgAnswer a) { ui_.answer(a); }
 
     // Opens the dialog, fills it in and clicks OK; Cancel when the OK left it open.
@@ -144,7 +148,10 @@ struct CommandChanges : test::ModelRecoveryTest {
             return d.result();
         });
         if (c.typed) ui_.answer(std::string(c.typed));
-        w().click(c.menu);
+        if (c.open)
+            c.open(*this);
+        else
+            w().click(c.menu);
         set_modal_handler(nullptr);
     }
     // The folder without its log and lock files.
@@ -447,6 +454,71 @@ const Command kCommands[] = {
          d.findChild<QPushButton*>("Add")->click();
      },
      "Save", "Cancel"},
+    // The kinetic model's reaction editor: "kinetik.dat" of a database of two minerals, Quartz
+    // active in the model.
+    {"kinetic parameters",
+     "mnuChemistryReaction",
+     [](QDialog& d) { type_cell(d, "TDBGrid1", 0, 1, "1.5E-6"); },
+     "cmdOK",
+     "cmdCancel",
+     nullptr,
+     [](const fs::path& model) {
+         set_key(model, "MENU_10_13", "5");
+         const fs::path dir = model.parent_path();
+         write_bytes(
+             dir / "components.dat",
+             "# header\r\n# species\r\n1\r\n# name\r\n1       Ca+2            1\r\n# minerals\r\n2\r\n"
+             "# name\r\n1       Quartz          1 2 3 4 5 6 7 8 x\r\n2       Gypsum          1 2 3 4 "
+             "5 6 7 8 x\r\n");
+         write_bytes(dir / "kinetik.dat",
+                     "kinetic rate laws\r\nname Ca\r\nQuartz 1\r\nGypsum 0\r\n\r\ninhibitors\r\nname\r\n"
+                     "Quartz 0\r\nGypsum 0\r\nparam\r\nname k_p k_m ap1 am1 ap2 am2 om_p om_m A rev r_tol "
+                     "a_tol r0 om_nuc B\r\nQuartz 1 2 0.5 0.5 0.5 0.5 0.5 0.5 3 3 3 3 3 0.5 3\r\n"
+                     "Gypsum 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
+         std::string nkm;
+         for (int i = 0; i < 15; ++i)
+             nkm += "header\r\n";
+         write_bytes(dir / (model.stem().string() + ".nkm"), nkm + "Quartz\r\n");
+     },
+     {"kinetik.dat"},
+     true},
+    // The chemical module's options, opened by the window's hot corner: two keys of ".izv".
+    {"chemical options",
+     nullptr,
+     [](QDialog& d) { d.findChild<QLineEdit*>("IZV97_Value")->setText("-4"); },
+     "OK",
+     "Cancel_Button",
+     nullptr,
+     nullptr,
+     {},
+     false,
+     2,
+     nullptr,
+     [](CommandChanges& t) { t.hot_corner(); }},
+    // The first mineral removed and added again beside other spellings of the datasets' names on a
+    // disk that tells case apart: those of a name that trades, of a dataset that goes, and of the
+    // name a moved zone file takes, which it replaces.
+    {"rock composition individually, other spellings",
+     "mnuChemistryMatrixIndividual",
+     [](QDialog& d) {
+         auto* current = d.findChild<QListWidget*>("List2");
+         auto* available = d.findChild<QListWidget*>("List1");
+         current->setCurrentRow(0);
+         d.findChild<QPushButton*>("Remove")->click();
+         available->setCurrentItem(available->findItems("GYPSUM", Qt::MatchExactly).value(0));
+         d.findChild<QPushButton*>("Add")->click();
+     },
+     "Save",
+     "Cancel",
+     nullptr,
+     [](const fs::path& model) {
+         const std::string stem = (model.parent_path() / model.stem()).string();
+         for (const char* ext : {".1M", ".5M", ".1Z"})
+             write_bytes(stem + ext, std::string("another spelling ") + ext);
+     },
+     {},
+     true,
+     4},
 };
 
 TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {

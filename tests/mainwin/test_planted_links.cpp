@@ -2,6 +2,7 @@
 // model's files leave every file outside the folder as it was, create none there and put none of
 // their bytes into a file they write.
 
+#include "chemistry/mineral_individual.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_file.h"
@@ -915,13 +916,15 @@ struct FuseMount {
     pid_t pid = -1;
     std::string failure; // why it is not mounted; empty when it is
 
-    FuseMount(const fs::path& source, const fs::path& at) : point(at) {
+    // With `fold_case` names are found without regard to case, as on a FAT disk.
+    FuseMount(const fs::path& source, const fs::path& at, bool fold_case = false) : point(at) {
         fs::create_directories(point);
         struct stat before {};
         ::stat(point.c_str(), &before);
         pid = ::fork();
         if (pid == 0) {
-            ::execl(QX_PASSTHROUGH_FS, QX_PASSTHROUGH_FS, source.c_str(), point.c_str(), "-f", nullptr);
+            ::execl(QX_PASSTHROUGH_FS, QX_PASSTHROUGH_FS, source.c_str(), point.c_str(), "-f",
+                    fold_case ? "--fold-case" : nullptr, nullptr);
             ::_exit(127);
         }
         for (int i = 0; i < 100; ++i) {
@@ -1045,6 +1048,54 @@ TEST_F(PlantedLinks, AModelOnAFuseMountWithoutInodeNumbersTakesSaves) {
     }
     EXPECT_TRUE(refused());
     EXPECT_EQ(tree_bytes(source / "other"), other_before);
+#endif
+}
+
+// Rock Composition > Set individually > Save on a disk that ignores case, its datasets stored in
+// another spelling than the program's: each file the save keeps or moves is found under the
+// program's spelling, and no spelling of it is taken for a stale dataset and removed.
+TEST_F(PlantedLinks, MineralDatasetsSpelledOtherwiseOnADiskThatIgnoresCaseAreKept) {
+#ifndef QX_PASSTHROUGH_FS
+    GTEST_SKIP() << "libfuse3 was not found when the tests were built";
+#else
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting the FUSE file system needs root";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "there is no /dev/fuse";
+    const fs::path source = models / "folding_source";
+    fs::create_directory(source);
+    demo("folding_source/w", {}, false, false);
+    const FuseMount mount(source, models / "folding", true);
+    if (!mount.failure.empty()) GTEST_SKIP() << mount.failure;
+    const fs::path folder = mount.point / "w";
+    std::string mco;
+    for (int n = 1; n <= 14; ++n)
+        mco += "mco line " + std::to_string(n) + "\r\n";
+    mco += "LOOK MIN\r\n";
+    for (const char* mineral : {"CALCITE   1.", "GYPSUM    2.", "HALITE    3."})
+        mco += std::string(mineral) + std::string(78, ' ') + "\r\n";
+    write_bytes(source / "w" / "DEMO.1M", "first");
+    write_bytes(source / "w" / "DEMO.2M", "second");
+    write_bytes(source / "w" / "Demo.3m", "third");
+    write_bytes(source / "w" / "DEMO.3Z", "third zones");
+    open(folder / "demo.qx1");
+    write_bytes(folder / "demo.mco", mco);
+    ASSERT_TRUE(fs::exists(folder / "demo.1m")); // the mount finds the name without regard to case
+    core::Data_Status(10, 11) = 0;
+    core::Data_Status(11, 11) = 2;
+    chemistry::Mineral_Individual_Input in = chemistry::Load_Mineral_Individual();
+    ASSERT_EQ(in.current.size(), 3u);
+    chemistry::Remove_Mineral(in, 0);
+    ui_.calls.clear();
+    EXPECT_TRUE(chemistry::Save_Mineral_Individual(in)) << (ui_.messages().empty() ? "" : ui_.messages()[0]);
+    EXPECT_EQ(read_bytes(folder / "demo.1m"), "second");
+    EXPECT_EQ(read_bytes(folder / "demo.2m"), "third");
+    EXPECT_EQ(read_bytes(folder / "demo.2z"), "third zones");
+    std::vector<std::string> datasets;
+    for (const auto& e : fs::directory_iterator(source / "w"))
+        if (const std::string name = e.path().filename().string();
+            name.size() == 7 && name[5] >= '1' && name[5] <= '9')
+            datasets.push_back(fold_case(name));
+    std::sort(datasets.begin(), datasets.end());
+    EXPECT_EQ(datasets, (std::vector<std::string>{"demo.1m", "demo.2m", "demo.2z"}));
 #endif
 }
 

@@ -503,8 +503,12 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {".pitzer.dat.old" + of_dead + "12", File, true},
         {".m.qx1.old" + of_dead + "13", Folder, true},
         {".ghe.ini.old" + of_dead + "14", File, false}, // no file of this model in that call
-        // The folder's error log, rewritten through a temporary file of its own name.
+        // The folder's error log and the files its models share, rewritten through temporary
+        // files of their own names.
         {".error.log.tmp" + of_dead + "15", File, true},
+        {".kinetik.dat.tmp" + of_dead + "18", File, true},
+        {".Components.dat.tmp" + of_dead + "19", File, true},
+        {".kinetik.dat.tmp." + host + ".1.20", File, false},
         {".error.log.tmp." + host + ".1.16", File, false},
         {".error.log.old" + of_dead + "17", File, false},
     };
@@ -669,7 +673,10 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
         {"a new file recorded without its number", stamped_new("0\t7\t1\t0"), true, false, true},
         {"nine fields", head + "new m.l\t.m.l.old.h.1.2\t" + none + "\t13\t7\t1\nend\n", false, true, true},
         {"a target named twice", head + per + "new m.per\t.m.per.old.h.1.3\t0\t13\nend\n", true, false, true},
-        {"a target named twice in another case", head + per + "old M.PER\tx\t1\t2\nend\n", true, false, true},
+        {"a target named twice in another case", head + per + "old M.PER\tx\t11\t2\nend\n", true, false,
+         true},
+        {"two files whose names differ in case only",
+         head + per + "gone M.PER\t.M.PER.old.h.1.2\t13\t0\nend\n", true, true, true},
         {"an aside named twice", head + per + "old m.l\t.m.per.old.h.1.2\t1\t2\nend\n", true, false, true},
         {"text after the end", head + per + "end\nmore\n", true, false, true},
         {"a second model line", head + "model m.qx1\n" + per + "end\n", true, false, true},
