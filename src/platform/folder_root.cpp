@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -898,6 +899,12 @@ int unlink_at_parent(const fs::path& p, int flags) {
 
 int root_rename(const fs::path& from, const fs::path& to) {
     return at_two_names(from, to, ::renameat);
+}
+
+int root_rename_noreplace(const fs::path& from, const fs::path& to) {
+    return at_two_names(from, to, [](int a, const char* f, int b, const char* t) {
+        return ::renameat2(a, f, b, t, RENAME_NOREPLACE);
+    });
 }
 
 int root_link(const fs::path& from, const fs::path& to) {
