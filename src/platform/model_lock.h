@@ -88,6 +88,10 @@ std::string process_start_time(pid_t pid);
 enum class ModelLockKernel { Real, Unseen, Refused };
 inline ModelLockKernel Model_Lock_Kernel = ModelLockKernel::Real;
 
+// Test hook: runs as the lock file is removed, before its name is moved to a name of the holder's
+// own (false) and once it was moved (true).
+inline std::function<void(bool moved)> Model_Lock_Release_Hook;
+
 // Test hook: runs with the lock file's path once it is opened, before it is locked.
 inline std::function<void(const std::filesystem::path&)> Model_Lock_Open_Hook;
 

@@ -1636,6 +1636,42 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
     }
 }
 
+// The lock file goes as the model closes only as the very file held: a lock file another program
+// put at its name, before the name is taken away or once it was, stays as it is, and nothing else
+// is left beside it.
+TEST_F(RecoveryJournals, ALockFilePutAtItsNameAsTheModelClosesStays) {
+    const fs::path mine = models / "mine" / "demo.qx1", wm = models / "w" / "demo.qx1";
+    const fs::path lock = models / "w" / ".demo.qx1.lock";
+    copy_demo(mine.parent_path());
+    copy_demo(wm.parent_path());
+    const std::string others = "host elsewhere\nprocess 1\nstarted 1\n";
+    struct Reset {
+        ~Reset() { Model_Lock_Release_Hook = nullptr; }
+    } reset;
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "once its name was moved" : "before its name is moved");
+        open(wm);
+        ASSERT_EQ(read_bytes(lock), lock_record(::getpid()));
+        int calls = 0;
+        Model_Lock_Release_Hook = [&](bool at) {
+            if (at != moved) return;
+            ++calls;
+            write_bytes(models / "w" / "put", others);
+            fs::rename(models / "w" / "put", lock);
+        };
+        open(mine);
+        Model_Lock_Release_Hook = nullptr;
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(core::state().Model_File, mine.string());
+        EXPECT_EQ(read_bytes(lock), others);
+        for (const auto& e : fs::directory_iterator(wm.parent_path()))
+            EXPECT_TRUE(e.path() == lock ||
+                        e.path().filename().string().find(".qx1.lock") == std::string::npos)
+                << e.path();
+        fs::remove(lock);
+    }
+}
+
 // Another user who may only read the model's folder opens the model without a lock file where
 // none is there, and holds one he can only read with a shared lock, which stops this program's
 // exclusive one.
