@@ -325,7 +325,7 @@ int checked_root() {
 
 int checked_root_or_raise() {
     const int fd = checked_root();
-    if (fd < 0) throw Refusal(75, refusal_text());
+    if (fd < 0) throw FolderRefusal(75, refusal_text());
     return fd;
 }
 
@@ -476,8 +476,8 @@ int checked_pick(const PickedFolder& f, bool raising) {
     struct stat st {};
     if (now && ::fstat(now.get(), &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino) return f.fd->get();
     if (raising)
-        throw Refusal(75, "The folder " + f.path.string() +
-                              " is no longer the folder that was picked; nothing was written.");
+        throw FolderRefusal(75, "The folder " + f.path.string() +
+                                    " is no longer the folder that was picked; nothing was written.");
     errno = EXDEV;
     return -1;
 }

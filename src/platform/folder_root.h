@@ -36,11 +36,19 @@
 #include <vector>
 
 #include "platform/command_scope.h"
+#include "platform/runtime_error.h"
 #include "platform/unique_fd.h"
 
 namespace qx {
 
 namespace fs = std::filesystem;
+
+// The refusal of a folder check: the path of the folder held (or of one picked) leads to another
+// folder now.
+class FolderRefusal : public Refusal {
+public:
+    using Refusal::Refusal;
+};
 
 // Holds `folder` as the root: its path as given and the folder it leads to now, opened (O_PATH) and
 // kept open until another folder is held or the record is forgotten. Forgets the record when the

@@ -6,6 +6,7 @@
 #include "common/two_changes.h"
 #include "core/services/hooks.h"
 #include "core/startup/command_line.h"
+#include "core/startup/open_model.h"
 #include "core/startup/recent_files.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/staged_model.h"
@@ -1670,6 +1671,48 @@ TEST_F(RecoveryJournals, ALockFilePutAtItsNameAsTheModelClosesStays) {
                 << e.path();
         fs::remove(lock);
     }
+}
+
+// An opening that a caller gives its own words for a folder that is no longer the one found (Save
+// As: the copy is made, the folder changed since) uses them for that refusal alone: the model open
+// in another program, or any other refusal, keeps its own words.
+TEST_F(RecoveryJournals, OnlyTheFolderRefusalOfAnOpeningTakesTheCallersWords) {
+    const fs::path mine = models / "mine" / "demo.qx1", wm = models / "w" / "demo.qx1";
+    copy_demo(mine.parent_path());
+    copy_demo(wm.parent_path());
+    open(mine);
+    const std::string words = "The caller's words.";
+    const auto opening_says = [&](const fs::path& model, UniqueFd folder) {
+        ui_.calls.clear();
+        core::Model_Opening opening(model.string(), "Open Model", std::move(folder), words);
+        EXPECT_TRUE(opening.refused());
+        return ui_.messages();
+    };
+    {
+        OtherProgram other(models / "ctl", [&] { open(wm); });
+        ASSERT_EQ(other.opened(), wm.string());
+        const std::string held = wm.string() + " is open in another program (process " +
+                                 std::to_string(other.pid) + " of this machine); close it there first.";
+        EXPECT_EQ(opening_says(wm, UniqueFd(::open(wm.parent_path().c_str(), O_PATH | O_DIRECTORY))),
+                  std::vector<std::string>{held});
+        // Save As onto it says so after its question, and nothing else.
+        ui_.calls.clear();
+        ui_.answer((models / "w" / "demo").string());
+        ui_.answer(MsgAnswer::Yes); // replace the existing model
+        w().click("file_save_model_as");
+        EXPECT_EQ(ui_.messages(), (std::vector<std::string>{
+                                      wm.string() + " already exists.\r\nDo you want to replace it?", held}));
+        EXPECT_TRUE(other.end());
+    }
+    Model_Lock_Open_Hook = [](const fs::path&) { throw Refusal(75, "Another refusal."); };
+    EXPECT_EQ(opening_says(wm, {}), std::vector<std::string>{"Another refusal."});
+    Model_Lock_Open_Hook = nullptr;
+    // The folder found, then another put at its path: the caller's words.
+    UniqueFd found(::open(wm.parent_path().c_str(), O_PATH | O_DIRECTORY));
+    fs::rename(models / "w", models / "w2");
+    copy_demo(models / "w");
+    EXPECT_EQ(opening_says(wm, std::move(found)), std::vector<std::string>{words});
+    EXPECT_EQ(core::state().Model_File, mine.string());
 }
 
 // Another user who may only read the model's folder opens the model without a lock file where
