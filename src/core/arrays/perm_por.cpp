@@ -135,10 +135,8 @@ void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File
         out.write_at(0, std::as_bytes(std::span(bytes.data(), bytes.size())));
         out.close();
     }
-    for (int k = 1; k <= h.NLAY; ++k) {
-        fill_layer(plane, k, zones, zone_values);
-        Store_Array_Layer(built, dataset, 1, 1, static_cast<std::int16_t>(k), plane);
-    }
+    Store_Array_Layers(built, dataset, 1, 1, static_cast<std::int16_t>(h.NLAY), plane,
+                       [&](std::int16_t k) { fill_layer(plane, k, zones, zone_values); });
 }
 
 } // namespace qx::core
