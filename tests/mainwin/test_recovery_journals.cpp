@@ -1032,6 +1032,51 @@ TEST_F(RecoveryJournals, TheStagedCommitFlushesItsFoldersInOrder) {
         << testing::PrintToString(calls);
 }
 
+// A staged commit never takes a name it found free (a file the model did not have, the aside of
+// an older file that goes) from a file put there once the commit has looked: it fails, that file
+// stays as it is and every file of the model is the old one.
+TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
+    static fs::path folder, planted;
+    static bool at_new_file = false;
+    for (const bool new_file : {true, false}) {
+        SCOPED_TRACE(new_file ? "a new file's name" : "an aside");
+        TempDir dir;
+        write_bytes(dir / "m.qx1", "old model");
+        write_bytes(dir / "m.mco", "old mco");
+        const Tree before = tree_bytes(dir.path());
+        folder = dir.path();
+        planted.clear();
+        at_new_file = new_file;
+        int error = 0;
+        {
+            mainwin::Staged_Model staged(dir / "m.qx1");
+            for (const char* name : {"m.qx1", "m.pol"})
+                write_bytes(staged.staged_model().parent_path() / name, std::string("new ") + name);
+            // Put there before the first step after the journal's (the aside folder made).
+            test::ChangeStepFaults faults(0, 0);
+            static int (*counted)(ChangeStep) = nullptr;
+            static int count = 0;
+            counted = Replace_Step_Hook;
+            count = 0;
+            Replace_Step_Hook = [](ChangeStep step) {
+                if (++count == 2) {
+                    planted = folder / "m.pol";
+                    if (!at_new_file) planted = entry_of(folder, ".m.qx1.old.") / "m.mco";
+                    write_bytes(planted, "put there meanwhile");
+                }
+                return counted(step);
+            };
+            error = test::error_of([&] { staged.commit({dir / "m.mco"}); });
+        }
+        EXPECT_NE(error, 0);
+        ASSERT_FALSE(planted.empty());
+        EXPECT_EQ(read_bytes(planted), "put there meanwhile");
+        Tree after = tree_bytes(dir.path());
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(after[name], bytes) << name;
+    }
+}
+
 // Two staged commits of one model started together: this one passes its first look, then a second
 // process names its journal, looks, finds none and stops before its first move; this one names its
 // own, looks again and refuses. The second then ends its change.
