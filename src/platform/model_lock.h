@@ -6,7 +6,9 @@
 // the record of its holder ("host <host>\nprocess <pid>\nstarted <start time>\n", the start time
 // field 22 of /proc/<pid>/stat), is created 0644 whatever the umask (another user tests its lock
 // through it) and is removed by its holder, while still holding the lock, when the model closes,
-// and only while the record in it is still its own. The lock goes with the process: a lock file
+// and only while the record in it is still its own: its name is first moved to a name of the
+// holder's own, and what moved is removed only when it is the file held (device, inode number,
+// size and times), else put back under its name. The lock goes with the process: a lock file
 // that a killed program left is taken over.
 //
 // The record is the second line of defence, for where the kernel's lock cannot see the first
