@@ -206,9 +206,14 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     // anything moves; then the older files go aside and each staged file takes its place.
     std::size_t failed_at = entries.size(); // the step that failed; none: the journal stayed
     std::error_code aside_error;
+    // Whether each staged file's name is free when it comes: none was there, or the old file
+    // stepped aside itself where no links are taken.
+    std::vector<bool> free_name(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        free_name[i] = !entries[i].had_old;
     for (std::size_t i = 0; i < entries.size() && failed_at == entries.size(); ++i)
         if (!from[i].empty() && entries[i].had_old) {
-            keep_aside(to[i], entries[i].aside, ec);
+            if (keep_aside(to[i], entries[i].aside, ec)) free_name[i] = true;
             if (ec) {
                 failed_at = i;
                 aside_error = ec;
@@ -216,9 +221,13 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
         }
     if (failed_at == entries.size()) {
         flush_all();
+        // A name found free (an aside, a file's name left free) is never taken from a file put
+        // there since.
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (from[i].empty())
-                change_rename(entries[i].target, entries[i].aside, ec);
+                change_rename_new(entries[i].target, entries[i].aside, ec);
+            else if (free_name[i])
+                change_rename_new(from[i], to[i], ec);
             else
                 change_rename(from[i], to[i], ec);
             if (ec) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -324,7 +325,7 @@ int checked_root() {
 
 int checked_root_or_raise() {
     const int fd = checked_root();
-    if (fd < 0) throw Refusal(75, refusal_text());
+    if (fd < 0) throw FolderRefusal(75, refusal_text());
     return fd;
 }
 
@@ -475,8 +476,8 @@ int checked_pick(const PickedFolder& f, bool raising) {
     struct stat st {};
     if (now && ::fstat(now.get(), &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino) return f.fd->get();
     if (raising)
-        throw Refusal(75, "The folder " + f.path.string() +
-                              " is no longer the folder that was picked; nothing was written.");
+        throw FolderRefusal(75, "The folder " + f.path.string() +
+                                    " is no longer the folder that was picked; nothing was written.");
     errno = EXDEV;
     return -1;
 }
@@ -898,6 +899,12 @@ int unlink_at_parent(const fs::path& p, int flags) {
 
 int root_rename(const fs::path& from, const fs::path& to) {
     return at_two_names(from, to, ::renameat);
+}
+
+int root_rename_noreplace(const fs::path& from, const fs::path& to) {
+    return at_two_names(from, to, [](int a, const char* f, int b, const char* t) {
+        return ::renameat2(a, f, b, t, RENAME_NOREPLACE);
+    });
 }
 
 int root_link(const fs::path& from, const fs::path& to) {

@@ -36,11 +36,19 @@
 #include <vector>
 
 #include "platform/command_scope.h"
+#include "platform/runtime_error.h"
 #include "platform/unique_fd.h"
 
 namespace qx {
 
 namespace fs = std::filesystem;
+
+// The refusal of a folder check: the path of the folder held (or of one picked) leads to another
+// folder now.
+class FolderRefusal : public Refusal {
+public:
+    using Refusal::Refusal;
+};
 
 // Holds `folder` as the root: its path as given and the folder it leads to now, opened (O_PATH) and
 // kept open until another folder is held or the record is forgotten. Forgets the record when the
@@ -178,6 +186,9 @@ const std::vector<std::string>* kept_root_names(const fs::path& folder);
 // is opened beneath it (checked as root_open checks it, failing with EXDEV when its path leads
 // elsewhere) and the call acts on the last name. 0, or -1 with errno.
 int root_rename(const fs::path& from, const fs::path& to);
+// renameat2(2) with RENAME_NOREPLACE, as root_rename: refused (EEXIST) where `to` names anything,
+// in one step; EINVAL (or ENOSYS) where the file system (or the kernel) takes no such rename.
+int root_rename_noreplace(const fs::path& from, const fs::path& to);
 int root_link(const fs::path& from, const fs::path& to);
 int root_unlink(const fs::path& p);
 int root_rmdir(const fs::path& p);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,17 +48,54 @@ std::string record_bytes(int fd) {
 
 } // namespace
 
+namespace {
+
+// Whether two looks are at one file: its device and inode number, and, as FAT and FUSE disks make
+// inode numbers up and hand them out again, its size and its modification and change times.
+bool same_file_state(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// renameat2 with RENAME_NOREPLACE in `dir`; where the file system takes none, a plain rename once
+// `to` is found free.
+int rename_free(int dir, const std::string& from, const std::string& to) {
+    if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    struct stat st {};
+    if (::fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return errno == ENOENT ? ::renameat(dir, from.c_str(), dir, to.c_str()) : -1;
+}
+
+} // namespace
+
 HeldModelLock::~HeldModelLock() {
     const int e = errno;
     // Removed while the lock is still held, only while its name still names the file locked and
     // only while the record in it is its own: where the kernel's lock did not keep another
     // program out, the file may be that program's now. A shared lock may be held by others too,
     // and its file stays.
-    struct stat named {};
-    if (exclusive && owner == ::getpid() && record && record_bytes(fd) == *record &&
-        ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == dev &&
-        named.st_ino == ino)
-        ::unlinkat(dir, name.c_str(), 0);
+    if (exclusive && owner == ::getpid() && record && record_bytes(fd) == *record) {
+        // The name is first moved to a name of this process's own beneath the folder held, so that
+        // a file put at the name meanwhile is never the one removed; what moved goes only when it
+        // is the file held, and is put back under its name otherwise.
+        if (Model_Lock_Release_Hook) Model_Lock_Release_Hook(false);
+        const std::string own = work_path(name, WorkKind::Temporary, new_work_id()).string();
+        if (rename_free(dir, name, own) == 0) {
+            if (Model_Lock_Release_Hook) Model_Lock_Release_Hook(true);
+            struct stat held {};
+            struct stat moved {};
+            if (::fstat(fd, &held) == 0 && ::fstatat(dir, own.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+                same_file_state(held, moved))
+                ::unlinkat(dir, own.c_str(), 0);
+            else
+                rename_free(dir, own, name);
+        }
+    }
     ::close(fd);
     ::close(dir);
     errno = e;

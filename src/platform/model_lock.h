@@ -6,7 +6,9 @@
 // the record of its holder ("host <host>\nprocess <pid>\nstarted <start time>\n", the start time
 // field 22 of /proc/<pid>/stat), is created 0644 whatever the umask (another user tests its lock
 // through it) and is removed by its holder, while still holding the lock, when the model closes,
-// and only while the record in it is still its own. The lock goes with the process: a lock file
+// and only while the record in it is still its own: its name is first moved to a name of the
+// holder's own, and what moved is removed only when it is the file held (device, inode number,
+// size and times), else put back under its name. The lock goes with the process: a lock file
 // that a killed program left is taken over.
 //
 // The record is the second line of defence, for where the kernel's lock cannot see the first
@@ -87,6 +89,10 @@ std::string process_start_time(pid_t pid);
 // ENOLCK (a file system without locks).
 enum class ModelLockKernel { Real, Unseen, Refused };
 inline ModelLockKernel Model_Lock_Kernel = ModelLockKernel::Real;
+
+// Test hook: runs as the lock file is removed, before its name is moved to a name of the holder's
+// own (false) and once it was moved (true).
+inline std::function<void(bool moved)> Model_Lock_Release_Hook;
 
 // Test hook: runs with the lock file's path once it is opened, before it is locked.
 inline std::function<void(const std::filesystem::path&)> Model_Lock_Open_Hook;

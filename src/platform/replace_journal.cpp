@@ -172,17 +172,63 @@ void change_rename(const fs::path& from, const fs::path& to, std::error_code& ec
     if (e) ec = std::error_code(e, std::generic_category());
 }
 
-void keep_aside(const fs::path& target, const fs::path& aside, std::error_code& ec) {
+namespace {
+
+// Whether a link's failure says the file system takes no hard links (or none more of this file).
+bool links_refused(int e) {
+    return e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK;
+}
+
+// change_rename_new's rename once its step is announced: 0, or the errno.
+int rename_new(const fs::path& from, const fs::path& to) {
+    if (Rename_Noreplace_Refused)
+        errno = EINVAL;
+    else if (root_rename_noreplace(from, to) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // No such rename here: a second link takes the name only where it is free, then the old name
+    // goes (a kill between the two leaves the file under both, as a kept aside copy is).
+    int e = announce_step(ChangeStep::Link);
+    if (e == 0 && root_link(from, to) != 0) e = errno;
+    if (e == 0) {
+        e = announce_step(ChangeStep::Remove);
+        if (e == 0 && root_unlink(from) != 0) e = errno;
+        if (e != 0) root_unlink(to); // its new name goes again
+        return e;
+    }
+    if (!links_refused(e)) return e;
+    // Neither (FAT, some FUSE and network mounts): the name is looked at just before the rename.
+    struct stat st {};
+    try {
+        if (root_lstat(to, st) == 0) return EEXIST;
+    } catch (const Refusal&) {
+        return EXDEV; // the folder is no longer the one held: a failed step, never a way out of it
+    }
+    if (errno != ENOENT) return errno;
+    return root_rename(from, to) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+void change_rename_new(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    ec.clear();
+    int e = announce_step(ChangeStep::Rename);
+    if (e == 0) e = rename_new(from, to);
+    if (e) ec = std::error_code(e, std::generic_category());
+}
+
+bool keep_aside(const fs::path& target, const fs::path& aside, std::error_code& ec) {
     ec.clear();
     int e = announce_step(ChangeStep::Link);
-    if (e == 0 && root_link(target, aside) == 0) return;
+    if (e == 0 && root_link(target, aside) == 0) return false;
     if (e == 0) e = errno;
     // A file system that takes no hard links: the old file itself steps aside.
-    if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK) {
-        change_rename(target, aside, ec);
-        return;
+    if (links_refused(e)) {
+        change_rename_new(target, aside, ec);
+        return !ec;
     }
     ec = std::error_code(e, std::generic_category());
+    return false;
 }
 
 void raise_aside_failure(const fs::path& target, const fs::path& aside, std::error_code ec) {
@@ -229,10 +275,13 @@ FileId file_id_of(const fs::path& p) {
     return look.id;
 }
 
-PutBack put_back_plan(const JournalEntry& e) {
+namespace {
+
+// put_back_plan, with the look at the file the entry's moves change.
+PutBack plan_with(const JournalEntry& e, FileLook& target) {
     // A file that cannot be looked at may be anything: it is neither none nor a recorded one, so
     // it is left as it is found.
-    const FileLook target = file_look(moved_file(e));
+    target = file_look(moved_file(e));
     if (!e.had_old && !e.gone) {
         // Only the new regular file the change placed there goes.
         if (target.none()) return PutBack::Unchanged;
@@ -247,8 +296,16 @@ PutBack put_back_plan(const JournalEntry& e) {
     return !aside.none() ? PutBack::Restored : PutBack::Missing;
 }
 
+} // namespace
+
+PutBack put_back_plan(const JournalEntry& e) {
+    FileLook target;
+    return plan_with(e, target);
+}
+
 PutBack put_back(const JournalEntry& e) {
-    const PutBack plan = put_back_plan(e);
+    FileLook target;
+    const PutBack plan = plan_with(e, target);
     std::error_code ec;
     if (plan == PutBack::Unchanged) {
         // A hard link that is still the target itself is only removed.
@@ -261,7 +318,11 @@ PutBack put_back(const JournalEntry& e) {
         if (error == 0 && root_unlink(e.target) != 0) error = errno;
         return error == 0 || error == ENOENT ? PutBack::Restored : PutBack::Failed;
     }
-    change_rename(e.aside, moved_file(e), ec);
+    // Over the new file the change put there; a name found free takes no file put there since.
+    if (target.none())
+        change_rename_new(e.aside, moved_file(e), ec);
+    else
+        change_rename(e.aside, moved_file(e), ec);
     return ec ? PutBack::Failed : PutBack::Restored;
 }
 
@@ -290,10 +351,12 @@ std::vector<PutBack> put_back_change(const std::vector<JournalEntry>& entries, c
         const auto j = static_cast<std::size_t>(from - entries.begin());
         const FileLook in_place = file_look(moved_file(e)), there = file_look(waited);
         if (!in_place.is(e.new_file, e.numbers_only)) continue; // not moved in, or back already
-        PutBack result = PutBack::Left;                         // the temporary name holds another file
+        // Both names one file: a move back by a link stopped before its new name went.
+        if (there.is(e.new_file, e.numbers_only) && root_unlink(moved_file(e)) == 0) continue;
+        PutBack result = PutBack::Left; // the temporary name holds another file
         if (there.none()) {
             std::error_code ec;
-            change_rename(moved_file(e), waited, ec);
+            change_rename_new(moved_file(e), waited, ec);
             if (!ec) continue;
             result = PutBack::Failed;
         }

@@ -95,9 +95,21 @@ extern void (*Journal_Opened_Hook)(const std::filesystem::path& journal);
 // Renames `from` over `to` as a step of a change.
 void change_rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
 
+// Renames `from` to `to`, a name the change takes for free, as a step of a change: a file found
+// there is never replaced (EEXIST). Refused in one step by renameat2's RENAME_NOREPLACE; where the
+// file system takes no such rename, `to` is made a second link of `from` (refused where the name is
+// taken; a step of its own) and the name `from` removed (another); where it takes neither (FAT, some
+// FUSE and network mounts), `to` is looked at just before a plain rename, the one way left there.
+void change_rename_new(const std::filesystem::path& from, const std::filesystem::path& to,
+                       std::error_code& ec);
+
+// Test switch: renameat2's RENAME_NOREPLACE answers EINVAL, as on a file system without it.
+inline bool Rename_Noreplace_Refused = false;
+
 // Keeps the old `target` as `aside` before its new version is renamed over it: a second hard link,
-// or, where the file system takes no links, `target` itself moved there.
-void keep_aside(const std::filesystem::path& target, const std::filesystem::path& aside, std::error_code& ec);
+// or, where the file system takes no links, `target` itself moved there (change_rename_new).
+// Whether `target` itself moved, its name free now.
+bool keep_aside(const std::filesystem::path& target, const std::filesystem::path& aside, std::error_code& ec);
 
 // Raises the failure of keep_aside once everything is back as it was: "Could not keep the old file
 // <target> aside as <aside>: <error text>; nothing was changed."

@@ -168,14 +168,17 @@ KeptJournal kept(const Journal& j, const std::string& id,
 }
 
 // Whether the entry never moved anything: no aside of it exists, and its new file, where it has
-// one, still waits where it was written (`waiting`: the call's staged and temporary files). Such an
-// entry is done, whatever its target is now.
+// one, still waits where it was written (`waiting`: the call's staged and temporary files) and not
+// in place as well. Such an entry is done, whatever its target is now.
 bool never_moved(const JournalEntry& e, const std::vector<FileLook>& waiting) {
     if (!file_look(e.aside).none()) return false;
     // An old file that moves has left its name once it is neither in place nor waiting.
     if (old_file_moves(e)) return file_look(moved_file(e)).is(e.old_file, e.numbers_only);
-    return e.gone || std::any_of(waiting.begin(), waiting.end(),
-                                 [&e](const FileLook& w) { return w.is(e.new_file, e.numbers_only); });
+    if (e.gone) return true;
+    // A new file in place that waits as well took its name by a link whose old name has not gone.
+    if (file_look(moved_file(e)).is(e.new_file, e.numbers_only)) return false;
+    return std::any_of(waiting.begin(), waiting.end(),
+                       [&e](const FileLook& w) { return w.is(e.new_file, e.numbers_only); });
 }
 
 // The regular files the call `id` wrote and has not moved yet: those of its staging folder (a real

@@ -196,7 +196,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
                                static_cast<std::uint32_t>(st.st_mtim.tv_nsec));
         temps.push_back(built[i].built);
     }
-    // A moved file waits under the temporary name of its new name: nothing may be there.
+    // A moved file waits under the temporary name of its new name: nothing may be there (nor come
+    // there later: its move refuses a taken name).
     for (const FileMove& m : moves) {
         temps.push_back(work_path(m.to, WorkKind::Temporary, id));
         if (!file_look(temps.back()).none()) raise_for(75, m.to);
@@ -242,9 +243,15 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     std::optional<fs::path> failed; // the file whose step failed; none: the journal stayed
     std::error_code ec, aside_error;
     fs::path aside_target, aside_path;
+    // Whether the name of each target is free when its new file comes: none was there, its old
+    // file moved away, or stepped aside itself where no links are taken. A file put at a free name
+    // since is never replaced: that step fails.
+    std::vector<bool> free_name(given.size());
+    for (std::size_t i = 0; i < given.size(); ++i)
+        free_name[i] = !entries[i].had_old || moved_out[i].has_value();
     for (std::size_t i = 0; i < given.size() && !failed; ++i)
         if (entries[i].had_old && !moved_out[i]) {
-            keep_aside(targets[i], entries[i].aside, ec);
+            if (keep_aside(targets[i], entries[i].aside, ec)) free_name[i] = true;
             if (ec) {
                 failed = given[i];
                 aside_error = ec;
@@ -255,15 +262,18 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     if (!failed) {
         flush_all();
         for (std::size_t k = 0; k < moves.size() && !failed; ++k) {
-            change_rename(moves[k].from, temps[first_move + k], ec);
+            change_rename_new(moves[k].from, temps[first_move + k], ec);
             if (ec) failed = moves[k].from;
         }
         for (std::size_t i = 0; i < given.size() && !failed; ++i) {
-            change_rename(temps[i], targets[i], ec);
+            if (free_name[i])
+                change_rename_new(temps[i], targets[i], ec);
+            else
+                change_rename(temps[i], targets[i], ec);
             if (ec) failed = given[i];
         }
         for (std::size_t i = entries.size() - going.size(); i < entries.size() && !failed; ++i) {
-            change_rename(entries[i].target, entries[i].aside, ec);
+            change_rename_new(entries[i].target, entries[i].aside, ec);
             if (ec) failed = entries[i].target;
         }
     }

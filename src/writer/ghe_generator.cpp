@@ -57,11 +57,11 @@ struct Layer_Field {
     }
     float& operator()(int i, int j) { return values(i, j, 1); }
     // The dataset's file with this layer, as a file of `change`; its path there.
-    std::filesystem::path add_to(core::Model_Change& change, std::int16_t dataset) const {
+    std::filesystem::path add_to(core::Model_Change& change, std::int16_t dataset) {
         std::filesystem::path built;
         writing(dataset_file(dataset), [&] {
             built = core::Add_Built_Array(change, dataset);
-            core::Store_Array_Layer(built, dataset, 1, 1, 1, values);
+            core::Store_Array_Layers(built, dataset, 1, 1, 1, values, [](std::int16_t) {});
         });
         return built;
     }

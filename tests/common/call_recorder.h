@@ -88,6 +88,14 @@ extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* 
     return real(from_dir, from, to_dir, to);
 }
 
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to,
+                         unsigned flags) noexcept {
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
+        ::dlsym(RTLD_NEXT, "renameat2"));
+    qx::test::record("rename " + std::filesystem::path(to).filename().string());
+    return real(from_dir, from, to_dir, to, flags);
+}
+
 extern "C" int unlinkat(int dir, const char* p, int flags) noexcept {
     static const auto real = reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
     qx::test::record("unlink " + std::filesystem::path(p).filename().string());

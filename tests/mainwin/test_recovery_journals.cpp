@@ -6,6 +6,7 @@
 #include "common/two_changes.h"
 #include "core/services/hooks.h"
 #include "core/startup/command_line.h"
+#include "core/startup/open_model.h"
 #include "core/startup/recent_files.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/staged_model.h"
@@ -1031,6 +1032,51 @@ TEST_F(RecoveryJournals, TheStagedCommitFlushesItsFoldersInOrder) {
         << testing::PrintToString(calls);
 }
 
+// A staged commit never takes a name it found free (a file the model did not have, the aside of
+// an older file that goes) from a file put there once the commit has looked: it fails, that file
+// stays as it is and every file of the model is the old one.
+TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
+    static fs::path folder, planted;
+    static bool at_new_file = false;
+    for (const bool new_file : {true, false}) {
+        SCOPED_TRACE(new_file ? "a new file's name" : "an aside");
+        TempDir dir;
+        write_bytes(dir / "m.qx1", "old model");
+        write_bytes(dir / "m.mco", "old mco");
+        const Tree before = tree_bytes(dir.path());
+        folder = dir.path();
+        planted.clear();
+        at_new_file = new_file;
+        int error = 0;
+        {
+            mainwin::Staged_Model staged(dir / "m.qx1");
+            for (const char* name : {"m.qx1", "m.pol"})
+                write_bytes(staged.staged_model().parent_path() / name, std::string("new ") + name);
+            // Put there before the first step after the journal's (the aside folder made).
+            test::ChangeStepFaults faults(0, 0);
+            static int (*counted)(ChangeStep) = nullptr;
+            static int count = 0;
+            counted = Replace_Step_Hook;
+            count = 0;
+            Replace_Step_Hook = [](ChangeStep step) {
+                if (++count == 2) {
+                    planted = folder / "m.pol";
+                    if (!at_new_file) planted = entry_of(folder, ".m.qx1.old.") / "m.mco";
+                    write_bytes(planted, "put there meanwhile");
+                }
+                return counted(step);
+            };
+            error = test::error_of([&] { staged.commit({dir / "m.mco"}); });
+        }
+        EXPECT_NE(error, 0);
+        ASSERT_FALSE(planted.empty());
+        EXPECT_EQ(read_bytes(planted), "put there meanwhile");
+        Tree after = tree_bytes(dir.path());
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(after[name], bytes) << name;
+    }
+}
+
 // Two staged commits of one model started together: this one passes its first look, then a second
 // process names its journal, looks, finds none and stops before its first move; this one names its
 // own, looks again and refuses. The second then ends its change.
@@ -1634,6 +1680,84 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
             fs::remove(models / "w" / "other name");
         }
     }
+}
+
+// The lock file goes as the model closes only as the very file held: a lock file another program
+// put at its name, before the name is taken away or once it was, stays as it is, and nothing else
+// is left beside it.
+TEST_F(RecoveryJournals, ALockFilePutAtItsNameAsTheModelClosesStays) {
+    const fs::path mine = models / "mine" / "demo.qx1", wm = models / "w" / "demo.qx1";
+    const fs::path lock = models / "w" / ".demo.qx1.lock";
+    copy_demo(mine.parent_path());
+    copy_demo(wm.parent_path());
+    const std::string others = "host elsewhere\nprocess 1\nstarted 1\n";
+    struct Reset {
+        ~Reset() { Model_Lock_Release_Hook = nullptr; }
+    } reset;
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "once its name was moved" : "before its name is moved");
+        open(wm);
+        ASSERT_EQ(read_bytes(lock), lock_record(::getpid()));
+        int calls = 0;
+        Model_Lock_Release_Hook = [&](bool at) {
+            if (at != moved) return;
+            ++calls;
+            write_bytes(models / "w" / "put", others);
+            fs::rename(models / "w" / "put", lock);
+        };
+        open(mine);
+        Model_Lock_Release_Hook = nullptr;
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(core::state().Model_File, mine.string());
+        EXPECT_EQ(read_bytes(lock), others);
+        for (const auto& e : fs::directory_iterator(wm.parent_path()))
+            EXPECT_TRUE(e.path() == lock ||
+                        e.path().filename().string().find(".qx1.lock") == std::string::npos)
+                << e.path();
+        fs::remove(lock);
+    }
+}
+
+// An opening that a caller gives its own words for a folder that is no longer the one found (Save
+// As: the copy is made, the folder changed since) uses them for that refusal alone: the model open
+// in another program, or any other refusal, keeps its own words.
+TEST_F(RecoveryJournals, OnlyTheFolderRefusalOfAnOpeningTakesTheCallersWords) {
+    const fs::path mine = models / "mine" / "demo.qx1", wm = models / "w" / "demo.qx1";
+    copy_demo(mine.parent_path());
+    copy_demo(wm.parent_path());
+    open(mine);
+    const std::string words = "The caller's words.";
+    const auto opening_says = [&](const fs::path& model, UniqueFd folder) {
+        ui_.calls.clear();
+        core::Model_Opening opening(model.string(), "Open Model", std::move(folder), words);
+        EXPECT_TRUE(opening.refused());
+        return ui_.messages();
+    };
+    {
+        OtherProgram other(models / "ctl", [&] { open(wm); });
+        ASSERT_EQ(other.opened(), wm.string());
+        const std::string held = wm.string() + " is open in another program (process " +
+                                 std::to_string(other.pid) + " of this machine); close it there first.";
+        EXPECT_EQ(opening_says(wm, UniqueFd(::open(wm.parent_path().c_str(), O_PATH | O_DIRECTORY))),
+                  std::vector<std::string>{held});
+        // Save As onto it says so after its question, and nothing else.
+        ui_.calls.clear();
+        ui_.answer((models / "w" / "demo").string());
+        ui_.answer(MsgAnswer::Yes); // replace the existing model
+        w().click("file_save_model_as");
+        EXPECT_EQ(ui_.messages(), (std::vector<std::string>{
+                                      wm.string() + " already exists.\r\nDo you want to replace it?", held}));
+        EXPECT_TRUE(other.end());
+    }
+    Model_Lock_Open_Hook = [](const fs::path&) { throw Refusal(75, "Another refusal."); };
+    EXPECT_EQ(opening_says(wm, {}), std::vector<std::string>{"Another refusal."});
+    Model_Lock_Open_Hook = nullptr;
+    // The folder found, then another put at its path: the caller's words.
+    UniqueFd found(::open(wm.parent_path().c_str(), O_PATH | O_DIRECTORY));
+    fs::rename(models / "w", models / "w2");
+    copy_demo(models / "w");
+    EXPECT_EQ(opening_says(wm, std::move(found)), std::vector<std::string>{words});
+    EXPECT_EQ(core::state().Model_File, mine.string());
 }
 
 // Another user who may only read the model's folder opens the model without a lock file where

@@ -70,8 +70,7 @@ const Tree kOldMoving = with_datasets(
     kOld, {{"m.1m", "first"}, {"m.2m", "second"}, {"m.3m", "third"}, {"m.4m", "stale"}, {"m.6m", "gone"}});
 const Tree kNewMoving = with_datasets(kNew, {{"m.1m", "second"}, {"m.2m", "first"}, {"m.4m", "third"}});
 
-void replace_moving(const fs::path& dir) {
-    const std::string id = new_work_id();
+void replace_moving_as(const fs::path& dir, const std::string& id) {
     const fs::path per = create_built_file(dir / "m.per", id);
     write_bytes(per, "per new");
     replace_files_together(
@@ -82,6 +81,10 @@ void replace_moving(const fs::path& dir) {
         {{dir / "m.per", per}}, dir / "m.qx1", id,
         {{dir / "m.1m", dir / "m.2m"}, {dir / "m.2m", dir / "m.1m"}, {dir / "m.3m", dir / "m.4m"}},
         {dir / "m.6m", dir / "m.7m"});
+}
+
+void replace_moving(const fs::path& dir) {
+    replace_moving_as(dir, new_work_id());
 }
 
 // The changes the tests below stop and break: the old files, the new ones, the change, and the
@@ -104,10 +107,34 @@ void make(const fs::path& dir, const Change& c) {
         write_bytes(dir / name, bytes);
 }
 
+// The file systems the changes meet: hard links taken or not, and renameat2's RENAME_NOREPLACE
+// taken or not (a name taken for free is then taken by a link, or, where neither is, looked at just
+// before the rename).
+struct Disk {
+    const char* name;
+    bool links, noreplace;
+};
+const Disk kDisks[] = {
+    {"links and RENAME_NOREPLACE", true, true},
+    {"links only", true, false},
+    {"RENAME_NOREPLACE only", false, true},
+    {"neither", false, false},
+};
+
+// While it lives, RENAME_NOREPLACE answers EINVAL unless `disk` takes it.
+struct OnDisk {
+    explicit OnDisk(const Disk& disk) { Rename_Noreplace_Refused = !disk.noreplace; }
+    ~OnDisk() { Rename_Noreplace_Refused = false; }
+    OnDisk(const OnDisk&) = delete;
+    OnDisk& operator=(const OnDisk&) = delete;
+};
+
 TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
     for (const Change& c : kChanges)
-        for (const bool links : {true, false}) {
-            SCOPED_TRACE(c.name);
+        for (const Disk& disk : kDisks) {
+            SCOPED_TRACE(std::string(c.name) + ", " + disk.name);
+            const OnDisk on(disk);
+            const bool links = disk.links;
             const Tree& kOld = c.old_files;
             const Tree& kNew = c.new_files;
             int old_seen = 0, new_seen = 0;
@@ -140,8 +167,10 @@ TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
 
 TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
     for (const Change& c : kChanges)
-        for (const bool links : {true, false}) {
-            SCOPED_TRACE(c.name);
+        for (const Disk& disk : kDisks) {
+            SCOPED_TRACE(std::string(c.name) + ", " + disk.name);
+            const OnDisk on(disk);
+            const bool links = disk.links;
             const Tree& kOld = c.old_files;
             const Tree& kNew = c.new_files;
             for (int step = 1;; ++step) {
@@ -180,6 +209,62 @@ TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
                 if (!reached) break;
             }
         }
+}
+
+// A name the change takes for free (the temporary name a moved file waits under, the aside of a
+// file that goes or of one that steps aside where no links are taken, a new file's name) is never
+// taken from a file put there once the change has looked: that step fails, the file stays as it is
+// and every file of the model is the old one.
+fs::path planted;
+
+TEST(ReplaceTogether, AFileAtANameTheChangeTakesForFreeIsNeverReplaced) {
+    const struct {
+        const char* name;
+        fs::path (*at)(const fs::path& dir, const std::string& id);
+    } names[] = {
+        {"a moved file's temporary name",
+         [](const fs::path& dir, const std::string& id) {
+             return work_path(dir / "m.2m", WorkKind::Temporary, id);
+         }},
+        {"the aside of a file that goes",
+         [](const fs::path& dir, const std::string& id) {
+             return work_path(dir / "m.6m", WorkKind::Aside, id);
+         }},
+        {"the aside of a file kept",
+         [](const fs::path& dir, const std::string& id) {
+             return work_path(dir / "m.xy", WorkKind::Aside, id);
+         }},
+        {"a new file's name", [](const fs::path& dir, const std::string&) { return dir / "m.pol"; }},
+    };
+    for (const auto& n : names)
+        for (const Disk& disk : kDisks) {
+            SCOPED_TRACE(std::string(n.name) + ", " + disk.name);
+            const OnDisk on(disk);
+            TempDir dir;
+            make(dir.path(), kChanges[1]);
+            const std::string id = new_work_id();
+            planted = n.at(dir.path(), id);
+            // Put there before the first step after the journal's: the first old file's aside.
+            int error = 0;
+            {
+                test::ChangeStepFaults faults(0, 0, !disk.links); // links refused as the disk refuses them
+                static int (*disk_steps)(ChangeStep) = nullptr;
+                static int count = 0;
+                disk_steps = Replace_Step_Hook;
+                count = 0;
+                Replace_Step_Hook = [](ChangeStep step) {
+                    const int e = disk_steps(step);
+                    if (e == 0 && ++count == 2) write_bytes(planted, "put there meanwhile");
+                    return e;
+                };
+                error = error_of([&] { replace_moving_as(dir.path(), id); });
+            }
+            EXPECT_NE(error, 0);
+            EXPECT_EQ(read_bytes(planted), "put there meanwhile");
+            for (const auto& [name, bytes] : kOldMoving)
+                if (name != planted.filename()) EXPECT_EQ(read_bytes(dir / name), bytes) << name;
+        }
+    planted.clear();
 }
 
 TEST(ReplaceTogether, OldFilesThatCannotBePutBackWaitWithTheJournalForTheNextOpening) {
@@ -839,8 +924,10 @@ TEST(ReplaceRecovery, ARecoveryThatFailsAStepLeavesTheRestToTheNextOpening) {
 TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
     int kills = 0;
     for (const Change& c : kChanges)
-        for (const bool links : {true, false}) {
-            SCOPED_TRACE(c.name);
+        for (const Disk& disk : kDisks) {
+            SCOPED_TRACE(std::string(c.name) + ", " + disk.name);
+            const OnDisk on(disk);
+            const bool links = disk.links;
             const Tree& kOld = c.old_files;
             const Tree& kNew = c.new_files;
             for (int change_step = 2;; ++change_step) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace qx::core {
 
@@ -149,7 +150,6 @@ void store_layer(OpenDataset& file, const Shape& shape, std::int16_t period, std
     // An entry that holds the period already is left alone: a write of two bytes costs as much
     // as the file system's bookkeeping of the whole cached stretch around it.
     if (tables.period(period) != period) file.write_entry(period_entry(period), period);
-    file.close();
 }
 
 } // namespace
@@ -175,18 +175,23 @@ void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_
         if (!file) qx::raise(53, std::string(error_text(53)) + ": " + name.string());
     }
     store_layer(*file, shape, period, layer, rows);
+    file->close();
 }
 
-void Store_Array_Layer(const std::filesystem::path& file, std::int16_t dataset, std::int16_t third_index,
-                       std::int16_t period, std::int16_t layer, const VbArray<float, 3>& values) {
+void Store_Array_Layers(const std::filesystem::path& file, std::int16_t dataset, std::int16_t third_index,
+                        std::int16_t period, std::int16_t layers, VbArray<float, 3>& values,
+                        const std::function<void(std::int16_t layer)>& fill) {
     if (!valid_entry(period)) qx::raise(9);
     const Shape shape = shape_of(dataset, true);
-    const auto rows = layer_rows(values, shape, third_index);
-    if (layer < 1 || layer > shape.layers) qx::raise(9);
+    if (layers < 0 || layers > shape.layers) qx::raise(9);
     auto open = OpenDataset::open(file, OpenDataset::Mode::Update);
     if (!open || open->size() < kHeadBytes)
         qx::raise(63, "The file " + file.filename().string() + " does not hold its tables.");
-    store_layer(*open, shape, period, layer, rows);
+    for (std::int16_t layer = 1; layer <= layers; ++layer) {
+        fill(layer);
+        store_layer(*open, shape, period, layer, layer_rows(std::as_const(values), shape, third_index));
+    }
+    open->close();
 }
 
 std::string Fresh_Array_Bytes(std::int16_t dataset, float fill_value) {

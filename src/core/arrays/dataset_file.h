@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/vb_array.h"
@@ -33,10 +34,12 @@ void Read_Array_Header(std::int16_t dataset, std::int16_t period, std::int16_t c
 void Copy_Array_Data(std::int16_t dataset, std::int16_t third_index, std::int16_t period, std::int16_t layer,
                      const VbArray<float, 3>& values, std::int16_t& ok, std::int16_t busy_pointer);
 
-// Copy_Array_Data's store into the array file `file` of `dataset` named as it stands (a file that
-// a change builds): raises 63 when it does not hold its tables.
-void Store_Array_Layer(const std::filesystem::path& file, std::int16_t dataset, std::int16_t third_index,
-                       std::int16_t period, std::int16_t layer, const VbArray<float, 3>& values);
+// Copy_Array_Data's store of layers 1 to `layers` into the array file `file` of `dataset` named as
+// it stands (a file that a change builds), opened once: before each layer is stored, `fill` sets
+// `values` to it. Raises 63 when the file does not hold its tables.
+void Store_Array_Layers(const std::filesystem::path& file, std::int16_t dataset, std::int16_t third_index,
+                        std::int16_t period, std::int16_t layers, VbArray<float, 3>& values,
+                        const std::function<void(std::int16_t layer)>& fill);
 
 // The bytes of a new file of `dataset` filled with `fill_value` (period 1 in block 1). Raises 6 when
 // it would not fit the layout.

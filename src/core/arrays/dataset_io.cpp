@@ -4,6 +4,7 @@
 #include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -172,7 +173,7 @@ void OpenDataset::write_rows(std::uint64_t at, const LayerRows<const float>& r) 
     if (fd_ < 0) qx::raise(52);
     // pwritev only reads the memory it is given.
     auto* first = reinterpret_cast<std::byte*>(const_cast<float*>(r.first));
-    move_rows(fd_, true, at, first, 4 * r.row_values, r.rows, 4 * r.stride);
+    size_ = std::max(size_, at + move_rows(fd_, true, at, first, 4 * r.row_values, r.rows, 4 * r.stride));
 }
 
 void OpenDataset::close() {

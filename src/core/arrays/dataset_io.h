@@ -67,7 +67,7 @@ public:
     OpenDataset& operator=(const OpenDataset&) = delete;
     ~OpenDataset();
 
-    // The file's size when it was opened.
+    // The file's size when it was opened, or the end of the last rows written through it past that.
     std::uint64_t size() const { return size_; }
     const std::filesystem::path& path() const { return path_; }
 

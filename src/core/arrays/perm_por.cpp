@@ -142,10 +142,8 @@ void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File
     VbArray<float, 3> plane;
     plane.redim({0, h.NCOL}, {0, h.NROW}, {1, 1});
     const std::filesystem::path built = Add_Built_Array(change, dataset);
-    for (int k = 1; k <= h.NLAY; ++k) {
-        fill_layer(plane, k, zones, zone_values);
-        Store_Array_Layer(built, dataset, 1, 1, static_cast<std::int16_t>(k), plane);
-    }
+    Store_Array_Layers(built, dataset, 1, 1, static_cast<std::int16_t>(h.NLAY), plane,
+                       [&](std::int16_t k) { fill_layer(plane, k, zones, zone_values); });
 }
 
 } // namespace qx::core

@@ -85,7 +85,8 @@ Model_Opening::Model_Opening(const std::string& model_path, const std::string& t
         err.step([&] {
             try {
                 lock_ = take_model_lock(model_path, refusal);
-            } catch (const Refusal&) {
+            } catch (const FolderRefusal&) {
+                // The folder is not the one the caller found (any other refusal keeps its words).
                 if (refused_text.empty()) throw;
                 refusal = refused_text;
             }

@@ -24,7 +24,8 @@ namespace qx::core {
 // one a copy was made in) that very folder is held under the model's folder's path, so a folder put
 // in its place meanwhile takes nothing: the first open beneath it (the lock's) finds the path
 // leading elsewhere and refuses the opening with the folder's refusal, or with `refused_text`
-// where the caller gives one (a copy already written: the folder's refusal would say nothing was).
+// where the caller gives one (a copy already written: the folder's refusal would say nothing was);
+// every other refusal (another program holding the model among them) keeps its own words.
 class Model_Opening {
 public:
     Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder = {},

@@ -81,7 +81,8 @@ TEST_F(PermPorTest, MissingOrShortSourcesAreRefusedByName) {
 namespace {
 
 // Built as a file of a change, an array holds the bytes the build in place gives: over a missing
-// file, a file too short for its tables, and a file with a second period's block that stays.
+// file, a file too short for its tables, a file with a second period's block that stays, and one
+// in which period 1 gets a new block.
 TEST_F(PermPorTest, ABuildInAChangeWritesWhatTheBuildInPlaceWrites) {
     zone_map(1, 2.4f, 2.5f, 3.5f);
     const std::filesystem::path per = dir / "Model.per";
@@ -97,6 +98,18 @@ TEST_F(PermPorTest, ABuildInAChangeWritesWhatTheBuildInPlaceWrites) {
              v(1, 1, 1) = 7;
              std::int16_t ok = 0;
              Copy_Array_Data(Dataset_Permeability, 1, 3, 2, v, ok, 0);
+         }},
+        // Period 1 without a block of its own: its layers go to a new block past the second
+        // period's, which ends after its first layer (the file grows with each layer stored).
+        {"period 1 without a block, after one partly written",
+         [&] {
+             VbArray<float, 3> v({0, 2}, {0, 1}, {1, 1});
+             v(1, 1, 1) = 7;
+             std::int16_t ok = 0;
+             Copy_Array_Data(Dataset_Permeability, 1, 3, 1, v, ok, 0);
+             std::string bytes = qx::test::read_bytes(per);
+             bytes[0] = bytes[1] = bytes[2000] = bytes[2001] = '\0'; // period 1's entries
+             qx::test::write_bytes(per, bytes);
          }},
     };
     for (const Case& c : cases) {
