@@ -749,7 +749,11 @@ TEST_F(CommandChanges, TheMeshOfARefinedExchangerIsDefinedOnlyWithItsModel) {
             // The refinement in place (the refined grid with the model not yet built), or undone.
             undefined += got.at("demo.xy") == built.at("demo.xy");
         }
-        if (!killed) break;
+        if (!killed) {
+            std::printf("refined exchanger: %d kills after the widths, %d left the mesh undefined\n", k - 1,
+                        undefined);
+            break;
+        }
     }
     EXPECT_GE(undefined, 1);
 
