@@ -390,27 +390,36 @@ std::optional<writer::Ghe_Model> exchanger_model(bool& refused) {
 // and the digitized points' working copy goes with it; an exchanger model's files are built into
 // the same change. False when the change failed (said): the editor stays open with its widths,
 // every file as before.
-bool leave_yes_mesh() {
+bool leave_yes_mesh(Leave_Failures& failed) {
     const std::int16_t mesh = core::Data_Status(2, 3);
     bool refused = false;
     const std::optional<writer::Ghe_Model> ghe = exchanger_model(refused);
+    bool placed = true;
     try {
-        core::Commit_Model_Change([&](core::Model_Change& change) {
-            change.add(core::Companion_File(".xy"), core::Grid_Dimension_Bytes());
-            if (const auto points = find_nocase(core::Companion_File(".{d}"))) change.remove(*points);
-            core::Data_Status(1, 2) = 1;
-            std::int16_t flag = 0; // the menus follow once the change is in place
-            core::Select_Parameter_Files(flag);
-            if (ghe) ghe->add_to(change);
-            if (refused) core::Data_Status(2, 3) = mesh;
-        });
+        core::Commit_Model_Change(
+            [&](core::Model_Change& change) {
+                change.add(core::Companion_File(".xy"), core::Grid_Dimension_Bytes());
+                if (const auto points = find_nocase(core::Companion_File(".{d}"))) change.remove(*points);
+                core::Data_Status(1, 2) = 1;
+                std::int16_t flag = 0; // the menus follow once the change is in place
+                core::Select_Parameter_Files(flag);
+                if (ghe) ghe->add_to(change);
+                if (refused) core::Data_Status(2, 3) = mesh;
+            },
+            [&] {
+                placed = false;
+                if (ghe) ghe->undo();
+            });
     } catch (const EndProgram&) {
         throw;
     } catch (const std::exception& e) {
-        if (ghe) ghe->undo();
-        ui().message_box("The grid was not saved: " + as_runtime_error(e).text() + kMeshEditorStaysOpen,
-                         MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
-        return false;
+        if (!placed) {
+            ui().message_box("The grid was not saved: " + as_runtime_error(e).text() + kMeshEditorStaysOpen,
+                             MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+            return false;
+        }
+        // In place: only the menus' refresh failed, named with the leave's other failures.
+        failed.attempt(model_file(), [] { throw; });
     }
     display::Clear_Worksheet_Persistent();
     finish_mesh_leave();
@@ -753,7 +762,7 @@ void File_Leave_Editor_Click() {
         if (refinement)
             stays = !leave_yes_refined(*refinement, failed);
         else if (s.Editor_State == 0)
-            stays = !leave_yes_mesh();
+            stays = !leave_yes_mesh(failed);
         else
             leave_yes(failed, zones_committed);
     } else if (a == MsgAnswer::No) {

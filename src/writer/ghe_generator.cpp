@@ -27,9 +27,6 @@ namespace {
 
 using chemdb::trim_blanks;
 
-// The thermal boundaries' dataset.
-constexpr std::int16_t kThermalBoundaries = 1405;
-
 // Runs a step that writes `file` (found as its writer finds it): an error that does not name its
 // file is raised again naming it.
 template <class F> void writing(const std::string& file, F&& f) {
@@ -39,6 +36,11 @@ template <class F> void writing(const std::string& file, F&& f) {
         if (!error_case_text(e).empty()) throw;
         raise(e.number(), std::string(error_text(e.number())) + ": " + resolve_nocase(file).string());
     }
+}
+
+// `file` with the bytes `bytes` makes, as a file of `change`; an error names the file.
+template <class F> void add_file(core::Model_Change& change, const std::filesystem::path& file, F&& bytes) {
+    writing(file.string(), [&] { change.add(file, bytes()); });
 }
 
 // The file of a dataset.
@@ -135,8 +137,10 @@ std::optional<Ghe_Model> Read_Ghe_Model() {
     // refused here too.
     err.step([&] {
         const std::string typ = core::Companion_File(".typ");
-        if (!core::Read_Typ_File(typ).complete)
-            raise(62, "The run settings file " + typ + " has fewer than 20 entries");
+        m.settings = core::Read_Typ_File(typ);
+        if (!m.settings.complete) raise(62, "The run settings file " + typ + " has fewer than 20 entries");
+        m.settings.line(1) = "FI---";
+        m.settings.line(2) = "C--P";
     });
     if (err.left()) return std::nullopt;
     m.inner = trim_blanks(line(9)) == "INNER";
@@ -176,7 +180,7 @@ void Ghe_Model::add_to(core::Model_Change& change) const {
     s.Model_Header.NPER = 1;
     s.Period_Length(1) = length;
     s.Period_Time_Steps(1) = steps;
-    change.add(core::Companion_File(".TRN"), core::TRN_File_Bytes());
+    add_file(change, core::Companion_File(".TRN"), [] { return core::TRN_File_Bytes(); });
 
     // 4. Well rates: in at the top of the injection tube, out at its bottom, the reverse in the other.
     const float q = rate / 3600.0f;
@@ -196,7 +200,8 @@ void Ghe_Model::add_to(core::Model_Change& change) const {
     injected.add_to(change, 299);
 
     // 6. Property-zone file.
-    change.add(core::Companion_File(".mco"), core::Mco_Blank_Minerals_Bytes(mco, s.Max_Zones));
+    add_file(change, core::Companion_File(".mco"),
+             [&] { return core::Mco_Blank_Minerals_Bytes(mco, s.Max_Zones); });
 
     // 7. Permeability and porosity from the new zones and zone values.
     core::Mco_File values;
@@ -223,24 +228,20 @@ void Ghe_Model::add_to(core::Model_Change& change) const {
     Data_Status(10, 6) = 1;
 
     // 10. Run settings: flow and heat, coupling "C--P".
-    const std::string typ = core::Companion_File(".typ");
-    core::Typ_File f = core::Read_Typ_File(typ);
-    if (!f.complete) raise(62, "The run settings file " + typ + " has fewer than 20 entries");
-    f.line(1) = "FI---";
-    f.line(2) = "C--P";
-    change.add(typ, core::Typ_File_Bytes(f));
+    add_file(change, core::Companion_File(".typ"), [&] { return core::Typ_File_Bytes(settings); });
 
     // 11. The settings and boundaries now defined. The thermal boundaries count as defined, so a
     //     model without ".hbo" gets one with no flow in every cell.
     for (int c = 1; c <= 4; ++c)
         Data_Status(10, c) = 2;
-    if (const auto hbo = core::dataset_file_required(kThermalBoundaries); !core::dataset::holds_tables(hbo))
-        change.add(hbo, core::Fresh_Array_Bytes(kThermalBoundaries, 1.0f));
+    if (const auto hbo = core::dataset_file_required(core::Dataset_Thermal_Boundaries);
+        !core::dataset::holds_tables(hbo))
+        add_file(change, hbo, [] { return core::Fresh_Array_Bytes(core::Dataset_Thermal_Boundaries, 1.0f); });
     Data_Status(3, 8) = 2;
     Data_Status(3, 9) = 2;
 
     // 12. Layer file; the model file and the menus go with the change.
-    change.add(core::Companion_File(".l"), core::L_File_Bytes());
+    add_file(change, core::Companion_File(".l"), [] { return core::L_File_Bytes(); });
 }
 
 void Ghe_Model::undo() const {
@@ -254,12 +255,8 @@ void Ghe_Model::undo() const {
 bool Commit_Ghe_Model(const Ghe_Model& model) {
     ErrorScope err{"TervanVertical", "GHE_Generator", Trap::Leave};
     err.step([&] {
-        try {
-            core::Commit_Model_Change([&](core::Model_Change& change) { model.add_to(change); });
-        } catch (...) {
-            model.undo();
-            throw;
-        }
+        core::Commit_Model_Change([&](core::Model_Change& change) { model.add_to(change); },
+                                  [&] { model.undo(); });
     });
     return !err.left();
 }

@@ -5,6 +5,8 @@
 // flow boundaries, the run settings and the layer file, and marks each item and the mesh defined:
 // every file as one change of the model's files with the model file.
 
+#include "core/formats/typ_file.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace qx::core {
 class Model_Change;
-}
+} // namespace qx::core
 
 namespace qx::writer {
 
@@ -22,7 +24,7 @@ public:
     // Sets the state of the built model and adds its files to `change`; a failure raises, naming
     // the file, with the files of the model untouched (the change removes what it built). The
     // model-file settings go back with the change's own (core::Commit_Model_Change); the first
-    // stress period does not: undo() puts it back.
+    // stress period does not: undo() puts it back, as the change's undo.
     void add_to(core::Model_Change& change) const;
     void undo() const;
 
@@ -32,6 +34,7 @@ private:
     bool inner = false;
     float rate = 0, length = 0, steps = 0, fluid = 0, initial = 0;
     std::vector<std::string> mco;
+    core::Typ_File settings; // the run settings as the model sets them
     // The first stress period before add_to.
     std::int16_t old_unit = 0, old_periods = 0;
     float old_length = 0, old_steps = 0;

@@ -7,7 +7,6 @@
 #include "core/modelfile/model_change.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
-#include "platform/binary_file.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -15,7 +14,6 @@
 #include "platform/text_units.h"
 #include "platform/ui.h"
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -38,41 +36,26 @@ float permeability(float conductivity) {
     return static_cast<float>(static_cast<double>(conductivity) * viscosity / (density * gravity));
 }
 
-// The first block of the vertical conductivity. A missing ".lea", one that cannot be read or one
-// shorter than its first block is refused: converting zeros would make an impermeable model that
-// looks converted.
-std::filesystem::path conductivity_file() {
+// The vertical conductivity's file, read whole from one open. A missing ".lea", one that cannot be
+// read or one shorter than its first block of `values` values is refused: converting zeros would
+// make an impermeable model that looks converted.
+std::string conductivity_bytes(std::size_t values) {
     const auto file = core::existing_dataset_file(Dataset_Vertical_Conductivity);
     if (!file)
         raise(53, "The vertical conductivity " +
                       core::dataset_file_required(Dataset_Vertical_Conductivity).string() +
                       " does not exist.");
-    return *file;
+    std::string bytes = read_copy_source(*file);
+    if (bytes.size() < core::dataset::kHeadBytes + 4 * values)
+        raise(62, "The vertical conductivity " + file->string() + " holds fewer than " +
+                      std::to_string(values) + " values.");
+    return bytes;
 }
 
-void read_first_block(std::span<float> field) {
-    const auto file = conductivity_file();
-    BinaryFile in(file, BinaryFile::Mode::Read);
-    if (in.size() < core::dataset::kHeadBytes + field.size_bytes())
-        raise(62, "The vertical conductivity " + file.string() + " holds fewer than " +
-                      std::to_string(field.size()) + " values.");
-    in.read_at(core::dataset::kHeadBytes, std::as_writable_bytes(field));
-}
-
-// The dataset's file as a copy of the conductivity file with its first block replaced, as a file
-// of `change`. True when built.
-bool add_copy(std::int16_t dataset, std::span<const float> block, core::Model_Change& change,
-              ErrorScope& err) {
-    bool built = false;
-    err.step([&] {
-        // Read from one open of the source, so the copy holds what was checked.
-        std::string bytes = read_copy_source(conductivity_file());
-        bytes.resize(std::max(bytes.size(), core::dataset::kHeadBytes + block.size_bytes()));
-        std::memcpy(bytes.data() + core::dataset::kHeadBytes, block.data(), block.size_bytes());
-        change.add(core::dataset_file_required(dataset), std::move(bytes));
-        built = true;
-    });
-    return built;
+// The conductivity file with its first block replaced by `block`.
+std::string with_first_block(std::string bytes, std::span<const float> block) {
+    std::memcpy(bytes.data() + core::dataset::kHeadBytes, block.data(), block.size_bytes());
+    return bytes;
 }
 
 } // namespace
@@ -84,10 +67,13 @@ void KD2QX() {
     const int max_zones = s.Max_Zones;
 
     // Nothing is written unless the whole first block of conductivities was read.
+    std::string lea;
     bool read = false;
     err.step([&] {
         s.Work_Array.redim({1, ncol}, {1, nrow}, {1, nlay});
-        read_first_block(s.Work_Array.all());
+        std::span<float> field = s.Work_Array.all();
+        lea = conductivity_bytes(field.size());
+        std::memcpy(field.data(), lea.data() + core::dataset::kHeadBytes, field.size_bytes());
         read = true;
     });
     if (!read) return;
@@ -95,50 +81,55 @@ void KD2QX() {
     for (float& v : field)
         v = permeability(v);
 
-    // What was built goes in place with the model file as one change; a file that could not be
-    // built is said and left as it is.
-    err.step([&] {
-        core::Commit_Model_Change([&](core::Model_Change& change) {
-            if (add_copy(Dataset_Permeability, field, change, err)) Data_Status(3, 2) = 2;
-
-            // Zones in the order their values first appear, layer by layer, row by row, column by
-            // column.
-            std::vector<float> zones;
-            std::vector<float> zone_map(field.size());
-            for (std::size_t c = 0; c < field.size(); ++c) {
-                std::size_t z = 0;
-                while (z < zones.size() && zones[z] != field[c])
-                    ++z;
-                if (z == zones.size()) {
-                    if (static_cast<int>(zones.size()) == max_zones) {
-                        ui().beep();
-                        ui().message_box("Error occured -> More than 15 potential Geological Zones.",
-                                         MsgButtons::OK, MsgIcon::Exclamation,
-                                         "Built Property Zones from KD-Model");
-                        return;
-                    }
-                    zones.push_back(field[c]);
-                }
-                zone_map[c] = static_cast<float>(z + 1);
+    // Zones in the order their values first appear, layer by layer, row by row, column by column.
+    // More distinct values than zones converts the permeability alone.
+    std::vector<float> zones;
+    std::vector<float> zone_map(field.size());
+    bool zoned = true;
+    for (std::size_t c = 0; c < field.size() && zoned; ++c) {
+        std::size_t z = 0;
+        while (z < zones.size() && zones[z] != field[c])
+            ++z;
+        if (z == zones.size()) {
+            if (static_cast<int>(zones.size()) == max_zones) {
+                ui().beep();
+                ui().message_box("Error occured -> More than 15 potential Geological Zones.", MsgButtons::OK,
+                                 MsgIcon::Exclamation, "Built Property Zones from KD-Model");
+                zoned = false;
+                break;
             }
+            zones.push_back(field[c]);
+        }
+        zone_map[c] = static_cast<float>(z + 1);
+    }
 
-            if (add_copy(Dataset_Zone_Map, zone_map, change, err)) Data_Status(3, 12) = 2;
-
-            // The zones' permeabilities on the "Perm" line; every other line stays as it was. A
-            // property file that cannot be read is left alone.
-            const std::string mco = core::Companion_File(".mco");
-            std::optional<core::Mco_File> f;
-            err.step([&] { f = core::Read_Mco_File(mco); });
-            if (!f) return;
-            std::vector<std::string> values;
-            for (int z = 1; z <= max_zones; ++z)
-                values.push_back(z <= static_cast<int>(zones.size())
-                                     ? short_text(zones[static_cast<std::size_t>(z - 1)])
-                                     : "0");
+    // The zones' permeabilities on the "Perm" line; every other line stays as it was. A property
+    // file that cannot be read is left alone.
+    const std::string mco = core::Companion_File(".mco");
+    std::optional<core::Mco_File> f;
+    if (zoned) {
+        err.step([&] { f = core::Read_Mco_File(mco); });
+        std::vector<std::string> values;
+        for (int z = 1; z <= max_zones; ++z)
+            values.push_back(z <= static_cast<int>(zones.size())
+                                 ? short_text(zones[static_cast<std::size_t>(z - 1)])
+                                 : "0");
+        if (f)
             err.step([&] {
                 f->line(core::Mco_Perm_Line) = core::Mco_Zone_Line(core::Mco_Perm_Line, "Perm", values);
-                change.add(mco, core::Mco_File_Bytes(*f, true));
             });
+    }
+
+    // Everything built goes in place with the model file as one change; a failure leaves every
+    // file and the status as they were.
+    err.step([&] {
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            change.add(core::dataset_file_required(Dataset_Permeability), with_first_block(lea, field));
+            Data_Status(3, 2) = 2;
+            if (!zoned) return;
+            change.add(core::dataset_file_required(Dataset_Zone_Map), with_first_block(lea, zone_map));
+            Data_Status(3, 12) = 2;
+            if (f) change.add(mco, core::Mco_File_Bytes(*f, true));
         });
     });
 }

@@ -262,3 +262,25 @@ TEST_F(GheGenerator, AFailureAfterTheBuildBeganWritesNothing) {
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// A failure once the model's files are in place (the menus' refresh here) is reported, but memory
+// keeps the settings and the period of the files on disk: nothing is put back over them.
+TEST_F(GheGenerator, AFailureAfterTheFilesAreInPlaceKeepsTheirSettings) {
+    core::Write_Ghe_File(file(".ghe"), design(true));
+    hooks().set_menu_enabled = [](const std::string&, bool) { throw std::runtime_error("no menu"); };
+    errors.clear();
+    EXPECT_FALSE(writer::GHE_Generator());
+    EXPECT_EQ(errors.size(), 1u);
+    auto& s = core::state();
+    EXPECT_EQ(Data_Status(3, 12), 2);
+    EXPECT_EQ(s.Model_Header.NPER, 1);
+    EXPECT_EQ(s.Time_Unit, 3);
+    EXPECT_EQ(s.Period_Time_Steps(1), 20371.0f);
+    EXPECT_TRUE(find_nocase(file(".wel")).has_value());
+}
+
+} // namespace
+} // namespace qx::test

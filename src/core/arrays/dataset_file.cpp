@@ -4,8 +4,10 @@
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/errors/call_stack.h"
+#include "core/modelfile/model_change.h"
 #include "core/services/busy_pointer.h"
 #include "core/state/state.h"
+#include "platform/binary_file.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -224,6 +226,21 @@ void Write_Array(std::int16_t dataset, std::int16_t& created, float fill_value) 
     BusyPointer busy(true);
     created = -1;
     atomic_write(path, Fresh_Array_Bytes(dataset, fill_value));
+}
+
+std::filesystem::path Add_Built_Array(Model_Change& change, std::int16_t dataset) {
+    // The file as it stands, or made whole as an update in place would make it.
+    const auto old = existing_dataset_file(dataset);
+    const bool whole = old && dataset::holds_tables(*old);
+    const std::filesystem::path built =
+        change.add_built(old ? *old : dataset_new_file_name_required(dataset), whole);
+    if (!whole) {
+        BinaryFile out(built, BinaryFile::Mode::Update);
+        const std::string bytes = Fresh_Array_Bytes(dataset, 0.0f);
+        out.write_at(0, std::as_bytes(std::span(bytes.data(), bytes.size())));
+        out.close();
+    }
+    return built;
 }
 
 } // namespace qx::core

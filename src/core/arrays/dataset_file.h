@@ -13,6 +13,10 @@
 #include "platform/vb_array.h"
 
 namespace qx::core {
+class Model_Change;
+}
+
+namespace qx::core {
 
 // Reads layer `from_Layer` of the values that apply in period `From_Period` (period 1 for dataset
 // 85) into r_Array(i, j, Array_Nr), i = 1 to NCOL, j = 1 to NROW; `default_value` in every cell when
@@ -48,5 +52,10 @@ std::string Fresh_Array_Bytes(std::int16_t dataset, float fill_value);
 // Creates the file of `dataset` filled with `fill_value` (period 1 in block 1) when it is missing or
 // too short to hold its tables (`created` true); an existing file stays untouched (`created` false).
 void Write_Array(std::int16_t dataset, std::int16_t& created, float fill_value);
+
+// The file of `dataset` as a file of `change` (Model_Change::add_built) to store layers into
+// (Store_Array_Layers): a copy of the file as it stands when it holds its tables, else a new file
+// made whole with zeros, as an update in place would make it. Returns the built file's path.
+std::filesystem::path Add_Built_Array(Model_Change& change, std::int16_t dataset);
 
 } // namespace qx::core

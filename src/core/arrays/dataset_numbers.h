@@ -16,6 +16,7 @@ inline constexpr std::int16_t Dataset_Porosity = 6;
 inline constexpr std::int16_t Dataset_Vertical_Conductivity = 9;
 inline constexpr std::int16_t Dataset_Permeability = 1401;
 inline constexpr std::int16_t Dataset_Zone_Map = 1403;
+inline constexpr std::int16_t Dataset_Thermal_Boundaries = 1405;
 
 // Fills Array_Extension: the fixed rows, the generated ranges, then every entry in lower case.
 void Init_File_Extensions();

@@ -117,21 +117,6 @@ bool Write_Perm_Por(const std::string& Arg) {
     return !err.failed();
 }
 
-std::filesystem::path Add_Built_Array(Model_Change& change, std::int16_t dataset) {
-    // The file as it stands, or made whole as an update in place would make it.
-    const auto old = existing_dataset_file(dataset);
-    const bool whole = old && dataset::holds_tables(*old);
-    const std::filesystem::path built =
-        change.add_built(old ? *old : dataset_new_file_name_required(dataset), whole);
-    if (!whole) {
-        BinaryFile out(built, BinaryFile::Mode::Update);
-        const std::string bytes = Fresh_Array_Bytes(dataset, 0.0f);
-        out.write_at(0, std::as_bytes(std::span(bytes.data(), bytes.size())));
-        out.close();
-    }
-    return built;
-}
-
 void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File* mco,
                     const std::filesystem::path* zone_map_file) {
     const auto& h = state().Model_Header;

@@ -27,9 +27,4 @@ bool Write_Perm_Por(const std::string& Arg);
 void Build_Perm_Por(const std::string& Arg, Model_Change& change, const Mco_File* mco = nullptr,
                     const std::filesystem::path* zone_map_file = nullptr);
 
-// The file of `dataset` as a file of `change` (Model_Change::add_built) to store layers into
-// (Store_Array_Layers): a copy of the file as it stands when it holds its tables, else a new file
-// made whole with zeros, as an update in place would make it. Returns the built file's path.
-std::filesystem::path Add_Built_Array(Model_Change& change, std::int16_t dataset);
-
 } // namespace qx::core

@@ -86,7 +86,7 @@ void Model_Change::commit() {
     Set_Menu_Items();
 }
 
-void Commit_Model_Change(const std::function<void(Model_Change&)>& build) {
+void Commit_Model_Change(const std::function<void(Model_Change&)>& build, const std::function<void()>& undo) {
     const Model_Settings_Snapshot before;
     Model_Change change;
     try {
@@ -94,7 +94,10 @@ void Commit_Model_Change(const std::function<void(Model_Change&)>& build) {
         change.commit();
     } catch (...) {
         // Once the files are in place the settings are those of the files, whatever fails after.
-        if (!change.committed()) before.restore();
+        if (!change.committed()) {
+            before.restore();
+            if (undo) undo();
+        }
         throw;
     }
 }

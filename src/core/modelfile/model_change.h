@@ -73,9 +73,11 @@ private:
 };
 
 // Runs `build`, which sets the state and adds the files of the change, then commits the change.
-// On a failure before the files are in place the model-file settings of the state are put back;
-// the error passes on.
-void Commit_Model_Change(const std::function<void(Model_Change&)>& build);
+// On a failure before the files are in place the model-file settings of the state are put back,
+// and `undo` puts back what `build` set besides them; the error passes on. A failure once the files
+// are in place (the menus' refresh) passes on with the settings of the files.
+void Commit_Model_Change(const std::function<void(Model_Change&)>& build,
+                         const std::function<void()>& undo = {});
 
 // A dialog's save of one file: `file` with its new `bytes` put in place with the model file as one
 // change, the item (row, column) of the status table defined (2) and the "edited" mark set in it;
