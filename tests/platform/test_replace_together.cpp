@@ -643,6 +643,12 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {".kinetik.dat.tmp." + host + ".1.20", File, false},
         {".error.log.tmp." + host + ".1.16", File, false},
         {".error.log.old" + of_dead + "17", File, false},
+        // The model's lock file, moved to a name of its own at its release.
+        {"..m.qx1.lock.tmp" + of_dead + "21", File, true},
+        {"..M.QX1.LOCK.tmp" + of_dead + "22", File, true},
+        {"..m.qx1.lock.tmp." + host + ".1.23", File, false},
+        {"..other.qx1.lock.tmp" + of_dead + "24", File, false},
+        {"..m.qx1.lock.old" + of_dead + "25", File, false},
     };
     for (const auto& c : cases) {
         if (c.kind == File) write_bytes(dir / c.name, "left");
