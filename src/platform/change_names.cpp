@@ -48,12 +48,16 @@ bool stem_file_name(std::string_view name, std::string_view model_name) {
     return name.find('.', stem.size() + 1) == std::string_view::npos;
 }
 
-bool change_file_name(std::string_view name, std::string_view model_name) {
-    if (stem_file_name(name, model_name)) return true;
-    if (equal_nocase(name, std::string(stem_of(model_name)) + ".pol.bak")) return true;
+bool shared_model_file(std::string_view name) {
     const auto& shared = shared_model_files();
     return std::any_of(shared.begin(), shared.end(),
                        [&](const std::string& s) { return equal_nocase(name, s); });
+}
+
+bool change_file_name(std::string_view name, std::string_view model_name) {
+    if (stem_file_name(name, model_name)) return true;
+    if (equal_nocase(name, std::string(stem_of(model_name)) + ".pol.bak")) return true;
+    return shared_model_file(name);
 }
 
 bool change_name_target(const fs::path& target, const fs::path& model) {

@@ -14,6 +14,8 @@ namespace qx {
 // The files of a model's folder that the models in it share, which Save As carries into another
 // folder, as their programs spell them.
 const std::vector<std::string>& shared_model_files();
+// Whether `name` is one of those files, compared without regard to case.
+bool shared_model_file(std::string_view name);
 
 // Whether `name` is the model file `model_name` itself or a file of its stem: the stem, a dot and
 // an extension without a further dot. Compared without regard to case.

@@ -486,11 +486,16 @@ parse_journal(const std::string& bytes, const fs::path& folder,
                 (e.new_file.ino == 0 && e.new_file != FileId{}))
                 return not_ours();
             // Names compare without regard to case among the files set aside (one file on a file
-            // system that ignores case), unless each is bound to a file of its own (two files of a
-            // disk that tells case apart); a new file may take another spelling of a file that goes.
+            // system that ignores case), unless each is bound to a file of its own size and
+            // modification time (two files of a disk that tells case apart). Inode numbers tell
+            // nothing here: a network or FUSE mount may make them up per name. Two files equal to
+            // the nanosecond, or recorded by numbers only, are refused. A new file may take another
+            // spelling of a file that goes.
             const auto plain = [&e](const fs::path& p) {
                 const std::string name = p.lexically_normal().string();
-                return e.had_old ? "old " + fold_case(name) + "\t" + std::to_string(e.old_file.ino)
+                const FileId& o = e.old_file;
+                return e.had_old ? "old " + fold_case(name) + "\t" + std::to_string(o.size) + "\t" +
+                                       std::to_string(o.mtime_s) + "\t" + std::to_string(o.mtime_ns)
                                  : "new " + name;
             };
             const auto unique = [&](std::set<std::string>& seen, const fs::path& p) {

@@ -3,6 +3,7 @@
 #include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/model_lock.h"
 #include "platform/replace_journal.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
@@ -394,18 +395,18 @@ RecoveryReport recover_model_files(const fs::path& model) {
     }
 
     // What a process of this machine that no longer runs left of the model's own files.
+    const std::string lock_name = model_lock_path(model).filename().string();
     for (const Found& f : work) {
         const WorkName& w = f.name;
         if (w.host != work_host() || w.pid == static_cast<long>(::getpid()) || process_runs(w.pid)) continue;
         if (journals.count(w.id)) continue;
         // The folder's files of a fixed name, the error log and the files the models of the
         // folder share (the exchanger control file, the chemistry databases), are rewritten
-        // through temporary files of their own names.
-        const auto& shared = shared_model_files();
+        // through temporary files of their own names; the model's lock file goes through one of
+        // its name at its release.
         if (w.kind == WorkKind::Temporary &&
-            (equal_nocase(w.base, "error.log") ||
-             std::any_of(shared.begin(), shared.end(),
-                         [&w](const std::string& s) { return equal_nocase(w.base, s); })))
+            (equal_nocase(w.base, "error.log") || shared_model_file(w.base) ||
+             work_base_serves(w.base, lock_name)))
             remove_if(f.path, fs::file_type::regular);
         if (!own_name(w.base, model_name)) continue;
         if (w.kind == WorkKind::Temporary) remove_if(f.path, fs::file_type::regular);

@@ -77,7 +77,8 @@ struct RecoveryReport {
 //   otherwise it stays with every work file of its id.
 // - the aside copies of a change whose journal is gone (the change was done) are removed.
 // - the model's own temporary files and staging folders (and temporary files of the folder's
-//   error log) that a process of this machine left and that no longer runs are removed: only regular files
+//   error log, of the files its models share and of the model's lock file, model_lock.h) that a
+//   process of this machine left and that no longer runs are removed: only regular files
 //   and folders, never what a link names, never names of another form, never the work files of a journal that
 //   stays.
 // The model's own names are those of its model file and of its stem, a dot and an extension

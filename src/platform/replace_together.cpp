@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -91,20 +90,26 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         if (!change_name_target(g, model) || !change_target(targets.back(), model))
             raise_for(75, targets.back());
     }
-    // Names of one folder that differ in case only are one file (a file system that ignores case),
-    // unless the folder lists both: a disk that tells case apart holds two files there.
-    std::map<fs::path, std::optional<std::vector<std::string>>> listings;
-    const auto one_name = [&listings](const fs::path& a, const fs::path& b) {
+    // Names that differ in case only are one file on a file system that ignores case. Every name
+    // here is checked to lie directly in the model's folder, so its listing tells: both names
+    // listed are two files; one listed is one file only when a look at the other finds a file
+    // (a disk that tells case apart has nothing there; one that ignores case finds the listed
+    // file, under an inode number a network or FUSE mount may make up per name).
+    std::optional<std::optional<std::vector<std::string>>> listing;
+    const auto one_name = [&listing](const fs::path& a, const fs::path& b) {
         const std::string an = a.filename().string(), bn = b.filename().string();
         if (!equal_nocase(an, bn)) return false;
-        if (an == bn || a.parent_path() != b.parent_path()) return true;
-        const fs::path folder = a.parent_path().empty() ? fs::path(".") : a.parent_path();
-        auto it = listings.find(folder);
-        if (it == listings.end()) it = listings.emplace(folder, root_list(folder)).first;
-        const auto listed = [&it](const std::string& n) {
-            return std::find(it->second->begin(), it->second->end(), n) != it->second->end();
+        if (an == bn) return true;
+        if (!listing) listing = root_list(a.parent_path().empty() ? fs::path(".") : a.parent_path());
+        if (!*listing) return true;
+        const auto listed = [&listing](const std::string& n) {
+            return std::find((*listing)->begin(), (*listing)->end(), n) != (*listing)->end();
         };
-        return !it->second || !listed(an) || !listed(bn);
+        const bool a_listed = listed(an), b_listed = listed(bn);
+        if (a_listed && b_listed) return false;
+        if (!a_listed && !b_listed) return true;
+        struct stat st {};
+        return root_lstat(a_listed ? b : a, st) == 0 || errno != ENOENT;
     };
     const auto same = [&one_name](const fs::path& a, const fs::path& b) {
         return same_file(a, b) || one_name(a, b);

@@ -358,6 +358,53 @@ TEST(ReplaceTogether, AFileNamedTwiceIsRefusedAndNothingIsTouched) {
     EXPECT_EQ(read_bytes(dir / "m.new"), "n");
 }
 
+// On a disk that tells case apart a name differing from a file's in case only is another file:
+// the change that moves "x.1M" to "x.2m" and "x.2m" to "x.1m" binds "x.1M" in its journal, so a
+// failed step or a kill at any step gives every file back, and a full run the new names.
+TEST(ReplaceTogether, ANameDifferingInCaseOnlyIsAnotherFileWhereTheDiskTellsCaseApart) {
+    {
+        TempDir probe;
+        write_bytes(probe / "a", "a");
+        if (fs::exists(probe / "A")) GTEST_SKIP() << "the temporary folder ignores case";
+    }
+    const Tree old_files = {{"x.qx1", "model"}, {"x.1M", "one"}, {"x.2m", "two"}};
+    const Tree new_files = {{"x.qx1", "model"}, {"x.2m", "one"}, {"x.1m", "two"}};
+    const auto run = [](const fs::path& dir) {
+        replace_files_together({}, {}, dir / "x.qx1", {},
+                               {{dir / "x.1M", dir / "x.2m"}, {dir / "x.2m", dir / "x.1m"}});
+    };
+    const auto make_old = [&](const fs::path& dir) {
+        for (const auto& [name, bytes] : old_files)
+            write_bytes(dir / name, bytes);
+    };
+    for (const bool kill : {false, true})
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 30);
+            SCOPED_TRACE((kill ? "killed before step " : "failed step ") + std::to_string(step));
+            TempDir dir;
+            make_old(dir.path());
+            bool reached = false;
+            int error = 0;
+            if (kill) {
+                reached = test::killed_at_step(step, [&] { run(dir.path()); });
+            } else {
+                test::ChangeStepFaults faults(step, EIO);
+                error = error_of([&] { run(dir.path()); });
+                reached = faults.steps() >= step;
+            }
+            if (error) {
+                EXPECT_EQ(error, 75);
+                EXPECT_EQ(tree_bytes(dir.path()), old_files);
+            } else {
+                recover_model_files(dir / "x.qx1");
+                const Tree got = tree_bytes(dir.path());
+                EXPECT_TRUE(got == new_files || (kill && reached && got == old_files))
+                    << testing::PrintToString(got);
+            }
+            if (!reached) break;
+        }
+}
+
 // A file built beforehand goes in place as it stands (the very file, never a copy), with only the
 // permission bits of the file it replaces; one that is not its change's own regular file of one
 // name, under the name the change gives it, is refused with nothing touched and nothing left.
@@ -596,6 +643,12 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {".kinetik.dat.tmp." + host + ".1.20", File, false},
         {".error.log.tmp." + host + ".1.16", File, false},
         {".error.log.old" + of_dead + "17", File, false},
+        // The model's lock file, moved to a name of its own at its release.
+        {"..m.qx1.lock.tmp" + of_dead + "21", File, true},
+        {"..M.QX1.LOCK.tmp" + of_dead + "22", File, true},
+        {"..m.qx1.lock.tmp." + host + ".1.23", File, false},
+        {"..other.qx1.lock.tmp" + of_dead + "24", File, false},
+        {"..m.qx1.lock.old" + of_dead + "25", File, false},
     };
     for (const auto& c : cases) {
         if (c.kind == File) write_bytes(dir / c.name, "left");
@@ -761,7 +814,13 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
         {"a target named twice in another case", head + per + "old M.PER\tx\t11\t2\nend\n", true, false,
          true},
         {"two files whose names differ in case only",
-         head + per + "gone M.PER\t.M.PER.old.h.1.2\t13\t0\nend\n", true, true, true},
+         head + stamped + "gone M.PER\t.M.PER.old.h.1.2\t13\t101\t1700000000\t5\t" + none + "\nend\n", true,
+         true, true},
+        {"two spellings of one size and time, inode numbers made up per name",
+         head + stamped + "gone M.PER\t.M.PER.old.h.1.2\t13\t100\t1700000000\t5\t" + none + "\nend\n", true,
+         false, true},
+        {"two spellings recorded by inode numbers only",
+         head + per + "gone M.PER\t.M.PER.old.h.1.2\t13\t0\nend\n", true, false, true},
         {"an aside named twice", head + per + "old m.l\t.m.per.old.h.1.2\t1\t2\nend\n", true, false, true},
         {"text after the end", head + per + "end\nmore\n", true, false, true},
         {"a second model line", head + "model m.qx1\n" + per + "end\n", true, false, true},
