@@ -78,8 +78,10 @@ void move_datasets(const std::vector<Current_Mineral>& current, core::Model_Chan
     const fs::path folder = fs::path(core::Companion_File(".mco")).parent_path();
     const fs::path listed_folder = folder.empty() ? fs::path(".") : folder;
     const auto listed = root_list(listed_folder);
-    if (!listed)
-        raise(error_number_for(std::error_code(errno, std::generic_category()), 76), folder.string());
+    if (!listed) {
+        const int n = error_number_for(std::error_code(errno, std::generic_category()), 76);
+        raise(n, std::string(error_text(n)) + ": " + listed_folder.string());
+    }
     std::vector<std::string> kept; // the names of the files that stay or move, and the names they take
     // A listed name is kept when it is a kept name, or another spelling of a kept name that the
     // folder does not list: a file system that ignores case found the listed file under it.

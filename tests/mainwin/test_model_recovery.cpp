@@ -799,37 +799,102 @@ TEST_F(ModelRecovery, AZoneCopyChangedWhileTheBackupsAreAskedAboutIsKept) {
 }
 
 // The answer to the opening's question is about the backups as they were found: a backup put in
-// the place of one while the question is open (another editing's, of the same size) is neither put
-// back nor removed, and is named.
+// the place of one while the question is open (another editing's, of the same size), or after the
+// answer's first look at it, between that look and the read, is neither put back nor removed, and
+// is named. A backup whose look fails is named with the look's failure and kept. One replaced as it
+// is first looked at is judged as the file that look found: of another size, it is not asked about.
 TEST_F(ModelRecovery, ABackupReplacedWhileItIsAskedAboutIsKept) {
     const fs::path demo = demo_copy("m");
     const fs::path folder = demo.parent_path();
     const std::string heads = read_bytes(folder / "demo.hea");
-    std::string other = heads;
+    std::string other = heads, third = heads;
     other.back() = static_cast<char>(other.back() ^ 1);
+    third.back() = static_cast<char>(third.back() ^ 2);
+    enum When { Never, WhileAsked, AfterTheFirstLook, LookFails, AtTheFirstSight };
+    static fs::path backup;
+    static int looks_after_answer = -1; // -1: not answered yet
+    static std::function<void()> at_second_look;
+    static bool look_fails = false;
+    static std::string at_first_sight; // what takes the backup's place as it is first looked at
+    backup = folder / "demo.T10";
+    struct Unhook {
+        ~Unhook() {
+            File_Look_Hook = nullptr;
+            at_second_look = nullptr;
+        }
+    } unhook;
+    File_Look_Hook = [](const fs::path& p) {
+        if (p != backup) return 0;
+        if (looks_after_answer < 0) {
+            if (!at_first_sight.empty()) {
+                write_bytes(backup.parent_path() / "later", at_first_sight);
+                fs::rename(backup.parent_path() / "later", backup);
+                at_first_sight.clear();
+            }
+            return 0;
+        }
+        if (look_fails) return EIO;
+        if (++looks_after_answer == 2 && at_second_look) at_second_look();
+        return 0;
+    };
     for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
-        for (const bool replaced : {false, true}) {
-            SCOPED_TRACE(std::string(answer == MsgAnswer::Yes ? "Yes" : "No") +
-                         (replaced ? ", replaced" : ""));
+        for (const When when : {Never, WhileAsked, AfterTheFirstLook, LookFails, AtTheFirstSight}) {
+            // No makes one look only, just before the removal.
+            if (answer == MsgAnswer::No && (when == AfterTheFirstLook || when == AtTheFirstSight)) continue;
+            SCOPED_TRACE(std::string(answer == MsgAnswer::Yes ? "Yes" : "No") + ", case " +
+                         std::to_string(when));
             write_bytes(folder / "demo.T10", heads);
             write_bytes(folder / "demo.hea", other);
+            const std::string replacement = when == AfterTheFirstLook ? third : other;
             ui_.answers.clear();
             ui_.calls.clear();
-            ui_.answer(demo.string()).answer(answer).answer(MsgAnswer::OK);
+            ui_.answer(demo.string())
+                .answer(when == AtTheFirstSight ? MsgAnswer::OK : answer)
+                .answer(MsgAnswer::OK);
+            look_fails = when == LookFails;
+            const std::string unfitting = heads + std::string(16, '\7'); // not whole blocks of this grid
+            if (when == AtTheFirstSight) at_first_sight = unfitting;
+            at_second_look = [&] {
+                if (when != AfterTheFirstLook) return;
+                write_bytes(folder / "later", third);
+                fs::rename(folder / "later", folder / "demo.T10");
+            };
+            looks_after_answer = -1;
             ui_.while_asked = [&](const ScriptedUi::Call& c) {
-                if (!replaced || c.text.find("did not end") == std::string::npos) return;
+                if (c.text.find("did not end") == std::string::npos) return;
+                looks_after_answer = 0;
+                if (when != WhileAsked) return;
                 write_bytes(folder / "later", other);
                 fs::rename(folder / "later", folder / "demo.T10");
             };
             w().click("file_open_model");
             ui_.while_asked = nullptr;
+            looks_after_answer = -1;
             const auto messages = ui_.of_kind("message");
-            if (replaced) {
+            if (when == AtTheFirstSight) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(
+                    messages[0].text.find("demo.T10 does not fit the grid of this model; it is not put back "
+                                          "and is kept."),
+                    std::string::npos)
+                    << messages[0].text;
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), unfitting);
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), other);
+            } else if (when == LookFails) {
+                ASSERT_EQ(messages.size(), 2u);
+                EXPECT_NE(messages[1].text.find(std::string(error_text(75)) + ": " +
+                                                (folder / "demo.T10").string()),
+                          std::string::npos)
+                    << messages[1].text;
+                EXPECT_EQ(messages[1].text.find("changed"), std::string::npos) << messages[1].text;
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), heads);
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), other);
+            } else if (when != Never) {
                 ASSERT_EQ(messages.size(), 2u);
                 EXPECT_NE(messages[1].text.find("demo.T10 changed while the question was open; it is kept."),
                           std::string::npos)
                     << messages[1].text;
-                EXPECT_EQ(read_bytes(folder / "demo.T10"), other);
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), replacement);
                 EXPECT_EQ(read_bytes(folder / "demo.hea"), other);
             } else {
                 EXPECT_EQ(messages.size(), 1u);

@@ -44,6 +44,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1049,6 +1050,57 @@ TEST_F(PlantedLinks, AModelOnAFuseMountWithoutInodeNumbersTakesSaves) {
     EXPECT_TRUE(refused());
     EXPECT_EQ(tree_bytes(source / "other"), other_before);
 #endif
+}
+
+// Rock Composition > Set individually > Save in a model folder that cannot be listed is refused,
+// naming the error and the folder, and changes nothing. (The listing is made to fail by running
+// out of file descriptors as it opens the folder.)
+TEST_F(PlantedLinks, MineralSaveInAFolderThatCannotBeListedNamesTheFolder) {
+    const fs::path folder = demo("unlisted", {}, false, false);
+    std::string mco;
+    for (int n = 1; n <= 14; ++n)
+        mco += "mco line " + std::to_string(n) + "\r\n";
+    mco += "LOOK MIN\r\n";
+    for (const char* mineral : {"CALCITE   1.", "GYPSUM    2."})
+        mco += std::string(mineral) + std::string(78, ' ') + "\r\n";
+    open(folder / "demo.qx1");
+    write_bytes(folder / "demo.mco", mco);
+    write_bytes(folder / "demo.1m", "first");
+    core::Data_Status(10, 11) = 0;
+    core::Data_Status(11, 11) = 2;
+    chemistry::Mineral_Individual_Input in = chemistry::Load_Mineral_Individual();
+    ASSERT_EQ(in.current.size(), 2u);
+    chemistry::Remove_Mineral(in, 0);
+    ui_.calls.clear();
+    static fs::path listed;
+    static std::vector<int> held;
+    listed = folder;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    Root_Open_Hook = [](const fs::path& p) {
+        if (p != listed || !held.empty()) return;
+        rlimit low = {};
+        ::getrlimit(RLIMIT_NOFILE, &low);
+        low.rlim_cur = std::min<rlim_t>(low.rlim_cur, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::dup(0)) >= 0;)
+            held.push_back(fd);
+    };
+    const Tree before = tree_bytes(folder);
+    const bool saved = chemistry::Save_Mineral_Individual(in);
+    Root_Open_Hook = nullptr;
+    for (const int fd : held)
+        ::close(fd);
+    const bool filled = !held.empty();
+    held.clear();
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_TRUE(filled);
+    EXPECT_FALSE(saved);
+    ASSERT_FALSE(ui_.messages().empty());
+    EXPECT_NE(ui_.messages().back().find(std::string(error_text(67)) + ": " + folder.string()),
+              std::string::npos)
+        << ui_.messages().back();
+    EXPECT_EQ(tree_bytes(folder), before);
 }
 
 // Rock Composition > Set individually > Save on a disk that ignores case, its datasets stored in

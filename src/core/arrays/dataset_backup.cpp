@@ -61,6 +61,61 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// Whether `backup` is still the file found as `id`; raises 53 naming `file` when it is gone, and 75
+// naming the backup when the look fails.
+bool still_found(const std::filesystem::path& backup, const FileId& id, const std::filesystem::path& file) {
+    const FileLook look = file_look(backup);
+    if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
+    if (look.none()) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
+    return look.is(id, false);
+}
+
+} // namespace
+
+bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id) {
+    const FileLook look = file_look(backup);
+    if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
+    if (look.none()) return true;
+    if (!look.is(id, false)) return false;
+    if (root_remove(backup) != 0 && errno != ENOENT) {
+        const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
+        raise(number, backup.string() + " cannot be deleted: " + error_text(number));
+    }
+    return true;
+}
+
+bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const FileId& id) {
+    const auto file = dataset_file_required(n);
+    try {
+        check_root(file);
+    } catch (const Refusal&) {
+        raise_folder_moved(file, n);
+    }
+    const auto not_put_back = [&](const RuntimeError& e) {
+        raise(e.number(), file.string() + " cannot be put back as it was (" + e.text() +
+                              "); its earlier values stay in " + backup.string() + ".");
+    };
+    // The backup is read once: what is compared is what is put back, and it is the file found only
+    // when it was that file before and after the read.
+    if (!still_found(backup, id, file)) return false;
+    std::string earlier;
+    try {
+        earlier = read_copy_source(backup);
+    } catch (const RuntimeError& e) {
+        not_put_back(e);
+    }
+    if (!still_found(backup, id, file)) return false;
+    try {
+        const auto now = read_file_if_there(file);
+        if (!now || *now != earlier) atomic_write(file, earlier);
+    } catch (const RuntimeError& e) {
+        not_put_back(e);
+    }
+    return Remove_Found_Backup(backup, id);
+}
+
 void Restore_T_File(std::int16_t n) {
     const auto file = dataset_file_required(n);
     try {
@@ -70,19 +125,11 @@ void Restore_T_File(std::int16_t n) {
     }
     const auto backup = find_nocase(T_File_Name(n));
     if (!backup) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
-    try {
-        // The backup is read once: what is compared is what is put back.
-        const std::string earlier = read_copy_source(*backup);
-        const auto now = read_file_if_there(file);
-        if (!now || *now != earlier) atomic_write(file, earlier);
-    } catch (const RuntimeError& e) {
-        raise(e.number(), file.string() + " cannot be put back as it was (" + e.text() +
-                              "); its earlier values stay in " + backup->string() + ".");
-    }
-    if (root_remove(*backup) != 0 && errno != ENOENT) {
-        const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
-        raise(number, backup->string() + " cannot be deleted: " + error_text(number));
-    }
+    const FileLook look = file_look(*backup);
+    if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup->string());
+    if (!Restore_T_File(n, *backup, look.id))
+        raise(75, file.string() + " cannot be put back as it was: " + backup->string() +
+                      " changed while it was read; it is kept.");
 }
 
 } // namespace qx::core

@@ -2,6 +2,8 @@
 // Backups of the dataset files around a run of the cell editor: stem + ".T" + the dataset number
 // for a data dataset, and the working copy stem + ".{Z}" of a polygon-zone file.
 
+#include "platform/replace_journal.h"
+
 #include <cstdint>
 #include <filesystem>
 
@@ -23,5 +25,17 @@ void Copy_T_Files(std::int16_t dataset, float fill_value);
 // leads to the folder the model was opened from (renamed), nothing is put back: the text names the
 // backup waiting in the folder as it was (75), or says it is missing when it is not there (53).
 void Restore_T_File(std::int16_t dataset);
+
+// Restore_T_File for the backup `backup` as it was found (`id`, file_look): it is read by that path
+// and put back only when a look before and a look after the read both find that very file, and it
+// is deleted only when a look just before finds it still. False when another file stands there at
+// one of these looks: that file is kept, and the dataset's file is written only when what was read
+// was the backup found. Raises as Restore_T_File does, and 75 naming the backup when a look fails.
+bool Restore_T_File(std::int16_t dataset, const std::filesystem::path& backup, const FileId& id);
+
+// Deletes the backup `backup` found as `id` (file_look) when a look just before finds it still;
+// false, keeping it, when another file stands there. A backup that is gone is no error. Raises 75
+// naming the backup when the look fails, and when it cannot be deleted.
+bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id);
 
 } // namespace qx::core

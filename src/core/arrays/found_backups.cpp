@@ -138,16 +138,9 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
         try {
             // The answer is about the backup as it was found: one put in its place while the
             // question was open is neither put back nor removed.
-            if (const FileLook now = file_look(b.backup); !now.none() && !now.is(b.id, false)) {
+            if (!(a == MsgAnswer::Yes ? Restore_T_File(b.dataset, b.backup, b.id)
+                                      : Remove_Found_Backup(b.backup, b.id)))
                 failures.push_back(b.backup.string() + " changed while the question was open; it is kept.");
-                continue;
-            }
-            if (a == MsgAnswer::Yes) {
-                Restore_T_File(b.dataset);
-            } else if (root_remove(b.backup) != 0 && errno != ENOENT) {
-                const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
-                raise(number, b.backup.string() + " cannot be deleted: " + error_text(number));
-            }
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
         }
@@ -251,10 +244,18 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group)
         b.dataset = n;
         b.backup = *backup;
         b.file = dataset_file_required(n);
-        struct stat st {};
-        b.refused = status_of(b.backup, st);
-        b.fits = b.refused.empty() && fits_grid(n, static_cast<std::uint64_t>(st.st_size));
-        b.id = file_look(b.backup).id;
+        // Whether it fits and which file it is come from one look; its status only names a
+        // refusal.
+        const FileLook look = file_look(b.backup);
+        b.id = look.id;
+        b.fits = look.regular && fits_grid(n, look.id.size);
+        if (!b.fits) {
+            struct stat st {};
+            b.refused = status_of(b.backup, st);
+            // A link within the folder leads to a regular file, yet is no backup the editor wrote.
+            if (b.refused.empty() && !look.regular)
+                b.refused = look.failed ? std::string(error_text(75)) : "it is no regular file";
+        }
         found.push_back(std::move(b));
     }
     return found;

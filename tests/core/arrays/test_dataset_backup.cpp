@@ -3,6 +3,8 @@
 #include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_file.h"
 #include "core/state/state.h"
+#include "platform/replace_journal.h"
+#include "platform/runtime_error.h"
 #include "platform/scripted_ui.h"
 
 #include <vector>
@@ -52,10 +54,10 @@ TEST_F(DatasetBackup, AFailedRestoreNamesTheFileAndKeepsTheBackup) {
         Restore_T_File(1401);
         ADD_FAILURE() << "no error";
     } catch (const qx::RuntimeError& e) {
-        EXPECT_EQ(e.text(), file("model.per").string() +
-                                " cannot be put back as it was (Path/File access error: " +
-                                file("model.per").string() + "); its earlier values stay in " +
-                                file("model.T1401").string() + ".");
+        EXPECT_EQ(e.text(),
+                  file("model.per").string() +
+                      " cannot be put back as it was (Path/File access error: " + file("model.per").string() +
+                      "); its earlier values stay in " + file("model.T1401").string() + ".");
     }
     EXPECT_EQ(bytes("model.T1401"), "backup");
 
@@ -98,6 +100,80 @@ TEST_F(DatasetBackup, ZoneFilesGetAWorkingCopy) {
     // A number without a file extension is refused.
     EXPECT_EQ(error_of([] { Copy_T_Files(1600, 0.0f); }), 52);
     EXPECT_EQ(error_of([] { Restore_T_File(99); }), 52);
+}
+
+// A backup found as a file (file_look) is put back and removed only while it is that very file:
+// one that stands in its place at a look before the read, after it, or just before the removal is
+// kept, and the dataset's file is written only with what was read of the file found. A look that
+// fails is named and changes nothing.
+TEST_F(DatasetBackup, AFoundBackupIsPutBackAndRemovedOnlyWhileItIsTheFileFound) {
+    static std::filesystem::path backup;
+    static int swap_at = 0, looks = 0, fail_at = 0;
+    backup = file("model.T1401");
+    struct Unhook {
+        ~Unhook() { qx::File_Look_Hook = nullptr; }
+    } unhook;
+    qx::File_Look_Hook = [](const std::filesystem::path& p) {
+        if (p != backup) return 0;
+        ++looks;
+        if (looks == fail_at) return EIO;
+        if (looks == swap_at) {
+            qx::test::write_bytes(backup.parent_path() / "later", "another editing's");
+            std::filesystem::rename(backup.parent_path() / "later", backup);
+        }
+        return 0;
+    };
+    struct Row {
+        int swap_at, fail_at;
+        bool result;
+        std::string dataset, backup; // afterwards ("" for no file)
+    };
+    for (const Row& row : std::vector<Row>{
+             {0, 0, true, "earlier", ""},
+             {1, 0, false, "present", "another editing's"}, // before the read
+             {2, 0, false, "present", "another editing's"}, // after the read
+             {3, 0, false, "earlier", "another editing's"}, // just before the removal
+             {0, 1, false, "present", "earlier"},           // the look fails
+             {0, 2, false, "present", "earlier"},
+             {0, 3, false, "earlier", "earlier"},
+         }) {
+        SCOPED_TRACE("swap at " + std::to_string(row.swap_at) + ", fail at " + std::to_string(row.fail_at));
+        qx::test::write_bytes(backup, "earlier");
+        qx::test::write_bytes(file("model.per"), "present");
+        const qx::FileId found = qx::file_look(backup).id;
+        looks = 0;
+        swap_at = row.swap_at;
+        fail_at = row.fail_at;
+        if (row.fail_at) {
+            try {
+                Restore_T_File(1401, backup, found);
+                ADD_FAILURE() << "no error";
+            } catch (const qx::RuntimeError& e) {
+                EXPECT_EQ(e.number(), 75);
+                EXPECT_NE(e.text().find(std::string(qx::error_text(75)) + ": " + backup.string()),
+                          std::string::npos)
+                    << e.text();
+            }
+        } else {
+            EXPECT_EQ(Restore_T_File(1401, backup, found), row.result);
+        }
+        swap_at = fail_at = 0;
+        EXPECT_EQ(bytes("model.per"), row.dataset);
+        EXPECT_EQ(std::filesystem::exists(backup) ? bytes("model.T1401") : "", row.backup);
+    }
+
+    // The No to the question: only the file found goes.
+    for (const int swap : {0, 1}) {
+        qx::test::write_bytes(backup, "earlier");
+        const qx::FileId found = qx::file_look(backup).id;
+        looks = 0;
+        swap_at = swap;
+        EXPECT_EQ(Remove_Found_Backup(backup, found), swap == 0);
+        EXPECT_EQ(std::filesystem::exists(backup), swap != 0);
+    }
+    swap_at = 0;
+    std::filesystem::remove(backup);
+    EXPECT_TRUE(Remove_Found_Backup(backup, qx::FileId(1))); // gone already
 }
 
 } // namespace
