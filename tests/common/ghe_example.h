@@ -2,6 +2,7 @@
 // The worked example of the exchanger grid as texts of the design dialog's fields, with material
 // values (the operation fields keep the dialog's defaults), and rows typed into the periods dialog.
 
+#include "core/formats/ghe_file.h"
 #include "platform/qt/unbound_table.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,35 @@
 #include <vector>
 
 namespace qx::test {
+
+// An exchanger file's design whose model the builder takes: the injection into the inner tube or
+// the annulus.
+inline core::Ghe_Design Ghe_Buildable_Design(bool inner = true) {
+    core::Ghe_Design d;
+    d.Length = 100;
+    d.Depth = 120;
+    d.Extent = 1.5;
+    d.Inner = 0.05;
+    d.Inner_and_Outer = 0.08;
+    d.Inner_thickness = 0.005;
+    d.Outer_thickness = 0.25;
+    d.Inner_Injection = inner;
+    d.Model_Temp = 11.5;
+    d.Inner_Cond = 0.4;
+    d.Outer_Cond = 0.45;
+    d.Model_Cond = 2.5;
+    d.Inner_Cap = 1.9;
+    d.Outer_Cap = 1.8;
+    d.Model_Cap = 2.3;
+    d.Model_Por = 0.15;
+    d.Model_Perm = 1.0e-12;
+    d.Cycle = 24;
+    d.Operation = 24;
+    d.Rate = 1;
+    d.Fluid_Temp = 4;
+    d.Total_Time = 30;
+    return d;
+}
 
 inline constexpr std::pair<const char*, const char*> Ghe_Example_Design[] = {{"txtLength", "100"},
                                                                              {"txtDepth", "120"},

@@ -84,24 +84,8 @@ void set_key(const fs::path& model, const std::string& key, const std::string& v
 void make_exchanger(const fs::path& model) {
     set_key(model, "MENU_2_5", "3");
     set_key(model, "MENU_2_3", "0");
-    core::Ghe_Design d;
-    d.Length = 100;
-    d.Depth = 120;
-    d.Extent = 1.5;
-    d.Inner = 0.05;
-    d.Inner_and_Outer = 0.08;
-    d.Inner_thickness = 0.005;
-    d.Outer_thickness = 0.25;
-    d.Model_Temp = 11.5;
-    d.Inner_Cond = d.Outer_Cond = d.Model_Cond = 2.5;
-    d.Inner_Cap = d.Outer_Cap = d.Model_Cap = 2;
-    d.Model_Por = 0.15;
-    d.Model_Perm = 1.0e-12;
-    d.Rate = 1;
-    d.Fluid_Temp = 4;
-    d.Total_Time = 30;
     std::string ghe;
-    for (const std::string& line : core::Ghe_File_Lines(d))
+    for (const std::string& line : core::Ghe_File_Lines(test::Ghe_Buildable_Design()))
         ghe += line + "\r\n";
     write_bytes(model.parent_path() / "demo.ghe", ghe);
 }
@@ -240,6 +224,27 @@ void type(QDialog& d, int row, int col, const char* text) {
     t.commit_edit();
 }
 
+// Grid > Mesh Size, the second column twice as wide, Leave Editor answered `leave`.
+void widen_second_column(CommandChanges& t, MsgAnswer leave) {
+    t.click("grid_mesh_size");
+    auto& s = core::state();
+    ASSERT_EQ(s.Editor_State, 0);
+    s.DELR(2) *= 2;
+    t.answer(leave);
+    mainwin::File_Leave_Editor_Click();
+}
+
+// Rock Composition > Set individually: the first mineral removed and GYPSUM added again.
+void readd_first_mineral(QDialog& d) {
+    auto* current = d.findChild<QListWidget*>("List2");
+    auto* available = d.findChild<QListWidget*>("List1");
+    current->setCurrentRow(0);
+    d.findChild<QPushButton*>("Remove")->click();
+    available->setCurrentItem(available->findItems("GYPSUM", Qt::MatchExactly).value(0));
+    d.findChild<QPushButton*>("Add")->click();
+    EXPECT_EQ(current->count(), 3);
+}
+
 const Command kCommands[] = {
     {"stress periods", "parameters_time",
      [](QDialog& d) {
@@ -277,21 +282,7 @@ const Command kCommands[] = {
      nullptr,
      {"demo.mds", "demo.per", "demo.por"}},
     // The mesh-size editor left with Yes, no cell refined: the widths with the model file.
-    {"mesh size",
-     nullptr,
-     nullptr,
-     nullptr,
-     nullptr,
-     [](CommandChanges& t, MsgAnswer leave) {
-         t.click("grid_mesh_size");
-         auto& s = core::state();
-         ASSERT_EQ(s.Editor_State, 0);
-         s.DELR(2) *= 2;
-         t.answer(leave);
-         mainwin::File_Leave_Editor_Click();
-     },
-     nullptr,
-     {"demo.xy", "demo.qx1"}},
+    {"mesh size", nullptr, nullptr, nullptr, nullptr, widen_second_column, nullptr, {"demo.xy", "demo.qx1"}},
     // An exchanger model whose mesh is not yet defined: the Yes of the mesh-size editor builds the
     // model's datasets, tables and settings on the new widths, all with them.
     {"exchanger model",
@@ -302,12 +293,7 @@ const Command kCommands[] = {
      [](CommandChanges& t, MsgAnswer leave) {
          mainwin::editor_stand_ins().Read_Ghe_Model = [] { return writer::Read_Ghe_Model(); };
          t.tick("grid_mesh_size"); // the grid is laid out: no dimension dialog
-         t.click("grid_mesh_size");
-         auto& s = core::state();
-         ASSERT_EQ(s.Editor_State, 0);
-         s.DELR(2) *= 2;
-         t.answer(leave);
-         mainwin::File_Leave_Editor_Click();
+         widen_second_column(t, leave);
      },
      make_exchanger,
      {"demo.xy", "demo.qx1", "demo.mds", "demo.TRN", "demo.mco", "demo.per", "demo.por", "demo.typ"},
@@ -366,15 +352,7 @@ const Command kCommands[] = {
     // zone file takes a new one and the dataset of no mineral goes.
     {"rock composition individually",
      "mnuChemistryMatrixIndividual",
-     [](QDialog& d) {
-         auto* current = d.findChild<QListWidget*>("List2");
-         auto* available = d.findChild<QListWidget*>("List1");
-         current->setCurrentRow(0);
-         d.findChild<QPushButton*>("Remove")->click();
-         available->setCurrentItem(available->findItems("GYPSUM", Qt::MatchExactly).value(0));
-         d.findChild<QPushButton*>("Add")->click();
-         EXPECT_EQ(current->count(), 3);
-     },
+     readd_first_mineral,
      "Save",
      "Cancel",
      nullptr,
@@ -500,14 +478,7 @@ const Command kCommands[] = {
     // name a moved zone file takes, which it replaces.
     {"rock composition individually, other spellings",
      "mnuChemistryMatrixIndividual",
-     [](QDialog& d) {
-         auto* current = d.findChild<QListWidget*>("List2");
-         auto* available = d.findChild<QListWidget*>("List1");
-         current->setCurrentRow(0);
-         d.findChild<QPushButton*>("Remove")->click();
-         available->setCurrentItem(available->findItems("GYPSUM", Qt::MatchExactly).value(0));
-         d.findChild<QPushButton*>("Add")->click();
-     },
+     readd_first_mineral,
      "Save",
      "Cancel",
      nullptr,

@@ -1,6 +1,7 @@
 // The ground-heat-exchanger model builder: zones, time table, wells, injection temperature, ".mco",
 // initial temperature, flow boundaries, run settings and the status cells.
 
+#include "common/ghe_example.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/formats/ghe_file.h"
@@ -29,32 +30,7 @@ struct GheGenerator : WriterFixture {
         layers({0}, {120});
     }
 
-    core::Ghe_Design design(bool inner = true) const {
-        core::Ghe_Design d;
-        d.Length = 100;
-        d.Depth = 120;
-        d.Extent = 1.5;
-        d.Inner = 0.05;
-        d.Inner_and_Outer = 0.08;
-        d.Inner_thickness = 0.005;
-        d.Outer_thickness = 0.25;
-        d.Inner_Injection = inner;
-        d.Model_Temp = 11.5;
-        d.Inner_Cond = 0.4;
-        d.Outer_Cond = 0.45;
-        d.Model_Cond = 2.5;
-        d.Inner_Cap = 1.9;
-        d.Outer_Cap = 1.8;
-        d.Model_Cap = 2.3;
-        d.Model_Por = 0.15;
-        d.Model_Perm = 1.0e-12;
-        d.Cycle = 24;
-        d.Operation = 24;
-        d.Rate = 1;
-        d.Fluid_Temp = 4;
-        d.Total_Time = 30;
-        return d;
-    }
+    core::Ghe_Design design(bool inner = true) const { return Ghe_Buildable_Design(inner); }
 
     // Layer 1 of period 1 of a dataset.
     VbArray<float, 3> layer(std::int16_t dataset) const {
