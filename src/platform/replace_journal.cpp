@@ -179,8 +179,9 @@ bool links_refused(int e) {
     return e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK;
 }
 
-// change_rename_new's rename once its step is announced: 0, or the errno.
-int rename_new(const fs::path& from, const fs::path& to) {
+// change_rename_new's rename once its step is announced: 0, or the errno. `try_link` false: the
+// file system is known to take no links.
+int rename_new(const fs::path& from, const fs::path& to, bool try_link) {
     if (Rename_Noreplace_Refused)
         errno = EINVAL;
     else if (root_rename_noreplace(from, to) == 0)
@@ -188,8 +189,8 @@ int rename_new(const fs::path& from, const fs::path& to) {
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // No such rename here: a second link takes the name only where it is free, then the old name
     // goes (a kill between the two leaves the file under both, as a kept aside copy is).
-    int e = announce_step(ChangeStep::Link);
-    if (e == 0 && root_link(from, to) != 0) e = errno;
+    int e = try_link ? announce_step(ChangeStep::Link) : EPERM;
+    if (try_link && e == 0 && root_link(from, to) != 0) e = errno;
     if (e == 0) {
         e = announce_step(ChangeStep::Remove);
         if (e == 0 && root_unlink(from) != 0) e = errno;
@@ -210,11 +211,19 @@ int rename_new(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
-void change_rename_new(const fs::path& from, const fs::path& to, std::error_code& ec) {
+namespace {
+
+void rename_new_step(const fs::path& from, const fs::path& to, bool try_link, std::error_code& ec) {
     ec.clear();
     int e = announce_step(ChangeStep::Rename);
-    if (e == 0) e = rename_new(from, to);
+    if (e == 0) e = rename_new(from, to, try_link);
     if (e) ec = std::error_code(e, std::generic_category());
+}
+
+} // namespace
+
+void change_rename_new(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    rename_new_step(from, to, true, ec);
 }
 
 bool keep_aside(const fs::path& target, const fs::path& aside, std::error_code& ec) {
@@ -222,9 +231,10 @@ bool keep_aside(const fs::path& target, const fs::path& aside, std::error_code& 
     int e = announce_step(ChangeStep::Link);
     if (e == 0 && root_link(target, aside) == 0) return false;
     if (e == 0) e = errno;
-    // A file system that takes no hard links: the old file itself steps aside.
+    // A file system that takes no hard links: the old file itself steps aside (its link refused
+    // just now is not tried again).
     if (links_refused(e)) {
-        change_rename_new(target, aside, ec);
+        rename_new_step(target, aside, false, ec);
         return !ec;
     }
     ec = std::error_code(e, std::generic_category());
