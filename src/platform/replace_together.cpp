@@ -315,6 +315,9 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     work.drop();
     journal->remove();
     if (aside_error) raise_aside_failure(aside_target, aside_path, aside_error);
+    if (ec == std::errc::file_exists)
+        raise(75, std::string(error_text(75)) + ": " + failed_name.string() +
+                      "; another file was put where it goes meanwhile; nothing was changed.");
     raise_for(75, failed_name);
 }
 
