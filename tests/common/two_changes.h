@@ -21,11 +21,12 @@
 namespace qx::test {
 
 struct TwoChanges {
-    std::string first_error; // the text this process's change raised; empty when it went ahead
+    std::string first_error;  // the text this process's change raised; empty when it went ahead
     bool second_done = false; // whether the other process's change ended without an error
 };
 
-inline TwoChanges run_two_changes_together(const std::filesystem::path& dir, const std::function<void()>& first,
+inline TwoChanges run_two_changes_together(const std::filesystem::path& dir,
+                                           const std::function<void()>& first,
                                            const std::function<void()>& second) {
     const std::filesystem::path checked = dir / "b_checked", holds = dir / "a_holds", go = dir / "go";
     const auto wait_for = [](const std::filesystem::path& p) {
@@ -36,7 +37,7 @@ inline TwoChanges run_two_changes_together(const std::filesystem::path& dir, con
     static int steps = 0;
     steps = 0;
     Replace_Step_Hook = [](ChangeStep step) {
-        on_step(step);
+        if (step != ChangeStep::Probe) on_step(step); // a look at the disk, no step of a change
         return 0;
     };
     const pid_t child = ::fork();

@@ -618,7 +618,7 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
     ::close(fd);
 
     // That program died, its journal cut short with an earlier file aside: each writer names the
-    // journal left once, as Open Model does, and goes ahead.
+    // journal left once, as Open Model does, and writes nothing while it stays unsettled.
     const fs::path aside =
         models / "new" / (".Made.qx1.old." + parse_work_name(journal.filename().string())->id);
     fs::create_directory(aside);
@@ -635,7 +635,8 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
             shown += m.text.starts_with(left);
         EXPECT_EQ(shown, 1) << writer.what << ": " << testing::PrintToString(ui_.messages());
         EXPECT_TRUE(fs::exists(journal)) << writer.what;
-        EXPECT_EQ(state().Model_Path_Name, target.string()) << writer.what; // it went ahead
+        EXPECT_EQ(read_bytes(aside / "Made.typ"), "run settings of an earlier model") << writer.what;
+        EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string()) << writer.what; // refused
     }
 }
 

@@ -46,7 +46,9 @@ using test::TempDir;
 using test::tree_bytes;
 using test::write_bytes;
 
-constexpr const char* kNotThisModels = " names files that are not this model's; nothing was changed.";
+constexpr const char* kNotThisModels = " names files that are not this model's; nothing was put back.";
+constexpr const char* kNotOpened =
+    "The model is not opened, so that it is never opened as a mix of its files before and after the change.";
 constexpr const char* kNotPutBack = "A change to the files of this model was interrupted, and the earlier";
 constexpr const char* kInterruptedRecord =
     "A change to the files of this model was interrupted and its record ";
@@ -520,6 +522,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         File_Look_Hook = [](const fs::path& p) {
             return !failing.empty() && p.filename() == failing ? EIO : 0;
         };
+        const std::string open_before = core::state().Model_Path_Name;
         open(folder / "demo.qx1");
         File_Look_Hook = nullptr;
         Tree after = tree_bytes(root);
@@ -544,11 +547,19 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
             continue;
         }
         EXPECT_TRUE(after == before) << changed_names(before, after);
-        EXPECT_EQ(messages_with(row.taken == Foreign  ? journal.string() + kNotThisModels
-                                : row.taken == NotOwn ? kInterruptedRecord + journal.string() + kNotOwn
-                                                      : kInterruptedRecord + journal.string() + kNotBound),
+        // Work files of its id wait: the model is not opened.
+        EXPECT_EQ(messages_with(kInterruptedRecord + journal.string() +
+                                (row.taken == Foreign  ? kNotThisModels
+                                 : row.taken == NotOwn ? kNotOwn
+                                                       : kNotBound)),
                   1)
             << testing::PrintToString(ui_.messages());
+        const auto shown = ui_.messages();
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [](const std::string& m) { return m.find(kNotOpened) != std::string::npos; }),
+                  1)
+            << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(core::state().Model_Path_Name, open_before); // the model open before stays
         EXPECT_EQ(messages_with(test::kRecovered), 0);
         if (!row.named.empty()) {
             const std::string line = "\n" + (folder / row.named).string() + ": its earlier version waits in ";
@@ -558,7 +569,6 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
                       1)
                 << testing::PrintToString(m);
         }
-        EXPECT_EQ(core::state().Model_Path_Name, (folder / "demo.qx1").string());
     }
 }
 
@@ -591,6 +601,11 @@ TEST_F(RecoveryJournals, EveryJournalLeftIsNamedInOneMessage) {
     open(folder / "demo.qx1");
     Tree after = tree_bytes(folder);
     after.erase("error.log");
+    // Nothing of their changes waits beside the model: each is named, and goes as the user's own.
+    for (const fs::path& j : journals)
+        before.erase(j.filename().string());
+    after.erase(".demo.qx1.lock");
+    before.erase(".demo.qx1.lock");
     EXPECT_EQ(after, before);
     ASSERT_EQ(ui_.messages().size(), 1u) << ui_.messages().size();
     const std::string text = ui_.messages().front();
@@ -872,12 +887,12 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             }
             EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text; // in place
             EXPECT_NE(
-                text.find("\nMove each earlier version back over its file, or keep the files as they are, "
-                          "then remove " +
-                          journal.string() + "; the next opening then removes " + aside.string() +
-                          ", a hidden folder."),
+                text.find("\nTo open the model as it was before the change, move each earlier version back "
+                          "over its file, then remove " +
+                          journal.string() + "."),
                 std::string::npos)
                 << text;
+            EXPECT_EQ(text.find("keep the files as they are"), std::string::npos) << text;
             EXPECT_EQ(read_bytes(folder / "copy.per"), "a per of another program");
             continue;
         }
@@ -1059,7 +1074,7 @@ TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
             counted = Replace_Step_Hook;
             count = 0;
             Replace_Step_Hook = [](ChangeStep step) {
-                if (++count == 2) {
+                if (step != ChangeStep::Probe && ++count == 2) {
                     planted = folder / "m.pol";
                     if (!at_new_file) planted = entry_of(folder, ".m.qx1.old.") / "m.mco";
                     write_bytes(planted, "put there meanwhile");
