@@ -10,6 +10,7 @@
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_layout.h"
+#include "core/arrays/found_backups.h"
 #include "core/formats/ghe_file.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/model_file.h"
@@ -668,6 +669,55 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
         EXPECT_EQ(read_bytes(folder / "demo.T10"), backup) << record;
         EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
     }
+
+    // Only the user's own record decides: one that others may write, or another user's, binding
+    // the backup as it stands, removes nothing, and the backup is asked about.
+    struct Foreign {
+        const char* what;
+        std::function<bool(const fs::path&)> make; // false: it cannot be made here
+    };
+    const Foreign foreign[] = {
+        {"group-writable", [](const fs::path& r) { return ::chmod(r.c_str(), 0664) == 0; }},
+        {"another user's",
+         [](const fs::path& r) { return ::geteuid() == 0 && ::chown(r.c_str(), 65534, 65534) == 0; }},
+    };
+    for (const Foreign& f : foreign) {
+        write_bytes(folder / "demo.T10", heads);
+        const std::string record = "kept\r\n" + bound(10);
+        write_bytes(folder / "demo.{K}", record);
+        if (!f.make(folder / "demo.{K}")) continue; // another user's needs root
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+        w().click("file_open_model");
+        EXPECT_EQ(said("did not end, or its backups"), 1) << f.what;
+        EXPECT_EQ(said("it is not this user's own; it is kept."), 1) << f.what;
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads) << f.what;
+        EXPECT_EQ(read_bytes(folder / "demo.{K}"), record) << f.what;
+        fs::remove(folder / "demo.{K}");
+    }
+
+    // The program's own record counts whatever the umask it was written under.
+    fs::remove(folder / "demo.{K}");
+    write_bytes(folder / "demo.T10", heads);
+    ui_.answers.clear();
+    ui_.calls.clear();
+    ui_.answer(demo.string()).answer(MsgAnswer::Yes); // the backup put back: the heads as they are
+    w().click("file_open_model");
+    write_bytes(folder / "demo.T10", heads);
+    const mode_t umask_before = ::umask(002);
+    core::Write_Kept_Record({10});
+    ::umask(umask_before);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "demo.{K}").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ui_.answers.clear();
+    ui_.calls.clear();
+    ui_.answer(demo.string());
+    w().click("file_open_model");
+    EXPECT_EQ(said("did not end, or its backups"), 0);
+    EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+    EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
 }
 
 // An exchanger model on a refined grid: the refinement's change puts the grid in place with the
