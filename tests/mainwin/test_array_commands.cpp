@@ -1,6 +1,7 @@
 // Value > Array, Reset Array and Results Extractor on the cell editor's layer.
 
 #include "main_window_fixture.h"
+#include "model_recovery_fixture.h"
 
 #include "common/boundary_summary.h"
 #include "common/test_support.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -270,6 +272,56 @@ TEST_F(ArrayCommands, ResetAndBrowseOfTheFlowBoundaryFollowOnTheWorksheet) {
     EXPECT_EQ(s.Display_Array_1(1, 1), -1.0F);
     EXPECT_TRUE(qx::test::summary_right(s.Display_Array_1));
     EXPECT_EQ(s.Cell_Cursor_Shown, -1);
+}
+
+// Value > Array on the demo's initial heads: a cell text the browser would read as another number
+// than the one typed ("1.000,5" as 1) is refused at OK, and the heads file keeps what it held; the
+// number typed plainly goes into it.
+struct DemoBrowse : qx::test::ModelRecoveryTest {};
+
+TEST_F(DemoBrowse, ARefusedCellTextLeavesTheHeadsFile) {
+    const struct {
+        const char* typed;
+        bool refused;
+    } rows[] = {{"1.000,5", true}, {"1000.5", false}};
+    for (const auto& [typed, refused] : rows) {
+        SCOPED_TRACE(typed);
+        const std::filesystem::path demo = demo_copy(refused ? "refused" : "plain");
+        const std::filesystem::path heads_file = demo.parent_path() / "demo.hea";
+        const std::string heads = test::read_bytes(heads_file);
+        open(demo);
+        w().click("Parameters_Starting_heads");
+        ASSERT_EQ(state().Editor_State, 1);
+        const float first = state().Layer_Data(1, 1, 1);
+        ui_.calls.clear();
+        int oks = 0;
+        set_modal_handler([&](QDialog& d) {
+            auto& m = static_cast<structure::Matrix&>(d);
+            m.grid()->setCurrentIndex(m.model().index(0, 0));
+            m.grid_key(32);
+            m.edit_box()->setText(QString::fromLatin1(typed));
+            d.findChild<QPushButton*>("OK")->click();
+            ++oks;
+            if (d.result() != QDialog::Accepted) {
+                // Still open on the refused text: dropped, then OK again.
+                QTest::keyClick(m.edit_box(), Qt::Key_Escape);
+                d.findChild<QPushButton*>("OK")->click();
+                ++oks;
+            }
+            return d.result();
+        });
+        w().click("value_matrix_browse");
+        set_modal_handler(nullptr);
+        EXPECT_EQ(oks, refused ? 2 : 1);
+        EXPECT_EQ(ui_.messages(),
+                  refused ? std::vector<std::string>{test::typed_number_message("Column 1, Row 1", typed)}
+                          : std::vector<std::string>{});
+        EXPECT_EQ(state().Layer_Data(1, 1, 1), refused ? first : 1000.5F);
+        ui_.answer(MsgAnswer::Yes);
+        mainwin::File_Leave_Editor_Click();
+        EXPECT_EQ(state().Editor_State, -1);
+        EXPECT_EQ(test::read_bytes(heads_file) == heads, refused);
+    }
 }
 
 TEST_F(ArrayCommands, ResultsExtractorOnlyChecksTheFlagFile) {

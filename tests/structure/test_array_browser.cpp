@@ -5,11 +5,13 @@
 #include "structure/qt/array_import.h"
 #include "structure_fixture.h"
 
+#include "common/typed_number_texts.h"
 #include "core/state/state.h"
 #include "platform/qt/modal.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QScreen>
@@ -18,6 +20,9 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
 
 namespace qx::test {
 namespace {
@@ -60,6 +65,18 @@ struct ArrayBrowser : StructureFixture {
         QTest::keyClick(m.grid(), typed.at(0).toLatin1());
         QTest::keyClicks(m.edit_box(), typed.mid(1));
         if (end) QTest::keyClick(m.edit_box(), static_cast<Qt::Key>(end));
+    }
+    // Opens the edit box on cell (c, r) and puts `typed` in it, left open.
+    static void enter(Matrix& m, int c, int r, const char* typed) {
+        m.grid()->setCurrentIndex(m.model().index(r - 1, c - 1));
+        m.grid_key(32);
+        m.edit_box()->setText(QString::fromUtf8(typed));
+    }
+    static bool editing(Matrix& m) { return m.edit_box()->isVisibleTo(m.grid()->viewport()); }
+    // The focus comes back to the grid, as at the end of a message.
+    static void focus_grid(Matrix& m) {
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(m.grid(), &in);
     }
 };
 
@@ -172,6 +189,101 @@ TEST_F(ArrayBrowser, TypedValuesSurviveSwitchingAndOKKeepsUntouchedBits) {
     EXPECT_FALSE(Browse_Buffer().dimensioned());
 }
 
+// The cells read "," as "." (",5" is 0.5); a text they would still read as another number than the
+// one typed ("1.000,5" as 1) is refused naming the cell, however the edit ends: one message, the
+// edited cell current again with its box open on the text, and the layer as it was.
+TEST_F(ArrayBrowser, ATypedTextIsTakenAsTypedOrRefusedNamingTheCell) {
+    auto& s = core::state();
+    // The typed-number texts as these cells read them, and two texts read as before.
+    const std::map<std::string, float> comma_read = {{",5", 0.5F}, {"-,5", -0.5F}, {"50,5", 50.5F}};
+    std::vector<Typed_Number_Text> texts;
+    for (Typed_Number_Text t : kTypedNumberTexts) {
+        if (comma_read.count(t.text)) t.value = comma_read.at(t.text);
+        texts.push_back(t);
+    }
+    texts.push_back({"1.000", 1.0F});
+    texts.push_back({"abc", 0.0F});
+    const struct {
+        const char* name;
+        std::function<void(Matrix&)> end;
+    } ends[] = {
+        {"Return", [](Matrix& m) { QTest::keyClick(m.edit_box(), Qt::Key_Return); }},
+        {"a cell move", [](Matrix& m) { m.grid()->setCurrentIndex(m.model().index(1, 2)); }},
+        {"OK", [](Matrix& m) { click(m, "OK"); }},
+    };
+    const float before = s.Layer_Data(2, 1, 1);
+    for (const auto& end : ends) {
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(end.name) + " \"" + t.text + "\"");
+            Matrix m;
+            m.load();
+            enter(m, 2, 1, t.text);
+            ui.calls.clear();
+            end.end(m);
+            if (t.value) {
+                EXPECT_TRUE(ui.messages().empty());
+                if (m.result() != QDialog::Accepted) click(m, "OK");
+                EXPECT_EQ(s.Layer_Data(2, 1, 1), *t.value);
+                s.Layer_Data(2, 1, 1) = before;
+                continue;
+            }
+            const std::vector<std::string> refusal{typed_number_message("Column 2, Row 1", t.text)};
+            EXPECT_EQ(ui.messages(), refusal);
+            EXPECT_EQ(ui.of_kind("message").at(0).icon, MsgIcon::Exclamation);
+            EXPECT_EQ(ui.beeps(), 1);
+            EXPECT_TRUE(editing(m));
+            EXPECT_EQ(m.edit_box()->text().toStdString(), t.text);
+            EXPECT_EQ(m.grid()->currentIndex(), m.model().index(0, 1));
+            EXPECT_EQ(text(m, 2, 1), "12.1");
+            EXPECT_EQ(Matrix_Modified(), 0);
+            focus_grid(m);
+            EXPECT_EQ(ui.messages(), refusal) << "the focus back in the grid adds no message";
+            EXPECT_TRUE(editing(m));
+            // Dropped by Escape, the text leaves the layer as it was.
+            QTest::keyClick(m.edit_box(), Qt::Key_Escape);
+            click(m, "OK");
+            EXPECT_EQ(Matrix_Modified(), -1);
+            EXPECT_EQ(s.Layer_Data(2, 1, 1), before);
+        }
+    }
+}
+
+// While a refused text stays in its box, Load, Save and a switch of the shown value stop with the
+// same message, and the focus coming back to the grid during it adds none; the text corrected,
+// the switch goes on.
+TEST_F(ArrayBrowser, ARefusedTextStopsLoadSaveAndTheSwitchOfValues) {
+    auto& s = core::state();
+    int dialogs = 0;
+    set_modal_handler([&dialogs](QDialog&) {
+        ++dialogs;
+        return 0;
+    });
+    Matrix m;
+    m.load();
+    auto* list = child<QComboBox>(m, "Browse_Parameter");
+    enter(m, 2, 1, "1.000.000");
+    ui.while_asked = [&m](const ScriptedUi::Call&) { focus_grid(m); };
+    ui.calls.clear();
+    click(m, "Load");
+    click(m, "Save");
+    list->setCurrentIndex(1);
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>(3, typed_number_message("Column 2, Row 1", "1.000.000")));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(ui.of_kind("save").empty());
+    EXPECT_EQ(Browse_Slot(), 1);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_TRUE(editing(m));
+    EXPECT_EQ(m.edit_box()->text(), "1.000.000");
+    EXPECT_EQ(text(m, 2, 1), "12.1");
+    m.edit_box()->setText("1000");
+    list->setCurrentIndex(1);
+    EXPECT_EQ(Browse_Slot(), 2);
+    EXPECT_EQ(Browse_Values()(2, 1, 1), 1000.0F);
+    click(m, "Cancel");
+    EXPECT_EQ(s.Layer_Data(2, 1, 1), 12.1F);
+}
+
 // Keys as the user presses them: each goes to the widget that has the focus.
 TEST_F(ArrayBrowser, KeysFollowTheFocus) {
     Matrix m;
@@ -200,6 +312,47 @@ TEST_F(ArrayBrowser, KeysFollowTheFocus) {
     EXPECT_EQ(text(m, 1, 2), "11.2");
     EXPECT_TRUE(m.isVisible()) << "Escape in the edit box does not close the browser";
     EXPECT_EQ(m.grid()->currentIndex(), m.model().index(1, 0));
+}
+
+// A click on another cell with a refused text in the box: one message, and the edited cell stays
+// current and selected with its box open, the text and the focus; the focus given back to the grid
+// returns to the box without a word. Corrected, the text goes in and the click moves on.
+TEST_F(ArrayBrowser, AClickElsewhereKeepsARefusedTextInItsCell) {
+    Matrix m;
+    m.load();
+    m.show();
+    QApplication::setActiveWindow(&m);
+    m.grid()->setCurrentIndex(m.model().index(0, 1));
+    m.grid()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(m.grid(), '1');
+    ASSERT_EQ(QApplication::focusWidget(), m.edit_box());
+    QTest::keyClicks(m.edit_box(), ".000,5");
+    const QModelIndex edited = m.model().index(0, 1), other = m.model().index(1, 2);
+    const auto click_other = [&] {
+        QTest::mouseClick(m.grid()->viewport(), Qt::LeftButton, {}, m.grid()->visualRect(other).center());
+        QApplication::processEvents();
+    };
+    ui.calls.clear();
+    click_other();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{typed_number_message("Column 2, Row 1", "1.000,5")});
+    EXPECT_EQ(m.grid()->currentIndex(), edited);
+    EXPECT_EQ(m.grid()->selectionModel()->selectedIndexes(), QModelIndexList{edited});
+    EXPECT_TRUE(editing(m));
+    EXPECT_EQ(m.edit_box()->text(), "1.000,5");
+    EXPECT_EQ(m.edit_box()->geometry(), m.grid()->visualRect(edited));
+    EXPECT_EQ(QApplication::focusWidget(), m.edit_box());
+    m.grid()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.messages().size(), 1U);
+    EXPECT_EQ(QApplication::focusWidget(), m.edit_box());
+    m.edit_box()->setText("1000,5");
+    click_other();
+    EXPECT_EQ(ui.messages().size(), 1U);
+    EXPECT_EQ(m.grid()->currentIndex(), other);
+    EXPECT_FALSE(editing(m));
+    EXPECT_EQ(text(m, 2, 1), "1000,5");
+    m.hide();
 }
 
 TEST_F(ArrayBrowser, CancelAndTheCloseBoxLeaveTheLayer) {

@@ -11,6 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/array_files.h"
 #include "structure/qt/array_import.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -74,6 +76,11 @@ int ncol() {
 }
 int nrow() {
     return core::state().Model_Header.NROW;
+}
+
+// A cell as a refusal names it: "Column 2, Row 1".
+std::string cell_name(int column, int row) {
+    return "Column " + std::to_string(column) + ", Row " + std::to_string(row);
 }
 
 } // namespace
@@ -306,6 +313,7 @@ Matrix::Matrix() {
     // the current cell.
     vvv_->setTabKeyNavigation(false);
     vvv_->installEventFilter(this);
+    vvv_->viewport()->installEventFilter(this);
     Text_ = new QLineEdit(vvv_->viewport());
     Text_->setObjectName(QStringLiteral("Text"));
     Text_->setVisible(false);
@@ -445,18 +453,43 @@ void Matrix::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void Matrix::commit_edit() {
-    if (!Text_->isVisibleTo(vvv_->viewport())) return;
+bool Matrix::commit_edit(bool quiet) {
+    if (!Text_->isVisibleTo(vvv_->viewport())) return true;
+    // The refusal's own message and its putting back commit nothing.
+    if (refusing_) return false;
+    const std::string text = Text_->text().toStdString();
+    if (edit_column_ >= 1 && edit_row_ >= 1) {
+        // The cells read "," as "."; a text that would still be read as another number ("1.000,5",
+        // "1.000.000") is refused naming its cell.
+        if (const auto refusal = cell_number_refusal(cell_name(edit_column_, edit_row_), text, true)) {
+            keep_editing(quiet ? nullptr : &*refusal);
+            return false;
+        }
+    }
     Text_->setVisible(false);
-    if (edit_column_ >= 1 && edit_row_ >= 1)
-        model_.set_text(edit_column_, edit_row_, Text_->text().toStdString());
+    if (edit_column_ >= 1 && edit_row_ >= 1) model_.set_text(edit_column_, edit_row_, text);
     edit_column_ = edit_row_ = 0;
+    return true;
+}
+
+void Matrix::keep_editing(const std::string* refusal) {
+    const QScopedValueRollback<bool> refusing(refusing_, true);
+    if (refusal) {
+        ui().beep();
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "");
+    }
+    const QModelIndex cell = model_.index(edit_row_ - 1, edit_column_ - 1);
+    if (vvv_->currentIndex() != cell) vvv_->setCurrentIndex(cell);
+    Text_->setGeometry(vvv_->visualRect(cell));
+    Text_->setVisible(true);
+    Text_->raise();
+    Text_->setFocus();
 }
 
 void Matrix::start_edit(std::int16_t KeyAscii) {
     const QModelIndex cell = vvv_->currentIndex();
     if (!cell.isValid()) return;
-    commit_edit();
+    if (!commit_edit()) return;
     edit_column_ = cell.column() + 1;
     edit_row_ = cell.row() + 1;
     FlexArrayEdit(*vvv_, *Text_, KeyAscii);
@@ -465,8 +498,13 @@ void Matrix::start_edit(std::int16_t KeyAscii) {
 void Matrix::Browse_Parameter_Click(int index) {
     const int slot = index + 1;
     if (slot == Browse_Slot() || slot < 1) return;
+    if (!commit_edit()) {
+        // The list shows the slot that stays.
+        const QScopedValueRollback<bool> loading(loading_, true);
+        Browse_Parameter_->setCurrentIndex(Browse_Slot() - 1);
+        return;
+    }
     core::BusyPointer busy;
-    commit_edit();
     model_.store();
     Browse_Slot() = static_cast<std::int16_t>(slot);
     model_.rewrite();
@@ -478,7 +516,7 @@ void Matrix::ColumnWidth_Click(int index) {
 }
 
 void Matrix::OK_Click() {
-    commit_edit();
+    if (!commit_edit()) return;
     // While the browser still shows the layer itself, the last changes go straight into it (no
     // copy is needed once nothing can be cancelled); else the copy becomes the layer.
     Browse_Store& b = browse_store();
@@ -500,7 +538,7 @@ void Matrix::Cancel_Click() {
 }
 
 void Matrix::Load_Click() {
-    commit_edit();
+    if (!commit_edit()) return;
     model_.store();
     Show_Matrix_Load();
     model_.rewrite();
@@ -509,7 +547,7 @@ void Matrix::Load_Click() {
 }
 
 void Matrix::Save_Click() {
-    commit_edit();
+    if (!commit_edit()) return;
     std::string name, title;
     bool chosen = false;
     std::int16_t filter = 1;
@@ -550,7 +588,16 @@ bool Matrix::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (watched == vvv_ && event->type() == QEvent::FocusIn) {
-        guard_event([&] { commit_edit(); });
+        // The focus comes back to the grid (a click, the end of a message): a refused text goes
+        // back to its box without a second word.
+        guard_event([&] { commit_edit(true); });
+    } else if (watched == vvv_->viewport() &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        // A click in the grid ends an open edit before the grid moves its current cell; a refused
+        // text keeps the click from moving the current cell and the selection.
+        bool refused = false;
+        guard_event([&] { refused = !commit_edit(); });
+        if (refused) return true;
     } else if (watched == Text_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         std::int16_t code = 0;
@@ -572,7 +619,8 @@ bool Matrix::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         guard_event([&] {
-            if (code != kKeyEscape) commit_edit();
+            // A refused text keeps the box open on its cell.
+            if (code != kKeyEscape && !commit_edit()) return;
             EditKeyCode(*vvv_, *Text_, code, 0);
             if (code == kKeyEscape) edit_column_ = edit_row_ = 0;
         });

@@ -110,8 +110,13 @@ protected:
     QSize sizeHint() const override;
 
 private:
-    // An edit still open goes into its cell.
-    void commit_edit();
+    // An edit still open goes into its cell. A text the cell would read as another number than the
+    // one typed is refused with a message (none when `quiet`): the box stays open on the edited
+    // cell, which becomes current again, with the text and the focus. False when refused.
+    bool commit_edit(bool quiet = false);
+    // The refusal of the open edit: the message when there is one, then the edited cell current
+    // again and its box open with the focus.
+    void keep_editing(const std::string* refusal);
     // Starts editing the current cell with a typed character (32: its own text).
     void start_edit(std::int16_t KeyAscii);
     // The cell (column, row from 1) becomes current and the grid's top-left cell.
@@ -129,6 +134,7 @@ private:
     QPushButton* Help_;
     int edit_column_ = 0, edit_row_ = 0;
     bool loading_ = false;
+    bool refusing_ = false;
 };
 
 // Shows the browser modally over the editor's layer; Matrix_Modified tells whether Layer_Data took
