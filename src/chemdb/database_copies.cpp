@@ -23,8 +23,9 @@ fs::path model_folder_file(const std::string& name) {
 
 // Copies `source` to `target` (found without regard to case, replaced whole).
 void copy_file_to(const fs::path& source, const fs::path& target) {
-    const std::string bytes = read_whole_file(source);
-    atomic_write(resolve_nocase(target), bytes);
+    mode_t mode = 0;
+    const std::string bytes = read_whole_file(source, &mode);
+    write_copy(resolve_nocase(target), bytes, mode);
 }
 
 bool copy_from_program_folder(const char* procedure, const char* name) {

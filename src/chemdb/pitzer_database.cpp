@@ -206,7 +206,9 @@ bool Install_From_Program_Folder(const std::string& name, bool report_missing) {
                              "Message");
         return false;
     }
-    atomic_write(target, read_whole_file(*source));
+    mode_t mode = 0;
+    const std::string bytes = read_whole_file(*source, &mode);
+    write_copy(target, bytes, mode);
     return true;
 }
 

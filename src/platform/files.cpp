@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -44,14 +46,22 @@ bool file_exists(const fs::path& p) {
 namespace {
 
 // Reads the open file to its end onto `out` and closes it; the errno of a failed read, else 0.
+// With `mode`, the file's mode goes there (a look that fails is a failed read).
 // The bytes go straight into the string, which is sized once from the file's size (a byte more,
 // so that the end is seen without another round) and grows only for a file that grows meanwhile.
-int read_to_end(int fd, std::string& out) {
+int read_to_end(int fd, std::string& out, mode_t* mode = nullptr) {
     constexpr std::size_t kChunk = 65536;
     constexpr std::size_t kFirstRoomMax = std::size_t{1} << 30; // a larger file grows as it is read
     std::size_t room = kChunk;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    const bool looked = ::fstat(fd, &info) == 0;
+    if (mode && !looked) {
+        const int e = errno;
+        ::close(fd);
+        return e;
+    }
+    if (mode) *mode = info.st_mode;
+    if (looked && S_ISREG(info.st_mode) && info.st_size > 0)
         room = std::min(static_cast<std::size_t>(info.st_size), kFirstRoomMax) + 1;
     std::size_t have = out.size();
     out.resize(have + room);
@@ -97,7 +107,10 @@ int missing_file_error(const fs::path& p) {
     return UniqueFd(root_open_folder(dir)).valid() ? 53 : 76;
 }
 
-std::optional<std::string> read_file_if_there(const fs::path& p) {
+namespace {
+
+// read_file_if_there, telling the mode of the file read.
+std::optional<std::string> read_if_there(const fs::path& p, mode_t* mode) {
     // The open checks the held folder (a swapped folder is refused, whatever the case rule found).
     const auto f = find_nocase(p);
     const fs::path name = f.value_or(p);
@@ -116,13 +129,19 @@ std::optional<std::string> read_file_if_there(const fs::path& p) {
         return std::nullopt;
     }
     std::string out;
-    if (const int e = read_to_end(fd, out))
+    if (const int e = read_to_end(fd, out, mode))
         raise_naming(error_number_for(std::error_code(e, std::generic_category()), 57), name);
     return out;
 }
 
-std::string read_whole_file(const fs::path& p) {
-    if (auto text = read_file_if_there(p)) return std::move(*text);
+} // namespace
+
+std::optional<std::string> read_file_if_there(const fs::path& p) {
+    return read_if_there(p, nullptr);
+}
+
+std::string read_whole_file(const fs::path& p, mode_t* mode) {
+    if (auto text = read_if_there(p, mode)) return std::move(*text);
     raise_naming(missing_file_error(p), p);
 }
 
@@ -134,24 +153,62 @@ namespace {
     raise(75);
 }
 
+// The process's umask. The kernel tells it in /proc/self/status ("Umask:", Linux 4.7 on) without
+// changing it; umask() tells it only by setting another, and for that moment a file that another
+// thread creates takes the one set. So umask() is asked only where /proc is not there, setting
+// 077 for that moment (a file made meanwhile is never more open than asked), one reader at a time.
+mode_t process_umask() {
+    if (const UniqueFd fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC)); fd) {
+        char text[4096];
+        std::size_t have = 0;
+        for (ssize_t n = 1; n != 0 && have < sizeof text;) {
+            n = ::read(fd.get(), text + have, sizeof text - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        const std::string_view status(text, have);
+        constexpr std::string_view kLine = "\nUmask:";
+        if (const auto at = status.find(kLine); at != std::string_view::npos) {
+            const char* first = status.data() + at + kLine.size();
+            const char* last = status.data() + status.size();
+            while (first != last && (*first == ' ' || *first == '\t'))
+                ++first;
+            unsigned mask = 0;
+            const auto [end, ec] = std::from_chars(first, last, mask, 8);
+            if (ec == std::errc() && end != first && mask <= 0777) return static_cast<mode_t>(mask);
+        }
+    }
+    static std::mutex asking;
+    const std::lock_guard lock(asking);
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}
+
 // The permission bits of a new file: the usual ones less the umask.
 mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~process_umask();
+}
+
+// The permission bits of a new file made as a copy of a file of mode `source`: the source's
+// permission bits less those the umask clears, as cp without -p gives them (a file that a FAT disk
+// shows 0777 is copied 0755 under umask 022). Never a set-user-ID, set-group-ID or sticky bit.
+mode_t copy_mode(mode_t source) {
+    return source & 0777 & ~process_umask();
 }
 
 // The permission bits a replacement of `p` gets: those of the file it replaces, else those of a
-// new file (also in the place of a link, which is no file of ours to copy them from). Nothing for
-// a name that is no regular file and for a file we may not write, which is not replaced behind its
-// back.
-std::optional<mode_t> replacement_mode(const fs::path& p) {
+// new file (also in the place of a link, which is no file of ours to take them from): a copy's of
+// a source of mode `source`, else the usual ones. Nothing for a name that is no regular file and
+// for a file we may not write, which is not replaced behind its back.
+std::optional<mode_t> replacement_mode(const fs::path& p, std::optional<mode_t> source = std::nullopt) {
     struct stat st {};
     if (root_lstat(p, st) == 0 && !S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode) || root_access(p, W_OK) != 0) return std::nullopt;
         return st.st_mode & 07777; // give_new_file_mode keeps only the permission bits
     }
-    return new_file_mode();
+    return source ? copy_mode(*source) : new_file_mode();
 }
 
 // A new temporary file beside `p`, open for writing; -1 when none can be made.
@@ -282,10 +339,10 @@ int open_copy_source(const fs::path& p) {
     return fd;
 }
 
-std::string read_copy_source(const fs::path& p) {
+std::string read_copy_source(const fs::path& p, mode_t* mode) {
     const int fd = open_copy_source(p);
     std::string out;
-    if (const int e = read_to_end(fd, out))
+    if (const int e = read_to_end(fd, out, mode))
         raise_naming(error_number_for(std::error_code(e, std::generic_category()), 57), p);
     return out;
 }
@@ -311,7 +368,7 @@ void copy_to_new_file(const fs::path& from, const fs::path& to) {
     int err = made_file ? 0 : errno;
     if (!err && Whole_File_Write_Hook) err = Whole_File_Write_Hook(to);
     if (!err) err = copy_rest(source.get(), fd.get());
-    if (!err) err = give_new_file_mode(fd.get(), st.st_mode);
+    if (!err) err = give_new_file_mode(fd.get(), copy_mode(st.st_mode));
     if (!err && ::fsync(fd.get()) != 0) err = errno;
     if (!err && ::close(fd.release()) != 0) err = errno;
     if (err) {
@@ -417,13 +474,15 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
 
 namespace {
 
-void replace_whole(const fs::path& p, std::string_view bytes, bool flushed) {
+// `source`: the mode of the file `bytes` are a copy of, if any.
+void replace_whole(const fs::path& p, std::string_view bytes, bool flushed,
+                   std::optional<mode_t> source = std::nullopt) {
     // Every failure is error 75 naming the file, as a failed write of the file itself was (61 for a
     // full disk or quota).
     if (p.filename().empty()) raise_naming(75, p);
     const fs::path file = file_to_write(p, WriteUse::Replace);
     if (!folder_there(folder_of(file))) raise_naming(75, file);
-    const auto mode = replacement_mode(file);
+    const auto mode = replacement_mode(file, source);
     if (!mode) raise_naming(75, file);
     fs::path tmp;
     const int fd = create_temp_beside(file, tmp);
@@ -451,6 +510,10 @@ void atomic_write(const fs::path& p, std::string_view bytes) {
 
 void write_scratch_file(const fs::path& p, std::string_view bytes) {
     replace_whole(p, bytes, false);
+}
+
+void write_copy(const fs::path& p, std::string_view bytes, mode_t source_mode) {
+    replace_whole(p, bytes, true, source_mode);
 }
 
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes) {

@@ -37,8 +37,8 @@ int missing_file_error(const fs::path& p);
 
 // The whole file as bytes (looked up without regard to case). Raises 53 when it is missing, 76 when
 // its folder is missing, and the mapped run-time error when it cannot be read, each naming the file
-// ("File not found: <p>").
-std::string read_whole_file(const fs::path& p);
+// ("File not found: <p>"). With `mode`, the mode of the file read goes there (for write_copy).
+std::string read_whole_file(const fs::path& p, mode_t* mode = nullptr);
 
 // The whole file as bytes (looked up without regard to case), or nothing when there is no file:
 // the case rule finds no name and the open meets no name (ENOENT or ENOTDIR) in a folder that is
@@ -99,12 +99,14 @@ int open_copy_source(const fs::path& p);
 // Test hook: runs with each path open_copy_source is about to open, just before the open.
 inline std::function<void(const fs::path&)> Copy_Source_Open_Hook;
 
-// The whole of `p`, read from open_copy_source's descriptor (raising what it raises).
-std::string read_copy_source(const fs::path& p);
+// The whole of `p`, read from open_copy_source's descriptor (raising what it raises). With `mode`,
+// the mode of the file read goes there (for write_copy).
+std::string read_copy_source(const fs::path& p, mode_t* mode = nullptr);
 
 // Copies `from` (opened by open_copy_source) into the new file `to`, created in its folder's
 // descriptor (never over an existing name, never through a link) with the permission bits of
-// `from` and flushed to the disk. On failure nothing is left of `to` (removed through the same
+// `from` less those the umask clears (as cp gives them: a 0777 source is copied 0755 under umask
+// 022) and flushed to the disk. On failure nothing is left of `to` (removed through the same
 // descriptor, whatever its folder's path leads to by then) and the mapped run-time error is raised, saying
 // "Could not copy <from> to <to>".
 void copy_to_new_file(const fs::path& from, const fs::path& to);
@@ -146,6 +148,10 @@ void atomic_write(const fs::path& p, std::string_view bytes);
 // atomic_write of a scratch file that nothing reads back after a stop: the same whole replace,
 // without flushing it to the disk (a stop may leave it as it was or empty, never torn).
 void write_scratch_file(const fs::path& p, std::string_view bytes);
+// atomic_write of `bytes` copied from a file of mode `source_mode`: a file that is there keeps its
+// permission bits, a new one (also one in the place of a link) takes those of the source less
+// those the umask clears, as copy_to_new_file gives them.
+void write_copy(const fs::path& p, std::string_view bytes, mode_t source_mode);
 
 // Tests make a whole-file write fail through this hook: atomic_write (and copy_to_new_file, and
 // write_replacement of a grouped change) calls it with the file it writes once its temporary file is made,

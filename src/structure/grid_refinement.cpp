@@ -469,9 +469,10 @@ void keep_old_tops() {
     try {
         if (const auto top = core::existing_dataset_file(3)) {
             at = *top;
-            const std::string tops = read_copy_source(*top);
+            mode_t mode = 0;
+            const std::string tops = read_copy_source(*top, &mode);
             at = kept;
-            atomic_write(kept, tops);
+            write_copy(kept, tops, mode);
         } else if (const auto stale = core::existing_dataset_file(200)) {
             at = *stale;
             if (root_unlink(*stale) != 0 && errno != ENOENT)

@@ -20,7 +20,9 @@ void Copy_Solubility_Datfiles() {
     const auto source = find_nocase(source_name);
     if (!source) throw RuntimeError(53, "File not found: " + source_name.string());
     try {
-        atomic_write(target, read_whole_file(*source));
+        mode_t mode = 0;
+        const std::string bytes = read_whole_file(*source, &mode);
+        write_copy(target, bytes, mode);
     } catch (const RuntimeError&) {
         throw RuntimeError(75, "Path/File access error: " + target.string());
     }

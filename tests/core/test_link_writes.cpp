@@ -797,8 +797,8 @@ mode_t mode_of(const fs::path& p) {
 // No file the program writes in the place of another, copies or makes private takes a set-user-ID,
 // set-group-ID or sticky bit: a whole-file write takes the permission bits of the file it
 // replaces, a change in place of a file with two names those of the file it copies first, a copy
-// those of its source or of the file it replaces; and a copy keeps its source's bits (a 0644
-// source under umask 022 gives a 0644 copy, never the 0600 it is made with).
+// those of the file it replaces or, as a new file, its source's less the umask's (a 0644 source
+// under umask 022 gives a 0644 copy, never the 0600 it is made with; a 0777 one a 0755 copy).
 TEST(LinkWrites, NoFileWrittenOrCopiedTakesASpecialModeBit) {
     TempDir root;
     const fs::path model = root / "model", outside = root / "outside";
@@ -841,7 +841,8 @@ TEST(LinkWrites, NoFileWrittenOrCopiedTakesASpecialModeBit) {
                 if (held) folder.emplace(model);
                 c.copy(model / "from.dat", model / "to.dat");
                 EXPECT_EQ(read_bytes(model / "to.dat"), "copied data") << c.name;
-                EXPECT_EQ(mode_of(model / "to.dat"), m.after) << c.name << " " << m.before;
+                EXPECT_EQ(mode_of(model / "to.dat"), over ? m.after : m.after & ~mode_t{022})
+                    << c.name << " " << m.before;
             }
         }
     }

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,6 +144,44 @@ TEST_F(ModelCopyCommands, SaveAsCopiesTheModelsFilesAndOpensTheCopy) {
     EXPECT_EQ(state().Model_Header.NCOL, 4);
     EXPECT_EQ(w().windowTitle().toStdString(), "Quorvex - [COPY.QX1]");
     EXPECT_EQ(read_bytes(old / "Aq.NML"), "bytes of Aq.NML");
+}
+
+// A model on a FAT or exFAT stick shows every file 0777: Save As into a new folder in the home
+// folder makes copies that only their owner may change, the source's permission bits less those
+// the umask clears (as cp gives them), and a 0644 model's copies stay 0644. No file of the new
+// model has a bit the umask clears.
+TEST_F(ModelCopyCommands, SaveAsGivesTheCopiesTheSourcesBitsLessTheUmask) {
+    const auto mode_of = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t{07777};
+    };
+    for (const auto& [source, copy] : {std::pair<mode_t, mode_t>{0777, 0755}, {0644, 0644}}) {
+        SCOPED_TRACE(std::to_string(source));
+        const fs::path stick = models / ("stick" + std::to_string(source));
+        const fs::path home = models / ("home" + std::to_string(source));
+        fs::create_directories(stick);
+        make_model(stick / "Aq.qx1");
+        for (const char* name : {"Aq.NML", "Aq.mco", "Aq.typ", "Aq.xy", "ghe.ini", "Pitzer.dat"})
+            write_bytes(stick / name, std::string("bytes of ") + name);
+        write_bytes(dataset((stick / "Aq").string(), 1), "dataset 1");
+        for (const auto& e : fs::directory_iterator(stick))
+            ASSERT_EQ(::chmod(e.path().c_str(), source), 0);
+
+        const mode_t before = ::umask(022);
+        fs::create_directories(home); // the new folder, made by the dialog under the umask
+        ui_.answer((home / "Copy").string());
+        w().click("file_save_model_as");
+        ::umask(before);
+
+        ASSERT_EQ(state().Model_Path_Name, (home / "Copy.qx1").string());
+        for (const std::string& name :
+             std::vector<std::string>{"Copy.qx1", "Copy.nml", "Copy.mco", "Copy.typ", "Copy.xy", "ghe.ini",
+                                      "pitzer.dat", "Copy" + state().Array_Extension(1)})
+            EXPECT_EQ(mode_of(home / name), copy) << name;
+        for (const auto& e : fs::directory_iterator(home))
+            EXPECT_EQ(mode_of(e.path()) & 022, 0u) << e.path().filename();
+        EXPECT_EQ(mode_of(stick / "Aq.NML"), source);
+    }
 }
 
 // Of each name Save As copies the file the readers open, whatever order the files were made in:

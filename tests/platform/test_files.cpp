@@ -117,6 +117,53 @@ TEST(Files, AtomicReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// The permission bits of `p`, the special ones (set-user-ID, set-group-ID, sticky) included.
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A new file made from another takes the source's permission bits less those the umask clears, as
+// cp does: a model on a FAT stick shows every file 0777, and its copy in the home folder must not
+// be writable by every local user. A file that is there keeps its own bits; a new file made from
+// nothing takes the usual ones less the umask.
+TEST(Files, ANewFileMadeFromAnotherTakesTheSourcesBitsLessTheUmask) {
+    const struct {
+        mode_t source, umask, copy;
+    } cases[] = {
+        {0777, 022, 0755},                     // a FAT or exFAT disk's file
+        {0644, 022, 0644},  {0600, 022, 0600}, // a private file stays private
+        {04755, 022, 0755},                    // never a set-user-ID copy
+        {0777, 077, 0700},  {0444, 027, 0440}, {0666, 0, 0666},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + " under umask " + std::to_string(c.umask));
+        TempDir dir;
+        write_bytes(dir / "from.dat", "copied");
+        ASSERT_EQ(::chmod((dir / "from.dat").c_str(), c.source), 0);
+        write_bytes(dir / "older.dat", "older");
+        ASSERT_EQ(::chmod((dir / "older.dat").c_str(), 0640), 0);
+        const mode_t before = ::umask(c.umask);
+        copy_to_new_file(dir / "from.dat", dir / "copy.dat");
+        mode_t read_mode = 0, opened_mode = 0;
+        const std::string read = read_whole_file(dir / "from.dat", &read_mode);
+        const std::string opened = read_copy_source(dir / "from.dat", &opened_mode);
+        write_copy(dir / "written.dat", read, read_mode);
+        write_copy(dir / "opened.dat", opened, opened_mode);
+        write_copy(dir / "older.dat", opened, opened_mode);
+        atomic_write(dir / "fresh.dat", "made from nothing");
+        ::umask(before);
+        for (const char* copy : {"copy.dat", "written.dat", "opened.dat"}) {
+            EXPECT_EQ(read_bytes(dir / copy), "copied") << copy;
+            EXPECT_EQ(mode_of(dir / copy), c.copy) << copy;
+        }
+        EXPECT_EQ(read_bytes(dir / "older.dat"), "copied");
+        EXPECT_EQ(mode_of(dir / "older.dat"), 0640u);
+        EXPECT_EQ(mode_of(dir / "fresh.dat"), 0666 & ~c.umask);
+        EXPECT_EQ(mode_of(dir / "from.dat"), c.source);
+    }
+}
+
 // The text of the run-time error `f` raises, with its number in front ("75: ..."); empty when none.
 template <class F> std::string numbered_error_of(F&& f) {
     try {

@@ -101,15 +101,16 @@ bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const F
     // when it was that file before and after the read.
     if (!still_found(backup, id, file)) return false;
     std::string earlier;
+    mode_t mode = 0;
     try {
-        earlier = read_copy_source(backup);
+        earlier = read_copy_source(backup, &mode);
     } catch (const RuntimeError& e) {
         not_put_back(e);
     }
     if (!still_found(backup, id, file)) return false;
     try {
         const auto now = read_file_if_there(file);
-        if (!now || *now != earlier) atomic_write(file, earlier);
+        if (!now || *now != earlier) write_copy(file, earlier, mode);
     } catch (const RuntimeError& e) {
         not_put_back(e);
     }

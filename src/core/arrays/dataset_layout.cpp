@@ -50,7 +50,9 @@ std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& p) {
 
 void copy_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     // Read from one open of the source, so the copy holds what was checked.
-    atomic_write(to, read_copy_source(from));
+    mode_t mode = 0;
+    const std::string bytes = read_copy_source(from, &mode);
+    write_copy(to, bytes, mode);
 }
 
 } // namespace qx::core::dataset

@@ -55,8 +55,9 @@ inline bool holds_tables(const std::filesystem::path& p) {
 }
 
 // Copies `from` over `to` through a temporary file in the target's folder, so a failed copy leaves
-// `to` as it was. `from` is opened once (files.h, open_copy_source) and the copy read from that
-// open. Raises 53 when `from` is missing, 75 (files.h, link_out_text) when it is a link that leads
+// `to` as it was; `to` keeps its permission bits, a new one takes those of `from` less those the
+// umask clears (files.h, write_copy). `from` is opened once (files.h, open_copy_source) and the copy read
+// from that open. Raises 53 when `from` is missing, 75 (files.h, link_out_text) when it is a link that leads
 // out of its folder, before anything is written, and the mapped run-time error otherwise.
 void copy_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 

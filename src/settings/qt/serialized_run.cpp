@@ -185,7 +185,11 @@ bool SerializedRun::Back_up() {
     };
     move_if_there(Project_Stem_ + ".nml");
     if (core::File_Exists(nlo)) {
-        step([&] { atomic_write(resolve_nocase(Project_Stem_ + ".nml"), read_whole_file(chosen)); });
+        step([&] {
+            mode_t mode = 0;
+            const std::string bytes = read_whole_file(chosen, &mode);
+            write_copy(resolve_nocase(Project_Stem_ + ".nml"), bytes, mode);
+        });
         if (equal_nocase(fs::path(chosen).lexically_normal().string(),
                          fs::path(nlo).lexically_normal().string()))
             step([&] { move_with_extension(nlo, ext); });
