@@ -108,8 +108,7 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
 
     // What a program stopped in an earlier change of the target left is undone first, and no
     // change runs while another of the model is under way.
-    recover_model_files(target_);
-    refuse_change_under_way(target_);
+    settle_before_change(target_);
 
     // The steps: the older files that go are moved aside, then each staged file replaces the file
     // of its name (kept aside as a hard link). The aside folder keeps the names of the entries.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -98,11 +99,13 @@ std::string file_fields(const FileId& f, bool numbers_only) {
 // The whole journal of `model_name` and the call `id`, its paths written from `folder`. An entry
 // holds its target, its aside, then its old and its new file as recorded; one read from a journal
 // of the earlier form keeps that form.
-std::string journal_bytes(const std::string& model_name, const std::string& id,
+std::string journal_bytes(const std::string& model_name, const std::string& id, const DiskNumbers& disk,
                           const std::vector<JournalEntry>& entries, const fs::path& folder) {
     std::string text = std::string(kHeader) + "\n";
     text += "model " + escaped(model_name) + "\n";
     text += "id " + escaped(id) + "\n";
+    text += "disk " + std::string(disk.keeps ? "1 " : "0 ") + std::to_string(disk.dev) + " " +
+            std::to_string(disk.ino) + "\n";
     for (const JournalEntry& e : entries)
         text += std::string(e.gone      ? "gone "
                             : e.had_old ? "old "
@@ -226,18 +229,57 @@ void change_rename_new(const fs::path& from, const fs::path& to, std::error_code
     rename_new_step(from, to, true, ec);
 }
 
+namespace {
+
+// Copies the regular file `target` to the new name `aside` with its permission bits (0777 only)
+// and its modification time, and puts the copy on the disk: 0, or the errno. A copy that does not
+// show the size and time of its original (a disk that keeps times coarser than it showed them) is
+// no copy that recovery could know: refused, and removed again.
+int copy_aside(const fs::path& target, const fs::path& aside) {
+    const UniqueFd from(root_open(target, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!from) return errno;
+    struct stat st {};
+    if (::fstat(from.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    const UniqueFd to(root_open(aside, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    if (!to) return errno;
+    int e = 0;
+    char buffer[65536];
+    for (off_t at = 0; e == 0;) {
+        const ssize_t n = ::pread(from.get(), buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) e = errno;
+        if (n <= 0) break;
+        if (!write_all(to.get(), std::string_view(buffer, static_cast<std::size_t>(n)))) e = errno ? errno : EIO;
+        at += n;
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    struct stat copied {};
+    if (e == 0 && ::fchmod(to.get(), st.st_mode & 0777) != 0 && errno != EPERM && errno != EOPNOTSUPP) e = errno;
+    if (e == 0 && (::futimens(to.get(), times) != 0 || ::fsync(to.get()) != 0 || ::fstat(to.get(), &copied) != 0))
+        e = errno;
+    if (e == 0 && (copied.st_size != st.st_size || copied.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+                   copied.st_mtim.tv_nsec != st.st_mtim.tv_nsec))
+        e = EIO;
+    if (e != 0) root_unlink(aside);
+    return e;
+}
+
+} // namespace
+
 bool keep_aside(const fs::path& target, const fs::path& aside, std::error_code& ec) {
     ec.clear();
     int e = announce_step(ChangeStep::Link);
     if (e == 0 && root_link(target, aside) == 0) return false;
     if (e == 0) e = errno;
-    // A file system that takes no hard links: the old file itself steps aside (its link refused
-    // just now is not tried again).
+    // A file system that takes no hard links: the old file is copied aside (its link refused just
+    // now is not tried again) and keeps its name until its new version is renamed over it, so no
+    // name of the model is ever without its file.
     if (links_refused(e)) {
-        rename_new_step(target, aside, false, ec);
-        return !ec;
+        e = announce_step(ChangeStep::Copy);
+        if (e == 0) e = copy_aside(target, aside);
     }
-    ec = std::error_code(e, std::generic_category());
+    if (e) ec = std::error_code(e, std::generic_category());
     return false;
 }
 
@@ -256,10 +298,96 @@ fs::path moved_file(const JournalEntry& e) {
     return e.had_old && !e.gone ? file_to_write(e.target, WriteUse::Replace) : e.target;
 }
 
-bool FileLook::is(const FileId& f, bool numbers_only) const {
-    if (id.ino == 0 || id.ino != f.ino) return false; // a failed look has no number
-    if (numbers_only) return true;
+bool FileLook::is(const FileId& f, bool numbers_only, bool numbers) const {
+    if (id.ino == 0 || f.ino == 0) return false; // a failed look has no file, nor an unrecorded one
+    if (numbers_only) return id.ino == f.ino;    // an earlier form records nothing else
+    if (numbers && id.ino != f.ino) return false;
     return id.size == f.size && id.mtime_s == f.mtime_s && id.mtime_ns == f.mtime_ns;
+}
+
+bool JournalEntry::binds(const FileLook& look, const FileId& f) const {
+    return look.is(f, numbers_only, numbers);
+}
+
+DiskNumbers disk_numbers(const fs::path& beside) {
+    DiskNumbers d;
+    const fs::path folder = folder_of(beside);
+    struct stat at {};
+    if (root_stat(folder, at) != 0) return d;
+    d.dev = static_cast<std::uint64_t>(at.st_dev);
+    d.ino = static_cast<std::uint64_t>(at.st_ino);
+    // Two names of one new file: the second shows the first's number only where numbers are
+    // kept. The names are temporary files of the model's, which an opening clears after a stop.
+    const fs::path first = work_path(beside, WorkKind::Temporary, new_work_id()),
+                   second = work_path(beside, WorkKind::Temporary, new_work_id());
+    const UniqueFd fd(root_open(first, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    if (!fd) return d;
+    struct stat made {}, linked{};
+    if (announce_step(ChangeStep::Probe) == 0 && ::fstat(fd.get(), &made) == 0 && root_link(first, second) == 0) {
+        d.keeps = root_lstat(second, linked) == 0 && linked.st_ino == made.st_ino &&
+                  linked.st_dev == made.st_dev && made.st_dev == at.st_dev;
+        root_unlink(second);
+    }
+    root_unlink(first);
+    return d;
+}
+
+bool numbers_hold(const DiskNumbers& recorded, const fs::path& folder) {
+    if (!recorded.keeps) return false;
+    struct stat at {};
+    try {
+        if (root_stat(folder, at) != 0) return false;
+    } catch (const Refusal&) {
+        return false;
+    }
+    return static_cast<std::uint64_t>(at.st_dev) == recorded.dev && static_cast<std::uint64_t>(at.st_ino) == recorded.ino;
+}
+
+DiskNumbers folder_numbers(const fs::path& beside) {
+    static std::map<std::pair<std::uint64_t, std::uint64_t>, DiskNumbers> probed;
+    try {
+        struct stat at {};
+        if (root_stat(folder_of(beside), at) != 0) return {};
+        const std::pair<std::uint64_t, std::uint64_t> key{at.st_dev, at.st_ino};
+        if (const auto it = probed.find(key); it != probed.end()) return it->second;
+        const DiskNumbers d = disk_numbers(beside);
+        // A folder renumbered meanwhile is probed again next time.
+        if (d.dev == key.first && d.ino == key.second) probed[key] = d;
+        return d;
+    } catch (const Refusal&) {
+        return {};
+    }
+}
+
+std::vector<FileId> set_files_apart(const std::vector<fs::path>& files) {
+    std::vector<FileId> ids;
+    const auto clashes = [&ids](const FileId& f) {
+        return std::any_of(ids.begin(), ids.end(), [&f](const FileId& o) {
+            return o.ino != 0 && o.size == f.size && o.mtime_s == f.mtime_s && o.mtime_ns == f.mtime_ns;
+        });
+    };
+    for (const fs::path& p : files) {
+        FileId id = file_id_of(p);
+        static constexpr long kSteps[] = {1, 1000, 1000000, 10000000, 100000000, 1000000000, 2000000000};
+        for (std::size_t s = 0; id.ino != 0 && clashes(id) && s < std::size(kSteps); ++s) {
+            const UniqueFd fd(root_open(p, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+            if (!fd) break;
+            long long ns = static_cast<long long>(id.mtime_ns) + kSteps[s];
+            const timespec times[2] = {{0, UTIME_OMIT},
+                                       {static_cast<time_t>(id.mtime_s + ns / 1000000000),
+                                        static_cast<long>(ns % 1000000000)}};
+            struct stat st {};
+            if (::futimens(fd.get(), times) != 0 || ::fstat(fd.get(), &st) != 0) break;
+            id = FileId(static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec));
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+bool numbers_kept_in(const fs::path& beside) {
+    return folder_numbers(beside).keeps;
 }
 
 FileLook file_look(const fs::path& p) {
@@ -295,13 +423,13 @@ PutBack plan_with(const JournalEntry& e, FileLook& target) {
     if (!e.had_old && !e.gone) {
         // Only the new regular file the change placed there goes.
         if (target.none()) return PutBack::Unchanged;
-        return target.is(e.new_file, e.numbers_only) && target.regular ? PutBack::Restored : PutBack::Left;
+        return e.binds(target, e.new_file) && target.regular ? PutBack::Restored : PutBack::Left;
     }
     const FileLook aside = file_look(e.aside);
-    const bool target_old = target.is(e.old_file, e.numbers_only);
-    const bool target_new = target.is(e.new_file, e.numbers_only);
+    const bool target_old = e.binds(target, e.old_file);
+    const bool target_new = e.binds(target, e.new_file);
     if (!target.none() && !target_old && !target_new) return PutBack::Left;
-    if (!aside.none() && !aside.is(e.old_file, e.numbers_only)) return PutBack::Left;
+    if (!aside.none() && !e.binds(aside, e.old_file)) return PutBack::Left;
     if (target_old) return PutBack::Unchanged; // never moved, or back already
     return !aside.none() ? PutBack::Restored : PutBack::Missing;
 }
@@ -319,7 +447,7 @@ PutBack put_back(const JournalEntry& e) {
     std::error_code ec;
     if (plan == PutBack::Unchanged) {
         // A hard link that is still the target itself is only removed.
-        if ((e.had_old || e.gone) && file_look(e.aside).is(e.old_file, e.numbers_only)) root_unlink(e.aside);
+        if ((e.had_old || e.gone) && e.binds(file_look(e.aside), e.old_file)) root_unlink(e.aside);
         return plan;
     }
     if (plan != PutBack::Restored) return plan;
@@ -339,7 +467,20 @@ PutBack put_back(const JournalEntry& e) {
 bool old_file_moves(const JournalEntry& e) {
     if (!e.had_old && !e.gone) return false;
     const auto w = parse_work_name(e.aside.filename().string());
-    return w && w->kind == WorkKind::Temporary;
+    return w && (w->kind == WorkKind::Moved || w->kind == WorkKind::Temporary);
+}
+
+fs::path moving_path(const fs::path& target, const std::string& id) {
+    return work_path(target, WorkKind::Moved, id);
+}
+
+bool waits_for(const fs::path& aside, const fs::path& target, const std::string& id) {
+    const auto plain = [](const fs::path& p) {
+        std::error_code ec;
+        return fs::absolute(p, ec).lexically_normal();
+    };
+    const fs::path a = plain(aside);
+    return a == plain(moving_path(target, id)) || a == plain(work_path(target, WorkKind::Temporary, id));
 }
 
 std::vector<PutBack> put_back_change(const std::vector<JournalEntry>& entries, const std::string& id) {
@@ -353,16 +494,16 @@ std::vector<PutBack> put_back_change(const std::vector<JournalEntry>& entries, c
     for (std::size_t i = entries.size(); i-- > 0;) {
         const JournalEntry& e = entries[i];
         if (e.gone) continue;
-        const fs::path waited = plain(work_path(e.target, WorkKind::Temporary, id));
         const auto from = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& o) {
-            return old_file_moves(o) && plain(o.aside) == waited;
+            return old_file_moves(o) && waits_for(o.aside, e.target, id);
         });
         if (from == entries.end()) continue;
+        const fs::path waited = plain(from->aside);
         const auto j = static_cast<std::size_t>(from - entries.begin());
         const FileLook in_place = file_look(moved_file(e)), there = file_look(waited);
-        if (!in_place.is(e.new_file, e.numbers_only)) continue; // not moved in, or back already
+        if (!e.binds(in_place, e.new_file)) continue; // not moved in, or back already
         // Both names one file: a move back by a link stopped before its new name went.
-        if (there.is(e.new_file, e.numbers_only) && root_unlink(moved_file(e)) == 0) continue;
+        if (e.binds(there, e.new_file) && root_unlink(moved_file(e)) == 0) continue;
         PutBack result = PutBack::Left; // the temporary name holds another file
         if (there.none()) {
             std::error_code ec;
@@ -378,11 +519,13 @@ std::vector<PutBack> put_back_change(const std::vector<JournalEntry>& entries, c
     return done;
 }
 
-ReplaceJournal::ReplaceJournal(const fs::path& model, const std::string& id,
-                               const std::vector<JournalEntry>& entries)
+ReplaceJournal::ReplaceJournal(const fs::path& model, const std::string& id, std::vector<JournalEntry>& entries)
     : path_(work_path(model, WorkKind::Journal, id)) {
+    const DiskNumbers disk = disk_numbers(model);
+    for (JournalEntry& e : entries)
+        e.numbers = disk.keeps;
     fd_.reset(write_locked(model, path_,
-                           journal_bytes(model.filename().string(), id, entries, folder_of(path_)), true));
+                           journal_bytes(model.filename().string(), id, disk, entries, folder_of(path_)), true));
     if (!fd_) raise(75, std::string(error_text(75)) + ": " + path_.string());
 }
 
@@ -450,7 +593,7 @@ parse_journal(const std::string& bytes, const fs::path& folder,
         return c;
     };
     std::size_t at = 0;
-    bool first = true, have_model = false, have_id = false;
+    bool first = true, have_model = false, have_id = false, have_disk = false;
     std::optional<bool> numbers_only; // the form of the journal's entries, once one is read
     while (at < bytes.size()) {
         const std::size_t end = bytes.find('\n', at);
@@ -466,6 +609,25 @@ parse_journal(const std::string& bytes, const fs::path& folder,
             if (have || !text) return not_ours();
             (line[0] == 'm' ? c.model : c.id) = *text;
             have = true;
+        } else if (line.starts_with("disk ")) {
+            // Once, before every entry: "disk <0|1> <device> <folder's number>".
+            const std::vector<std::string> f = fields_of(line.substr(5));
+            if (have_disk || !c.entries.empty()) return not_ours();
+            const std::vector<std::string> parts = [&] {
+                std::vector<std::string> out;
+                for (std::size_t at2 = 0; at2 <= f[0].size();) {
+                    const std::size_t blank = f[0].find(' ', at2);
+                    out.push_back(f[0].substr(at2, blank == std::string::npos ? std::string::npos : blank - at2));
+                    if (blank == std::string::npos) break;
+                    at2 = blank + 1;
+                }
+                return out;
+            }();
+            if (f.size() != 1 || parts.size() != 3 || (parts[0] != "0" && parts[0] != "1")) return not_ours();
+            const auto dev = number_of(parts[1]), ino = number_of(parts[2]);
+            if (!dev || !ino) return not_ours();
+            c.disk = {parts[0] == "1", *dev, *ino};
+            have_disk = true;
         } else if (line.starts_with("old ") || line.starts_with("new ") || line.starts_with("gone ")) {
             if (!have_model || !have_id) return not_ours();
             const std::vector<std::string> f = fields_of(line.substr(line.find(' ') + 1));
@@ -554,6 +716,27 @@ JournalLock test_journal_lock(const fs::path& path) {
     return lock_of(fd.get());
 }
 
+bool own_record(int fd, const fs::path& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+    // Others may write it, or the disk shows every file so: a file of ours given 0644 tells which.
+    try {
+        const fs::path probe = work_path(path, WorkKind::Temporary, new_work_id());
+        const UniqueFd made(root_open(probe, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+        if (!made) return false;
+        struct stat shown {};
+        const bool kept = ::fchmod(made.get(), 0644) == 0 && ::fstat(made.get(), &shown) == 0 &&
+                          (shown.st_mode & 0777) == 0644;
+        const bool shows_all = ::fstat(made.get(), &shown) == 0 && (shown.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        root_unlink(probe);
+        return !kept && shows_all;
+    } catch (const Refusal&) {
+        return false;
+    }
+}
+
 FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     bool writable = false;
@@ -578,8 +761,8 @@ FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
     };
     // Only the user's own journal is acted on: a file of one name, of this user, that no one else may
     // write. Any other is read to be named, its lock tested on this very file.
-    own_ =
-        opened.st_nlink == 1 && opened.st_uid == ::geteuid() && (opened.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    owner_ = static_cast<unsigned>(opened.st_uid);
+    own_ = own_record(fd_.get(), path);
     if (!writable || !own_) {
         if (!names_it()) {
             state_ = State::Moved;
@@ -633,7 +816,7 @@ bool FoundJournal::rewrite(const JournalContents& c) {
     const fs::path folder = folder_of(path_);
     int fd = -1;
     try {
-        fd = write_locked(folder / c.model, path_, journal_bytes(c.model, c.id, c.entries, folder), false);
+        fd = write_locked(folder / c.model, path_, journal_bytes(c.model, c.id, c.disk, c.entries, folder), false);
     } catch (const Refusal&) {
         return false; // its folder is no longer the one held
     }

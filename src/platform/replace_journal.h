@@ -24,7 +24,9 @@ namespace qx {
 
 // A file as a change records it: its inode number with the size and modification time its status
 // gives. Where inode numbers are made up (FAT, exFAT, many FUSE and network mounts) a number is
-// handed out again to another file, so a file is the recorded one only when all of them agree.
+// handed out again to another file, or changes when the kernel forgets the file, and a copied
+// folder has new ones: a file is the recorded one by its name, size and modification time, and by
+// its number as well only where the disk keeps numbers (DiskNumbers).
 // (Not an aggregate: a bare number never stands for one.)
 struct FileId {
     FileId() = default;
@@ -36,6 +38,42 @@ struct FileId {
     std::uint32_t mtime_ns = 0;
     friend bool operator==(const FileId&, const FileId&) = default;
 };
+
+// Whether inode numbers name files where a change is made: `keeps` when a second link of a new file
+// in the folder shows that file's number (a FUSE or network mount that makes numbers up shows
+// another; FAT takes no links), with the device and number of the folder as they were then. A
+// number binds a file only while the folder is still that very folder (a remount, a copied folder
+// and a folder moved to another disk all change them).
+struct DiskNumbers {
+    bool keeps = false;
+    std::uint64_t dev = 0, ino = 0;
+    friend bool operator==(const DiskNumbers&, const DiskNumbers&) = default;
+};
+
+// What the disk of the folder of `beside` (the model's folder, or one below the held or a picked
+// folder) tells of inode numbers now: a new file made there (a temporary file of `beside`), given a
+// second link, and both removed again. Where nothing can be made there, or links are refused,
+// numbers are not kept.
+DiskNumbers disk_numbers(const std::filesystem::path& beside);
+
+// Whether numbers recorded as `recorded` still bind files in `folder`: they were kept, and the
+// folder's device and number are those recorded.
+bool numbers_hold(const DiskNumbers& recorded, const std::filesystem::path& folder);
+
+// Makes the files `files` (regular files of a change, each named once) tell apart by size and
+// modification time, as recovery tells them where inode numbers bind nothing: a file whose size and
+// time equal an earlier one's is given a later modification time (a nanosecond, then coarser steps
+// up to two seconds, as fine as the disk keeps times). What each file is as it then stands, in the
+// order of `files`; raises 75 naming a file that cannot be looked at.
+std::vector<FileId> set_files_apart(const std::vector<std::filesystem::path>& files);
+
+// disk_numbers(beside), probed once per folder of a device and number.
+DiskNumbers folder_numbers(const std::filesystem::path& beside);
+// Whether the folder of `beside` keeps inode numbers (folder_numbers): for the checks of one command
+// that a file is still the one read (an editor's backups).
+bool numbers_kept_in(const std::filesystem::path& beside);
+
+struct FileLook;
 
 // One file of a change: `target` gets a new version or goes; `aside` keeps its old version. The
 // target is the name the change writes, in the model's folder; a link of that name into the folder
@@ -51,6 +89,10 @@ struct JournalEntry {
     // Read from a journal of an earlier form that records inode numbers only: only they are
     // compared, and a rewrite keeps that form.
     bool numbers_only = false;
+    // Whether inode numbers bind the entry's files as well (numbers_hold of its journal).
+    bool numbers = false;
+    // Whether `look` is the recorded file `f` of this entry (FileLook::is).
+    bool binds(const FileLook& look, const FileId& f) const;
 };
 
 // The file an entry's moves change: the target itself for a file that is new or goes, else the
@@ -69,9 +111,10 @@ struct FileLook {
     bool regular = false;
     // Whether the look found that there is no such file: a failed look is never that.
     bool none() const { return !failed && id.ino == 0; }
-    // Whether it is the recorded file `f`: its number, size and modification time all agree (its
-    // number only, for an entry of the earlier form). A failed look is no file's.
-    bool is(const FileId& f, bool numbers_only) const;
+    // Whether it is the recorded file `f`: its size and modification time agree to the
+    // nanosecond, and its number too where `numbers` (its number only, for an entry of the earlier
+    // form). A failed look is no file's.
+    bool is(const FileId& f, bool numbers_only, bool numbers) const;
 };
 FileLook file_look(const std::filesystem::path& p);
 
@@ -80,8 +123,10 @@ FileLook file_look(const std::filesystem::path& p);
 // look's failure. It is null in the program.
 extern int (*File_Look_Hook)(const std::filesystem::path& p);
 
-// The steps of a change that move or remove files.
-enum class ChangeStep { Link, Rename, Remove };
+// The steps of a change that move or remove files: Copy keeps an old file aside as a flushed copy
+// where the disk takes no links; Probe is the link that tells whether the disk keeps inode numbers
+// (disk_numbers), no step of the change's own.
+enum class ChangeStep { Link, Rename, Remove, Copy, Probe };
 
 // Tests stop a change at a chosen step, or make it fail, through this hook: it is called before
 // each link, rename and removal of a change (the journal's and the aside copies' included), and a
@@ -107,8 +152,9 @@ void change_rename_new(const std::filesystem::path& from, const std::filesystem:
 inline bool Rename_Noreplace_Refused = false;
 
 // Keeps the old `target` as `aside` before its new version is renamed over it: a second hard link,
-// or, where the file system takes no links, `target` itself moved there (change_rename_new).
-// Whether `target` itself moved, its name free now.
+// or, where the file system takes no links, a copy of it with its permission bits and
+// modification time, flushed to the disk, so that `target` holds its file until the new one
+// replaces it. Whether `target` itself moved, its name free now (never, today).
 bool keep_aside(const std::filesystem::path& target, const std::filesystem::path& aside, std::error_code& ec);
 
 // Raises the failure of keep_aside once everything is back as it was: "Could not keep the old file
@@ -141,8 +187,16 @@ PutBack put_back_plan(const JournalEntry& e);
 PutBack put_back(const JournalEntry& e);
 
 // Whether the entry's old file moves to another entry's name instead of aside: its aside is the
-// temporary name under which that entry's new file waits (replace_together.h, FileMove).
+// name under which it waits for that name (work_path(name, WorkKind::Moved, id); the temporary
+// name in a journal of an earlier version) (replace_together.h, FileMove).
 bool old_file_moves(const JournalEntry& e);
+
+// The name under which a file moving to `target` waits in the change `id`.
+std::filesystem::path moving_path(const std::filesystem::path& target, const std::string& id);
+
+// Whether `aside` is the name under which a file moving to `target` waits in the change `id`
+// (moving_path, or the temporary name of a journal of an earlier version).
+bool waits_for(const std::filesystem::path& aside, const std::filesystem::path& target, const std::string& id);
 
 // Puts back every entry of the change `id` (put_back), the last first. A moved file that has
 // taken its new name first goes back to the temporary name it waited under, where the entry whose
@@ -157,8 +211,13 @@ public:
     // it to the disk and only then gives it its name. Raises 75 naming the journal when it cannot
     // be written; nothing else is touched. Where the file system takes no lock, the journal is
     // written without one.
+    // The journal records what the disk tells of inode numbers (disk_numbers), and each entry
+    // takes whether numbers bind its files.
+    ReplaceJournal(const std::filesystem::path& model, const std::string& id, std::vector<JournalEntry>& entries);
+    // The same for entries the caller keeps no further.
     ReplaceJournal(const std::filesystem::path& model, const std::string& id,
-                   const std::vector<JournalEntry>& entries);
+                   std::vector<JournalEntry>&& entries)
+        : ReplaceJournal(model, id, entries) {}
     // Closes the journal, which releases its lock; a journal not removed stays for the next
     // opening of the model.
     ~ReplaceJournal();
@@ -189,6 +248,9 @@ private:
 // inode numbers of its files (a journal of an earlier version).
 struct JournalContents {
     std::string model, id;
+    // The "disk" line: what the writer's disk told of inode numbers (none in a journal of an
+    // earlier version: numbers bind nothing then, but in an entry that records nothing else).
+    DiskNumbers disk;
     std::vector<JournalEntry> entries;
     bool readable = false, ours = true, bound = true;
 };
@@ -203,6 +265,13 @@ parse_journal(const std::string& bytes, const std::filesystem::path& folder,
 // taking it; Untestable where the file system takes no lock test, Gone when there is no such file.
 enum class JournalLock { Free, Held, Untestable, Gone };
 JournalLock test_journal_lock(const std::filesystem::path& path);
+
+// Whether the open file `fd` (named `path`) is a record of the user's own: a regular file of one
+// name, owned by the user running the program, that neither the group nor others may write. Its
+// write bits count only where the disk keeps the permission bits a file is given: a disk that shows
+// every file 0777 (FAT and exFAT, NTFS through FUSE) keeps none, and there the user's file is the
+// user's own (a file made beside `path` and given 0644 tells).
+bool own_record(int fd, const std::filesystem::path& path);
 
 // A journal found beside a model, opened (never through a link) and locked by recovery.
 class FoundJournal {
@@ -226,9 +295,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // For ReadOnly: whether its lock could be tested (and was free).
     bool lock_tested() const { return lock_tested_; }
-    // Whether it is the user's own: a regular file with one link, owned by the user running the
-    // program, that neither the group nor others may write.
+    // Whether it is the user's own (own_record).
     bool own() const { return own_; }
+    // Its owner's user id, where it could be looked at.
+    std::optional<unsigned> owner() const { return owner_; }
     // The journal's bytes, read through the open file; nothing when it cannot be read.
     std::optional<std::string> bytes() const;
     // Removes the journal, still holding its lock. False when it cannot be removed.
@@ -242,6 +312,7 @@ private:
     UniqueFd fd_, new_fd_;
     State state_ = State::Unopened;
     bool lock_tested_ = false, own_ = false;
+    std::optional<unsigned> owner_;
 };
 
 } // namespace qx

@@ -109,8 +109,8 @@ bool moves_pass(const JournalContents& c) {
     for (const JournalEntry& e : c.entries) {
         if (!old_file_moves(e)) continue;
         const bool named = std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& f) {
-            return !f.gone && plain(work_path(f.target, WorkKind::Temporary, c.id)) == plain(e.aside) &&
-                   f.new_file == e.old_file && f.numbers_only == e.numbers_only;
+            return !f.gone && waits_for(e.aside, f.target, c.id) && f.new_file == e.old_file &&
+                   f.numbers_only == e.numbers_only;
         });
         if (!named) return false;
     }
@@ -131,39 +131,50 @@ fs::path waits_in(const JournalEntry& e, const fs::path& aside_folder) {
     return plain(e.aside.parent_path()) == plain(aside_folder) ? aside_folder : e.aside;
 }
 
+// Whether the file at `kept_aside` is an earlier version of the file `in_place`: not a second name
+// (or a copy) of it, which shows its size and modification time (inode numbers tell nothing where
+// the disk makes them up).
+bool earlier_version(const fs::path& in_place, const fs::path& kept_aside) {
+    const FileLook now = file_look(in_place), kept = file_look(kept_aside);
+    return now.failed || kept.failed || now.none() || now.id.size != kept.id.size ||
+           now.id.mtime_s != kept.id.mtime_s || now.id.mtime_ns != kept.id.mtime_ns;
+}
+
 // The aside copies and folders of the call `id` beside the model, where the earlier files wait,
-// and the files whose earlier version waits there: those `entries` name, where it has any, else
-// one for each file found aside.
+// every work file of the call, and the files whose earlier version waits: those `entries` name,
+// where it has any, else one for each file found aside or moved.
 KeptJournal kept(const Journal& j, const std::string& id,
                  const std::vector<JournalEntry>* entries = nullptr) {
     KeptJournal k{j.found.path, {}, {}};
-    for (const Found& f : j.work)
-        if (f.name.kind == WorkKind::Aside && f.name.id == id) k.asides.push_back(f.path);
+    for (const Found& f : j.work) {
+        if (f.name.id != id || f.name.kind == WorkKind::Journal) continue;
+        k.work.push_back(f.path);
+        if (f.name.kind == WorkKind::Aside || f.name.kind == WorkKind::Moved) k.asides.push_back(f.path);
+    }
     std::sort(k.asides.begin(), k.asides.end());
     if (entries) {
         // A file not in place: its earlier version waits aside (or may: its aside cannot be looked
         // at), and the file is not that version.
         for (const JournalEntry& e : *entries)
-            if ((e.had_old || e.gone) && !file_look(e.aside).none() &&
-                !file_look(moved_file(e)).is(e.old_file, e.numbers_only))
+            if ((e.had_old || e.gone) && !file_look(e.aside).none() && !e.binds(file_look(moved_file(e)), e.old_file))
                 k.waiting.push_back({e.target, e.aside, false, j.found.path});
         return k;
     }
     for (const fs::path& aside : k.asides) {
         if (type_at(aside) != fs::file_type::directory) {
+            // A moved file waits for another name; its own name is known from the journal only.
             const auto w = parse_work_name(aside.filename().string());
-            k.waiting.push_back({j.folder / w->base, aside, false, j.found.path});
+            if (w->kind == WorkKind::Moved || earlier_version(j.folder / w->base, aside))
+                k.waiting.push_back({j.folder / w->base, aside, false, j.found.path});
             continue;
         }
         std::vector<fs::path> inside;
         for (const std::string& name : names_in(aside))
             inside.push_back(aside / name);
         std::sort(inside.begin(), inside.end());
-        for (const fs::path& p : inside) { // a second name of the file in place is no earlier version
-            const FileLook in_place = file_look(j.folder / p.filename()), kept_aside = file_look(p);
-            if (in_place.failed || kept_aside.failed || in_place.none() || in_place.id != kept_aside.id)
+        for (const fs::path& p : inside)
+            if (earlier_version(j.folder / p.filename(), p))
                 k.waiting.push_back({j.folder / p.filename(), p, false, j.found.path});
-        }
     }
     return k;
 }
@@ -174,12 +185,12 @@ KeptJournal kept(const Journal& j, const std::string& id,
 bool never_moved(const JournalEntry& e, const std::vector<FileLook>& waiting) {
     if (!file_look(e.aside).none()) return false;
     // An old file that moves has left its name once it is neither in place nor waiting.
-    if (old_file_moves(e)) return file_look(moved_file(e)).is(e.old_file, e.numbers_only);
+    if (old_file_moves(e)) return e.binds(file_look(moved_file(e)), e.old_file);
     if (e.gone) return true;
     // A new file in place that waits as well took its name by a link whose old name has not gone.
-    if (file_look(moved_file(e)).is(e.new_file, e.numbers_only)) return false;
+    if (e.binds(file_look(moved_file(e)), e.new_file)) return false;
     return std::any_of(waiting.begin(), waiting.end(),
-                       [&e](const FileLook& w) { return w.is(e.new_file, e.numbers_only); });
+                       [&e](const FileLook& w) { return e.binds(w, e.new_file); });
 }
 
 // The regular files the call `id` wrote and has not moved yet: those of its staging folder (a real
@@ -193,8 +204,10 @@ std::vector<FileLook> waiting_new_files(const JournalContents& c, const fs::path
     if (type_at(staging) == fs::file_type::directory)
         for (const std::string& name : names_in(staging))
             add(staging / name);
-    for (const JournalEntry& e : c.entries)
+    for (const JournalEntry& e : c.entries) {
         add(work_path(e.target, WorkKind::Temporary, c.id));
+        add(moving_path(e.target, c.id));
+    }
     return out;
 }
 
@@ -308,24 +321,34 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
                                                   return entry_passes(e, j.folder / so_far.model, id);
                                               })
                               : JournalContents{};
+    // Inode numbers bind only where the writer's disk kept them and the folder is still that one.
+    const bool numbers = numbers_hold(c.disk, j.folder);
+    for (JournalEntry& e : c.entries)
+        e.numbers = numbers;
+    const bool removable = journal.state() == State::Locked || journal.state() == State::Unlockable;
+    // A journal that is not acted on is named; one under which no file of its call waits (the
+    // files are all as they were or all as it made them) goes when it is the user's own, and one
+    // under which a file waits stays, its model not opened.
+    const auto leave = [&](std::vector<KeptJournal>& list, KeptJournal k) {
+        k.owner = journal.owner();
+        k.removed = k.work.empty() && removable && journal.remove();
+        list.push_back(std::move(k));
+        return list.back().removed;
+    };
     if (!c.readable || c.id != id) {
         // Never a reason to remove the old files it guards; one without any is only a leftover
         // of a change that was never under way, and goes when its lock is ours.
         KeptJournal k = kept(j, id);
-        if (k.asides.empty() && journal.state() != State::ReadOnly && journal.state() != State::Unopened)
-            return journal.remove();
-        report.unreadable.push_back(std::move(k));
-        return false;
+        if (k.work.empty() && removable) return journal.remove();
+        return leave(report.unreadable, std::move(k));
     }
     if (!c.ours || !equal_nocase(c.model, model_name) || !moves_pass(c)) {
-        report.foreign.push_back(path);
         keep_named(j, c);
-        return false;
+        return leave(report.foreign, kept(j, id));
     }
     if (!acts) {
         keep_named(j, c);
-        report.read_only.push_back(kept(j, id, &c.entries));
-        return false;
+        return leave(report.read_only, kept(j, id, &c.entries));
     }
     // An entry that never moved is done, whatever its target is now: a journal named before its
     // change's first move is settled without a word. The call's work files go all the same.
@@ -341,8 +364,7 @@ bool recover_journal(const Journal& j, const std::string& model_name, RecoveryRe
                                     [](const JournalEntry& e) { return put_back_plan(e) == PutBack::Left; });
     if (!bound) {
         keep_named(j, c);
-        report.unbound.push_back(kept(j, id, &moved.entries));
-        return false;
+        return leave(report.unbound, kept(j, id, &moved.entries));
     }
     for (const JournalEntry& e : c.entries) // the temporary files of every entry go, moved old files not
         if (const fs::path temp = work_path(e.target, WorkKind::Temporary, c.id);
@@ -438,6 +460,28 @@ std::vector<fs::path> changes_under_way(const fs::path& model, const fs::path& o
     }
     std::sort(running.begin(), running.end());
     return running;
+}
+
+bool RecoveryReport::unsettled() const {
+    return !unsettled_journal().empty();
+}
+
+fs::path RecoveryReport::unsettled_journal() const {
+    for (const auto* list : {&unreadable, &foreign, &unbound, &read_only})
+        for (const KeptJournal& k : *list)
+            if (!k.removed && k.waits()) return k.journal;
+    for (const NotRestored& n : not_restored)
+        if (!n.journal.empty()) return n.journal;
+    return {};
+}
+
+void settle_before_change(const fs::path& model) {
+    const RecoveryReport r = recover_model_files(model);
+    if (r.unsettled())
+        raise(75, "A change to the files of this model was interrupted and its record " +
+                      r.unsettled_journal().string() +
+                      " stays; nothing was changed. Open the model to see where its files wait.");
+    refuse_change_under_way(model);
 }
 
 void refuse_change_under_way(const fs::path& model) {

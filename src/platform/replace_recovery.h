@@ -4,6 +4,7 @@
 // work_names.h).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,22 +25,34 @@ struct NotRestored {
 // no longer) bound to the files they name, or one recovery may read but not act on (another
 // user's file, a file system mounted read-only). `asides` are the aside copies and folders of its
 // call, where the earlier files wait.
-// `waiting` are the files not in place, each with the aside copy where its earlier version waits.
+// `waiting` are the files not in place, each with the aside copy where its earlier version waits;
+// `work` every work file of its call beside the model (aside, moved, staged and temporary files):
+// while one is there, the files may be a mix of two states. A journal under which none is there
+// was removed when it was the user's own (`removed`).
 struct KeptJournal {
     std::filesystem::path journal;
     std::vector<std::filesystem::path> asides;
     std::vector<NotRestored> waiting;
+    std::vector<std::filesystem::path> work;
+    bool removed = false;
+    std::optional<unsigned> owner; // the journal's owner, where it could be looked at
+    bool waits() const { return !work.empty(); }
 };
 using UnreadableJournal = KeptJournal;
 
 struct RecoveryReport {
     std::vector<std::filesystem::path> restored; // files put back as they were before a change
     std::vector<NotRestored> not_restored;       // files whose old version could not be put back
-    std::vector<std::filesystem::path> foreign;  // journals that name files not of this model
+    std::vector<KeptJournal> foreign;            // journals that name files not of this model
     std::vector<KeptJournal> unreadable;         // journals that cannot be read, kept
     std::vector<KeptJournal> unbound;            // journals whose files are not those it recorded
     std::vector<KeptJournal> read_only;          // journals that can be read but not acted on
     std::vector<std::filesystem::path> running;  // journals of changes under way
+    // Whether a journal stays under which a file of its call waits: the model's files may be a mix
+    // of two states, and it is neither opened nor changed until the journal is settled.
+    bool unsettled() const;
+    // The first such journal.
+    std::filesystem::path unsettled_journal() const;
 };
 
 // For the model file `model`:
@@ -85,6 +98,11 @@ struct RecoveryReport {
 // without a further dot (or their shortened work-name forms). Nothing is raised; what could not be
 // done is left as it is.
 RecoveryReport recover_model_files(const std::filesystem::path& model);
+
+// Undoes what a change a crash stopped left beside `model` (recover_model_files) and refuses (75,
+// naming the journal) while a journal of the model stays unsettled (RecoveryReport::unsettled) or
+// another change of it is under way: what a writer does before it writes its journal.
+void settle_before_change(const std::filesystem::path& model);
 
 // The journals of changes of `model` under way beside it, `own` excepted: their lock is held by
 // another open file description (where the file system takes no lock test: their name's process

@@ -163,8 +163,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
 
     // What a program stopped in an earlier change left is undone before a new journal is written,
     // and no change runs while another of the model is under way.
-    recover_model_files(model);
-    refuse_change_under_way(model);
+    settle_before_change(model);
 
     std::vector<JournalEntry> entries;
     std::vector<fs::path> temps; // the new file of each target
@@ -201,41 +200,69 @@ void replace_files_together(const std::vector<FileReplacement>& files,
                                static_cast<std::uint32_t>(st.st_mtim.tv_nsec));
         temps.push_back(built[i].built);
     }
-    // A moved file waits under the temporary name of its new name: nothing may be there (nor come
-    // there later: its move refuses a taken name).
+    // A moved file waits for its new name under a name of its own kind, which no opening takes
+    // for a leftover: nothing may be there (nor come there later: its link refuses a taken name).
     for (const FileMove& m : moves) {
-        temps.push_back(work_path(m.to, WorkKind::Temporary, id));
+        temps.push_back(moving_path(m.to, id));
         if (!file_look(temps.back()).none()) raise_for(75, m.to);
     }
     // Bound to its files before anything moves: the old one as it is set aside (or moved away),
     // and the new one, complete and closed (a built file complete and on the disk, a moved file
     // as it is).
     const auto aside_of = [&](const fs::path& file, std::optional<std::size_t> move) {
-        return move ? work_path(moves[*move].to, WorkKind::Temporary, id)
-                    : work_path(file, WorkKind::Aside, id);
+        return move ? moving_path(moves[*move].to, id) : work_path(file, WorkKind::Aside, id);
     };
+    // Every file the journal records, the old ones first, told apart by size and time where
+    // inode numbers bind nothing: the new files written, or a moved file, take a later time where
+    // they would pass for another.
+    std::vector<fs::path> recorded;
+    const auto index_of = [&recorded](const fs::path& p) {
+        const auto key = [](const fs::path& q) {
+            std::error_code ec;
+            return fs::absolute(q, ec).lexically_normal();
+        };
+        const auto it = std::find_if(recorded.begin(), recorded.end(),
+                                     [&](const fs::path& r) { return key(r) == key(p); });
+        if (it != recorded.end()) return static_cast<std::size_t>(it - recorded.begin());
+        recorded.push_back(p);
+        return recorded.size() - 1;
+    };
+    std::vector<std::size_t> old_at, new_at, moved_at, going_at;
+    for (const fs::path& t : targets)
+        old_at.push_back(index_of(t));
+    for (const fs::path& r : going)
+        going_at.push_back(index_of(r));
+    for (const FileMove& m : moves)
+        moved_at.push_back(index_of(m.from));
+    for (std::size_t i = 0; i < first_move; ++i)
+        new_at.push_back(index_of(temps[i]));
+    for (std::size_t k = 0; k < moves.size(); ++k)
+        new_at.push_back(moved_at[k]);
+    const std::vector<FileId> ids = set_files_apart(recorded);
     for (std::size_t i = 0; i < given.size(); ++i) {
-        const FileId old_file = file_id_of(targets[i]);
-        const FileId new_file = file_id_of(i < first_move ? temps[i] : moves[i - first_move].from);
-        if (i >= files.size() && i < first_move && !(new_file == built_ids[i - files.size()]))
+        const FileId old_file = ids[old_at[i]];
+        const FileId new_file = ids[new_at[i]];
+        if (i >= files.size() && i < first_move &&
+            (new_file.ino != built_ids[i - files.size()].ino || new_file.size != built_ids[i - files.size()].size))
             raise_for(75, built[i - files.size()].target);
         entries.push_back(
             {given[i], aside_of(given[i], moved_out[i]), old_file.ino != 0, false, old_file, new_file});
     }
     for (std::size_t k = 0; k < moves.size(); ++k)
         if (!source_is_target[k])
-            entries.push_back(
-                {moves[k].from, aside_of(moves[k].from, k), true, true, file_id_of(moves[k].from), {}});
-    for (const fs::path& r : going)
-        entries.push_back({r, aside_of(r, std::nullopt), true, true, file_id_of(r), {}});
+            entries.push_back({moves[k].from, aside_of(moves[k].from, k), true, true, ids[moved_at[k]], {}});
+    for (std::size_t g = 0; g < going.size(); ++g)
+        entries.push_back({going[g], aside_of(going[g], std::nullopt), true, true, ids[going_at[g]], {}});
     std::optional<ReplaceJournal> journal;
-    journal.emplace(model, id, entries);
+    journal.emplace(model, id, entries); // each entry learns whether inode numbers bind its files
     claim_change(*journal, model);
 
-    // Every old file that stays until the change is done is kept aside first, and the asides are
-    // on the disk before anything moves. Then the moved files take the temporary names of their
-    // new names, each target is replaced by one rename, and the files that go are moved aside. A
-    // failed step puts back every one changed so far.
+    // Every old file that stays until the change is done is kept aside first, and each moved file
+    // under the name it waits with for its new name (a second link, or a flushed copy where the
+    // disk takes no links, so that it keeps its own name meanwhile); all are on the disk before
+    // anything moves. Then each target is replaced by one rename, the names of moved files that
+    // no new file takes go, and the files that go are moved aside. At no step is a name that held
+    // a file without one. A failed step puts back every one changed so far.
     std::set<fs::path> folders{folder_of(model)};
     for (const fs::path& t : targets)
         folders.insert(folder_of(t));
@@ -248,12 +275,11 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     std::optional<fs::path> failed; // the file whose step failed; none: the journal stayed
     std::error_code ec, aside_error;
     fs::path aside_target, aside_path;
-    // Whether the name of each target is free when its new file comes: none was there, its old
-    // file moved away, or stepped aside itself where no links are taken. A file put at a free name
-    // since is never replaced: that step fails.
+    // Whether the name of each target is free when its new file comes: none was there. A file put
+    // at a free name since is never replaced: that step fails.
     std::vector<bool> free_name(given.size());
     for (std::size_t i = 0; i < given.size(); ++i)
-        free_name[i] = !entries[i].had_old || moved_out[i].has_value();
+        free_name[i] = !entries[i].had_old;
     for (std::size_t i = 0; i < given.size() && !failed; ++i)
         if (entries[i].had_old && !moved_out[i]) {
             if (keep_aside(targets[i], entries[i].aside, ec)) free_name[i] = true;
@@ -264,18 +290,33 @@ void replace_files_together(const std::vector<FileReplacement>& files,
                 aside_path = entries[i].aside;
             }
         }
+    for (std::size_t k = 0; k < moves.size() && !failed; ++k) {
+        keep_aside(moves[k].from, temps[first_move + k], ec);
+        if (ec) {
+            failed = moves[k].from;
+            aside_error = ec;
+            aside_target = moves[k].from;
+            aside_path = temps[first_move + k];
+        }
+    }
     if (!failed) {
         flush_all();
-        for (std::size_t k = 0; k < moves.size() && !failed; ++k) {
-            change_rename_new(moves[k].from, temps[first_move + k], ec);
-            if (ec) failed = moves[k].from;
-        }
         for (std::size_t i = 0; i < given.size() && !failed; ++i) {
             if (free_name[i])
                 change_rename_new(temps[i], targets[i], ec);
             else
                 change_rename(temps[i], targets[i], ec);
             if (ec) failed = given[i];
+        }
+        // A moved file's old name that no new file took goes; the file is at its new name.
+        for (std::size_t k = 0; k < moves.size() && !failed; ++k) {
+            if (source_is_target[k]) continue;
+            int e = Replace_Step_Hook ? Replace_Step_Hook(ChangeStep::Remove) : 0;
+            if (e == 0 && root_unlink(moves[k].from) != 0) e = errno;
+            if (e) {
+                ec = std::error_code(e, std::generic_category());
+                failed = moves[k].from;
+            }
         }
         for (std::size_t i = entries.size() - going.size(); i < entries.size() && !failed; ++i) {
             change_rename_new(entries[i].target, entries[i].aside, ec);
@@ -318,7 +359,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     if (ec == std::errc::file_exists)
         raise(75, std::string(error_text(75)) + ": " + failed_name.string() +
                       "; another file was put where it goes meanwhile; nothing was changed.");
-    raise_for(75, failed_name);
+    raise_for(ec ? error_number_for(ec, 75) : 75, failed_name);
 }
 
 } // namespace qx

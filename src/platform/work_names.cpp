@@ -16,7 +16,7 @@ namespace qx {
 
 namespace {
 
-constexpr const char* kKinds[] = {"tmp", "new", "old", "journal"};
+constexpr const char* kKinds[] = {"tmp", "new", "old", "journal", "moved"};
 
 constexpr std::size_t kNameMax = 255;     // bytes of a file name
 constexpr std::size_t kHashDigits = 8;    // of the hash that stands for a name's cut part

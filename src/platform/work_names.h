@@ -17,6 +17,8 @@ enum class WorkKind {
     Staging,   // "new": a folder in which a new model is built
     Aside,     // "old": an old file (or a folder of them) kept until a change is done
     Journal,   // "journal": the list of a change's files, written beside the model
+    Moved,     // "moved": a file of the model on its way to another name of the change; never a
+               // leftover, whatever became of its change
 };
 
 // This machine's host name as work names hold it (its dots as "_", so that the name splits).

@@ -79,7 +79,8 @@ struct StepFaults {
 
 int step_hook(ChangeStep step) {
     StepFaults& f = step_faults;
-    if (f.refuse_links && step == ChangeStep::Link) return EPERM;
+    if (f.refuse_links && (step == ChangeStep::Link || step == ChangeStep::Probe)) return EPERM;
+    if (step == ChangeStep::Probe) return 0; // a look at the disk, no step of a change
     ++f.count;
     if (f.count == f.kill_at || (f.kill_when && f.kill_when())) ::kill(::getpid(), SIGKILL);
     const bool fails = f.fail_at > 0 && (f.count == f.fail_at || (f.and_after && f.count > f.fail_at));

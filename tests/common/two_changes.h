@@ -36,7 +36,7 @@ inline TwoChanges run_two_changes_together(const std::filesystem::path& dir, con
     static int steps = 0;
     steps = 0;
     Replace_Step_Hook = [](ChangeStep step) {
-        on_step(step);
+        if (step != ChangeStep::Probe) on_step(step); // a look at the disk, no step of a change
         return 0;
     };
     const pid_t child = ::fork();

@@ -54,7 +54,7 @@ int first_move_step(const std::function<void()>& change) {
     static std::vector<ChangeStep> steps;
     steps.clear();
     Replace_Step_Hook = [](ChangeStep step) {
-        steps.push_back(step);
+        if (step != ChangeStep::Probe) steps.push_back(step); // a look at the disk, no step
         return 0;
     };
     change();
@@ -359,7 +359,7 @@ std::vector<ChangeStep> change_steps(const std::function<void()>& change) {
     static std::vector<ChangeStep> steps;
     steps.clear();
     Replace_Step_Hook = [](ChangeStep step) {
-        steps.push_back(step);
+        if (step != ChangeStep::Probe) steps.push_back(step); // a look at the disk, no step
         return 0;
     };
     change();

@@ -199,7 +199,10 @@ TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
                         << text;
                 }
                 if (error) {
-                    EXPECT_EQ(error, aside ? 57 : 75) << step;
+                    // A failed link or rename says what failed (EIO: 57 Device I/O error); only a
+                    // journal that could not go is named with 75.
+                    const bool journal_stayed = text.find(".journal.") != std::string::npos && !aside;
+                    EXPECT_EQ(error, journal_stayed ? 75 : 57) << step << " " << text;
                     EXPECT_EQ(tree_bytes(dir.path()), kOld) << "links " << links << ", step " << step;
                 } else {
                     // Done; an aside copy that could not be removed goes at the next opening.
@@ -222,10 +225,8 @@ TEST(ReplaceTogether, AFileAtANameTheChangeTakesForFreeIsNeverReplaced) {
         const char* name;
         fs::path (*at)(const fs::path& dir, const std::string& id);
     } names[] = {
-        {"a moved file's temporary name",
-         [](const fs::path& dir, const std::string& id) {
-             return work_path(dir / "m.2m", WorkKind::Temporary, id);
-         }},
+        {"the name a moved file waits under",
+         [](const fs::path& dir, const std::string& id) { return moving_path(dir / "m.2m", id); }},
         {"the aside of a file that goes",
          [](const fs::path& dir, const std::string& id) {
              return work_path(dir / "m.6m", WorkKind::Aside, id);
@@ -254,7 +255,8 @@ TEST(ReplaceTogether, AFileAtANameTheChangeTakesForFreeIsNeverReplaced) {
                 count = 0;
                 Replace_Step_Hook = [](ChangeStep step) {
                     const int e = disk_steps(step);
-                    if (e == 0 && ++count == 2) write_bytes(planted, "put there meanwhile");
+                    if (e == 0 && step != ChangeStep::Probe && ++count == 2)
+                        write_bytes(planted, "put there meanwhile");
                     return e;
                 };
                 error = error_of([&] { replace_moving_as(dir.path(), id); });
@@ -393,7 +395,8 @@ TEST(ReplaceTogether, ANameDifferingInCaseOnlyIsAnotherFileWhereTheDiskTellsCase
                 reached = faults.steps() >= step;
             }
             if (error) {
-                EXPECT_EQ(error, 75);
+                // EIO as the failed move met it (57), or the journal's naming or removal (75).
+                EXPECT_TRUE(error == 57 || error == 75) << error;
                 EXPECT_EQ(tree_bytes(dir.path()), old_files);
             } else {
                 recover_model_files(dir / "x.qx1");
@@ -916,7 +919,13 @@ TEST(ReplaceRecovery, AMovedFileIsPutBackOnlyAsTheEntryOfItsNewNameRecordsIt) {
     TempDir dir;
     make(dir.path(), c);
     ASSERT_TRUE(test::killed_at_step(2 + static_cast<int>(c.asides.size()) + 1, [&] { c.run(dir.path()); }));
-    ASSERT_FALSE(fs::exists(dir / "m.1m"));
+    // It waits as a second name of the file, which keeps its own name meanwhile.
+    ASSERT_TRUE(fs::exists(dir / "m.1m"));
+    bool waits = false;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Moved)
+            waits = true;
+    ASSERT_TRUE(waits);
     fs::path journal;
     for (const auto& e : fs::directory_iterator(dir.path()))
         if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
@@ -941,7 +950,8 @@ TEST(ReplaceRecovery, AMovedFileIsPutBackOnlyAsTheEntryOfItsNewNameRecordsIt) {
     write_bytes(journal, text.substr(0, at) + line + text.substr(end));
     const Tree stopped = tree_bytes(dir.path());
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
-    EXPECT_EQ(report.foreign, std::vector<fs::path>{journal});
+    ASSERT_EQ(report.foreign.size(), 1u);
+    EXPECT_EQ(report.foreign[0].journal, journal);
     EXPECT_EQ(tree_bytes(dir.path()), stopped);
 
     // The journal as it was puts every file back.
@@ -1059,7 +1069,7 @@ TEST(ReplaceTogether, EveryFolderIsFlushedAfterTheLastRenameAndBeforeTheJournalG
         {
             test::ChangeStepFaults fail(step);
             recording = &calls;
-            EXPECT_EQ(error_of([&] { replace_model(failing.path()); }), 75);
+            EXPECT_EQ(error_of([&] { replace_model(failing.path()); }), 57); // EIO
             recording = nullptr;
         }
         EXPECT_EQ(tree_bytes(failing.path()), kOld) << step;

@@ -220,7 +220,8 @@ void remove_spare(const std::vector<Seen_Copy>& copies) {
         const auto was =
             std::find_if(copies.begin(), copies.end(), [&](const Seen_Copy& c) { return c.file == f; });
         if (was == copies.end()) continue;
-        if (const FileLook look = file_look(f); look.regular && look.is(was->id, false)) root_remove(f);
+        if (const FileLook look = file_look(f); look.regular && look.is(was->id, false, numbers_kept_in(f)))
+            root_remove(f);
     }
 }
 
@@ -301,12 +302,42 @@ struct Bound_Backup {
     FileId file;
 };
 
-// The lines of our own record ("kept", then "<dataset> <inode> <size> <seconds> <nanoseconds>" a
-// line); nothing when it is not one.
-std::optional<std::vector<Bound_Backup>> parse_kept_record(const std::string& text) {
-    if (text.size() > kKeptRecordMax || !text.starts_with("kept\r\n")) return std::nullopt;
+// What our own record holds: "kept", then what the disk told of inode numbers ("disk <0|1>
+// <device> <folder's number>", absent in a record of an earlier version), then
+// "<dataset> <inode> <size> <seconds> <nanoseconds>" a line.
+struct Kept_Record {
+    DiskNumbers disk;
     std::vector<Bound_Backup> lines;
-    for (std::size_t at = 6; at < text.size();) {
+};
+
+// The record `text`; nothing when it is not one of ours.
+std::optional<Kept_Record> parse_kept_record(const std::string& text) {
+    if (text.size() > kKeptRecordMax || !text.starts_with("kept\r\n")) return std::nullopt;
+    Kept_Record record;
+    std::vector<Bound_Backup>& lines = record.lines;
+    std::size_t first = 6;
+    if (text.compare(first, 5, "disk ") == 0) {
+        const std::size_t end = text.find("\r\n", first);
+        if (end == std::string::npos) return std::nullopt;
+        const char* p = text.data() + first + 5;
+        const char* const stop = text.data() + end;
+        int keeps = -1;
+        const auto field = [&](auto& value, bool last) {
+            const auto [after, ec] = std::from_chars(p, stop, value);
+            if (ec != std::errc() || after == p) return false;
+            p = after;
+            if (last) return p == stop;
+            if (p == stop || *p != ' ') return false;
+            ++p;
+            return true;
+        };
+        if (!field(keeps, false) || (keeps != 0 && keeps != 1) || !field(record.disk.dev, false) ||
+            !field(record.disk.ino, true))
+            return std::nullopt;
+        record.disk.keeps = keeps == 1;
+        first = end + 2;
+    }
+    for (std::size_t at = first; at < text.size();) {
         const std::size_t end = text.find("\r\n", at);
         if (end == std::string::npos) return std::nullopt;
         const char* p = text.data() + at;
@@ -331,7 +362,7 @@ std::optional<std::vector<Bound_Backup>> parse_kept_record(const std::string& te
         lines.push_back(b);
         at = end + 2;
     }
-    return lines;
+    return record;
 }
 
 } // namespace
@@ -339,7 +370,10 @@ std::optional<std::vector<Bound_Backup>> parse_kept_record(const std::string& te
 std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets) {
     // Each backup is bound as it stands: at the next opening only the very files kept here go
     // without a question (never one of another editing, nor one a record names by its number only).
-    std::string text = "kept\r\n";
+    const fs::path record = Companion_File(kKeptRecord);
+    const DiskNumbers disk = folder_numbers(record);
+    std::string text = "kept\r\ndisk " + std::string(disk.keeps ? "1 " : "0 ") + std::to_string(disk.dev) + " " +
+                       std::to_string(disk.ino) + "\r\n";
     for (const std::int16_t n : datasets) {
         const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
         if (!backup) continue;
@@ -351,7 +385,12 @@ std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets) {
 }
 
 void Write_Kept_Record(const std::vector<std::int16_t>& datasets) {
-    atomic_write(Kept_Record_File(), Kept_Record_Bytes(datasets));
+    const fs::path record = Kept_Record_File();
+    atomic_write(record, Kept_Record_Bytes(datasets));
+    // Only a record no one else may write counts at the next opening: 0644 whatever the umask, as a
+    // change's journal.
+    const UniqueFd fd(root_open(record, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (fd) give_new_file_mode(fd.get(), 0644);
 }
 
 void Remove_Kept_Record() {
@@ -376,17 +415,27 @@ std::vector<std::string> Finish_Kept_Editing() {
         return kept("it cannot be read: " + e.text());
     }
     if (!text) return {};
-    const auto lines = parse_kept_record(*text);
-    if (!lines) return kept("it is not a record of this program");
-    // Only a backup that is still the very file the record bound goes: its number, size and
-    // modification time all agree. Any other is asked about as a backup no record names.
+    // Only the user's own record decides: one another user could have written names backups that
+    // are then asked about as backups no record names.
+    {
+        const UniqueFd fd(root_open(*record, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (!fd) return kept("it cannot be read: " + std::string(error_text(error_number_for(
+                                                          std::error_code(errno, std::generic_category()), 75))));
+        if (!own_record(fd.get(), *record)) return kept("it is not this user's own");
+    }
+    const auto parsed = parse_kept_record(*text);
+    if (!parsed) return kept("it is not a record of this program");
+    // Only a backup that is still the very file the record bound goes: its size and modification
+    // time agree, and its inode number where the disk keeps numbers and the folder is the one the
+    // record was written in. Any other is asked about as a backup no record names.
+    const bool numbers = numbers_hold(parsed->disk, folder_of(*record));
     std::vector<std::string> failures, others;
-    for (const Bound_Backup& b : *lines) {
+    for (const Bound_Backup& b : parsed->lines) {
         const auto backup = find_nocase(Companion_File(".T" + std::to_string(b.dataset)));
         if (!backup) continue; // gone already
         const FileLook look = file_look(*backup);
         if (look.none()) continue;
-        if (look.failed || !look.regular || !look.is(b.file, false)) {
+        if (look.failed || !look.regular || !look.is(b.file, false, numbers)) {
             others.push_back(backup->string());
             continue;
         }

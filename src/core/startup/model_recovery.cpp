@@ -4,8 +4,12 @@
 #include "platform/ui.h"
 #include "platform/work_names.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace qx::core {
 
@@ -20,26 +24,26 @@ void show(const std::string& text, MsgIcon icon) {
     ui().message_box(text, MsgButtons::OK, icon, "Open Model");
 }
 
-// What the user may do with a journal left: its earlier files wait in `asides` (the call's aside
-// folder, or aside copies beside the files).
-std::string what_to_do(const std::filesystem::path& journal,
-                       const std::vector<std::filesystem::path>& asides) {
-    std::string where;
-    bool folder = false;
-    for (const auto& a : asides) {
-        where += (where.empty() ? "" : ", ") + a.string();
-        std::error_code ec;
-        folder = folder || std::filesystem::is_directory(std::filesystem::symlink_status(a, ec));
-    }
-    return "Move each earlier version back over its file, or keep the files as they are, then remove " +
-           journal.string() + "; the next opening then removes " + where +
-           (asides.size() == 1 && folder ? ", a hidden folder." : ", hidden files and folders.");
+// The way out of a journal that stays that loses nothing: every earlier version back in place,
+// then the journal removed (the next opening clears what the change wrote).
+std::string way_out(const std::filesystem::path& journal, bool files_out_of_place) {
+    if (!files_out_of_place)
+        return "Every file of the model is in place: remove " + journal.string() +
+               ", and the next opening removes what the change left beside it.";
+    return "To open the model as it was before the change, move each earlier version back over its "
+           "file, then remove " +
+           journal.string() + ".";
 }
 
-// The aside folder a file not put back waits in, or its aside copy beside it.
-std::filesystem::path aside_of(const NotRestored& n) {
-    const auto w = parse_work_name(n.waits_in.parent_path().filename().string());
-    return w && w->kind == WorkKind::Aside ? n.waits_in.parent_path() : n.waits_in;
+// Who owns a journal that is not the user's, where it says so.
+std::string owner_text(const KeptJournal& k) {
+    if (!k.owner || *k.owner == static_cast<unsigned>(::geteuid())) return {};
+    std::string name = "user " + std::to_string(*k.owner);
+    struct passwd pw {}, *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(static_cast<uid_t>(*k.owner), &pw, buffer.data(), buffer.size(), &found) == 0 && found)
+        name = std::string("user ") + found->pw_name + " (" + std::to_string(*k.owner) + ")";
+    return " The record belongs to " + name + ": opening the model as that user settles it.";
 }
 
 std::string file_list(const std::vector<std::filesystem::path>& files) {
@@ -70,30 +74,31 @@ bool Recover_Model_Files(const std::string& FileName) {
     std::vector<std::string> left;
     for (const auto& journal : r.running)
         left.push_back(change_under_way_text(journal));
-    for (const auto& journal : r.foreign)
-        left.push_back(journal.string() + " names files that are not this model's; nothing was changed.");
-    // Each file not in place with where its earlier version waits, and what the user may do.
-    const auto waits = [](const KeptJournal& k) {
-        std::string where;
-        for (const auto& aside : k.asides)
-            where += (where.empty() ? "" : ", ") + aside.string();
-        if (where.empty()) return std::string();
-        std::string text = " The earlier files wait in " + where + ".";
+    // A journal under which a file of its change waits keeps the model closed: it names each file
+    // not in place with where its earlier version waits, and the way out. One under which nothing
+    // waits is named (and went, when it was the user's own).
+    const auto kept_text = [](const KeptJournal& k, const std::string& reason) {
+        std::string text = "A change to the files of this model was interrupted and its record " +
+                           k.journal.string() + " " + reason + "; nothing was put back.";
+        if (!k.waits())
+            return text + " No file of the change waits beside the model: each file is as it was before the "
+                          "change or as the change made it" +
+                   (k.removed ? ", and the record was removed." : ".");
+        text += " The model is not opened, so that it is never opened as a mix of its files before and "
+                "after the change." +
+                owner_text(k);
         for (const NotRestored& w : k.waiting)
             text += "\n" + w.file.string() + ": its earlier version waits in " + w.waits_in.string();
-        return text + "\n" + what_to_do(k.journal, k.asides);
+        return text + "\n" + way_out(k.journal, !k.waiting.empty());
     };
+    for (const KeptJournal& u : r.foreign)
+        left.push_back(kept_text(u, "names files that are not this model's"));
     for (const KeptJournal& u : r.unreadable)
-        left.push_back("A change to the files of this model was interrupted and its record " +
-                       u.journal.string() + " cannot be read; nothing was put back." + waits(u));
+        left.push_back(kept_text(u, "cannot be read"));
     for (const KeptJournal& u : r.unbound)
-        left.push_back("A change to the files of this model was interrupted and its record " +
-                       u.journal.string() +
-                       " names files that are not the ones it changed; nothing was put back." + waits(u));
+        left.push_back(kept_text(u, "names files that are not the ones it changed"));
     for (const KeptJournal& u : r.read_only)
-        left.push_back("A change to the files of this model was interrupted and its record " +
-                       u.journal.string() +
-                       " is not this user's own or cannot be changed here; nothing was put back." + waits(u));
+        left.push_back(kept_text(u, "is not this user's own or cannot be changed here"));
     if (!r.not_restored.empty()) {
         std::string list;
         std::set<std::filesystem::path> kept;
@@ -105,13 +110,8 @@ bool Recover_Model_Files(const std::string& FileName) {
             if (!n.journal.empty()) kept.insert(n.journal);
         }
         for (const auto& journal : kept) {
-            list += "\nIts record stays: " + journal.string();
-            std::vector<std::filesystem::path> asides;
-            for (const NotRestored& n : r.not_restored)
-                if (n.journal == journal) asides.push_back(aside_of(n));
-            std::sort(asides.begin(), asides.end());
-            asides.erase(std::unique(asides.begin(), asides.end()), asides.end());
-            list += "\n" + what_to_do(journal, asides);
+            list += "\nIts record stays, and the model is not opened while it does: " + journal.string();
+            list += "\n" + way_out(journal, true);
         }
         left.push_back(
             "A change to the files of this model was interrupted, and the earlier versions of these "
@@ -128,7 +128,7 @@ bool Recover_Model_Files(const std::string& FileName) {
             text += (text.empty() ? "" : "\n\n") + l;
         show(text, MsgIcon::Exclamation);
     }
-    return r.running.empty();
+    return r.running.empty() && !r.unsettled();
 }
 
 } // namespace qx::core
