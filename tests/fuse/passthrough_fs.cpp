@@ -2,10 +2,13 @@
 // sshfs and most FUSE shares do, without use_ino, so the inode number of a folder is made up when
 // the kernel loads it and changes once the kernel forgets it (after dropping the caches).
 //
-//     qx_passthrough_fs SOURCE MOUNTPOINT [-f] [--fold-case] [FUSE options...]
+//     qx_passthrough_fs SOURCE MOUNTPOINT [-f] [--fold-case] [--no-link] [--all-modes]
+//                       [FUSE options...]
 //
 // With --fold-case it finds names without regard to case, as a FAT disk does (each spelling its
-// own node, and so its own made-up inode number).
+// own node, and so its own made-up inode number). With --no-link it refuses every hard link
+// (EPERM), as FAT does. With --all-modes it shows every regular file and folder with the permission
+// bits 0777 and takes a change of them without making it, as exfat-fuse does.
 
 #define FUSE_USE_VERSION 31
 
@@ -28,6 +31,8 @@ namespace {
 
 std::string source;
 bool fold_case = false; // names are found without regard to case, as on a FAT disk
+bool no_link = false;   // hard links are refused, as on a FAT disk
+bool all_modes = false; // permission bits are shown 0777 and never changed, as on exFAT
 
 // The source's name for `path`: with fold_case, each part that is not there as spelled takes the
 // spelling of the one entry of its folder equal to it without regard to case, if any.
@@ -71,7 +76,10 @@ void* fs_init(fuse_conn_info*, fuse_config* cfg) {
 
 int fs_getattr(const char* path, struct stat* st, fuse_file_info* fi) {
     const int rc = fi ? ::fstat(static_cast<int>(fi->fh), st) : ::lstat(real(path).c_str(), st);
-    return rc == 0 ? 0 : fail();
+    if (rc != 0) return fail();
+    if (all_modes && (S_ISREG(st->st_mode) || S_ISDIR(st->st_mode)))
+        st->st_mode = (st->st_mode & S_IFMT) | 0777;
+    return 0;
 }
 
 int fs_readlink(const char* path, char* buf, size_t size) {
@@ -122,10 +130,12 @@ int fs_rename(const char* from, const char* to, unsigned int flags) {
 }
 
 int fs_link(const char* from, const char* to) {
+    if (no_link) return -EPERM;
     return ::link(real(from).c_str(), real(to).c_str()) == 0 ? 0 : fail();
 }
 
 int fs_chmod(const char* path, mode_t mode, fuse_file_info* fi) {
+    if (all_modes) return 0;
     const int rc = fi ? ::fchmod(static_cast<int>(fi->fh), mode) : ::chmod(real(path).c_str(), mode);
     return rc == 0 ? 0 : fail();
 }
@@ -232,6 +242,10 @@ int main(int argc, char* argv[]) {
     for (int i = 2; i < argc; ++i)
         if (std::strcmp(argv[i], "--fold-case") == 0)
             fold_case = true;
+        else if (std::strcmp(argv[i], "--no-link") == 0)
+            no_link = true;
+        else if (std::strcmp(argv[i], "--all-modes") == 0)
+            all_modes = true;
         else
             args.push_back(argv[i]);
     return fuse_main(static_cast<int>(args.size()), args.data(), &ops, nullptr);

@@ -6,6 +6,7 @@
 #include "chemistry/dialog_controls.h"
 #include "chemistry/fluid_input.h"
 #include "chemistry/qt/fluids_dialog.h"
+#include "common/fuse_mount.h"
 #include "common/ghe_example.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
@@ -34,8 +35,13 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 
@@ -206,6 +212,119 @@ struct CommandChanges : test::ModelRecoveryTest {
         return c.chemistry ? chemistry_copy(name) : demo_copy(name);
     }
     fs::path chemistry_;
+
+    // A copy of the model of `c` in <models>/<name>, prepared for it; its model file.
+    fs::path prepared_copy(const Command& c, const std::string& name) {
+        const fs::path model = copy_for(c, name);
+        if (c.prepare) c.prepare(model);
+        return model;
+    }
+
+    // The files of the model of `c` as the next opening finds them before the command and after
+    // it (on copies in <models>/<stem>_old and _new), and which of them it changes. An editing's
+    // old files are those of an editing left with No.
+    struct Outcomes {
+        Tree old_files, new_files;
+        std::int16_t old_mark = 0; // the simulator input's mark before the command
+        std::vector<std::string> changed;
+    };
+    Outcomes outcomes(const Command& c, const std::string& stem) {
+        Outcomes o;
+        const fs::path old_ref = prepared_copy(c, stem + "_old");
+        if (c.edit) {
+            open(old_ref);
+            c.edit(*this, MsgAnswer::No);
+        }
+        o.old_files = opened(old_ref);
+        o.old_mark = core::Data_Status(1, 2);
+        if (!c.edit) EXPECT_EQ(o.old_mark, 0);
+        const fs::path new_ref = prepared_copy(c, stem + "_new");
+        open(new_ref);
+        run(c);
+        EXPECT_FALSE(left_open);
+        o.new_files = opened(new_ref);
+        EXPECT_EQ(core::Data_Status(1, 2), 1); // the simulator input is marked as made before
+        for (const auto& [name, bytes] : o.new_files)
+            if (!o.old_files.contains(name) || o.old_files.at(name) != bytes) o.changed.push_back(name);
+        for (const auto& [name, bytes] : o.old_files)
+            if (!o.new_files.contains(name)) o.changed.push_back(name);
+        return o;
+    }
+
+    // Where a kill table runs: a fresh copy of the model for the kill before step `step` (its model
+    // file); what happens to the disk between the kill and the opening; what the killed program
+    // checks before each step of the change (what is wrong, empty when nothing).
+    struct KillSetUp {
+        std::function<fs::path(int step)> model;
+        std::function<void()> after_kill = {};
+        std::function<std::string(const fs::path& model)> in_child = {};
+    };
+    struct KillCounts {
+        int kills = 0, old_seen = 0, new_seen = 0, refused = 0;
+    };
+    // Whether the last opening refused the model.
+    bool opening_refused(const fs::path& model) {
+        return said("odel is not opened") > 0 || core::state().Model_Path_Name != model.string();
+    }
+    // Runs `c` in a program killed before its first step, then before its second, and so on until
+    // it ends before the step it would be killed at; each time opens the model in this process and
+    // finds its files all old or all new (the last run, not killed, counts as new).
+    KillCounts kill_at_every_step(const Command& c, const Outcomes& o, const KillSetUp& at) {
+        KillCounts n;
+        const fs::path complaints = models / "killed_program_found.txt";
+        for (int step = 1;; ++step) {
+            if (step >= 100) {
+                ADD_FAILURE() << "no end of the change's steps";
+                break;
+            }
+            const fs::path model = at.model(step);
+            fs::remove(complaints);
+            const auto check = [&] {
+                if (!at.in_child) return;
+                const std::string wrong = at.in_child(model);
+                if (!wrong.empty()) std::ofstream(complaints, std::ios::app) << wrong << "\n";
+            };
+            int counted = 0;
+            bool armed = false;
+            const bool killed = test::killed_when(
+                [&] {
+                    if (armed) check();
+                    return armed && ++counted == step;
+                },
+                [&] {
+                    open(model);
+                    armed = true;
+                    run(c);
+                    check();
+                });
+            if (fs::exists(complaints))
+                ADD_FAILURE() << "killed at step " << step << ":\n" << read_bytes(complaints);
+            if (at.after_kill) at.after_kill();
+            const Tree got = opened(model);
+            if (opening_refused(model)) {
+                ++n.refused;
+                ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
+                              << (ui_.messages().empty() ? "" : ui_.messages().back());
+            } else {
+                EXPECT_EQ(leftovers(files_of(model)), "") << "killed at step " << step;
+                if (got == o.old_files) {
+                    ++n.old_seen;
+                    EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << step;
+                    // An editing killed before its Yes was in place is offered back.
+                    if (!c.edit) EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                } else {
+                    ++n.new_seen;
+                    EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                    EXPECT_EQ(differing(got, o.new_files), "") << "killed at step " << step;
+                    EXPECT_EQ(core::Data_Status(1, 2), 1) << step;
+                }
+            }
+            if (!killed) break;
+            ++n.kills;
+        }
+        --n.new_seen; // the run that was not killed
+        return n;
+    }
 
     // Names that a change must never leave behind: its work files and ".move" files.
     static std::string leftovers(const Tree& t) {
@@ -499,39 +618,15 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
         SCOPED_TRACE(c.name);
         // The folders of each row: the row's number keeps rows of the same start apart.
         const std::string stem = std::to_string(++row) + std::string(c.name).substr(0, 6);
-        const auto copy = [&](const std::string& name) {
-            const fs::path model = copy_for(c, name);
-            if (c.prepare) c.prepare(model);
-            return model;
-        };
-        // The files as the next opening finds them before the command, and after it.
-        // An editing's old files are those of an editing left with No.
-        const fs::path old_ref = copy(stem + "_old");
-        if (c.edit) {
-            open(old_ref);
-            c.edit(*this, MsgAnswer::No);
-        }
-        const Tree old_files = opened(old_ref);
-        const std::int16_t old_mark = core::Data_Status(1, 2);
-        if (!c.edit) ASSERT_EQ(old_mark, 0);
-        const fs::path new_ref = copy(stem + "_new");
-        open(new_ref);
-        run(c);
-        ASSERT_FALSE(left_open);
-        const Tree new_files = opened(new_ref);
-        EXPECT_EQ(core::Data_Status(1, 2), 1); // the simulator input is marked as made before
-        std::vector<std::string> changed;
-        for (const auto& [name, bytes] : new_files)
-            if (!old_files.contains(name) || old_files.at(name) != bytes) changed.push_back(name);
-        for (const auto& [name, bytes] : old_files)
-            if (!new_files.contains(name)) changed.push_back(name);
-        ASSERT_GE(changed.size(), c.files);
+        const Outcomes o = outcomes(c, stem);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GE(o.changed.size(), c.files);
         for (const std::string& f : c.changes)
-            EXPECT_NE(std::find(changed.begin(), changed.end(), f), changed.end()) << f;
+            EXPECT_NE(std::find(o.changed.begin(), o.changed.end(), f), o.changed.end()) << f;
 
         // A failed change: every file as it was, the settings too, and the dialog open.
         {
-            const fs::path model = copy(stem + "_fail");
+            const fs::path model = prepared_copy(c, stem + "_fail");
             open(model);
             const Tree before = files_of(model);
             {
@@ -541,46 +636,20 @@ TEST_F(CommandChanges, AKilledCommandLeavesItsFilesAllOldOrAllNew) {
             // A command without a dialog has none to leave open; an editor stays open.
             EXPECT_EQ(left_open, c.edit || *c.ok != '\0');
             if (c.edit) {
-                EXPECT_EQ(differing(opened(model), old_files), "");
+                EXPECT_EQ(differing(opened(model), o.old_files), "");
             } else {
                 EXPECT_EQ(differing(files_of(model), before), "");
                 EXPECT_EQ(core::Data_Status(1, 2), 0);
             }
         }
 
-        int kills = 0, old_seen = 0, new_seen = 0;
-        for (int step = 1;; ++step) {
-            ASSERT_LT(step, 100);
-            const fs::path model = copy(stem + std::to_string(step));
-            int counted = 0;
-            bool armed = false;
-            const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                                  [&] {
-                                                      open(model);
-                                                      armed = true;
-                                                      run(c);
-                                                  });
-            const Tree got = opened(model);
-            EXPECT_EQ(leftovers(files_of(model)), "") << "killed at step " << step;
-            if (got == old_files) {
-                ++old_seen;
-                EXPECT_EQ(core::Data_Status(1, 2), old_mark) << step;
-                // An editing killed before its Yes was in place is offered back.
-                if (!c.edit) EXPECT_EQ(said("did not end, or its backups"), 0) << step;
-            } else {
-                ++new_seen;
-                EXPECT_EQ(said("did not end, or its backups"), 0) << step;
-                EXPECT_EQ(differing(got, new_files), "") << "killed at step " << step;
-                EXPECT_EQ(core::Data_Status(1, 2), 1) << step;
-            }
-            if (!killed) break;
-            ++kills;
-        }
-        RecordProperty(std::string(c.name) + " kills", kills);
-        std::printf("%s: %zu files, %d kills, %d old, %d new\n", c.name, changed.size(), kills, old_seen,
-                    new_seen - 1);
-        EXPECT_GE(old_seen, 2);
-        EXPECT_GE(new_seen, 2);
+        const KillCounts n = kill_at_every_step(
+            c, o, {[&](int step) { return prepared_copy(c, stem + std::to_string(step)); }});
+        RecordProperty(std::string(c.name) + " kills", n.kills);
+        std::printf("%s: %zu files, %d kills, %d old, %d new\n", c.name, o.changed.size(), n.kills,
+                    n.old_seen, n.new_seen);
+        EXPECT_GE(n.old_seen, 2);
+        EXPECT_GE(n.new_seen, 1);
     }
 }
 
@@ -853,6 +922,251 @@ TEST_F(CommandChanges, AKilledExchangerDesignLeavesTheModelAsItWasOrAsDesigned) 
     std::printf("exchanger design: %d kills, %d old, %d new\n", kills, old_seen, new_seen - 1);
     EXPECT_GE(old_seen, 2);
     EXPECT_GE(new_seen, 2);
+}
+
+} // namespace
+
+namespace {
+
+const Command& command_named(const std::string& name) {
+    const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                 [&](const Command& c) { return c.name == name; });
+    if (it == std::end(kCommands)) throw std::logic_error("no command " + name);
+    return *it;
+}
+
+// Commands of one file and of many, an editor's among them, and one whose files trade names.
+const char* const kDiskRows[] = {"layer type", "stress periods", "rock composition individually",
+                                 "mesh size"};
+
+// The names of `t` that are a model's files (no work file, lock or log).
+std::set<std::string> model_names(const Tree& t) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : t)
+        if (!name.starts_with(".") && name.find('/') == std::string::npos && name != "error.log")
+            names.insert(name);
+    return names;
+}
+
+// A model on a FUSE mount, remounted between the kill and the opening (new made-up inode numbers
+// for every file and folder, and a new device): the opening finds each command's files all old or
+// all new, on a disk that makes numbers up, one that refuses links (where no name of a file the
+// change keeps is ever without it) and one that shows every file 0777.
+TEST_F(CommandChanges, AKilledCommandOnADiskThatMakesNumbersUpLeavesItsFilesAllOldOrAllNew) {
+    if (const std::string why = test::fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    struct Disk {
+        const char* name;
+        test::FuseOptions options;
+    };
+    const Disk disks[] = {
+        {"made-up numbers", {}}, {"no links", {false, true}}, {"all modes", {false, false, true}}};
+    int row = 0;
+    for (const char* name : kDiskRows) {
+        const Command& c = command_named(name);
+        SCOPED_TRACE(c.name);
+        const std::string stem = "d" + std::to_string(++row);
+        const Outcomes o = outcomes(c, stem);
+        ASSERT_FALSE(HasFatalFailure());
+        // The names a change keeps: none of them may be without its file at any step where links
+        // are refused.
+        std::set<std::string> kept;
+        const std::set<std::string> after = model_names(o.new_files);
+        for (const std::string& n : model_names(o.old_files))
+            if (after.contains(n)) kept.insert(n);
+        for (const Disk& disk : disks) {
+            SCOPED_TRACE(disk.name);
+            const std::string tag = stem + (disk.options.no_link ? "n" : disk.options.all_modes ? "m" : "p");
+            const fs::path source = models / ("src_" + tag);
+            fs::create_directories(source);
+            test::FuseMount mount(source, models / ("mnt_" + tag), disk.options);
+            ASSERT_EQ(mount.failure, "");
+            KillSetUp at{[&](int step) {
+                             const std::string folder = "src_" + tag + "/s" + std::to_string(step);
+                             const fs::path model = prepared_copy(c, folder);
+                             return mount.point / ("s" + std::to_string(step)) / model.filename();
+                         },
+                         [&] { ASSERT_TRUE(mount.remount()) << mount.failure; }};
+            if (disk.options.no_link)
+                at.in_child = [&kept](const fs::path& model) {
+                    std::string missing;
+                    for (const std::string& n : kept) {
+                        struct stat st {};
+                        if (::lstat((model.parent_path() / n).c_str(), &st) != 0) missing += " " + n;
+                    }
+                    return missing.empty() ? missing : "without their files:" + missing;
+                };
+            const KillCounts n = kill_at_every_step(c, o, at);
+            std::printf("%s on a disk with %s: %d kills, %d opened old, %d opened new, %d refused\n", c.name,
+                        disk.name, n.kills, n.old_seen, n.new_seen, n.refused);
+            EXPECT_EQ(n.refused, 0);
+            EXPECT_GE(n.old_seen, 2);
+            EXPECT_GE(n.new_seen, 1);
+        }
+    }
+#endif
+}
+
+// `t` without the names that are no model's files (work files, locks, the log).
+Tree model_files(const Tree& t) {
+    Tree files;
+    for (const std::string& n : model_names(t))
+        files[n] = t.at(n);
+    return files;
+}
+
+// A copy of `folder` made by `cp` with `how`, as <folder><suffix>.
+fs::path copied(const fs::path& folder, const char* how, const std::string& suffix) {
+    const fs::path to = folder.string() + suffix;
+    const std::string command = std::string("cp ") + how + " '" + folder.string() + "' '" + to.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return to;
+}
+
+// The files of a refusal's message not in place, with where each earlier version waits.
+std::vector<std::pair<fs::path, fs::path>> waiting_in(const std::string& message) {
+    std::vector<std::pair<fs::path, fs::path>> waits;
+    const std::string waits_in = ": its earlier version waits in ";
+    std::size_t from = 0;
+    while (from < message.size()) {
+        std::size_t end = message.find('\n', from);
+        if (end == std::string::npos) end = message.size();
+        const std::string line = message.substr(from, end - from);
+        if (const std::size_t at = line.find(waits_in); at != std::string::npos)
+            waits.emplace_back(line.substr(0, at), line.substr(at + waits_in.size()));
+        from = end + 1;
+    }
+    return waits;
+}
+
+// A program killed at each step of a change, its folder then copied. A copy that keeps the times
+// (`cp -a`, new inode numbers) opens all old or all new. A copy that loses them (`cp -r`) binds no
+// file of the change: where the kill left the model's files a mix of both, its opening is refused,
+// naming the record, every file left as it was; it never opens a mix. Following the message's way
+// out (each earlier version moved back over its file, the record removed) opens the old model,
+// with no earlier version lost. A file of the change replaced after the kill by one of the same
+// size whose time differs by a nanosecond is not the change's: the opening is refused, naming it,
+// and leaves it as it is.
+TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
+    for (const char* name : {"layer type", "rock composition individually"}) {
+        const Command& c = command_named(name);
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string("cp") + name[0];
+        const Outcomes o = outcomes(c, stem);
+        ASSERT_FALSE(HasFatalFailure());
+        const Tree old_model = model_files(o.old_files), new_model = model_files(o.new_files);
+        int mixes = 0, kept_old = 0, kept_new = 0, lost_refused = 0, ways_out = 0, shifted = 0;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 100);
+            const fs::path model = prepared_copy(c, stem + std::to_string(step));
+            const fs::path folder = model.parent_path();
+            int counted = 0;
+            bool armed = false;
+            const bool killed = test::killed_when([&] { return armed && ++counted == step; },
+                                                  [&] {
+                                                      open(model);
+                                                      armed = true;
+                                                      run(c);
+                                                  });
+            const Tree left = model_files(files_of(model));
+            const bool mix = left != old_model && left != new_model;
+            mixes += mix;
+
+            // Times kept: all old or all new.
+            const fs::path kept = copied(folder, "-a", "a") / model.filename();
+            const Tree got = model_files(opened(kept));
+            EXPECT_FALSE(opening_refused(kept))
+                << "killed at step " << step << ": " << (ui_.messages().empty() ? "" : ui_.messages().back());
+            if (got == old_model)
+                ++kept_old;
+            else if (got == new_model)
+                ++kept_new;
+            else
+                ADD_FAILURE() << "killed at step " << step
+                              << ", a copy with its times opens a mix:" << differing(got, new_model);
+
+            // Times lost: refused where the files are a mix, never opened as one.
+            const fs::path lost = copied(folder, "-r", "r") / model.filename();
+            const Tree before = files_of(lost);
+            opened(lost);
+            if (opening_refused(lost)) {
+                ++lost_refused;
+                EXPECT_EQ(differing(files_of(lost), before), "") << "killed at step " << step;
+                const fs::path journal = entry_of(lost.parent_path(), ".demo.qx1.journal.");
+                EXPECT_FALSE(journal.empty()) << step;
+                EXPECT_GE(said(journal.string()), 1) << step;
+            } else {
+                const Tree now = model_files(files_of(lost));
+                EXPECT_TRUE(now == old_model || now == new_model)
+                    << "killed at step " << step << ": " << differing(now, new_model);
+            }
+            if (mix) EXPECT_TRUE(opening_refused(lost)) << "killed at step " << step;
+
+            // The way out the refusal names: each earlier version back over its file, the
+            // record removed.
+            if (opening_refused(lost)) {
+                const std::string message = ui_.messages().empty() ? "" : ui_.messages().back();
+                std::vector<std::string> earlier;
+                for (const auto& [file, waits] : waiting_in(message)) {
+                    earlier.push_back(read_bytes(waits));
+                    fs::rename(waits, file);
+                }
+                // "... remove <record>." or "... remove <record>, and ...".
+                const std::string remove = "remove ";
+                const std::size_t at = message.rfind(remove);
+                ASSERT_NE(at, std::string::npos) << message;
+                std::string journal = message.substr(at + remove.size());
+                journal = journal.substr(0, std::min(journal.find(", "), journal.find('\n')));
+                if (journal.ends_with(".")) journal.pop_back();
+                EXPECT_TRUE(fs::remove(journal)) << journal;
+                const Tree after = opened(lost);
+                EXPECT_FALSE(opening_refused(lost)) << "killed at step " << step;
+                EXPECT_EQ(differing(model_files(after), old_model), "") << "killed at step " << step;
+                std::set<std::string> held;
+                for (const auto& [n, bytes] : after)
+                    held.insert(bytes);
+                for (const std::string& bytes : earlier)
+                    EXPECT_TRUE(held.contains(bytes))
+                        << "killed at step " << step << ": an earlier version lost";
+                ++ways_out;
+            }
+
+            // A file the change put in place, replaced by one of its size a nanosecond apart.
+            std::string replaced;
+            for (const auto& [n, bytes] : left)
+                if (mix && new_model.contains(n) && bytes == new_model.at(n) && old_model.contains(n) &&
+                    old_model.at(n) != bytes && old_model.at(n).size() != 0) {
+                    replaced = n;
+                    break;
+                }
+            if (!replaced.empty()) {
+                const fs::path other = copied(folder, "-a", "ns") / model.filename();
+                const fs::path file = other.parent_path() / replaced;
+                struct stat st {};
+                ASSERT_EQ(::stat(file.c_str(), &st), 0);
+                std::string bytes = read_bytes(file);
+                bytes.back() = static_cast<char>(bytes.back() ^ 1);
+                write_bytes(file, bytes);
+                timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+                times[1].tv_nsec += times[1].tv_nsec == 999999999 ? -1 : 1;
+                ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+                const Tree shifted_before = files_of(other);
+                opened(other);
+                EXPECT_TRUE(opening_refused(other)) << "killed at step " << step << ", " << replaced;
+                EXPECT_GE(said(file.string()), 1) << "killed at step " << step << ", " << replaced << "\n"
+                                                  << (ui_.messages().empty() ? "" : ui_.messages().back());
+                EXPECT_EQ(read_bytes(file), bytes);
+                EXPECT_EQ(differing(files_of(other), shifted_before), "") << "killed at step " << step;
+                ++shifted;
+            }
+            if (!killed) break;
+        }
+        std::printf("%s in copied folders: %d mixes; cp -a: %d opened old, %d opened new; cp -r: %d refused, "
+                    "%d ways out followed; %d files a nanosecond apart\n",
+                    c.name, mixes, kept_old, kept_new, lost_refused, ways_out, shifted);
+        EXPECT_GE(mixes, 1);
+        EXPECT_GE(shifted, 1);
+    }
 }
 
 } // namespace

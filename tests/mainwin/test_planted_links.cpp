@@ -3,6 +3,7 @@
 // their bytes into a file they write.
 
 #include "chemistry/mineral_individual.h"
+#include "common/fuse_mount.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_file.h"
@@ -911,58 +912,8 @@ TEST_F(PlantedLinks, OpeningAgainAfterTheFolderWasSwappedHoldsTheFolderItLeadsTo
 }
 
 #ifdef QX_PASSTHROUGH_FS
-// The passthrough FUSE file system of the tests showing `source` at `point` while this lives.
-struct FuseMount {
-    fs::path point;
-    pid_t pid = -1;
-    std::string failure; // why it is not mounted; empty when it is
-
-    // With `fold_case` names are found without regard to case, as on a FAT disk.
-    FuseMount(const fs::path& source, const fs::path& at, bool fold_case = false) : point(at) {
-        fs::create_directories(point);
-        struct stat before {};
-        ::stat(point.c_str(), &before);
-        pid = ::fork();
-        if (pid == 0) {
-            ::execl(QX_PASSTHROUGH_FS, QX_PASSTHROUGH_FS, source.c_str(), point.c_str(), "-f",
-                    fold_case ? "--fold-case" : nullptr, nullptr);
-            ::_exit(127);
-        }
-        for (int i = 0; i < 100; ++i) {
-            struct stat now {};
-            if (::stat(point.c_str(), &now) == 0 && now.st_dev != before.st_dev) return;
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                failure = "the FUSE file system ended before it was mounted";
-                return;
-            }
-            QTest::qWait(50);
-        }
-        failure = "the FUSE file system was not mounted within 5 s";
-    }
-    ~FuseMount() {
-        release_root(); // the held folder would keep the mount busy
-        ::umount2(point.c_str(), MNT_DETACH);
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    FuseMount(const FuseMount&) = delete;
-    FuseMount& operator=(const FuseMount&) = delete;
-};
-
-// Makes the kernel forget what it can of folders and files (and so their made-up numbers).
-bool drop_caches() {
-    ::sync();
-    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool done = ::write(fd, "2", 1) == 1;
-    ::close(fd);
-    QTest::qWait(100); // the kernel tells the file system what to forget after the drop
-    return done;
-}
+using test::drop_caches;
+using test::FuseMount;
 
 ino_t inode_of(const fs::path& p) {
     struct stat st {};
