@@ -9,7 +9,11 @@
 #include "platform/text_units.h"
 #include "platform/work_names.h"
 
+#include "platform/unique_fd.h"
+
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +73,33 @@ void remove_if(const fs::path& p, fs::file_type kind) {
         root_remove_all(p);
     else
         root_unlink(p);
+}
+
+// Whether the regular files `a` and `b` hold the same bytes (looked at beneath the held folder, no
+// link followed); false when either cannot be read.
+bool same_bytes(const fs::path& a, const fs::path& b) {
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    const UniqueFd fa(root_open(a, kFlags)), fb(root_open(b, kFlags));
+    struct stat sa {
+    }, sb{};
+    if (!fa || !fb || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 || !S_ISREG(sa.st_mode) ||
+        !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    for (off_t at = 0; at < sa.st_size;) {
+        const ssize_t na = ::pread(fa.get(), ba.data(), ba.size(), at);
+        if (na <= 0) return false;
+        std::size_t got = 0;
+        while (got < static_cast<std::size_t>(na)) {
+            const ssize_t nb = ::pread(fb.get(), bb.data() + got, static_cast<std::size_t>(na) - got,
+                                       at + static_cast<off_t>(got));
+            if (nb <= 0) return false;
+            got += static_cast<std::size_t>(nb);
+        }
+        if (std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0) return false;
+        at += na;
+    }
+    return true;
 }
 
 fs::path plain(const fs::path& p) {
@@ -136,8 +167,11 @@ fs::path waits_in(const JournalEntry& e, const fs::path& aside_folder) {
 // the disk makes them up).
 bool earlier_version(const fs::path& in_place, const fs::path& kept_aside) {
     const FileLook now = file_look(in_place), kept = file_look(kept_aside);
-    return now.failed || kept.failed || now.none() || now.id.size != kept.id.size ||
-           now.id.mtime_s != kept.id.mtime_s || now.id.mtime_ns != kept.id.mtime_ns;
+    if (now.failed || kept.failed || now.none()) return true;
+    if (now.id.size == kept.id.size && now.id.mtime_s == kept.id.mtime_s &&
+        now.id.mtime_ns == kept.id.mtime_ns)
+        return false;
+    return !same_bytes(in_place, kept_aside);
 }
 
 // The aside copies and folders of the call `id` beside the model, where the earlier files wait,
@@ -157,8 +191,10 @@ KeptJournal kept(const Journal& j, const std::string& id,
         // at), and the file is not that version.
         for (const JournalEntry& e : *entries)
             if ((e.had_old || e.gone) && !file_look(e.aside).none() &&
-                !e.binds(file_look(moved_file(e)), e.old_file))
+                !e.binds(file_look(moved_file(e)), e.old_file) && !same_bytes(moved_file(e), e.aside))
                 k.waiting.push_back({e.target, e.aside, false, j.found.path});
+        for (const JournalEntry& e : *entries)
+            if (!e.had_old && !e.gone && !file_look(e.target).none()) k.made.push_back(e.target);
         return k;
     }
     for (const fs::path& aside : k.asides) {
@@ -416,6 +452,14 @@ RecoveryReport recover_model_files(const fs::path& model) {
         remove_if(f.path, fs::file_type::regular);
         remove_if(f.path, fs::file_type::directory);
     }
+
+    // A name a moved file waited under, of a change whose journal is gone (the change was done),
+    // goes only where the file of its new name holds the very same bytes: never the last copy.
+    for (const Found& f : work)
+        if (f.name.kind == WorkKind::Moved && !journals.count(f.name.id) &&
+            own_name(f.name.base, model_name) && type_at(f.path) == fs::file_type::regular &&
+            same_bytes(f.path, folder / f.name.base))
+            root_unlink(f.path);
 
     // What a process of this machine that no longer runs left of the model's own files.
     const std::string lock_name = model_lock_path(model).filename().string();

@@ -34,6 +34,8 @@ struct KeptJournal {
     std::vector<std::filesystem::path> asides;
     std::vector<NotRestored> waiting;
     std::vector<std::filesystem::path> work;
+    // Files the change made where there were none, still there (none before the change).
+    std::vector<std::filesystem::path> made;
     bool removed = false;
     std::optional<unsigned> owner; // the journal's owner, where it could be looked at
     bool waits() const { return !work.empty(); }

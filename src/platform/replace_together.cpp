@@ -300,13 +300,27 @@ void replace_files_together(const std::vector<FileReplacement>& files,
             aside_path = temps[first_move + k];
         }
     }
+    // A moved file takes its new name through a name of its own (a second link, or a flushed copy
+    // where the disk takes no links): the name it waits under stays until the change is done, so
+    // that a program stopped at any step leaves each earlier version at a name of the change.
+    std::vector<fs::path> placed;
     if (!failed) {
         flush_all();
         for (std::size_t i = 0; i < given.size() && !failed; ++i) {
+            fs::path from_name = temps[i];
+            if (i >= first_move) {
+                from_name = work_path(given[i], WorkKind::Temporary, id);
+                keep_aside(temps[i], from_name, ec);
+                if (ec) {
+                    failed = given[i];
+                    break;
+                }
+                placed.push_back(from_name);
+            }
             if (free_name[i])
-                change_rename_new(temps[i], targets[i], ec);
+                change_rename_new(from_name, targets[i], ec);
             else
-                change_rename(temps[i], targets[i], ec);
+                change_rename(from_name, targets[i], ec);
             if (ec) failed = given[i];
         }
         // A moved file's old name that no new file took goes; the file is at its new name.
@@ -324,8 +338,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
             if (ec) failed = entries[i].target;
         }
     }
-    // The aside copies that wait until the change is done (a moved file's waits nowhere).
-    const auto kept_aside = [&](const JournalEntry& e) { return e.had_old && !old_file_moves(e); };
+    // The aside copies, and the names moved files waited under, stay until the change is done.
+    const auto kept_aside = [&](const JournalEntry& e) { return e.had_old; };
     if (!failed) {
         // Every folder the change touched is on the disk before its journal goes.
         flush_all();
@@ -354,6 +368,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     }
     // The new files written for the change go; a moved file is back under its old name.
     work.paths.assign(temps.begin(), temps.begin() + static_cast<std::ptrdiff_t>(first_move));
+    work.paths.insert(work.paths.end(), placed.begin(), placed.end());
     work.drop();
     journal->remove();
     if (aside_error) raise_aside_failure(aside_target, aside_path, aside_error);

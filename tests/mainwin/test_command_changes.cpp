@@ -1039,6 +1039,20 @@ std::vector<std::pair<fs::path, fs::path>> waiting_in(const std::string& message
     return waits;
 }
 
+// The files of a refusal's message that the change made where there were none.
+std::vector<fs::path> made_in(const std::string& message) {
+    std::vector<fs::path> made;
+    const std::string tail = ": made by the change, there was none before";
+    for (std::size_t from = 0; from < message.size();) {
+        std::size_t end = message.find('\n', from);
+        if (end == std::string::npos) end = message.size();
+        const std::string line = message.substr(from, end - from);
+        if (line.ends_with(tail)) made.emplace_back(line.substr(0, line.size() - tail.size()));
+        from = end + 1;
+    }
+    return made;
+}
+
 // A program killed at each step of a change, its folder then copied. A copy that keeps the times
 // (`cp -a`, new inode numbers) opens all old or all new. A copy that loses them (`cp -r`) binds no
 // file of the change: where the kill left the model's files a mix of both, its opening is refused,
@@ -1111,6 +1125,8 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
                     earlier.push_back(read_bytes(waits));
                     fs::rename(waits, file);
                 }
+                for (const fs::path& made : made_in(message))
+                    EXPECT_TRUE(fs::remove(made)) << made;
                 // "... remove <record>." or "... remove <record>, and ...".
                 const std::string remove = "remove ";
                 const std::size_t at = message.rfind(remove);

@@ -888,7 +888,7 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text; // in place
             EXPECT_NE(
                 text.find("\nTo open the model as it was before the change, move each earlier version back "
-                          "over its file, then remove " +
+                          "over its file, remove each file made by the change, then remove " +
                           journal.string() + "."),
                 std::string::npos)
                 << text;

@@ -31,7 +31,7 @@ std::string way_out(const std::filesystem::path& journal, bool files_out_of_plac
         return "Every file of the model is in place: remove " + journal.string() +
                ", and the next opening removes what the change left beside it.";
     return "To open the model as it was before the change, move each earlier version back over its "
-           "file, then remove " +
+           "file, remove each file made by the change, then remove " +
            journal.string() + ".";
 }
 
@@ -95,7 +95,9 @@ bool Recover_Model_Files(const std::string& FileName) {
                 owner_text(k);
         for (const NotRestored& w : k.waiting)
             text += "\n" + w.file.string() + ": its earlier version waits in " + w.waits_in.string();
-        return text + "\n" + way_out(k.journal, !k.waiting.empty());
+        for (const auto& m : k.made)
+            text += "\n" + m.string() + ": made by the change, there was none before";
+        return text + "\n" + way_out(k.journal, !k.waiting.empty() || !k.made.empty());
     };
     for (const KeptJournal& u : r.foreign)
         left.push_back(kept_text(u, "names files that are not this model's"));
