@@ -239,11 +239,14 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     for (std::size_t k = 0; k < moves.size(); ++k)
         new_at.push_back(moved_at[k]);
     const std::vector<FileId> ids = set_files_apart(recorded);
+    // A built file is still the one checked: its size, and its number where the disk keeps numbers
+    // (a FUSE mount may hand the very file a new one once the kernel forgets it).
+    const bool numbers = numbers_kept_in(model);
     for (std::size_t i = 0; i < given.size(); ++i) {
         const FileId old_file = ids[old_at[i]];
         const FileId new_file = ids[new_at[i]];
         if (i >= files.size() && i < first_move &&
-            (new_file.ino != built_ids[i - files.size()].ino ||
+            ((numbers && new_file.ino != built_ids[i - files.size()].ino) ||
              new_file.size != built_ids[i - files.size()].size))
             raise_for(75, built[i - files.size()].target);
         entries.push_back(
