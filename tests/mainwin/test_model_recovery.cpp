@@ -1,3 +1,4 @@
+#include "common/fuse_mount.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -283,6 +286,42 @@ TEST_F(ModelRecovery, ANewModelWhoseBuildingFailsLeavesTheFolderAndTheOpenModel)
     }
 }
 
+// The order of the change steps of `change`, recorded.
+std::vector<ChangeStep> change_steps(const std::function<void()>& change) {
+    static std::vector<ChangeStep> steps;
+    steps.clear();
+    Replace_Step_Hook = [](ChangeStep step) {
+        if (step != ChangeStep::Probe) steps.push_back(step); // a look at the disk, no step
+        return 0;
+    };
+    change();
+    Replace_Step_Hook = nullptr;
+    return steps;
+}
+
+// The model before and after the refinement as the opening shows them, and the change steps of a
+// refinement counted from the opening of the model.
+struct RefinementOutcomes {
+    Tree old_model, new_model;
+    std::vector<ChangeStep> steps;
+    int first_move = 0; // the step of its first move: the first rename after the journal's naming
+};
+
+// Where a kill table runs: a fresh copy of the model for the kill before step `step` (its model
+// file); what happens to the disk between the kill and the opening; what the killed program checks
+// before each step of the change (what is wrong, empty when nothing); a kill before every step, or
+// before every other one.
+struct KillSetUp {
+    std::function<fs::path(int step)> model;
+    std::function<void()> after_kill = {};
+    std::function<std::string(const fs::path& model)> in_child = {};
+    int every = 1;
+};
+struct KillCounts {
+    int kills = 0, old_seen = 0, new_seen = 0, refused = 0;
+    int first_moved = 0; // the first step whose kill left a file of the model other than old
+};
+
 // The grid refinement of the mesh-size editor on the demo model with a time-dependent dataset
 // (recharge, one layer a block) and a zone file of its heads beside its observation file: column 1
 // and layer 1 split in two.
@@ -352,20 +391,97 @@ struct RefinementRecovery : ModelRecovery {
             t.erase(scratch);
         return t;
     }
+    // The refinement run to its end on a copy of the model, and what the opening shows before it
+    // and after it.
+    void outcomes(RefinementOutcomes& o) {
+        o.old_model = opened_model(model_copy("old_ref"));
+        ASSERT_EQ(state().Model_Header.NCOL, 20);
+        const fs::path new_ref = model_copy("new_ref");
+        o.steps = change_steps([&] { refine(new_ref); });
+        ASSERT_EQ(state().Model_Header.NCOL, 21);
+        const auto first_rename = std::find(o.steps.begin(), o.steps.end(), ChangeStep::Rename);
+        ASSERT_NE(first_rename, o.steps.end());
+        o.first_move = static_cast<int>(std::find(first_rename + 1, o.steps.end(), ChangeStep::Rename) -
+                                        o.steps.begin() + 1);
+        o.new_model = opened_model(new_ref);
+        ASSERT_EQ(state().Model_Header.NCOL, 21);
+        ASSERT_EQ(state().Model_Header.NLAY, 4);
+        for (const char* name :
+             {"demo.qx1", "demo.xy", "demo.l", "demo.pol", "demo.hea", "demo.wel", "demo.rch", "demo.hez"})
+            EXPECT_NE(o.old_model.at(name), o.new_model.at(name)) << name;
+        EXPECT_TRUE(hidden_tree(new_ref.parent_path()).empty());
+    }
+    // Whether the last opening of `model` refused it.
+    bool opening_refused(const fs::path& model) {
+        for (const std::string& m : ui_.messages())
+            if (m.find("odel is not opened") != std::string::npos) return true;
+        return state().Model_Path_Name != model.string();
+    }
+    // The model's files in `folder` as they are: no work file, lock, log or scratch file.
+    static Tree model_files(const fs::path& folder) {
+        Tree t = tree_bytes(folder);
+        std::erase_if(t, [](const auto& e) {
+            return e.first.starts_with(".") || e.first == "error.log" || e.first == "demo.ccc" ||
+                   e.first == "demo.{T}" || e.first == "demo.TMP";
+        });
+        return t;
+    }
+    // Runs the refinement in a program killed before its first step, then before its second, and
+    // so on until it ends before the step it would be killed at; each time opens the model in this
+    // process and finds it whole, old or refined, with no work file left (the last run, not
+    // killed, counts as refined). An opening that gives the old model says that it put files back
+    // exactly when the kill left one of them other than old.
+    void kill_at_every_step(const RefinementOutcomes& o, const KillSetUp& at, KillCounts& n) {
+        const fs::path complaints = models / "killed_program_found.txt";
+        for (int step = 1;; step += at.every) {
+            ASSERT_LT(step, 200);
+            const fs::path model = at.model(step);
+            fs::remove(complaints);
+            const auto check = [&] {
+                if (!at.in_child) return;
+                const std::string wrong = at.in_child(model);
+                if (!wrong.empty()) std::ofstream(complaints, std::ios::app) << wrong << "\n";
+            };
+            int counted = 0;
+            const bool killed = test::killed_when(
+                [&] {
+                    check();
+                    return ++counted == step;
+                },
+                [&] {
+                    refine(model);
+                    check();
+                });
+            if (fs::exists(complaints))
+                ADD_FAILURE() << "killed at step " << step << ":\n" << read_bytes(complaints);
+            if (at.after_kill) at.after_kill();
+            const bool moved = model_files(model.parent_path()) != o.old_model;
+            // Once a kill leaves a file moved, every later kill does too.
+            EXPECT_TRUE(moved || n.first_moved == 0) << "killed at step " << step;
+            if (moved && n.first_moved == 0) n.first_moved = step;
+            const Tree got = opened_model(model);
+            if (opening_refused(model)) {
+                ++n.refused;
+                ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
+                              << (ui_.messages().empty() ? "" : ui_.messages().back());
+            } else if (got == o.old_model) {
+                ++n.old_seen;
+                EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
+                EXPECT_EQ(recovery_message(), moved) << step;
+            } else {
+                ++n.new_seen;
+                EXPECT_EQ(got, o.new_model) << "killed at step " << step;
+                EXPECT_EQ(state().Model_Header.NCOL, 21) << step;
+                EXPECT_EQ(state().Model_Header.NLAY, 4) << step;
+                EXPECT_FALSE(recovery_message()) << step;
+            }
+            EXPECT_TRUE(hidden_tree(model.parent_path()).empty()) << step;
+            if (!killed) break;
+            ++n.kills;
+        }
+        --n.new_seen; // the run that was not killed
+    }
 };
-
-// The order of the change steps of `change`, recorded.
-std::vector<ChangeStep> change_steps(const std::function<void()>& change) {
-    static std::vector<ChangeStep> steps;
-    steps.clear();
-    Replace_Step_Hook = [](ChangeStep step) {
-        if (step != ChangeStep::Probe) steps.push_back(step); // a look at the disk, no step
-        return 0;
-    };
-    change();
-    Replace_Step_Hook = nullptr;
-    return steps;
-}
 
 // Runs `body` in a child process that is killed (SIGKILL) as soon as a layer of the second
 // dataset the refinement builds has been written. True when it was killed there.
@@ -395,45 +511,14 @@ bool killed_building_second_dataset(const std::function<void()>& body) {
 // opening: every file, the datasets, the zone file and the observation file included, on one grid,
 // and no work file left.
 TEST_F(RefinementRecovery, ARefinementKilledAtAnyStepOpensAsTheOldOrTheRefinedModel) {
-    const Tree old_model = opened_model(model_copy("old_ref"));
-    ASSERT_EQ(state().Model_Header.NCOL, 20);
-    const fs::path new_ref = model_copy("new_ref");
-    const std::vector<ChangeStep> steps = change_steps([&] { refine(new_ref); });
-    ASSERT_EQ(state().Model_Header.NCOL, 21);
-    // Its first move: the first rename after the journal's naming.
-    const auto first_move = std::find(std::find(steps.begin(), steps.end(), ChangeStep::Rename) + 1,
-                                      steps.end(), ChangeStep::Rename) -
-                            steps.begin() + 1;
-    const Tree new_model = opened_model(new_ref);
-    ASSERT_EQ(state().Model_Header.NCOL, 21);
-    ASSERT_EQ(state().Model_Header.NLAY, 4);
-    for (const char* name :
-         {"demo.qx1", "demo.xy", "demo.l", "demo.pol", "demo.hea", "demo.wel", "demo.rch", "demo.hez"})
-        EXPECT_NE(old_model.at(name), new_model.at(name)) << name;
-    EXPECT_TRUE(hidden_tree(new_ref.parent_path()).empty());
-
-    int old_seen = 0, new_seen = 0, kills = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 200);
-        const fs::path model = model_copy("run" + std::to_string(step));
-        const bool killed = test::killed_at_step(step, [&] { refine(model); });
-        const Tree got = opened_model(model);
-        if (got == old_model) {
-            ++old_seen;
-            EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
-            EXPECT_EQ(recovery_message(), step > first_move) << step;
-        } else {
-            ++new_seen;
-            EXPECT_EQ(got, new_model) << "killed at step " << step;
-            EXPECT_EQ(state().Model_Header.NCOL, 21) << step;
-            EXPECT_EQ(state().Model_Header.NLAY, 4) << step;
-            EXPECT_FALSE(recovery_message()) << step;
-        }
-        EXPECT_TRUE(hidden_tree(model.parent_path()).empty()) << step;
-        if (!killed) break;
-        ++kills;
-    }
-    EXPECT_GE(kills, static_cast<int>(steps.size()));
+    RefinementOutcomes o;
+    ASSERT_NO_FATAL_FAILURE(outcomes(o));
+    KillCounts n;
+    ASSERT_NO_FATAL_FAILURE(
+        kill_at_every_step(o, {[&](int step) { return model_copy("run" + std::to_string(step)); }}, n));
+    EXPECT_EQ(n.refused, 0);
+    EXPECT_GE(n.kills, static_cast<int>(o.steps.size()));
+    EXPECT_EQ(n.first_moved, o.first_move + 1);
 
     // While the second dataset is built, before the change has a journal.
     const fs::path model = model_copy("building");
@@ -442,18 +527,74 @@ TEST_F(RefinementRecovery, ARefinementKilledAtAnyStepOpensAsTheOldOrTheRefinedMo
     for (const auto& [name, bytes] : hidden_tree(model.parent_path()))
         built_files |= name.find(".tmp.") != std::string::npos;
     EXPECT_TRUE(built_files);
-    EXPECT_EQ(opened_model(model), old_model);
+    EXPECT_EQ(opened_model(model), o.old_model);
     EXPECT_EQ(state().Model_Header.NCOL, 20);
     EXPECT_FALSE(recovery_message());
     EXPECT_TRUE(hidden_tree(model.parent_path()).empty());
-    ++kills;
+    ++n.kills;
 
-    RecordProperty("steps", static_cast<int>(steps.size()));
-    RecordProperty("kills", kills);
-    RecordProperty("old_model", old_seen);
-    RecordProperty("new_model", new_seen - 1); // the last run was not killed
-    EXPECT_GE(old_seen, static_cast<int>(steps.size()) / 2);
-    EXPECT_GE(new_seen, 2);
+    RecordProperty("steps", static_cast<int>(o.steps.size()));
+    RecordProperty("kills", n.kills);
+    RecordProperty("old_model", n.old_seen);
+    RecordProperty("new_model", n.new_seen);
+    EXPECT_GE(n.old_seen, static_cast<int>(o.steps.size()) / 2);
+    EXPECT_GE(n.new_seen, 1);
+}
+
+// The same kills with the model's folder on a FUSE mount, remounted between the kill and the
+// opening (every file and folder gets a new made-up inode number, and the mount a new device): on
+// a disk that makes numbers up, and on one that refuses links, where no name the old and the
+// refined model share is ever without its file while the refinement runs. Each step on the mount
+// costs seconds, so the kills come before every other step.
+TEST_F(RefinementRecovery, ARefinementKilledOnADiskThatMakesNumbersUpOpensAsTheOldOrTheRefinedModel) {
+    if (const std::string why = test::fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    RefinementOutcomes o;
+    ASSERT_NO_FATAL_FAILURE(outcomes(o));
+    std::set<std::string> kept; // the model's names before the refinement and after it
+    for (const auto& [name, bytes] : o.old_model)
+        if (!name.starts_with(".") && name.find('/') == std::string::npos && o.new_model.contains(name))
+            kept.insert(name);
+    ASSERT_TRUE(kept.contains("demo.qx1") && kept.contains("demo.rch"));
+    struct Disk {
+        const char* name;
+        const char* tag;
+        test::FuseOptions options;
+    };
+    for (const Disk& disk : {Disk{"made-up numbers", "p", {}}, Disk{"no links", "n", {false, true}}}) {
+        SCOPED_TRACE(disk.name);
+        const std::string source = std::string("src_") + disk.tag;
+        fs::create_directories(models / source);
+        test::FuseMount mount(models / source, models / (std::string("mnt_") + disk.tag), disk.options);
+        ASSERT_EQ(mount.failure, "");
+        KillSetUp at{[&](int step) {
+                         const std::string folder = "s" + std::to_string(step);
+                         model_copy(source + "/" + folder);
+                         return mount.point / folder / "demo.qx1";
+                     },
+                     [&] { ASSERT_TRUE(mount.remount()) << mount.failure; },
+                     {},
+                     2};
+        if (disk.options.no_link)
+            at.in_child = [&kept](const fs::path& model) {
+                std::string missing;
+                for (const std::string& n : kept) {
+                    struct stat st {};
+                    if (::lstat((model.parent_path() / n).c_str(), &st) != 0) missing += " " + n;
+                }
+                return missing.empty() ? missing : "without their files:" + missing;
+            };
+        KillCounts n;
+        ASSERT_NO_FATAL_FAILURE(kill_at_every_step(o, at, n));
+        std::printf("refinement on a disk with %s: %d kills, %d opened old, %d opened new, %d refused\n",
+                    disk.name, n.kills, n.old_seen, n.new_seen, n.refused);
+        EXPECT_EQ(n.refused, 0);
+        EXPECT_GE(n.kills, static_cast<int>(o.steps.size()) / 2);
+        EXPECT_GE(n.old_seen, static_cast<int>(o.steps.size()) / 4);
+        EXPECT_GT(n.first_moved, 0); // some kills left files to put back
+        EXPECT_GE(n.new_seen, 1);
+    }
+#endif
 }
 
 // A full disk while the last dataset is built, and at the commit (the journal's naming, and the
