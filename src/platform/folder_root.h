@@ -8,8 +8,8 @@
 // (made once per command, by its first open), so neither a link on the way nor the folder itself
 // swapped for a link takes a read or a write elsewhere.
 //
-// One rule resolves a path beneath a folder, for every open, the link check of a written name, a
-// copy's source and the parents of renames, links and removals: a walk one part at a time with
+// One rule (folder_walk.h) resolves a path beneath a folder, for every open, the link check of a written
+// name, a copy's source and the parents of renames, links and removals: a walk one part at a time with
 // O_NOFOLLOW, links read through the folder that holds them; openat2 with RESOLVE_BENEATH is its
 // fast path, and what openat2 refuses as leaving the folder (EXDEV) is handed to the walk. A link
 // whose way leaves the folder leads out, whatever it comes back to; an absolute link leads into it
