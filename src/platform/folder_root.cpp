@@ -29,6 +29,11 @@ struct HeldRootRecord {
     fs::path plain;                     // absolute, lexically normal, without a trailing separator
     fs::path canonical;                 // every link on the way resolved, when it was recorded
     std::shared_ptr<const UniqueFd> fd; // the folder itself (O_PATH), held while the record is
+    // The very folder the user picked for a model of it (New Model, Import), held from the pick
+    // (hold_root): a PickedAsHeld scope acts beneath it unchecked, as in the pick itself, and until a
+    // model opens in it (RootSwitch::keep) it is checked at every look and its refusal says the
+    // folder is no longer the one picked.
+    bool picked = false, opened = false;
 };
 
 namespace {
@@ -110,11 +115,12 @@ std::optional<fs::path> spelled_below_root(const fs::path& p) {
     return rel;
 }
 
-// The folders (relative to the held folder, by their spelling) of paths the user picked that a
-// link on the way leads out of the held folder, while that folder is held.
+// The folders of paths the user picked, while the folder held at the pick is held: outside the
+// held folder (or with none held) each folder picked, below it those that a link on the way leads
+// out of it.
 struct PickedFolder {
-    fs::path rel;                       // relative to the held folder, by its spelling
-    fs::path path;                      // the held folder's path as given, then `rel`
+    fs::path rel;                       // below the held folder: relative to it, by its spelling
+    fs::path path;                      // the held folder's path as given, then `rel`; else as picked
     fs::path plain, canonical;          // its spellings an absolute link may name it by
     std::shared_ptr<const UniqueFd> fd; // the folder the pick led to, held with the pick
     dev_t dev = 0;
@@ -124,14 +130,15 @@ struct PickedFolders {
     std::uint64_t generation = 0;
     std::weak_ptr<const UniqueFd> held; // the held folder they were picked in
     std::vector<PickedFolder> folders;
-    std::vector<fs::path> files; // picked to be read, each a link leading out of the held folder
+    std::vector<fs::path> files;         // picked to be read, each a link leading out of the held folder
+    std::vector<fs::path> files_outside; // picked to be read outside the held folder (plain)
 };
 PickedFolders picked_folders;
 
 bool picks_current() {
     const Root& r = root();
     const std::shared_ptr<const UniqueFd> held = picked_folders.held.lock();
-    return picked_folders.generation == root_generation && held && held == r.fd;
+    return picked_folders.generation == root_generation && held == r.fd;
 }
 
 bool in_picked_folder(const fs::path& rel) {
@@ -141,19 +148,26 @@ bool in_picked_folder(const fs::path& rel) {
                        [&](const PickedFolder& folder) { return within(plain, folder.rel); });
 }
 
-// The picked folder `p` lies in (user_picked), and `p` relative to it; nothing when none.
+// The picked folder `p` lies in (user_picked), the innermost of several, and `p` relative to it;
+// nothing when none. A path spelled below the held folder lies in a pick below it or in none.
 const PickedFolder* picked_folder_of(const fs::path& p, fs::path& inside) {
-    if (!picks_current()) return nullptr;
+    if (!picks_current() || picked_folders.folders.empty()) return nullptr;
     const auto rel = spelled_below_root(p);
-    if (!rel) return nullptr;
-    const fs::path plain = rel->lexically_normal();
+    const fs::path plain = rel ? rel->lexically_normal() : plain_path(p);
+    if (!rel && in_user_folders(plain)) return nullptr;
+    const PickedFolder* found = nullptr;
+    std::ptrdiff_t depth = -1;
     for (const PickedFolder& f : picked_folders.folders) {
-        if (!within(plain, f.rel)) continue;
-        inside = plain.lexically_relative(f.rel);
-        if (inside.empty()) inside = ".";
-        return &f;
+        const fs::path& at = rel ? f.rel : f.plain; // (a pick outside has no `rel`)
+        const std::ptrdiff_t parts = std::distance(at.begin(), at.end());
+        if (parts <= depth || !within(plain, at)) continue;
+        found = &f;
+        depth = parts;
     }
-    return nullptr;
+    if (!found) return nullptr;
+    inside = plain.lexically_relative(rel ? found->rel : found->plain);
+    if (inside.empty()) inside = ".";
+    return found;
 }
 
 // `p` relative to the held folder when it lies below it ("." for the folder itself): spelled
@@ -174,12 +188,20 @@ Base held_base(int rootfd) {
     return {rootfd, &root().plain, &root().canonical, elsewhere_than_held};
 }
 
+std::string picked_refusal_text(fs::path shown) {
+    if (shown.filename().empty() && shown.has_relative_path()) shown = shown.parent_path();
+    return "The folder " + shown.string() + " is no longer the folder that was picked; nothing was written.";
+}
+
 std::string refusal_text() {
+    if (root().picked && !root().opened) return picked_refusal_text(root().path);
     fs::path shown = root().path;
     if (shown.filename().empty() && shown.has_relative_path()) shown = shown.parent_path();
     return "The folder " + shown.string() +
            " is no longer the folder this model was opened from; nothing was written. Open the model again.";
 }
+
+int picked_as_held = 0; // the PickedAsHeld scopes alive
 
 // The held descriptor, once the folder the held path leads to now has been opened and found to be
 // the held folder; -1 (errno EXDEV) when the path leads elsewhere. In a command the check is made
@@ -192,7 +214,10 @@ int checked_root() {
         errno = EXDEV;
         return -1;
     }
-    if (command_depth > 0 && root_checked.made && root_checked.command == command_generation &&
+    if (r.picked && picked_as_held > 0) return r.fd->get();
+    // The folder picked, until a model opens in it, is checked at every look, as the pick was.
+    const bool each_look = r.picked && !r.opened;
+    if (!each_look && command_depth > 0 && root_checked.made && root_checked.command == command_generation &&
         root_checked.record == root_changes)
         return r.fd->get();
     const UniqueFd now(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -203,7 +228,7 @@ int checked_root() {
         errno = EXDEV;
         return -1;
     }
-    if (command_depth > 0) root_checked = {command_generation, root_changes, true};
+    if (command_depth > 0 && !each_look) root_checked = {command_generation, root_changes, true};
     return r.fd->get();
 }
 
@@ -216,8 +241,6 @@ int checked_root_or_raise() {
 // The picked folder's held descriptor, after a check that its path still leads to it (opened by
 // its path and compared by device and inode with the held one): refused with 75 otherwise
 // (`raising`; else -1 with EXDEV).
-int picked_as_held = 0; // the PickedAsHeld scopes alive
-
 int checked_pick(const PickedFolder& f, bool raising) {
     if (!f.fd) { // not there at the pick: nothing is written in it
         errno = ENOENT;
@@ -227,9 +250,7 @@ int checked_pick(const PickedFolder& f, bool raising) {
     const UniqueFd now(::open(f.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (now && ::fstat(now.get(), &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino) return f.fd->get();
-    if (raising)
-        throw FolderRefusal(75, "The folder " + f.path.string() +
-                                    " is no longer the folder that was picked; nothing was written.");
+    if (raising) throw FolderRefusal(75, picked_refusal_text(f.path));
     errno = EXDEV;
     return -1;
 }
@@ -277,6 +298,7 @@ int open_parent(const fs::path& given, std::string& name, bool raising) {
 void hold_root(const fs::path& folder, UniqueFd opened) {
     Root r;
     r.path = folder.empty() ? fs::path(".") : folder; // a model in the current folder
+    const bool given = opened.valid();
     auto fd = std::make_shared<const UniqueFd>(
         opened ? std::move(opened) : UniqueFd(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
     if (!*fd) {
@@ -286,6 +308,16 @@ void hold_root(const fs::path& folder, UniqueFd opened) {
     r.held = true;
     r.plain = plain_path(r.path);
     r.canonical = canonical_of(fd->get()); // the folder held, not what its path leads to by now
+    if (given) {
+        // The very folder the user picked, checked in the pick and handed over (a new model's).
+        fs::path inside;
+        const PickedFolder* pick = picked_folder_of(r.path, inside);
+        struct stat held {};
+        struct stat there {};
+        r.picked = pick && inside == "." && pick->fd && ::fstat(fd->get(), &held) == 0 &&
+                   ::fstat(pick->fd->get(), &there) == 0 && held.st_dev == there.st_dev &&
+                   held.st_ino == there.st_ino;
+    }
     r.fd = std::move(fd);
     root() = std::move(r); // the descriptor held before is closed unless an opening keeps it
     ++root_generation;
@@ -302,6 +334,11 @@ RootSwitch::RootSwitch(const fs::path& folder, UniqueFd opened)
     : saved_(std::make_unique<HeldRootRecord>(root())), saved_generation_(root_generation) {
     hold_root(folder, std::move(opened));
     generation_ = root_generation;
+}
+
+void RootSwitch::keep() {
+    kept_ = true;
+    if (root_generation == generation_) root().opened = true; // its refusal is the model's now
 }
 
 RootSwitch::~RootSwitch() {
@@ -329,21 +366,29 @@ void user_waited() noexcept {
     ++command_generation; // what the command decided before the wait is decided again
 }
 
-void user_picked(const fs::path& p) {
-    const auto rel = spelled_below_root(p);
-    if (!rel) return;
-    const fs::path folder = rel->parent_path();
-    if (folder.empty() || folder == ".") return;
-    // A pick counts only after the held folder's own check passes.
-    const int rootfd = checked_root(); // the record's own descriptor, never closed here
-    if (rootfd < 0) return;
-    // Below the folder unless its way leads out (a part not there yet ends the way below it).
-    const UniqueFd below(walk_beneath(held_base(rootfd), folder, O_PATH | O_DIRECTORY, 0, nullptr));
-    if (below || errno != EXDEV) return;
-    // The folder the picked path leads to now, held with the pick: writes go beneath it.
+namespace {
+
+// Holds the folder of the path `p` the user picked: below the held folder when a link on the way
+// leads out of it, and outside it (`outside`) whatever it is.
+void hold_pick(const fs::path& p, bool outside) {
     PickedFolder pick;
-    pick.rel = folder;
-    pick.path = root().path / folder;
+    if (const auto rel = spelled_below_root(p)) {
+        const fs::path folder = rel->parent_path();
+        if (folder.empty() || folder == ".") return;
+        // A pick counts only after the held folder's own check passes.
+        const int rootfd = checked_root(); // the record's own descriptor, never closed here
+        if (rootfd < 0) return;
+        // Below the folder unless its way leads out (a part not there yet ends the way below it).
+        const UniqueFd below(walk_beneath(held_base(rootfd), folder, O_PATH | O_DIRECTORY, 0, nullptr));
+        if (below || errno != EXDEV) return;
+        pick.rel = folder;
+        pick.path = root().path / folder;
+    } else {
+        if (!outside) return;
+        pick.path = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+        if (in_user_folders(plain_path(pick.path))) return; // they keep their own rule
+    }
+    // The folder the picked path leads to now, held with the pick: writes go beneath it.
     auto fd = std::make_shared<const UniqueFd>(::open(pick.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     // (A folder not there yet is recorded without one: what looks it up names it missing, and a
     // write into it is refused.)
@@ -355,14 +400,21 @@ void user_picked(const fs::path& p) {
     }
     pick.plain = plain_path(pick.path);
     pick.canonical = pick.fd ? canonical_of(pick.fd->get()) : fs::path();
-    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
+    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}, {}};
     auto& folders = picked_folders.folders;
-    const auto same =
-        std::find_if(folders.begin(), folders.end(), [&](const PickedFolder& f) { return f.rel == folder; });
+    const auto same = std::find_if(folders.begin(), folders.end(), [&](const PickedFolder& f) {
+        return f.rel == pick.rel && f.plain == pick.plain;
+    });
     if (same != folders.end())
         *same = std::move(pick); // picked again: the folder it leads to now
     else
         folders.push_back(std::move(pick));
+}
+
+} // namespace
+
+void user_picked(const fs::path& p) {
+    hold_pick(p, true);
 }
 
 PickedAsHeld::PickedAsHeld() noexcept {
@@ -374,9 +426,17 @@ PickedAsHeld::~PickedAsHeld() {
 }
 
 void user_picked_to_read(const fs::path& p) {
-    user_picked(p);
+    hold_pick(p, false);
     const auto rel = spelled_below_root(p);
-    if (!rel || *rel == ".") return;
+    if (!rel) {
+        // Outside the held folder it is read by its path, also in a folder picked to be written.
+        if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}, {}};
+        auto& files = picked_folders.files_outside;
+        if (std::find(files.begin(), files.end(), plain_path(p)) == files.end())
+            files.push_back(plain_path(p));
+        return;
+    }
+    if (*rel == ".") return;
     // Read by its path only when its way leads out of the folder it lies in: the held folder, or
     // a folder picked there (a file of runs kept on another disk that links to a third).
     UniqueFd below;
@@ -391,7 +451,7 @@ void user_picked_to_read(const fs::path& p) {
         below.reset(walk_beneath(held_base(rootfd), *rel, O_PATH, 0, nullptr));
     }
     if (below || errno != EXDEV) return;
-    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
+    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}, {}};
     if (std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) ==
         picked_folders.files.end())
         picked_folders.files.push_back(*rel);
@@ -400,11 +460,16 @@ void user_picked_to_read(const fs::path& p) {
 namespace {
 
 // Whether `p` is a file the user picked to read whose way leads out (user_picked_to_read).
+// Outside the held folder: a file picked to read in a folder picked to be written.
 bool picked_to_read(const fs::path& p) {
-    if (!picks_current() || picked_folders.files.empty()) return false;
-    const auto rel = spelled_below_root(p);
-    return rel && std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) !=
-                      picked_folders.files.end();
+    if (!picks_current()) return false;
+    const auto& files = picked_folders.files;
+    if (const auto rel = spelled_below_root(p))
+        return std::find(files.begin(), files.end(), *rel) != files.end();
+    const auto& outside = picked_folders.files_outside;
+    fs::path inside;
+    return !outside.empty() && picked_folder_of(p, inside) &&
+           std::find(outside.begin(), outside.end(), plain_path(p)) != outside.end();
 }
 
 // Opens `p` as root_open does; a path outside the held folder is opened by its path, or with
@@ -412,9 +477,9 @@ bool picked_to_read(const fs::path& p) {
 int open_path(const fs::path& p, int flags, mode_t mode, bool own_folder) {
     if (flags & (O_CREAT | O_TMPFILE)) ++name_changes;
     // A file the user picked to read is read by its path, wherever its link leads, once the held
-    // folder's check passes.
+    // folder's check passes where it is spelled below it.
     if ((flags & O_ACCMODE) == O_RDONLY && !(flags & (O_CREAT | O_TRUNC)) && picked_to_read(p)) {
-        checked_root_or_raise();
+        if (spelled_below_root(p)) checked_root_or_raise();
         return ::open(p.c_str(), flags | O_CLOEXEC, mode);
     }
     // In a folder the user picked, reads, looks and writes go beneath the folder the pick led to.
