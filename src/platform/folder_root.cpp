@@ -154,7 +154,7 @@ const PickedFolder* picked_folder_of(const fs::path& p, fs::path& inside) {
     if (!picks_current() || picked_folders.folders.empty()) return nullptr;
     const auto rel = spelled_below_root(p);
     const fs::path plain = rel ? rel->lexically_normal() : plain_path(p);
-    if (!rel && in_user_folders(plain)) return nullptr;
+    if (!rel && in_user_folders(plain)) return nullptr; // they keep their own rule, wherever picked
     const PickedFolder* found = nullptr;
     std::ptrdiff_t depth = -1;
     for (const PickedFolder& f : picked_folders.folders) {
@@ -386,7 +386,6 @@ void hold_pick(const fs::path& p, bool outside) {
     } else {
         if (!outside) return;
         pick.path = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-        if (in_user_folders(plain_path(pick.path))) return; // they keep their own rule
     }
     // The folder the picked path leads to now, held with the pick: writes go beneath it.
     auto fd = std::make_shared<const UniqueFd>(::open(pick.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));

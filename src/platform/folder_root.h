@@ -89,12 +89,12 @@ private:
 // held folder (or none is held), or below it (whose check passes first) but the folder it lies in
 // leads out of it through a link (runs kept on another disk), that folder is opened and held with
 // the pick, for as long as the model folder held at the pick is held (a pick of the same folder
-// again holds the folder it leads to then). The per-user folders and the program folder are never
-// held so. Every open, look and act on paths in it or below it (opens for reading and
-// writing, creates, renames, links, removals, lstat, stat, access, a link's destination, a folder's
-// flush, and so a recovery made there) goes beneath the picked descriptor by the same rule, after a
-// check that the path still leads to that folder (refused with 75 "The folder <path> is no longer
-// the folder that was picked; nothing was written." otherwise), made at every look (but under
+// again holds the folder it leads to then). What lies in the per-user folders and the program
+// folder keeps its own rule, also in a folder picked. Every open, look and act on paths in it or below it
+// (opens for reading and writing, creates, renames, links, removals, lstat, stat, access, a link's
+// destination, a folder's flush, and so a recovery made there) goes beneath the picked descriptor by the same
+// rule, after a check that the path still leads to that folder (refused with 75 "The folder <path> is no
+// longer the folder that was picked; nothing was written." otherwise), made at every look (but under
 // PickedAsHeld), so again after every question; only a file picked to read (user_picked_to_read) is read by
 // its path. Where the picked folder itself becomes the held folder (hold_root with the folder checked in the
 // pick: New Model, Import), it is checked at every look and its refusal keeps those words until a model opens

@@ -112,7 +112,8 @@ TEST_F(PickedFolders, EveryLookAndWriteInAFolderPickedOutsideIsRefusedOnceItIsSw
 }
 
 // A pick of the same folder again holds the folder its path leads to then; a file picked to read
-// there, a link out of it, is read by its path; the per-user folders are never held.
+// there, a link out of it, is read by its path, with a model folder held or none; the per-user
+// folders are never held.
 TEST_F(PickedFolders, APickAgainHoldsWhatThePathLeadsToThen) {
     hold_root(model);
     user_picked(picked / "copy.qx1");
@@ -125,9 +126,15 @@ TEST_F(PickedFolders, APickAgainHoldsWhatThePathLeadsToThen) {
 
     write_bytes(root / "far.dat", "far data");
     fs::create_symlink(root / "far.dat", other / "far.dat");
-    EXPECT_THROW((void)UniqueFd(open_regular(picked / "far.dat", O_RDONLY)), RuntimeError);
-    user_picked_to_read(picked / "far.dat");
-    EXPECT_TRUE(UniqueFd(open_regular(picked / "far.dat", O_RDONLY)).valid());
+    for (const bool held : {true, false}) {
+        if (!held) {
+            release_root();
+            user_picked(picked / "copy.qx1");
+        }
+        EXPECT_THROW((void)UniqueFd(open_regular(picked / "far.dat", O_RDONLY)), RuntimeError) << held;
+        user_picked_to_read(picked / "far.dat");
+        EXPECT_TRUE(UniqueFd(open_regular(picked / "far.dat", O_RDONLY)).valid()) << held;
+    }
 
     const fs::path config = user_config_folder();
     fs::create_directories(config);
