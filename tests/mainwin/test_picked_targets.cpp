@@ -130,10 +130,10 @@ struct PickedTargets : test::ModelFolderTest {
         return "The folder " + picked.string() +
                " is no longer the folder that was picked; nothing was written.";
     }
+    // Whether a message said exactly `text`.
     static bool shown(const ScriptedUi& ui, const std::string& text) {
         const auto m = ui.messages();
-        return std::any_of(m.begin(), m.end(),
-                           [&](const std::string& t) { return t.find(text) != std::string::npos; });
+        return std::find(m.begin(), m.end(), text) != m.end();
     }
 };
 
@@ -155,7 +155,7 @@ TEST_F(PickedTargets, AFolderSwappedAtAQuestionTakesNoWrite) {
                     ui.answer(q < at || yes ? MsgAnswer::Yes : MsgAnswer::No);
                 {
                     ScriptedUi::Install installed(ui);
-                    w().click(c.item);
+                    w().item(c.item)->trigger(); // as chosen from the menu
                 }
                 EXPECT_TRUE(fs::is_symlink(picked)) << name << ": not swapped";
                 EXPECT_EQ(tree_bytes(moved), picked_before) << name;
@@ -239,7 +239,7 @@ TEST_F(PickedTargets, AFolderSwappedWhileTheCommandWritesTakesNoWrite) {
             };
             {
                 ScriptedUi::Install installed(ui);
-                w().click(c.item);
+                w().item(c.item)->trigger(); // as chosen from the menu
             }
             Root_Open_Hook = nullptr;
             EXPECT_TRUE(swapped) << name << ": not swapped";
