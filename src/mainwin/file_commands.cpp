@@ -114,9 +114,9 @@ void file_new_model_Click() {
         (kd5 && ui().message_box(kd5->string() + " already exists. Do you want to replace it?",
                                  MsgButtons::YesNo, MsgIcon::Exclamation, "New Model") != MsgAnswer::Yes))
         return;
-    // A target's folder below the open model's one counts only while that folder is still the one
-    // the model was opened from (a folder picked through a link, while its path leads where it
-    // did); the opening holds the very folder checked.
+    // A target's folder counts only while its path leads where it did at the pick (below the open
+    // model's folder, while that folder is still the one the model was opened from); the opening
+    // holds the very folder checked.
     UniqueFd checked;
     check.step([&] { checked = core::Check_Target_Folder(path); });
     if (check.left()) return;
@@ -127,8 +127,10 @@ void file_new_model_Click() {
     if (opening.refused()) return;
     // A change to files of this name that a crash stopped is undone first, so that its journal
     // never undoes anything of the new model; a journal left is named once, and while another
-    // program changes the files nothing is made.
-    if (!core::Recover_Model_Files(path)) return;
+    // program changes the files nothing is made (nor where the folder picked is another by now).
+    bool recovered = false;
+    check.step([&] { recovered = core::Recover_Model_Files(path); });
+    if (!recovered) return;
     // The new model is built in a folder of its own under its final names and replaces the files
     // of the name in one change once its model file is written: until then the folder and the
     // open model stay as they are.

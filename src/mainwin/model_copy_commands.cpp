@@ -205,9 +205,9 @@ void file_import_model_Click() {
             return;
         }
 
-        // A target's folder below the open model's one counts only while that folder is still the
-        // one the model was opened from (a folder picked through a link, while its path leads where
-        // it did); the opening holds the very folder checked.
+        // A target's folder counts only while its path leads where it did at the pick (below the
+        // open model's folder, while that folder is still the one the model was opened from); the
+        // opening holds the very folder checked.
         UniqueFd checked = core::Check_Target_Folder(target);
         // The target's folder and lock first: while another program has a model of its name open,
         // nothing is imported; the folder is opened once and the new model holds it.
@@ -349,9 +349,9 @@ void file_save_model_as_Click() {
         std::vector<std::string> shared;
         if (other_folder) shared = shared_model_files();
         staged.commit(retired, shared);
-        // The copy opens beneath the folder it was made in (a folder picked through a link stays
-        // the one picked): where its path leads elsewhere by now, the opening is refused and
-        // nothing of another folder is opened.
+        // The copy opens beneath the folder it was made in (a folder picked stays the one picked):
+        // where its path leads elsewhere by now, the opening is refused and nothing of another
+        // folder is opened.
         core::Model_Opening opening(path, "Open Model", std::move(into),
                                     "The model was saved as " + path +
                                         ", but it was not opened: the folder " +

@@ -62,7 +62,7 @@ Staged_Model::Staged_Model(const fs::path& target)
     : target_(target), folder_(new_staging_folder(target, id_)) {}
 
 Staged_Model::~Staged_Model() {
-    // Removed beneath the folder it was made in, also a folder picked through a link that leads
+    // Removed beneath the folder it was made in, also a folder the user picked whose path leads
     // elsewhere by now.
     const PickedAsHeld as_made;
     if (!keep_) root_remove_all(folder_);
@@ -171,7 +171,7 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
 
     ReplaceJournal journal(target_, id_, entries);
     // A journal of a change that moved nothing, and everything a change that failed moved, goes
-    // beneath the folder it was made in (also a folder picked through a link that leads elsewhere
+    // beneath the folder it was made in (also a folder the user picked whose path leads elsewhere
     // by now).
     const auto remove_unused = [&journal] {
         const PickedAsHeld as_made;
@@ -269,7 +269,7 @@ void Staged_Model::commit(const std::vector<fs::path>& retired, const std::vecto
     const fs::path& moved = goes ? entries[failed_at].target : from[failed_at];
     const fs::path& dest = goes ? entries[failed_at].aside : to[failed_at];
     // A step refused because a folder it acts in is no longer the one it was made in (the model's
-    // folder swapped, a picked folder's link re-pointed) says so, as any write there would.
+    // folder swapped, a picked folder's path leading elsewhere) says so, as any write there would.
     if ((aside_error ? aside_error : step_error) == std::errc::cross_device_link)
         for (const fs::path& p :
              aside_error ? std::vector{to[failed_at], entries[failed_at].aside} : std::vector{moved, dest})

@@ -33,7 +33,7 @@ public:
     // is undone when the model is next opened. All or nothing: when a step fails, every file moved so far
     // goes back, on the disk before the journal goes, and the error is raised (a step refused because
     // the folder it acts in is no longer the one the change was made in, the model's folder swapped or
-    // a picked folder's link re-pointed, raises that folder's refusal). A file
+    // a picked folder's path leading elsewhere, raises that folder's refusal). A file
     // that is none a change of the model writes (change_names.h), and two entries that change one
     // file (same_file) or keep their old files under one name, are refused with 75 before anything
     // moves; so is a commit while another change of the model is under way (refuse_change_under_way

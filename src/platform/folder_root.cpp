@@ -1,12 +1,11 @@
 #include "platform/folder_root.h"
 
 #include "platform/files.h"
+#include "platform/folder_walk.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 #include "platform/settings_store.h"
 #include "platform/unique_fd.h"
-
-#include <linux/openat2.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,11 +16,12 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
 namespace qx {
+
+using namespace folder_walk;
 
 struct HeldRootRecord {
     bool held = false;
@@ -29,6 +29,11 @@ struct HeldRootRecord {
     fs::path plain;                     // absolute, lexically normal, without a trailing separator
     fs::path canonical;                 // every link on the way resolved, when it was recorded
     std::shared_ptr<const UniqueFd> fd; // the folder itself (O_PATH), held while the record is
+    // The very folder the user picked for a model of it (New Model, Import), held from the pick
+    // (hold_root): a PickedAsHeld scope acts beneath it unchecked, as in the pick itself, and until a
+    // model opens in it (RootSwitch::keep) it is checked at every look and its refusal says the
+    // folder is no longer the one picked.
+    bool picked = false, opened = false;
 };
 
 namespace {
@@ -59,32 +64,6 @@ struct {
 // (a rename, link or removal through its descriptor): a listing kept from before one of them is
 // listed again.
 std::uint64_t name_changes = 0;
-
-fs::path plain_path(const fs::path& p) {
-    std::error_code ec;
-    fs::path a = fs::absolute(p, ec);
-    if (ec) a = p;
-    a = a.lexically_normal();
-    if (a.filename().empty() && a.has_relative_path()) a = a.parent_path();
-    return a;
-}
-
-// The path of the folder open at `fd`, every link resolved, as the kernel knows it: the folder that
-// was opened, whatever its path leads to by now. Empty when it cannot be told.
-fs::path canonical_of(int fd) {
-    std::string at(4096, '\0');
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(self.c_str(), at.data(), at.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= at.size() || at[0] != '/') return {};
-    at.resize(static_cast<std::size_t>(n));
-    if (at.ends_with(" (deleted)")) return {};
-    return fs::path(at);
-}
-
-bool within(const fs::path& p, const fs::path& folder) {
-    return !folder.empty() &&
-           std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
-}
 
 // Whether `a` (a plain path) lies in the per-user settings or data folders or in the program
 // folder, which keep their own rule also where they lie in the held folder (a model kept in the
@@ -136,11 +115,12 @@ std::optional<fs::path> spelled_below_root(const fs::path& p) {
     return rel;
 }
 
-// The folders (relative to the held folder, by their spelling) of paths the user picked that a
-// link on the way leads out of the held folder, while that folder is held.
+// The folders of paths the user picked, while the folder held at the pick is held: outside the
+// held folder (or with none held) each folder picked, below it those that a link on the way leads
+// out of it.
 struct PickedFolder {
-    fs::path rel;                       // relative to the held folder, by its spelling
-    fs::path path;                      // the held folder's path as given, then `rel`
+    fs::path rel;                       // below the held folder: relative to it, by its spelling
+    fs::path path;                      // the held folder's path as given, then `rel`; else as picked
     fs::path plain, canonical;          // its spellings an absolute link may name it by
     std::shared_ptr<const UniqueFd> fd; // the folder the pick led to, held with the pick
     dev_t dev = 0;
@@ -150,14 +130,15 @@ struct PickedFolders {
     std::uint64_t generation = 0;
     std::weak_ptr<const UniqueFd> held; // the held folder they were picked in
     std::vector<PickedFolder> folders;
-    std::vector<fs::path> files; // picked to be read, each a link leading out of the held folder
+    std::vector<fs::path> files;         // picked to be read, each a link leading out of the held folder
+    std::vector<fs::path> files_outside; // picked to be read outside the held folder (plain)
 };
 PickedFolders picked_folders;
 
 bool picks_current() {
     const Root& r = root();
     const std::shared_ptr<const UniqueFd> held = picked_folders.held.lock();
-    return picked_folders.generation == root_generation && held && held == r.fd;
+    return picked_folders.generation == root_generation && held == r.fd;
 }
 
 bool in_picked_folder(const fs::path& rel) {
@@ -167,19 +148,26 @@ bool in_picked_folder(const fs::path& rel) {
                        [&](const PickedFolder& folder) { return within(plain, folder.rel); });
 }
 
-// The picked folder `p` lies in (user_picked), and `p` relative to it; nothing when none.
+// The picked folder `p` lies in (user_picked), the innermost of several, and `p` relative to it;
+// nothing when none. A path spelled below the held folder lies in a pick below it or in none.
 const PickedFolder* picked_folder_of(const fs::path& p, fs::path& inside) {
-    if (!picks_current()) return nullptr;
+    if (!picks_current() || picked_folders.folders.empty()) return nullptr;
     const auto rel = spelled_below_root(p);
-    if (!rel) return nullptr;
-    const fs::path plain = rel->lexically_normal();
+    const fs::path plain = rel ? rel->lexically_normal() : plain_path(p);
+    if (!rel && in_user_folders(plain)) return nullptr; // they keep their own rule, wherever picked
+    const PickedFolder* found = nullptr;
+    std::ptrdiff_t depth = -1;
     for (const PickedFolder& f : picked_folders.folders) {
-        if (!within(plain, f.rel)) continue;
-        inside = plain.lexically_relative(f.rel);
-        if (inside.empty()) inside = ".";
-        return &f;
+        const fs::path& at = rel ? f.rel : f.plain; // (a pick outside has no `rel`)
+        const std::ptrdiff_t parts = std::distance(at.begin(), at.end());
+        if (parts <= depth || !within(plain, at)) continue;
+        found = &f;
+        depth = parts;
     }
-    return nullptr;
+    if (!found) return nullptr;
+    inside = plain.lexically_relative(rel ? found->rel : found->plain);
+    if (inside.empty()) inside = ".";
+    return found;
 }
 
 // `p` relative to the held folder when it lies below it ("." for the folder itself): spelled
@@ -190,112 +178,30 @@ std::optional<fs::path> below_root(const fs::path& p) {
     return rel;
 }
 
-// A folder opens are resolved beneath: its descriptor and the spellings of its path that an
-// absolute link may name it by.
-struct Base {
-    int fd = -1;
-    const fs::path* plain = nullptr;
-    const fs::path* canonical = nullptr;
-    bool held = false; // the held folder: the per-user folders and the picks below it are no part of it
-};
+// An absolute link destination spelled in the held folder that is no part of it: the per-user
+// folders and the picks below it.
+bool elsewhere_than_held(const fs::path& to, const fs::path& rel) {
+    return in_user_folders(plain_path(to)) || in_picked_folder(rel);
+}
 
 Base held_base(int rootfd) {
-    return {rootfd, &root().plain, &root().canonical, true};
+    return {rootfd, &root().plain, &root().canonical, elsewhere_than_held};
 }
 
-// A folder outside the held one, opened by its path to be the base of the opens below it.
-struct OwnFolder {
-    UniqueFd fd;
-    fs::path plain, canonical;
-    Base base() const { return {fd.get(), &plain, &canonical, false}; }
-};
-
-std::optional<OwnFolder> open_own_folder(const fs::path& folder) {
-    OwnFolder f;
-    f.fd.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!f.fd) return std::nullopt;
-    f.plain = plain_path(folder);
-    f.canonical = canonical_of(f.fd.get());
-    return f;
-}
-
-// Where the absolute link destination `to` leads in the base folder: the parts after the base's
-// own spelling, as written (a ".." among them is walked as the system walks it, not worked out on
-// the text); nothing when `to` does not start with the base's spelling.
-std::optional<fs::path> absolute_inside(const Base& b, const fs::path& to) {
-    std::vector<fs::path> parts;
-    for (const fs::path& part : to)
-        if (!part.empty() && part != ".") parts.push_back(part);
-    for (const fs::path* spelled : {b.plain, b.canonical}) {
-        if (!spelled || spelled->empty()) continue;
-        auto at = parts.begin();
-        bool starts = true;
-        for (const fs::path& part : *spelled) {
-            if (part.empty() || part == ".") continue;
-            if (at == parts.end() || *at != part) {
-                starts = false;
-                break;
-            }
-            ++at;
-        }
-        if (!starts) continue;
-        fs::path rel;
-        for (; at != parts.end(); ++at)
-            rel /= *at;
-        if (rel.empty()) rel = ".";
-        if (b.held && (in_user_folders(plain_path(to)) || in_picked_folder(rel))) return std::nullopt;
-        return rel;
-    }
-    return std::nullopt;
-}
-
-// Runs `open` again after a few short waits while it meets a lease being broken (EAGAIN), and
-// again at once when interrupted; then gives its outcome.
-template <class Open> long with_lease_waits(Open open) {
-    for (int waits = 0;; ++waits) {
-        long fd;
-        do {
-            fd = open();
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0 || errno != EAGAIN || waits == 4) return fd;
-        ::usleep(1000u << waits); // 1, 2, 4 and 8 ms
-    }
-}
-
-long call_openat2(int dirfd, const fs::path& rel, std::uint64_t flags, std::uint64_t mode) {
-    open_how how{};
-    how.flags = flags | O_CLOEXEC;
-    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
-    how.resolve = RESOLVE_BENEATH;
-    return with_lease_waits([&] { return ::syscall(SYS_openat2, dirfd, rel.c_str(), &how, sizeof how); });
-}
-
-enum class Openat2 { Unknown, Works, Refused };
-Openat2 openat2_state = Openat2::Unknown;
-
-// Whether the system lets us use openat2 (asked once, beneath the open folder `dirfd`).
-bool openat2_works(int dirfd) {
-    if (Root_Walk_Only) return false;
-    if (openat2_state == Openat2::Unknown) {
-        const long fd = call_openat2(dirfd, ".", O_PATH | O_DIRECTORY, 0);
-        if (fd >= 0) {
-            ::close(static_cast<int>(fd));
-            openat2_state = Openat2::Works;
-        } else if (errno == ENOSYS || errno == EPERM) {
-            openat2_state = Openat2::Refused;
-        } else {
-            return true; // asked again next time
-        }
-    }
-    return openat2_state == Openat2::Works;
+std::string picked_refusal_text(fs::path shown) {
+    if (shown.filename().empty() && shown.has_relative_path()) shown = shown.parent_path();
+    return "The folder " + shown.string() + " is no longer the folder that was picked; nothing was written.";
 }
 
 std::string refusal_text() {
+    if (root().picked && !root().opened) return picked_refusal_text(root().path);
     fs::path shown = root().path;
     if (shown.filename().empty() && shown.has_relative_path()) shown = shown.parent_path();
     return "The folder " + shown.string() +
            " is no longer the folder this model was opened from; nothing was written. Open the model again.";
 }
+
+int picked_as_held = 0; // the PickedAsHeld scopes alive
 
 // The held descriptor, once the folder the held path leads to now has been opened and found to be
 // the held folder; -1 (errno EXDEV) when the path leads elsewhere. In a command the check is made
@@ -308,7 +214,10 @@ int checked_root() {
         errno = EXDEV;
         return -1;
     }
-    if (command_depth > 0 && root_checked.made && root_checked.command == command_generation &&
+    if (r.picked && picked_as_held > 0) return r.fd->get();
+    // The folder picked, until a model opens in it, is checked at every look, as the pick was.
+    const bool each_look = r.picked && !r.opened;
+    if (!each_look && command_depth > 0 && root_checked.made && root_checked.command == command_generation &&
         root_checked.record == root_changes)
         return r.fd->get();
     const UniqueFd now(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -319,7 +228,7 @@ int checked_root() {
         errno = EXDEV;
         return -1;
     }
-    if (command_depth > 0) root_checked = {command_generation, root_changes, true};
+    if (command_depth > 0 && !each_look) root_checked = {command_generation, root_changes, true};
     return r.fd->get();
 }
 
@@ -329,143 +238,9 @@ int checked_root_or_raise() {
     return fd;
 }
 
-// What a link holds; nothing when it cannot be read.
-std::optional<std::string> link_text(int dirfd, const char* name) {
-    std::string target(4096, '\0');
-    const ssize_t n = ::readlinkat(dirfd, name, target.data(), target.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-    target.resize(static_cast<std::size_t>(n));
-    return target;
-}
-
-// The one rule by which a path below a base folder is resolved, for every open, the link check of
-// a written name and the parents of renames, links and removals: `rel` is walked beneath the open
-// folder `b` one part at a time, each opened O_PATH | O_NOFOLLOW relative to the one before; ".."
-// goes back up the walk's own descriptors (never opened, so it never leaves the folder) and fails
-// with EXDEV above the base; a link is read through the folder that holds it and its destination
-// walked in its place, an absolute one from the base when it starts with the base's spelling
-// (else EXDEV); the last part is opened relative to its folder. So a link whose way leaves the
-// folder leads out, whatever it comes back to. `where` gets the path relative to the base that was
-// opened, every link resolved. -1 with errno (EXDEV: the way leads out; ELOOP: more than 40 links).
-int walk_beneath(const Base& b, const fs::path& rel, int flags, mode_t mode, fs::path* where) {
-    ++Root_Walk_Count;
-    const bool follow_last = !(flags & O_NOFOLLOW) && !((flags & O_CREAT) && (flags & O_EXCL));
-    std::vector<std::string> todo; // the parts still to walk, the next one last
-    const auto push_parts = [&todo](const fs::path& p) {
-        std::vector<std::string> parts;
-        for (const fs::path& part : p)
-            if (!part.empty() && part != "." && part != "/") parts.push_back(part.string());
-        todo.insert(todo.end(), parts.rbegin(), parts.rend());
-    };
-    push_parts(rel);
-    struct Step {
-        UniqueFd fd;
-        std::string name;
-    };
-    std::vector<Step> way; // the folders walked into below the base
-    const auto here = [&] { return way.empty() ? b.fd : way.back().fd.get(); };
-    const auto spelled = [&](const std::string& last) {
-        fs::path p;
-        for (const Step& s : way)
-            p /= s.name;
-        if (!last.empty()) p /= last;
-        return p.empty() ? fs::path(".") : p;
-    };
-    int links = 0;
-    const auto follow = [&](const std::string& target) {
-        if (++links > 40) {
-            errno = ELOOP;
-            return false;
-        }
-        const fs::path to(target);
-        if (to.is_absolute()) {
-            const auto inside = absolute_inside(b, to);
-            if (!inside) {
-                errno = EXDEV;
-                return false;
-            }
-            way.clear(); // walked from the base again
-            push_parts(*inside);
-        } else {
-            push_parts(to);
-        }
-        return true;
-    };
-    while (!todo.empty()) {
-        const std::string part = todo.back();
-        todo.pop_back();
-        if (part == "..") {
-            if (way.empty()) {
-                errno = EXDEV; // above the base
-                return -1;
-            }
-            way.pop_back();
-            continue;
-        }
-        if (todo.empty()) {
-            // The last part: opened relative to its folder, never through a link it did not see.
-            const int dir = here();
-            const int fd = static_cast<int>(with_lease_waits(
-                [&] { return ::openat(dir, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode); }));
-            struct stat st {};
-            const bool is_link = fd >= 0 ? (::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode))
-                                         : (errno == ELOOP || errno == EMLINK || errno == ENOTDIR);
-            if (fd >= 0 && (!is_link || !follow_last)) {
-                if (where) *where = spelled(part);
-                return fd;
-            }
-            if (fd >= 0) ::close(fd);
-            if (!follow_last || !is_link) return -1;
-            // A link (or, for ENOTDIR, perhaps one): read it and walk on where it leads.
-            const int e = errno;
-            struct stat lst {};
-            if (::fstatat(dir, part.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(lst.st_mode)) {
-                errno = e;
-                return -1;
-            }
-            const auto target = link_text(dir, part.c_str());
-            if (!target) return -1;
-            if (!follow(*target)) return -1;
-            continue;
-        }
-        UniqueFd next(::openat(here(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (!next) return -1;
-        struct stat st {};
-        if (::fstat(next.get(), &st) != 0) return -1;
-        if (S_ISDIR(st.st_mode)) {
-            way.push_back({std::move(next), part});
-            continue;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            errno = ENOTDIR;
-            return -1;
-        }
-        const auto target = link_text(next.get(), "");
-        if (!target) return -1;
-        if (!follow(*target)) return -1;
-    }
-    // The path names the folder it started from or went back to.
-    if (where) *where = spelled("");
-    return ::openat(here(), ".", (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_CLOEXEC, mode);
-}
-
-// Opens `rel` beneath the base folder by the walk's rule: openat2 (RESOLVE_BENEATH) is its fast
-// path; what openat2 refuses as leaving the folder (EXDEV: an absolute link, a ".." above it) is
-// handed to the walk, which decides by the rule above. -1 with errno (EXDEV: the way leads out).
-int open_beneath(const Base& b, const fs::path& rel, int flags, mode_t mode) {
-    if (openat2_works(b.fd)) {
-        const long fd = call_openat2(b.fd, rel, static_cast<std::uint64_t>(flags), mode);
-        if (fd >= 0) return static_cast<int>(fd);
-        if (errno != EXDEV) return -1;
-    }
-    return walk_beneath(b, rel, flags, mode, nullptr);
-}
-
 // The picked folder's held descriptor, after a check that its path still leads to it (opened by
 // its path and compared by device and inode with the held one): refused with 75 otherwise
 // (`raising`; else -1 with EXDEV).
-int picked_as_held = 0; // the PickedAsHeld scopes alive
-
 int checked_pick(const PickedFolder& f, bool raising) {
     if (!f.fd) { // not there at the pick: nothing is written in it
         errno = ENOENT;
@@ -475,15 +250,13 @@ int checked_pick(const PickedFolder& f, bool raising) {
     const UniqueFd now(::open(f.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (now && ::fstat(now.get(), &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino) return f.fd->get();
-    if (raising)
-        throw FolderRefusal(75, "The folder " + f.path.string() +
-                                    " is no longer the folder that was picked; nothing was written.");
+    if (raising) throw FolderRefusal(75, picked_refusal_text(f.path));
     errno = EXDEV;
     return -1;
 }
 
 Base picked_base(const PickedFolder& f, int fd) {
-    return {fd, &f.plain, &f.canonical, false};
+    return {fd, &f.plain, &f.canonical};
 }
 
 // The folder `p` lies in, opened (O_PATH); `name` its last name. Below the held folder the parent
@@ -520,35 +293,12 @@ int open_parent(const fs::path& given, std::string& name, bool raising) {
     return ::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-bool remove_tree_at(int dirfd, const char* name) noexcept {
-    struct stat st {};
-    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISDIR(st.st_mode)) {
-        const int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            if (DIR* dir = ::fdopendir(fd)) {
-                std::vector<std::string> names;
-                while (const dirent* e = ::readdir(dir)) {
-                    const std::string n = e->d_name;
-                    if (n != "." && n != "..") names.push_back(n);
-                }
-                for (const std::string& n : names)
-                    remove_tree_at(fd, n.c_str());
-                ::closedir(dir); // closes fd
-            } else {
-                ::close(fd);
-            }
-        }
-        return ::unlinkat(dirfd, name, AT_REMOVEDIR) == 0;
-    }
-    return ::unlinkat(dirfd, name, 0) == 0;
-}
-
 } // namespace
 
 void hold_root(const fs::path& folder, UniqueFd opened) {
     Root r;
     r.path = folder.empty() ? fs::path(".") : folder; // a model in the current folder
+    const bool given = opened.valid();
     auto fd = std::make_shared<const UniqueFd>(
         opened ? std::move(opened) : UniqueFd(::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
     if (!*fd) {
@@ -558,6 +308,16 @@ void hold_root(const fs::path& folder, UniqueFd opened) {
     r.held = true;
     r.plain = plain_path(r.path);
     r.canonical = canonical_of(fd->get()); // the folder held, not what its path leads to by now
+    if (given) {
+        // The very folder the user picked, checked in the pick and handed over (a new model's).
+        fs::path inside;
+        const PickedFolder* pick = picked_folder_of(r.path, inside);
+        struct stat held {};
+        struct stat there {};
+        r.picked = pick && inside == "." && pick->fd && ::fstat(fd->get(), &held) == 0 &&
+                   ::fstat(pick->fd->get(), &there) == 0 && held.st_dev == there.st_dev &&
+                   held.st_ino == there.st_ino;
+    }
     r.fd = std::move(fd);
     root() = std::move(r); // the descriptor held before is closed unless an opening keeps it
     ++root_generation;
@@ -574,6 +334,11 @@ RootSwitch::RootSwitch(const fs::path& folder, UniqueFd opened)
     : saved_(std::make_unique<HeldRootRecord>(root())), saved_generation_(root_generation) {
     hold_root(folder, std::move(opened));
     generation_ = root_generation;
+}
+
+void RootSwitch::keep() {
+    kept_ = true;
+    if (root_generation == generation_) root().opened = true; // its refusal is the model's now
 }
 
 RootSwitch::~RootSwitch() {
@@ -601,21 +366,28 @@ void user_waited() noexcept {
     ++command_generation; // what the command decided before the wait is decided again
 }
 
-void user_picked(const fs::path& p) {
-    const auto rel = spelled_below_root(p);
-    if (!rel) return;
-    const fs::path folder = rel->parent_path();
-    if (folder.empty() || folder == ".") return;
-    // A pick counts only after the held folder's own check passes.
-    const int rootfd = checked_root(); // the record's own descriptor, never closed here
-    if (rootfd < 0) return;
-    // Below the folder unless its way leads out (a part not there yet ends the way below it).
-    const UniqueFd below(walk_beneath(held_base(rootfd), folder, O_PATH | O_DIRECTORY, 0, nullptr));
-    if (below || errno != EXDEV) return;
-    // The folder the picked path leads to now, held with the pick: writes go beneath it.
+namespace {
+
+// Holds the folder of the path `p` the user picked: below the held folder when a link on the way
+// leads out of it, and outside it (`outside`) whatever it is.
+void hold_pick(const fs::path& p, bool outside) {
     PickedFolder pick;
-    pick.rel = folder;
-    pick.path = root().path / folder;
+    if (const auto rel = spelled_below_root(p)) {
+        const fs::path folder = rel->parent_path();
+        if (folder.empty() || folder == ".") return;
+        // A pick counts only after the held folder's own check passes.
+        const int rootfd = checked_root(); // the record's own descriptor, never closed here
+        if (rootfd < 0) return;
+        // Below the folder unless its way leads out (a part not there yet ends the way below it).
+        const UniqueFd below(walk_beneath(held_base(rootfd), folder, O_PATH | O_DIRECTORY, 0, nullptr));
+        if (below || errno != EXDEV) return;
+        pick.rel = folder;
+        pick.path = root().path / folder;
+    } else {
+        if (!outside) return;
+        pick.path = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    }
+    // The folder the picked path leads to now, held with the pick: writes go beneath it.
     auto fd = std::make_shared<const UniqueFd>(::open(pick.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     // (A folder not there yet is recorded without one: what looks it up names it missing, and a
     // write into it is refused.)
@@ -627,14 +399,21 @@ void user_picked(const fs::path& p) {
     }
     pick.plain = plain_path(pick.path);
     pick.canonical = pick.fd ? canonical_of(pick.fd->get()) : fs::path();
-    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
+    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}, {}};
     auto& folders = picked_folders.folders;
-    const auto same =
-        std::find_if(folders.begin(), folders.end(), [&](const PickedFolder& f) { return f.rel == folder; });
+    const auto same = std::find_if(folders.begin(), folders.end(), [&](const PickedFolder& f) {
+        return f.rel == pick.rel && f.plain == pick.plain;
+    });
     if (same != folders.end())
         *same = std::move(pick); // picked again: the folder it leads to now
     else
         folders.push_back(std::move(pick));
+}
+
+} // namespace
+
+void user_picked(const fs::path& p) {
+    hold_pick(p, true);
 }
 
 PickedAsHeld::PickedAsHeld() noexcept {
@@ -646,9 +425,17 @@ PickedAsHeld::~PickedAsHeld() {
 }
 
 void user_picked_to_read(const fs::path& p) {
-    user_picked(p);
+    hold_pick(p, false);
     const auto rel = spelled_below_root(p);
-    if (!rel || *rel == ".") return;
+    if (!rel) {
+        // Outside the held folder it is read by its path, also in a folder picked to be written.
+        if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}, {}};
+        auto& files = picked_folders.files_outside;
+        if (std::find(files.begin(), files.end(), plain_path(p)) == files.end())
+            files.push_back(plain_path(p));
+        return;
+    }
+    if (*rel == ".") return;
     // Read by its path only when its way leads out of the folder it lies in: the held folder, or
     // a folder picked there (a file of runs kept on another disk that links to a third).
     UniqueFd below;
@@ -663,7 +450,7 @@ void user_picked_to_read(const fs::path& p) {
         below.reset(walk_beneath(held_base(rootfd), *rel, O_PATH, 0, nullptr));
     }
     if (below || errno != EXDEV) return;
-    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}};
+    if (!picks_current()) picked_folders = {root_generation, root().fd, {}, {}, {}};
     if (std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) ==
         picked_folders.files.end())
         picked_folders.files.push_back(*rel);
@@ -672,11 +459,16 @@ void user_picked_to_read(const fs::path& p) {
 namespace {
 
 // Whether `p` is a file the user picked to read whose way leads out (user_picked_to_read).
+// Outside the held folder: a file picked to read in a folder picked to be written.
 bool picked_to_read(const fs::path& p) {
-    if (!picks_current() || picked_folders.files.empty()) return false;
-    const auto rel = spelled_below_root(p);
-    return rel && std::find(picked_folders.files.begin(), picked_folders.files.end(), *rel) !=
-                      picked_folders.files.end();
+    if (!picks_current()) return false;
+    const auto& files = picked_folders.files;
+    if (const auto rel = spelled_below_root(p))
+        return std::find(files.begin(), files.end(), *rel) != files.end();
+    const auto& outside = picked_folders.files_outside;
+    fs::path inside;
+    return !outside.empty() && picked_folder_of(p, inside) &&
+           std::find(outside.begin(), outside.end(), plain_path(p)) != outside.end();
 }
 
 // Opens `p` as root_open does; a path outside the held folder is opened by its path, or with
@@ -684,9 +476,9 @@ bool picked_to_read(const fs::path& p) {
 int open_path(const fs::path& p, int flags, mode_t mode, bool own_folder) {
     if (flags & (O_CREAT | O_TMPFILE)) ++name_changes;
     // A file the user picked to read is read by its path, wherever its link leads, once the held
-    // folder's check passes.
+    // folder's check passes where it is spelled below it.
     if ((flags & O_ACCMODE) == O_RDONLY && !(flags & (O_CREAT | O_TRUNC)) && picked_to_read(p)) {
-        checked_root_or_raise();
+        if (spelled_below_root(p)) checked_root_or_raise();
         return ::open(p.c_str(), flags | O_CLOEXEC, mode);
     }
     // In a folder the user picked, reads, looks and writes go beneath the folder the pick led to.

@@ -8,22 +8,22 @@
 // (made once per command, by its first open), so neither a link on the way nor the folder itself
 // swapped for a link takes a read or a write elsewhere.
 //
-// One rule resolves a path beneath a folder, for every open, the link check of a written name, a
-// copy's source and the parents of renames, links and removals: a walk one part at a time with
+// One rule (folder_walk.h) resolves a path beneath a folder, for every open, the link check of a written
+// name, a copy's source and the parents of renames, links and removals: a walk one part at a time with
 // O_NOFOLLOW, links read through the folder that holds them; openat2 with RESOLVE_BENEATH is its
 // fast path, and what openat2 refuses as leaving the folder (EXDEV) is handed to the walk. A link
 // whose way leaves the folder leads out, whatever it comes back to; an absolute link leads into it
 // when its text starts with the folder's own spelling, the rest walked as the system walks it.
 // Where the system refuses openat2 (ENOSYS, EPERM under a container's filter), the walk does it all.
 //
-// Each call below acts on a path; what lies outside the held folder (a folder the user picks) and
-// the program folder and the per-user settings and data folders, also where they lie below the
-// held folder (a model kept in the home folder), are acted on by their paths as before.
+// Each call below acts on a path; what lies outside the held folder (other than a folder the user
+// picks) and the program folder and the per-user settings and data folders, also where they lie
+// below the held folder (a model kept in the home folder), are acted on by their paths as before.
 //
 // A path the user picks lies below the held folder only when the folder it leads to, every link
-// on the way resolved, is the held folder or below it (user_picked): a folder the user picks that
-// a link in the model folder leads out to is written beneath its own descriptor, held at the pick. Every
-// other path spelled below the held folder lies below it.
+// on the way resolved, is the held folder or below it (user_picked): a folder the user picks to
+// write in outside it, or that a link in the model folder leads out to, is written beneath its own
+// descriptor, held at the pick. Every other path spelled below the held folder lies below it.
 
 #include <cstdint>
 #include <filesystem>
@@ -77,7 +77,7 @@ public:
 
     // The model opened: the folder this switch holds, the very descriptor the opening read
     // through, stays held as the model's folder, and the record before it does not come back.
-    void keep() { kept_ = true; }
+    void keep();
 
 private:
     std::unique_ptr<HeldRootRecord> saved_;
@@ -85,22 +85,28 @@ private:
     bool kept_ = false;
 };
 
-// Records `p` as a path the user picked (in a file dialog): when it is spelled below the held
-// folder (whose check passes first) but the folder it lies in leads out of it through a link (runs
-// kept on another disk), that folder is opened and held with the pick, for as long as the model
-// folder is held. Every open, look and act on paths in it or below it (opens for reading and
-// writing, creates, renames, links, removals, lstat, stat, access, a link's destination, a folder's
-// flush, and so a recovery made there) goes beneath the picked descriptor by the same rule, after a
-// check that the path still leads to that folder (refused with 75 "The folder <path> is no longer
-// the folder that was picked; nothing was written." otherwise); only a file picked to read
-// (user_picked_to_read) is read by its path. What is shown and recorded keeps the spelling.
+// Records `p` as a path the user picked (in a file dialog) to write: when it is spelled outside the
+// held folder (or none is held), or below it (whose check passes first) but the folder it lies in
+// leads out of it through a link (runs kept on another disk), that folder is opened and held with
+// the pick, for as long as the model folder held at the pick is held (a pick of the same folder
+// again holds the folder it leads to then). What lies in the per-user folders and the program
+// folder keeps its own rule, also in a folder picked. Every open, look and act on paths in it or below it
+// (opens for reading and writing, creates, renames, links, removals, lstat, stat, access, a link's
+// destination, a folder's flush, and so a recovery made there) goes beneath the picked descriptor by the same
+// rule, after a check that the path still leads to that folder (refused with 75 "The folder <path> is no
+// longer the folder that was picked; nothing was written." otherwise), made at every look (but under
+// PickedAsHeld), so again after every question; only a file picked to read (user_picked_to_read) is read by
+// its path. Where the picked folder itself becomes the held folder (hold_root with the folder checked in the
+// pick: New Model, Import), it is checked at every look and its refusal keeps those words until a model opens
+// in it (RootSwitch::keep). What is shown and recorded keeps the spelling.
 void user_picked(const fs::path& p);
 
-// While one lives, a folder the user picked (user_picked) is acted on beneath the descriptor held
-// with the pick without the check that its path still leads there: for a look at what the pick holds (the
-// overwrite question of a save), and for the undoing of a refused change made in it (its looks at what it
-// moved, put-backs, removals of its work files), which so stays in the folder it was made in. Nothing new is
-// written under one.
+// While one lives, a folder the user picked (user_picked), and the held folder where it is the very
+// folder picked (hold_root), is acted on beneath the descriptor held with the pick without the
+// check that its path still leads there: for a look at what the pick holds (the overwrite question
+// of a save), and for the undoing of a refused change made in it (its looks at what it moved,
+// put-backs, removals of its work files), which so stays in the folder it was made in. Nothing new
+// is written under one.
 class PickedAsHeld {
 public:
     PickedAsHeld() noexcept;
@@ -109,10 +115,11 @@ public:
     PickedAsHeld& operator=(const PickedAsHeld&) = delete;
 };
 
-// Records `p` as a file the user picked to read (in an open dialog), after user_picked(p): when it
-// lies below the held folder (or in a folder picked there) but is a link whose way leaves it
-// (results kept on another disk), reads of that path go by the path, wherever the link leads, for
-// as long as the folder is held.
+// Records `p` as a file the user picked to read (in an open dialog), after user_picked(p) for a
+// path below the held folder (a folder outside it picked to read is not held): when it lies below
+// the held folder (or in a folder picked there) but is a link whose way leaves it (results kept on
+// another disk), or outside the held folder, reads of that path go by the path, wherever the link
+// leads, for as long as the folder is held.
 // Writes of it keep the rule of any link out.
 void user_picked_to_read(const fs::path& p);
 
@@ -144,7 +151,7 @@ enum class Beneath { HeldFolder, OwnFolder };
 int open_regular(const fs::path& p, int flags, mode_t mode = 0, Beneath beneath = Beneath::HeldFolder);
 
 // Where a write of the symbolic link `p` goes when its way stays in the folder that decides (the
-// held folder below it, a folder picked there in it, else the link's own folder) and its
+// held folder below it, a folder the user picked in it, else the link's own folder) and its
 // destination is there: the destination, spelled below that folder (the held folder's or the
 // pick's path as given), every link resolved. Nothing when the way leads out, the destination is
 // missing or the link is in a circle. Below the held folder, and in a pick, the link is read
@@ -160,12 +167,12 @@ struct FolderEntry {
 };
 FolderEntry root_entry(const fs::path& p);
 // lstat(2) and access(2) of `p` through root_entry's folder below the held folder and in a folder
-// picked there (each check's refusal raised). 0, or -1 with errno.
+// the user picked (each check's refusal raised). 0, or -1 with errno.
 int root_lstat(const fs::path& p, struct stat& st);
 int root_access(const fs::path& p, int how);
 
 // stat(2) of what `p` leads to, looked at as an open of it is made: below the held folder (or in a
-// folder picked there) beneath its descriptor after the folder's check (raising its refusal), every
+// folder the user picked) beneath its descriptor after the folder's check (raising its refusal), every
 // link on the way resolved by the one rule; elsewhere by its path. 0, or -1 with errno (EXDEV: its way leads
 // out of the held folder). Every look that decides whether a file of the held folder is there, or its size,
 // looks here.

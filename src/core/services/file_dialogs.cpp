@@ -159,9 +159,9 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     FilterIndex = static_cast<std::int16_t>(selected);
     const std::string ext = bare_extension(DefaultExt);
     if (!ext.empty() && !ends_with_extension(*path, ext)) *path += "." + ext;
-    // The folder the name lies in is held as the dialog returns (a folder a link leads out to,
-    // held with the pick, is written as the user sees it); every look after goes beneath it. The
-    // dialog asks about no existing file: the folder it listed may be another by now.
+    // The folder the name lies in is held as the dialog returns, wherever it lies (a folder a link
+    // leads out to, held with the pick, is written as the user sees it); every look after goes
+    // beneath it. The dialog asks about no existing file: the folder it listed may be another by now.
     user_picked(*path);
     try {
         if (!ConfirmOverwrite) {
