@@ -199,9 +199,11 @@ KeptJournal kept(const Journal& j, const std::string& id,
     }
     for (const fs::path& aside : k.asides) {
         if (type_at(aside) != fs::file_type::directory) {
-            // A moved file waits for another name; its own name is known from the journal only.
+            // A moved file waits for another name; whose earlier version it is only its journal
+            // tells: it is named among the files that wait, never as the earlier version of the
+            // name it waits for.
             const auto w = parse_work_name(aside.filename().string());
-            if (w->kind == WorkKind::Moved || earlier_version(j.folder / w->base, aside))
+            if (w->kind != WorkKind::Moved && earlier_version(j.folder / w->base, aside))
                 k.waiting.push_back({j.folder / w->base, aside, false, j.found.path});
             continue;
         }
