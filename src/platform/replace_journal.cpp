@@ -620,23 +620,15 @@ parse_journal(const std::string& bytes, const fs::path& folder,
             have = true;
         } else if (line.starts_with("disk ")) {
             // Once, before every entry: "disk <0|1> <device> <folder's number>".
-            const std::vector<std::string> f = fields_of(line.substr(5));
             if (have_disk || !c.entries.empty()) return not_ours();
-            const std::vector<std::string> parts = [&] {
-                std::vector<std::string> out;
-                for (std::size_t at2 = 0; at2 <= f[0].size();) {
-                    const std::size_t blank = f[0].find(' ', at2);
-                    out.push_back(
-                        f[0].substr(at2, blank == std::string::npos ? std::string::npos : blank - at2));
-                    if (blank == std::string::npos) break;
-                    at2 = blank + 1;
-                }
-                return out;
-            }();
-            if (f.size() != 1 || parts.size() != 3 || (parts[0] != "0" && parts[0] != "1")) return not_ours();
-            const auto dev = number_of(parts[1]), ino = number_of(parts[2]);
-            if (!dev || !ino) return not_ours();
-            c.disk = {parts[0] == "1", *dev, *ino};
+            const std::string rest = line.substr(5);
+            const std::size_t b1 = rest.find(' '), b2 = b1 == std::string::npos ? b1 : rest.find(' ', b1 + 1);
+            if (b2 == std::string::npos) return not_ours();
+            const std::string keeps = rest.substr(0, b1);
+            const auto dev = number_of(rest.substr(b1 + 1, b2 - b1 - 1)),
+                       ino = number_of(rest.substr(b2 + 1));
+            if ((keeps != "0" && keeps != "1") || !dev || !ino) return not_ours();
+            c.disk = {keeps == "1", *dev, *ino};
             have_disk = true;
         } else if (line.starts_with("old ") || line.starts_with("new ") || line.starts_with("gone ")) {
             if (!have_model || !have_id) return not_ours();

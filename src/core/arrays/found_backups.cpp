@@ -310,29 +310,33 @@ struct Kept_Record {
     std::vector<Bound_Backup> lines;
 };
 
+// Reads numbers separated by one blank from a line of a record, the last one ending it.
+struct Record_Fields {
+    const char* p;
+    const char* stop;
+    template <class T> bool next(T& value, bool last) {
+        const auto [after, ec] = std::from_chars(p, stop, value);
+        if (ec != std::errc() || after == p) return false;
+        p = after;
+        if (last) return p == stop;
+        if (p == stop || *p != ' ') return false;
+        ++p;
+        return true;
+    }
+};
+
 // The record `text`; nothing when it is not one of ours.
 std::optional<Kept_Record> parse_kept_record(const std::string& text) {
     if (text.size() > kKeptRecordMax || !text.starts_with("kept\r\n")) return std::nullopt;
     Kept_Record record;
-    std::vector<Bound_Backup>& lines = record.lines;
     std::size_t first = 6;
     if (text.compare(first, 5, "disk ") == 0) {
         const std::size_t end = text.find("\r\n", first);
         if (end == std::string::npos) return std::nullopt;
-        const char* p = text.data() + first + 5;
-        const char* const stop = text.data() + end;
+        Record_Fields f{text.data() + first + 5, text.data() + end};
         int keeps = -1;
-        const auto field = [&](auto& value, bool last) {
-            const auto [after, ec] = std::from_chars(p, stop, value);
-            if (ec != std::errc() || after == p) return false;
-            p = after;
-            if (last) return p == stop;
-            if (p == stop || *p != ' ') return false;
-            ++p;
-            return true;
-        };
-        if (!field(keeps, false) || (keeps != 0 && keeps != 1) || !field(record.disk.dev, false) ||
-            !field(record.disk.ino, true))
+        if (!f.next(keeps, false) || (keeps != 0 && keeps != 1) || !f.next(record.disk.dev, false) ||
+            !f.next(record.disk.ino, true))
             return std::nullopt;
         record.disk.keeps = keeps == 1;
         first = end + 2;
@@ -340,26 +344,16 @@ std::optional<Kept_Record> parse_kept_record(const std::string& text) {
     for (std::size_t at = first; at < text.size();) {
         const std::size_t end = text.find("\r\n", at);
         if (end == std::string::npos) return std::nullopt;
-        const char* p = text.data() + at;
-        const char* const stop = text.data() + end;
         // Five numbers, one blank between them.
-        const auto next = [&](auto& value, bool last) {
-            const auto [after, ec] = std::from_chars(p, stop, value);
-            if (ec != std::errc() || after == p) return false;
-            p = after;
-            if (last) return p == stop;
-            if (p == stop || *p != ' ') return false;
-            ++p;
-            return true;
-        };
+        Record_Fields f{text.data() + at, text.data() + end};
         int n = 0;
         Bound_Backup b;
-        if (!next(n, false) || !is_data_number(n) || !next(b.file.ino, false) || b.file.ino == 0 ||
-            !next(b.file.size, false) || !next(b.file.mtime_s, false) || !next(b.file.mtime_ns, true) ||
+        if (!f.next(n, false) || !is_data_number(n) || !f.next(b.file.ino, false) || b.file.ino == 0 ||
+            !f.next(b.file.size, false) || !f.next(b.file.mtime_s, false) || !f.next(b.file.mtime_ns, true) ||
             b.file.mtime_ns >= 1000000000U)
             return std::nullopt;
         b.dataset = static_cast<std::int16_t>(n);
-        lines.push_back(b);
+        record.lines.push_back(b);
         at = end + 2;
     }
     return record;
