@@ -39,7 +39,7 @@
 #include "platform/folder_root.h"
 #include "platform/guard.h"
 #include "platform/number_forms.h"
-#include "platform/replace_together.h"
+#include "platform/change/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/typed_numbers.h"
 #include "platform/ui.h"

@@ -26,7 +26,7 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
-#include "platform/replace_recovery.h"
+#include "platform/change/recovery.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "writer/kd2qx.h"
@@ -129,7 +129,7 @@ void file_new_model_Click() {
     // never undoes anything of the new model; a journal left is named once, and while another
     // program changes the files nothing is made (nor where the folder picked is another by now).
     bool recovered = false;
-    check.step([&] { recovered = core::Recover_Model_Files(path); });
+    check.step([&] { recovered = core::Recover_Model_Files(path, "New Model"); });
     if (!recovered) return;
     // The new model is built in a folder of its own under its final names and replaces the files
     // of the name in one change once its model file is written: until then the folder and the

@@ -215,7 +215,7 @@ void file_import_model_Click() {
         if (opening.refused()) return;
         // What a crash left of a change to the target's files is undone first and a journal left is
         // named once; while another program changes them, nothing is imported.
-        if (!core::Recover_Model_Files(target)) return;
+        if (!core::Recover_Model_Files(target, "Import Model")) return;
         // The new model is built in a folder of its own under its final names and replaces the
         // target's files only when it is complete; until then the open model stays as it is.
         Open_Model_Keeper kept;
@@ -317,7 +317,7 @@ void file_save_model_as_Click() {
             ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Save Model As");
             return;
         }
-        if (!core::Recover_Model_Files(path)) return;
+        if (!core::Recover_Model_Files(path, "Save Model As")) return;
         // The copy is made whole in a folder of its own and then replaces another model of that
         // name (none of whose datasets stays beside it) and the shared files in one step: a copy
         // that fails leaves the target folder as it was.

@@ -23,21 +23,11 @@ public:
     // The model file inside the hidden folder: the model is built under these paths.
     std::filesystem::path staged_model() const { return folder_ / target_.filename(); }
 
-    // Puts the built model in place: every file in `retired` (the older files of the target's
-    // model) goes (the journal marks it as going, with no new file in its place), and each staged file of the
-    // model's stem, and each staged file named in `shared` (the folder's files that models share), replaces
-    // the file of its name (found without regard to case, the exact spelling first; the staged spelling when
-    // none exists), the model file last. Each file is replaced by one rename; the old ones wait in an aside
-    // folder under their own names (as hard links, all made and flushed before the first rename) and a
-    // journal beside the target lists them until all are in place, so that a program stopped in the middle
-    // is undone when the model is next opened. All or nothing: when a step fails, every file moved so far
-    // goes back, on the disk before the journal goes, and the error is raised (a step refused because
-    // the folder it acts in is no longer the one the change was made in, the model's folder swapped or
-    // a picked folder's path leading elsewhere, raises that folder's refusal). A file
-    // that is none a change of the model writes (change_names.h), and two entries that change one
-    // file (same_file) or keep their old files under one name, are refused with 75 before anything
-    // moves; so is a commit while another change of the model is under way (refuse_change_under_way
-    // and claim_change, replace_recovery.h).
+    // Puts the built model in place as one change of the target's folder (commit_staged_model,
+    // platform/change/staged.h): the files in `retired` (the older files of the target's model) go,
+    // each staged file of the model's stem and each named in `shared` replaces the file of its name,
+    // the model file last. A failure raises its run-time error; where the change's journal stays
+    // for the next opening, the staging folder stays with it.
     void commit(const std::vector<std::filesystem::path>& retired,
                 const std::vector<std::string>& shared = {});
 

@@ -244,18 +244,23 @@ bool is_link(const fs::path& p) {
     return root_lstat(p, st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Copies what is left of the open file `from` onto the open file `to`; the errno of the first
-// failure, else 0.
-int copy_rest(int from, int to) {
+} // namespace
+
+int copy_file_bytes(int from, int to, const std::function<int(std::string_view)>& piece) {
     std::vector<char> buffer(std::size_t{1} << 16);
     for (;;) {
         const ssize_t n = ::read(from, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return 0;
-        if (!write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return errno;
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        if (!write_all(to, bytes)) return errno ? errno : EIO;
+        if (piece)
+            if (const int e = piece(bytes)) return e;
     }
 }
+
+namespace {
 
 // Puts a new regular file in the place of `p`: a copy of what is left of the open file `from`
 // (closed here), or an empty file when `from` is -1, with the permission bits `mode`. The file is
@@ -273,7 +278,7 @@ void replace_with_file(const fs::path& p, int from, mode_t mode) {
         if (from >= 0) ::close(from);
         raise_naming(75, p);
     }
-    int err = from >= 0 ? copy_rest(from, fd) : 0;
+    int err = from >= 0 ? copy_file_bytes(from, fd) : 0;
     if (from >= 0) ::close(from);
     if (err)
         ::close(fd);
@@ -367,7 +372,7 @@ void copy_to_new_file(const fs::path& from, const fs::path& to) {
     const UniqueFd made_file(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     int err = made_file ? 0 : errno;
     if (!err && Whole_File_Write_Hook) err = Whole_File_Write_Hook(to);
-    if (!err) err = copy_rest(source.get(), fd.get());
+    if (!err) err = copy_file_bytes(source.get(), fd.get());
     if (!err) err = give_new_file_mode(fd.get(), copy_mode(st.st_mode));
     if (!err && ::fsync(fd.get()) != 0) err = errno;
     if (!err && ::close(fd.release()) != 0) err = errno;
@@ -475,15 +480,17 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
 namespace {
 
 // `source`: the mode of the file `bytes` are a copy of, if any.
+// `fixed`: the permission bits the file takes, whatever it had and whatever the umask.
 void replace_whole(const fs::path& p, std::string_view bytes, bool flushed,
-                   std::optional<mode_t> source = std::nullopt) {
+                   std::optional<mode_t> source = std::nullopt, std::optional<mode_t> fixed = std::nullopt) {
     // Every failure is error 75 naming the file, as a failed write of the file itself was (61 for a
     // full disk or quota).
     if (p.filename().empty()) raise_naming(75, p);
     const fs::path file = file_to_write(p, WriteUse::Replace);
     if (!folder_there(folder_of(file))) raise_naming(75, file);
-    const auto mode = replacement_mode(file, source);
+    auto mode = replacement_mode(file, source);
     if (!mode) raise_naming(75, file);
+    if (fixed) mode = *fixed;
     fs::path tmp;
     const int fd = create_temp_beside(file, tmp);
     if (fd < 0) raise_naming(75, file);
@@ -514,6 +521,10 @@ void write_scratch_file(const fs::path& p, std::string_view bytes) {
 
 void write_copy(const fs::path& p, std::string_view bytes, mode_t source_mode) {
     replace_whole(p, bytes, true, source_mode);
+}
+
+void write_record_file(const fs::path& p, std::string_view bytes) {
+    replace_whole(p, bytes, true, std::nullopt, 0644);
 }
 
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes) {

@@ -130,6 +130,11 @@ bool same_file(const fs::path& a, const fs::path& b);
 // False on a failure (errno tells it; a write that takes nothing counts as a full disk).
 bool write_all(int fd, std::string_view bytes);
 
+// Copies what is left of the open file `from` onto the open file `to`, each piece as it is read;
+// `piece`, where given, sees each piece once it is written, and a non-zero answer (an errno value)
+// ends the copy with it. The errno of the first failure, else 0.
+int copy_file_bytes(int from, int to, const std::function<int(std::string_view)>& piece = {});
+
 // Makes the names changed in `folder` (renames, links, removals) last through a crash of the
 // machine; below the held folder it is opened beneath it (and not at all when the folder's path
 // leads elsewhere now). A file system that takes no flush of a folder (EINVAL) is no failure;
@@ -152,6 +157,9 @@ void write_scratch_file(const fs::path& p, std::string_view bytes);
 // permission bits, a new one (also one in the place of a link) takes those of the source less
 // those the umask clears, as copy_to_new_file gives them.
 void write_copy(const fs::path& p, std::string_view bytes, mode_t source_mode);
+// atomic_write of a record the program leaves for itself, which counts only while no one else may
+// write it: the file is made 0644, whatever the umask and whatever the file it replaces had.
+void write_record_file(const fs::path& p, std::string_view bytes);
 
 // Tests make a whole-file write fail through this hook: atomic_write (and copy_to_new_file, and
 // write_replacement of a grouped change) calls it with the file it writes once its temporary file is made,

@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/numbers.h"
-#include "platform/replace_together.h"
+#include "platform/change/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "platform/work_names.h"

@@ -5,7 +5,7 @@
 // onto the finer grid. The whole of it is one change of the model's files: every refined file is
 // built beside its old one first, and all of them go in place together (replace_together.h).
 
-#include "platform/replace_together.h"
+#include "platform/change/replace_together.h"
 
 #include <cstdint>
 #include <filesystem>

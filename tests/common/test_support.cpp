@@ -1,7 +1,8 @@
 #include "common/test_support.h"
 
 #include "platform/files.h"
-#include "platform/replace_journal.h"
+#include "platform/change/disk.h"
+#include "platform/change/steps.h"
 
 #include <cerrno>
 #include <csignal>
@@ -79,12 +80,16 @@ struct StepFaults {
 
 int step_hook(ChangeStep step) {
     StepFaults& f = step_faults;
-    if (f.refuse_links && (step == ChangeStep::Link || step == ChangeStep::Probe)) return EPERM;
-    if (step == ChangeStep::Probe) return 0; // a look at the disk, no step of a change
+    if (f.refuse_links && step == ChangeStep::Link) return EPERM;
     ++f.count;
     if (f.count == f.kill_at || (f.kill_when && f.kill_when())) ::kill(::getpid(), SIGKILL);
     const bool fails = f.fail_at > 0 && (f.count == f.fail_at || (f.and_after && f.count > f.fail_at));
     return fails ? f.error : 0;
+}
+
+// The probe of the disk's traits, no step of a change: its link is refused with the steps'.
+int probe_hook() {
+    return step_faults.refuse_links ? EPERM : 0;
 }
 
 } // namespace
@@ -92,10 +97,12 @@ int step_hook(ChangeStep step) {
 ChangeStepFaults::ChangeStepFaults(int fail_at, int error, bool refuse_links, bool and_after) {
     step_faults = {0, fail_at, error, 0, refuse_links, and_after, {}};
     Replace_Step_Hook = step_hook;
+    Disk_Probe_Hook = probe_hook;
 }
 
 ChangeStepFaults::~ChangeStepFaults() {
     Replace_Step_Hook = nullptr;
+    Disk_Probe_Hook = nullptr;
     step_faults = {};
 }
 
@@ -147,6 +154,7 @@ bool killed_in_child(const StepFaults& faults, const std::function<void()>& body
     if (child == 0) {
         step_faults = faults;
         Replace_Step_Hook = step_hook;
+        Disk_Probe_Hook = probe_hook;
         try {
             body();
         } catch (...) {

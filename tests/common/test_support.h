@@ -51,7 +51,7 @@ std::map<std::string, std::string> folder_bytes(const std::filesystem::path& fol
 // folder as "<path>/" (empty), a symbolic link as "-> <what it holds>".
 std::map<std::string, std::string> tree_bytes(const std::filesystem::path& folder);
 
-// While it lives, the steps of a change (platform/replace_journal.h) are counted from 1: step
+// While it lives, the steps of a change (platform/change/steps.h) are counted from 1: step
 // `fail_at` fails with `error` (with `and_after`, every later step as well), and with
 // `refuse_links` every link is refused (EPERM) as on a file system that takes no hard links.
 class ChangeStepFaults {

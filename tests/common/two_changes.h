@@ -6,7 +6,7 @@
 // Replace_Step_Hook and marker files in `dir`, which are removed again.
 
 #include "common/test_support.h"
-#include "platform/replace_journal.h"
+#include "platform/change/steps.h"
 #include "platform/runtime_error.h"
 
 #include <sys/wait.h>
@@ -37,7 +37,7 @@ inline TwoChanges run_two_changes_together(const std::filesystem::path& dir,
     static int steps = 0;
     steps = 0;
     Replace_Step_Hook = [](ChangeStep step) {
-        if (step != ChangeStep::Probe) on_step(step); // a look at the disk, no step of a change
+        on_step(step);
         return 0;
     };
     const pid_t child = ::fork();

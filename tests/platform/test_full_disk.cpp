@@ -2,7 +2,7 @@
 // calls of write() go through the stand-in below, which fails them on request for regular files.
 
 #include "common/test_support.h"
-#include "platform/replace_together.h"
+#include "platform/change/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 

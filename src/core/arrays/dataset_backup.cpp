@@ -69,7 +69,7 @@ bool still_found(const std::filesystem::path& backup, const FileId& id, const st
     const FileLook look = file_look(backup);
     if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
     if (look.none()) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
-    return look.is(id, false, numbers_kept_in(backup));
+    return looks_agree(look.id, id, numbers_kept_in(backup));
 }
 
 } // namespace
@@ -78,7 +78,7 @@ bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id) 
     const FileLook look = file_look(backup);
     if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
     if (look.none()) return true;
-    if (!look.is(id, false, numbers_kept_in(backup))) return false;
+    if (!looks_agree(look.id, id, numbers_kept_in(backup))) return false;
     if (root_remove(backup) != 0 && errno != ENOENT) {
         const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
         raise(number, backup.string() + " cannot be deleted: " + error_text(number));

@@ -2,7 +2,7 @@
 // Backups of the dataset files around a run of the cell editor: stem + ".T" + the dataset number
 // for a data dataset, and the working copy stem + ".{Z}" of a polygon-zone file.
 
-#include "platform/replace_journal.h"
+#include "platform/change/disk.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -7,7 +7,8 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
-#include "platform/replace_journal.h"
+#include "platform/change/fingerprint.h"
+#include "platform/change/journal_format.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -220,7 +221,7 @@ void remove_spare(const std::vector<Seen_Copy>& copies) {
         const auto was =
             std::find_if(copies.begin(), copies.end(), [&](const Seen_Copy& c) { return c.file == f; });
         if (was == copies.end()) continue;
-        if (const FileLook look = file_look(f); look.regular && look.is(was->id, false, numbers_kept_in(f)))
+        if (const FileLook look = file_look(f); look.regular && looks_agree(look.id, was->id, numbers_kept_in(f)))
             root_remove(f);
     }
 }
@@ -289,40 +290,25 @@ fs::path Kept_Record_File() {
 
 namespace {
 
-// A backup as the record binds it: its number, size and modification time (file_look).
-std::string bound_backup_line(std::int16_t n, const FileId& id) {
-    return std::to_string(n) + " " + std::to_string(id.ino) + " " + std::to_string(id.size) + " " +
-           std::to_string(id.mtime_s) + " " + std::to_string(id.mtime_ns) + "\r\n";
+// A backup as the record binds it: its number, looks and the print of its bytes.
+std::string bound_backup_line(std::int16_t n, const FileId& id, std::uint64_t print) {
+    return std::to_string(n) + " " + file_id_fields(id, ' ') + " " + fingerprint_text(print) + "\r\n";
 }
 
 // One line of a record: the dataset number and the backup file as it was when the editing was
-// kept.
+// kept (its print: none in a record of an earlier version).
 struct Bound_Backup {
     std::int16_t dataset = 0;
     FileId file;
+    std::optional<std::uint64_t> print;
 };
 
-// What our own record holds: "kept", then what the disk told of inode numbers ("disk <0|1>
-// <device> <folder's number>", absent in a record of an earlier version), then
-// "<dataset> <inode> <size> <seconds> <nanoseconds>" a line.
+// What our own record holds: "kept", then what the disk showed ("disk ..." as a change's journal
+// records it, absent in a record of an earlier version), then
+// "<dataset> <inode> <size> <seconds> <nanoseconds> <print>" a line.
 struct Kept_Record {
-    DiskNumbers disk;
+    DiskFacts disk;
     std::vector<Bound_Backup> lines;
-};
-
-// Reads numbers separated by one blank from a line of a record, the last one ending it.
-struct Record_Fields {
-    const char* p;
-    const char* stop;
-    template <class T> bool next(T& value, bool last) {
-        const auto [after, ec] = std::from_chars(p, stop, value);
-        if (ec != std::errc() || after == p) return false;
-        p = after;
-        if (last) return p == stop;
-        if (p == stop || *p != ' ') return false;
-        ++p;
-        return true;
-    }
 };
 
 // The record `text`; nothing when it is not one of ours.
@@ -333,26 +319,32 @@ std::optional<Kept_Record> parse_kept_record(const std::string& text) {
     if (text.compare(first, 5, "disk ") == 0) {
         const std::size_t end = text.find("\r\n", first);
         if (end == std::string::npos) return std::nullopt;
-        Record_Fields f{text.data() + first + 5, text.data() + end};
-        int keeps = -1;
-        if (!f.next(keeps, false) || (keeps != 0 && keeps != 1) || !f.next(record.disk.dev, false) ||
-            !f.next(record.disk.ino, true))
-            return std::nullopt;
-        record.disk.keeps = keeps == 1;
+        const auto disk = parse_disk_fields(std::string_view(text).substr(first + 5, end - first - 5));
+        if (!disk) return std::nullopt;
+        record.disk = *disk;
         first = end + 2;
     }
     for (std::size_t at = first; at < text.size();) {
         const std::size_t end = text.find("\r\n", at);
         if (end == std::string::npos) return std::nullopt;
-        // Five numbers, one blank between them.
-        Record_Fields f{text.data() + at, text.data() + end};
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos) return std::nullopt;
         int n = 0;
+        const auto [after, ec] = std::from_chars(line.data(), line.data() + blank, n);
+        if (ec != std::errc() || after != line.data() + blank || !is_data_number(n)) return std::nullopt;
         Bound_Backup b;
-        if (!f.next(n, false) || !is_data_number(n) || !f.next(b.file.ino, false) || b.file.ino == 0 ||
-            !f.next(b.file.size, false) || !f.next(b.file.mtime_s, false) || !f.next(b.file.mtime_ns, true) ||
-            b.file.mtime_ns >= 1000000000U)
-            return std::nullopt;
         b.dataset = static_cast<std::int16_t>(n);
+        std::string_view rest;
+        const auto file = parse_file_id_fields(line.substr(blank + 1), ' ', &rest);
+        if (!file || file->ino == 0) return std::nullopt;
+        b.file = *file;
+        if (!rest.empty()) {
+            b.print = fingerprint_from_text(rest);
+            if (!b.print) return std::nullopt;
+        } else if (line.back() == ' ') {
+            return std::nullopt;
+        }
         record.lines.push_back(b);
         at = end + 2;
     }
@@ -363,28 +355,26 @@ std::optional<Kept_Record> parse_kept_record(const std::string& text) {
 
 std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets) {
     // Each backup is bound as it stands: at the next opening only the very files kept here go
-    // without a question (never one of another editing, nor one a record names by its number only).
+    // without a question (never one of another editing, nor one a record names by its looks only).
     const fs::path record = Companion_File(kKeptRecord);
-    const DiskNumbers disk = folder_numbers(record);
-    std::string text = "kept\r\ndisk " + std::string(disk.keeps ? "1 " : "0 ") + std::to_string(disk.dev) +
-                       " " + std::to_string(disk.ino) + "\r\n";
+    std::string text = "kept\r\ndisk " + disk_fields(folder_disk(record), true) + "\r\n";
     for (const std::int16_t n : datasets) {
         const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
         if (!backup) continue;
         const FileLook look = file_look(*backup);
         if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup->string());
-        if (look.regular && look.id.ino != 0) text += bound_backup_line(n, look.id);
+        if (!look.regular || look.id.ino == 0) continue;
+        const auto print = fingerprint_file(*backup);
+        if (!print || print->size != look.id.size) raise(75, std::string(error_text(75)) + ": " + backup->string());
+        text += bound_backup_line(n, look.id, print->print);
     }
     return text;
 }
 
 void Write_Kept_Record(const std::vector<std::int16_t>& datasets) {
-    const fs::path record = Kept_Record_File();
-    atomic_write(record, Kept_Record_Bytes(datasets));
-    // Only a record no one else may write counts at the next opening: 0644 whatever the umask, as a
-    // change's journal.
-    const UniqueFd fd(root_open(record, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (fd) give_new_file_mode(fd.get(), 0644);
+    // Only a record no one else may write counts at the next opening: made 0644 whatever the
+    // umask, as a change's journal.
+    write_record_file(Kept_Record_File(), Kept_Record_Bytes(datasets));
 }
 
 void Remove_Kept_Record() {
@@ -402,27 +392,31 @@ std::vector<std::string> Finish_Kept_Editing() {
         return std::vector<std::string>{record->string() + " records an editing that was saved, but " + why +
                                         "; it is kept."};
     };
-    std::optional<std::string> text;
+    // Read and judged through one descriptor: only the user's own record decides (one another user
+    // could have written names backups that are then asked about as backups no record names).
+    OwnRecord own;
     try {
-        text = read_file_if_there(*record);
+        own = read_own_record(*record, kKeptRecordMax);
     } catch (const RuntimeError& e) {
         return kept("it cannot be read: " + e.text());
     }
-    if (!text) return {};
-    // Only the user's own record decides: one another user could have written names backups that
-    // are then asked about as backups no record names.
-    {
-        const UniqueFd fd(root_open(*record, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        if (!fd)
-            return kept("it cannot be read: " + std::string(error_text(error_number_for(
-                                                    std::error_code(errno, std::generic_category()), 75))));
-        if (!own_record(fd.get(), *record)) return kept("it is not this user's own");
+    switch (own.state) {
+    case OwnRecord::State::None:
+        return {};
+    case OwnRecord::State::Unreadable:
+        return kept("it cannot be read: " +
+                    std::string(error_text(error_number_for(std::error_code(own.error, std::generic_category()), 75))));
+    case OwnRecord::State::NotOwn:
+        return kept("it is not this user's own");
+    case OwnRecord::State::Read:
+        break;
     }
-    const auto parsed = parse_kept_record(*text);
+    const auto parsed = parse_kept_record(own.bytes);
     if (!parsed) return kept("it is not a record of this program");
-    // Only a backup that is still the very file the record bound goes: its size and modification
-    // time agree, and its inode number where the disk keeps numbers and the folder is the one the
-    // record was written in. Any other is asked about as a backup no record names.
+    // Only a backup that is still the very file the record bound goes: its bytes are those bound
+    // (its looks, in a record of an earlier version), and its inode number is too where the disk
+    // keeps numbers and the folder is the one the record was written in. Any other is asked about
+    // as a backup no record names.
     const bool numbers = numbers_hold(parsed->disk, folder_of(*record));
     std::vector<std::string> failures, others;
     for (const Bound_Backup& b : parsed->lines) {
@@ -430,7 +424,15 @@ std::vector<std::string> Finish_Kept_Editing() {
         if (!backup) continue; // gone already
         const FileLook look = file_look(*backup);
         if (look.none()) continue;
-        if (look.failed || !look.regular || !look.is(b.file, false, numbers)) {
+        bool bound = !look.failed && look.regular;
+        if (bound && b.print) {
+            const auto print = fingerprint_file(*backup);
+            bound = print && print->size == b.file.size && print->print == *b.print &&
+                    (!numbers || look.id.ino == b.file.ino);
+        } else if (bound) {
+            bound = looks_agree(look.id, b.file, numbers);
+        }
+        if (!bound) {
             others.push_back(backup->string());
             continue;
         }

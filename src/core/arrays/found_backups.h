@@ -9,7 +9,7 @@
 // mode 1, `Backup_Pending`) makes every one of them anew, so whatever of its group is there already
 // was made by another editing; one that reloads the open editor makes none.
 
-#include "platform/replace_journal.h"
+#include "platform/change/disk.h"
 
 #include <cstdint>
 #include <filesystem>

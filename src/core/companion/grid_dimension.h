@@ -4,7 +4,7 @@
 // ".xy": line 1 NCOL, NROW and NLAY as integer items in print zones; then DELR(1) to DELR(NCOL)
 // and DELC(1) to DELC(NROW), one sign-blank value a line.
 
-#include "platform/replace_together.h"
+#include "platform/change/replace_together.h"
 
 #include <string>
 #include <vector>

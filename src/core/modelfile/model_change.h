@@ -5,7 +5,7 @@
 
 #include "core/modelfile/model_file_keys.h"
 #include "platform/fixed_text.h"
-#include "platform/replace_together.h"
+#include "platform/change/replace_together.h"
 
 #include <cstdint>
 #include <filesystem>

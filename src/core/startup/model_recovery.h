@@ -9,7 +9,7 @@ namespace qx::core {
 // For the model file `FileName`: a change that a crash left unfinished is undone (its old files
 // are put back) and says so in a message that names the files; the aside copies of finished
 // changes and the model's temporary files and staging folders that a dead process of this machine
-// left are removed (platform/replace_recovery.h). One further message names every journal left:
+// left are removed (platform/change/recovery.h). One further message names every journal left:
 // the files whose old version could not be put back (with the hidden folder or file where each
 // waits), a journal that names files not of this model, one that cannot be read or is bound to
 // other files than those it names, or that cannot be changed here (with where the earlier files
@@ -18,7 +18,9 @@ namespace qx::core {
 // While another program changes the model's files (a journal of the model is locked, or where no
 // lock can be tested its name's process of this machine runs), nothing is recovered or written:
 // the message names that journal, and the answer is false (the model is not to be opened).
-bool Recover_Model_Files(const std::string& FileName);
+// `command` names the command that asks ("Open Model", "Save Model As", "New Model", "Import
+// Model"): its messages speak of what that command does not do.
+bool Recover_Model_Files(const std::string& FileName, const std::string& command = "Open Model");
 
 // While one lives, Recover_Model_Files shows each of its messages once: a command that recovers
 // before it checks the model file and again as it opens it says each thing once.

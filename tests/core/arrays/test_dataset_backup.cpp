@@ -3,7 +3,7 @@
 #include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_file.h"
 #include "core/state/state.h"
-#include "platform/replace_journal.h"
+#include "platform/change/disk.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted_ui.h"
 

@@ -1,0 +1,491 @@
+#include "platform/change/analysis.h"
+
+#include "platform/change/fingerprint.h"
+#include "platform/files.h"
+#include "platform/folder_root.h"
+#include "platform/work_names.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace qx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kAbsent = -1, kOther = -2, kUnknown = -3;
+
+using Role = ChangeSlot::Role;
+using Holds = ChangeSlot::Holds;
+
+struct Builder {
+    ChangeAnalysis& a;
+    std::map<fs::path, int> by_path;
+
+    int add(const fs::path& p, Role role, int entry) {
+        const fs::path key = plain_path(p);
+        if (const auto it = by_path.find(key); it != by_path.end()) return it->second;
+        ChangeSlot s;
+        s.path = p;
+        s.role = role;
+        s.entry = entry;
+        a.names.push_back(std::move(s));
+        by_path[key] = static_cast<int>(a.names.size()) - 1;
+        return static_cast<int>(a.names.size()) - 1;
+    }
+};
+
+// The kinds of bytes of the recorded versions: versions of one size and print (of one looks, or
+// one inode number, in the earlier forms) are one kind.
+void gather_kinds(ChangeAnalysis& a) {
+    const JournalContents& c = a.journal;
+    a.old_kind.assign(c.entries.size(), -1);
+    a.new_kind.assign(c.entries.size(), -1);
+    const auto kind_of = [&](const FileId& f, const std::optional<std::uint64_t>& print, JournalForm form) {
+        for (std::size_t k = 0; k < a.kinds.size(); ++k) {
+            const ChangeAnalysis::Kind& kind = a.kinds[k];
+            bool same = false;
+            switch (form) {
+            case JournalForm::Prints:
+                same = kind.size == f.size && kind.print == print;
+                break;
+            case JournalForm::Looks:
+                same = looks_agree(kind.looks, f, a.numbers);
+                break;
+            case JournalForm::Numbers:
+                same = kind.looks.ino == f.ino;
+                break;
+            case JournalForm::Bare:
+                break;
+            }
+            if (same) return static_cast<int>(k);
+        }
+        ChangeAnalysis::Kind kind;
+        kind.size = f.size;
+        kind.print = print;
+        kind.looks = f;
+        a.kinds.push_back(kind);
+        return static_cast<int>(a.kinds.size()) - 1;
+    };
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+        const JournalEntry& e = c.entries[i];
+        if (e.form == JournalForm::Bare) continue; // binds nothing
+        if (e.had_old && e.old_file.ino != 0) {
+            a.old_kind[i] = kind_of(e.old_file, e.old_print, e.form);
+            a.kinds[static_cast<std::size_t>(a.old_kind[i])].versions.emplace_back(static_cast<int>(i), true);
+        }
+        if (!e.gone && e.new_file.ino != 0) {
+            a.new_kind[i] = kind_of(e.new_file, e.new_print, e.form);
+            a.kinds[static_cast<std::size_t>(a.new_kind[i])].versions.emplace_back(static_cast<int>(i), false);
+        }
+    }
+}
+
+// Which kind the file at a slot holds.
+void classify(ChangeAnalysis& a, ChangeSlot& s) {
+    s.look = file_look(s.path);
+    s.kind = -1;
+    if (s.look.failed) {
+        s.holds = Holds::Unknown;
+        return;
+    }
+    if (s.look.none()) {
+        s.holds = Holds::Absent;
+        return;
+    }
+    s.holds = Holds::Other;
+    if (!s.look.regular) return;
+    const JournalForm form = a.journal.form;
+    std::vector<int> found;
+    std::optional<std::optional<FileBytesPrint>> print;
+    for (std::size_t k = 0; k < a.kinds.size(); ++k) {
+        const ChangeAnalysis::Kind& kind = a.kinds[k];
+        bool same = false;
+        if (form == JournalForm::Prints) {
+            if (kind.size != s.look.id.size || !kind.print) continue;
+            if (!print) print = fingerprint_file(s.path);
+            if (!*print) {
+                s.holds = Holds::Unknown;
+                return;
+            }
+            same = (*print)->size == kind.size && (*print)->print == *kind.print;
+        } else if (form == JournalForm::Looks) {
+            same = looks_agree(s.look.id, kind.looks, a.numbers);
+        } else if (form == JournalForm::Numbers) {
+            same = s.look.id.ino == kind.looks.ino;
+        }
+        if (same) found.push_back(static_cast<int>(k));
+    }
+    if (found.size() > 1) {
+        s.holds = Holds::Unknown; // looks that two versions share tell neither
+        return;
+    }
+    if (found.empty()) return;
+    s.holds = Holds::Version;
+    s.kind = found.front();
+    // A model file is the recorded one only where its times (and number, where numbers bind)
+    // agree as well: a file put there since is none of the change's, whatever it holds.
+    if (s.role == Role::Model && form == JournalForm::Prints) {
+        const ChangeAnalysis::Kind& kind = a.kinds[static_cast<std::size_t>(s.kind)];
+        s.agrees = std::any_of(kind.versions.begin(), kind.versions.end(), [&](const std::pair<int, bool>& v) {
+            const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(v.first)];
+            const FileId& rec = v.second ? e.old_file : e.new_file;
+            if (a.numbers && s.look.id.ino != rec.ino) return false;
+            return !a.journal.disk.times || looks_agree(s.look.id, rec, false, true);
+        });
+    }
+}
+
+int content_of(const ChangeSlot& s) {
+    switch (s.holds) {
+    case Holds::Absent:
+        return kAbsent;
+    case Holds::Version:
+        return s.kind;
+    case Holds::Other:
+        return kOther;
+    case Holds::Unknown:
+        return kUnknown;
+    }
+    return kUnknown;
+}
+
+// Works out the way back on a copy of what each slot holds.
+void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& free_name) {
+    std::vector<int> content;
+    for (const ChangeSlot& s : a.names)
+        content.push_back(content_of(s));
+    const auto& entries = a.journal.entries;
+    std::vector<int> goal(a.names.size(), kAbsent);
+    std::vector<bool> is_model(a.names.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int s = a.model_slot[i];
+        if (s < 0) continue;
+        is_model[static_cast<std::size_t>(s)] = true;
+        goal[static_cast<std::size_t>(s)] = entries[i].had_old ? a.old_kind[i] : kAbsent;
+        // An old file that no kind binds (a bare entry) cannot be told: its name is left alone.
+        if (entries[i].had_old && a.old_kind[i] < 0) goal[static_cast<std::size_t>(s)] = content[static_cast<std::size_t>(s)];
+    }
+    const auto satisfied = [&](std::size_t s) { return content[s] == goal[s]; };
+    // Entries last first: the way back undoes the last change first.
+    std::vector<std::size_t> order;
+    for (std::size_t i = entries.size(); i-- > 0;)
+        if (a.model_slot[i] >= 0) order.push_back(static_cast<std::size_t>(a.model_slot[i]));
+    const auto needed_elsewhere = [&](int kind, std::size_t except) {
+        for (const std::size_t t : order)
+            if (t != except && !satisfied(t) && goal[t] == kind) return true;
+        return false;
+    };
+    const auto holders = [&](int kind, std::size_t except) {
+        int n = 0;
+        for (std::size_t t = 0; t < content.size(); ++t)
+            n += t != except && content[t] == kind;
+        return n;
+    };
+    const auto dispensable = [&](std::size_t s) {
+        const int c = content[s];
+        if (c == kAbsent) return true;
+        if (c < 0) return false; // what the change did not record, or cannot be read
+        return !needed_elsewhere(c, s) || holders(c, s) > 0;
+    };
+    const auto add_free = [&](std::size_t s) {
+        std::vector<fs::path> taken;
+        for (const ChangeSlot& x : a.names)
+            taken.push_back(x.path);
+        ChangeSlot f;
+        f.path = free_name ? free_name(a.names[s].path) : free_name_beside(a.names[s].path, taken);
+        f.role = Role::Free;
+        f.entry = a.names[s].entry;
+        a.names.push_back(f);
+        content.push_back(kAbsent);
+        goal.push_back(kAbsent);
+        is_model.push_back(false);
+        a.needs_free_names = true;
+        return a.names.size() - 1;
+    };
+    const auto move = [&](std::size_t from, std::size_t to, WayOutStep::Kind kind = WayOutStep::Kind::Move) {
+        a.steps.push_back({kind, a.names[from].path, a.names[to].path, static_cast<int>(from), static_cast<int>(to)});
+        content[to] = content[from];
+        if (kind == WayOutStep::Kind::Move) content[from] = kAbsent;
+    };
+    const auto source_for = [&](std::size_t s, int kind) -> std::optional<std::pair<std::size_t, bool>> {
+        // Its own aside first, then any work name, then a model file that is not in place, then a
+        // model file in place that holds the same bytes (copied).
+        const int entry = a.names[s].entry;
+        std::optional<std::size_t> best;
+        int best_rank = 99;
+        for (std::size_t t = 0; t < content.size(); ++t) {
+            if (t == s || content[t] != kind) continue;
+            int rank = 0;
+            if (is_model[t])
+                rank = satisfied(t) ? 9 : 5;
+            else if (a.names[t].role == Role::Kept && a.names[t].entry == entry)
+                rank = 0;
+            else
+                rank = a.names[t].role == Role::Kept ? 1 : a.names[t].role == Role::Free ? 2 : 3;
+            if (rank < best_rank) best_rank = rank, best = t;
+        }
+        if (!best) return std::nullopt;
+        return std::make_pair(*best, best_rank == 9);
+    };
+
+    for (int round = 0; round < 4 * static_cast<int>(a.names.size()) + 8; ++round) {
+        bool progress = false;
+        for (const std::size_t s : order) {
+            if (satisfied(s)) continue;
+            const int c = content[s];
+            if (c == kOther || c == kUnknown) continue; // in the way: below
+            if (!dispensable(s)) {
+                // Its file is the only one of bytes another model file needs: it goes there first,
+                // where what is there may go.
+                for (const std::size_t t : order)
+                    if (t != s && !satisfied(t) && goal[t] == c && dispensable(t) && content[t] != kOther &&
+                        content[t] != kUnknown) {
+                        move(s, t);
+                        progress = true;
+                        break;
+                    }
+                continue;
+            }
+            if (goal[s] == kAbsent) {
+                a.steps.push_back({WayOutStep::Kind::Remove, a.names[s].path, {}, static_cast<int>(s), -1});
+                content[s] = kAbsent;
+                progress = true;
+                continue;
+            }
+            if (const auto from = source_for(s, goal[s])) {
+                move(from->first, s, from->second ? WayOutStep::Kind::Copy : WayOutStep::Kind::Move);
+                progress = true;
+            }
+        }
+        if (progress) continue;
+        // What stands in the way: a file the change did not record where an earlier version goes,
+        // or two files each holding the other's earlier version. One of them moves to a free name.
+        std::optional<std::size_t> stuck;
+        for (const std::size_t s : order) {
+            if (satisfied(s)) continue;
+            const int c = content[s];
+            const bool in_way = (c == kOther || c == kUnknown) && goal[s] != kAbsent && source_for(s, goal[s]);
+            const bool crossed = c >= 0 && !dispensable(s);
+            if (in_way || crossed) {
+                stuck = s;
+                break;
+            }
+        }
+        if (!stuck) break;
+        if (content[*stuck] == kOther || content[*stuck] == kUnknown) {
+            const bool first = std::find(a.blocked.begin(), a.blocked.end(), static_cast<int>(*stuck)) == a.blocked.end();
+            if (first) a.blocked.push_back(static_cast<int>(*stuck));
+        }
+        move(*stuck, add_free(*stuck));
+    }
+    // A model file that was new and holds what the change did not record is left as it is.
+    for (const std::size_t s : order)
+        if (!satisfied(s) && goal[s] == kAbsent && (content[s] == kOther || content[s] == kUnknown))
+            a.left.push_back(static_cast<int>(s));
+    const bool any_unknown = std::any_of(content.begin(), content.end(), [](int c) { return c == kUnknown; });
+    for (const std::size_t s : order) {
+        if (satisfied(s) || goal[s] == kAbsent) continue;
+        if (content[s] == kOther || content[s] == kUnknown) continue; // counted as blocked
+        (any_unknown ? a.undecided : a.missing).push_back(static_cast<int>(s));
+    }
+    // Then the work names: each holding a version goes (the model holds what it needs of them), a
+    // temporary goes whatever it holds; what else the change did not record is left and named.
+    const auto still_needed = [&](int kind) {
+        for (const std::size_t t : order)
+            if (!satisfied(t) && goal[t] == kind) return true;
+        return false;
+    };
+    for (std::size_t s = 0; s < a.names.size(); ++s) {
+        if (is_model[s] || a.names[s].role == Role::Free || content[s] == kAbsent) continue;
+        const Role r = a.names[s].role;
+        const bool temporary = r == Role::Second || r == Role::Copy || r == Role::Staged;
+        if ((content[s] >= 0 && !still_needed(content[s])) || (temporary && content[s] == kOther)) {
+            a.steps.push_back({WayOutStep::Kind::Remove, a.names[s].path, {}, static_cast<int>(s), -1});
+            content[s] = kAbsent;
+        } else if (content[s] == kOther || content[s] == kUnknown) {
+            a.left.push_back(static_cast<int>(s));
+        }
+    }
+    // The staging folder of a new model goes whole; the aside folder of an earlier form once
+    // nothing it holds is left.
+    for (const fs::path& folder : {a.staging, a.aside_folder}) {
+        if (folder.empty() || file_look(folder).none()) continue;
+        const bool keeps = folder == a.aside_folder && [&] {
+            for (std::size_t s = 0; s < a.names.size(); ++s)
+                if (content[s] != kAbsent && lies_within(a.names[s].path, folder)) return true;
+            return false;
+        }();
+        if (!keeps) a.steps.push_back({WayOutStep::Kind::RemoveFolder, folder, {}, -1, -1});
+    }
+}
+
+} // namespace
+
+bool ChangeAnalysis::model_as_before() const {
+    if (!missing.empty() || !blocked.empty() || !undecided.empty()) return false;
+    for (const WayOutStep& s : steps) {
+        const int touched = s.kind == WayOutStep::Kind::Remove || s.kind == WayOutStep::Kind::RemoveFolder
+                                ? s.from_slot
+                                : s.to_slot;
+        if (touched >= 0 && names[static_cast<std::size_t>(touched)].role == ChangeSlot::Role::Model) return false;
+        if (s.kind == WayOutStep::Kind::Move && s.from_slot >= 0 &&
+            names[static_cast<std::size_t>(s.from_slot)].role == ChangeSlot::Role::Model)
+            return false;
+    }
+    return true;
+}
+
+bool ChangeAnalysis::actable() const {
+    if (!blocked.empty() || !undecided.empty() || needs_free_names) return false;
+    for (const WayOutStep& s : steps)
+        for (const int slot : {s.from_slot, s.to_slot}) {
+            if (slot < 0) continue;
+            const ChangeSlot& x = names[static_cast<std::size_t>(slot)];
+            if (x.role == ChangeSlot::Role::Model && x.holds == ChangeSlot::Holds::Version && !x.agrees) return false;
+        }
+    return true;
+}
+
+ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_path, const fs::path& model,
+                              const std::function<fs::path(const fs::path&)>& free_name) {
+    ChangeAnalysis a;
+    a.journal = c;
+    a.journal_path = journal_path;
+    const fs::path folder = folder_of(journal_path);
+    a.numbers = numbers_hold(c.disk, folder);
+    for (JournalEntry& e : a.journal.entries)
+        e.numbers_bind = a.numbers;
+    gather_kinds(a);
+    Builder b{a, {}};
+    const std::string& id = c.id;
+    const auto& entries = a.journal.entries;
+    a.model_slot.assign(entries.size(), -1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        fs::path file = e.target;
+        try {
+            file = moved_file(e);
+        } catch (const Refusal&) {
+            throw;
+        } catch (const RuntimeError&) {
+        }
+        a.model_slot[i] = b.add(file, Role::Model, static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        if (e.had_old || e.gone) b.add(e.aside, Role::Kept, static_cast<int>(i));
+    }
+    const bool staged = c.staged || std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
+                            return plain_path(e.aside.parent_path()) == plain_path(work_path(model, WorkKind::Aside, id));
+                        });
+    if (staged) a.staging = work_path(model, WorkKind::Staging, id);
+    if (const fs::path f = work_path(model, WorkKind::Aside, id); file_look(f).folder) a.aside_folder = f;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        if (e.gone) continue;
+        b.add(work_path(e.target, WorkKind::Temporary, id), Role::Second, static_cast<int>(i));
+        b.add(moving_path(e.target, id), Role::Kept, -1);
+        if (staged) b.add(a.staging / e.target.filename(), Role::Staged, static_cast<int>(i));
+    }
+    // The temporaries of copies the change made of its names.
+    const std::size_t named = a.names.size();
+    for (std::size_t s = 0; s < named; ++s)
+        if (a.names[s].role == Role::Kept || a.names[s].role == Role::Second)
+            b.add(work_path(a.names[s].path, WorkKind::Temporary, id), Role::Copy, a.names[s].entry);
+    // Every other work name of the change's id beside the model.
+    if (const auto names = root_list(folder))
+        for (const std::string& n : *names) {
+            const auto w = parse_work_name(n);
+            if (!w || w->id != id || w->kind == WorkKind::Journal) continue;
+            if (w->kind == WorkKind::Staging && staged) continue;
+            if (w->kind == WorkKind::Aside && plain_path(folder / n) == plain_path(work_path(model, WorkKind::Aside, id)))
+                continue; // the aside folder of an earlier form: its files are the entries' asides
+            b.add(folder / n, Role::Stray, -1);
+        }
+    for (ChangeSlot& s : a.names)
+        classify(a, s);
+    plan(a, free_name);
+    return a;
+}
+
+bool way_back_loses_nothing(const ChangeAnalysis& a) {
+    std::vector<int> content;
+    for (const ChangeSlot& s : a.names)
+        content.push_back(content_of(s));
+    std::vector<int> goal(a.names.size(), kAbsent);
+    std::vector<bool> is_model(a.names.size(), false);
+    std::set<int> needed;
+    for (std::size_t i = 0; i < a.journal.entries.size(); ++i) {
+        const int s = a.model_slot[i];
+        if (s < 0) continue;
+        is_model[static_cast<std::size_t>(s)] = true;
+        goal[static_cast<std::size_t>(s)] = a.journal.entries[i].had_old ? a.old_kind[i] : kAbsent;
+        if (a.journal.entries[i].had_old && a.old_kind[i] >= 0) needed.insert(a.old_kind[i]);
+    }
+    const auto others_hold = [&](int kind, int except) {
+        for (std::size_t t = 0; t < content.size(); ++t)
+            if (static_cast<int>(t) != except && content[t] == kind) return true;
+        return false;
+    };
+    // Whether losing what slot `s` holds loses nothing.
+    const auto may_lose = [&](int s) {
+        if (s < 0) return true;
+        const int c = content[static_cast<std::size_t>(s)];
+        if (c == kAbsent) return true;
+        const Role r = a.names[static_cast<std::size_t>(s)].role;
+        if (c == kOther || c == kUnknown) return r == Role::Second || r == Role::Copy || r == Role::Staged;
+        return !needed.count(c) || others_hold(c, s);
+    };
+    for (const WayOutStep& st : a.steps) {
+        switch (st.kind) {
+        case WayOutStep::Kind::Move:
+        case WayOutStep::Kind::Copy:
+            if (st.from_slot < 0 || content[static_cast<std::size_t>(st.from_slot)] == kAbsent) return false;
+            if (!may_lose(st.to_slot)) return false;
+            content[static_cast<std::size_t>(st.to_slot)] = content[static_cast<std::size_t>(st.from_slot)];
+            if (st.kind == WayOutStep::Kind::Move) content[static_cast<std::size_t>(st.from_slot)] = kAbsent;
+            break;
+        case WayOutStep::Kind::Remove:
+            if (!may_lose(st.from_slot)) return false;
+            content[static_cast<std::size_t>(st.from_slot)] = kAbsent;
+            break;
+        case WayOutStep::Kind::RemoveFolder:
+            for (std::size_t t = 0; t < a.names.size(); ++t)
+                if (lies_within(a.names[t].path, st.from) && content[t] != kAbsent) {
+                    if (!may_lose(static_cast<int>(t))) return false;
+                    content[t] = kAbsent;
+                }
+            break;
+        }
+    }
+    const auto counted = [&](const std::vector<int>& list, std::size_t s) {
+        return std::find(list.begin(), list.end(), static_cast<int>(s)) != list.end();
+    };
+    for (std::size_t s = 0; s < a.names.size(); ++s)
+        if (is_model[s] && content[s] != goal[s] && !counted(a.missing, s) && !counted(a.undecided, s) &&
+            !counted(a.left, s))
+            return false;
+    return true;
+}
+
+fs::path free_name_beside(const fs::path& file, const std::vector<fs::path>& taken) {
+    for (int n = 1;; ++n) {
+        fs::path p = file;
+        p += n == 1 ? ".kept" : ".kept" + std::to_string(n);
+        const bool listed = std::any_of(taken.begin(), taken.end(), [&](const fs::path& t) {
+            return equal_nocase(plain_path(t).string(), plain_path(p).string());
+        });
+        if (listed) continue;
+        try {
+            if (!file_look(p).none()) continue;
+        } catch (const Refusal&) {
+            return p;
+        }
+        return p;
+    }
+}
+
+} // namespace qx

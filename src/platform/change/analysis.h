@@ -1,0 +1,108 @@
+#pragma once
+// What a change left: each name of the change, which of the versions it recorded each file holds,
+// and the way back to the model as it was before the change. Which file is which is told by its
+// bytes (the fingerprints the journal recorded; the looks alone in a journal of the earlier form),
+// never by a look that two files may share; where a name is is told by the change's own names.
+// The same way back is taken by the opening that settles a change of the user's own, and shown,
+// step by step, where the user must take it by hand.
+
+#include "platform/change/disk.h"
+#include "platform/change/journal_format.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+// One name of a change and what it holds.
+struct ChangeSlot {
+    enum class Role {
+        Model,  // a file of the model the change writes (through a link into the folder where it leads)
+        Kept,   // an aside, or the name a moved file waits under for its new one
+        Second, // a new file's temporary name, or a moved file's second name
+        Staged, // a new model's file in its staging folder
+        Copy,   // a temporary of a copy the change made where the disk takes no links
+        Free,   // a free name a way out moves a file to
+        Stray,  // another work name of the change's id
+    };
+    std::filesystem::path path;
+    Role role = Role::Model;
+    int entry = -1; // the entry it belongs to
+    FileLook look;
+    enum class Holds {
+        Absent,  // nothing there
+        Version, // a version the change recorded: `kind`
+        Other,   // a file the change did not record there (or no regular file)
+        Unknown, // it cannot be looked at or read
+    } holds = Holds::Absent;
+    int kind = -1;      // the kind of bytes it holds (ChangeAnalysis::kinds)
+    bool agrees = true; // a model file: its times and number agree with the version it holds
+};
+
+// What a way out does, one step at a time.
+struct WayOutStep {
+    enum class Kind {
+        Move,         // `from` over `to` (or to `to` where nothing is there)
+        Copy,         // `from` copied to `to`
+        Remove,       // the file `from`
+        RemoveFolder, // the folder `from` and what it holds
+    } kind = Kind::Move;
+    std::filesystem::path from, to;
+    int from_slot = -1, to_slot = -1;
+};
+
+struct ChangeAnalysis {
+    JournalContents journal;
+    std::filesystem::path journal_path, staging, aside_folder;
+    bool numbers = false; // inode numbers bind
+    // One kind of bytes: the recorded versions that hold them (entry, old or new).
+    struct Kind {
+        std::uint64_t size = 0;
+        std::optional<std::uint64_t> print;
+        FileId looks; // of the earlier forms: their looks (or inode number) tell them
+        std::vector<std::pair<int, bool>> versions;
+    };
+    std::vector<Kind> kinds;
+    std::vector<ChangeSlot> names;
+    // Per entry: its model slot, and the kind of its old and new version (-1: none).
+    std::vector<int> model_slot, old_kind, new_kind;
+
+    // The way back to the model before the change: each model file its earlier version (or none
+    // where it had none), the work files of the change removed last (the journal not among them).
+    std::vector<WayOutStep> steps;
+    // Model files whose earlier version is in no file, and those in the way: a file the change did
+    // not record, or one that cannot be looked at or read, where an earlier version goes.
+    std::vector<int> missing, blocked, undecided;
+    // Work names left as they are: they hold what the change did not record, or cannot be read.
+    std::vector<int> left;
+    bool needs_free_names = false; // the way back moves a file to a free name of its own
+
+    // Whether the model's files are as they were before the change (no step changes one).
+    bool model_as_before() const;
+    // Whether every step may be taken by the opening: no file in the way, nothing undecided, each
+    // model file a step touches agrees in time and number with the version it holds.
+    bool actable() const;
+};
+
+// Looks at every name of the change of `c` (its journal `journal_path` beside the model file
+// `model`) and works out the way back. `free_name` gives a free name of its own for a file that a
+// way out moves out of the way (the program's own opening never needs one).
+ChangeAnalysis analyse_change(const JournalContents& c, const std::filesystem::path& journal_path,
+                              const std::filesystem::path& model,
+                              const std::function<std::filesystem::path(const std::filesystem::path&)>& free_name);
+
+// Whether the way back, taken word by word, writes over or removes no file whose bytes are in no
+// other file (none of a version the model needs, none the change did not record), and ends with
+// every model file holding its earlier version (or none, where it had none) but those missing.
+bool way_back_loses_nothing(const ChangeAnalysis& a);
+
+// The name a way out moves a file to, out of the way: "<file>.kept", or "<file>.kept2" and so on,
+// the first that is free in its folder and not taken by `taken`.
+std::filesystem::path free_name_beside(const std::filesystem::path& file,
+                                       const std::vector<std::filesystem::path>& taken);
+
+} // namespace qx

@@ -1,0 +1,129 @@
+#include "platform/change/fingerprint.h"
+
+#include "platform/folder_root.h"
+#include "platform/unique_fd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+namespace {
+
+constexpr std::uint64_t kMul1 = 0x87C37B91114253D5ULL;
+constexpr std::uint64_t kMul2 = 0x4CF5AD432745937FULL;
+
+inline std::uint64_t rotl(std::uint64_t x, int r) {
+    return (x << r) | (x >> (64 - r));
+}
+
+inline std::uint64_t mix_word(std::uint64_t hash, std::uint64_t word) {
+    return rotl(hash ^ (word * kMul1), 31) * kMul2 + 0x52DCE729ULL;
+}
+
+inline std::uint64_t load_le(const unsigned char* p) {
+    std::uint64_t w = 0;
+    for (int i = 7; i >= 0; --i)
+        w = (w << 8) | p[i];
+    return w;
+}
+
+inline std::uint64_t avalanche(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+} // namespace
+
+void Fingerprinter::add(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    length_ += n;
+    if (pending_count_ > 0) {
+        const std::size_t take = std::min(n, 8 - pending_count_);
+        std::memcpy(pending_ + pending_count_, p, take);
+        pending_count_ += take;
+        p += take;
+        n -= take;
+        if (pending_count_ < 8) return;
+        hash_ = mix_word(hash_, load_le(pending_));
+        pending_count_ = 0;
+    }
+    std::uint64_t h = hash_;
+    for (; n >= 8; p += 8, n -= 8)
+        h = mix_word(h, load_le(p));
+    hash_ = h;
+    std::memcpy(pending_, p, n);
+    pending_count_ = n;
+}
+
+std::uint64_t Fingerprinter::value() const {
+    std::uint64_t h = hash_;
+    if (pending_count_ > 0) {
+        unsigned char last[8] = {};
+        std::memcpy(last, pending_, pending_count_);
+        h = mix_word(h, load_le(last) ^ (std::uint64_t{0x80} << (8 * (pending_count_ % 8))));
+    }
+    return avalanche(h ^ length_ * 0x9E3779B97F4A7C15ULL);
+}
+
+std::uint64_t fingerprint_of(std::string_view bytes) {
+    Fingerprinter f;
+    f.add(bytes);
+    return f.value();
+}
+
+std::optional<FileBytesPrint> fingerprint_fd(int fd) {
+    Fingerprinter f;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::uint64_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        f.add(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        at += static_cast<std::uint64_t>(n);
+    }
+    return FileBytesPrint{f.value(), at};
+}
+
+std::optional<FileBytesPrint> fingerprint_file(const std::filesystem::path& p) {
+    const UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return fingerprint_fd(fd.get());
+}
+
+std::string fingerprint_text(std::uint64_t print) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, print >>= 4)
+        text[static_cast<std::size_t>(i)] = kHex[print & 15];
+    return text;
+}
+
+std::optional<std::uint64_t> fingerprint_from_text(std::string_view text) {
+    if (text.size() != 16) return std::nullopt;
+    std::uint64_t v = 0;
+    for (const char c : text) {
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) return std::nullopt;
+        v = (v << 4) | static_cast<std::uint64_t>(d);
+    }
+    return v;
+}
+
+} // namespace qx

@@ -1,0 +1,49 @@
+#pragma once
+// A fingerprint of a file's bytes: a 64-bit hash taken eight bytes a step. A change records one
+// for every file it moves, so that a file can be told from another of the same size and time by
+// its bytes, also in a copy of the folder on a disk that keeps coarser times, no links or no inode
+// numbers of its own. It guards against accidents (two files that look alike), not against
+// whoever writes a journal.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace qx {
+
+// Takes bytes piece by piece; the value is the same however they are cut.
+class Fingerprinter {
+public:
+    void add(std::string_view bytes);
+    std::uint64_t value() const;
+
+private:
+    std::uint64_t hash_ = 0x243F6A8885A308D3ULL;
+    std::uint64_t length_ = 0;
+    unsigned char pending_[8] = {};
+    std::size_t pending_count_ = 0;
+};
+
+std::uint64_t fingerprint_of(std::string_view bytes);
+
+// The fingerprint of what the open regular file `fd` holds, read from its start (pread), with its
+// size; nothing when it cannot be read whole.
+struct FileBytesPrint {
+    std::uint64_t print = 0;
+    std::uint64_t size = 0;
+};
+std::optional<FileBytesPrint> fingerprint_fd(int fd);
+
+// The fingerprint of the regular file `p`, opened beneath the held folder without following a
+// link and without waiting on what is no regular file; nothing when it cannot be read (no file,
+// no regular file, a failed read). A refusal of the held folder is raised.
+std::optional<FileBytesPrint> fingerprint_file(const std::filesystem::path& p);
+
+// The text a record holds for a fingerprint: sixteen hexadecimal digits (upper case).
+std::string fingerprint_text(std::uint64_t print);
+// The fingerprint of such a text; nothing for any other text.
+std::optional<std::uint64_t> fingerprint_from_text(std::string_view text);
+
+} // namespace qx

@@ -1,0 +1,183 @@
+#include "platform/change/journal_file.h"
+
+#include "platform/change/disk.h"
+#include "platform/change/steps.h"
+#include "platform/files.h"
+#include "platform/folder_root.h"
+#include "platform/runtime_error.h"
+#include "platform/work_names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace qx {
+
+namespace fs = std::filesystem;
+
+void (*Journal_Opened_Hook)(const fs::path& journal) = nullptr;
+
+namespace {
+
+enum class Lock { Taken, Held, Unsupported };
+
+// Takes the exclusive lock of the open file description `fd` on the whole file, without waiting.
+Lock lock_file(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::Taken;
+    return errno == EAGAIN || errno == EACCES ? Lock::Held : Lock::Unsupported;
+}
+
+// Whether another open file description holds a lock on the open file `fd`, tested without
+// taking one (any open mode will do).
+JournalLock lock_of(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return JournalLock::Untestable;
+    return lock.l_type == F_UNLCK ? JournalLock::Free : JournalLock::Held;
+}
+
+} // namespace
+
+ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
+    : path_(work_path(model, WorkKind::Journal, c.id)) {
+    const std::string text = journal_bytes(c, folder_of(path_));
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
+        temp = work_path(model, WorkKind::Temporary, new_work_id());
+        fd = root_open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) raise(75, std::string(error_text(75)) + ": " + path_.string());
+    fd_.reset(fd);
+    // Readable by all, whatever the umask, so that another user can test its lock; it holds file
+    // names, inode numbers and prints only.
+    give_new_file_mode(fd, 0644);
+    lock_file(fd); // a new file: taken, or a file system that takes none
+    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    if (ok) {
+        std::error_code ec;
+        change_rename(temp, path_, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        root_unlink(temp);
+        fd_.reset();
+        raise(75, std::string(error_text(75)) + ": " + path_.string());
+    }
+    flush_folder(folder_of(path_));
+}
+
+ReplaceJournal::~ReplaceJournal() = default;
+
+bool ReplaceJournal::remove() {
+    std::error_code ec;
+    change_unlink(path_, ec);
+    if (ec) return false;
+    flush_folder(folder_of(path_));
+    fd_.reset();
+    return true;
+}
+
+JournalLock test_journal_lock(const fs::path& path) {
+    UniqueFd fd;
+    try {
+        fd.reset(root_open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    } catch (const Refusal&) {
+        return JournalLock::Unopened; // its folder is no longer the one held
+    }
+    if (!fd) return errno == ENOENT ? JournalLock::Gone : JournalLock::Unopened;
+    return lock_of(fd.get());
+}
+
+FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    bool writable = false;
+    try {
+        fd_.reset(root_open(path, O_RDWR | kFlags));
+        writable = fd_.valid();
+        // Another user's journal, or one on a file system mounted read-only, is read but not acted on.
+        if (!fd_ && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd_.reset(root_open(path, O_RDONLY | kFlags));
+    } catch (const Refusal&) {
+        return; // its folder is no longer the one held: not acted on, named as left
+    }
+    if (!fd_) {
+        const int e = errno;
+        if (e == ENOENT) {
+            state_ = State::Vanished;
+            return;
+        }
+        // One that cannot be opened is named with its owner, where a look tells it.
+        struct stat st {};
+        try {
+            if (root_lstat(path, st) == 0) owner_ = static_cast<unsigned>(st.st_uid);
+        } catch (const Refusal&) {
+        }
+        return;
+    }
+    struct stat opened {}, named{};
+    if (::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    const auto names_it = [&] {
+        return root_lstat(path, named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    };
+    // Only the user's own journal is acted on: a file of one name, of this user, that no one else may
+    // write. Any other is read to be named, its lock tested on this very file.
+    owner_ = static_cast<unsigned>(opened.st_uid);
+    own_ = own_record(fd_.get(), path);
+    if (!writable || !own_) {
+        if (!names_it()) {
+            state_ = State::Moved;
+            return;
+        }
+        const JournalLock lock = lock_of(fd_.get());
+        if (lock == JournalLock::Held) {
+            state_ = State::Held;
+            return;
+        }
+        lock_tested_ = lock == JournalLock::Free;
+        state_ = State::ReadOnly;
+        return;
+    }
+    if (Journal_Opened_Hook) Journal_Opened_Hook(path);
+    const Lock lock = lock_file(fd_.get());
+    if (lock == Lock::Held) {
+        state_ = State::Held;
+        return;
+    }
+    // Only now, with the lock taken, does the name's file count: a journal put in its place
+    // before the lock is not the one locked.
+    state_ = !names_it() ? State::Moved : lock == Lock::Taken ? State::Locked : State::Unlockable;
+}
+
+FoundJournal::~FoundJournal() = default;
+
+std::optional<std::string> FoundJournal::bytes() const {
+    if (!fd_ || state_ == State::Unopened || state_ == State::Moved || state_ == State::Vanished)
+        return std::nullopt;
+    std::string out;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd_.get(), buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return out;
+        out.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+        if (out.size() > kJournalMax) return std::nullopt;
+    }
+}
+
+bool FoundJournal::remove() {
+    if (root_unlink(path_) != 0) return false;
+    flush_folder(folder_of(path_));
+    return true;
+}
+
+} // namespace qx

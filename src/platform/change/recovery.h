@@ -1,0 +1,113 @@
+#pragma once
+// Settling, when a model is opened, what a program stopped in the middle of a change left beside
+// it: journals, asides, waiting names, temporary files and staging folders. A change of the
+// user's own is taken back to the model as it was before it (analysis.h); any other is named, with
+// each file of the model not in place and a way out that the user can take by hand.
+
+#include "platform/change/analysis.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+class ReplaceJournal;
+
+// A file of the model as a journal left it.
+struct FileFinding {
+    enum class State {
+        Changed,    // it holds the change's version: its earlier version waits in `where`
+        Made,       // made by the change, there was none before
+        Missing,    // its earlier version is in no file
+        NotChanges, // it holds what the change did not record: left as it is
+        Unreadable, // it cannot be looked at or read
+        Kept,       // `where` was kept by a change whose record cannot tell whether it holds the
+                    // earlier version of `file`
+    } state = State::Changed;
+    std::filesystem::path file, where;
+};
+
+// A journal that was not settled: named, with what it left and the way out.
+struct JournalFinding {
+    std::filesystem::path journal;
+    std::string model; // the model file it is of (its name)
+    enum class Why {
+        Unreadable,   // it cannot be read, or was written by no change of ours
+        CannotOpen,   // it cannot be opened
+        NotOwn,       // another user's, or one others may write
+        CannotChange, // it cannot be changed here (a disk mounted read-only)
+        NotRecorded,  // a file of the change is not what the change recorded there
+        TimesLost,    // the files hold what the change recorded, but not with its times: a copy
+        NotPutBack,   // putting it back failed at a step
+    } why = Why::Unreadable;
+    std::optional<unsigned> owner;
+    bool staged = false;  // a new model put in place whole (Save As, New Model, Import)
+    bool closes = false;  // the model's files may be a mix: it is neither opened nor changed
+    bool removed = false; // it went (the user's own, with nothing of its change left)
+    std::vector<FileFinding> files;
+    std::vector<WayOutStep> way_out; // in order; the journal's removal follows
+    std::vector<std::filesystem::path> left; // work names of the change left as they are
+};
+
+// A change put back: the files whose earlier version is in place again, and those the change had
+// made, removed.
+struct SettledChange {
+    std::string model;
+    bool staged = false;
+    std::vector<std::filesystem::path> restored, removed, missing;
+};
+
+struct RecoveryReport {
+    std::vector<SettledChange> settled;
+    std::vector<JournalFinding> left;
+    std::vector<std::filesystem::path> running; // journals of changes under way
+    // Names a moved file waited under in a change that ended, holding bytes that are in no file of
+    // the model: left for the user.
+    std::vector<std::filesystem::path> waiting;
+    // Whether a journal stays that keeps the model closed: its files may be a mix of two states,
+    // and it is neither opened nor changed until the journal is settled.
+    bool unsettled() const;
+    // The first such journal.
+    std::filesystem::path unsettled_journal() const;
+};
+
+// For the model file `model`: every change of its files whose journal lies beside it is settled
+// or named, and so is every change of another model of the folder that put a new model in place
+// whole; the work files of changes that ended, and those a process of this machine that no longer
+// runs left, are removed where nothing of the model's can be lost. Nothing is raised; what could
+// not be done is left as it is and named.
+RecoveryReport recover_model_files(const std::filesystem::path& model);
+
+// Undoes what a change a crash stopped left beside `model` (recover_model_files) and refuses (75,
+// naming the journal) while a journal of the model stays unsettled (RecoveryReport::unsettled) or
+// another change of it is under way: what a writer does before it writes its journal.
+void settle_before_change(const std::filesystem::path& model);
+
+// The journals of changes of `model` under way beside it, `own` excepted: their lock is held by
+// another open file description (where the file system takes no lock test: their name's process
+// of this machine runs). Tested without taking any lock; one that cannot be opened tells nothing.
+std::vector<std::filesystem::path> changes_under_way(const std::filesystem::path& model,
+                                                     const std::filesystem::path& own = {});
+
+// A change of the files of `model` runs only while no other change of them does: the writer looks
+// after its recovery, before it writes its journal. Raises 75 with change_under_way_text when
+// another is under way.
+void refuse_change_under_way(const std::filesystem::path& model);
+
+// The second look, once the writer's own journal `own` has its name and lock: a change started
+// meanwhile holds its journal's lock now, so two changes started together never both go ahead.
+// When another change of `model` is under way, `own` is removed and 75 is raised with
+// change_under_way_text; nothing of the change has moved.
+void claim_change(ReplaceJournal& own, const std::filesystem::path& model);
+
+// "Another program is changing the files of this model: <journal>.", and, where its lock cannot
+// be tested and only its name's process tells that the change runs, that process's id.
+std::string change_under_way_text(const std::filesystem::path& journal);
+
+// What the change `c` (its journal `journal` beside `model`) left, as a refusal names it: each file
+// of the model not in place and the way out (the way back to the model before the change).
+JournalFinding finding_of(const ChangeAnalysis& a);
+
+} // namespace qx

@@ -1,0 +1,320 @@
+#include "platform/change/writer.h"
+
+#include "platform/change/disk.h"
+#include "platform/change/journal_file.h"
+#include "platform/change/recovery.h"
+#include "platform/change/steps.h"
+#include "platform/files.h"
+#include "platform/folder_root.h"
+#include "platform/runtime_error.h"
+#include "platform/work_names.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace qx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A step the change made.
+enum class Step {
+    Keep,   // the entry's old file got its second name (its aside or waiting name)
+    Second, // a moved file got its second name beside its new name
+    Place,  // the new file took the entry's name
+    Drop,   // the name of a file that moved elsewhere went
+    Go,     // the old file of a file that goes was moved aside
+};
+
+struct Made {
+    Step step;
+    std::size_t entry;
+    bool free_name = false; // Place: nothing was at the name
+};
+
+struct Run {
+    const std::string& id;
+    std::vector<ChangeFile>& files;
+    std::vector<Made> made;
+    std::set<fs::path> consumed; // names a step took away (a rename's source)
+
+    const JournalEntry& e(std::size_t i) const { return files[i].entry; }
+    fs::path second_of(std::size_t i) const { return work_path(e(i).target, WorkKind::Temporary, id); }
+    fs::path waiting_of(std::size_t i) const { return moving_path(e(i).target, id); }
+
+    // Whether a step that failed with `error` was made all the same, told by its names (a rename
+    // of a network or FUSE disk may fail after it was made); nothing when they cannot be looked at.
+    std::optional<bool> made_anyway(Step step, std::size_t i, int error) const {
+        if (error == EEXIST) return false;
+        const auto there = [](const fs::path& p) -> std::optional<bool> {
+            try {
+                const FileLook look = file_look(p);
+                if (look.failed) return std::nullopt;
+                return !look.none();
+            } catch (const Refusal&) {
+                return std::nullopt;
+            }
+        };
+        const ChangeFile& f = files[i];
+        std::optional<bool> a, b;
+        switch (step) {
+        case Step::Keep:
+            return there(e(i).aside);
+        case Step::Second:
+            return there(second_of(i));
+        case Step::Place:
+            a = there(f.source.empty() ? second_of(i) : f.source);
+            b = there(f.moved);
+            if (!a || !b) return std::nullopt;
+            return !*a && *b;
+        case Step::Drop:
+            a = there(e(i).target);
+            if (!a) return std::nullopt;
+            return !*a;
+        case Step::Go:
+            a = there(e(i).target);
+            b = there(e(i).aside);
+            if (!a || !b) return std::nullopt;
+            return !*a && *b;
+        }
+        return std::nullopt;
+    }
+
+    // Takes step `step` of entry `i`; 0, or the errno of its failure (the step not made).
+    int take(Step step, std::size_t i) {
+        std::error_code ec;
+        const ChangeFile& f = files[i];
+        bool free_name = false;
+        switch (step) {
+        case Step::Keep:
+            make_second_name(e(i).gone ? e(i).target : f.moved, e(i).aside, id, e(i).old_print, ec);
+            break;
+        case Step::Second:
+            make_second_name(waiting_of(i), second_of(i), id, e(i).new_print, ec);
+            break;
+        case Step::Place: {
+            const fs::path from = f.source.empty() ? second_of(i) : f.source;
+            // A name found free takes no file put there since.
+            free_name = !e(i).had_old;
+            if (free_name)
+                change_rename_new(from, f.moved, ec);
+            else
+                change_rename(from, f.moved, ec);
+            break;
+        }
+        case Step::Drop:
+            change_unlink(e(i).target, ec);
+            break;
+        case Step::Go:
+            change_rename_new(e(i).target, e(i).aside, ec);
+            break;
+        }
+        int error = ec.value();
+        if (error != 0) {
+            const auto anyway = made_anyway(step, i, error);
+            if (!anyway) return -error; // not known: nothing is undone
+            if (!*anyway) return error;
+        }
+        made.push_back({step, i, free_name});
+        if (step == Step::Place) consumed.insert(plain_path(f.source.empty() ? second_of(i) : f.source));
+        return error == 0 ? 0 : error; // made, though it answered a failure: undone as made
+    }
+
+    // Undoes every step made, the last first. The entries whose file is not as before.
+    std::vector<std::size_t> undo() {
+        std::vector<bool> changed(files.size(), false);
+        for (const Made& m : made)
+            if (m.step == Step::Place || m.step == Step::Drop || m.step == Step::Go) changed[m.entry] = true;
+        const auto gone_name = [this](const fs::path& p) { return consumed.count(plain_path(p)) > 0; };
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            const std::size_t i = it->entry;
+            const ChangeFile& f = files[i];
+            std::error_code ec;
+            switch (it->step) {
+            case Step::Keep:
+                // The old file's second name goes only while its first holds it.
+                if (!changed[i] && !gone_name(e(i).aside)) change_unlink(e(i).aside, ec);
+                break;
+            case Step::Second:
+                if (!gone_name(second_of(i))) change_unlink(second_of(i), ec);
+                break;
+            case Step::Place:
+                if (it->free_name) {
+                    change_unlink(f.moved, ec);
+                } else {
+                    change_rename(e(i).aside, f.moved, ec);
+                    if (!ec) consumed.insert(plain_path(e(i).aside));
+                }
+                if (!ec) changed[i] = false;
+                break;
+            case Step::Drop:
+            case Step::Go:
+                change_rename_new(e(i).aside, e(i).target, ec);
+                if (!ec) {
+                    consumed.insert(plain_path(e(i).aside));
+                    changed[i] = false;
+                }
+                break;
+            }
+            // A rename that answered a failure may have been made all the same: its names tell.
+            if (ec && (it->step == Step::Place || it->step == Step::Drop || it->step == Step::Go)) {
+                const fs::path from = it->step == Step::Place && it->free_name ? fs::path() : e(i).aside;
+                const fs::path to = it->step == Step::Place ? f.moved : e(i).target;
+                const FileLook was = from.empty() ? FileLook{} : file_look(from), now = file_look(to);
+                const bool done = !was.failed && !now.failed && was.none() && (it->free_name ? now.none() : !now.none());
+                if (done) {
+                    if (!from.empty()) consumed.insert(plain_path(from));
+                    changed[i] = false;
+                }
+            }
+        }
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (changed[i]) out.push_back(i);
+        return out;
+    }
+};
+
+[[noreturn]] void raise_failure(int number, const std::string& what, const std::string& outcome) {
+    raise(number, what + outcome);
+}
+
+} // namespace
+
+void make_change(const fs::path& model, const std::string& id, bool staged, std::vector<ChangeFile>& files,
+                 std::set<fs::path> folders, const std::vector<fs::path>& work) {
+    JournalContents c;
+    c.model = model.filename().string();
+    c.id = id;
+    c.staged = staged;
+    c.disk = probe_disk(model);
+    for (ChangeFile& f : files) {
+        f.entry.numbers_bind = c.disk.numbers;
+        c.entries.push_back(f.entry);
+    }
+    folders.insert(folder_of(model));
+    for (const ChangeFile& f : files) {
+        folders.insert(folder_of(f.moved));
+        folders.insert(folder_of(f.entry.aside));
+    }
+    const auto flush_all = [&folders] {
+        for (const fs::path& f : folders)
+            flush_folder(f);
+    };
+    const auto drop_work = [&work] {
+        for (const fs::path& w : work)
+            root_unlink(w);
+    };
+    std::optional<ReplaceJournal> journal;
+    try {
+        journal.emplace(model, c);
+        claim_change(*journal, model);
+    } catch (...) {
+        drop_work();
+        throw;
+    }
+
+    Run run{id, files, {}, {}};
+    int error = 0;
+    std::size_t failed_at = 0;
+    Step failed_step = Step::Keep;
+    const auto step = [&](Step s, std::size_t i) {
+        if (error) return;
+        error = run.take(s, i);
+        failed_step = s;
+        failed_at = i;
+    };
+    // Every old file that stays until the change is done gets its second name first; all are on
+    // the disk before anything moves.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const JournalEntry& e = files[i].entry;
+        if ((e.had_old && !e.gone) || (e.gone && old_file_moves(e))) step(Step::Keep, i);
+    }
+    if (!error) flush_all();
+    for (std::size_t i = 0; i < files.size() && !error; ++i) {
+        const JournalEntry& e = files[i].entry;
+        if (!e.gone) {
+            if (files[i].source.empty()) step(Step::Second, i);
+            step(Step::Place, i);
+        } else {
+            step(old_file_moves(e) ? Step::Drop : Step::Go, i);
+        }
+    }
+    bool journal_stayed = false;
+    if (!error) {
+        // Every folder the change touched is on the disk before its journal goes.
+        flush_all();
+        if (journal->remove()) {
+            // Done: the second names of the old files go.
+            for (const ChangeFile& f : files)
+                if (f.entry.had_old || f.entry.gone) change_remove(f.entry.aside);
+            drop_work();
+            return;
+        }
+        journal_stayed = true;
+    }
+
+    // A step failed (or the journal stayed): each step made is undone, the last first, and all is
+    // on the disk before the journal goes.
+    const bool unknown = error < 0;
+    if (unknown) error = -error;
+    std::vector<std::size_t> not_back;
+    // Undone beneath the folder it was made in, also a folder the user picked whose path leads
+    // elsewhere by now.
+    std::optional<PickedAsHeld> as_made;
+    as_made.emplace();
+    if (!unknown) not_back = run.undo();
+    flush_all();
+    const JournalEntry& fe = files[failed_at].entry;
+    const ChangeFile& ff = files[failed_at];
+    std::string what;
+    int number = 75;
+    if (journal_stayed) {
+        what = std::string(error_text(75)) + ": " + journal->path().string();
+    } else {
+        number = error_number_for(std::error_code(error, std::generic_category()), 75);
+        switch (failed_step) {
+        case Step::Keep:
+            what = "Could not keep the old file " + (fe.gone ? fe.target : ff.moved).string() + " aside as " +
+                   fe.aside.string() + ": " + error_text(number);
+            break;
+        case Step::Second:
+        case Step::Place:
+        case Step::Drop:
+        case Step::Go:
+            what = std::string(error_text(number)) + ": " + fe.target.string();
+            if (error == EEXIST) what += "; another file was put where it goes meanwhile";
+            break;
+        }
+    }
+    if (unknown || !not_back.empty()) {
+        // What is not as before stays with its journal, for the next opening to put back.
+        std::string list;
+        if (unknown)
+            list = " the files of the change could not be looked at";
+        else
+            for (const std::size_t i : not_back)
+                list += (list.empty() ? " " : ", ") + files[i].entry.target.string() + " (its earlier version waits in " +
+                        files[i].entry.aside.string() + ")";
+        raise_failure(number, what,
+                      "; these files are not in place:" + list + ". The record " + journal->path().string() +
+                          " stays, and the next opening of the model puts them back.");
+    }
+    // Everything is as it was: the change's work files go, and its journal.
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i].source.empty() && !files[i].entry.gone) root_unlink(run.second_of(i));
+    drop_work();
+    journal->remove();
+    as_made.reset();
+    // A step refused because its folder is no longer the one the change was made in says so, as
+    // any write there would.
+    if (error == EXDEV)
+        for (const fs::path& p : {ff.moved, fe.aside, ff.source})
+            if (!p.empty()) (void)root_entry(p);
+    raise_failure(number, what, "; nothing was changed.");
+}
+
+} // namespace qx
