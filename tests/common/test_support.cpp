@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/change/disk.h"
+#include "platform/change/fingerprint.h"
 #include "platform/change/steps.h"
 
 #include <cerrno>
@@ -200,6 +201,34 @@ long dead_pid() {
     int status = 0;
     ::waitpid(child, &status, 0);
     return child;
+}
+
+JournalEntry recorded_entry(const std::filesystem::path& target, const std::filesystem::path& aside,
+                            const std::filesystem::path& old_at, const std::filesystem::path& new_at, bool gone) {
+    JournalEntry e;
+    e.target = target;
+    e.aside = aside;
+    e.had_old = !old_at.empty();
+    e.gone = gone;
+    if (!old_at.empty()) {
+        e.old_file = file_id_of(old_at);
+        if (const auto p = fingerprint_file(old_at)) e.old_print = p->print;
+    }
+    if (!new_at.empty()) {
+        e.new_file = file_id_of(new_at);
+        if (const auto p = fingerprint_file(new_at)) e.new_print = p->print;
+    }
+    return e;
+}
+
+JournalContents recorded_journal(const std::filesystem::path& model, const std::string& id,
+                                 std::vector<JournalEntry> entries) {
+    JournalContents c;
+    c.model = model.filename().string();
+    c.id = id;
+    c.disk = probe_disk(model);
+    c.entries = std::move(entries);
+    return c;
 }
 
 } // namespace qx::test

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 
+#include "platform/change/journal_format.h"
 #include "platform/runtime_error.h"
 
 #include <filesystem>
@@ -79,6 +80,16 @@ public:
     // The names of the files whose write failed, in order.
     std::vector<std::string> failed() const;
 };
+
+// A journal entry as a change records it, its files as they stand now: the old file at `old_at`
+// (empty: none) and the new one at `new_at` (empty: none), each with its looks and print; `gone`
+// for a file that goes.
+JournalEntry recorded_entry(const std::filesystem::path& target, const std::filesystem::path& aside,
+                            const std::filesystem::path& old_at, const std::filesystem::path& new_at,
+                            bool gone = false);
+// The journal of the change `id` of `model` with `entries`, with what the disk shows of itself.
+JournalContents recorded_journal(const std::filesystem::path& model, const std::string& id,
+                                 std::vector<JournalEntry> entries);
 
 // Runs `body` in a child process that is killed (SIGKILL) just before the change step `step`; with
 // `refuse_links` every link is refused as above. True when the child was killed there, false when

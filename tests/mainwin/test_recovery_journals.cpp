@@ -13,9 +13,9 @@
 #include "mainwin/window_stand_ins.h"
 #include "model_recovery_fixture.h"
 #include "platform/model_lock.h"
-#include "platform/replace_journal.h"
-#include "platform/replace_recovery.h"
-#include "platform/replace_together.h"
+#include "platform/change/journal_file.h"
+#include "platform/change/recovery.h"
+#include "platform/change/replace_together.h"
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
@@ -665,7 +665,7 @@ TEST_F(RecoveryJournals, AStagedCommitOfTwoNamesOfOneFileIsRefused) {
         const RecoveryReport report = recover_model_files(run / "m.qx1");
         const Tree got = tree_bytes(run.path());
         EXPECT_TRUE(got == old_files || got == new_files) << "killed at step " << step;
-        EXPECT_TRUE(report.not_restored.empty()) << step;
+        EXPECT_TRUE(report.left.empty()) << step;
         if (!killed) break;
     }
 }
@@ -816,9 +816,9 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             write_bytes(dead_aside, "an older wac");
             fs::path dead_journal;
             {
-                ReplaceJournal dead(copy, dead_id,
-                                    {{folder / "copy.wac", dead_aside, true, false, file_id_of(dead_aside),
-                                      file_id_of(folder / "copy.wac")}});
+                ReplaceJournal dead(copy, test::recorded_journal(copy, dead_id,
+                                                                 {test::recorded_entry(folder / "copy.wac", dead_aside,
+                                                                                       dead_aside, folder / "copy.wac")}));
                 dead_journal = dead.path();
             }
             // (The lock file a killed Save As left is taken over and goes again with the opening.)
@@ -1142,9 +1142,9 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
         write_bytes(per_aside, "older per");
         std::optional<ReplaceJournal> running;
         umask_before = ::umask(writers_umask);
-        running.emplace(copy, id,
-                        std::vector<JournalEntry>{{folder / "copy.per", per_aside, true, false,
-                                                   file_id_of(per_aside), file_id_of(folder / "copy.per")}});
+        running.emplace(copy, test::recorded_journal(
+                                  copy, id, {test::recorded_entry(folder / "copy.per", per_aside, per_aside,
+                                                                  folder / "copy.per")}));
         const fs::path journal = running->path();
         ::umask(umask_before);
         // A journal of this user's, writable by all and not locked, that would put a planted aside in
@@ -1152,9 +1152,10 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
         const fs::path grd_aside = work_path(others / "demo.grd", WorkKind::Aside, id);
         write_bytes(grd_aside, "payload");
         {
-            ReplaceJournal other(others / "demo.qx1", id,
-                                 {{others / "demo.grd", grd_aside, true, false, file_id_of(grd_aside),
-                                   file_id_of(others / "demo.grd")}});
+            ReplaceJournal other(others / "demo.qx1",
+                                 test::recorded_journal(others / "demo.qx1", id,
+                                                        {test::recorded_entry(others / "demo.grd", grd_aside,
+                                                                              grd_aside, others / "demo.grd")}));
             fs::permissions(other.path(), fs::perms(0666));
         }
         // A journal he cannot open at all, of a process of this machine that runs (this one): only
@@ -1226,15 +1227,21 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
             ui_.answer(MsgAnswer::Yes);
             w().click("file_import_model");
             refused_once("Import");
-            expect(recover_model_files(hidden / "demo.qx1").running == std::vector<fs::path>{unopenable},
-                   "an unopenable journal of a running process");
-            open(hidden / "demo.qx1"); // named with that process
-            expect(messages_with(kUnderWay + unopenable.string() + ". It is process " +
-                                 std::to_string(::getppid()) + " of this machine.") == 1,
-                   "the process named: " + testing::PrintToString(ui_.messages()));
+            // A journal he cannot open tells nothing of a change under way, whatever process its
+            // name holds: it is named, and the model opens.
+            const RecoveryReport hidden_report = recover_model_files(hidden / "demo.qx1");
+            expect(hidden_report.running.empty() && hidden_report.left.size() == 1 &&
+                       hidden_report.left[0].journal == unopenable && !hidden_report.unsettled(),
+                   "an unopenable journal named after a running process");
+            open(hidden / "demo.qx1");
+            expect(core::state().Model_Path_Name == (hidden / "demo.qx1").string(),
+                   "the model opens beside it: " + testing::PrintToString(ui_.messages()));
+            expect(messages_with(unopenable.string() + " cannot be opened") == 1,
+                   "the journal named: " + testing::PrintToString(ui_.messages()));
             // The journal not his own is named and never acted on.
             const RecoveryReport other = recover_model_files(others / "demo.qx1");
-            expect(other.read_only.size() == 1 && other.restored.empty(), "another's journal is read only");
+            expect(other.left.size() == 1 && other.settled.empty() && other.unsettled(),
+                   "another's journal is read only");
             expect(tree_bytes(root) == before,
                    "another's journal:" + changed_names(before, tree_bytes(root)));
             ::_exit(failed);

@@ -1,0 +1,258 @@
+// The opening's recovery of a change a stop left: it settles the user's own journal, leaves one
+// whose change is under way, and leaves nothing but the model's own files.
+
+#include "change_fixture.h"
+#include "platform/change/journal_file.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <optional>
+
+using namespace qx;
+using namespace qx::test;
+
+namespace {
+
+TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
+    TempDir dir, outside;
+    write_bytes(dir / "m.qx1", "model");
+    write_bytes(outside / "kept", "outside");
+    fs::create_directory(outside / "folder");
+    write_bytes(outside / "folder" / "kept", "outside");
+    const std::string host = work_host(), dead = std::to_string(test::dead_pid());
+    const std::string of_dead = "." + host + "." + dead + ".";
+    enum Kind { File, Folder, Link };
+    const struct {
+        std::string name;
+        Kind kind;
+        bool goes;
+    } cases[] = {
+        {".m.per.tmp" + of_dead + "1", File, true},
+        {".M.XY.tmp" + of_dead + "2", File, true}, // the model's names compare without regard to case
+        {".m.qx1.new" + of_dead + "3", Folder, true},
+        {".m.per.tmp." + host + ".1.4", File, false}, // a process that runs
+        {".m.per.tmp.elsewhere." + dead + ".5", File, false},
+        {".m.per.qx123456", File, false}, // names of the earlier form
+        {".m.qx1.new." + dead + ".6", Folder, false},
+        {".m.qx1.old." + dead + ".7", Folder, false},
+        {".other.per.tmp" + of_dead + "8", File, false}, // another model
+        {".m.x.per.tmp" + of_dead + "9", File, false},   // a stem that differs
+        {".m.per.tmp" + of_dead + "10", Link, false},    // never what a link names
+        {".m.qx1.new" + of_dead + "11", Link, false},
+        // Aside copies of a change whose journal is gone: the whole call's, shared files included.
+        {".m.xy.old" + of_dead + "12", File, true},
+        {".pitzer.dat.old" + of_dead + "12", File, true},
+        {".m.qx1.old" + of_dead + "13", Folder, true},
+        {".ghe.ini.old" + of_dead + "14", File, false}, // no file of this model in that call
+        // The folder's error log and the files its models share, rewritten through temporary
+        // files of their own names.
+        {".error.log.tmp" + of_dead + "15", File, true},
+        {".kinetik.dat.tmp" + of_dead + "18", File, true},
+        {".Components.dat.tmp" + of_dead + "19", File, true},
+        {".kinetik.dat.tmp." + host + ".1.20", File, false},
+        {".error.log.tmp." + host + ".1.16", File, false},
+        {".error.log.old" + of_dead + "17", File, false},
+        // The model's lock file, moved to a name of its own at its release.
+        {"..m.qx1.lock.tmp" + of_dead + "21", File, true},
+        {"..M.QX1.LOCK.tmp" + of_dead + "22", File, true},
+        {"..m.qx1.lock.tmp." + host + ".1.23", File, false},
+        {"..other.qx1.lock.tmp" + of_dead + "24", File, false},
+        {"..m.qx1.lock.old" + of_dead + "25", File, false},
+    };
+    for (const auto& c : cases) {
+        if (c.kind == File) write_bytes(dir / c.name, "left");
+        if (c.kind == Folder) {
+            fs::create_directory(dir / c.name);
+            write_bytes(dir / c.name / "m.per", "left");
+        }
+        if (c.kind == Link)
+            fs::create_symlink(c.name.find(".new") != std::string::npos ? outside / "folder"
+                                                                        : outside / "kept",
+                               dir / c.name);
+    }
+    const Tree outside_before = tree_bytes(outside.path());
+    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+    EXPECT_TRUE(report.settled.empty());
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
+    EXPECT_EQ(tree_bytes(outside.path()), outside_before);
+}
+
+// A change is under way while its journal's lock is held, whatever process id its name holds.
+TEST(ReplaceRecovery, AChangeIsLeftAloneOnlyWhileItsJournalIsLocked) {
+    const struct {
+        const char* what;
+        long pid;
+        bool writer_holds, test_holds;
+    } rows[] = {
+        {"a running process's id, its writer's lock held", ::getppid(), true, false},
+        {"a running process's id, no lock", ::getppid(), false, false},
+        {"a dead process's id, a second open description locked", test::dead_pid(), false, true},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        make_old(dir.path());
+        const std::string id = work_host() + "." + std::to_string(row.pid) + ".1";
+        const fs::path aside = work_path(dir / "m.xy", WorkKind::Aside, id);
+        write_bytes(aside, "xy older");
+        std::optional<ReplaceJournal> journal;
+        journal.emplace(dir / "m.qx1",
+                        recorded_journal(dir / "m.qx1", id, {recorded_entry(dir / "m.xy", aside, aside, dir / "m.xy")}));
+        const fs::path path = journal->path();
+        if (!row.writer_holds) journal.reset(); // the writer died: its lock went with it
+        int fd = -1;
+        if (row.test_holds) {
+            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0) << row.what;
+        }
+        const Tree before = tree_bytes(dir.path());
+        const RecoveryReport report = recover_model_files(dir / "m.qx1");
+        const bool held = row.writer_holds || row.test_holds;
+        if (held) {
+            EXPECT_EQ(tree_bytes(dir.path()), before) << row.what;
+            EXPECT_EQ(report.running, std::vector<fs::path>{path}) << row.what;
+        } else {
+            EXPECT_EQ(restored(report), std::vector<fs::path>{dir / "m.xy"}) << row.what;
+            EXPECT_EQ(read_bytes(dir / "m.xy"), "xy older") << row.what;
+            EXPECT_FALSE(fs::exists(path)) << row.what;
+        }
+        if (fd >= 0) ::close(fd);
+        journal.reset();
+        if (held) {
+            EXPECT_EQ(restored(recover_model_files(dir / "m.qx1")), std::vector<fs::path>{dir / "m.xy"})
+                << row.what;
+            EXPECT_FALSE(fs::exists(path)) << row.what;
+        }
+    }
+}
+
+// An old file that moved is put back only from where the entry of the name it took says that it
+// waits, bound to that entry's new file: a journal whose moved file no such entry records is not
+// ours, and every file it names stays as it is.
+TEST(ReplaceRecovery, AMovedFileIsPutBackOnlyAsTheEntryOfItsNewNameRecordsIt) {
+    const Change& c = kChanges[1];
+    // Killed once the first file has moved: it waits under the temporary name of its new name.
+    TempDir dir;
+    make(dir.path(), c);
+    ASSERT_TRUE(test::killed_at_step(2 + static_cast<int>(c.kept.size()), [&] { c.run(dir.path()); }));
+    // It waits as a second name of the file, which keeps its own name meanwhile.
+    ASSERT_TRUE(fs::exists(dir / "m.1m"));
+    bool waits = false;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Moved)
+            waits = true;
+    ASSERT_TRUE(waits);
+    fs::path journal;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
+            journal = e.path();
+    ASSERT_FALSE(journal.empty());
+    const std::string text = read_bytes(journal);
+    // The entry of "m.2m", whose new file is the old "m.1m", records another inode number.
+    const std::size_t at = text.find("old m.2m\t");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('\n', at);
+    std::vector<std::string> fields;
+    for (std::size_t from = at;;) {
+        const std::size_t tab = std::min(text.find('\t', from), end);
+        fields.push_back(text.substr(from, tab - from));
+        if (tab == end) break;
+        from = tab + 1;
+    }
+    ASSERT_EQ(fields.size(), 12u);
+    std::string line = fields[0];
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        line += "\t" + (i == 6 ? std::to_string(std::stoull(fields[i]) + 1) : fields[i]);
+    write_bytes(journal, text.substr(0, at) + line + text.substr(end));
+    const Tree stopped = tree_bytes(dir.path());
+    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+    ASSERT_EQ(report.left.size(), 1u);
+    EXPECT_EQ(report.left[0].journal, journal);
+    EXPECT_EQ(report.left[0].why, JournalFinding::Why::Unreadable);
+    EXPECT_EQ(tree_bytes(dir.path()), stopped);
+
+    // The journal as it was puts every file back.
+    write_bytes(journal, text);
+    EXPECT_TRUE(recover_model_files(dir / "m.qx1").left.empty());
+    EXPECT_EQ(tree_bytes(dir.path()), c.old_files);
+}
+
+// A recovery that fails at any one of its steps keeps what it could not put back with its journal
+// (an old file that moved with the entry of the name it took), and the next opening puts back the
+// rest.
+TEST(ReplaceRecovery, ARecoveryThatFailsAStepLeavesTheRestToTheNextOpening) {
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        // Stopped after the first target has its new file.
+        const int stop = 2 + static_cast<int>(c.kept.size()) + 1;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 50);
+            TempDir dir;
+            make(dir.path(), c);
+            ASSERT_TRUE(test::killed_at_step(stop, [&] { c.run(dir.path()); }));
+            bool reached = false;
+            {
+                test::ChangeStepFaults faults(step);
+                recover_model_files(dir / "m.qx1");
+                reached = faults.steps() >= step;
+            }
+            const RecoveryReport report = recover_model_files(dir / "m.qx1");
+            EXPECT_EQ(tree_bytes(dir.path()), c.old_files) << "recovery failed at " << step;
+            EXPECT_TRUE(report.left.empty()) << step;
+            if (!reached) break;
+        }
+    }
+}
+
+// A recovery killed at any of its steps, and run again, gives the old files and names nothing as
+// missing: the files back in place already are the recorded old ones.
+TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
+    int kills = 0;
+    for (const Change& c : kChanges)
+        for (const Disk& disk : kDisks) {
+            SCOPED_TRACE(std::string(c.name) + ", " + disk.name);
+            const OnDisk on(disk);
+            const bool links = disk.links;
+            const Tree& kOld = c.old_files;
+            const Tree& kNew = c.new_files;
+            for (int change_step = 2;; ++change_step) {
+                ASSERT_LT(change_step, 50);
+                TempDir probe;
+                make(probe.path(), c);
+                if (!test::killed_at_step(
+                        change_step, [&] { c.run(probe.path()); }, !links))
+                    break;
+                for (int step = 1;; ++step) {
+                    ASSERT_LT(step, 50);
+                    TempDir dir;
+                    make(dir.path(), c);
+                    ASSERT_TRUE(test::killed_at_step(
+                        change_step, [&] { c.run(dir.path()); }, !links));
+                    const Tree stopped = tree_bytes(dir.path());
+                    const bool killed = test::killed_at_step(
+                        step, [&] { recover_model_files(dir / "m.qx1"); }, !links);
+                    kills += killed;
+                    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+                    const Tree got = tree_bytes(dir.path());
+                    EXPECT_TRUE(got == kOld || got == kNew) << "links " << links << ", change killed at "
+                                                            << change_step << ", recovery at " << step;
+                    EXPECT_TRUE(report.left.empty()) << "links " << links << ", change killed at "
+                                                     << change_step << ", recovery at " << step;
+                    if (!killed) break;
+                }
+            }
+        }
+    RecordProperty("recovery_kills", kills);
+    EXPECT_GE(kills, 20);
+}
+
+} // namespace
