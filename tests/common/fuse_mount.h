@@ -1,7 +1,8 @@
 #pragma once
 // The passthrough FUSE file system of the tests (tests/fuse/passthrough_fs.cpp) mounted for a test,
 // and a drop of the kernel's caches, which makes such a mount hand out new inode numbers. Built into
-// the tests where libfuse3 was found (QX_PASSTHROUGH_FS names the program then).
+// the tests where libfuse3 was found (QX_PASSTHROUGH_FS names the program then). Besides, a small
+// tmpfs to put such a mount's source on, so that a test can fill the disk for real.
 
 #include "platform/folder_root.h"
 
@@ -14,17 +15,41 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace qx::test {
 
-// How the mounted disk behaves besides showing its source.
+// How the mounted disk behaves besides showing its source. The times a write gives a file are kept
+// as the source keeps them; whole_seconds and fat_times cut what the mount shows and what it is told
+// to keep.
 struct FuseOptions {
-    bool fold_case = false; // names found without regard to case, as on a FAT disk
-    bool no_link = false;   // hard links refused (EPERM), as on a FAT disk
-    bool all_modes = false; // every file and folder shown 0777, a change of bits taken and dropped (exFAT)
+    bool fold_case = false;     // names found without regard to case, as on a FAT disk
+    bool no_link = false;       // hard links refused (EPERM), as on a FAT disk
+    bool all_modes = false;     // every file and folder shown 0777, chmod taken and dropped (exFAT)
+    bool whole_seconds = false; // times shown and kept in whole seconds, as exfat-fuse shows them
+    bool fat_times = false;     // times in FAT's 2-second steps (the even second below); wins over the above
+    bool ignore_mtime = false;  // a change of times naming the modification time answered 0 and dropped
+    bool chmod_enosys = false;  // chmod and fchmod fail with ENOSYS and change nothing, as on fusefat
+
+    // An exFAT stick through exfat-fuse: no links, whole seconds, a change of the modification time
+    // dropped (a copy carries the time of its writing), every file 0777 whatever chmod is told.
+    static FuseOptions exfat_stick() {
+        FuseOptions o;
+        o.no_link = o.whole_seconds = o.ignore_mtime = o.all_modes = true;
+        return o;
+    }
+    // A FAT32 stick through fusefat: no links, 2-second times, a change of the modification time
+    // dropped, every file 0777 and chmod failing with ENOSYS. Names keep their case, as most tests
+    // want; set fold_case for a disk that finds them without it.
+    static FuseOptions fat32_stick() {
+        FuseOptions o;
+        o.no_link = o.fat_times = o.ignore_mtime = o.chmod_enosys = o.all_modes = true;
+        return o;
+    }
 };
 
 // Why a test of a FUSE mount cannot run here; empty when it can.
@@ -75,6 +100,10 @@ private:
         if (options.fold_case) args.emplace_back("--fold-case");
         if (options.no_link) args.emplace_back("--no-link");
         if (options.all_modes) args.emplace_back("--all-modes");
+        if (options.whole_seconds) args.emplace_back("--whole-seconds");
+        if (options.fat_times) args.emplace_back("--fat-times");
+        if (options.ignore_mtime) args.emplace_back("--ignore-mtime");
+        if (options.chmod_enosys) args.emplace_back("--chmod-enosys");
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -108,6 +137,25 @@ private:
     }
 };
 #endif
+
+// A tmpfs of `bytes` bytes (rounded up to whole pages) mounted at `point` while this lives, for a
+// disk that really fills up (ENOSPC). Mounting needs root.
+struct SmallTmpfs {
+    std::filesystem::path point;
+    std::string failure; // why it is not mounted; empty when it is
+
+    SmallTmpfs(const std::filesystem::path& at, std::size_t bytes) : point(at) {
+        std::filesystem::create_directories(point);
+        const std::string data = "size=" + std::to_string(bytes);
+        if (::mount("tmpfs", point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, data.c_str()) != 0)
+            failure = std::string("tmpfs not mounted: ") + std::strerror(errno);
+    }
+    ~SmallTmpfs() {
+        if (failure.empty()) ::umount2(point.c_str(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+};
 
 // Makes the kernel forget what it can of folders and files (and so their made-up numbers).
 inline bool drop_caches() {

@@ -3,12 +3,29 @@
 // the kernel loads it and changes once the kernel forgets it (after dropping the caches).
 //
 //     qx_passthrough_fs SOURCE MOUNTPOINT [-f] [--fold-case] [--no-link] [--all-modes]
+//                       [--whole-seconds | --fat-times] [--ignore-mtime] [--chmod-enosys]
 //                       [FUSE options...]
 //
-// With --fold-case it finds names without regard to case, as a FAT disk does (each spelling its
-// own node, and so its own made-up inode number). With --no-link it refuses every hard link
-// (EPERM), as FAT does. With --all-modes it shows every regular file and folder with the permission
-// bits 0777 and takes a change of them without making it, as exfat-fuse does.
+// The other options give it the traits of the drivers of USB sticks (exfat-fuse, fusefat):
+//
+//   --fold-case     names are found without regard to case, as a FAT disk does (each spelling its
+//                   own node, and so its own made-up inode number).
+//   --no-link       every hard link is refused (EPERM), as FAT does.
+//   --all-modes     every regular file and folder is shown with the permission bits 0777, and a
+//                   change of them is taken (0) without being made, as exfat-fuse does.
+//   --whole-seconds the modification, access and change times are shown in whole seconds (the
+//                   nanoseconds cut off), as exfat-fuse shows them, and a time set is kept so cut.
+//   --fat-times     the same in the 2-second steps of FAT: the seconds rounded down to an even
+//                   number. It wins over --whole-seconds.
+//   --ignore-mtime  a change of times that names the modification time (touch -m, or both times as
+//                   a copy that keeps the times sets them) is taken (0) and changes nothing, as
+//                   exfat-fuse and fusefat do with the former; a copy then carries the time of its
+//                   writing. A change of the access time alone is made.
+//   --chmod-enosys  chmod and fchmod fail with ENOSYS and change nothing, as on fusefat. It wins
+//                   over --all-modes.
+//
+// The times a write or a change gives the source's file are the source's own, with nanoseconds;
+// the mount shows them cut as above, whether the kernel asks by name or by open file (fstat).
 
 #define FUSE_USE_VERSION 31
 
@@ -18,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -30,9 +48,12 @@
 namespace {
 
 std::string source;
-bool fold_case = false; // names are found without regard to case, as on a FAT disk
-bool no_link = false;   // hard links are refused, as on a FAT disk
-bool all_modes = false; // permission bits are shown 0777 and never changed, as on exFAT
+bool fold_case = false;    // names are found without regard to case, as on a FAT disk
+bool no_link = false;      // hard links are refused, as on a FAT disk
+bool all_modes = false;    // permission bits are shown 0777 and never changed, as on exFAT
+int time_step = 0;         // seconds a time is cut to (1 as on exFAT, 2 as on FAT); 0 keeps it whole
+bool ignore_mtime = false; // a change of times naming the modification time is taken and dropped
+bool chmod_enosys = false; // chmod fails with ENOSYS, as on fusefat
 
 // The source's name for `path`: with fold_case, each part that is not there as spelled takes the
 // spelling of the one entry of its folder equal to it without regard to case, if any.
@@ -66,6 +87,14 @@ int fail() {
     return -errno;
 }
 
+// `t` cut down to a multiple of time_step seconds (times before 1970 too), without nanoseconds.
+timespec cut(timespec t) {
+    if (time_step == 0) return t;
+    t.tv_sec -= (t.tv_sec % time_step + time_step) % time_step;
+    t.tv_nsec = 0;
+    return t;
+}
+
 void* fs_init(fuse_conn_info*, fuse_config* cfg) {
     cfg->use_ino = 0;       // numbers made up by the library, forgotten with the kernel's node
     cfg->entry_timeout = 0; // every lookup goes to us
@@ -79,6 +108,9 @@ int fs_getattr(const char* path, struct stat* st, fuse_file_info* fi) {
     if (rc != 0) return fail();
     if (all_modes && (S_ISREG(st->st_mode) || S_ISDIR(st->st_mode)))
         st->st_mode = (st->st_mode & S_IFMT) | 0777;
+    st->st_atim = cut(st->st_atim);
+    st->st_mtim = cut(st->st_mtim);
+    st->st_ctim = cut(st->st_ctim);
     return 0;
 }
 
@@ -135,6 +167,7 @@ int fs_link(const char* from, const char* to) {
 }
 
 int fs_chmod(const char* path, mode_t mode, fuse_file_info* fi) {
+    if (chmod_enosys) return -ENOSYS;
     if (all_modes) return 0;
     const int rc = fi ? ::fchmod(static_cast<int>(fi->fh), mode) : ::chmod(real(path).c_str(), mode);
     return rc == 0 ? 0 : fail();
@@ -149,9 +182,23 @@ int fs_truncate(const char* path, off_t size, fuse_file_info* fi) {
     return rc == 0 ? 0 : fail();
 }
 
+// tv[0] is the access time, tv[1] the modification time; either may be UTIME_OMIT (left as it is) or
+// UTIME_NOW. The kernel asks for the modification time alone with touch -m, and after a truncate by
+// name (which has changed it already).
 int fs_utimens(const char* path, const timespec tv[2], fuse_file_info* fi) {
-    const int rc = fi ? ::futimens(static_cast<int>(fi->fh), tv)
-                      : ::utimensat(AT_FDCWD, real(path).c_str(), tv, AT_SYMLINK_NOFOLLOW);
+    if (ignore_mtime && tv[1].tv_nsec != UTIME_OMIT) return 0;
+    timespec times[2] = {tv[0], tv[1]};
+    if (time_step != 0) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        for (timespec& t : times)
+            if (t.tv_nsec == UTIME_NOW)
+                t = cut(now);
+            else if (t.tv_nsec != UTIME_OMIT)
+                t = cut(t);
+    }
+    const int rc = fi ? ::futimens(static_cast<int>(fi->fh), times)
+                      : ::utimensat(AT_FDCWD, real(path).c_str(), times, AT_SYMLINK_NOFOLLOW);
     return rc == 0 ? 0 : fail();
 }
 
@@ -246,6 +293,14 @@ int main(int argc, char* argv[]) {
             no_link = true;
         else if (std::strcmp(argv[i], "--all-modes") == 0)
             all_modes = true;
+        else if (std::strcmp(argv[i], "--whole-seconds") == 0)
+            time_step = time_step == 0 ? 1 : time_step;
+        else if (std::strcmp(argv[i], "--fat-times") == 0)
+            time_step = 2;
+        else if (std::strcmp(argv[i], "--ignore-mtime") == 0)
+            ignore_mtime = true;
+        else if (std::strcmp(argv[i], "--chmod-enosys") == 0)
+            chmod_enosys = true;
         else
             args.push_back(argv[i]);
     return fuse_main(static_cast<int>(args.size()), args.data(), &ops, nullptr);

@@ -8,15 +8,23 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,6 +36,132 @@ namespace {
 QString title_or_app(const std::string& title) {
     return title.empty() ? QStringLiteral("Quorvex") : QString::fromStdString(title);
 }
+
+// The available area of the screen a dialog of `parent` opens on.
+QRect available_area(QWidget* parent) {
+    QScreen* screen = parent ? parent->window()->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The height a message box takes at most: four fifths of the available height, which leaves room
+// for the window's frame.
+int highest_message(const QRect& area) {
+    return area.height() * 4 / 5;
+}
+
+// The width a message box wraps its text to (the box widens past it only for a word longer than
+// that).
+int message_wrap_width(const QRect& area) {
+    return std::min(area.width() / 2, 500);
+}
+
+// The height `box` takes with its text wrapped at the width a message box wraps to. Shown, the box
+// wraps its text no narrower, so it is no higher than this.
+int message_box_height(QMessageBox& box, const QRect& area) {
+    box.ensurePolished();
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QLayout* layout = box.layout();
+    if (!label || !layout) {
+        const QFontMetrics fm(box.font());
+        return fm.boundingRect(QRect(0, 0, message_wrap_width(area), 1 << 24), Qt::TextWordWrap, box.text())
+            .height();
+    }
+    const bool wrapped = label->wordWrap();
+    label->setWordWrap(true);
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(message_wrap_width(area))
+                                                   : layout->totalMinimumSize().height();
+    label->setWordWrap(wrapped);
+    return height;
+}
+
+// The button that Escape or closing the window clicks, found as a message box finds it: Cancel, or
+// else the only button, the only rejecting one or the only "No" one; none when there is no such one.
+QAbstractButton* escape_button(const QDialogButtonBox& buttons) {
+    if (QAbstractButton* cancel = buttons.button(QDialogButtonBox::Cancel)) return cancel;
+    const QList<QAbstractButton*> all = buttons.buttons();
+    if (all.size() == 1) return all.first();
+    for (QDialogButtonBox::ButtonRole role : {QDialogButtonBox::RejectRole, QDialogButtonBox::NoRole}) {
+        QAbstractButton* only = nullptr;
+        int count = 0;
+        for (QAbstractButton* b : all)
+            if (buttons.buttonRole(b) == role) {
+                only = b;
+                ++count;
+            }
+        if (count == 1) return only;
+    }
+    return nullptr;
+}
+
+// A message too long for a message box: the box's icon beside the text in a read-only, selectable
+// area that scrolls, over the box's buttons, within four fifths of the available height. A button
+// ends it with the value of its standard button, as a message box does.
+class LongMessage final : public QDialog {
+public:
+    LongMessage(QWidget* parent, const QRect& area, const QString& title, const QPixmap& icon,
+                const QString& text, QDialogButtonBox::StandardButtons standard,
+                QDialogButtonBox::StandardButton default_button)
+        : QDialog(parent) {
+        setObjectName(QStringLiteral("LongMessage"));
+        setWindowTitle(title);
+        auto* grid = new QGridLayout(this);
+        auto* icon_label = new QLabel(this);
+        icon_label->setObjectName(QStringLiteral("MessageIcon"));
+        icon_label->setPixmap(icon);
+        icon_label->setVisible(!icon.isNull());
+        grid->addWidget(icon_label, 0, 0, Qt::AlignTop);
+        auto* edit = new QPlainTextEdit(this);
+        edit->setObjectName(QStringLiteral("MessageText"));
+        edit->setReadOnly(true);
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        edit->setPlainText(text);
+        grid->addWidget(edit, 0, 1);
+        auto* buttons = new QDialogButtonBox(standard, this);
+        buttons->setObjectName(QStringLiteral("MessageButtons"));
+        grid->addWidget(buttons, 1, 0, 1, 2);
+        connect(buttons, &QDialogButtonBox::clicked, this,
+                [this, buttons](QAbstractButton* b) { done(buttons->standardButton(b)); });
+        escape_ = escape_button(*buttons);
+        if (QPushButton* b = buttons->button(default_button)) {
+            b->setDefault(true);
+            b->setFocus();
+        }
+
+        // As wide as the longest line, between a message box's width and three fifths of the
+        // screen's; as high as the wrapped text, up to the height a message box may take.
+        ensurePolished();
+        const QFontMetrics fm(edit->font());
+        int longest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            longest = std::max(longest, fm.horizontalAdvance(line));
+        const int margin = static_cast<int>(edit->document()->documentMargin());
+        const int around = 2 * edit->frameWidth() + 2 * margin + fm.averageCharWidth();
+        const int bar = edit->verticalScrollBar()->sizeHint().width();
+        const QSize hint = sizeHint();
+        const QSize edit_hint = edit->sizeHint();
+        const int beside = hint.width() - edit_hint.width();
+        const int text_width = std::min(std::max(longest + around + bar, message_wrap_width(area) - beside),
+                                        area.width() * 3 / 5 - beside);
+        const int needed =
+            fm.boundingRect(QRect(0, 0, text_width - around - bar, 1 << 24), Qt::TextWordWrap, text)
+                .height() +
+            around;
+        const int above = hint.height() - edit_hint.height();
+        const int text_height = std::min(needed, highest_message(area) - above);
+        resize(std::max(beside + text_width, hint.width()), above + text_height);
+    }
+
+    // Escape and the window's close button click the escape button; without one the window stays.
+    void reject() override {
+        if (escape_) escape_->click();
+    }
+
+private:
+    QAbstractButton* escape_ = nullptr;
+};
 
 } // namespace
 
@@ -74,7 +208,8 @@ void QtUi::beep() {
 
 MsgAnswer QtUi::message_box(const std::string& text, MsgButtons buttons, MsgIcon icon,
                             const std::string& title, int default_button) {
-    QMessageBox box(parent());
+    QWidget* owner = parent();
+    QMessageBox box(owner);
     box.setWindowTitle(title_or_app(title));
     box.setText(message_text(text));
     switch (icon) {
@@ -128,8 +263,19 @@ MsgAnswer QtUi::message_box(const std::string& text, MsgButtons buttons, MsgIcon
     box.setStandardButtons(all);
     size_t def = static_cast<size_t>(std::clamp(default_button, 1, static_cast<int>(set.size())) - 1);
     box.setDefaultButton(set[def].qt);
-    // Closing the box with Escape or the title bar gives Cancel where there is one, else the default.
-    int r = exec_modal(box);
+    // A text taller than the screen allows shows in a scrolling area instead, the buttons in reach.
+    const QRect area = available_area(owner);
+    int r = 0;
+    if (message_box_height(box, area) <= highest_message(area)) {
+        r = exec_modal(box);
+    } else {
+        LongMessage long_box(owner, area, box.windowTitle(), box.iconPixmap(), box.text(),
+                             QDialogButtonBox::StandardButtons(static_cast<int>(all)),
+                             static_cast<QDialogButtonBox::StandardButton>(set[def].qt));
+        r = exec_modal(long_box);
+    }
+    // Escape and the title bar click the box's escape button; a window ended without a button gives
+    // Cancel where there is one, else the default.
     for (const B& b : set)
         if (r == b.qt) return b.answer;
     for (const B& b : set)
