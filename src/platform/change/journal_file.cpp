@@ -54,22 +54,27 @@ ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
         fd = root_open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) raise(75, std::string(error_text(75)) + ": " + path_.string());
+    const auto raise_for = [this](int e) {
+        const int number = error_number_for(std::error_code(e, std::generic_category()), 75);
+        raise(number, std::string(error_text(number)) + ": " + path_.string());
+    };
+    if (fd < 0) raise_for(errno);
     fd_.reset(fd);
     // Readable by all, whatever the umask, so that another user can test its lock; it holds file
     // names, inode numbers and prints only.
     give_new_file_mode(fd, 0644);
     lock_file(fd); // a new file: taken, or a file system that takes none
-    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-    if (ok) {
+    int error = 0;
+    if (!write_all(fd, text) || ::fsync(fd) != 0) error = errno ? errno : EIO;
+    if (!error) {
         std::error_code ec;
         change_rename(temp, path_, ec);
-        ok = !ec;
+        error = ec.value();
     }
-    if (!ok) {
+    if (error) {
         root_unlink(temp);
         fd_.reset();
-        raise(75, std::string(error_text(75)) + ": " + path_.string());
+        raise_for(error);
     }
     flush_folder(folder_of(path_));
 }

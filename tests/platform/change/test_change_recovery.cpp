@@ -195,7 +195,7 @@ TEST(ReplaceRecovery, ARecoveryThatFailsAStepLeavesTheRestToTheNextOpening) {
         // Stopped after the first target has its new file.
         const int stop = 2 + static_cast<int>(c.kept.size()) + 1;
         for (int step = 1;; ++step) {
-            ASSERT_LT(step, 50);
+            ASSERT_LT(step, 150);
             TempDir dir;
             make(dir.path(), c);
             ASSERT_TRUE(test::killed_at_step(stop, [&] { c.run(dir.path()); }));
@@ -225,14 +225,14 @@ TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
             const Tree& kOld = c.old_files;
             const Tree& kNew = c.new_files;
             for (int change_step = 2;; ++change_step) {
-                ASSERT_LT(change_step, 50);
+                ASSERT_LT(change_step, 150);
                 TempDir probe;
                 make(probe.path(), c);
                 if (!test::killed_at_step(
                         change_step, [&] { c.run(probe.path()); }, !links))
                     break;
                 for (int step = 1;; ++step) {
-                    ASSERT_LT(step, 50);
+                    ASSERT_LT(step, 150);
                     TempDir dir;
                     make(dir.path(), c);
                     ASSERT_TRUE(test::killed_at_step(

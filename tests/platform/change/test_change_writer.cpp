@@ -35,7 +35,7 @@ TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
             const Tree& kNew = c.new_files;
             int old_seen = 0, new_seen = 0;
             for (int step = 1;; ++step) {
-                ASSERT_LT(step, 50);
+                ASSERT_LT(step, 150);
                 TempDir dir;
                 make(dir.path(), c);
                 const bool killed = test::killed_at_step(
@@ -70,7 +70,7 @@ TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
             const Tree& kOld = c.old_files;
             const Tree& kNew = c.new_files;
             for (int step = 1;; ++step) {
-                ASSERT_LT(step, 50);
+                ASSERT_LT(step, 150);
                 TempDir dir;
                 make(dir.path(), c);
                 int error = 0;
@@ -99,7 +99,7 @@ TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
                     // A failed link or rename says what failed (EIO: 57 Device I/O error); only a
                     // journal that could not be named or go is named with 75. Every file is as
                     // it was, and it says so.
-                    const bool journal = text.find(".journal.") != std::string::npos && !aside;
+                    const bool journal = text.find(".journal.") != std::string::npos && !aside && step > 1;
                     EXPECT_EQ(error, journal ? 75 : 57) << step << " " << text;
                     EXPECT_TRUE(text.ends_with("nothing was changed.") || step == 1) << text;
                     EXPECT_EQ(tree_bytes(dir.path()), kOld) << "links " << links << ", step " << step;
@@ -174,7 +174,7 @@ TEST(ReplaceTogether, OldFilesThatCannotBePutBackWaitWithTheJournalForTheNextOpe
         make_old(dir.path());
         std::string text;
         {
-            test::ChangeStepFaults faults(links ? 8 : 11, EIO, !links, true); // that step and every later one
+            test::ChangeStepFaults faults(links ? 8 : 16, EIO, !links, true); // that step and every later one
             try {
                 replace_model(dir.path());
             } catch (const RuntimeError& e) {

@@ -1,0 +1,415 @@
+// Changes on the disks of USB sticks (the tests' FUSE file system acting as their drivers: no
+// links, times in whole seconds or two, a change of the modification time ignored, modes not
+// kept), with files that look alike: datasets of one size and one second, a file saved twice
+// within one second. A change stopped at any step opens all old or all new; one that fails at any
+// step leaves every file byte for byte as it was; no file's time is changed by a change that does
+// not write it.
+
+#include "change_fixture.h"
+#include "common/fuse_mount.h"
+#include "platform/change/fingerprint.h"
+#include "platform/change/journal_file.h"
+#include "platform/runtime_error.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+using namespace qx;
+using namespace qx::test;
+
+namespace {
+
+// Bytes of `n` that differ from those of any other number, `size` of them.
+std::string dataset_bytes(int n, std::size_t size = 600) {
+    std::string b(size, ' ');
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(n) * 13) % 26);
+    return b;
+}
+
+// The folder's files once the FUSE file system has let go of the names it keeps for files
+// removed while still open (".fuse_hidden..."), as it does at their last close.
+Tree settled_tree(const fs::path& dir) {
+    for (int i = 0;; ++i) {
+        Tree t = tree_bytes(dir);
+        const bool hidden = std::any_of(t.begin(), t.end(), [](const auto& e) { return e.first.starts_with(".fuse_hidden"); });
+        if (!hidden || i == 100) return t;
+        ::usleep(20000);
+    }
+}
+
+// The names of `got` that differ from `want`, for a message.
+std::string differing(const Tree& got, const Tree& want) {
+    std::string names;
+    for (const auto& [n, b] : got)
+        if (!want.contains(n) || want.at(n) != b) names += " " + n + (want.contains(n) ? " (other bytes)" : " (extra)");
+    for (const auto& [n, b] : want)
+        if (!got.contains(n)) names += " " + n + " (missing)";
+    return names;
+}
+
+// Gives every file of `names` in `dir` the modification time `t` (whole seconds), as a copy onto a
+// stick, a Save As or a refinement leaves a grid's datasets.
+void same_time(const fs::path& dir, const std::vector<std::string>& names, std::time_t t) {
+    for (const std::string& n : names) {
+        const timespec times[2] = {{t, 0}, {t, 0}};
+        ::utimensat(AT_FDCWD, (dir / n).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+struct StickChange {
+    const char* name;
+    Tree old_files, new_files;
+    std::function<void(const fs::path& dir)> run;
+    std::vector<std::string> alike; // files given one time before the change
+};
+
+// Rock composition > Set individually > Save with the first mineral removed: each distribution
+// takes the number below it and the last one goes, with the model file and ".mco".
+StickChange removal() {
+    StickChange c{"a mineral removed", {}, {}, {}, {"m.1m", "m.2m", "m.3m", "m.4m"}};
+    c.old_files = {{"m.qx1", "model old"}, {"m.mco", "mco old"}};
+    for (int i = 1; i <= 4; ++i)
+        c.old_files["m." + std::to_string(i) + "m"] = dataset_bytes(i);
+    c.new_files = {{"m.qx1", "model new"}, {"m.mco", "mco new, longer"}};
+    for (int i = 1; i <= 3; ++i)
+        c.new_files["m." + std::to_string(i) + "m"] = dataset_bytes(i + 1);
+    c.run = [](const fs::path& dir) {
+        replace_files_together({{dir / "m.mco", "mco new, longer"}, {dir / "m.qx1", "model new"}}, {}, dir / "m.qx1",
+                               {}, {{dir / "m.2m", dir / "m.1m"}, {dir / "m.3m", dir / "m.2m"}, {dir / "m.4m", dir / "m.3m"}});
+    };
+    return c;
+}
+
+// The same dialog with a mineral added back: two distributions trade their numbers, a new one is
+// built, one goes.
+StickChange addition() {
+    StickChange c{"a mineral added", {}, {}, {}, {"m.1m", "m.2m", "m.3m"}};
+    c.old_files = {{"m.qx1", "model old"}, {"m.mco", "mco old"}};
+    for (int i = 1; i <= 3; ++i)
+        c.old_files["m." + std::to_string(i) + "m"] = dataset_bytes(i);
+    c.new_files = {{"m.qx1", "model new"}, {"m.mco", "mco old"}};
+    c.new_files["m.1m"] = dataset_bytes(2);
+    c.new_files["m.2m"] = dataset_bytes(1);
+    c.new_files["m.5m"] = dataset_bytes(5);
+    c.run = [](const fs::path& dir) {
+        const std::string id = new_work_id();
+        const fs::path built = create_built_file(dir / "m.5m", id);
+        write_bytes(built, dataset_bytes(5));
+        replace_files_together({{dir / "m.qx1", "model new"}}, {{dir / "m.5m", built}}, dir / "m.qx1", id,
+                               {{dir / "m.1m", dir / "m.2m"}, {dir / "m.2m", dir / "m.1m"}}, {dir / "m.3m"});
+    };
+    return c;
+}
+
+// A file saved twice within one second: its old and new version of one size and one time.
+StickChange saved_twice() {
+    StickChange c{"a file saved twice within a second", {}, {}, {}, {}};
+    c.old_files = {{"m.qx1", "model old"}, {"m.TRN", "periods A"}};
+    c.new_files = {{"m.qx1", "model new"}, {"m.TRN", "periods B"}};
+    c.run = [](const fs::path& dir) {
+        replace_files_together({{dir / "m.TRN", "periods B"}, {dir / "m.qx1", "model new"}}, dir / "m.qx1");
+    };
+    return c;
+}
+
+// Every distribution holding the same bytes: nothing tells them apart, and nothing need.
+StickChange same_bytes() {
+    StickChange c = removal();
+    c.name = "every distribution the same bytes";
+    for (auto* t : {&c.old_files, &c.new_files})
+        for (auto& [name, bytes] : *t)
+            if (name.ends_with("m") && name != "m.qx1") bytes = dataset_bytes(0);
+    return c;
+}
+
+struct StickDisk {
+    const char* name;
+    FuseOptions options;
+};
+const StickDisk kSticks[] = {{"an exFAT stick", FuseOptions::exfat_stick()},
+                             {"a FAT32 stick", FuseOptions::fat32_stick()}};
+
+// A stick mounted for a test, its source in a temporary folder.
+struct Stick {
+    TempDir source;
+    std::optional<FuseMount> mount;
+    TempDir point;
+    explicit Stick(const FuseOptions& o) {
+#ifdef QX_PASSTHROUGH_FS
+        mount.emplace(source.path(), point.path() / "mnt", o);
+#else
+        (void)o;
+#endif
+    }
+    fs::path at() const { return mount->point; }
+};
+
+// A fresh copy of the change's old files in <source>/<name>, the alike ones given one time (the
+// current second, so that the change's new files share it where it runs at once).
+fs::path fresh(const Stick& s, const StickChange& c, const std::string& name) {
+    const fs::path dir = s.source.path() / name;
+    fs::create_directories(dir);
+    for (const auto& [n, bytes] : c.old_files)
+        write_bytes(dir / n, bytes);
+    std::vector<std::string> alike = c.alike;
+    for (const auto& [n, bytes] : c.old_files)
+        if (c.new_files.contains(n) && c.new_files.at(n).size() == bytes.size()) alike.push_back(n);
+    same_time(dir, alike, std::time(nullptr));
+    return dir;
+}
+
+
+TEST(ChangesOnSticks, AKillAtAnyStepOpensAllOldOrAllNewWithoutARefusal) {
+    if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    for (const StickDisk& disk : kSticks) {
+        Stick stick(disk.options);
+        ASSERT_EQ(stick.mount->failure, "");
+        int row = 0;
+        for (const StickChange& c : {removal(), addition(), saved_twice(), same_bytes()}) {
+            SCOPED_TRACE(std::string(c.name) + " on " + disk.name);
+            int kills = 0, old_seen = 0, new_seen = 0, refused = 0;
+            for (int step = 1;; ++step) {
+                ASSERT_LT(step, 150);
+                const std::string name = "k" + std::to_string(++row);
+                const fs::path dir = fresh(stick, c, name);
+                const bool killed = killed_at_step(step, [&] { c.run(stick.at() / name); });
+                // The stick pulled and put back: every file a new made-up number.
+                ASSERT_TRUE(stick.mount->remount()) << stick.mount->failure;
+                const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
+                const Tree got = settled_tree(dir);
+                if (!report.left.empty()) {
+                    ++refused;
+                    ADD_FAILURE() << "killed at step " << step << ": a journal left";
+                }
+                if (got == c.old_files)
+                    ++old_seen;
+                else if (got == c.new_files)
+                    ++new_seen;
+                else
+                    ADD_FAILURE() << "killed at step " << step << ", a mix or leftovers:" << differing(got, c.old_files);
+                if (!killed) break;
+                ++kills;
+            }
+            std::printf("%s on %s: %d kills, %d opened old, %d opened new, %d refused\n", c.name, disk.name,
+                        kills, old_seen, new_seen - 1, refused);
+            EXPECT_GE(old_seen, 3);
+            EXPECT_GE(new_seen, 2);
+        }
+    }
+#endif
+}
+
+TEST(ChangesOnSticks, AStepThatFailsLeavesEveryFileAsItWas) {
+    if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    for (const StickDisk& disk : kSticks) {
+        Stick stick(disk.options);
+        ASSERT_EQ(stick.mount->failure, "");
+        int row = 0;
+        for (const StickChange& c : {removal(), addition(), saved_twice()})
+            for (const int error : {ENOSPC, EIO}) {
+                SCOPED_TRACE(std::string(c.name) + " on " + disk.name + (error == EIO ? ", an I/O error" : ", a full disk"));
+                int failures = 0, whole = 0;
+                for (int step = 1;; ++step) {
+                    ASSERT_LT(step, 150);
+                    const std::string name = "f" + std::to_string(++row);
+                    const fs::path dir = fresh(stick, c, name);
+                    std::string text;
+                    bool reached = false;
+                    {
+                        ChangeStepFaults faults(step, error);
+                        try {
+                            c.run(stick.at() / name);
+                        } catch (const RuntimeError& e) {
+                            text = e.text();
+                        }
+                        reached = faults.steps() >= step;
+                    }
+                    if (!text.empty()) {
+                        ++failures;
+                        const Tree got = settled_tree(dir);
+                        if (got == c.old_files) ++whole;
+                        EXPECT_EQ(differing(got, c.old_files), "") << "failed at step " << step << ": " << text;
+                        // Said so only where it holds.
+                        EXPECT_TRUE(text.ends_with("nothing was changed.") || step == 1) << text;
+                    } else {
+                        recover_model_files(stick.at() / name / "m.qx1"); // asides left by a failed removal
+                        EXPECT_EQ(differing(settled_tree(dir), c.new_files), "") << "step " << step;
+                    }
+                    if (!reached) break;
+                }
+                std::printf("%s on %s, %s at every step: %d failures, %d whole\n", c.name, disk.name,
+                            error == EIO ? "an I/O error" : "a full disk", failures, whole);
+                EXPECT_GE(failures, 5);
+            }
+    }
+#endif
+}
+
+// A stick that is full for real: the copies that keep the old files where no links are taken do
+// not fit. Every file stays as it was, byte for byte, and the message says that nothing changed.
+TEST(ChangesOnSticks, AFullStickLeavesEveryDistributionWhereItWas) {
+    if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    const StickChange c = removal();
+    int failed = 0, aside_failed = 0;
+    for (int room_kib = 4; room_kib <= 40; room_kib += 4) {
+        SCOPED_TRACE(std::to_string(room_kib) + " KiB left");
+        TempDir base;
+        SmallTmpfs tmpfs(base / "tmpfs", 64 * 1024);
+        ASSERT_EQ(tmpfs.failure, "");
+        fs::create_directories(base / "tmpfs" / "m");
+        for (const auto& [n, bytes] : c.old_files)
+            write_bytes(base / "tmpfs" / "m" / n, bytes);
+        same_time(base / "tmpfs" / "m", c.alike, std::time(nullptr));
+        // Filled but for the room left.
+        struct statvfs st {};
+        ASSERT_EQ(::statvfs((base / "tmpfs").c_str(), &st), 0);
+        const long long free_bytes = static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize);
+        const long long fill = free_bytes - room_kib * 1024LL;
+        if (fill > 0) write_bytes(base / "tmpfs" / "filler", std::string(static_cast<std::size_t>(fill), 'x'));
+        FuseMount mount(base / "tmpfs", base / "mnt", FuseOptions::exfat_stick());
+        ASSERT_EQ(mount.failure, "");
+        std::string text;
+        try {
+            c.run(mount.point / "m");
+        } catch (const RuntimeError& e) {
+            text = e.text();
+        }
+        const Tree got = settled_tree(base / "tmpfs" / "m");
+        if (text.empty()) {
+            EXPECT_EQ(differing(got, c.new_files), "");
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(differing(got, c.old_files), "") << text;
+        EXPECT_NE(text.find("Disk full"), std::string::npos) << text;
+        // Once its journal is written, the change says that nothing changed.
+        if (text.find(" aside as ") != std::string::npos) {
+            ++aside_failed;
+            EXPECT_TRUE(text.ends_with("; nothing was changed.")) << text;
+        }
+    }
+    EXPECT_GE(failed, 3);
+    EXPECT_GE(aside_failed, 2);
+#endif
+}
+
+// The opening's own put-back, stopped at any of its steps after a change with alike files was
+// stopped, and the model opened again: the old files, nothing lost.
+TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) {
+    if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    Stick stick(FuseOptions::exfat_stick());
+    ASSERT_EQ(stick.mount->failure, "");
+    const StickChange c = removal();
+    // The change's steps, counted on a run that is not stopped.
+    int steps = 0;
+    {
+        const fs::path dir = fresh(stick, c, "count");
+        ChangeStepFaults count(0);
+        c.run(stick.at() / "count");
+        steps = count.steps();
+        (void)dir;
+    }
+    int row = 0, kills = 0;
+    // Stopped before its journal went (every file in place), and half-way.
+    int last = steps;
+    for (;; --last) {
+        ASSERT_GT(last, 1);
+        const std::string name = "last" + std::to_string(last);
+        const fs::path dir = fresh(stick, c, name);
+        ASSERT_TRUE(killed_at_step(last, [&] { c.run(stick.at() / name); }));
+        if (!file_look(work_path(dir / "m.qx1", WorkKind::Journal, "x")).none() ||
+            std::any_of(fs::directory_iterator(dir), fs::directory_iterator(), [](const fs::directory_entry& e) {
+                const auto w = parse_work_name(e.path().filename().string());
+                return w && w->kind == WorkKind::Journal;
+            }))
+            break;
+    }
+    for (const int change_step : {last, steps / 2}) {
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 150);
+            const std::string name = "p" + std::to_string(++row);
+            const fs::path dir = fresh(stick, c, name);
+            ASSERT_TRUE(killed_at_step(change_step, [&] { c.run(stick.at() / name); }));
+            ASSERT_TRUE(stick.mount->remount());
+            const bool killed = killed_at_step(step, [&] { recover_model_files(stick.at() / name / "m.qx1"); });
+            kills += killed;
+            ASSERT_TRUE(stick.mount->remount());
+            const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
+            EXPECT_TRUE(report.left.empty()) << "change stopped at " << change_step << ", put-back at " << step;
+            const Tree got = settled_tree(dir);
+            EXPECT_TRUE(got == c.old_files)
+                << "change stopped at " << change_step << ", put-back at " << step << ":"
+                << differing(got, c.old_files);
+            if (!killed) break;
+        }
+    }
+    std::printf("put-backs stopped on an exFAT stick: %d kills\n", kills);
+    EXPECT_GE(kills, 10);
+#endif
+}
+
+// A hard link of a model's file outside its folder (cp -al) keeps its bytes and its time through
+// every change: no change sets a time to tell files apart.
+TEST(ChangesOnSticks, AChangeAltersTheTimeOfNoFileItDoesNotWrite) {
+    TempDir dir, outside;
+    const StickChange c = removal();
+    for (const auto& [n, bytes] : c.old_files)
+        write_bytes(dir / n, bytes);
+    same_time(dir.path(), c.alike, 1700000000);
+    std::map<std::string, timespec> before;
+    for (const auto& [n, bytes] : c.old_files) {
+        fs::create_hard_link(dir / n, outside / n);
+        struct stat st {};
+        ::stat((outside / n).c_str(), &st);
+        before[n] = st.st_mtim;
+    }
+    c.run(dir.path());
+    EXPECT_EQ(tree_bytes(dir.path()), c.new_files);
+    for (const auto& [n, bytes] : c.old_files) {
+        EXPECT_EQ(read_bytes(outside / n), bytes) << n;
+        struct stat st {};
+        ::stat((outside / n).c_str(), &st);
+        EXPECT_EQ(st.st_mtim.tv_sec, before[n].tv_sec) << n;
+        EXPECT_EQ(st.st_mtim.tv_nsec, before[n].tv_nsec) << n;
+    }
+}
+
+// A journal the present program wrote (ten fields an entry, no prints) is read and settled.
+TEST(ChangesOnSticks, AJournalOfTheEarlierFormIsSettled) {
+    TempDir dir;
+    write_bytes(dir / "m.qx1", "model new");
+    write_bytes(dir / "m.TRN", "periods new");
+    const std::string id = dead_change_id();
+    const fs::path model_aside = work_path(dir / "m.qx1", WorkKind::Aside, id),
+                   trn_aside = work_path(dir / "m.TRN", WorkKind::Aside, id);
+    write_bytes(model_aside, "model old");
+    write_bytes(trn_aside, "periods old");
+    const auto fields = [](const fs::path& p) { return file_id_fields(file_id_of(p), '\t'); };
+    const std::string text = "Quorvex file replacement journal\nmodel m.qx1\nid " + id + "\ndisk " +
+                             disk_fields(probe_disk(dir / "m.qx1"), false) + "\nold m.TRN\t" +
+                             trn_aside.filename().string() + "\t" + fields(trn_aside) + "\t" + fields(dir / "m.TRN") +
+                             "\nold m.qx1\t" + model_aside.filename().string() + "\t" + fields(model_aside) + "\t" +
+                             fields(dir / "m.qx1") + "\nend\n";
+    const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
+    write_bytes(journal, text);
+    fs::permissions(journal, fs::perms(0644));
+    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+    EXPECT_TRUE(report.left.empty());
+    EXPECT_EQ(restored(report), (std::vector<fs::path>{dir / "m.qx1", dir / "m.TRN"}));
+    EXPECT_EQ(tree_bytes(dir.path()), (Tree{{"m.qx1", "model old"}, {"m.TRN", "periods old"}}));
+}
+
+} // namespace
