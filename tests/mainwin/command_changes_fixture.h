@@ -1,0 +1,300 @@
+#pragma once
+// Commands whose one answer writes several files of a model, as rows of a table, and a main window
+// that runs them: answered, failed at a step of their change, or in a program killed before each
+// step of it, with what the next opening of the model finds.
+
+#include "chemistry/fluid_input.h"
+#include "common/test_support.h"
+#include "core/arrays/dataset_file.h"
+#include "core/formats/mco_file.h"
+#include "core/modelfile/model_file.h"
+#include "core/modelfile/status_table.h"
+#include "core/state/state.h"
+#include "mainwin/cell_editor.h"
+#include "model_recovery_fixture.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qx::test {
+
+namespace fs = std::filesystem;
+
+struct CommandChanges;
+
+struct Command {
+    const char* name;
+    const char* menu;                   // the menu item that opens the dialog
+    std::function<void(QDialog&)> fill; // what the user changes in it
+    const char* ok;                     // empty for a command without a dialog
+    const char* cancel;
+    // A command of an editor rather than a dialog: opens it, edits and leaves it with `leave`. The
+    // editor counts as left open when it is still open after a Yes (then left with No).
+    std::function<void(CommandChanges&, MsgAnswer leave)> edit = {};
+    // What each copy of the model gets before it is opened.
+    std::function<void(const fs::path& model)> prepare = {};
+    std::vector<std::string> changes = {}; // files it must change, among others
+    bool chemistry = false;      // run on the model with a chemistry (CommandChanges::chemistry_copy)
+    std::size_t files = 2;       // how many files the command changes at least
+    const char* typed = nullptr; // the answer to its input box
+    // Opens the dialog where no menu item does (in place of clicking `menu`).
+    std::function<void(CommandChanges&)> open = {};
+};
+
+// The commands of the table (command_changes_table.cpp), and the one named `name`.
+extern const std::span<const Command> kCommands;
+const Command& command_named(const std::string& name);
+
+// Makes the model an exchanger model whose mesh is not yet defined, with its exchanger file.
+void make_exchanger(const fs::path& model);
+
+// The names of `t` that are a model's files (no work file, lock or log).
+inline std::set<std::string> model_names(const ModelRecoveryTest::Tree& t) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : t)
+        if (!name.starts_with(".") && name.find('/') == std::string::npos && name != "error.log")
+            names.insert(name);
+    return names;
+}
+
+struct CommandChanges : test::ModelRecoveryTest {
+    bool left_open = false; // the dialog was still open after its OK
+
+    void click(const char* item) { w().click(item); }
+    void tick(const char* item) { w().set_ticked(item, true); }
+    // Shift and the right button in the window's bottom right corner.
+    void hot_corner() { w().Form_MouseDown(2, 1, 11800, 7200); }
+    void answer(MsgAnswer a) { ui_.answer(a); }
+
+    // Opens the dialog, fills it in and clicks OK; Cancel when the OK left it open.
+    void run(const Command& c) {
+        left_open = false;
+        if (c.edit) {
+            c.edit(*this, MsgAnswer::Yes);
+            left_open = core::state().Editor_State != -1;
+            if (left_open) {
+                ui_.answer(MsgAnswer::No);
+                mainwin::File_Leave_Editor_Click();
+            }
+            return;
+        }
+        set_modal_handler([this, &c](QDialog& d) {
+            if (!d.findChild<QPushButton*>(c.ok)) return 0; // another window: left alone
+            c.fill(d);
+            d.setResult(QDialog::Rejected); // a form kept loaded keeps its last result
+            d.findChild<QPushButton*>(c.ok)->click();
+            if (d.result() != QDialog::Accepted) {
+                left_open = true;
+                d.findChild<QPushButton*>(c.cancel)->click();
+            }
+            return d.result();
+        });
+        if (c.typed) ui_.answer(std::string(c.typed));
+        if (c.open)
+            c.open(*this);
+        else
+            w().click(c.menu);
+        set_modal_handler(nullptr);
+    }
+    // The folder without its log and lock files.
+    static Tree files_of(const fs::path& model) {
+        Tree t = without_locks(tree_bytes(model.parent_path()));
+        t.erase("error.log");
+        return t;
+    }
+    // The names of the files that differ between `a` and `b`.
+    static std::string differing(const Tree& a, const Tree& b) {
+        std::string names;
+        for (const auto& [name, bytes] : a)
+            if (!b.contains(name) || b.at(name) != bytes) names += " " + name;
+        for (const auto& [name, bytes] : b)
+            if (!a.contains(name)) names += " " + name;
+        return names;
+    }
+    // How many messages since the last opening hold `text`.
+    int said(const std::string& text) {
+        int n = 0;
+        for (const std::string& m : ui_.messages())
+            n += m.find(text) != std::string::npos;
+        return n;
+    }
+    // A copy of the demo model with a chemistry in <models>/<name>, made once by the program's own
+    // writers: three minerals with their reaction fields in ".mco", the rock composition defined
+    // cell by cell with a distribution dataset for each mineral, a zone file of the second and a
+    // dataset of no mineral, the fluids of the database; its model file.
+    fs::path chemistry_copy(const std::string& name) {
+        if (chemistry_.empty()) {
+            chemistry_ = demo_copy("chemistry");
+            const fs::path dir = chemistry_.parent_path();
+            fs::copy_file(test::shipped_data() / "PHRQPITZ.DAT", program / "PHRQPITZ.DAT");
+            fs::copy_file(test::shipped_data() / "PHRQPITZ.DAT", dir / "Phrqpitz.dat");
+            open(chemistry_);
+            const int zones = core::state().Max_Zones;
+            core::Mco_File mco = core::Read_Mco_File(core::Companion_File(".mco"));
+            int line = 16;
+            for (const char* mineral : {"GYPSUM", "HALITE", "QUARTZ"}) {
+                std::vector<std::string> fields{mineral};
+                fields.resize(static_cast<std::size_t>(zones) + 1, "1.");
+                fields.insert(fields.end(), {"-1", "0.5", "3.7E-05"}); // active, saturation, molar volume
+                mco.line(line++) = core::Mineral_Row_Line(fields, zones);
+            }
+            core::Write_Mco_File(core::Companion_File(".mco"), mco, true);
+            for (const int dataset : {1411, 1412, 1413, 1512, 1415}) {
+                std::int16_t created = 0;
+                core::Write_Array(static_cast<std::int16_t>(dataset), created, static_cast<float>(dataset));
+            }
+            chemistry::Fluid_Input fluids = chemistry::Fluids_Load();
+            fluids.rows.at(0).conc[0] = "2.5";
+            EXPECT_TRUE(chemistry::FluidsSave(fluids));
+            core::Data_Status(11, 11) = 2;
+            core::Data_Status(1, 2) = 0;
+            core::Write_Model_File();
+        }
+        const fs::path folder = models / name;
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(chemistry_.parent_path())) {
+            const std::string file = e.path().filename().string();
+            if (e.is_regular_file() && !file.starts_with(".") && file != "error.log")
+                fs::copy_file(e.path(), folder / file);
+        }
+        return folder / chemistry_.filename();
+    }
+    fs::path copy_for(const Command& c, const std::string& name) {
+        return c.chemistry ? chemistry_copy(name) : demo_copy(name);
+    }
+    fs::path chemistry_;
+
+    // A copy of the model of `c` in <models>/<name>, prepared for it; its model file.
+    fs::path prepared_copy(const Command& c, const std::string& name) {
+        const fs::path model = copy_for(c, name);
+        if (c.prepare) c.prepare(model);
+        return model;
+    }
+
+    // The files of the model of `c` as the next opening finds them before the command and after
+    // it (on copies in <models>/<stem>_old and _new), and which of them it changes. An editing's
+    // old files are those of an editing left with No.
+    struct Outcomes {
+        Tree old_files, new_files;
+        std::int16_t old_mark = 0; // the simulator input's mark before the command
+        std::vector<std::string> changed;
+    };
+    Outcomes outcomes(const Command& c, const std::string& stem) {
+        Outcomes o;
+        const fs::path old_ref = prepared_copy(c, stem + "_old");
+        if (c.edit) {
+            open(old_ref);
+            c.edit(*this, MsgAnswer::No);
+        }
+        o.old_files = opened(old_ref);
+        o.old_mark = core::Data_Status(1, 2);
+        if (!c.edit) EXPECT_EQ(o.old_mark, 0);
+        const fs::path new_ref = prepared_copy(c, stem + "_new");
+        open(new_ref);
+        run(c);
+        EXPECT_FALSE(left_open);
+        o.new_files = opened(new_ref);
+        EXPECT_EQ(core::Data_Status(1, 2), 1); // the simulator input is marked as made before
+        for (const auto& [name, bytes] : o.new_files)
+            if (!o.old_files.contains(name) || o.old_files.at(name) != bytes) o.changed.push_back(name);
+        for (const auto& [name, bytes] : o.old_files)
+            if (!o.new_files.contains(name)) o.changed.push_back(name);
+        return o;
+    }
+
+    // Where a kill table runs: a fresh copy of the model for the kill before step `step` (its model
+    // file); what happens to the disk between the kill and the opening; what the killed program
+    // checks before each step of the change (what is wrong, empty when nothing).
+    struct KillSetUp {
+        std::function<fs::path(int step)> model;
+        std::function<void()> after_kill = {};
+        std::function<std::string(const fs::path& model)> in_child = {};
+    };
+    struct KillCounts {
+        int kills = 0, old_seen = 0, new_seen = 0, refused = 0;
+    };
+    // Whether the last opening refused the model.
+    bool opening_refused(const fs::path& model) {
+        return said("odel is not opened") > 0 || core::state().Model_Path_Name != model.string();
+    }
+    // Runs `c` in a program killed before its first step, then before its second, and so on until
+    // it ends before the step it would be killed at; each time opens the model in this process and
+    // finds its files all old or all new (the last run, not killed, counts as new).
+    KillCounts kill_at_every_step(const Command& c, const Outcomes& o, const KillSetUp& at) {
+        KillCounts n;
+        const fs::path complaints = models / "killed_program_found.txt";
+        for (int step = 1;; ++step) {
+            if (step >= 100) {
+                ADD_FAILURE() << "no end of the change's steps";
+                break;
+            }
+            const fs::path model = at.model(step);
+            fs::remove(complaints);
+            const auto check = [&] {
+                if (!at.in_child) return;
+                const std::string wrong = at.in_child(model);
+                if (!wrong.empty()) std::ofstream(complaints, std::ios::app) << wrong << "\n";
+            };
+            int counted = 0;
+            bool armed = false;
+            const bool killed = test::killed_when(
+                [&] {
+                    if (armed) check();
+                    return armed && ++counted == step;
+                },
+                [&] {
+                    open(model);
+                    armed = true;
+                    run(c);
+                    check();
+                });
+            if (fs::exists(complaints))
+                ADD_FAILURE() << "killed at step " << step << ":\n" << read_bytes(complaints);
+            if (at.after_kill) at.after_kill();
+            const Tree got = opened(model);
+            if (opening_refused(model)) {
+                ++n.refused;
+                ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
+                              << (ui_.messages().empty() ? "" : ui_.messages().back());
+            } else {
+                EXPECT_EQ(leftovers(files_of(model)), "") << "killed at step " << step;
+                if (got == o.old_files) {
+                    ++n.old_seen;
+                    EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << step;
+                    // An editing killed before its Yes was in place is offered back.
+                    if (!c.edit) EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                } else {
+                    ++n.new_seen;
+                    EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                    EXPECT_EQ(differing(got, o.new_files), "") << "killed at step " << step;
+                    EXPECT_EQ(core::Data_Status(1, 2), 1) << step;
+                }
+            }
+            if (!killed) break;
+            ++n.kills;
+        }
+        --n.new_seen; // the run that was not killed
+        return n;
+    }
+
+    // Names that a change must never leave behind: its work files and ".move" files.
+    static std::string leftovers(const Tree& t) {
+        std::string names;
+        for (const auto& [name, bytes] : t)
+            if (name.starts_with(".") || name.ends_with(".move") || name.ends_with(".{K}"))
+                names += " " + name;
+        return names;
+    }
+};
+
+} // namespace qx::test

@@ -1,0 +1,185 @@
+// The answer to the question about backups found at Open Model is about the files as they were
+// found: a zone working copy or a backup that changes while the question is open, or between the
+// answer's looks at it, is kept and named.
+
+#include "common/test_support.h"
+#include "core/state/state.h"
+#include "model_recovery_fixture.h"
+#include "platform/replace_journal.h"
+#include "platform/runtime_error.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using namespace qx;
+using namespace qx::core;
+using qx::test::read_bytes;
+using qx::test::write_bytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ModelRecovery = test::ModelRecoveryTest;
+
+// A zone working copy that the model holds anyway goes with the answer about the backups found at
+// Open Model, but only while it still is one and is the very file seen before the question: a copy
+// changed meanwhile (other zones, another file of the same bytes) or one the model no longer holds
+// (its zone file saved anew) is left for the next opening.
+TEST_F(ModelRecovery, AZoneCopyChangedWhileTheBackupsAreAskedAboutIsKept) {
+    const fs::path demo = demo_copy("m");
+    const fs::path folder = demo.parent_path();
+    open(demo);
+    const fs::path zone_file = folder / ("demo" + state().Array_Extension(110));
+    const fs::path copy = folder / "demo.{Z}";
+    const std::string heads = read_bytes(folder / "demo.hea");
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* left; // the copy's bytes after the answer; nullptr: removed
+    } rows[] = {
+        {"unchanged", [] {}, nullptr},
+        {"other zones", [&] { write_bytes(copy, "zones drawn meanwhile"); }, "zones drawn meanwhile"},
+        {"the zone file saved anew", [&] { write_bytes(zone_file, "zones saved meanwhile"); },
+         "zones of the heads"},
+        {"another file of the same bytes",
+         [&] {
+             write_bytes(folder / "other", "zones of the heads");
+             fs::rename(folder / "other", copy);
+         },
+         "zones of the heads"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        write_bytes(zone_file, "zones of the heads");
+        write_bytes(copy, "zones of the heads");
+        write_bytes(folder / "demo.T10", heads);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::No);
+        ui_.while_asked = [&](const ScriptedUi::Call&) { row.meanwhile(); };
+        w().click("file_open_model");
+        ui_.while_asked = nullptr;
+        EXPECT_EQ(state().Model_Path_Name, demo.string());
+        ASSERT_EQ(ui_.of_kind("message").size(), 1u);
+        EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+        if (row.left)
+            EXPECT_EQ(read_bytes(copy), row.left);
+        else
+            EXPECT_FALSE(fs::exists(copy));
+        fs::remove(copy);
+    }
+    fs::remove(zone_file);
+}
+
+// The answer to the opening's question is about the backups as they were found: a backup put in
+// the place of one while the question is open (another editing's, of the same size), or after the
+// answer's first look at it, between that look and the read, is neither put back nor removed, and
+// is named. A backup whose look fails is named with the look's failure and kept. One replaced as it
+// is first looked at is judged as the file that look found: of another size, it is not asked about.
+TEST_F(ModelRecovery, ABackupReplacedWhileItIsAskedAboutIsKept) {
+    const fs::path demo = demo_copy("m");
+    const fs::path folder = demo.parent_path();
+    const std::string heads = read_bytes(folder / "demo.hea");
+    std::string other = heads, third = heads;
+    other.back() = static_cast<char>(other.back() ^ 1);
+    third.back() = static_cast<char>(third.back() ^ 2);
+    enum When { Never, WhileAsked, AfterTheFirstLook, LookFails, AtTheFirstSight };
+    static fs::path backup;
+    static int looks_after_answer = -1; // -1: not answered yet
+    static std::function<void()> at_second_look;
+    static bool look_fails = false;
+    static std::string at_first_sight; // what takes the backup's place as it is first looked at
+    backup = folder / "demo.T10";
+    struct Unhook {
+        ~Unhook() {
+            File_Look_Hook = nullptr;
+            at_second_look = nullptr;
+        }
+    } unhook;
+    File_Look_Hook = [](const fs::path& p) {
+        if (p != backup) return 0;
+        if (looks_after_answer < 0) {
+            if (!at_first_sight.empty()) {
+                write_bytes(backup.parent_path() / "later", at_first_sight);
+                fs::rename(backup.parent_path() / "later", backup);
+                at_first_sight.clear();
+            }
+            return 0;
+        }
+        if (look_fails) return EIO;
+        if (++looks_after_answer == 2 && at_second_look) at_second_look();
+        return 0;
+    };
+    for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        for (const When when : {Never, WhileAsked, AfterTheFirstLook, LookFails, AtTheFirstSight}) {
+            // No makes one look only, just before the removal.
+            if (answer == MsgAnswer::No && (when == AfterTheFirstLook || when == AtTheFirstSight)) continue;
+            SCOPED_TRACE(std::string(answer == MsgAnswer::Yes ? "Yes" : "No") + ", case " +
+                         std::to_string(when));
+            write_bytes(folder / "demo.T10", heads);
+            write_bytes(folder / "demo.hea", other);
+            const std::string replacement = when == AfterTheFirstLook ? third : other;
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer(demo.string())
+                .answer(when == AtTheFirstSight ? MsgAnswer::OK : answer)
+                .answer(MsgAnswer::OK);
+            look_fails = when == LookFails;
+            const std::string unfitting = heads + std::string(16, '\7'); // not whole blocks of this grid
+            if (when == AtTheFirstSight) at_first_sight = unfitting;
+            at_second_look = [&] {
+                if (when != AfterTheFirstLook) return;
+                write_bytes(folder / "later", third);
+                fs::rename(folder / "later", folder / "demo.T10");
+            };
+            looks_after_answer = -1;
+            ui_.while_asked = [&](const ScriptedUi::Call& c) {
+                if (c.text.find("did not end") == std::string::npos) return;
+                looks_after_answer = 0;
+                if (when != WhileAsked) return;
+                write_bytes(folder / "later", other);
+                fs::rename(folder / "later", folder / "demo.T10");
+            };
+            w().click("file_open_model");
+            ui_.while_asked = nullptr;
+            looks_after_answer = -1;
+            const auto messages = ui_.of_kind("message");
+            if (when == AtTheFirstSight) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(
+                    messages[0].text.find("demo.T10 does not fit the grid of this model; it is not put back "
+                                          "and is kept."),
+                    std::string::npos)
+                    << messages[0].text;
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), unfitting);
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), other);
+            } else if (when == LookFails) {
+                ASSERT_EQ(messages.size(), 2u);
+                EXPECT_NE(messages[1].text.find(std::string(error_text(75)) + ": " +
+                                                (folder / "demo.T10").string()),
+                          std::string::npos)
+                    << messages[1].text;
+                EXPECT_EQ(messages[1].text.find("changed"), std::string::npos) << messages[1].text;
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), heads);
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), other);
+            } else if (when != Never) {
+                ASSERT_EQ(messages.size(), 2u);
+                EXPECT_NE(messages[1].text.find("demo.T10 changed while the question was open; it is kept."),
+                          std::string::npos)
+                    << messages[1].text;
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), replacement);
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), other);
+            } else {
+                EXPECT_EQ(messages.size(), 1u);
+                EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), answer == MsgAnswer::Yes ? heads : other);
+            }
+            fs::remove(folder / "demo.T10");
+        }
+    }
+}
+
+} // namespace

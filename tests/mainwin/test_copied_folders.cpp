@@ -1,0 +1,213 @@
+// A change killed at each of its steps, the model's folder then copied: a copy that keeps the files'
+// times opens whole, old or new; one that loses them is refused where the change left a mix, and the
+// refusal's way out gives the old model.
+
+#include "command_changes_fixture.h"
+#include "common/test_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace qx;
+using qx::test::Command;
+using qx::test::command_named;
+using qx::test::CommandChanges;
+using qx::test::model_names;
+using qx::test::read_bytes;
+using qx::test::write_bytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+// `t` without the names that are no model's files (work files, locks, the log).
+Tree model_files(const Tree& t) {
+    Tree files;
+    for (const std::string& n : model_names(t))
+        files[n] = t.at(n);
+    return files;
+}
+
+// A copy of `folder` made by `cp` with `how`, as <folder><suffix>.
+fs::path copied(const fs::path& folder, const char* how, const std::string& suffix) {
+    const fs::path to = folder.string() + suffix;
+    const std::string command = std::string("cp ") + how + " '" + folder.string() + "' '" + to.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return to;
+}
+
+// The files of a refusal's message not in place, with where each earlier version waits.
+std::vector<std::pair<fs::path, fs::path>> waiting_in(const std::string& message) {
+    std::vector<std::pair<fs::path, fs::path>> waits;
+    const std::string waits_in = ": its earlier version waits in ";
+    std::size_t from = 0;
+    while (from < message.size()) {
+        std::size_t end = message.find('\n', from);
+        if (end == std::string::npos) end = message.size();
+        const std::string line = message.substr(from, end - from);
+        if (const std::size_t at = line.find(waits_in); at != std::string::npos)
+            waits.emplace_back(line.substr(0, at), line.substr(at + waits_in.size()));
+        from = end + 1;
+    }
+    return waits;
+}
+
+// The files of a refusal's message that the change made where there were none.
+std::vector<fs::path> made_in(const std::string& message) {
+    std::vector<fs::path> made;
+    const std::string tail = ": made by the change, there was none before";
+    for (std::size_t from = 0; from < message.size();) {
+        std::size_t end = message.find('\n', from);
+        if (end == std::string::npos) end = message.size();
+        const std::string line = message.substr(from, end - from);
+        if (line.ends_with(tail)) made.emplace_back(line.substr(0, line.size() - tail.size()));
+        from = end + 1;
+    }
+    return made;
+}
+
+// A program killed at each step of a change, its folder then copied. A copy that keeps the times
+// (`cp -a`, new inode numbers) opens all old or all new. A copy that loses them (`cp -r`) binds no
+// file of the change: where the kill left the model's files a mix of both, its opening is refused,
+// naming the record, every file left as it was; it never opens a mix. Following the message's way
+// out (each earlier version moved back over its file, the record removed) opens the old model,
+// with no earlier version lost. A file of the change replaced after the kill by one of the same
+// size whose time differs by a nanosecond is not the change's: the opening is refused, naming it,
+// and leaves it as it is.
+TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
+    for (const char* name : {"layer type", "rock composition individually"}) {
+        const Command& c = command_named(name);
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string("cp") + name[0];
+        const Outcomes o = outcomes(c, stem);
+        ASSERT_FALSE(HasFatalFailure());
+        const Tree old_model = model_files(o.old_files), new_model = model_files(o.new_files);
+        int mixes = 0, kept_old = 0, kept_new = 0, lost_refused = 0, ways_out = 0, shifted = 0;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 100);
+            const fs::path model = prepared_copy(c, stem + std::to_string(step));
+            const fs::path folder = model.parent_path();
+            int counted = 0;
+            bool armed = false;
+            const bool killed = test::killed_when([&] { return armed && ++counted == step; },
+                                                  [&] {
+                                                      open(model);
+                                                      armed = true;
+                                                      run(c);
+                                                  });
+            const Tree left = model_files(files_of(model));
+            const bool mix = left != old_model && left != new_model;
+            mixes += mix;
+
+            // Times kept: all old or all new.
+            const fs::path kept = copied(folder, "-a", "a") / model.filename();
+            const Tree got = model_files(opened(kept));
+            EXPECT_FALSE(opening_refused(kept))
+                << "killed at step " << step << ": " << (ui_.messages().empty() ? "" : ui_.messages().back());
+            if (got == old_model)
+                ++kept_old;
+            else if (got == new_model)
+                ++kept_new;
+            else
+                ADD_FAILURE() << "killed at step " << step
+                              << ", a copy with its times opens a mix:" << differing(got, new_model);
+
+            // Times lost: refused where the files are a mix, never opened as one.
+            const fs::path lost = copied(folder, "-r", "r") / model.filename();
+            const Tree before = files_of(lost);
+            opened(lost);
+            if (opening_refused(lost)) {
+                ++lost_refused;
+                EXPECT_EQ(differing(files_of(lost), before), "") << "killed at step " << step;
+                const fs::path journal = entry_of(lost.parent_path(), ".demo.qx1.journal.");
+                EXPECT_FALSE(journal.empty()) << step;
+                EXPECT_GE(said(journal.string()), 1) << step;
+            } else {
+                const Tree now = model_files(files_of(lost));
+                EXPECT_TRUE(now == old_model || now == new_model)
+                    << "killed at step " << step << ": " << differing(now, new_model);
+            }
+            if (mix) EXPECT_TRUE(opening_refused(lost)) << "killed at step " << step;
+
+            // The way out the refusal names: each earlier version back over its file, the
+            // record removed.
+            if (opening_refused(lost)) {
+                const std::string message = ui_.messages().empty() ? "" : ui_.messages().back();
+                std::vector<std::string> earlier;
+                for (const auto& [file, waits] : waiting_in(message)) {
+                    earlier.push_back(read_bytes(waits));
+                    fs::rename(waits, file);
+                }
+                for (const fs::path& made : made_in(message))
+                    EXPECT_TRUE(fs::remove(made)) << made;
+                // "... remove <record>." or "... remove <record>, and ...".
+                const std::string remove = "remove ";
+                const std::size_t at = message.rfind(remove);
+                ASSERT_NE(at, std::string::npos) << message;
+                std::string journal = message.substr(at + remove.size());
+                journal = journal.substr(0, std::min(journal.find(", "), journal.find('\n')));
+                if (journal.ends_with(".")) journal.pop_back();
+                EXPECT_TRUE(fs::remove(journal)) << journal;
+                const Tree after = opened(lost);
+                EXPECT_FALSE(opening_refused(lost)) << "killed at step " << step;
+                EXPECT_EQ(differing(model_files(after), old_model), "") << "killed at step " << step;
+                std::set<std::string> held;
+                for (const auto& [n, bytes] : after)
+                    held.insert(bytes);
+                for (const std::string& bytes : earlier)
+                    EXPECT_TRUE(held.contains(bytes))
+                        << "killed at step " << step << ": an earlier version lost";
+                ++ways_out;
+            }
+
+            // A file the change put in place, replaced by one of its size a nanosecond apart.
+            std::string replaced;
+            for (const auto& [n, bytes] : left)
+                if (mix && new_model.contains(n) && bytes == new_model.at(n) && old_model.contains(n) &&
+                    old_model.at(n) != bytes && old_model.at(n).size() != 0) {
+                    replaced = n;
+                    break;
+                }
+            if (!replaced.empty()) {
+                const fs::path other = copied(folder, "-a", "ns") / model.filename();
+                const fs::path file = other.parent_path() / replaced;
+                struct stat st {};
+                ASSERT_EQ(::stat(file.c_str(), &st), 0);
+                std::string bytes = read_bytes(file);
+                bytes.back() = static_cast<char>(bytes.back() ^ 1);
+                write_bytes(file, bytes);
+                timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+                times[1].tv_nsec += times[1].tv_nsec == 999999999 ? -1 : 1;
+                ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+                const Tree shifted_before = files_of(other);
+                opened(other);
+                EXPECT_TRUE(opening_refused(other)) << "killed at step " << step << ", " << replaced;
+                EXPECT_GE(said(file.string()), 1) << "killed at step " << step << ", " << replaced << "\n"
+                                                  << (ui_.messages().empty() ? "" : ui_.messages().back());
+                EXPECT_EQ(read_bytes(file), bytes);
+                EXPECT_EQ(differing(files_of(other), shifted_before), "") << "killed at step " << step;
+                ++shifted;
+            }
+            if (!killed) break;
+        }
+        std::printf("%s in copied folders: %d mixes; cp -a: %d opened old, %d opened new; cp -r: %d refused, "
+                    "%d ways out followed; %d files a nanosecond apart\n",
+                    c.name, mixes, kept_old, kept_new, lost_refused, ways_out, shifted);
+        EXPECT_GE(mixes, 1);
+        EXPECT_GE(shifted, 1);
+    }
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The backups of an editing kept with Leave Editor > Yes: a record that the editing was kept lets
+// the next opening remove the backups left without a question, when the record is the user's own
+// and binds each backup as it stands.
+
+#include "command_changes_fixture.h"
+#include "common/test_support.h"
+#include "core/arrays/found_backups.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace qx;
+using qx::test::CommandChanges;
+using qx::test::read_bytes;
+using qx::test::write_bytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Leave Editor > Yes leaves a record that its editing was kept before the first backup goes: a
+// program stopped between two removals leaves the record and the backups not yet removed, and the
+// next opening removes them without a question, the record last. A backup that no record names is
+// asked about as before.
+TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
+    const fs::path demo = demo_copy("kept");
+    const fs::path folder = demo.parent_path();
+    const std::string heads = read_bytes(folder / "demo.hea");
+    // The record's line of a backup as Leave Editor > Yes binds it.
+    const auto bound = [&](int n) {
+        struct stat st {};
+        EXPECT_EQ(::lstat((folder / ("demo.T" + std::to_string(n))).c_str(), &st), 0);
+        return std::to_string(n) + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+               std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + "\r\n";
+    };
+    write_bytes(folder / "demo.T10", heads);
+    write_bytes(folder / "demo.{K}", "kept\r\n" + bound(10));
+    open(demo);
+    EXPECT_EQ(said("did not end, or its backups"), 0);
+    EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+    EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
+    EXPECT_EQ(read_bytes(folder / "demo.hea"), heads);
+
+    // A record that is not ours removes nothing, and the backup is asked about.
+    write_bytes(folder / "demo.T10", heads);
+    write_bytes(folder / "demo.{K}", "kept\r\n10\r\n../x\r\n");
+    ui_.answers.clear();
+    ui_.calls.clear();
+    ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+    w().click("file_open_model");
+    EXPECT_EQ(said("did not end, or its backups"), 1);
+    EXPECT_EQ(said("it is not a record of this program; it is kept."), 1);
+    EXPECT_TRUE(fs::exists(folder / "demo.T10"));
+    EXPECT_TRUE(fs::exists(folder / "demo.{K}"));
+
+    // A record that names a backup by its number only, or binds another file under its name (a
+    // backup of a later editing, the same inode number handed out again with another size or
+    // time), removes nothing: the backup is the last copy of an editing that did not end.
+    std::string other = heads; // written again later, of the same size
+    other.back() = static_cast<char>(other.back() ^ 1);
+    const std::string planted = "kept\r\n" + bound(10);
+    for (const auto& [record, backup] : std::vector<std::pair<std::string, std::string>>{
+             {"kept\r\n10\r\n", heads},            // the number only
+             {planted, other},                     // rewritten after it was bound
+             {"kept\r\n10 1 2 3 4\r\n", heads}}) { // another file
+        write_bytes(folder / "demo.T10", backup);
+        write_bytes(folder / "demo.{K}", record);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+        w().click("file_open_model");
+        EXPECT_EQ(said("did not end, or its backups"), 1) << record;
+        EXPECT_EQ(said("records an editing that was saved"), 1) << record;
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), backup) << record;
+        EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
+    }
+
+    // Only the user's own record decides: one that others may write, or another user's, binding
+    // the backup as it stands, removes nothing, and the backup is asked about.
+    struct Foreign {
+        const char* what;
+        std::function<bool(const fs::path&)> make; // false: it cannot be made here
+    };
+    const Foreign foreign[] = {
+        {"group-writable", [](const fs::path& r) { return ::chmod(r.c_str(), 0664) == 0; }},
+        {"another user's",
+         [](const fs::path& r) { return ::geteuid() == 0 && ::chown(r.c_str(), 65534, 65534) == 0; }},
+    };
+    for (const Foreign& f : foreign) {
+        write_bytes(folder / "demo.T10", heads);
+        const std::string record = "kept\r\n" + bound(10);
+        write_bytes(folder / "demo.{K}", record);
+        if (!f.make(folder / "demo.{K}")) continue; // another user's needs root
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+        w().click("file_open_model");
+        EXPECT_EQ(said("did not end, or its backups"), 1) << f.what;
+        EXPECT_EQ(said("it is not this user's own; it is kept."), 1) << f.what;
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads) << f.what;
+        EXPECT_EQ(read_bytes(folder / "demo.{K}"), record) << f.what;
+        fs::remove(folder / "demo.{K}");
+    }
+
+    // The program's own record counts whatever the umask it was written under.
+    fs::remove(folder / "demo.{K}");
+    write_bytes(folder / "demo.T10", heads);
+    ui_.answers.clear();
+    ui_.calls.clear();
+    ui_.answer(demo.string()).answer(MsgAnswer::Yes); // the backup put back: the heads as they are
+    w().click("file_open_model");
+    write_bytes(folder / "demo.T10", heads);
+    const mode_t umask_before = ::umask(002);
+    core::Write_Kept_Record({10});
+    ::umask(umask_before);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "demo.{K}").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ui_.answers.clear();
+    ui_.calls.clear();
+    ui_.answer(demo.string());
+    w().click("file_open_model");
+    EXPECT_EQ(said("did not end, or its backups"), 0);
+    EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+    EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
+}
+
+} // namespace
