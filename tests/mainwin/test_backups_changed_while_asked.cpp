@@ -5,7 +5,7 @@
 #include "common/test_support.h"
 #include "core/state/state.h"
 #include "model_recovery_fixture.h"
-#include "platform/replace_journal.h"
+#include "platform/change/steps.h"
 #include "platform/runtime_error.h"
 
 #include <cerrno>

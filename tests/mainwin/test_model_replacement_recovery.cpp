@@ -9,7 +9,7 @@
 #include "core/state/state.h"
 #include "model_recovery_fixture.h"
 #include "platform/error_scope.h"
-#include "platform/replace_journal.h"
+#include "platform/change/steps.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -37,7 +37,7 @@ int first_move_step(const std::function<void()>& change) {
     static std::vector<ChangeStep> steps;
     steps.clear();
     Replace_Step_Hook = [](ChangeStep step) {
-        if (step != ChangeStep::Probe) steps.push_back(step); // a look at the disk, no step
+        steps.push_back(step);
         return 0;
     };
     change();

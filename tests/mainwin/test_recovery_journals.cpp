@@ -1074,7 +1074,7 @@ TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
             counted = Replace_Step_Hook;
             count = 0;
             Replace_Step_Hook = [](ChangeStep step) {
-                if (step != ChangeStep::Probe && ++count == 2) {
+                if (++count == 2) {
                     planted = folder / "m.pol";
                     if (!at_new_file) planted = entry_of(folder, ".m.qx1.old.") / "m.mco";
                     write_bytes(planted, "put there meanwhile");

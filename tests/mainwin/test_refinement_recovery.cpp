@@ -11,7 +11,7 @@
 #include "mainwin/cell_editor.h"
 #include "model_recovery_fixture.h"
 #include "platform/files.h"
-#include "platform/replace_journal.h"
+#include "platform/change/steps.h"
 #include "platform/vb_array.h"
 #include "structure/grid_refinement.h"
 
@@ -51,7 +51,7 @@ std::vector<ChangeStep> change_steps(const std::function<void()>& change) {
     static std::vector<ChangeStep> steps;
     steps.clear();
     Replace_Step_Hook = [](ChangeStep step) {
-        if (step != ChangeStep::Probe) steps.push_back(step); // a look at the disk, no step
+        steps.push_back(step);
         return 0;
     };
     change();
