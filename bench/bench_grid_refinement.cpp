@@ -3,6 +3,7 @@
 // with the grid files as one change (its journal, asides and flushes included), against a plain
 // copy of the same five files. Each dataset's old file is read once and its new file written once
 // (eight times the bytes).
+#include "platform/change/fingerprint.h"
 #include "bench_fixture.h"
 
 #include "bench_ratios.h"
@@ -139,7 +140,8 @@ void BM_RefinePlainCopy(benchmark::State& st) {
 }
 
 // The least the refinement does: the five old files read whole and the five refined files (the
-// same bytes) stored as every dataset is, whole and synced to the disk.
+// same bytes) stored as every dataset is, whole and synced to the disk, with the fingerprints its
+// change records of each old and each new file (all of one size).
 void BM_RefineReadAndStore(benchmark::State& st) {
     Model& m = model();
     std::vector<std::string> refined;
@@ -156,7 +158,9 @@ void BM_RefineReadAndStore(benchmark::State& st) {
         std::size_t k = 0;
         for (std::int16_t n : kDatasets) {
             const auto f = *qx::core::existing_dataset_file(n);
-            benchmark::DoNotOptimize(qx::read_whole_file(f));
+            const std::string old_bytes = qx::read_whole_file(f);
+            benchmark::DoNotOptimize(qx::fingerprint_of(old_bytes));
+            benchmark::DoNotOptimize(qx::fingerprint_of(refined[k]));
             qx::atomic_write(m.copy_target(f), refined[k++]);
         }
     }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <random>
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -229,6 +230,69 @@ JournalContents recorded_journal(const std::filesystem::path& model, const std::
     c.disk = probe_disk(model);
     c.entries = std::move(entries);
     return c;
+}
+
+namespace {
+
+// A name as a message shows it, its "\xNN" turned back into the byte.
+std::string unescaped_name(const std::string& shown) {
+    std::string out;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\\' && i + 3 < shown.size() && shown[i + 1] == 'x') {
+            const std::string hex = shown.substr(i + 2, 2);
+            if (hex.size() == 2 && std::isxdigit(static_cast<unsigned char>(hex[0])) &&
+                std::isxdigit(static_cast<unsigned char>(hex[1]))) {
+                out += static_cast<char>(std::stoi(hex, nullptr, 16));
+                i += 3;
+                continue;
+            }
+        }
+        out += shown[i];
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> follow_way_out(const std::string& message) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> done;
+    std::istringstream lines(message);
+    std::string line;
+    int expected = 1;
+    while (std::getline(lines, line)) {
+        const std::string number = std::to_string(expected) + ". ";
+        if (!line.starts_with(number)) continue;
+        ++expected;
+        const std::string what = line.substr(number.size());
+        std::error_code ec;
+        bool ok = true;
+        if (what.starts_with("Move ") || what.starts_with("Copy ")) {
+            const std::size_t to = what.find(" to /");
+            if (to == std::string::npos) {
+                ok = false;
+            } else {
+                const fs::path from = unescaped_name(what.substr(5, to - 5)), dest = unescaped_name(what.substr(to + 4));
+                if (what.starts_with("Move "))
+                    fs::rename(from, dest, ec);
+                else
+                    fs::copy_file(from, dest, fs::copy_options::none, ec);
+                ok = !ec;
+            }
+        } else if (what.starts_with("Remove the folder ")) {
+            const std::string rest = what.substr(18);
+            const std::string tail = " with what it holds";
+            fs::remove_all(unescaped_name(rest.ends_with(tail) ? rest.substr(0, rest.size() - tail.size()) : rest), ec);
+            ok = !ec;
+        } else if (what.starts_with("Remove ")) {
+            ok = fs::remove(unescaped_name(what.substr(7)), ec) && !ec;
+        } else {
+            ok = false;
+        }
+        done.push_back(ok ? line : "failed: " + line);
+        if (!ok) break;
+    }
+    return done;
 }
 
 } // namespace qx::test

@@ -91,6 +91,13 @@ JournalEntry recorded_entry(const std::filesystem::path& target, const std::file
 JournalContents recorded_journal(const std::filesystem::path& model, const std::string& id,
                                  std::vector<JournalEntry> entries);
 
+// Does what the numbered lines of a refusal's way out say, word by word and in their order
+// ("N. Move <from> to <to>", "N. Copy <from> to <to>", "N. Remove <file>", "N. Remove the folder
+// <folder> with what it holds"; names with "\xNN" for their control characters), as a user at a
+// shell would: a move over a file replaces it. The lines done; an empty list when there is no way
+// out. Stops at the first step that cannot be done, adding it as "failed: <line>".
+std::vector<std::string> follow_way_out(const std::string& message);
+
 // Runs `body` in a child process that is killed (SIGKILL) just before the change step `step`; with
 // `refuse_links` every link is refused as above. True when the child was killed there, false when
 // it ended without reaching that step.

@@ -15,6 +15,8 @@
 namespace qx::test {
 
 inline const char* const kRecovered = "A change to the files of this model was interrupted.";
+// The notice of a Save As, New Model or Import onto a model that was cut short and taken back.
+inline const char* const kSaveRecovered = "A save of the model ";
 
 struct ModelRecoveryTest : ModelFolderTest {
     using Tree = std::map<std::string, std::string>;
@@ -88,7 +90,7 @@ struct ModelRecoveryTest : ModelFolderTest {
     }
     bool recovery_message() {
         for (const std::string& m : ui_.messages())
-            if (m.starts_with(kRecovered)) return true;
+            if (m.starts_with(kRecovered) || m.starts_with(kSaveRecovered)) return true;
         return false;
     }
     // How many messages shown since the last opening begin with `text`.

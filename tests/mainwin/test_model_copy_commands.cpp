@@ -334,7 +334,7 @@ TEST_F(ModelCopyCommands, AModelOfTheChosenNameInAnotherSpellingIsReplacedOnlyWh
     ui_.answer((target / "copy.qx1").string());
     ui_.answer(MsgAnswer::Yes);
     w().click("file_save_model_as");
-    EXPECT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages().size(), 1u) << testing::PrintToString(ui_.messages());
     EXPECT_EQ(state().Model_Path_Name, (target / "copy.qx1").string());
     EXPECT_TRUE(fs::exists(target / "copy.qx1"));
     EXPECT_FALSE(fs::exists(target / "COPY.QX1"));
@@ -662,8 +662,9 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
         models / "new" / (".Made.qx1.old." + parse_work_name(journal.filename().string())->id);
     fs::create_directory(aside);
     write_bytes(aside / "Made.typ", "run settings of an earlier model");
-    const std::string left = "A change to the files of this model was interrupted and its record " +
-                             journal.string() + " cannot be read; nothing was put back.";
+    const std::string left = "A change to the files of the model " + (models / "new" / "Made.qx1").string() +
+                             " was interrupted, and its record " + journal.string() +
+                             " cannot be read, or was not written by this program.";
     for (const auto& writer : writers) {
         open_model(old / "Open.qx1");
         ui_.calls.clear();

@@ -130,21 +130,31 @@ TEST_F(ModelRecovery, NewModelOverAModelKilledAtAnyStepOpensAsTheOldOrTheNewMode
 
 TEST_F(ModelRecovery, ANewModelWhoseChangeFailsLeavesTheFolderAndTheOpenModel) {
     const fs::path demo = demo_copy("demo");
-    // How many steps the change takes.
-    int steps = 0;
+    // How many steps the change takes, and which of them removes its journal (the asides go after
+    // it, once the change is done).
+    static int steps = 0, journal_removal = 0;
+    static fs::path scratch_folder;
+    steps = journal_removal = 0;
     {
         const fs::path scratch = demo_copy("scratch");
-        test::ChangeStepFaults count(0);
+        scratch_folder = scratch.parent_path();
+        Replace_Step_Hook = [](ChangeStep step) {
+            ++steps;
+            if (step == ChangeStep::Remove)
+                for (const auto& e : fs::directory_iterator(scratch_folder))
+                    if (e.path().filename().string().find(".journal.") != std::string::npos) journal_removal = steps;
+            return 0;
+        };
         new_model(scratch);
-        steps = count.steps();
+        Replace_Step_Hook = nullptr;
         ASSERT_EQ(state().Model_Path_Name, scratch.string());
     }
     ASSERT_GT(steps, 3);
+    ASSERT_GT(journal_removal, 3);
     fs::create_directories(models / "other");
     write_bytes(models / "other" / "Other.qx1", model_text(7));
-    // The first move, a link, one half-way, and the journal's removal (the last step but the
-    // aside folder's, which comes after the change is done).
-    for (const int step : {1, 2, steps / 2, steps - 1}) {
+    // The journal's naming, the first second name, one half-way, and the journal's removal.
+    for (const int step : {1, 2, journal_removal / 2, journal_removal}) {
         SCOPED_TRACE(step);
         open(models / "other" / "Other.qx1");
         const std::string caption = w().windowTitle().toStdString();
@@ -157,8 +167,7 @@ TEST_F(ModelRecovery, ANewModelWhoseChangeFailsLeavesTheFolderAndTheOpenModel) {
         ASSERT_EQ(m.size(), 2u); // the question whether to replace the model, and the error
         EXPECT_EQ(m[1].title, "Application Error");
         EXPECT_NE(m[1].text.find("function: file_new_model"), std::string::npos) << m[1].text;
-        // After the journal, the first step links an old file into the aside folder: its failure
-        // says so.
+        // After the journal, the first step links an old file to its aside: its failure says so.
         if (step == 2)
             EXPECT_NE(m[1].text.find("Could not keep the old file "), std::string::npos) << m[1].text;
         // Its error log included: the new model's log starts once the change is done.

@@ -19,6 +19,7 @@
 #include "mainwin/start_up.h"
 #include "mainwin/window_stand_ins.h"
 #include "mainwin/zone_text_files.h"
+#include "platform/work_names.h"
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
@@ -1213,8 +1214,11 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
         {"at the first file written in it", [](const fs::path& p) { return p.filename() == "copy.qx1"; }},
         {"at a file written beside it",
          [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.tmp", 0) == 0; }},
-        {"at the aside folder's making",
-         [](const fs::path& p) { return p.filename().string().rfind(".copy.qx1.old.", 0) == 0; }},
+        {"at the journal's naming",
+         [](const fs::path& p) {
+             const auto w = parse_work_name(p.filename().string());
+             return w && w->kind == WorkKind::Journal;
+         }},
         // (At copy.mco's move, its second open below runs/ after the look at what is there, once
         // the commit has moved copy.TRN, copy.grd and copy.hea in.)
         {"at the commit",
@@ -1226,10 +1230,10 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
              return p.filename() == "copy.mco" && p.parent_path().filename() == "v2" && ++n == 2;
          },
          false, "scratch's model"},
-        // (At the removal of the change's aside folder, its journal gone: the last act of the commit.)
+        // (At the first look below the folder once the copy is in place and its journal gone.)
         {"after the commit, before the copy opens",
-         [&](const fs::path& p) {
-             if (!p.filename().string().starts_with(".copy.qx1.old.")) return false;
+         [&](const fs::path&) {
+             if (!fs::exists(scratch / "v2" / "copy.qx1")) return false;
              for (const auto& e : fs::directory_iterator(scratch / "v2"))
                  if (e.path().filename().string().find(".journal.") != std::string::npos) return false;
              return true;

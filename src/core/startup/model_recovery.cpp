@@ -123,12 +123,14 @@ std::string file_line(const FileFinding& f) {
     return {};
 }
 
-// What the command that found the journal does not do, in its own words.
+// What the command that found the journal does not do, in its own words, and why.
 std::string not_done(const std::string& command, const std::string& model) {
-    if (command == "Save Model As") return "The model is not saved as " + model + ",";
-    if (command == "New Model") return "No new model is made as " + model + ",";
-    if (command == "Import Model") return "Nothing is imported as " + model + ",";
-    return "The model is not opened,";
+    const std::string mix = ": its files may be a mix of their versions before and after the change.";
+    if (command == "Save Model As") return "The model is not saved as " + model + mix;
+    if (command == "New Model") return "No new model is made as " + model + mix;
+    if (command == "Import Model") return "Nothing is imported as " + model + mix;
+    return "The model is not opened, so that it is never opened as a mix of its files before and after the "
+           "change.";
 }
 
 // The message of a journal left.
@@ -145,8 +147,7 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
             text += " The record belongs to " + owner_name(*f.owner) + ".";
         return text;
     }
-    text += " " + not_done(command, model) +
-            " so that the model is never opened as a mix of its files before and after the change.";
+    text += " " + not_done(command, model);
     if (another_users(f))
         text += " The record belongs to " + owner_name(*f.owner) + ": opening the model as that user settles it.";
     // The files that matter first, then the way out.
@@ -203,8 +204,8 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
                               : "A change to the files of the model " + shown(folder / s.model) + " was interrupted.";
         if (!s.restored.empty()) text += " Their earlier versions were put back:" + file_list(s.restored);
         if (!s.removed.empty())
-            text += std::string(s.restored.empty() ? "" : "\n") +
-                    " These files were made by the change, there were none before; they were removed:" +
+            text += std::string(s.restored.empty() ? " " : "\n") +
+                    "These files were made by the change, there were none before; they were removed:" +
                     file_list(s.removed);
         if (!s.missing.empty())
             text += "\nThe earlier versions of these files are in no file; they stay as the change left them:" +

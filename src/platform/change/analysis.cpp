@@ -165,8 +165,10 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         if (s < 0) continue;
         is_model[static_cast<std::size_t>(s)] = true;
         goal[static_cast<std::size_t>(s)] = entries[i].had_old ? a.old_kind[i] : kAbsent;
-        // An old file that no kind binds (a bare entry) cannot be told: its name is left alone.
-        if (entries[i].had_old && a.old_kind[i] < 0) goal[static_cast<std::size_t>(s)] = content[static_cast<std::size_t>(s)];
+        // An old file that no kind binds (a bare entry) cannot be told, and a name the change
+        // never touched holds what it holds whatever that is: either is left alone.
+        if ((entries[i].had_old && a.old_kind[i] < 0) || a.untouched[i])
+            goal[static_cast<std::size_t>(s)] = content[static_cast<std::size_t>(s)];
     }
     const auto satisfied = [&](std::size_t s) { return content[s] == goal[s]; };
     // Entries last first: the way back undoes the last change first.
@@ -407,6 +409,32 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         }
     for (ChangeSlot& s : a.names)
         classify(a, s);
+    // Which entries never touched their model file, told by the change's own names: every old file
+    // got its second name before any file took its place, and a new file leaves its temporary or
+    // staged name only as it takes its place. An entry whose old file has no second name never
+    // moved (or was put back); a new file still at its temporary or staged name never came.
+    a.untouched.assign(entries.size(), false);
+    const auto present = [&](const fs::path& p, Role role) {
+        const auto it = b.by_path.find(plain_path(p));
+        return it != b.by_path.end() && a.names[static_cast<std::size_t>(it->second)].role == role &&
+               a.names[static_cast<std::size_t>(it->second)].holds != Holds::Absent;
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        // A new file that takes a free name by a second link keeps its temporary name until the
+        // link is made: where the model's name holds the new file's bytes, it came.
+        const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
+        const bool came = m.holds == Holds::Version && m.kind == a.new_kind[i];
+        if (e.had_old || e.gone)
+            a.untouched[i] = !present(e.aside, Role::Kept);
+        else if (staged)
+            a.untouched[i] = present(a.staging / e.target.filename(), Role::Staged) && !came;
+        else
+            a.untouched[i] = present(work_path(e.target, WorkKind::Temporary, id), Role::Second) && !came &&
+                             std::none_of(entries.begin(), entries.end(), [&](const JournalEntry& o) {
+                                 return old_file_moves(o) && waits_for(o.aside, e.target, id);
+                             });
+    }
     plan(a, free_name);
     return a;
 }
@@ -423,6 +451,8 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
         if (s < 0) continue;
         is_model[static_cast<std::size_t>(s)] = true;
         goal[static_cast<std::size_t>(s)] = a.journal.entries[i].had_old ? a.old_kind[i] : kAbsent;
+        if ((a.journal.entries[i].had_old && a.old_kind[i] < 0) || a.untouched[i])
+            goal[static_cast<std::size_t>(s)] = content[static_cast<std::size_t>(s)];
         if (a.journal.entries[i].had_old && a.old_kind[i] >= 0) needed.insert(a.old_kind[i]);
     }
     const auto others_hold = [&](int kind, int except) {

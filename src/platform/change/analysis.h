@@ -70,6 +70,8 @@ struct ChangeAnalysis {
     std::vector<ChangeSlot> names;
     // Per entry: its model slot, and the kind of its old and new version (-1: none).
     std::vector<int> model_slot, old_kind, new_kind;
+    // Per entry: whether the change's names show that it never touched its model file.
+    std::vector<bool> untouched;
 
     // The way back to the model before the change: each model file its earlier version (or none
     // where it had none), the work files of the change removed last (the journal not among them).

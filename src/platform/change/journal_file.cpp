@@ -72,8 +72,14 @@ ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
         error = ec.value();
     }
     if (error) {
-        root_unlink(temp);
+        {
+            // Beneath the folder it was made in, also a picked folder whose path leads elsewhere now.
+            const PickedAsHeld as_made;
+            root_unlink(temp);
+        }
         fd_.reset();
+        // Refused because the folder is no longer the one the change was made in: said so.
+        if (error == EXDEV) (void)root_entry(path_);
         raise_for(error);
     }
     flush_folder(folder_of(path_));

@@ -154,7 +154,8 @@ void commit_staged_model(const fs::path& target, const fs::path& staging, const 
             raise_naming(75, f.entry.target);
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = 0; j < i; ++j) {
-            const bool asides = equal_nocase(files[i].entry.aside.filename().string(),
+            const bool asides = files[i].entry.had_old && files[j].entry.had_old &&
+                                equal_nocase(files[i].entry.aside.filename().string(),
                                              files[j].entry.aside.filename().string());
             if (asides || same_file(files[i].moved, files[j].moved)) raise_naming(75, files[i].entry.target);
         }

@@ -48,9 +48,12 @@ struct Run {
     // Whether a step that failed with `error` was made all the same, told by its names (a rename
     // of a network or FUSE disk may fail after it was made); nothing when they cannot be looked at.
     std::optional<bool> made_anyway(Step step, std::size_t i, int error) const {
-        if (error == EEXIST) return false;
+        // A name taken, or a folder that is no longer the one the change was made in: refused
+        // before anything was done.
+        if (error == EEXIST || error == EXDEV) return false;
         const auto there = [](const fs::path& p) -> std::optional<bool> {
             try {
+                const PickedAsHeld as_made;
                 const FileLook look = file_look(p);
                 if (look.failed) return std::nullopt;
                 return !look.none();
