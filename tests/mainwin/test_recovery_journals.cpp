@@ -46,13 +46,14 @@ using test::TempDir;
 using test::tree_bytes;
 using test::write_bytes;
 
-constexpr const char* kNotThisModels = " names files that are not this model's; nothing was put back.";
+constexpr const char* kModelsRecord = "A change to the files of the model ";
+constexpr const char* kNotThisModels = " cannot be read, or was not written by this program.";
 constexpr const char* kNotOpened =
     "The model is not opened, so that it is never opened as a mix of its files before and after the change.";
 constexpr const char* kNotPutBack = "A change to the files of this model was interrupted, and the earlier";
 constexpr const char* kInterruptedRecord =
     "A change to the files of this model was interrupted and its record ";
-constexpr const char* kNotBound = " names files that are not the ones it changed; nothing was put back.";
+constexpr const char* kNotBound = " finds files that are not the ones it recorded.";
 constexpr const char* kNotOwn = " is not this user's own or cannot be changed here; nothing was put back.";
 constexpr const char* kUnderWay = "Another program is changing the files of this model: ";
 
@@ -86,7 +87,7 @@ struct RecoveryJournals : test::ModelRecoveryTest {
         open(root / "old" / "demo.qx1");
     }
     // Save As of the demo onto the older copy, killed once the copy's ".per" is in place: the
-    // aside folder holds the older ".grd", ".mco" and ".per", and ".wac" and ".wel" are the older.
+    // asides hold the older ".grd", ".mco" and ".per", and ".wac" and ".wel" are the older.
     void kill_save_as_half_way(const fs::path& root) {
         const std::string per = read_bytes(root / "old" / "demo.per");
         const fs::path copy_per = root / "new" / "copy.per";
@@ -96,11 +97,16 @@ struct RecoveryJournals : test::ModelRecoveryTest {
                                           ui_.answer(MsgAnswer::Yes);
                                           w().click("file_save_model_as");
                                       }));
-        const fs::path aside = entry_of(root / "new", ".copy.qx1.old.");
-        ASSERT_FALSE(aside.empty());
-        for (const char* ext : {".grd", ".mco", ".per"})
-            EXPECT_EQ(read_bytes(aside / ("copy" + std::string(ext))), std::string("older copy") + ext);
+        for (const char* ext : {".grd", ".mco", ".per"}) {
+            const fs::path aside = aside_of(root / "new", std::string("copy") + ext);
+            ASSERT_FALSE(aside.empty()) << ext;
+            EXPECT_EQ(read_bytes(aside), std::string("older copy") + ext);
+        }
         EXPECT_EQ(read_bytes(root / "new" / "copy.wac"), "older copy.wac");
+    }
+    // The aside of the file `name` in `folder` (".<name>.old.<id>"), where its earlier version waits.
+    static fs::path aside_of(const fs::path& folder, const std::string& name) {
+        return entry_of(folder, "." + name + ".old.");
     }
     // The older copy is back whole.
     // (Opening rewrote its ".mco" after the older text.)
@@ -466,6 +472,53 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
          },
          Trusted},
     };
+    enum class Outcome { Named, Refused, Settled, PutBack };
+    const std::map<std::string, Outcome> outcomes = {
+        {"the reviewer's journal", Outcome::Named},
+        {"a target above the folder", Outcome::Named},
+        {"an absolute target", Outcome::Named},
+        {"a target through a folder link", Outcome::Named},
+        {"an aside of another id", Outcome::Named},
+        {"an aside outside the folder", Outcome::Named},
+        {"an aside folder that is a link", Outcome::Named},
+        {"another model's file", Outcome::Named},
+        // An aside of the model's own name kept under the id of a record that cannot be trusted.
+        {"the journal of another model", Outcome::Refused},
+        {"a model's name linked out of the folder", Outcome::Named},
+        {"a linked file under its destination's name", Outcome::Named},
+        {"the model's own files as new files", Outcome::Settled},
+        {"the shared file as a new file", Outcome::Settled},
+        {"a file that goes, with a planted aside", Outcome::Refused},
+        {"a replaced file with a planted aside", Outcome::Refused},
+        {"a journal of an earlier version naming a new file only", Outcome::Settled},
+        {"another model's file through a link inside the folder, as a new file", Outcome::Settled},
+        {"a link recorded as a new file", Outcome::Settled},
+        {"a folder recorded as a new file", Outcome::Settled},
+        {"a user's file through a link inside the folder", Outcome::Refused},
+        {"a journal of an earlier version, without inodes", Outcome::Named},
+        {"a target named twice", Outcome::Refused},
+        {"a file outside through a folder link and \"..\"", Outcome::Named},
+        {"another model's own files under this model's journal name", Outcome::Named},
+        {"%00 in a name", Outcome::Refused},
+        {"an inode number beyond any", Outcome::Refused},
+        {"text after the end", Outcome::Refused},
+        {"the model's own file", Outcome::PutBack},
+        {"the model's own files with their real inode numbers", Outcome::PutBack},
+        {"a journal writable by all", Outcome::Refused},
+        {"a journal writable by its group", Outcome::Refused},
+        {"a journal of two names", Outcome::Refused},
+        // Another user's: none of the model's files is his, so nothing of it decides anything.
+        {"a journal of another user, its aside his", Outcome::Named},
+        {"the model's own files with their numbers, sizes and times", Outcome::PutBack},
+        {"another file of another size in place of the new file", Outcome::Refused},
+        {"another file of another second in place of the new file", Outcome::Refused},
+        {"another file of another nanosecond in place of the new file", Outcome::Refused},
+        {"the user's file of another size under a new file's number", Outcome::Settled},
+        {"an aside of another size under the old file's number", Outcome::Refused},
+        {"a file in place that cannot be looked at", Outcome::Refused},
+        {"an aside that cannot be looked at", Outcome::Refused},
+        {"a model's name linked inside the folder", Outcome::PutBack},
+    };
     for (std::size_t n = 0; n < rows.size(); ++n) {
         const Row& row = rows[n];
         SCOPED_TRACE(row.what);
@@ -527,7 +580,12 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         File_Look_Hook = nullptr;
         Tree after = tree_bytes(root);
         after.erase("model/error.log");
-        if (row.taken == Trusted) {
+        // What the opening does with it: a journal of the user's own that binds the model's own files
+        // is settled (put back, or, where it binds nothing of the model, removed without a word with
+        // the work files of its id); any other is named and never acted on, and keeps the model
+        // closed only where the model's files may be a mix.
+        const Outcome expect = outcomes.at(row.what);
+        if (expect == Outcome::PutBack) {
             EXPECT_EQ(messages_with(test::kRecovered), 1);
             EXPECT_FALSE(fs::exists(journal));
             if (row.lines == real_inodes || row.lines == stamped) {
@@ -546,23 +604,34 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
             EXPECT_TRUE(fs::is_symlink(folder / "lnk"));
             continue;
         }
+        if (expect == Outcome::Settled) {
+            EXPECT_TRUE(ui_.messages().empty()) << testing::PrintToString(ui_.messages());
+            Tree expected = before;
+            for (const std::string& gone : {journal.filename().string(), ".demo.per.tmp." + row.id,
+                                            ".demo.qx1.new." + row.id + "/"})
+                expected.erase("model/" + gone);
+            EXPECT_TRUE(after == expected) << changed_names(expected, after);
+            continue;
+        }
         EXPECT_TRUE(after == before) << changed_names(before, after);
-        // Work files of its id wait: the model is not opened.
-        EXPECT_EQ(messages_with(kInterruptedRecord + journal.string() +
-                                (row.taken == Foreign  ? kNotThisModels
-                                 : row.taken == NotOwn ? kNotOwn
-                                                       : kNotBound)),
+        const auto shown = ui_.messages();
+        // (Its staging folder tells a save of the model.)
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [&](const std::string& m) {
+                                    return (m.starts_with(kModelsRecord) || m.starts_with(test::kSaveRecovered)) &&
+                                           m.find((folder / "demo.qx1").string()) != std::string::npos &&
+                                           m.find(" was interrupted, and its record " + journal.string() + " ") !=
+                                               std::string::npos;
+                                }),
                   1)
             << testing::PrintToString(ui_.messages());
-        const auto shown = ui_.messages();
         EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
                                 [](const std::string& m) { return m.find(kNotOpened) != std::string::npos; }),
-                  1)
+                  expect == Outcome::Refused ? 1 : 0)
             << testing::PrintToString(ui_.messages());
-        EXPECT_EQ(core::state().Model_Path_Name, open_before); // the model open before stays
         EXPECT_EQ(messages_with(test::kRecovered), 0);
         if (!row.named.empty()) {
-            const std::string line = "\n" + (folder / row.named).string() + ": its earlier version waits in ";
+            const std::string line = "\n" + (folder / row.named).string() + ": ";
             const auto m = ui_.messages();
             EXPECT_EQ(std::count_if(m.begin(), m.end(),
                                     [&](const std::string& t) { return t.find(line) != std::string::npos; }),
@@ -610,7 +679,10 @@ TEST_F(RecoveryJournals, EveryJournalLeftIsNamedInOneMessage) {
     ASSERT_EQ(ui_.messages().size(), 1u) << ui_.messages().size();
     const std::string text = ui_.messages().front();
     for (const fs::path& j : journals)
-        EXPECT_NE(text.find(j.string() + kNotThisModels), std::string::npos) << j;
+        EXPECT_NE(text.find(j.string() + kNotThisModels + " Nothing of its change is among the model's files; the "
+                                                            "record was removed."),
+                  std::string::npos)
+            << j;
     EXPECT_LT(text.size(), 20000u);
 }
 
@@ -705,7 +777,6 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
         make_demo_models(root);
         kill_save_as_half_way(root);
         const fs::path journal = entry_of(folder, ".copy.qx1.journal.");
-        const fs::path aside = entry_of(folder, ".copy.qx1.old.");
         ASSERT_FALSE(journal.empty());
         write_bytes(journal, row.damage(read_bytes(journal)));
         const Tree before = hidden_tree(folder);
@@ -713,20 +784,38 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
 
         open(folder / "copy.qx1");
         EXPECT_EQ(hidden_tree(folder), before); // the journal, the asides byte for byte, the staging folder
-        EXPECT_EQ(messages_with("A change to the files of this model was interrupted and its record " +
-                                journal.string() +
-                                " cannot be read; nothing was put back. The earlier files wait in " +
-                                aside.string() + "."),
+        EXPECT_EQ(messages_with(test::kSaveRecovered + (folder / "copy.qx1").string() +
+                                " (Save As, New Model or Import) was interrupted, and its record " + journal.string() +
+                                kNotThisModels + " " + kNotOpened),
                   1)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
-        // Each file not in place is named with where its earlier version waits; one in place is not.
+        // Each aside of the model's own files is named as kept, with the file it may be the
+        // earlier version of; a file in place is not named, and no step of the way out is over a
+        // file of the model.
         const std::string text = ui_.messages().empty() ? std::string() : ui_.messages().back();
-        EXPECT_NE(text.find("\n" + (folder / "copy.per").string() + ": its earlier version waits in " +
-                            (aside / "copy.per").string()),
-                  std::string::npos)
-            << text;
+        for (const char* ext : {".grd", ".mco", ".per"}) {
+            const std::string name = std::string("copy") + ext;
+            EXPECT_NE(text.find("\n" + aside_of(folder, name).string() +
+                                ": kept by the change; the record cannot tell whether it holds the earlier "
+                                "version of " +
+                                (folder / name).string()),
+                      std::string::npos)
+                << text;
+            EXPECT_EQ(text.find(" to " + (folder / name).string() + "\n"), std::string::npos) << text;
+        }
         EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text;
+        // Followed word by word, the way out loses nothing: each earlier version under a name of
+        // its own beside its file, no work file left, and the model opens as it is.
+        const std::vector<std::string> done = test::follow_way_out(text);
+        EXPECT_FALSE(done.empty());
+        for (const std::string& d : done)
+            EXPECT_FALSE(d.starts_with("failed")) << d;
+        for (const char* ext : {".grd", ".mco", ".per"})
+            EXPECT_EQ(read_bytes(folder / (std::string("copy") + ext + ".kept")), std::string("older copy") + ext);
+        open(folder / "copy.qx1");
+        EXPECT_EQ(hidden_tree(folder), Tree{}) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(core::state().Model_Path_Name, (folder / "copy.qx1").string());
     }
 
     // With no aside of its id, a damaged journal is only a leftover: it goes without a word.
@@ -764,7 +853,7 @@ TEST_F(RecoveryJournals, AJournalReplacedBeforeItsLockIsLeft) {
     EXPECT_EQ(opened, journal);
     EXPECT_EQ(read_bytes(folder / "copy.per"), per_before); // nothing put back
     EXPECT_TRUE(fs::exists(journal));
-    EXPECT_FALSE(entry_of(folder, ".copy.qx1.old.").empty());
+    EXPECT_FALSE(aside_of(folder, "copy.per").empty());
 }
 
 TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
@@ -868,55 +957,72 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             write_bytes(folder / "per.new", "a per of another program");
             fs::rename(folder / "per.new", folder / "copy.per");
             ::close(fd);
-            const fs::path aside = entry_of(folder, ".copy.qx1.old.");
             const Tree left = hidden_tree(folder);
             open(copy);
             EXPECT_EQ(hidden_tree(folder), left);
-            const std::string head = kInterruptedRecord + journal.string() + kNotBound +
-                                     " The earlier files wait in " + aside.string() + ".";
+            const std::string head = test::kSaveRecovered + copy.string() +
+                                     " (Save As, New Model or Import) was interrupted, and its record " +
+                                     journal.string() + kNotBound + " " + kNotOpened;
             ASSERT_EQ(messages_with(head), 1) << testing::PrintToString(ui_.messages());
             std::string text;
             for (const std::string& m : ui_.messages())
                 if (m.starts_with(head)) text = m;
-            for (const char* ext : {".grd", ".mco", ".per"}) {
+            for (const char* ext : {".grd", ".mco"}) {
                 const std::string name = std::string("copy") + ext;
                 EXPECT_NE(text.find("\n" + (folder / name).string() + ": its earlier version waits in " +
-                                    (aside / name).string() + "\n"),
+                                    aside_of(folder, name).string() + "\n"),
                           std::string::npos)
                     << text;
             }
-            EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text; // in place
-            EXPECT_NE(
-                text.find("\nTo open the model as it was before the change, move each earlier version back "
-                          "over its file, remove each file made by the change, then remove " +
-                          journal.string() + "."),
-                std::string::npos)
+            EXPECT_NE(text.find("\n" + (folder / "copy.per").string() +
+                                ": is not the file the change made; it is left as it is (its earlier version "
+                                "waits in " +
+                                aside_of(folder, "copy.per").string() + ")\n"),
+                      std::string::npos)
                 << text;
-            EXPECT_EQ(text.find("keep the files as they are"), std::string::npos) << text;
+            EXPECT_EQ(text.find((folder / "copy.wac").string() + ":"), std::string::npos) << text; // in place
             EXPECT_EQ(read_bytes(folder / "copy.per"), "a per of another program");
+            // The way out, followed word by word: the older copy whole, the other program's file
+            // under a name of its own, no work file left.
+            for (const std::string& d : test::follow_way_out(text))
+                EXPECT_FALSE(d.starts_with("failed")) << d;
+            EXPECT_EQ(read_bytes(folder / "copy.per.kept"), "a per of another program");
+            fs::remove(folder / "copy.per.kept");
+            open(copy);
+            expect_older_copy(folder);
+            EXPECT_EQ(hidden_tree(folder), Tree{});
             continue;
         }
         open(folder / "copy.qx1");
         expect_older_copy(folder);
-        EXPECT_EQ(messages_with(test::kRecovered + std::string(" Their earlier versions were put back:")), 1);
+        EXPECT_EQ(messages_with(test::kSaveRecovered + (folder / "copy.qx1").string()), 1)
+            << testing::PrintToString(ui_.messages());
         EXPECT_EQ(hidden_tree(folder), Tree{});
     }
 }
 
-// An old file missing from the aside folder is never reported as put back; a file that goes with no
-// new one in its place, and whose turn never came, is not missing.
+// An old file whose aside is missing is never reported as put back; a file that goes with no new
+// one in its place, and whose turn never came, is not missing.
 TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
     const fs::path root = models / "missing", folder = root / "new";
     make_demo_models(root);
     kill_save_as_half_way(root);
-    const fs::path aside = entry_of(folder, ".copy.qx1.old.");
-    fs::remove(aside / "copy.per");
+    fs::remove(aside_of(folder, "copy.per"));
     open(folder / "copy.qx1");
-    EXPECT_EQ(messages_with(std::string(kNotPutBack) + " versions of these files could not be put back:\n" +
-                            (folder / "copy.per").string() + ": its earlier version is missing from " +
-                            aside.string()),
+    EXPECT_EQ(messages_with(test::kSaveRecovered + (folder / "copy.qx1").string() +
+                            " (Save As, New Model or Import) was interrupted; its files were taken back to what they "
+                            "were before it."),
               1)
         << testing::PrintToString(ui_.messages());
+    const auto m = ui_.messages();
+    EXPECT_EQ(std::count_if(m.begin(), m.end(),
+                            [&](const std::string& t) {
+                                return t.find("\nThe earlier versions of these files are in no file; they stay as the "
+                                              "change left them:\n" +
+                                              (folder / "copy.per").string()) != std::string::npos;
+                            }),
+              1)
+        << testing::PrintToString(m);
     EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
     for (const char* ext : {".grd", ".mco", ".wac", ".wel"})
         EXPECT_TRUE(
@@ -962,7 +1068,9 @@ TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
         const bool killed = test::killed_at_step(step, [&] { save(run); });
         const Tree got = opened(run);
         EXPECT_EQ(messages_with(kNotPutBack), 0) << step;
-        EXPECT_TRUE(got == older || got == newer) << "killed at step " << step;
+        EXPECT_TRUE(got == older || got == newer) << "killed at step " << step << "\n"
+                                                  << changed_names(older, got) << "\n"
+                                                  << changed_names(newer, got);
         ++(got == older ? older_seen : newer_seen);
         if (!killed) break;
     }
@@ -1022,13 +1130,12 @@ TEST_F(RecoveryJournals, TheStagedCommitFlushesItsFoldersInOrder) {
                              removal = test::call_at(calls, "unlink .m.qx1.journal.");
         ASSERT_GE(last_link, 0) << testing::PrintToString(calls);
         EXPECT_LT(last_link, first_move) << testing::PrintToString(calls);
-        for (const std::string& folder : {std::string(".m.qx1.old."), dir.path().filename().string()})
-            EXPECT_TRUE(test::flushed_between(calls, last_link, first_move, folder))
-                << folder << testing::PrintToString(calls);
+        EXPECT_TRUE(test::flushed_between(calls, last_link, first_move, dir.path().filename().string()))
+            << testing::PrintToString(calls);
         EXPECT_TRUE(test::flushed_between(calls, last_move, removal, dir.path().filename().string()))
             << testing::PrintToString(calls);
     }
-    // The failed step: the ".typ" (steps: the journal, two links, the ".mco" aside, the ".pol").
+    // The failed step: the ".typ" (steps: the journal, two links, the ".mco" moved aside, the ".pol").
     TempDir dir;
     make(dir.path());
     const Tree before = tree_bytes(dir.path());
@@ -1042,7 +1149,7 @@ TEST_F(RecoveryJournals, TheStagedCommitFlushesItsFoldersInOrder) {
     EXPECT_EQ(tree_bytes(dir.path()), before);
     const std::ptrdiff_t put_back = test::call_at(calls, "rename m.mco", true),
                          removal = test::call_at(calls, "unlink .m.qx1.journal.");
-    ASSERT_GT(put_back, test::call_at(calls, "rename m.mco")) << testing::PrintToString(calls);
+    ASSERT_GT(put_back, test::call_at(calls, "rename .m.mco.old.")) << testing::PrintToString(calls);
     EXPECT_TRUE(test::flushed_between(calls, put_back, removal, dir.path().filename().string()))
         << testing::PrintToString(calls);
 }
@@ -1067,7 +1174,7 @@ TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
             mainwin::Staged_Model staged(dir / "m.qx1");
             for (const char* name : {"m.qx1", "m.pol"})
                 write_bytes(staged.staged_model().parent_path() / name, std::string("new ") + name);
-            // Put there before the first step after the journal's (the aside folder made).
+            // Put there before the first step after the journal's (the first old file's aside made).
             test::ChangeStepFaults faults(0, 0);
             static int (*counted)(ChangeStep) = nullptr;
             static int count = 0;
@@ -1076,7 +1183,10 @@ TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
             Replace_Step_Hook = [](ChangeStep step) {
                 if (++count == 2) {
                     planted = folder / "m.pol";
-                    if (!at_new_file) planted = entry_of(folder, ".m.qx1.old.") / "m.mco";
+                    if (!at_new_file) {
+                        const std::string id = parse_work_name(entry_of(folder, ".m.qx1.new.").filename().string())->id;
+                        planted = work_path(folder / "m.mco", WorkKind::Aside, id);
+                    }
                     write_bytes(planted, "put there meanwhile");
                 }
                 return counted(step);
@@ -1236,8 +1346,12 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
             open(hidden / "demo.qx1");
             expect(core::state().Model_Path_Name == (hidden / "demo.qx1").string(),
                    "the model opens beside it: " + testing::PrintToString(ui_.messages()));
-            expect(messages_with(unopenable.string() + " cannot be opened") == 1,
-                   "the journal named: " + testing::PrintToString(ui_.messages()));
+            const std::vector<std::string> said = ui_.messages();
+            expect(std::count_if(said.begin(), said.end(),
+                                 [&](const std::string& m) {
+                                     return m.find(unopenable.string() + " cannot be opened.") != std::string::npos;
+                                 }) == 1,
+                   "the journal named: " + testing::PrintToString(said));
             // The journal not his own is named and never acted on.
             const RecoveryReport other = recover_model_files(others / "demo.qx1");
             expect(other.left.size() == 1 && other.settled.empty() && other.unsettled(),

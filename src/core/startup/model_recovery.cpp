@@ -140,7 +140,8 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
                                        : "A change to the files of the model " + model;
     std::string text = whose + " was interrupted, and its record " + shown(f.journal) + " " + cause(f) + ".";
     if (!f.closes) {
-        text += f.files.empty() && f.way_out.empty()
+        text += f.removed ? " Nothing of its change is among the model's files; the record was removed."
+                : f.files.empty() && f.way_out.empty()
                     ? " Nothing of its change is among the model's files; the record is left as it is."
                     : " None of the model's files is one its change made there; nothing of it was acted on.";
         if (another_users(f) && f.why != JournalFinding::Why::NotOwn)

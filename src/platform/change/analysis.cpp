@@ -283,14 +283,25 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         }
         move(*stuck, add_free(*stuck));
     }
-    // A model file that was new and holds what the change did not record is left as it is.
+    // A model file that was new and holds what the change did not record is left as it is; one
+    // that cannot be looked at may be the change's: it cannot be told.
+    const auto listed = [](const std::vector<int>& l, std::size_t s) {
+        return std::find(l.begin(), l.end(), static_cast<int>(s)) != l.end();
+    };
     for (const std::size_t s : order)
-        if (!satisfied(s) && goal[s] == kAbsent && (content[s] == kOther || content[s] == kUnknown))
-            a.left.push_back(static_cast<int>(s));
+        if (!satisfied(s) && goal[s] == kAbsent) {
+            if (content[s] == kOther) a.left.push_back(static_cast<int>(s));
+            if (content[s] == kUnknown) a.undecided.push_back(static_cast<int>(s));
+        }
     const bool any_unknown = std::any_of(content.begin(), content.end(), [](int c) { return c == kUnknown; });
     for (const std::size_t s : order) {
         if (satisfied(s) || goal[s] == kAbsent) continue;
-        if (content[s] == kOther || content[s] == kUnknown) continue; // counted as blocked
+        // A file the change did not record where an earlier version goes stands in the way, whether
+        // or not that version is anywhere.
+        if (content[s] == kOther || content[s] == kUnknown) {
+            if (!listed(a.blocked, s)) a.blocked.push_back(static_cast<int>(s));
+            continue;
+        }
         (any_unknown ? a.undecided : a.missing).push_back(static_cast<int>(s));
     }
     // Then the work names: each holding a version goes (the model holds what it needs of them), a
@@ -303,9 +314,10 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
     for (std::size_t s = 0; s < a.names.size(); ++s) {
         if (is_model[s] || a.names[s].role == Role::Free || content[s] == kAbsent) continue;
         const Role r = a.names[s].role;
-        const bool temporary = r == Role::Second || r == Role::Copy || r == Role::Staged;
+        const bool temporary = r == Role::Second || r == Role::Copy || r == Role::Staged || a.names[s].temporary;
         if ((content[s] >= 0 && !still_needed(content[s])) || (temporary && content[s] == kOther)) {
-            a.steps.push_back({WayOutStep::Kind::Remove, a.names[s].path, {}, static_cast<int>(s), -1});
+            a.steps.push_back({a.names[s].look.folder ? WayOutStep::Kind::RemoveFolder : WayOutStep::Kind::Remove,
+                               a.names[s].path, {}, static_cast<int>(s), -1});
             content[s] = kAbsent;
         } else if (content[s] == kOther || content[s] == kUnknown) {
             a.left.push_back(static_cast<int>(s));
@@ -342,6 +354,10 @@ bool ChangeAnalysis::model_as_before() const {
 
 bool ChangeAnalysis::actable() const {
     if (!blocked.empty() || !undecided.empty() || needs_free_names) return false;
+    // A work name of the change holding what it did not record is left for the user to see: its
+    // journal stays with it.
+    for (const int l : left)
+        if (names[static_cast<std::size_t>(l)].role != ChangeSlot::Role::Model) return false;
     for (const WayOutStep& s : steps)
         for (const int slot : {s.from_slot, s.to_slot}) {
             if (slot < 0) continue;
@@ -405,7 +421,9 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
             if (w->kind == WorkKind::Staging && staged) continue;
             if (w->kind == WorkKind::Aside && plain_path(folder / n) == plain_path(work_path(model, WorkKind::Aside, id)))
                 continue; // the aside folder of an earlier form: its files are the entries' asides
-            b.add(folder / n, Role::Stray, -1);
+            const int at = b.add(folder / n, Role::Stray, -1);
+            a.names[static_cast<std::size_t>(at)].temporary =
+                w->kind == WorkKind::Temporary || w->kind == WorkKind::Staging;
         }
     for (ChangeSlot& s : a.names)
         classify(a, s);
@@ -419,21 +437,39 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         return it != b.by_path.end() && a.names[static_cast<std::size_t>(it->second)].role == role &&
                a.names[static_cast<std::size_t>(it->second)].holds != Holds::Absent;
     };
+    // The steps the names show made: every second name of an old file comes before any file takes
+    // its place, in the journal's order, and a new file that takes its place leaves its temporary
+    // or staged name. A second name missing before one that is there was made and lost since (a
+    // copy of the folder that lost names); so was every one once a file has taken its place.
+    const auto keeps = [](const JournalEntry& e) { return (e.had_old && !e.gone) || (e.gone && old_file_moves(e)); };
+    const auto moved_in = [&](const JournalEntry& e) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const JournalEntry& o) { return old_file_moves(o) && waits_for(o.aside, e.target, id); });
+    };
+    const auto source_of = [&](const JournalEntry& e) {
+        return staged ? a.staging / e.target.filename() : work_path(e.target, WorkKind::Temporary, id);
+    };
+    std::size_t last_kept = 0; // one past the last entry whose second name is there
+    bool placed = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        if (keeps(e) && present(e.aside, Role::Kept)) last_kept = i + 1;
+        if (!e.gone && !moved_in(e) && !present(source_of(e), staged ? Role::Staged : Role::Second)) placed = true;
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         // A new file that takes a free name by a second link keeps its temporary name until the
         // link is made: where the model's name holds the new file's bytes, it came.
         const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
-        const bool came = m.holds == Holds::Version && m.kind == a.new_kind[i];
-        if (e.had_old || e.gone)
+        const bool came = (m.holds == Holds::Version && m.kind == a.new_kind[i]) || m.holds == Holds::Unknown;
+        if (keeps(e))
+            a.untouched[i] = !present(e.aside, Role::Kept) && i >= last_kept && !placed;
+        else if (e.gone)
             a.untouched[i] = !present(e.aside, Role::Kept);
         else if (staged)
             a.untouched[i] = present(a.staging / e.target.filename(), Role::Staged) && !came;
         else
-            a.untouched[i] = present(work_path(e.target, WorkKind::Temporary, id), Role::Second) && !came &&
-                             std::none_of(entries.begin(), entries.end(), [&](const JournalEntry& o) {
-                                 return old_file_moves(o) && waits_for(o.aside, e.target, id);
-                             });
+            a.untouched[i] = present(work_path(e.target, WorkKind::Temporary, id), Role::Second) && !came && !moved_in(e);
     }
     plan(a, free_name);
     return a;
@@ -466,7 +502,8 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
         const int c = content[static_cast<std::size_t>(s)];
         if (c == kAbsent) return true;
         const Role r = a.names[static_cast<std::size_t>(s)].role;
-        if (c == kOther || c == kUnknown) return r == Role::Second || r == Role::Copy || r == Role::Staged;
+        if (c == kOther || c == kUnknown)
+            return r == Role::Second || r == Role::Copy || r == Role::Staged || a.names[static_cast<std::size_t>(s)].temporary;
         return !needed.count(c) || others_hold(c, s);
     };
     for (const WayOutStep& st : a.steps) {

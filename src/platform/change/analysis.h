@@ -40,6 +40,7 @@ struct ChangeSlot {
         Unknown, // it cannot be looked at or read
     } holds = Holds::Absent;
     int kind = -1;      // the kind of bytes it holds (ChangeAnalysis::kinds)
+    bool temporary = false; // a temporary file or staging folder of the change: it goes whatever it holds
     bool agrees = true; // a model file: its times and number agree with the version it holds
 };
 

@@ -183,11 +183,21 @@ bool closes_for_another(const ChangeAnalysis& a, unsigned owner) {
     return false;
 }
 
+bool same_bytes_as(const fs::path& a, const fs::path& b);
+
 struct Recovery {
     fs::path folder;
     std::string model_name;
     std::vector<Found> work;
     RecoveryReport& report;
+    std::set<fs::path> named = {}; // every name a journal that stays names: left as it is
+
+    void keep_named(const JournalContents& c) {
+        for (const JournalEntry& e : c.entries) {
+            named.insert(plain_path(e.target));
+            named.insert(plain_path(e.aside));
+        }
+    }
 
     // The work names of the id `id` that a record that cannot be trusted kept of the model's own
     // files: its asides and waiting names, each named with the file it may be the earlier version
@@ -200,15 +210,22 @@ struct Recovery {
             const FileLook look = file_look(w.path);
             if (w.name.kind == WorkKind::Aside || w.name.kind == WorkKind::Moved) {
                 const fs::path file = folder / w.name.base;
+                if (!look.folder && !look.regular) continue; // a link or what cannot be looked at
                 if (look.folder) {
                     for (const std::string& n : names_in(w.path)) {
                         if (!stem_file_name(n, of_model) && !shared_model_file(n)) continue;
+                        if (same_bytes_as(w.path / n, folder / n)) continue; // the folder goes whole below
                         const fs::path free = free_name_beside(folder / n, taken);
                         taken.push_back(free);
                         f.files.push_back({FileFinding::State::Kept, folder / n, w.path / n});
                         f.way_out.push_back({WayOutStep::Kind::Move, w.path / n, free});
                     }
                     f.way_out.push_back({WayOutStep::Kind::RemoveFolder, w.path, {}});
+                    continue;
+                }
+                // A second name of the very bytes in place tells nothing: it only goes.
+                if (w.name.kind == WorkKind::Aside && same_bytes_as(w.path, file)) {
+                    f.way_out.push_back({WayOutStep::Kind::Remove, w.path, {}});
                     continue;
                 }
                 const fs::path free = free_name_beside(file, taken);
@@ -276,11 +293,23 @@ struct Recovery {
                                                   })
                                   : JournalContents{};
         const bool trusted = c.readable && c.id == id && c.ours && equal_nocase(c.model, of_model) && moves_pass(c);
+        keep_named(c);
         if (!trusted) {
             // Never a reason to remove the old files it guards; one without any is only a leftover
-            // of a change that was never under way, and goes when it is the user's own.
-            if (own && removable && !has_work(id)) return fj.remove();
+            // of a change that was never under way, and goes when it is the user's own (named, where
+            // it could be read).
+            if (own && removable && !has_work(id)) {
+                const bool gone = fj.remove();
+                if (gone && c.readable) {
+                    f.why = JournalFinding::Why::Unreadable;
+                    f.removed = true;
+                    report.left.push_back(std::move(f));
+                }
+                return gone;
+            }
             f.why = f.why == JournalFinding::Why::NotOwn ? f.why : JournalFinding::Why::Unreadable;
+            // A staging folder of its id tells a new model put in place whole.
+            f.staged = file_look(work_path(model_file, WorkKind::Staging, id)).folder;
             untrusted(f, id, of_model);
             f.closes = own && !f.files.empty();
             report.left.push_back(std::move(f));
@@ -410,7 +439,13 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
         const ChangeSlot& s = a.names[static_cast<std::size_t>(l)];
         if (s.role != ChangeSlot::Role::Model) f.left.push_back(s.path);
     }
-    f.why = times_only && !f.files.empty() ? JournalFinding::Why::TimesLost : JournalFinding::Why::NotRecorded;
+    // Where nothing but the times of the model's files keeps the way back from being taken, the
+    // folder was copied without them.
+    const bool clear = a.blocked.empty() && a.undecided.empty() && a.missing.empty() &&
+                       std::none_of(a.left.begin(), a.left.end(), [&](int l) {
+                           return a.names[static_cast<std::size_t>(l)].role != ChangeSlot::Role::Model;
+                       });
+    f.why = times_only && clear && !f.files.empty() ? JournalFinding::Why::TimesLost : JournalFinding::Why::NotRecorded;
     return f;
 }
 
@@ -429,6 +464,7 @@ RecoveryReport recover_model_files(const fs::path& model) {
     // model in place whole (a Save As, New Model or Import onto that name cut short).
     std::set<std::string> journals;
     Recovery r{folder, model_name, work, report};
+    std::set<fs::path> named;
     for (const Found& f : work) {
         if (f.name.kind != WorkKind::Journal) continue;
         const bool ours = work_base_serves(f.name.base, model_name);
@@ -448,8 +484,17 @@ RecoveryReport recover_model_files(const fs::path& model) {
                     report.left[i].closes = false;
             }
         }
-        if (!gone) journals.insert(f.name.id);
+        if (!gone) {
+            journals.insert(f.name.id);
+            named.insert(r.named.begin(), r.named.end());
+        }
+        r.named.clear();
     }
+    // Nothing that a journal left names goes, nor a folder holding it.
+    std::erase_if(work, [&](const Found& f) {
+        const fs::path at = plain_path(f.path);
+        return std::any_of(named.begin(), named.end(), [&](const fs::path& n) { return lies_within(n, at); });
+    });
 
     // Asides of changes whose journal is gone: every one of a call that kept one of the model's
     // own files aside (the change was done: each is an earlier version the model replaced).

@@ -4,6 +4,7 @@
 #include "platform/change/journal_file.h"
 #include "platform/change/recovery.h"
 #include "platform/change/steps.h"
+#include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/runtime_error.h"
@@ -251,9 +252,13 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
         // Every folder the change touched is on the disk before its journal goes.
         flush_all();
         if (journal->remove()) {
-            // Done: the second names of the old files go.
-            for (const ChangeFile& f : files)
-                if (f.entry.had_old || f.entry.gone) change_remove(f.entry.aside);
+            // Done: the second names of the old files go, those of the model's own files last, by
+            // which a later opening knows the rest of a call whose journal is gone as its own.
+            for (const bool own : {false, true})
+                for (const ChangeFile& f : files)
+                    if ((f.entry.had_old || f.entry.gone) &&
+                        stem_file_name(f.entry.target.filename().string(), c.model) == own)
+                        change_remove(f.entry.aside);
             drop_work();
             return;
         }
