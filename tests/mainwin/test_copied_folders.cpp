@@ -48,42 +48,12 @@ fs::path copied(const fs::path& folder, const char* how, const std::string& suff
     return to;
 }
 
-// The files of a refusal's message not in place, with where each earlier version waits.
-std::vector<std::pair<fs::path, fs::path>> waiting_in(const std::string& message) {
-    std::vector<std::pair<fs::path, fs::path>> waits;
-    const std::string waits_in = ": its earlier version waits in ";
-    std::size_t from = 0;
-    while (from < message.size()) {
-        std::size_t end = message.find('\n', from);
-        if (end == std::string::npos) end = message.size();
-        const std::string line = message.substr(from, end - from);
-        if (const std::size_t at = line.find(waits_in); at != std::string::npos)
-            waits.emplace_back(line.substr(0, at), line.substr(at + waits_in.size()));
-        from = end + 1;
-    }
-    return waits;
-}
-
-// The files of a refusal's message that the change made where there were none.
-std::vector<fs::path> made_in(const std::string& message) {
-    std::vector<fs::path> made;
-    const std::string tail = ": made by the change, there was none before";
-    for (std::size_t from = 0; from < message.size();) {
-        std::size_t end = message.find('\n', from);
-        if (end == std::string::npos) end = message.size();
-        const std::string line = message.substr(from, end - from);
-        if (line.ends_with(tail)) made.emplace_back(line.substr(0, line.size() - tail.size()));
-        from = end + 1;
-    }
-    return made;
-}
-
 // A program killed at each step of a change, its folder then copied. A copy that keeps the times
 // (`cp -a`, new inode numbers) opens all old or all new. A copy that loses them (`cp -r`) binds no
 // file of the change: where the kill left the model's files a mix of both, its opening is refused,
 // naming the record, every file left as it was; it never opens a mix. Following the message's way
-// out (each earlier version moved back over its file, the record removed) opens the old model,
-// with no earlier version lost. A file of the change replaced after the kill by one of the same
+// out word by word (its numbered moves and removals, the record's removal last) opens the old
+// model, with no earlier version lost and no work file left. A file of the change replaced after the kill by one of the same
 // size whose time differs by a nanosecond is not the change's: the opening is refused, naming it,
 // and leaves it as it is.
 TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
@@ -141,34 +111,26 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
             }
             if (mix) EXPECT_TRUE(opening_refused(lost)) << "killed at step " << step;
 
-            // The way out the refusal names: each earlier version back over its file, the
-            // record removed.
+            // The way out the refusal names, followed word by word by a script: the old model
+            // whole, every earlier version's bytes in a file, no work file left.
             if (opening_refused(lost)) {
                 const std::string message = ui_.messages().empty() ? "" : ui_.messages().back();
-                std::vector<std::string> earlier;
-                for (const auto& [file, waits] : waiting_in(message)) {
-                    earlier.push_back(read_bytes(waits));
-                    fs::rename(waits, file);
-                }
-                for (const fs::path& made : made_in(message))
-                    EXPECT_TRUE(fs::remove(made)) << made;
-                // "... remove <record>." or "... remove <record>, and ...".
-                const std::string remove = "remove ";
-                const std::size_t at = message.rfind(remove);
-                ASSERT_NE(at, std::string::npos) << message;
-                std::string journal = message.substr(at + remove.size());
-                journal = journal.substr(0, std::min(journal.find(", "), journal.find('\n')));
-                if (journal.ends_with(".")) journal.pop_back();
-                EXPECT_TRUE(fs::remove(journal)) << journal;
+                std::set<std::string> earlier;
+                for (const auto& [n, bytes] : old_model)
+                    earlier.insert(bytes);
+                const std::vector<std::string> done = test::follow_way_out(message);
+                EXPECT_FALSE(done.empty()) << message;
+                for (const std::string& d : done)
+                    EXPECT_FALSE(d.starts_with("failed")) << "killed at step " << step << ": " << d;
                 const Tree after = opened(lost);
                 EXPECT_FALSE(opening_refused(lost)) << "killed at step " << step;
                 EXPECT_EQ(differing(model_files(after), old_model), "") << "killed at step " << step;
+                EXPECT_EQ(leftovers(files_of(lost)), "") << "killed at step " << step;
                 std::set<std::string> held;
                 for (const auto& [n, bytes] : after)
                     held.insert(bytes);
                 for (const std::string& bytes : earlier)
-                    EXPECT_TRUE(held.contains(bytes))
-                        << "killed at step " << step << ": an earlier version lost";
+                    EXPECT_TRUE(held.contains(bytes)) << "killed at step " << step << ": an earlier version lost";
                 ++ways_out;
             }
 
