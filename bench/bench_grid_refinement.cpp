@@ -3,8 +3,8 @@
 // with the grid files as one change (its journal, asides and flushes included), against a plain
 // copy of the same five files. Each dataset's old file is read once and its new file written once
 // (eight times the bytes).
-#include "platform/change/fingerprint.h"
 #include "bench_fixture.h"
+#include "platform/change/fingerprint.h"
 
 #include "bench_ratios.h"
 

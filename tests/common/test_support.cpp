@@ -1,15 +1,15 @@
 #include "common/test_support.h"
 
-#include "platform/files.h"
 #include "platform/change/disk.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/steps.h"
+#include "platform/files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <random>
-#include <cctype>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -205,7 +205,8 @@ long dead_pid() {
 }
 
 JournalEntry recorded_entry(const std::filesystem::path& target, const std::filesystem::path& aside,
-                            const std::filesystem::path& old_at, const std::filesystem::path& new_at, bool gone) {
+                            const std::filesystem::path& old_at, const std::filesystem::path& new_at,
+                            bool gone) {
     JournalEntry e;
     e.target = target;
     e.aside = aside;
@@ -272,7 +273,8 @@ std::vector<std::string> follow_way_out(const std::string& message) {
             if (to == std::string::npos) {
                 ok = false;
             } else {
-                const fs::path from = unescaped_name(what.substr(5, to - 5)), dest = unescaped_name(what.substr(to + 4));
+                const fs::path from = unescaped_name(what.substr(5, to - 5)),
+                               dest = unescaped_name(what.substr(to + 4));
                 if (what.starts_with("Move "))
                     fs::rename(from, dest, ec);
                 else
@@ -282,7 +284,8 @@ std::vector<std::string> follow_way_out(const std::string& message) {
         } else if (what.starts_with("Remove the folder ")) {
             const std::string rest = what.substr(18);
             const std::string tail = " with what it holds";
-            fs::remove_all(unescaped_name(rest.ends_with(tail) ? rest.substr(0, rest.size() - tail.size()) : rest), ec);
+            fs::remove_all(
+                unescaped_name(rest.ends_with(tail) ? rest.substr(0, rest.size() - tail.size()) : rest), ec);
             ok = !ec;
         } else if (what.starts_with("Remove ")) {
             ok = fs::remove(unescaped_name(what.substr(7)), ec) && !ec;

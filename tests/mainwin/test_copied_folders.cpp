@@ -53,9 +53,9 @@ fs::path copied(const fs::path& folder, const char* how, const std::string& suff
 // file of the change: where the kill left the model's files a mix of both, its opening is refused,
 // naming the record, every file left as it was; it never opens a mix. Following the message's way
 // out word by word (its numbered moves and removals, the record's removal last) opens the old
-// model, with no earlier version lost and no work file left. A file of the change replaced after the kill by one of the same
-// size whose time differs by a nanosecond is not the change's: the opening is refused, naming it,
-// and leaves it as it is.
+// model, with no earlier version lost and no work file left. A file of the change replaced after the kill by
+// one of the same size whose time differs by a nanosecond is not the change's: the opening is refused, naming
+// it, and leaves it as it is.
 TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
     for (const char* name : {"layer type", "rock composition individually"}) {
         const Command& c = command_named(name);
@@ -130,7 +130,8 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
                 for (const auto& [n, bytes] : after)
                     held.insert(bytes);
                 for (const std::string& bytes : earlier)
-                    EXPECT_TRUE(held.contains(bytes)) << "killed at step " << step << ": an earlier version lost";
+                    EXPECT_TRUE(held.contains(bytes))
+                        << "killed at step " << step << ": an earlier version lost";
                 ++ways_out;
             }
 

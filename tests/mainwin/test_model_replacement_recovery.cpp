@@ -8,8 +8,8 @@
 #include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "model_recovery_fixture.h"
-#include "platform/error_scope.h"
 #include "platform/change/steps.h"
+#include "platform/error_scope.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -142,7 +142,8 @@ TEST_F(ModelRecovery, ANewModelWhoseChangeFailsLeavesTheFolderAndTheOpenModel) {
             ++steps;
             if (step == ChangeStep::Remove)
                 for (const auto& e : fs::directory_iterator(scratch_folder))
-                    if (e.path().filename().string().find(".journal.") != std::string::npos) journal_removal = steps;
+                    if (e.path().filename().string().find(".journal.") != std::string::npos)
+                        journal_removal = steps;
             return 0;
         };
         new_model(scratch);

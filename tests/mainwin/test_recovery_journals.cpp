@@ -12,10 +12,10 @@
 #include "mainwin/staged_model.h"
 #include "mainwin/window_stand_ins.h"
 #include "model_recovery_fixture.h"
-#include "platform/model_lock.h"
 #include "platform/change/journal_file.h"
 #include "platform/change/recovery.h"
 #include "platform/change/replace_together.h"
+#include "platform/model_lock.h"
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
@@ -607,8 +607,8 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         if (expect == Outcome::Settled) {
             EXPECT_TRUE(ui_.messages().empty()) << testing::PrintToString(ui_.messages());
             Tree expected = before;
-            for (const std::string& gone : {journal.filename().string(), ".demo.per.tmp." + row.id,
-                                            ".demo.qx1.new." + row.id + "/"})
+            for (const std::string& gone :
+                 {journal.filename().string(), ".demo.per.tmp." + row.id, ".demo.qx1.new." + row.id + "/"})
                 expected.erase("model/" + gone);
             EXPECT_TRUE(after == expected) << changed_names(expected, after);
             continue;
@@ -616,14 +616,15 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         EXPECT_TRUE(after == before) << changed_names(before, after);
         const auto shown = ui_.messages();
         // (Its staging folder tells a save of the model.)
-        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
-                                [&](const std::string& m) {
-                                    return (m.starts_with(kModelsRecord) || m.starts_with(test::kSaveRecovered)) &&
-                                           m.find((folder / "demo.qx1").string()) != std::string::npos &&
-                                           m.find(" was interrupted, and its record " + journal.string() + " ") !=
-                                               std::string::npos;
-                                }),
-                  1)
+        EXPECT_EQ(
+            std::count_if(shown.begin(), shown.end(),
+                          [&](const std::string& m) {
+                              return (m.starts_with(kModelsRecord) || m.starts_with(test::kSaveRecovered)) &&
+                                     m.find((folder / "demo.qx1").string()) != std::string::npos &&
+                                     m.find(" was interrupted, and its record " + journal.string() + " ") !=
+                                         std::string::npos;
+                          }),
+            1)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
                                 [](const std::string& m) { return m.find(kNotOpened) != std::string::npos; }),
@@ -679,8 +680,9 @@ TEST_F(RecoveryJournals, EveryJournalLeftIsNamedInOneMessage) {
     ASSERT_EQ(ui_.messages().size(), 1u) << ui_.messages().size();
     const std::string text = ui_.messages().front();
     for (const fs::path& j : journals)
-        EXPECT_NE(text.find(j.string() + kNotThisModels + " Nothing of its change is among the model's files; the "
-                                                            "record was removed."),
+        EXPECT_NE(text.find(j.string() + kNotThisModels +
+                            " Nothing of its change is among the model's files; the "
+                            "record was removed."),
                   std::string::npos)
             << j;
     EXPECT_LT(text.size(), 20000u);
@@ -785,8 +787,8 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
         open(folder / "copy.qx1");
         EXPECT_EQ(hidden_tree(folder), before); // the journal, the asides byte for byte, the staging folder
         EXPECT_EQ(messages_with(test::kSaveRecovered + (folder / "copy.qx1").string() +
-                                " (Save As, New Model or Import) was interrupted, and its record " + journal.string() +
-                                kNotThisModels + " " + kNotOpened),
+                                " (Save As, New Model or Import) was interrupted, and its record " +
+                                journal.string() + kNotThisModels + " " + kNotOpened),
                   1)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
@@ -812,7 +814,8 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
         for (const std::string& d : done)
             EXPECT_FALSE(d.starts_with("failed")) << d;
         for (const char* ext : {".grd", ".mco", ".per"})
-            EXPECT_EQ(read_bytes(folder / (std::string("copy") + ext + ".kept")), std::string("older copy") + ext);
+            EXPECT_EQ(read_bytes(folder / (std::string("copy") + ext + ".kept")),
+                      std::string("older copy") + ext);
         open(folder / "copy.qx1");
         EXPECT_EQ(hidden_tree(folder), Tree{}) << testing::PrintToString(ui_.messages());
         EXPECT_EQ(core::state().Model_Path_Name, (folder / "copy.qx1").string());
@@ -905,9 +908,10 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             write_bytes(dead_aside, "an older wac");
             fs::path dead_journal;
             {
-                ReplaceJournal dead(copy, test::recorded_journal(copy, dead_id,
-                                                                 {test::recorded_entry(folder / "copy.wac", dead_aside,
-                                                                                       dead_aside, folder / "copy.wac")}));
+                ReplaceJournal dead(
+                    copy, test::recorded_journal(copy, dead_id,
+                                                 {test::recorded_entry(folder / "copy.wac", dead_aside,
+                                                                       dead_aside, folder / "copy.wac")}));
                 dead_journal = dead.path();
             }
             // (The lock file a killed Save As left is taken over and goes again with the opening.)
@@ -1009,18 +1013,20 @@ TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
     kill_save_as_half_way(root);
     fs::remove(aside_of(folder, "copy.per"));
     open(folder / "copy.qx1");
-    EXPECT_EQ(messages_with(test::kSaveRecovered + (folder / "copy.qx1").string() +
-                            " (Save As, New Model or Import) was interrupted; its files were taken back to what they "
-                            "were before it."),
+    EXPECT_EQ(messages_with(
+                  test::kSaveRecovered + (folder / "copy.qx1").string() +
+                  " (Save As, New Model or Import) was interrupted; its files were taken back to what they "
+                  "were before it."),
               1)
         << testing::PrintToString(ui_.messages());
     const auto m = ui_.messages();
-    EXPECT_EQ(std::count_if(m.begin(), m.end(),
-                            [&](const std::string& t) {
-                                return t.find("\nThe earlier versions of these files are in no file; they stay as the "
-                                              "change left them:\n" +
-                                              (folder / "copy.per").string()) != std::string::npos;
-                            }),
+    EXPECT_EQ(std::count_if(
+                  m.begin(), m.end(),
+                  [&](const std::string& t) {
+                      return t.find("\nThe earlier versions of these files are in no file; they stay as the "
+                                    "change left them:\n" +
+                                    (folder / "copy.per").string()) != std::string::npos;
+                  }),
               1)
         << testing::PrintToString(m);
     EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
@@ -1184,7 +1190,8 @@ TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
                 if (++count == 2) {
                     planted = folder / "m.pol";
                     if (!at_new_file) {
-                        const std::string id = parse_work_name(entry_of(folder, ".m.qx1.new.").filename().string())->id;
+                        const std::string id =
+                            parse_work_name(entry_of(folder, ".m.qx1.new.").filename().string())->id;
                         planted = work_path(folder / "m.mco", WorkKind::Aside, id);
                     }
                     write_bytes(planted, "put there meanwhile");
@@ -1252,9 +1259,9 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
         write_bytes(per_aside, "older per");
         std::optional<ReplaceJournal> running;
         umask_before = ::umask(writers_umask);
-        running.emplace(copy, test::recorded_journal(
-                                  copy, id, {test::recorded_entry(folder / "copy.per", per_aside, per_aside,
-                                                                  folder / "copy.per")}));
+        running.emplace(copy, test::recorded_journal(copy, id,
+                                                     {test::recorded_entry(folder / "copy.per", per_aside,
+                                                                           per_aside, folder / "copy.per")}));
         const fs::path journal = running->path();
         ::umask(umask_before);
         // A journal of this user's, writable by all and not locked, that would put a planted aside in
@@ -1262,10 +1269,11 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
         const fs::path grd_aside = work_path(others / "demo.grd", WorkKind::Aside, id);
         write_bytes(grd_aside, "payload");
         {
-            ReplaceJournal other(others / "demo.qx1",
-                                 test::recorded_journal(others / "demo.qx1", id,
-                                                        {test::recorded_entry(others / "demo.grd", grd_aside,
-                                                                              grd_aside, others / "demo.grd")}));
+            ReplaceJournal other(
+                others / "demo.qx1",
+                test::recorded_journal(
+                    others / "demo.qx1", id,
+                    {test::recorded_entry(others / "demo.grd", grd_aside, grd_aside, others / "demo.grd")}));
             fs::permissions(other.path(), fs::perms(0666));
         }
         // A journal he cannot open at all, of a process of this machine that runs (this one): only
@@ -1349,7 +1357,8 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
             const std::vector<std::string> said = ui_.messages();
             expect(std::count_if(said.begin(), said.end(),
                                  [&](const std::string& m) {
-                                     return m.find(unopenable.string() + " cannot be opened.") != std::string::npos;
+                                     return m.find(unopenable.string() + " cannot be opened.") !=
+                                            std::string::npos;
                                  }) == 1,
                    "the journal named: " + testing::PrintToString(said));
             // The journal not his own is named and never acted on.

@@ -10,8 +10,8 @@
 #include "core/zones/zone_geometry.h"
 #include "mainwin/cell_editor.h"
 #include "model_recovery_fixture.h"
-#include "platform/files.h"
 #include "platform/change/steps.h"
+#include "platform/files.h"
 #include "platform/vb_array.h"
 #include "structure/grid_refinement.h"
 

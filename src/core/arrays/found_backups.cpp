@@ -4,11 +4,11 @@
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/state/state.h"
+#include "platform/change/fingerprint.h"
+#include "platform/change/journal_format.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
-#include "platform/change/fingerprint.h"
-#include "platform/change/journal_format.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -221,7 +221,8 @@ void remove_spare(const std::vector<Seen_Copy>& copies) {
         const auto was =
             std::find_if(copies.begin(), copies.end(), [&](const Seen_Copy& c) { return c.file == f; });
         if (was == copies.end()) continue;
-        if (const FileLook look = file_look(f); look.regular && looks_agree(look.id, was->id, numbers_kept_in(f)))
+        if (const FileLook look = file_look(f);
+            look.regular && looks_agree(look.id, was->id, numbers_kept_in(f)))
             root_remove(f);
     }
 }
@@ -365,7 +366,8 @@ std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets) {
         if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup->string());
         if (!look.regular || look.id.ino == 0) continue;
         const auto print = fingerprint_file(*backup);
-        if (!print || print->size != look.id.size) raise(75, std::string(error_text(75)) + ": " + backup->string());
+        if (!print || print->size != look.id.size)
+            raise(75, std::string(error_text(75)) + ": " + backup->string());
         text += bound_backup_line(n, look.id, print->print);
     }
     return text;
@@ -404,8 +406,8 @@ std::vector<std::string> Finish_Kept_Editing() {
     case OwnRecord::State::None:
         return {};
     case OwnRecord::State::Unreadable:
-        return kept("it cannot be read: " +
-                    std::string(error_text(error_number_for(std::error_code(own.error, std::generic_category()), 75))));
+        return kept("it cannot be read: " + std::string(error_text(error_number_for(
+                                                std::error_code(own.error, std::generic_category()), 75))));
     case OwnRecord::State::NotOwn:
         return kept("it is not this user's own");
     case OwnRecord::State::Read:

@@ -4,8 +4,8 @@
 // stopped at any moment leaves them all old or all new.
 
 #include "core/modelfile/model_file_keys.h"
-#include "platform/fixed_text.h"
 #include "platform/change/replace_together.h"
+#include "platform/fixed_text.h"
 
 #include <cstdint>
 #include <filesystem>

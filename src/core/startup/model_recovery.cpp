@@ -47,7 +47,8 @@ std::string shown(const fs::path& p) {
 // Who owns a journal that is not the user's, where it says so.
 std::string owner_name(unsigned owner) {
     std::string name = "user " + std::to_string(owner);
-    struct passwd pw {}, *found = nullptr;
+    struct passwd pw {
+    }, *found = nullptr;
     std::vector<char> buffer(16384);
     if (::getpwuid_r(static_cast<uid_t>(owner), &pw, buffer.data(), buffer.size(), &found) == 0 && found)
         name = std::string("user ") + shown(found->pw_name) + " (" + std::to_string(owner) + ")";
@@ -116,8 +117,9 @@ std::string file_line(const FileFinding& f) {
     case FileFinding::State::Unreadable:
         return shown(f.file) + ": cannot be read; it is left as it is";
     case FileFinding::State::Kept:
-        return shown(f.where) + ": kept by the change; the record cannot tell whether it holds the earlier "
-                                "version of " +
+        return shown(f.where) +
+               ": kept by the change; the record cannot tell whether it holds the earlier "
+               "version of " +
                shown(f.file);
     }
     return {};
@@ -150,7 +152,8 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
     }
     text += " " + not_done(command, model);
     if (another_users(f))
-        text += " The record belongs to " + owner_name(*f.owner) + ": opening the model as that user settles it.";
+        text +=
+            " The record belongs to " + owner_name(*f.owner) + ": opening the model as that user settles it.";
     // The files that matter first, then the way out.
     std::vector<FileFinding> files = f.files;
     std::stable_sort(files.begin(), files.end(), [](const FileFinding& a, const FileFinding& b) {
@@ -198,19 +201,22 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         const bool this_model = s.model == model_name;
         if (s.staged)
             text = "A save of the model " + shown(folder / s.model) +
-                   " (Save As, New Model or Import) was interrupted; its files were taken back to what they were "
+                   " (Save As, New Model or Import) was interrupted; its files were taken back to what they "
+                   "were "
                    "before it.";
         else
             text = this_model ? "A change to the files of this model was interrupted."
-                              : "A change to the files of the model " + shown(folder / s.model) + " was interrupted.";
+                              : "A change to the files of the model " + shown(folder / s.model) +
+                                    " was interrupted.";
         if (!s.restored.empty()) text += " Their earlier versions were put back:" + file_list(s.restored);
         if (!s.removed.empty())
             text += std::string(s.restored.empty() ? " " : "\n") +
                     "These files were made by the change, there were none before; they were removed:" +
                     file_list(s.removed);
         if (!s.missing.empty())
-            text += "\nThe earlier versions of these files are in no file; they stay as the change left them:" +
-                    file_list(s.missing);
+            text +=
+                "\nThe earlier versions of these files are in no file; they stay as the change left them:" +
+                file_list(s.missing);
         show(text, s.missing.empty() ? MsgIcon::Information : MsgIcon::Exclamation, command);
     }
     // Every journal left is named in one message, however many there are.
@@ -220,10 +226,11 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
     for (const JournalFinding& f : r.left)
         left.push_back(finding_text(f, command, folder));
     if (!r.waiting.empty())
-        left.push_back("These files waited for another name in a change of the model that ended, and what they "
-                       "hold is in no file of the model; they are kept until you move each where it belongs or "
-                       "remove it:" +
-                       file_list(r.waiting));
+        left.push_back(
+            "These files waited for another name in a change of the model that ended, and what they "
+            "hold is in no file of the model; they are kept until you move each where it belongs or "
+            "remove it:" +
+            file_list(r.waiting));
     if (!left.empty()) {
         std::string text;
         for (const std::string& l : left)

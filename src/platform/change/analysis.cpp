@@ -78,7 +78,8 @@ void gather_kinds(ChangeAnalysis& a) {
         }
         if (!e.gone && e.new_file.ino != 0) {
             a.new_kind[i] = kind_of(e.new_file, e.new_print, e.form);
-            a.kinds[static_cast<std::size_t>(a.new_kind[i])].versions.emplace_back(static_cast<int>(i), false);
+            a.kinds[static_cast<std::size_t>(a.new_kind[i])].versions.emplace_back(static_cast<int>(i),
+                                                                                   false);
         }
     }
 }
@@ -129,12 +130,13 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
     // agree as well: a file put there since is none of the change's, whatever it holds.
     if (s.role == Role::Model && form == JournalForm::Prints) {
         const ChangeAnalysis::Kind& kind = a.kinds[static_cast<std::size_t>(s.kind)];
-        s.agrees = std::any_of(kind.versions.begin(), kind.versions.end(), [&](const std::pair<int, bool>& v) {
-            const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(v.first)];
-            const FileId& rec = v.second ? e.old_file : e.new_file;
-            if (a.numbers && s.look.id.ino != rec.ino) return false;
-            return !a.journal.disk.times || looks_agree(s.look.id, rec, false, true);
-        });
+        s.agrees =
+            std::any_of(kind.versions.begin(), kind.versions.end(), [&](const std::pair<int, bool>& v) {
+                const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(v.first)];
+                const FileId& rec = v.second ? e.old_file : e.new_file;
+                if (a.numbers && s.look.id.ino != rec.ino) return false;
+                return !a.journal.disk.times || looks_agree(s.look.id, rec, false, true);
+            });
     }
 }
 
@@ -208,7 +210,8 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         return a.names.size() - 1;
     };
     const auto move = [&](std::size_t from, std::size_t to, WayOutStep::Kind kind = WayOutStep::Kind::Move) {
-        a.steps.push_back({kind, a.names[from].path, a.names[to].path, static_cast<int>(from), static_cast<int>(to)});
+        a.steps.push_back(
+            {kind, a.names[from].path, a.names[to].path, static_cast<int>(from), static_cast<int>(to)});
         content[to] = content[from];
         if (kind == WayOutStep::Kind::Move) content[from] = kAbsent;
     };
@@ -269,7 +272,8 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         for (const std::size_t s : order) {
             if (satisfied(s)) continue;
             const int c = content[s];
-            const bool in_way = (c == kOther || c == kUnknown) && goal[s] != kAbsent && source_for(s, goal[s]);
+            const bool in_way =
+                (c == kOther || c == kUnknown) && goal[s] != kAbsent && source_for(s, goal[s]);
             const bool crossed = c >= 0 && !dispensable(s);
             if (in_way || crossed) {
                 stuck = s;
@@ -278,7 +282,8 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         }
         if (!stuck) break;
         if (content[*stuck] == kOther || content[*stuck] == kUnknown) {
-            const bool first = std::find(a.blocked.begin(), a.blocked.end(), static_cast<int>(*stuck)) == a.blocked.end();
+            const bool first =
+                std::find(a.blocked.begin(), a.blocked.end(), static_cast<int>(*stuck)) == a.blocked.end();
             if (first) a.blocked.push_back(static_cast<int>(*stuck));
         }
         move(*stuck, add_free(*stuck));
@@ -314,10 +319,15 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
     for (std::size_t s = 0; s < a.names.size(); ++s) {
         if (is_model[s] || a.names[s].role == Role::Free || content[s] == kAbsent) continue;
         const Role r = a.names[s].role;
-        const bool temporary = r == Role::Second || r == Role::Copy || r == Role::Staged || a.names[s].temporary;
+        const bool temporary =
+            r == Role::Second || r == Role::Copy || r == Role::Staged || a.names[s].temporary;
         if ((content[s] >= 0 && !still_needed(content[s])) || (temporary && content[s] == kOther)) {
-            a.steps.push_back({a.names[s].look.folder ? WayOutStep::Kind::RemoveFolder : WayOutStep::Kind::Remove,
-                               a.names[s].path, {}, static_cast<int>(s), -1});
+            a.steps.push_back(
+                {a.names[s].look.folder ? WayOutStep::Kind::RemoveFolder : WayOutStep::Kind::Remove,
+                 a.names[s].path,
+                 {},
+                 static_cast<int>(s),
+                 -1});
             content[s] = kAbsent;
         } else if (content[s] == kOther || content[s] == kUnknown) {
             a.left.push_back(static_cast<int>(s));
@@ -344,7 +354,8 @@ bool ChangeAnalysis::model_as_before() const {
         const int touched = s.kind == WayOutStep::Kind::Remove || s.kind == WayOutStep::Kind::RemoveFolder
                                 ? s.from_slot
                                 : s.to_slot;
-        if (touched >= 0 && names[static_cast<std::size_t>(touched)].role == ChangeSlot::Role::Model) return false;
+        if (touched >= 0 && names[static_cast<std::size_t>(touched)].role == ChangeSlot::Role::Model)
+            return false;
         if (s.kind == WayOutStep::Kind::Move && s.from_slot >= 0 &&
             names[static_cast<std::size_t>(s.from_slot)].role == ChangeSlot::Role::Model)
             return false;
@@ -362,7 +373,8 @@ bool ChangeAnalysis::actable() const {
         for (const int slot : {s.from_slot, s.to_slot}) {
             if (slot < 0) continue;
             const ChangeSlot& x = names[static_cast<std::size_t>(slot)];
-            if (x.role == ChangeSlot::Role::Model && x.holds == ChangeSlot::Holds::Version && !x.agrees) return false;
+            if (x.role == ChangeSlot::Role::Model && x.holds == ChangeSlot::Holds::Version && !x.agrees)
+                return false;
         }
     return true;
 }
@@ -385,7 +397,7 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         const JournalEntry& e = entries[i];
         fs::path file = e.target;
         try {
-            file = moved_file(e);
+            file = written_file(e);
         } catch (const Refusal&) {
             throw;
         } catch (const RuntimeError&) {
@@ -396,16 +408,17 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         const JournalEntry& e = entries[i];
         if (e.had_old || e.gone) b.add(e.aside, Role::Kept, static_cast<int>(i));
     }
-    const bool staged = c.staged || std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
-                            return plain_path(e.aside.parent_path()) == plain_path(work_path(model, WorkKind::Aside, id));
-                        });
+    const bool staged =
+        c.staged || std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
+            return plain_path(e.aside.parent_path()) == plain_path(work_path(model, WorkKind::Aside, id));
+        });
     if (staged) a.staging = work_path(model, WorkKind::Staging, id);
     if (const fs::path f = work_path(model, WorkKind::Aside, id); file_look(f).folder) a.aside_folder = f;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         if (e.gone) continue;
         b.add(work_path(e.target, WorkKind::Temporary, id), Role::Second, static_cast<int>(i));
-        b.add(moving_path(e.target, id), Role::Kept, -1);
+        b.add(waiting_name(e.target, id), Role::Kept, -1);
         if (staged) b.add(a.staging / e.target.filename(), Role::Staged, static_cast<int>(i));
     }
     // The temporaries of copies the change made of its names.
@@ -419,7 +432,8 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
             const auto w = parse_work_name(n);
             if (!w || w->id != id || w->kind == WorkKind::Journal) continue;
             if (w->kind == WorkKind::Staging && staged) continue;
-            if (w->kind == WorkKind::Aside && plain_path(folder / n) == plain_path(work_path(model, WorkKind::Aside, id)))
+            if (w->kind == WorkKind::Aside &&
+                plain_path(folder / n) == plain_path(work_path(model, WorkKind::Aside, id)))
                 continue; // the aside folder of an earlier form: its files are the entries' asides
             const int at = b.add(folder / n, Role::Stray, -1);
             a.names[static_cast<std::size_t>(at)].temporary =
@@ -441,10 +455,13 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
     // its place, in the journal's order, and a new file that takes its place leaves its temporary
     // or staged name. A second name missing before one that is there was made and lost since (a
     // copy of the folder that lost names); so was every one once a file has taken its place.
-    const auto keeps = [](const JournalEntry& e) { return (e.had_old && !e.gone) || (e.gone && old_file_moves(e)); };
+    const auto keeps = [](const JournalEntry& e) {
+        return (e.had_old && !e.gone) || (e.gone && old_file_moves(e));
+    };
     const auto moved_in = [&](const JournalEntry& e) {
-        return std::any_of(entries.begin(), entries.end(),
-                           [&](const JournalEntry& o) { return old_file_moves(o) && waits_for(o.aside, e.target, id); });
+        return std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& o) {
+            return old_file_moves(o) && is_waiting_name(o.aside, e.target, id);
+        });
     };
     const auto source_of = [&](const JournalEntry& e) {
         return staged ? a.staging / e.target.filename() : work_path(e.target, WorkKind::Temporary, id);
@@ -454,7 +471,8 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         if (keeps(e) && present(e.aside, Role::Kept)) last_kept = i + 1;
-        if (!e.gone && !moved_in(e) && !present(source_of(e), staged ? Role::Staged : Role::Second)) placed = true;
+        if (!e.gone && !moved_in(e) && !present(source_of(e), staged ? Role::Staged : Role::Second))
+            placed = true;
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
@@ -469,7 +487,8 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         else if (staged)
             a.untouched[i] = present(a.staging / e.target.filename(), Role::Staged) && !came;
         else
-            a.untouched[i] = present(work_path(e.target, WorkKind::Temporary, id), Role::Second) && !came && !moved_in(e);
+            a.untouched[i] =
+                present(work_path(e.target, WorkKind::Temporary, id), Role::Second) && !came && !moved_in(e);
     }
     plan(a, free_name);
     return a;
@@ -503,7 +522,8 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
         if (c == kAbsent) return true;
         const Role r = a.names[static_cast<std::size_t>(s)].role;
         if (c == kOther || c == kUnknown)
-            return r == Role::Second || r == Role::Copy || r == Role::Staged || a.names[static_cast<std::size_t>(s)].temporary;
+            return r == Role::Second || r == Role::Copy || r == Role::Staged ||
+                   a.names[static_cast<std::size_t>(s)].temporary;
         return !needed.count(c) || others_hold(c, s);
     };
     for (const WayOutStep& st : a.steps) {

@@ -39,9 +39,9 @@ struct ChangeSlot {
         Other,   // a file the change did not record there (or no regular file)
         Unknown, // it cannot be looked at or read
     } holds = Holds::Absent;
-    int kind = -1;      // the kind of bytes it holds (ChangeAnalysis::kinds)
+    int kind = -1;          // the kind of bytes it holds (ChangeAnalysis::kinds)
     bool temporary = false; // a temporary file or staging folder of the change: it goes whatever it holds
-    bool agrees = true; // a model file: its times and number agree with the version it holds
+    bool agrees = true;     // a model file: its times and number agree with the version it holds
 };
 
 // What a way out does, one step at a time.
@@ -94,9 +94,10 @@ struct ChangeAnalysis {
 // Looks at every name of the change of `c` (its journal `journal_path` beside the model file
 // `model`) and works out the way back. `free_name` gives a free name of its own for a file that a
 // way out moves out of the way (the program's own opening never needs one).
-ChangeAnalysis analyse_change(const JournalContents& c, const std::filesystem::path& journal_path,
-                              const std::filesystem::path& model,
-                              const std::function<std::filesystem::path(const std::filesystem::path&)>& free_name);
+ChangeAnalysis
+analyse_change(const JournalContents& c, const std::filesystem::path& journal_path,
+               const std::filesystem::path& model,
+               const std::function<std::filesystem::path(const std::filesystem::path&)>& free_name);
 
 // Whether the way back, taken word by word, writes over or removes no file whose bytes are in no
 // other file (none of a version the model needs, none the change did not record), and ends with

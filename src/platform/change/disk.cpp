@@ -22,7 +22,8 @@ int (*Disk_Probe_Hook)() = nullptr;
 
 FileId file_id_from(const struct stat& st) {
     return FileId(static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
-                  static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec));
+                  static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                  static_cast<std::uint32_t>(st.st_mtim.tv_nsec));
 }
 
 FileLook file_look(const fs::path& p) {
@@ -73,7 +74,8 @@ DiskFacts probe_disk(const fs::path& beside) {
     if (!fd) return d;
     // A time of an even second with nanoseconds: a disk of two-second steps keeps its second.
     const timespec set[2] = {{0, UTIME_OMIT}, {1500000000, 500000000}};
-    struct stat made {}, linked{};
+    struct stat made {
+    }, linked{};
     d.times = ::futimens(fd.get(), set) == 0 && ::fstat(fd.get(), &made) == 0 &&
               made.st_mtim.tv_sec == set[1].tv_sec;
     const int refused = Disk_Probe_Hook ? Disk_Probe_Hook() : 0;

@@ -101,8 +101,8 @@ bool own_record(int fd, const std::filesystem::path& path);
 // opened once: judged and read through that one descriptor.
 struct OwnRecord {
     enum class State { None, Unreadable, NotOwn, Read } state = State::None;
-    std::string bytes;      // what it holds (Read)
-    int error = 0;          // why it could not be read (Unreadable): an errno value
+    std::string bytes; // what it holds (Read)
+    int error = 0;     // why it could not be read (Unreadable): an errno value
 };
 // Opens `path` beneath the held folder without following a link or waiting on what is no regular
 // file, judges it (own_record) and reads at most `max` bytes of it (Unreadable past that).

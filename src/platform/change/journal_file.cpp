@@ -133,7 +133,8 @@ FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
         }
         return;
     }
-    struct stat opened {}, named{};
+    struct stat opened {
+    }, named{};
     if (::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
     const auto names_it = [&] {
         return root_lstat(path, named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;

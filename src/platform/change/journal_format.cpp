@@ -106,11 +106,11 @@ std::optional<FileId> file_of(const std::string* f) {
 
 } // namespace
 
-fs::path moved_file(const JournalEntry& e) {
+fs::path written_file(const JournalEntry& e) {
     return e.had_old && !e.gone ? file_to_write(e.target, WriteUse::Replace) : e.target;
 }
 
-fs::path moving_path(const fs::path& target, const std::string& id) {
+fs::path waiting_name(const fs::path& target, const std::string& id) {
     return work_path(target, WorkKind::Moved, id);
 }
 
@@ -125,13 +125,15 @@ fs::path plain_path(const fs::path& p) {
     return fs::absolute(p, ec).lexically_normal();
 }
 
-bool waits_for(const fs::path& aside, const fs::path& target, const std::string& id) {
+bool is_waiting_name(const fs::path& aside, const fs::path& target, const std::string& id) {
     const fs::path a = plain_path(aside);
-    return a == plain_path(moving_path(target, id)) || a == plain_path(work_path(target, WorkKind::Temporary, id));
+    return a == plain_path(waiting_name(target, id)) ||
+           a == plain_path(work_path(target, WorkKind::Temporary, id));
 }
 
 std::string disk_fields(const DiskFacts& d, bool with_times) {
-    std::string text = std::string(d.numbers ? "1 " : "0 ") + std::to_string(d.dev) + " " + std::to_string(d.ino);
+    std::string text =
+        std::string(d.numbers ? "1 " : "0 ") + std::to_string(d.dev) + " " + std::to_string(d.ino);
     if (with_times) text += d.times ? " 1" : " 0";
     return text;
 }
@@ -140,7 +142,8 @@ std::optional<DiskFacts> parse_disk_fields(std::string_view text) {
     std::vector<std::string_view> parts;
     for (std::size_t at = 0;;) {
         const std::size_t blank = text.find(' ', at);
-        parts.push_back(text.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at));
+        parts.push_back(
+            text.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at));
         if (blank == std::string_view::npos) break;
         at = blank + 1;
     }
@@ -174,7 +177,8 @@ std::optional<FileId> parse_file_id_fields(std::string_view text, char sep, std:
         const std::size_t end = text.find(sep, at);
         const bool last = i == 3;
         if (!last && end == std::string_view::npos) return std::nullopt;
-        field[i] = text.substr(at, (last && end == std::string_view::npos) ? std::string_view::npos : end - at);
+        field[i] =
+            text.substr(at, (last && end == std::string_view::npos) ? std::string_view::npos : end - at);
         if (last) {
             if (end == std::string_view::npos) {
                 if (rest) *rest = {};
@@ -199,15 +203,18 @@ std::string journal_bytes(const JournalContents& c, const fs::path& folder) {
     text += "disk " + disk_fields(c.disk, true) + "\n";
     if (c.staged) text += "staged\n";
     for (const JournalEntry& e : c.entries)
-        text += std::string(e.gone ? "gone " : e.had_old ? "old " : "new ") + journal_text(e.target, folder) + "\t" +
-                journal_text(e.aside, folder) + "\t" + file_id_fields(e.old_file, '\t') + "\t" +
-                file_id_fields(e.new_file, '\t') + "\t" + print_text(e.old_print) + "\t" + print_text(e.new_print) +
-                "\n";
+        text += std::string(e.gone      ? "gone "
+                            : e.had_old ? "old "
+                                        : "new ") +
+                journal_text(e.target, folder) + "\t" + journal_text(e.aside, folder) + "\t" +
+                file_id_fields(e.old_file, '\t') + "\t" + file_id_fields(e.new_file, '\t') + "\t" +
+                print_text(e.old_print) + "\t" + print_text(e.new_print) + "\n";
     return text + "end\n";
 }
 
-JournalContents parse_journal(const std::string& bytes, const fs::path& folder,
-                              const std::function<bool(const JournalContents&, const JournalEntry&)>& accept) {
+JournalContents
+parse_journal(const std::string& bytes, const fs::path& folder,
+              const std::function<bool(const JournalContents&, const JournalEntry&)>& accept) {
     JournalContents c;
     std::set<std::string> targets, asides;
     const auto not_ours = [&c] {
@@ -297,8 +304,10 @@ JournalContents parse_journal(const std::string& bytes, const fs::path& folder,
             // file not recorded has nothing recorded of it; in this form a recorded one has a print.
             const bool old_needed = e.had_old, new_needed = !e.gone;
             if ((old_needed && e.old_file.ino == 0) || (new_needed && e.new_file.ino == 0)) c.bound = false;
-            if ((!old_needed && e.old_file.ino != 0) || (!new_needed && e.new_file.ino != 0)) return not_ours();
-            if ((e.old_file.ino == 0 && e.old_file != FileId{}) || (e.new_file.ino == 0 && e.new_file != FileId{}))
+            if ((!old_needed && e.old_file.ino != 0) || (!new_needed && e.new_file.ino != 0))
+                return not_ours();
+            if ((e.old_file.ino == 0 && e.old_file != FileId{}) ||
+                (e.new_file.ino == 0 && e.new_file != FileId{}))
                 return not_ours();
             if (form == JournalForm::Prints &&
                 (old_needed != e.old_print.has_value() || new_needed != e.new_print.has_value() ||

@@ -34,7 +34,7 @@ namespace qx {
 enum class JournalForm { Prints, Looks, Numbers, Bare };
 
 // One file of a change: `target` gets a new version or goes; `aside` keeps its old version (or is
-// where its old file waits for another name of the change: the name's moving_path). The target is
+// where its old file waits for another name of the change: the name's waiting_name). The target is
 // the name the change writes, in the model's folder; a link of that name into the folder is
 // written where it leads, and its aside takes the link's name. `old_file` is the old file as it
 // was set aside, `new_file` the new file, complete and closed, that is moved into place; each with
@@ -53,20 +53,20 @@ struct JournalEntry {
 
 // The file an entry's moves change: the target itself for a file that is new or goes, else the
 // target as a replace writes it (file_to_write).
-std::filesystem::path moved_file(const JournalEntry& e);
+std::filesystem::path written_file(const JournalEntry& e);
 
 // The name under which a file moving to `target` waits in the change `id`.
-std::filesystem::path moving_path(const std::filesystem::path& target, const std::string& id);
+std::filesystem::path waiting_name(const std::filesystem::path& target, const std::string& id);
 
 // Whether the entry's old file moves to another name of the change instead of aside: its aside is
-// the name under which it waits for that name (moving_path; the temporary name in a journal of an
+// the name under which it waits for that name (waiting_name; the temporary name in a journal of an
 // earlier version).
 bool old_file_moves(const JournalEntry& e);
 
 // Whether `aside` is the name under which a file moving to `target` waits in the change `id`
-// (moving_path, or the temporary name of a journal of an earlier version).
-bool waits_for(const std::filesystem::path& aside, const std::filesystem::path& target,
-               const std::string& id);
+// (waiting_name, or the temporary name of a journal of an earlier version).
+bool is_waiting_name(const std::filesystem::path& aside, const std::filesystem::path& target,
+                     const std::string& id);
 
 // `p` made absolute and plain ("." and ".." worked out): how a journal's names are compared.
 std::filesystem::path plain_path(const std::filesystem::path& p);

@@ -83,7 +83,7 @@ bool moves_pass(const JournalContents& c) {
     for (const JournalEntry& e : c.entries) {
         if (!old_file_moves(e)) continue;
         const bool named = std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& f) {
-            return !f.gone && waits_for(e.aside, f.target, c.id) && f.new_file == e.old_file &&
+            return !f.gone && is_waiting_name(e.aside, f.target, c.id) && f.new_file == e.old_file &&
                    f.new_print == e.old_print && f.form == e.form;
         });
         if (!named) return false;
@@ -148,8 +148,8 @@ bool take_way_back(ChangeAnalysis& a) {
         }
         case WayOutStep::Kind::RemoveFolder:
             if (announce_step(ChangeStep::Remove) != 0) return false;
-            if (st.from == a.aside_folder ? root_rmdir(st.from) != 0 && errno != ENOENT : !root_remove_all(st.from) &&
-                                                                                           !file_look(st.from).none())
+            if (st.from == a.aside_folder ? root_rmdir(st.from) != 0 && errno != ENOENT
+                                          : !root_remove_all(st.from) && !file_look(st.from).none())
                 return false;
             folders.insert(folder_of(st.from));
             break;
@@ -171,8 +171,8 @@ bool closes_for_another(const ChangeAnalysis& a, unsigned owner) {
         const int m = a.model_slot[i];
         if (m < 0) continue;
         const ChangeSlot& s = a.names[static_cast<std::size_t>(m)];
-        if (s.holds == ChangeSlot::Holds::Version && s.kind == a.new_kind[i] && a.new_kind[i] != a.old_kind[i] &&
-            s.look.owner == owner)
+        if (s.holds == ChangeSlot::Holds::Version && s.kind == a.new_kind[i] &&
+            a.new_kind[i] != a.old_kind[i] && s.look.owner == owner)
             return true;
         if (entries[i].had_old && s.holds == ChangeSlot::Holds::Absent && a.old_kind[i] >= 0)
             for (const ChangeSlot& k : a.names)
@@ -292,7 +292,8 @@ struct Recovery {
                                                       return entry_passes(e, folder / so_far.model, id);
                                                   })
                                   : JournalContents{};
-        const bool trusted = c.readable && c.id == id && c.ours && equal_nocase(c.model, of_model) && moves_pass(c);
+        const bool trusted =
+            c.readable && c.id == id && c.ours && equal_nocase(c.model, of_model) && moves_pass(c);
         keep_named(c);
         if (!trusted) {
             // Never a reason to remove the old files it guards; one without any is only a leftover
@@ -418,8 +419,8 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
             fs::path where;
             for (const WayOutStep& st : a.steps)
                 if (st.to_slot == m && st.kind != WayOutStep::Kind::Remove) where = st.from;
-            f.files.push_back({unreadable ? FileFinding::State::Unreadable : FileFinding::State::NotChanges, file,
-                               where});
+            f.files.push_back(
+                {unreadable ? FileFinding::State::Unreadable : FileFinding::State::NotChanges, file, where});
             continue;
         }
         for (const WayOutStep& st : a.steps) {
@@ -445,7 +446,8 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
                        std::none_of(a.left.begin(), a.left.end(), [&](int l) {
                            return a.names[static_cast<std::size_t>(l)].role != ChangeSlot::Role::Model;
                        });
-    f.why = times_only && clear && !f.files.empty() ? JournalFinding::Why::TimesLost : JournalFinding::Why::NotRecorded;
+    f.why = times_only && clear && !f.files.empty() ? JournalFinding::Why::TimesLost
+                                                    : JournalFinding::Why::NotRecorded;
     return f;
 }
 
@@ -474,8 +476,9 @@ RecoveryReport recover_model_files(const fs::path& model) {
         } else if (model_file_name(f.name.base) && !shortened_extension(f.name.base)) {
             // Another model's: settled or named only when it put a new model in place.
             const std::optional<std::string> text = read_journal_text(f.path);
-            const bool staged = text && (text->find("\nstaged\n") != std::string::npos ||
-                                         !file_look(work_path(folder / f.name.base, WorkKind::Aside, f.name.id)).none());
+            const bool staged =
+                text && (text->find("\nstaged\n") != std::string::npos ||
+                         !file_look(work_path(folder / f.name.base, WorkKind::Aside, f.name.id)).none());
             if (staged) {
                 const std::size_t before = report.left.size();
                 gone = r.journal(f, f.name.base, false);
@@ -540,7 +543,8 @@ RecoveryReport recover_model_files(const fs::path& model) {
         // folder share, are rewritten through temporary files of their own names; the model's lock
         // file goes through one of its name at its release.
         if (w.kind == WorkKind::Temporary &&
-            (equal_nocase(w.base, "error.log") || shared_model_file(w.base) || work_base_serves(w.base, lock_name)))
+            (equal_nocase(w.base, "error.log") || shared_model_file(w.base) ||
+             work_base_serves(w.base, lock_name)))
             remove_if(f.path, false);
         if (!own_name(w.base, model_name)) continue;
         if (w.kind == WorkKind::Temporary) remove_if(f.path, false);

@@ -47,7 +47,7 @@ struct JournalFinding {
     bool closes = false;  // the model's files may be a mix: it is neither opened nor changed
     bool removed = false; // it went (the user's own, with nothing of its change left)
     std::vector<FileFinding> files;
-    std::vector<WayOutStep> way_out; // in order; the journal's removal follows
+    std::vector<WayOutStep> way_out;         // in order; the journal's removal follows
     std::vector<std::filesystem::path> left; // work names of the change left as they are
 };
 

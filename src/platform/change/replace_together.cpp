@@ -1,11 +1,11 @@
 #include "platform/change/replace_together.h"
 
-#include "platform/change_names.h"
-#include "platform/files.h"
-#include "platform/folder_root.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/recovery.h"
 #include "platform/change/writer.h"
+#include "platform/change_names.h"
+#include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
 #include "platform/unique_fd.h"
@@ -195,7 +195,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         // A link replaced or removed as itself has no bytes of its own.
         if (!look.none() && !look.regular && !built) return Recorded{look.id, 0};
         const UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        struct stat st {}, after{};
+        struct stat st {
+        }, after{};
         int error = fd ? 0 : errno;
         if (!error && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) error = EINVAL;
         if (!error && built && st.st_nlink != 1) error = EINVAL;
@@ -218,7 +219,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         f.moved = targets[i];
         JournalEntry& e = f.entry;
         e.target = given[i];
-        e.aside = moved_out[i] ? moving_path(moves[*moved_out[i]].to, id) : work_path(given[i], WorkKind::Aside, id);
+        e.aside = moved_out[i] ? waiting_name(moves[*moved_out[i]].to, id)
+                               : work_path(given[i], WorkKind::Aside, id);
         if (const auto old = record(targets[i], false)) {
             e.had_old = true;
             e.old_file = old->id;
@@ -233,7 +235,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
             f.source = built[b].built;
             // A built file is taken as it stands: a regular file of one name, given its target's
             // permission bits and put on the disk before anything moves.
-            const UniqueFd fd(root_open(built[b].built, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+            const UniqueFd fd(
+                root_open(built[b].built, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
             int error = fd ? 0 : errno;
             if (!error) error = finish_replacement(fd.get(), targets[i]);
             if (error) raise_for(error == ENOSPC || error == EDQUOT ? 61 : 75, built[b].target);
@@ -254,7 +257,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         ChangeFile f;
         f.moved = moves[k].from;
         f.entry.target = moves[k].from;
-        f.entry.aside = moving_path(moves[k].to, id);
+        f.entry.aside = waiting_name(moves[k].to, id);
         f.entry.had_old = f.entry.gone = true;
         const auto old = record(moves[k].from, false);
         if (!old) raise_for(75, moves[k].from);
@@ -278,7 +281,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     // for a leftover: nothing may be there (nor come there later: its second name takes only a
     // free name).
     for (const FileMove& m : moves)
-        if (!file_look(moving_path(m.to, id)).none()) raise_for(75, m.to);
+        if (!file_look(waiting_name(m.to, id)).none()) raise_for(75, m.to);
 
     std::set<fs::path> folders{folder_of(model)};
     for (const fs::path& t : targets)

@@ -58,7 +58,8 @@ std::vector<fs::path> staged_files(const fs::path& staging, const std::string& s
     }
     const int listed = errno;
     ::closedir(dir);
-    if (listed != 0) raise(error_number_for(std::error_code(listed, std::generic_category()), 75), staging.string());
+    if (listed != 0)
+        raise(error_number_for(std::error_code(listed, std::generic_category()), 75), staging.string());
     return staged;
 }
 
@@ -75,7 +76,8 @@ std::optional<Recorded> record(const fs::path& p) {
     if (look.failed) raise_naming(75, p);
     if (!look.regular) return Recorded{look.id, 0};
     const UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    struct stat st {}, after{};
+    struct stat st {
+    }, after{};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) raise_naming(75, p);
     const auto bytes = fingerprint_fd(fd.get());
     if (!bytes || ::fstat(fd.get(), &after) != 0 || bytes->size != static_cast<std::uint64_t>(st.st_size) ||
@@ -106,7 +108,8 @@ void commit_staged_model(const fs::path& target, const fs::path& staging, const 
         // A file that goes (another spelling of the name, retired with its model) is not the one a
         // new file replaces: the new file takes its own spelling.
         std::optional<fs::path> found = find_nocase(folder / name);
-        if (found && std::any_of(retired.begin(), retired.end(), [&](const fs::path& r) { return same_file(*found, r); }))
+        if (found && std::any_of(retired.begin(), retired.end(),
+                                 [&](const fs::path& r) { return same_file(*found, r); }))
             found.reset();
         // A link into the folder is replaced where it leads; any other link is itself replaced.
         // The entry keeps the name in the folder, and its aside that name.
@@ -116,8 +119,7 @@ void commit_staged_model(const fs::path& target, const fs::path& staging, const 
         f.source = file;
         f.entry.aside = work_path(f.entry.target, WorkKind::Aside, id);
         const FileLook there = file_look(f.moved);
-        if (there.failed || (!there.none() && !there.regular && !there.link))
-            raise_naming(75, f.moved);
+        if (there.failed || (!there.none() && !there.regular && !there.link)) raise_naming(75, f.moved);
         if (const auto old = record(f.moved)) {
             f.entry.had_old = true;
             f.entry.old_file = old->id;
@@ -131,8 +133,8 @@ void commit_staged_model(const fs::path& target, const fs::path& staging, const 
     }
     std::vector<ChangeFile> going;
     for (const fs::path& file : retired) {
-        const bool replaced = std::any_of(files.begin(), files.end(),
-                                          [&](const ChangeFile& f) { return same_file(f.entry.target, file); });
+        const bool replaced = std::any_of(
+            files.begin(), files.end(), [&](const ChangeFile& f) { return same_file(f.entry.target, file); });
         if (replaced) continue;
         const auto old = record(file);
         if (!old) continue; // gone already

@@ -35,7 +35,8 @@ void change_rename(const std::filesystem::path& from, const std::filesystem::pat
 // file system takes no such rename, `to` is made a second link of `from` (refused where the name is
 // taken; a step of its own) and the name `from` removed (another); where it takes neither (FAT, some
 // FUSE and network mounts), `to` is looked at just before a plain rename, the one way left there.
-void change_rename_new(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
+void change_rename_new(const std::filesystem::path& from, const std::filesystem::path& to,
+                       std::error_code& ec);
 
 // Removes the name `p` as a step of a change.
 void change_unlink(const std::filesystem::path& p, std::error_code& ec);
@@ -49,8 +50,8 @@ bool links_refused(int error);
 // flushed, and renamed to `to` only once whole, so that `to` is there only with a whole copy. The
 // copy's bytes are those read, and with `print` they must be the recorded file's (EIO otherwise).
 // Whether it was linked (else copied, or it failed: `ec`). Nothing of a failed copy is left.
-bool make_second_name(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& id,
-                      const std::optional<std::uint64_t>& print, std::error_code& ec);
+bool make_second_name(const std::filesystem::path& from, const std::filesystem::path& to,
+                      const std::string& id, const std::optional<std::uint64_t>& print, std::error_code& ec);
 
 // Removes the work file or folder `p` once the change is done; quietly.
 void change_remove(const std::filesystem::path& p);

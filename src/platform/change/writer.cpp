@@ -44,7 +44,7 @@ struct Run {
 
     const JournalEntry& e(std::size_t i) const { return files[i].entry; }
     fs::path second_of(std::size_t i) const { return work_path(e(i).target, WorkKind::Temporary, id); }
-    fs::path waiting_of(std::size_t i) const { return moving_path(e(i).target, id); }
+    fs::path waiting_of(std::size_t i) const { return waiting_name(e(i).target, id); }
 
     // Whether a step that failed with `error` was made all the same, told by its names (a rename
     // of a network or FUSE disk may fail after it was made); nothing when they cannot be looked at.
@@ -168,7 +168,8 @@ struct Run {
                 const fs::path from = it->step == Step::Place && it->free_name ? fs::path() : e(i).aside;
                 const fs::path to = it->step == Step::Place ? f.moved : e(i).target;
                 const FileLook was = from.empty() ? FileLook{} : file_look(from), now = file_look(to);
-                const bool done = !was.failed && !now.failed && was.none() && (it->free_name ? now.none() : !now.none());
+                const bool done =
+                    !was.failed && !now.failed && was.none() && (it->free_name ? now.none() : !now.none());
                 if (done) {
                     if (!from.empty()) consumed.insert(plain_path(from));
                     changed[i] = false;
@@ -305,8 +306,8 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
             list = " the files of the change could not be looked at";
         else
             for (const std::size_t i : not_back)
-                list += (list.empty() ? " " : ", ") + files[i].entry.target.string() + " (its earlier version waits in " +
-                        files[i].entry.aside.string() + ")";
+                list += (list.empty() ? " " : ", ") + files[i].entry.target.string() +
+                        " (its earlier version waits in " + files[i].entry.aside.string() + ")";
         raise_failure(number, what,
                       "; these files are not in place:" + list + ". The record " + journal->path().string() +
                           " stays, and the next opening of the model puts them back.");

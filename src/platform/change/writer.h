@@ -33,8 +33,8 @@ struct ChangeFile {
 // undoes the steps made, flushes, and raises its run-time error naming what failed; "nothing was
 // changed" where every file is as before, else each file not in place with where its earlier
 // version waits (the journal then stays for the next opening). A step refused because a folder
-// it acts in is no longer the one the change was made in raises that folder's refusal. `work` are the change's own
-// temporary files (the new files written for it), removed whatever the outcome but a journal
+// it acts in is no longer the one the change was made in raises that folder's refusal. `work` are the
+// change's own temporary files (the new files written for it), removed whatever the outcome but a journal
 // that stays.
 void make_change(const std::filesystem::path& model, const std::string& id, bool staged,
                  std::vector<ChangeFile>& files, std::set<std::filesystem::path> folders,

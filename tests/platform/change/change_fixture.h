@@ -4,10 +4,10 @@
 // trade names, take another's name or go; and the disks they meet.
 
 #include "common/test_support.h"
-#include "platform/files.h"
 #include "platform/change/recovery.h"
 #include "platform/change/replace_together.h"
 #include "platform/change/steps.h"
+#include "platform/files.h"
 #include "platform/work_names.h"
 
 #include <filesystem>
@@ -23,12 +23,12 @@ using Tree = std::map<std::string, std::string>;
 // A model whose ".l", ".xy" and model file change together with its ".per", whose new version
 // is built beforehand as a file of its own, and whose ".pol" is new.
 inline const Tree kOld = {{"m.qx1", "model old"},
-                   {"m.l", "l old"},
-                   {"m.xy", "xy old"},
-                   {"m.per", "per old"},
-                   {"other.txt", "other"}};
+                          {"m.l", "l old"},
+                          {"m.xy", "xy old"},
+                          {"m.per", "per old"},
+                          {"other.txt", "other"}};
 inline const Tree kNew = {{"m.qx1", "model new"}, {"m.l", "l new"},     {"m.pol", "pol new"},
-                   {"m.xy", "xy new"},     {"m.per", "per new"}, {"other.txt", "other"}};
+                          {"m.xy", "xy new"},     {"m.per", "per new"}, {"other.txt", "other"}};
 
 inline void make_old(const fs::path& dir) {
     for (const auto& [name, bytes] : kOld)
@@ -54,7 +54,8 @@ inline Tree with_datasets(Tree t, std::initializer_list<std::pair<const std::str
 }
 inline const Tree kOldMoving = with_datasets(
     kOld, {{"m.1m", "first"}, {"m.2m", "second"}, {"m.3m", "third"}, {"m.4m", "stale"}, {"m.6m", "gone"}});
-inline const Tree kNewMoving = with_datasets(kNew, {{"m.1m", "second"}, {"m.2m", "first"}, {"m.4m", "third"}});
+inline const Tree kNewMoving =
+    with_datasets(kNew, {{"m.1m", "second"}, {"m.2m", "first"}, {"m.4m", "third"}});
 
 inline void replace_moving_as(const fs::path& dir, const std::string& id) {
     const fs::path per = create_built_file(dir / "m.per", id);
@@ -85,7 +86,10 @@ struct Change {
 };
 inline const Change kChanges[] = {
     {"replace", kOld, kNew, replace_model, {"m.l", "m.xy", "m.qx1", "m.per"}},
-    {"moves", kOldMoving, kNewMoving, replace_moving,
+    {"moves",
+     kOldMoving,
+     kNewMoving,
+     replace_moving,
      {"m.l", "m.xy", "m.qx1", "m.per", "m.2m", "m.1m", "m.4m", "m.3m"}},
 };
 

@@ -102,8 +102,9 @@ TEST(ReplaceRecovery, AChangeIsLeftAloneOnlyWhileItsJournalIsLocked) {
         const fs::path aside = work_path(dir / "m.xy", WorkKind::Aside, id);
         write_bytes(aside, "xy older");
         std::optional<ReplaceJournal> journal;
-        journal.emplace(dir / "m.qx1",
-                        recorded_journal(dir / "m.qx1", id, {recorded_entry(dir / "m.xy", aside, aside, dir / "m.xy")}));
+        journal.emplace(
+            dir / "m.qx1",
+            recorded_journal(dir / "m.qx1", id, {recorded_entry(dir / "m.xy", aside, aside, dir / "m.xy")}));
         const fs::path path = journal->path();
         if (!row.writer_holds) journal.reset(); // the writer died: its lock went with it
         int fd = -1;

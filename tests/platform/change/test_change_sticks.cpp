@@ -40,7 +40,8 @@ std::string dataset_bytes(int n, std::size_t size = 600) {
 Tree settled_tree(const fs::path& dir) {
     for (int i = 0;; ++i) {
         Tree t = tree_bytes(dir);
-        const bool hidden = std::any_of(t.begin(), t.end(), [](const auto& e) { return e.first.starts_with(".fuse_hidden"); });
+        const bool hidden = std::any_of(t.begin(), t.end(),
+                                        [](const auto& e) { return e.first.starts_with(".fuse_hidden"); });
         if (!hidden || i == 100) return t;
         ::usleep(20000);
     }
@@ -50,7 +51,8 @@ Tree settled_tree(const fs::path& dir) {
 std::string differing(const Tree& got, const Tree& want) {
     std::string names;
     for (const auto& [n, b] : got)
-        if (!want.contains(n) || want.at(n) != b) names += " " + n + (want.contains(n) ? " (other bytes)" : " (extra)");
+        if (!want.contains(n) || want.at(n) != b)
+            names += " " + n + (want.contains(n) ? " (other bytes)" : " (extra)");
     for (const auto& [n, b] : want)
         if (!got.contains(n)) names += " " + n + " (missing)";
     return names;
@@ -83,8 +85,9 @@ StickChange removal() {
     for (int i = 1; i <= 3; ++i)
         c.new_files["m." + std::to_string(i) + "m"] = dataset_bytes(i + 1);
     c.run = [](const fs::path& dir) {
-        replace_files_together({{dir / "m.mco", "mco new, longer"}, {dir / "m.qx1", "model new"}}, {}, dir / "m.qx1",
-                               {}, {{dir / "m.2m", dir / "m.1m"}, {dir / "m.3m", dir / "m.2m"}, {dir / "m.4m", dir / "m.3m"}});
+        replace_files_together(
+            {{dir / "m.mco", "mco new, longer"}, {dir / "m.qx1", "model new"}}, {}, dir / "m.qx1", {},
+            {{dir / "m.2m", dir / "m.1m"}, {dir / "m.3m", dir / "m.2m"}, {dir / "m.4m", dir / "m.3m"}});
     };
     return c;
 }
@@ -150,7 +153,9 @@ struct Stick {
         (void)o;
 #endif
     }
-    fs::path at() const { return mount->point; }
+    fs::path at() const {
+        return mount->point;
+    }
 };
 
 // A fresh copy of the change's old files in <source>/<name>, the alike ones given one time (the
@@ -166,7 +171,6 @@ fs::path fresh(const Stick& s, const StickChange& c, const std::string& name) {
     same_time(dir, alike, std::time(nullptr));
     return dir;
 }
-
 
 TEST(ChangesOnSticks, AKillAtAnyStepOpensAllOldOrAllNewWithoutARefusal) {
     if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
@@ -196,7 +200,8 @@ TEST(ChangesOnSticks, AKillAtAnyStepOpensAllOldOrAllNewWithoutARefusal) {
                 else if (got == c.new_files)
                     ++new_seen;
                 else
-                    ADD_FAILURE() << "killed at step " << step << ", a mix or leftovers:" << differing(got, c.old_files);
+                    ADD_FAILURE() << "killed at step " << step
+                                  << ", a mix or leftovers:" << differing(got, c.old_files);
                 if (!killed) break;
                 ++kills;
             }
@@ -218,7 +223,8 @@ TEST(ChangesOnSticks, AStepThatFailsLeavesEveryFileAsItWas) {
         int row = 0;
         for (const StickChange& c : {removal(), addition(), saved_twice()})
             for (const int error : {ENOSPC, EIO}) {
-                SCOPED_TRACE(std::string(c.name) + " on " + disk.name + (error == EIO ? ", an I/O error" : ", a full disk"));
+                SCOPED_TRACE(std::string(c.name) + " on " + disk.name +
+                             (error == EIO ? ", an I/O error" : ", a full disk"));
                 int failures = 0, whole = 0;
                 for (int step = 1;; ++step) {
                     ASSERT_LT(step, 150);
@@ -239,7 +245,8 @@ TEST(ChangesOnSticks, AStepThatFailsLeavesEveryFileAsItWas) {
                         ++failures;
                         const Tree got = settled_tree(dir);
                         if (got == c.old_files) ++whole;
-                        EXPECT_EQ(differing(got, c.old_files), "") << "failed at step " << step << ": " << text;
+                        EXPECT_EQ(differing(got, c.old_files), "")
+                            << "failed at step " << step << ": " << text;
                         // Said so only where it holds.
                         EXPECT_TRUE(text.ends_with("nothing was changed.") || step == 1) << text;
                     } else {
@@ -275,9 +282,11 @@ TEST(ChangesOnSticks, AFullStickLeavesEveryDistributionWhereItWas) {
         // Filled but for the room left.
         struct statvfs st {};
         ASSERT_EQ(::statvfs((base / "tmpfs").c_str(), &st), 0);
-        const long long free_bytes = static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize);
+        const long long free_bytes =
+            static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize);
         const long long fill = free_bytes - room_kib * 1024LL;
-        if (fill > 0) write_bytes(base / "tmpfs" / "filler", std::string(static_cast<std::size_t>(fill), 'x'));
+        if (fill > 0)
+            write_bytes(base / "tmpfs" / "filler", std::string(static_cast<std::size_t>(fill), 'x'));
         FuseMount mount(base / "tmpfs", base / "mnt", FuseOptions::exfat_stick());
         ASSERT_EQ(mount.failure, "");
         std::string text;
@@ -331,10 +340,11 @@ TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) 
         const fs::path dir = fresh(stick, c, name);
         ASSERT_TRUE(killed_at_step(last, [&] { c.run(stick.at() / name); }));
         if (!file_look(work_path(dir / "m.qx1", WorkKind::Journal, "x")).none() ||
-            std::any_of(fs::directory_iterator(dir), fs::directory_iterator(), [](const fs::directory_entry& e) {
-                const auto w = parse_work_name(e.path().filename().string());
-                return w && w->kind == WorkKind::Journal;
-            }))
+            std::any_of(fs::directory_iterator(dir), fs::directory_iterator(),
+                        [](const fs::directory_entry& e) {
+                            const auto w = parse_work_name(e.path().filename().string());
+                            return w && w->kind == WorkKind::Journal;
+                        }))
             break;
     }
     for (const int change_step : {last, steps / 2}) {
@@ -344,15 +354,16 @@ TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) 
             const fs::path dir = fresh(stick, c, name);
             ASSERT_TRUE(killed_at_step(change_step, [&] { c.run(stick.at() / name); }));
             ASSERT_TRUE(stick.mount->remount());
-            const bool killed = killed_at_step(step, [&] { recover_model_files(stick.at() / name / "m.qx1"); });
+            const bool killed =
+                killed_at_step(step, [&] { recover_model_files(stick.at() / name / "m.qx1"); });
             kills += killed;
             ASSERT_TRUE(stick.mount->remount());
             const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
-            EXPECT_TRUE(report.left.empty()) << "change stopped at " << change_step << ", put-back at " << step;
+            EXPECT_TRUE(report.left.empty())
+                << "change stopped at " << change_step << ", put-back at " << step;
             const Tree got = settled_tree(dir);
-            EXPECT_TRUE(got == c.old_files)
-                << "change stopped at " << change_step << ", put-back at " << step << ":"
-                << differing(got, c.old_files);
+            EXPECT_TRUE(got == c.old_files) << "change stopped at " << change_step << ", put-back at " << step
+                                            << ":" << differing(got, c.old_files);
             if (!killed) break;
         }
     }
@@ -400,9 +411,9 @@ TEST(ChangesOnSticks, AJournalOfTheEarlierFormIsSettled) {
     const auto fields = [](const fs::path& p) { return file_id_fields(file_id_of(p), '\t'); };
     const std::string text = "Quorvex file replacement journal\nmodel m.qx1\nid " + id + "\ndisk " +
                              disk_fields(probe_disk(dir / "m.qx1"), false) + "\nold m.TRN\t" +
-                             trn_aside.filename().string() + "\t" + fields(trn_aside) + "\t" + fields(dir / "m.TRN") +
-                             "\nold m.qx1\t" + model_aside.filename().string() + "\t" + fields(model_aside) + "\t" +
-                             fields(dir / "m.qx1") + "\nend\n";
+                             trn_aside.filename().string() + "\t" + fields(trn_aside) + "\t" +
+                             fields(dir / "m.TRN") + "\nold m.qx1\t" + model_aside.filename().string() +
+                             "\t" + fields(model_aside) + "\t" + fields(dir / "m.qx1") + "\nend\n";
     const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
     write_bytes(journal, text);
     fs::permissions(journal, fs::perms(0644));

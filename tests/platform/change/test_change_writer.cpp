@@ -125,7 +125,7 @@ TEST(ReplaceTogether, AFileAtANameTheChangeTakesForFreeIsNeverReplaced) {
         fs::path (*at)(const fs::path& dir, const std::string& id);
     } names[] = {
         {"the name a moved file waits under",
-         [](const fs::path& dir, const std::string& id) { return moving_path(dir / "m.2m", id); }},
+         [](const fs::path& dir, const std::string& id) { return waiting_name(dir / "m.2m", id); }},
         {"the aside of a file that goes",
          [](const fs::path& dir, const std::string& id) {
              return work_path(dir / "m.6m", WorkKind::Aside, id);
@@ -154,8 +154,7 @@ TEST(ReplaceTogether, AFileAtANameTheChangeTakesForFreeIsNeverReplaced) {
                 count = 0;
                 Replace_Step_Hook = [](ChangeStep step) {
                     const int e = disk_steps(step);
-                    if (e == 0 && ++count == 2)
-                        write_bytes(planted, "put there meanwhile");
+                    if (e == 0 && ++count == 2) write_bytes(planted, "put there meanwhile");
                     return e;
                 };
                 error = error_of([&] { replace_moving_as(dir.path(), id); });
@@ -507,9 +506,10 @@ TEST(ReplaceTogether, AChangeRefusesWhileAnotherChangeOfTheModelIsUnderWay) {
     const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
     const fs::path aside = work_path(dir / "m.xy", WorkKind::Aside, id);
     {
-        ReplaceJournal journal(dir / "m.qx1", test::recorded_journal(dir / "m.qx1", id,
-                                                                      {test::recorded_entry(dir / "m.xy", aside,
-                                                                                            dir / "m.xy", dir / "m.xy")}));
+        ReplaceJournal journal(
+            dir / "m.qx1",
+            test::recorded_journal(dir / "m.qx1", id,
+                                   {test::recorded_entry(dir / "m.xy", aside, dir / "m.xy", dir / "m.xy")}));
     }
     const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
     const int fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);

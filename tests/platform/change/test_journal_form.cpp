@@ -25,8 +25,9 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
     const std::string none = "0\t0\t0\t0";
     const std::string p1 = "00000000000000AB", p2 = "FFFFFFFFFFFFFFFF";
     // Each file with its inode number, size, modification time and print.
-    const std::string per = "old m.per\t.m.per.old.h.1.2\t11\t100\t1700000000\t5\t12\t200\t1700000001\t999999999\t" +
-                            p1 + "\t" + p2 + "\n";
+    const std::string per =
+        "old m.per\t.m.per.old.h.1.2\t11\t100\t1700000000\t5\t12\t200\t1700000001\t999999999\t" + p1 + "\t" +
+        p2 + "\n";
     const std::string per_earlier =
         "old m.per\t.m.per.old.h.1.2\t11\t100\t1700000000\t5\t12\t200\t1700000001\t999999999\n";
     const auto new_l = [&](const std::string& file, const std::string& prints) {
@@ -46,9 +47,9 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
         {"this form's entry in the earlier form", earlier + per + "end\n", false, true},
         {"this form without its disk line",
          "Quorvex file replacement journal 2\nmodel m.qx1\nid h.1.2\n" + per + "end\n", true, false},
-        {"a disk line of the earlier form", "Quorvex file replacement journal 2\nmodel m.qx1\nid h.1.2\ndisk 1 2 3\n" +
-                                                per + "end\n",
-         true, false},
+        {"a disk line of the earlier form",
+         "Quorvex file replacement journal 2\nmodel m.qx1\nid h.1.2\ndisk 1 2 3\n" + per + "end\n", true,
+         false},
         {"a staged line in the earlier form", earlier + "staged\n" + per_earlier + "end\n", true, false},
         {"a staged line after an entry", head + per + "staged\nend\n", true, false},
         {"a new file without its print", new_l("13\t7\t1\t0", "-\t-"), true, false},
@@ -59,21 +60,24 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
         {"a size that is no number", new_l("13\t-7\t1\t0", "-\t" + p1), true, false},
         {"a new file recorded without its number", new_l("0\t7\t1\t0", "-\t" + p1), true, false},
         {"eleven fields", head + "new m.l\t.m.l.old.h.1.2\t" + none + "\t13\t7\t1\t0\t-\nend\n", false, true},
-        {"a target named twice", head + per + "new m.per\t.m.per.old.h.1.3\t" + none + "\t13\t7\t1\t0\t-\t" + p1 +
-                                     "\nend\n",
-         true, false},
+        {"a target named twice",
+         head + per + "new m.per\t.m.per.old.h.1.3\t" + none + "\t13\t7\t1\t0\t-\t" + p1 + "\nend\n", true,
+         false},
         {"two files whose names differ in case only",
-         head + per + "gone M.PER\t.M.PER.old.h.1.2\t13\t101\t1700000000\t5\t" + none + "\t" + p1 + "\t-\nend\n",
+         head + per + "gone M.PER\t.M.PER.old.h.1.2\t13\t101\t1700000000\t5\t" + none + "\t" + p1 +
+             "\t-\nend\n",
          true, true},
         {"two spellings of one size, time and print",
-         head + per + "gone M.PER\t.M.PER.old.h.1.2\t13\t100\t1700000000\t5\t" + none + "\t" + p1 + "\t-\nend\n",
+         head + per + "gone M.PER\t.M.PER.old.h.1.2\t13\t100\t1700000000\t5\t" + none + "\t" + p1 +
+             "\t-\nend\n",
          true, false},
         {"text after the end", head + per + "end\nmore\n", true, false},
         {"a second disk line", head + "disk 1 2049 77 1\n" + per + "end\n", true, false},
         {"a model line after an entry", head + per + "model m.qx1\nend\n", true, false},
         {"a lone %", head + "old m%.per\tx\t" + none + "\t" + none + "\t-\t-\nend\n", true, false},
         {"no end", head + per, false, true},
-        {"another first line", "Quorvex file replacement journal 3\nmodel m.qx1\nid h.1.2\nend\n", false, true},
+        {"another first line", "Quorvex file replacement journal 3\nmodel m.qx1\nid h.1.2\nend\n", false,
+         true},
     };
     for (const auto& row : rows) {
         const JournalContents c = parse_journal(row.text, "/f");
@@ -104,8 +108,8 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
     // 200,000 entries: the one refused, or the one repeated, is the last read.
     std::string big = head;
     for (int i = 0; i < 200000; ++i)
-        big += "new m.e" + std::to_string(i % 3 == 2 ? 0 : i) + "\t.m.e" + std::to_string(i) + ".old.h.1.2\t" +
-               none + "\t1\t2\t3\t4\t-\t" + p1 + "\n";
+        big += "new m.e" + std::to_string(i % 3 == 2 ? 0 : i) + "\t.m.e" + std::to_string(i) +
+               ".old.h.1.2\t" + none + "\t1\t2\t3\t4\t-\t" + p1 + "\n";
     big += "end\n";
     int read = 0;
     EXPECT_FALSE(parse_journal(big, "/f", [&](const JournalContents&, const JournalEntry&) {
@@ -117,7 +121,8 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
 
 // One reader and one writer for the numbers a record holds of a disk and of a file.
 TEST(ReplaceJournalForm, TheDiskLineAndARecordedFileReadBackAsWritten) {
-    for (const DiskFacts& d : {DiskFacts{true, false, 1, 2}, DiskFacts{false, true, 18446744073709551615u, 0}}) {
+    for (const DiskFacts& d :
+         {DiskFacts{true, false, 1, 2}, DiskFacts{false, true, 18446744073709551615u, 0}}) {
         EXPECT_EQ(parse_disk_fields(disk_fields(d, true)), d);
         DiskFacts without = d;
         without.times = false;
