@@ -510,9 +510,11 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         // Another user's: none of the model's files is his, so nothing of it decides anything.
         {"a journal of another user, its aside his", Outcome::Named},
         {"the model's own files with their numbers, sizes and times", Outcome::PutBack},
-        {"another file of another size in place of the new file", Outcome::Refused},
-        {"another file of another second in place of the new file", Outcome::Refused},
-        {"another file of another nanosecond in place of the new file", Outcome::Refused},
+        // The change's new ".per" still waits at its temporary name: it never took its place, and
+        // the file there is kept as it is (the earlier version only its aside holds is kept too).
+        {"another file of another size in place of the new file", Outcome::Named},
+        {"another file of another second in place of the new file", Outcome::Named},
+        {"another file of another nanosecond in place of the new file", Outcome::Named},
         {"the user's file of another size under a new file's number", Outcome::Settled},
         {"an aside of another size under the old file's number", Outcome::Refused},
         {"a file in place that cannot be looked at", Outcome::Refused},
@@ -631,7 +633,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
                   expect == Outcome::Refused ? 1 : 0)
             << testing::PrintToString(ui_.messages());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
-        if (!row.named.empty()) {
+        if (!row.named.empty() && expect == Outcome::Refused) {
             const std::string line = "\n" + (folder / row.named).string() + ": ";
             const auto m = ui_.messages();
             EXPECT_EQ(std::count_if(m.begin(), m.end(),

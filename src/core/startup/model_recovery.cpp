@@ -148,6 +148,18 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
                     : " None of the model's files is one its change made there; nothing of it was acted on.";
         if (another_users(f) && f.why != JournalFinding::Why::NotOwn)
             text += " The record belongs to " + owner_name(*f.owner) + ".";
+        // What it left beside the model, and how it goes without losing anything.
+        if (!f.removed && (!f.way_out.empty() || !f.left.empty()) && !another_users(f)) {
+            text += "\n\nTo settle it, do this, in this order:";
+            int n = 0;
+            for (const WayOutStep& s : f.way_out)
+                text += "\n" + std::to_string(++n) + ". " + step_text(s);
+            text += "\n" + std::to_string(++n) + ". Remove " + shown(f.journal);
+            if (!f.left.empty())
+                text += "\nThese files of the change are left as they are:" + file_list(f.left);
+            text +=
+                "\n\nNames that start with a point are hidden files; a file manager shows them with Ctrl+H.";
+        }
         return text;
     }
     text += " " + not_done(command, model);

@@ -194,14 +194,25 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         if (c < 0) return false; // what the change did not record, or cannot be read
         return !needed_elsewhere(c, s) || holders(c, s) > 0;
     };
+    // A free name beside the file `s` stands for: its model file's name for a work name of an
+    // entry, or the name a work name serves.
     const auto add_free = [&](std::size_t s) {
         std::vector<fs::path> taken;
         for (const ChangeSlot& x : a.names)
             taken.push_back(x.path);
+        fs::path beside = a.names[s].path;
+        const int entry = a.names[s].entry;
+        if (a.names[s].role != Role::Model) {
+            if (entry >= 0 && a.model_slot[static_cast<std::size_t>(entry)] >= 0)
+                beside =
+                    a.names[static_cast<std::size_t>(a.model_slot[static_cast<std::size_t>(entry)])].path;
+            else if (const auto w = parse_work_name(beside.filename().string()))
+                beside = beside.parent_path() / w->base;
+        }
         ChangeSlot f;
-        f.path = free_name ? free_name(a.names[s].path) : free_name_beside(a.names[s].path, taken);
+        f.path = free_name ? free_name(beside) : free_name_beside(beside, taken);
         f.role = Role::Free;
-        f.entry = a.names[s].entry;
+        f.entry = entry;
         a.names.push_back(f);
         content.push_back(kAbsent);
         goal.push_back(kAbsent);
@@ -316,6 +327,17 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
             if (!satisfied(t) && goal[t] == kind) return true;
         return false;
     };
+    // An earlier version held by a work name alone (the model's name holds what was saved there
+    // since) is never removed: a way out keeps it under a free name of its own.
+    std::set<int> old_kinds;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].had_old && a.old_kind[i] >= 0) old_kinds.insert(a.old_kind[i]);
+    for (std::size_t s = 0; s < a.names.size(); ++s) {
+        if (is_model[s] || a.names[s].role == Role::Free || content[s] < 0) continue;
+        if (!old_kinds.count(content[s]) || holders(content[s], s) > 0) continue;
+        if (a.names[s].role != Role::Kept && a.names[s].role != Role::Stray) continue;
+        move(s, add_free(s));
+    }
     for (std::size_t s = 0; s < a.names.size(); ++s) {
         if (is_model[s] || a.names[s].role == Role::Free || content[s] == kAbsent) continue;
         const Role r = a.names[s].role;
@@ -480,15 +502,17 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         // link is made: where the model's name holds the new file's bytes, it came.
         const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
         const bool came = (m.holds == Holds::Version && m.kind == a.new_kind[i]) || m.holds == Holds::Unknown;
-        if (keeps(e))
+        const bool source_there = present(source_of(e), staged ? Role::Staged : Role::Second);
+        if (!e.gone && !moved_in(e))
+            // A new file still at its temporary or staged name never took its place.
+            a.untouched[i] = source_there && !came;
+        else if (e.gone && old_file_moves(e))
+            // A moved file whose own name is there never left it.
+            a.untouched[i] = !m.look.none() && !m.look.failed;
+        else if (keeps(e))
             a.untouched[i] = !present(e.aside, Role::Kept) && i >= last_kept && !placed;
         else if (e.gone)
             a.untouched[i] = !present(e.aside, Role::Kept);
-        else if (staged)
-            a.untouched[i] = present(a.staging / e.target.filename(), Role::Staged) && !came;
-        else
-            a.untouched[i] =
-                present(work_path(e.target, WorkKind::Temporary, id), Role::Second) && !came && !moved_in(e);
     }
     plan(a, free_name);
     return a;

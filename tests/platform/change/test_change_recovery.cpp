@@ -257,3 +257,44 @@ TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// A change stopped before any file took its place, then a file of the model saved anew (by the
+// program of another user of a shared folder, say): the change's names show that it never touched
+// the model, so the opening keeps the later save as it is. The earlier version that only the
+// change's aside still holds is never removed: the record stays, named, and its way out keeps that
+// version under a name of its own.
+TEST(ReplaceRecovery, AFileSavedAfterAChangeStoppedBeforeItsFirstMoveIsKept) {
+    TempDir dir;
+    make_old(dir.path());
+    // Killed once every old file has its aside, before the first rename.
+    ASSERT_TRUE(
+        killed_at_step(2 + static_cast<int>(kChanges[0].kept.size()), [&] { replace_model(dir.path()); }));
+    write_bytes(dir / "xy.new", "xy saved since"); // saved as every writer saves: a new file renamed
+    fs::rename(dir / "xy.new", dir / "m.xy");
+    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+    EXPECT_FALSE(report.unsettled());
+    EXPECT_TRUE(report.settled.empty());
+    ASSERT_EQ(report.left.size(), 1u);
+    EXPECT_EQ(read_bytes(dir / "m.xy"), "xy saved since");
+    // Its way out keeps the earlier ".xy" beside it, removes the change's work files and its record.
+    const JournalFinding& f = report.left[0];
+    std::string message;
+    int n = 0;
+    for (const WayOutStep& s : f.way_out)
+        message += "\n" + std::to_string(++n) + ". " +
+                   (s.kind == WayOutStep::Kind::Move ? "Move " + s.from.string() + " to " + s.to.string()
+                    : s.kind == WayOutStep::Kind::RemoveFolder ? "Remove the folder " + s.from.string()
+                                                               : "Remove " + s.from.string());
+    message += "\n" + std::to_string(++n) + ". Remove " + f.journal.string() + "\n";
+    for (const std::string& d : follow_way_out(message))
+        EXPECT_FALSE(d.starts_with("failed")) << d;
+    Tree expected = kOld;
+    expected["m.xy"] = "xy saved since";
+    expected["m.xy.kept"] = "xy old";
+    EXPECT_EQ(tree_bytes(dir.path()), expected);
+    EXPECT_TRUE(recover_model_files(dir / "m.qx1").left.empty());
+}
+
+} // namespace
