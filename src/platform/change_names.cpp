@@ -1,5 +1,7 @@
 #include "platform/change_names.h"
 
+#include "platform/folder_walk.h"
+
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/text_units.h"
@@ -21,10 +23,7 @@ std::string_view stem_of(std::string_view model_name) {
 
 // A folder (or a file) as an absolute path without "." and ".." and without a trailing separator.
 fs::path plain_folder(const fs::path& folder) {
-    std::error_code ec;
-    fs::path p = fs::absolute(folder.empty() ? fs::path(".") : folder, ec).lexically_normal();
-    if (p.filename().empty() && p.has_relative_path()) p = p.parent_path();
-    return p;
+    return folder_walk::plain_path(folder.empty() ? fs::path(".") : folder);
 }
 
 bool has_dot_dot(const fs::path& p) {

@@ -2,7 +2,7 @@
 // The files that a change to a model may write, one list for the writers of a change (a grouped
 // replace, the staged model's commit) and for the recovery that undoes a change a crash stopped:
 // a journal found beside a model may come from anyone, so it is acted on only when it names
-// nothing else (replace_recovery.h).
+// nothing else (change/recovery.h).
 
 #include <filesystem>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "platform/change/fingerprint.h"
 #include "platform/files.h"
+#include "platform/folder_walk.h"
 #include "platform/text_units.h"
 #include "platform/work_names.h"
 
@@ -118,11 +119,6 @@ bool old_file_moves(const JournalEntry& e) {
     if (!e.had_old && !e.gone) return false;
     const auto w = parse_work_name(e.aside.filename().string());
     return w && (w->kind == WorkKind::Moved || w->kind == WorkKind::Temporary);
-}
-
-fs::path plain_path(const fs::path& p) {
-    std::error_code ec;
-    return fs::absolute(p, ec).lexically_normal();
 }
 
 bool is_waiting_name(const fs::path& aside, const fs::path& target, const std::string& id) {

@@ -18,6 +18,7 @@
 // "Quorvex file replacement journal", has a "disk" line of three numbers and no prints.
 
 #include "platform/change/disk.h"
+#include "platform/folder_walk.h" // plain_path: how a journal's names are compared
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,9 @@
 #include <vector>
 
 namespace qx {
+
+// How a journal's names are compared: absolute and plain (the one helper of the folder walk).
+using folder_walk::plain_path;
 
 // What an entry records of its files: in this form their looks and prints; in the earlier forms
 // their looks only, or their inode numbers only, or nothing.
@@ -68,8 +72,6 @@ bool old_file_moves(const JournalEntry& e);
 bool is_waiting_name(const std::filesystem::path& aside, const std::filesystem::path& target,
                      const std::string& id);
 
-// `p` made absolute and plain ("." and ".." worked out): how a journal's names are compared.
-std::filesystem::path plain_path(const std::filesystem::path& p);
 
 // What a journal file holds. `readable` is false for a journal that is not whole or not of either
 // form: a wrong first line, no "end" line, a line of no known kind, an entry of another number of

@@ -41,26 +41,27 @@ std::filesystem::path create_built_file(const std::filesystem::path& target, con
 
 // Checks that every target can be replaced, is a file that a change of `model` writes
 // (change_names.h) and that no file is named twice (75 otherwise; names that differ in case only
-// are one file unless the folder lists both), refuses while another change of
-// the model is under way (refuse_change_under_way and claim_change, replace_recovery.h), writes
-// each new file of `files` to a temporary file beside its target (keeping the permission bits of
-// the old file) and takes each file of `built` as it stands (given the permission bits of its
-// target's old file, 0777 only, and flushed to the disk), keeps every old file aside as a hard
-// link and flushes their folders, then replaces the targets one by one, those of `files` first,
-// each by one rename of its new file over it (replace_journal.h; its journal lies beside `model`,
-// the model file the files belong to). `id` is the change's id that the names of the built files
+// are one file unless the folder lists both), refuses while another change of the model is under
+// way (refuse_change_under_way and claim_change, recovery.h), writes each new file of `files` to a
+// temporary file beside its target (keeping the permission bits of the old file) and takes each
+// file of `built` as it stands (given the permission bits of its target's old file, 0777 only, and
+// flushed to the disk), records every file with the fingerprint of its bytes (the old files read
+// before the journal is written, a built file read back once), and makes the change (writer.h):
+// every old file that stays gets its second name, then the targets are replaced one by one, those
+// of `files` first, each by one rename of its new file over it; its journal lies beside `model`,
+// the model file the files belong to. `id` is the change's id that the names of the built files
 // carry; empty when `built` is empty (a new one is taken).
-// Each file of `moves` (a regular file) takes its new name with the others, bound by the journal
-// to the file it is: it first waits under the temporary name of its new name, so that files may
-// trade names, and a file whose old version moves elsewhere keeps no other copy. A file moved away
-// and no file of the change put in its place goes; so does each existing file of `removed` (set
-// aside until the change is done; one that does not exist is passed over). A file may be the
-// source of one move only, and no file that goes is written. On a failure every file is put back and
-// on the disk before the journal goes. A target that is a symbolic link is replaced where the link
-// leads and stays a link. A failure raises its run-time error with every target as it was and no
-// work file left, the built files included (they are the change's own from the call on, whatever
-// its outcome); a program stopped in the middle leaves a journal from which the next opening of
-// the model puts the old files back (replace_recovery.h).
+// Each file of `moves` (a regular file) takes its new name with the others, recorded by the
+// journal as the file it is: it first gets the name it waits under for its new name, so that files
+// may trade names, and a file whose old version moves elsewhere keeps no other copy. A file moved
+// away and no file of the change put in its place goes; so does each existing file of `removed`
+// (moved aside until the change is done; one that does not exist is passed over). A file may be
+// the source of one move only, and no file that goes is written. A target that is a symbolic link
+// is replaced where the link leads and stays a link. A failure undoes the steps made and raises its
+// run-time error with every target as it was and no work file left, the built files included (they
+// are the change's own from the call on, whatever its outcome), or names each file not in place
+// and leaves the journal; a program stopped in the middle leaves a journal from which the next
+// opening of the model puts the old files back (recovery.h).
 void replace_files_together(const std::vector<FileReplacement>& files,
                             const std::vector<BuiltReplacement>& built, const std::filesystem::path& model,
                             const std::string& id, const std::vector<FileMove>& moves = {},
