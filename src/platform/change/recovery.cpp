@@ -399,6 +399,24 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
     f.model = a.journal.model;
     f.staged = a.journal.staged || !a.staging.empty();
     f.way_out = a.steps;
+    // The way out is checked before it is shown: where, followed word by word, it would write over
+    // or remove a file whose bytes are nowhere else, it only keeps every file of the change under a
+    // name of its own and touches no file of the model.
+    if (!way_back_loses_nothing(a)) {
+        f.way_out.clear();
+        std::vector<fs::path> taken;
+        for (const ChangeSlot& n : a.names)
+            taken.push_back(n.path);
+        for (const ChangeSlot& n : a.names) {
+            if (n.role == ChangeSlot::Role::Model || n.role == ChangeSlot::Role::Free || !n.look.regular) continue;
+            fs::path beside = n.path;
+            if (const auto w = parse_work_name(n.path.filename().string())) beside = n.path.parent_path() / w->base;
+            const fs::path free = free_name_beside(beside, taken);
+            taken.push_back(free);
+            f.way_out.push_back({WayOutStep::Kind::Move, n.path, free});
+        }
+        f.unsafe_way_back = true;
+    }
     bool times_only = true;
     const auto& entries = a.journal.entries;
     const auto listed = [&](const std::vector<int>& list, int s) {

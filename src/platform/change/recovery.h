@@ -49,6 +49,9 @@ struct JournalFinding {
     std::vector<FileFinding> files;
     std::vector<WayOutStep> way_out;         // in order; the journal's removal follows
     std::vector<std::filesystem::path> left; // work names of the change left as they are
+    // The way back could not be shown without a step that might lose a file: the way out only keeps
+    // the change's files under names of their own.
+    bool unsafe_way_back = false;
 };
 
 // A change put back: the files whose earlier version is in place again, and those the change had

@@ -2,6 +2,7 @@
 // whose change is under way, and leaves nothing but the model's own files.
 
 #include "change_fixture.h"
+#include "platform/change/analysis.h"
 #include "platform/change/journal_file.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -295,6 +296,53 @@ TEST(ReplaceRecovery, AFileSavedAfterAChangeStoppedBeforeItsFirstMoveIsKept) {
     expected["m.xy.kept"] = "xy old";
     EXPECT_EQ(tree_bytes(dir.path()), expected);
     EXPECT_TRUE(recover_model_files(dir / "m.qx1").left.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The way back is checked before it is shown or taken: at every stop of a change it writes over
+// and removes nothing whose bytes are nowhere else, and a way that would (an earlier version
+// removed before it is in place, a file moved over one that holds the only copy of another) fails
+// the check.
+TEST(ReplaceRecovery, TheWayBackIsCheckedBeforeItIsShown) {
+    const Change& c = kChanges[1];
+    int checked = 0, broken = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 150);
+        TempDir dir;
+        make(dir.path(), c);
+        const bool killed = killed_at_step(step, [&] { c.run(dir.path()); });
+        fs::path journal;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
+                journal = e.path();
+        if (!journal.empty()) {
+            const JournalContents jc = parse_journal(read_bytes(journal), dir.path());
+            const ChangeAnalysis a = analyse_change(jc, journal, dir / "m.qx1", {});
+            EXPECT_TRUE(way_back_loses_nothing(a)) << "killed at step " << step;
+            ++checked;
+            // The same steps with the first earlier version removed before anything else.
+            for (std::size_t i = 0; i < a.steps.size(); ++i) {
+                const WayOutStep& s = a.steps[i];
+                if (s.kind != WayOutStep::Kind::Move || s.from_slot < 0) continue;
+                ChangeAnalysis b = a;
+                b.steps.insert(b.steps.begin(), {WayOutStep::Kind::Remove, s.from, {}, s.from_slot, -1});
+                EXPECT_FALSE(way_back_loses_nothing(b)) << "killed at step " << step;
+                // And the move turned round: the model's file over its earlier version.
+                ChangeAnalysis r = a;
+                std::swap(r.steps[i].from, r.steps[i].to);
+                std::swap(r.steps[i].from_slot, r.steps[i].to_slot);
+                EXPECT_FALSE(way_back_loses_nothing(r)) << "killed at step " << step;
+                ++broken;
+                break;
+            }
+        }
+        if (!killed) break;
+    }
+    EXPECT_GE(checked, 10);
+    EXPECT_GE(broken, 5);
 }
 
 } // namespace
