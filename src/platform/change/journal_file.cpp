@@ -74,8 +74,14 @@ ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
     if (error) {
         {
             // Beneath the folder it was made in, also a picked folder whose path leads elsewhere now.
+            // A naming that answered a failure may have been made: the journal then goes again
+            // (where its name holds this very file).
             const PickedAsHeld as_made;
             root_unlink(temp);
+            struct stat mine {}, named{};
+            if (::fstat(fd_.get(), &mine) == 0 && root_lstat(path_, named) == 0 && named.st_ino == mine.st_ino &&
+                named.st_dev == mine.st_dev)
+                root_unlink(path_);
         }
         fd_.reset();
         // Refused because the folder is no longer the one the change was made in: said so.

@@ -18,12 +18,18 @@ namespace qx {
 namespace fs = std::filesystem;
 
 int (*Replace_Step_Hook)(ChangeStep step) = nullptr;
+int (*Replace_Step_Made_Hook)(ChangeStep step) = nullptr;
 
 int announce_step(ChangeStep step) {
     return Replace_Step_Hook ? Replace_Step_Hook(step) : 0;
 }
 
 namespace {
+
+// The failure a made step answers in a test, else 0.
+int made(ChangeStep step) {
+    return Replace_Step_Made_Hook ? Replace_Step_Made_Hook(step) : 0;
+}
 
 void set_error(std::error_code& ec, int e) {
     if (e)
@@ -115,19 +121,20 @@ bool links_refused(int e) {
 
 void change_rename(const fs::path& from, const fs::path& to, std::error_code& ec) {
     int e = announce_step(ChangeStep::Rename);
-    if (e == 0 && root_rename(from, to) != 0) e = errno;
+    if (e == 0) e = root_rename(from, to) != 0 ? errno : made(ChangeStep::Rename);
     set_error(ec, e);
 }
 
 void change_rename_new(const fs::path& from, const fs::path& to, std::error_code& ec) {
     int e = announce_step(ChangeStep::Rename);
     if (e == 0) e = rename_new(from, to);
+    if (e == 0) e = made(ChangeStep::Rename);
     set_error(ec, e);
 }
 
 void change_unlink(const fs::path& p, std::error_code& ec) {
     int e = announce_step(ChangeStep::Remove);
-    if (e == 0 && root_unlink(p) != 0) e = errno;
+    if (e == 0) e = root_unlink(p) != 0 ? errno : made(ChangeStep::Remove);
     set_error(ec, e);
 }
 
@@ -135,7 +142,7 @@ bool make_second_name(const fs::path& from, const fs::path& to, const std::strin
                       const std::optional<std::uint64_t>& print, std::error_code& ec) {
     int e = announce_step(ChangeStep::Link);
     if (e == 0 && root_link(from, to) == 0) {
-        ec.clear();
+        set_error(ec, made(ChangeStep::Link));
         return true;
     }
     if (e == 0) e = errno;
@@ -144,6 +151,7 @@ bool make_second_name(const fs::path& from, const fs::path& to, const std::strin
     if (links_refused(e)) {
         e = announce_step(ChangeStep::Copy);
         if (e == 0) e = copy_second_name(from, to, id, print);
+        if (e == 0) e = made(ChangeStep::Copy);
     }
     set_error(ec, e);
     return false;

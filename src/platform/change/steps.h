@@ -24,6 +24,12 @@ extern int (*Replace_Step_Hook)(ChangeStep step);
 // The failure the test hook makes of `step`, else 0.
 int announce_step(ChangeStep step);
 
+// Tests make a step that was made answer a failure all the same (as a rename of a network or FUSE
+// disk may) through this hook: it is called once a link, rename or removal of a change is made,
+// and a non-zero answer (an errno value) is taken as that step's failure. It is null in the
+// program.
+extern int (*Replace_Step_Made_Hook)(ChangeStep step);
+
 // Test switch: renameat2's RENAME_NOREPLACE answers EINVAL, as on a file system without it.
 inline bool Rename_Noreplace_Refused = false;
 

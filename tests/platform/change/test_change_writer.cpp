@@ -548,3 +548,79 @@ TEST(ReplaceTogether, AChangeRefusesWhileAnotherChangeOfTheModelIsUnderWay) {
 }
 
 } // namespace
+
+namespace {
+
+// A step that was made but answers a failure (as a rename of a network or FUSE disk may) is told
+// by its names and undone as made: every file is as it was, and it says so.
+TEST(ReplaceTogether, AStepMadeThatAnswersAFailureIsUndoneAsMade) {
+    static int made_count = 0, fail_at = 0;
+    for (const Change& c : kChanges)
+        for (const bool links : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (links ? ", links" : ", no links"));
+            int failures = 0;
+            for (fail_at = 1;; ++fail_at) {
+                ASSERT_LT(fail_at, 150);
+                TempDir dir;
+                make(dir.path(), c);
+                made_count = 0;
+                std::string text;
+                {
+                    ChangeStepFaults refuse(0, 0, !links);
+                    Replace_Step_Made_Hook = [](ChangeStep) { return ++made_count == fail_at ? EIO : 0; };
+                    try {
+                        c.run(dir.path());
+                    } catch (const RuntimeError& e) {
+                        text = e.text();
+                    }
+                    Replace_Step_Made_Hook = nullptr;
+                }
+                const bool reached = made_count >= fail_at;
+                if (!text.empty()) {
+                    ++failures;
+                    EXPECT_EQ(tree_bytes(dir.path()), c.old_files) << "step " << fail_at << ": " << text;
+                    EXPECT_TRUE(text.ends_with("nothing was changed.") || fail_at == 1) << text;
+                } else {
+                    recover_model_files(dir / "m.qx1");
+                    EXPECT_EQ(tree_bytes(dir.path()), c.new_files) << "step " << fail_at;
+                }
+                if (!reached) break;
+            }
+            EXPECT_GE(failures, 8);
+        }
+}
+
+// The file copied aside where the disk takes no links is the one the journal recorded: one put in
+// its place meanwhile, of the same size, fails the copy, and nothing is changed.
+TEST(ReplaceTogether, AnAsideCopyOfAnotherFileThanTheRecordedOneFailsTheChange) {
+    static fs::path target;
+    TempDir dir;
+    make_old(dir.path());
+    target = dir / "m.xy";
+    std::string text;
+    {
+        ChangeStepFaults refuse(0, 0, true);
+        static int (*refusing)(ChangeStep) = nullptr;
+        refusing = Replace_Step_Hook;
+        Replace_Step_Hook = [](ChangeStep step) {
+            // The copy of ".xy" begins: another file of its size takes its name.
+            if (step == ChangeStep::Copy && read_bytes(target) == "xy old") {
+                write_bytes(target.parent_path() / "xy.other", "xy odd");
+                fs::rename(target.parent_path() / "xy.other", target);
+            }
+            return refusing(step);
+        };
+        try {
+            replace_model(dir.path());
+        } catch (const RuntimeError& e) {
+            text = e.text();
+        }
+    }
+    EXPECT_TRUE(text.starts_with("Could not keep the old file " + target.string() + " aside as ")) << text;
+    EXPECT_TRUE(text.ends_with("; nothing was changed.")) << text;
+    Tree expected = kOld;
+    expected["m.xy"] = "xy odd";
+    EXPECT_EQ(tree_bytes(dir.path()), expected);
+}
+
+} // namespace
