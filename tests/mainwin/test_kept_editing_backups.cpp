@@ -6,6 +6,7 @@
 #include "common/test_support.h"
 #include "core/arrays/found_backups.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,27 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
         EXPECT_EQ(read_bytes(folder / "demo.T10"), heads) << f.what;
         EXPECT_EQ(read_bytes(folder / "demo.{K}"), record) << f.what;
         fs::remove(folder / "demo.{K}");
+    }
+
+    // A record binds each backup's bytes as well: a backup rewritten in place with every look as it
+    // was (its inode number, its size, its time set back) is not the one kept, and is asked about.
+    write_bytes(folder / "demo.T10", heads);
+    write_bytes(folder / "demo.{K}", core::Kept_Record_Bytes({10}));
+    {
+        struct stat was {};
+        ASSERT_EQ(::stat((folder / "demo.T10").c_str(), &was), 0);
+        write_bytes(folder / "demo.T10", other);
+        const timespec times[2] = {was.st_atim, was.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "demo.T10").c_str(), times, 0), 0);
+        struct stat now {};
+        ASSERT_EQ(::stat((folder / "demo.T10").c_str(), &now), 0);
+        ASSERT_EQ(now.st_ino, was.st_ino);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+        w().click("file_open_model");
+        EXPECT_EQ(said("did not end, or its backups"), 1);
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), other);
     }
 
     // The program's own record counts whatever the umask it was written under.
