@@ -161,8 +161,11 @@ TEST(ReplaceTogether, AFileAtANameTheChangeTakesForFreeIsNeverReplaced) {
             }
             EXPECT_NE(error, 0);
             EXPECT_EQ(read_bytes(planted), "put there meanwhile");
-            for (const auto& [name, bytes] : kOldMoving)
-                if (name != planted.filename()) EXPECT_EQ(read_bytes(dir / name), bytes) << name;
+            for (const auto& [name, bytes] : kOldMoving) {
+                if (name != planted.filename()) {
+                    EXPECT_EQ(read_bytes(dir / name), bytes) << name;
+                }
+            }
         }
     planted.clear();
 }
@@ -193,6 +196,38 @@ TEST(ReplaceTogether, OldFilesThatCannotBePutBackWaitWithTheJournalForTheNextOpe
         EXPECT_TRUE(report.left.empty()); // what never moved is not missing
         EXPECT_EQ(tree_bytes(dir.path()), kOld) << links;
     }
+}
+
+// Renames that fail from some point on while removals still work (a disk whose renames an
+// administrator's quota refuses, a network disk gone read-only for renames): the second name of an
+// old file that could not be put back is its only copy and stays.
+int renames_fail_after = 0, renames_seen = 0;
+int fail_later_renames(ChangeStep step) {
+    if (step != ChangeStep::Rename) return 0;
+    return ++renames_seen > renames_fail_after ? EIO : 0;
+}
+
+TEST(ReplaceTogether, AnOldFileWhoseNameCannotBeGivenBackKeepsItsSecondName) {
+    for (const Change& c : kChanges)
+        for (int k = 0;; ++k) {
+            SCOPED_TRACE(std::string(c.name) + ", renames made " + std::to_string(k));
+            ASSERT_LT(k, 40);
+            TempDir dir;
+            make(dir.path(), c);
+            renames_fail_after = k;
+            renames_seen = 0;
+            bool failed = false;
+            Replace_Step_Hook = fail_later_renames;
+            try {
+                c.run(dir.path());
+            } catch (const RuntimeError&) {
+                failed = true;
+            }
+            Replace_Step_Hook = nullptr;
+            if (!failed) break;
+            recover_model_files(dir / "m.qx1");
+            EXPECT_EQ(tree_bytes(dir.path()), c.old_files);
+        }
 }
 
 TEST(ReplaceTogether, AFileNamedTwiceIsRefusedAndNothingIsTouched) {
