@@ -15,6 +15,7 @@
 #include "platform/vb_array.h"
 #include "structure/grid_refinement.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -454,6 +455,46 @@ TEST_F(RefinementRecovery, AFullDiskRefusesTheWholeRefinementAndKeepsTheEditorOp
             EXPECT_EQ(s.DELR(4), 55.0F);
         }
         EXPECT_EQ(ui_.messages().size(), 1u) << ui_.messages().back();
+    }
+}
+
+// A copy of the model's folder made by hard links elsewhere before the refinement (cp -al, a
+// backup tool's snapshot) shares the old files: the refinement, which writes each file it changes
+// as a new one, changes neither their bytes nor their times.
+TEST_F(RefinementRecovery, ALinkedCopyOfTheFolderKeepsItsBytesAndTimes) {
+    const fs::path model = model_copy("linked");
+    const fs::path folder = model.parent_path();
+    const fs::path snapshot = models / "snapshot";
+    fs::create_directories(snapshot);
+    struct Kept {
+        std::string bytes;
+        timespec time;
+    };
+    const auto looks = [](const fs::path& dir) {
+        std::map<std::string, Kept> all;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (!e.is_regular_file()) continue;
+            struct stat st {};
+            EXPECT_EQ(::stat(e.path().c_str(), &st), 0) << e.path();
+            all[e.path().filename().string()] = {read_bytes(e.path()), st.st_mtim};
+        }
+        return all;
+    };
+    // Times of whole seconds in the past, as a copy onto the disk leaves them.
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, e.path().c_str(), times, 0), 0);
+        fs::create_hard_link(e.path(), snapshot / e.path().filename());
+    }
+    const auto linked = looks(snapshot);
+    refine(model);
+    ASSERT_EQ(state().Model_Header.NCOL, 21);
+    const auto same_time = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    for (const auto& [name, was] : looks(snapshot)) {
+        EXPECT_EQ(was.bytes, linked.at(name).bytes) << name;
+        EXPECT_TRUE(same_time(was.time, linked.at(name).time)) << name;
     }
 }
 
