@@ -204,6 +204,12 @@ TEST_F(PickedTargets, AFolderSwappedWhileTheCommandWritesTakesNoWrite) {
          [&](const Command& c, const fs::path& p) {
              return p.filename().string().starts_with("." + std::string(c.stem) + ".qx1.new.");
          }},
+        {"at a file written into the staging folder",
+         [&](const Command& c, const fs::path& p) {
+             return p.parent_path().filename().string().starts_with("." + std::string(c.stem) +
+                                                                    ".qx1.new.") &&
+                    ++seen == 3;
+         }},
         {"at the aside folder's making",
          [&](const Command& c, const fs::path& p) {
              return p.filename().string().starts_with("." + std::string(c.stem) + ".qx1.old.");
