@@ -14,6 +14,7 @@
 #include <fcntl.h>
 
 #include <optional>
+#include <set>
 
 using namespace qx;
 using namespace qx::test;
@@ -65,9 +66,16 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {"..m.qx1.lock.tmp." + host + ".1.23", File, false},
         {"..other.qx1.lock.tmp" + of_dead + "24", File, false},
         {"..m.qx1.lock.old" + of_dead + "25", File, false},
+        // The temporary of an opening's look at a journal's owner.
+        {"..m.qx1.journal" + of_dead + "26.tmp" + of_dead + "27", File, true},
+        {"..other.qx1.journal" + of_dead + "28.tmp" + of_dead + "29", File, false},
+        // A name a moved file waited under, its change's journal gone: it goes where a file of the
+        // model holds its bytes, and is kept and named where none does.
+        {".m.qx1.moved" + of_dead + "30", File, true},
+        {".m.per.moved" + of_dead + "31", File, false},
     };
     for (const auto& c : cases) {
-        if (c.kind == File) write_bytes(dir / c.name, "left");
+        if (c.kind == File) write_bytes(dir / c.name, c.name.find(".m.qx1.moved") == 0 ? "model" : "left");
         if (c.kind == Folder) {
             fs::create_directory(dir / c.name);
             write_bytes(dir / c.name / "m.per", "left");
@@ -82,6 +90,7 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
     EXPECT_TRUE(report.settled.empty());
     for (const auto& c : cases)
         EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
+    EXPECT_EQ(report.waiting, std::vector<fs::path>{dir / (".m.per.moved" + of_dead + "31")});
     EXPECT_EQ(tree_bytes(outside.path()), outside_before);
 }
 
@@ -316,7 +325,8 @@ TEST(ReplaceRecovery, TheWayBackIsCheckedBeforeItIsShown) {
         const bool killed = killed_at_step(step, [&] { c.run(dir.path()); });
         fs::path journal;
         for (const auto& e : fs::directory_iterator(dir.path()))
-            if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
+            if (const auto w = parse_work_name(e.path().filename().string());
+                w && w->kind == WorkKind::Journal)
                 journal = e.path();
         if (!journal.empty()) {
             const JournalContents jc = parse_journal(read_bytes(journal), dir.path());
@@ -343,6 +353,128 @@ TEST(ReplaceRecovery, TheWayBackIsCheckedBeforeItIsShown) {
     }
     EXPECT_GE(checked, 10);
     EXPECT_GE(broken, 5);
+}
+
+} // namespace
+
+namespace {
+
+// Copies the regular files of `from` to `to` with their times, as `cp -a` does, but for `dropped`.
+void copy_without(const fs::path& from, const fs::path& to, const std::string& dropped = {}) {
+    for (const auto& e : fs::directory_iterator(from)) {
+        const std::string name = e.path().filename().string();
+        if (name == dropped || !e.is_regular_file()) continue;
+        fs::copy_file(e.path(), to / name);
+        struct stat st {};
+        ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (to / name).c_str(), times, 0), 0);
+    }
+}
+
+// A copy of a folder (times kept) onto a disk that dropped one of its names, a hard link's second
+// name or a file the disk had no room for: at every stop of a change, whichever name of the model
+// or of the change is missing, the copy opens all old or all new, or its record stays and is named
+// with a way out; never a mix opened without a word.
+TEST(ReplaceRecovery, ACopyThatLostAnyOneNameOpensWholeOrIsRefused) {
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        int whole = 0, refused = 0;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 150);
+            TempDir dir;
+            make(dir.path(), c);
+            const bool killed = killed_at_step(step, [&] { c.run(dir.path()); });
+            std::vector<std::string> names;
+            bool journal = false;
+            for (const auto& e : fs::directory_iterator(dir.path())) {
+                const std::string name = e.path().filename().string();
+                const auto w = parse_work_name(name);
+                if (w && w->kind == WorkKind::Journal)
+                    journal = true;
+                else if (name.starts_with("m."))
+                    names.push_back(name);
+                else if (w)
+                    names.push_back(name);
+            }
+            // Without a record there is nothing of the change to tell: a name lost then is lost.
+            if (journal)
+                for (const std::string& dropped : names) {
+                    TempDir copy;
+                    copy_without(dir.path(), copy.path(), dropped);
+                    const RecoveryReport report = recover_model_files(copy.path() / "m.qx1");
+                    const Tree got = tree_bytes(copy.path());
+                    if (!report.left.empty()) {
+                        ++refused;
+                        EXPECT_FALSE(report.left[0].way_out.empty() && report.left[0].files.empty())
+                            << "killed at step " << step << ", without " << dropped;
+                        continue;
+                    }
+                    // Opened: every file it has is one version's, nothing of the other's, but for
+                    // a file whose earlier version the copy lost, named as not put back.
+                    Tree old_files = c.old_files, new_files = c.new_files;
+                    old_files.erase(dropped);
+                    new_files.erase(dropped);
+                    Tree got_files = got;
+                    got_files.erase(dropped);
+                    std::set<std::string> missing;
+                    for (const SettledChange& sc : report.settled)
+                        for (const fs::path& m : sc.missing)
+                            missing.insert(m.filename().string());
+                    std::set<std::string> not_old;
+                    for (const auto& [name, bytes] : got_files)
+                        if (!old_files.contains(name) || old_files.at(name) != bytes) not_old.insert(name);
+                    EXPECT_TRUE(got_files == old_files || got_files == new_files || not_old == missing)
+                        << "killed at step " << step << ", without " << dropped << ": "
+                        << ::testing::PrintToString(got);
+                    ++whole;
+                }
+            if (!killed) break;
+        }
+        RecordProperty(std::string(c.name) + "_whole", whole);
+        RecordProperty(std::string(c.name) + "_refused", refused);
+        EXPECT_GE(whole, 10);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A change stopped once a file took its new name, then that file saved anew with the very bytes
+// the change put there (another program of a shared folder, an editor's Save): the file is no
+// longer the change's, so the opening writes nothing over it and names the record.
+TEST(ReplaceRecovery, AFileSavedSinceWithTheChangesOwnBytesIsNeverWrittenOver) {
+    int checked = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 150);
+        TempDir dir;
+        make_old(dir.path());
+        const bool killed = killed_at_step(step, [&] { replace_model(dir.path()); });
+        bool journal = false;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (const auto w = parse_work_name(e.path().filename().string());
+                w && w->kind == WorkKind::Journal)
+                journal = true;
+        // In the folder itself, and in a copy with its times, where inode numbers tell nothing.
+        if (journal && read_bytes(dir / "m.l") == "l new")
+            for (const bool copied : {false, true}) {
+                TempDir copy;
+                const fs::path at = copied ? copy.path() : dir.path();
+                if (copied) copy_without(dir.path(), at);
+                write_bytes(at / "l.saved", "l new");
+                const timespec later[2] = {{::time(nullptr) + 10, 0}, {::time(nullptr) + 10, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, (at / "l.saved").c_str(), later, 0), 0);
+                fs::rename(at / "l.saved", at / "m.l");
+                const RecoveryReport report = recover_model_files(at / "m.qx1");
+                EXPECT_EQ(read_bytes(at / "m.l"), "l new")
+                    << "killed at step " << step << ", copied " << copied;
+                EXPECT_EQ(report.left.size(), 1u) << "killed at step " << step << ", copied " << copied;
+                ++checked;
+            }
+        if (!killed) break;
+    }
+    EXPECT_GE(checked, 4);
 }
 
 } // namespace
