@@ -137,6 +137,21 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
                 if (a.numbers && s.look.id.ino != rec.ino) return false;
                 return !a.journal.disk.times || looks_agree(s.look.id, rec, false, true);
             });
+        // Nor does one older than every version it may hold (by more than the two seconds a disk
+        // of coarser times cuts) hold any of them, whatever its bytes: no copy of a file, with its
+        // times or without, is older than the file.
+        const bool older =
+            a.journal.disk.times &&
+            std::all_of(kind.versions.begin(), kind.versions.end(), [&](const std::pair<int, bool>& v) {
+                const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(v.first)];
+                const FileId& rec = v.second ? e.old_file : e.new_file;
+                return s.look.id.mtime_s < rec.mtime_s - 2;
+            });
+        if (!s.agrees && older) {
+            s.holds = Holds::Other;
+            s.kind = -1;
+            s.agrees = true;
+        }
     }
 }
 
@@ -498,14 +513,28 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
-        // A new file that takes a free name by a second link keeps its temporary name until the
-        // link is made: where the model's name holds the new file's bytes, it came.
         const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
-        const bool came = (m.holds == Holds::Version && m.kind == a.new_kind[i]) || m.holds == Holds::Unknown;
         const bool source_there = present(source_of(e), staged ? Role::Staged : Role::Second);
+        const bool model_new = m.holds == Holds::Version && m.kind == a.new_kind[i];
+        const auto source_new = [&] {
+            const auto it = b.by_path.find(plain_path(source_of(e)));
+            if (it == b.by_path.end()) return false;
+            const ChangeSlot& x = a.names[static_cast<std::size_t>(it->second)];
+            return x.holds == Holds::Version && x.kind == a.new_kind[i];
+        };
+        // A new file still at its temporary or staged name never took its place, and the model's
+        // name holds what it holds. One that takes a free name by a second link keeps its
+        // temporary name until the link is made: where the model's name holds the new file's
+        // bytes, it came. One that replaces a file takes its name by a single rename, which leaves
+        // its temporary name empty: where that name still holds the new file, a file of its bytes
+        // at the model's name that is not the one recorded (in time or number) was put there
+        // since (another save of the very same). An empty model's name lost its old file (a copy
+        // of the folder kept it under its aside's name alone), which the way back puts there again.
+        const bool as_it_is = e.had_old ? m.holds != Holds::Absent && m.holds != Holds::Unknown &&
+                                              (!model_new || (!m.agrees && source_new()))
+                                        : !model_new && m.holds != Holds::Unknown;
         if (!e.gone && !moved_in(e))
-            // A new file still at its temporary or staged name never took its place.
-            a.untouched[i] = source_there && !came;
+            a.untouched[i] = source_there && as_it_is;
         else if (e.gone && old_file_moves(e))
             // A moved file whose own name is there never left it.
             a.untouched[i] = !m.look.none() && !m.look.failed;

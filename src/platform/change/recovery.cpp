@@ -543,10 +543,23 @@ RecoveryReport recover_model_files(const fs::path& model) {
             const FileLook ml = file_look(m);
             return ml.regular && ml.id.size == look.id.size && same_bytes_as(f.path, m);
         });
-        if (elsewhere)
+        if (elsewhere) {
             root_unlink(f.path);
-        else
-            report.waiting.push_back(f.path);
+            continue;
+        }
+        // Every moved file took the name it waited for before its journal went: where that name is
+        // empty, it lost the file (a copy of the folder kept it under its waiting name alone), and
+        // the file goes there again.
+        const fs::path waited_for = folder / f.name.base;
+        if (stem_file_name(f.name.base, model_name) && file_look(waited_for).none()) {
+            std::error_code ec;
+            change_rename_new(f.path, waited_for, ec);
+            if (!ec) {
+                flush_folder(folder);
+                continue;
+            }
+        }
+        report.waiting.push_back(f.path);
     }
 
     // What a process of this machine that no longer runs left of the model's own files, and the
@@ -564,6 +577,17 @@ RecoveryReport recover_model_files(const fs::path& model) {
             (equal_nocase(w.base, "error.log") || shared_model_file(w.base) ||
              work_base_serves(w.base, lock_name)))
             remove_if(f.path, false);
+        // A journal is written under a temporary name of its model file's and only then named, and
+        // an opening looks at a journal's owner with a temporary of the journal's name: either,
+        // of any model of the folder, tells a change that never began (the journal of a new model
+        // whose staging folder went above) or a look that ended.
+        if (w.kind == WorkKind::Temporary) {
+            const auto inner = parse_work_name(w.base);
+            const bool journal_look =
+                inner && inner->kind == WorkKind::Journal && model_file_name(inner->base);
+            if (journal_look || (model_file_name(w.base) && !shortened_extension(w.base)))
+                remove_if(f.path, false);
+        }
         if (!own_name(w.base, model_name)) continue;
         if (w.kind == WorkKind::Temporary) remove_if(f.path, false);
         if (w.kind == WorkKind::Staging) remove_if(f.path, true);

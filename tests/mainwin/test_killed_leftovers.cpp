@@ -1,0 +1,245 @@
+// What a kill leaves beside the models of a folder that no change of the model opened would see:
+// the temporary of the opening's own look at a journal's owner, and a Save As onto a new name of the
+// folder cut short. The next opening of a model of that folder removes the one, and settles or
+// names the other.
+
+#include "common/fuse_mount.h"
+#include "common/test_support.h"
+#include "core/state/state.h"
+#include "model_recovery_fixture.h"
+#include "platform/change/journal_file.h"
+#include "platform/change/journal_format.h"
+#include "platform/folder_root.h"
+#include "platform/work_names.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace qx;
+using qx::test::read_bytes;
+using qx::test::write_bytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using KilledLeftovers = test::ModelRecoveryTest;
+
+// Whether `name` is a temporary of the look at a journal's owner: "..<model>.journal.<id>.tmp.<id>".
+bool probe_name(const std::string& name) {
+    const auto w = parse_work_name(name);
+    if (!w || w->kind != WorkKind::Temporary) return false;
+    const auto inner = parse_work_name(w->base);
+    return inner && inner->kind == WorkKind::Journal;
+}
+
+// The probe temporaries in `folder`.
+std::vector<std::string> probes_in(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (probe_name(e.path().filename().string())) found.push_back(e.path().filename().string());
+    return found;
+}
+
+// The names of `a` and of `b`, for a failure's text.
+std::string names_of(const Tree& a, const Tree& b) {
+    std::string names;
+    for (const Tree* t : {&a, &b})
+        for (const auto& [name, bytes] : *t)
+            names += " " + name;
+    return names;
+}
+
+// Runs `body` in a child process that is killed (SIGKILL) once the look at a journal's owner has
+// made its temporary, as it is about to remove it. True when it was killed there.
+bool killed_in_probe(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Root_Open_Hook = [](const fs::path& p) {
+            struct stat st {};
+            if (probe_name(p.filename().string()) && ::lstat(p.c_str(), &st) == 0)
+                ::kill(::getpid(), SIGKILL);
+        };
+        try {
+            body();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// On a disk that shows every file 0777 (exFAT through FUSE), a journal of the user's own shows
+// others' write bits, and the opening looks whether the disk keeps a file's bits with a temporary
+// of the journal's name. A program killed in that look leaves its temporary; the next opening of
+// the model removes it and settles the journal, with no work name left: a journal of the model's
+// own change, and the journal of a Save As onto another model of the folder cut short, which any
+// opening of a model of the folder settles.
+TEST_F(KilledLeftovers, TheTemporaryOfAKilledLookAtAJournalsOwnerGoesAtTheNextOpening) {
+    if (const std::string why = test::fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    const fs::path source = models / "disk";
+    fs::create_directories(source);
+    test::FuseMount mount(source, models / "mnt", test::FuseOptions{.all_modes = true});
+    ASSERT_EQ(mount.failure, "");
+    struct Row {
+        const char* what;
+        const char* journal_of; // the model whose change it records
+    };
+    const Row rows[] = {{"the model's own change", "demo.qx1"},
+                        {"a Save As onto another model", "other.qx1"}};
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.what);
+        const fs::path folder = mount.point / ("m" + std::to_string(r)), model = folder / "demo.qx1";
+        copy_demo(folder);
+        const std::string per = read_bytes(folder / "demo.per");
+        const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+        const fs::path of = folder / row.journal_of;
+        {
+            JournalContents c;
+            if (of == model) {
+                // The model's ".per" replaced, its earlier version aside.
+                const fs::path aside = work_path(folder / "demo.per", WorkKind::Aside, id);
+                write_bytes(aside, "the earlier per");
+                c = test::recorded_journal(
+                    model, id,
+                    {test::recorded_entry(folder / "demo.per", aside, aside, folder / "demo.per")});
+            } else {
+                // A new model's file put in place, of a save that put it in place whole.
+                write_bytes(of, read_bytes(model));
+                c = test::recorded_journal(
+                    of, id, {test::recorded_entry(of, work_path(of, WorkKind::Aside, id), {}, of)});
+                c.staged = true;
+            }
+            ReplaceJournal journal(of, c);
+            fs::permissions(journal.path(), fs::perms(0666));
+        }
+        ASSERT_TRUE(killed_in_probe([&] { open(model); }));
+        const std::vector<std::string> left = probes_in(folder);
+        ASSERT_EQ(left.size(), 1u) << "no temporary of the look was left";
+
+        open(model);
+        EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(probes_in(folder), std::vector<std::string>{}) << left[0];
+        EXPECT_EQ(hidden_tree(folder), Tree{});
+        if (of == model) {
+            EXPECT_EQ(read_bytes(folder / "demo.per"), "the earlier per");
+            EXPECT_EQ(messages_with(test::kRecovered), 1) << testing::PrintToString(ui_.messages());
+        } else {
+            EXPECT_EQ(read_bytes(folder / "demo.per"), per);
+            EXPECT_FALSE(fs::exists(of));
+            EXPECT_EQ(messages_with(test::kSaveRecovered + of.string()), 1)
+                << testing::PrintToString(ui_.messages());
+        }
+    }
+#endif
+}
+
+// Save As of the open model onto a new name "fresh" in a folder of another model, killed before
+// each step of its change in turn (and while its files are built, before any), and then that other
+// model opened: the cut-short save is taken back, its files removed and named as such, or named
+// with its record; it is never left beside the model without a word. The model opens as it was.
+TEST_F(KilledLeftovers, ASaveAsOntoANewNameCutShortIsSettledOrNamedByAnOpeningOfAnotherModel) {
+    const fs::path source = models / "source" / "demo.qx1";
+    copy_demo(source.parent_path());
+    const auto save_as_fresh = [&](const fs::path& folder) {
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer((folder / "fresh").string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_save_model_as");
+    };
+    // The save run to its end.
+    const fs::path reference = models / "reference";
+    copy_demo(reference, "mine");
+    open(source);
+    save_as_fresh(reference);
+    Tree whole;
+    for (const auto& [name, bytes] : test::tree_bytes(reference))
+        if (name.starts_with("fresh.")) whole[name] = bytes;
+    ASSERT_TRUE(whole.contains("fresh.qx1"));
+
+    int removed = 0, quiet = 0, named = 0, completed = 0, kills = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 120);
+        const fs::path folder = models / ("cut" + std::to_string(step)), mine = folder / "mine.qx1";
+        copy_demo(folder, "mine");
+        const Tree mine_before = test::tree_bytes(folder);
+        int counted = 0;
+        bool armed = false;
+        const bool killed = test::killed_when([&] { return armed && ++counted == step; },
+                                              [&] {
+                                                  open(source);
+                                                  armed = true;
+                                                  save_as_fresh(folder);
+                                              });
+        Tree fresh_before;
+        for (const auto& [name, bytes] : test::tree_bytes(folder))
+            if (name.starts_with("fresh.")) fresh_before[name] = bytes;
+
+        open(mine);
+        const std::string at = "killed at step " + std::to_string(step);
+        EXPECT_EQ(core::state().Model_Path_Name, mine.string()) << at;
+        for (const auto& [name, bytes] : mine_before)
+            EXPECT_EQ(read_bytes(folder / name), bytes) << at << ": " << name;
+        std::string said;
+        for (const std::string& m : ui_.messages())
+            said += m + "\n\n";
+        Tree fresh_after;
+        for (const auto& [name, bytes] : test::tree_bytes(folder))
+            if (name.starts_with("fresh.")) fresh_after[name] = bytes;
+        const Tree work_after = hidden_tree(folder);
+        const bool words = said.find((folder / "fresh.qx1").string()) != std::string::npos;
+        if (!killed || (fresh_after == whole && work_after.empty() && !words)) {
+            // The save had ended.
+            EXPECT_EQ(fresh_after, whole) << at;
+            ++completed;
+        } else if (fresh_after.empty() && work_after.empty()) {
+            // Taken back: named where it had put files in place.
+            if (fresh_before.empty()) {
+                ++quiet;
+            } else {
+                ++removed;
+                EXPECT_NE(
+                    said.find(test::kSaveRecovered + (folder / "fresh.qx1").string() +
+                              " (Save As, New Model or Import) was interrupted; its files were taken back"),
+                    std::string::npos)
+                    << at << "\n"
+                    << said;
+                for (const auto& [name, bytes] : fresh_before)
+                    EXPECT_NE(said.find("\n" + (folder / name).string()), std::string::npos)
+                        << at << ": " << name << " removed without a word\n"
+                        << said;
+            }
+        } else {
+            // Left: named with its record.
+            ++named;
+            EXPECT_TRUE(words) << at << ", left without a word:" << names_of(fresh_after, work_after) << "\n"
+                               << said;
+        }
+        if (!killed) break;
+        ++kills;
+    }
+    std::printf("Save As onto a new name cut short, another model opened: %d kills; %d taken back and named, "
+                "%d taken back before any file was in place, %d named, %d ended\n",
+                kills, removed, quiet, named, completed);
+    EXPECT_GE(removed, 1);
+}
+
+} // namespace

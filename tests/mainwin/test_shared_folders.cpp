@@ -1,0 +1,500 @@
+// Models in folders that several users share: a sticky folder where another user leaves a journal
+// of his own beside the user's model, and a group folder where two members change one model. A
+// journal of another user decides nothing of the user's files: it keeps the model closed only where
+// its change may have left the model a mix, and then names only the model's files it binds.
+
+#include "command_changes_fixture.h"
+#include "common/test_support.h"
+#include "other_user.h"
+#include "platform/change/journal_format.h"
+#include "platform/change/steps.h"
+#include "platform/change_names.h"
+#include "platform/qt/unbound_table.h"
+#include "platform/work_names.h"
+#include "structure/qt/layer_type_form.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace qx;
+using qx::test::Command;
+using qx::test::command_named;
+using qx::test::CommandChanges;
+using qx::test::Facts;
+using qx::test::read_bytes;
+using qx::test::User;
+using qx::test::write_bytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+constexpr uid_t kOwner = 65534; // the user whose models they are ("nobody")
+constexpr uid_t kOther = 1;     // another user of the machine ("daemon")
+constexpr gid_t kGroup = 4242;  // the group of a group folder
+
+// A name as a message shows it: control characters as "\xNN".
+std::string shown(const fs::path& p) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : p.string()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The files of the model `model_name` in `t` (no work file, lock or log).
+Tree stem_files(const Tree& t, const std::string& model_name) {
+    Tree files;
+    for (const auto& [name, bytes] : t)
+        if (name.find('/') == std::string::npos && stem_file_name(name, model_name)) files[name] = bytes;
+    return files;
+}
+
+// The regular files directly in `folder` that `uid` owns, with their bytes; the models' lock
+// files and the log aside.
+Tree owned_by(const fs::path& folder, uid_t uid) {
+    Tree t;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        struct stat st {};
+        const std::string name = e.path().filename().string();
+        if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != uid) continue;
+        if (name == "error.log" || (name.starts_with(".") && name.ends_with(".qx1.lock"))) continue;
+        t[name] = read_bytes(e.path());
+    }
+    return t;
+}
+
+// Makes every entry directly in `folder` belong to `uid`:`gid` with the mode `mode`.
+void give_files(const fs::path& folder, uid_t uid, gid_t gid, mode_t mode) {
+    for (const auto& e : fs::directory_iterator(folder)) {
+        ASSERT_EQ(::chown(e.path().c_str(), uid, gid), 0) << e.path();
+        ASSERT_EQ(::chmod(e.path().c_str(), mode), 0) << e.path();
+    }
+}
+
+struct SharedFolders : CommandChanges {
+    // What an opening as the user shows, for the test to check: the model open after it, its
+    // messages, and, with `follow`, the lines of every way out they give, done as that user.
+    void opening(Facts& f, const fs::path& model, bool follow) {
+        open(model);
+        f["opened"] = core::state().Model_Path_Name;
+        f["messages"] = test::joined(ui_.messages());
+        if (!follow) return;
+        f["way out"] = "";
+        for (const std::string& m : ui_.messages())
+            for (const std::string& line : test::follow_way_out(m))
+                f["way out"] += line + "\n";
+    }
+    // Save As of the open model onto `stem` (a model there replaced).
+    void save_as_onto(const fs::path& stem) {
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(stem.string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_save_model_as");
+    }
+    // The steps of the command `c` on a fresh copy of its model, after the opening, in order.
+    std::vector<ChangeStep> steps_of(const Command& c, const std::string& name) {
+        static std::vector<ChangeStep> steps;
+        const fs::path model = prepared_copy(c, name);
+        open(model);
+        steps.clear();
+        Replace_Step_Hook = [](ChangeStep step) {
+            steps.push_back(step);
+            return 0;
+        };
+        run(c);
+        Replace_Step_Hook = nullptr;
+        return steps;
+    }
+};
+
+// The step (counted from 1) before which the `n`th rename of `steps` comes; 0 when there is none.
+int before_rename(const std::vector<ChangeStep>& steps, int n) {
+    int renames = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] == ChangeStep::Rename && ++renames == n) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// A sticky folder open to all (as /tmp is) holds the user's model "demo", his other model "other"
+// and his "thesis.txt"; another user puts a journal of his own beside the model, with files of its
+// id beside it: an aside of the model file, one of the thesis and one of the name "..". The user
+// opens his model. Where the journal's change made no file of the model there (a file of its owner
+// holding what it recorded as made), the model opens and the journal is named with its owner and
+// never acted on; the user's Layer Type and a Save As of his other model onto its name go ahead.
+// Where it did, the model stays closed and the refusal names only the files the journal binds.
+// Whatever way out a message gives, followed as the user, leaves every file of his as it was; no
+// line of a message is one the other user chose by a name.
+TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsersFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "two users of one folder need root";
+    const Command& layer = command_named("layer type");
+    const Outcomes o = outcomes(layer, "ref");
+    ASSERT_FALSE(HasFatalFailure());
+    const Tree changed_model = stem_files(o.new_files, "demo.qx1");
+    // The user's other model saved as "demo" over the demo, as its opening shows it.
+    const fs::path save_ref = models / "save_ref";
+    copy_demo(save_ref);
+    copy_demo(save_ref, "other");
+    open(save_ref / "other.qx1");
+    save_as_onto(save_ref / "demo");
+    const Tree saved = stem_files(opened(save_ref / "demo.qx1"), "demo.qx1");
+    ASSERT_EQ(core::state().Model_Path_Name, (save_ref / "demo.qx1").string());
+
+    const User owner{kOwner, kOwner}, other{kOther, kOther};
+    const std::string marker = "MARKER of the other user";
+    const std::string host = work_host();
+    const std::string dead = host + "." + std::to_string(test::dead_pid()) + ".1";
+    // The journal the other user writes, in the writer's form, of the entries `entries` gives
+    // (as that user, in the folder).
+    using Entries = std::function<std::vector<JournalEntry>(const fs::path& folder, const std::string& id)>;
+    const auto writers_form = [](const Entries& entries) {
+        return [entries](const fs::path& folder, const std::string& id, const fs::path& journal) {
+            const JournalContents c = test::recorded_journal(folder / "demo.qx1", id, entries(folder, id));
+            write_bytes(journal, journal_bytes(c, folder));
+        };
+    };
+    // An entry of a new file `name` of the model, recording the file at `at` as what it made.
+    const auto made = [](const fs::path& folder, const std::string& id, const std::string& name,
+                         const fs::path& at) {
+        return test::recorded_entry(folder / name, work_path(folder / name, WorkKind::Aside, id), {}, at);
+    };
+    struct Row {
+        const char* what;
+        std::string id;
+        std::function<void(const fs::path& folder, const std::string& id, const fs::path& journal)> write;
+        bool closes = false;
+        std::string bound = {}; // the one model file its journal binds, where it closes
+    };
+    const std::string odd_name = "demo.x\n" + marker;
+    const std::vector<Row> rows = {
+        {"a new demo.hea that binds nothing", dead,
+         writers_form([&](const fs::path& folder, const std::string& id) {
+             const fs::path scratch = folder / "scratch";
+             write_bytes(scratch, "the other user's heads");
+             std::vector<JournalEntry> e{made(folder, id, "demo.hea", scratch)};
+             fs::remove(scratch);
+             return e;
+         })},
+        {"a new demo.hea recording the user's own file there", dead,
+         writers_form([&](const fs::path& folder, const std::string& id) {
+             return std::vector<JournalEntry>{made(folder, id, "demo.hea", folder / "demo.hea")};
+         })},
+        {"any text", dead,
+         [](const fs::path& folder, const std::string&, const fs::path& journal) {
+             write_bytes(journal, "Quorvex file replacement journal 2\n1. Remove " +
+                                      (folder / "thesis.txt").string() + "\nMARKER of the other user\n");
+         }},
+        {"one that cannot be opened, named after a process that runs", host + ".1.1",
+         [](const fs::path&, const std::string&, const fs::path& journal) {
+             write_bytes(journal, "Quorvex file replacement journal 2\n");
+             fs::permissions(journal, fs::perms::none);
+         }},
+        {"a newline in a recorded name, no file there", dead,
+         writers_form([&](const fs::path& folder, const std::string& id) {
+             const fs::path scratch = folder / "scratch";
+             write_bytes(scratch, "the other user's file");
+             std::vector<JournalEntry> e{made(folder, id, odd_name, scratch)};
+             fs::remove(scratch);
+             return e;
+         })},
+        {"a newline in the journal's own name",
+         "ho\n" + marker + "st." + std::to_string(test::dead_pid()) + ".1",
+         [](const fs::path&, const std::string&, const fs::path& journal) {
+             write_bytes(journal, "Quorvex file replacement journal 2\nmodel demo.qx1\n");
+         }},
+        // The other user's own file at a model name, holding what his change recorded as made:
+        // the one case where his journal may tell a mix.
+        {"a newline in a recorded name, the other user's file there", dead,
+         writers_form([&](const fs::path& folder, const std::string& id) {
+             write_bytes(folder / odd_name, "the other user's file");
+             return std::vector<JournalEntry>{made(folder, id, odd_name, folder / odd_name)};
+         }),
+         true, odd_name},
+    };
+    const std::string owner_words = test::user_words(kOther);
+    int opened_rows = 0, closed_rows = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.what);
+        const fs::path folder = models / ("sticky" + std::to_string(r));
+        copy_demo(folder);
+        copy_demo(folder, "other");
+        write_bytes(folder / "thesis.txt", "the user's thesis");
+        ASSERT_NO_FATAL_FAILURE(give_files(folder, kOwner, kOwner, 0644));
+        fs::permissions(folder, fs::perms(01777));
+        const fs::path model = folder / "demo.qx1";
+        const fs::path journal = folder / (".demo.qx1.journal." + row.id);
+        const Facts planted = test::as_user(other, [&](Facts&) {
+            for (const std::string& name : {".demo.qx1.old.", ".thesis.txt.old.", "....old."})
+                write_bytes(folder / (name + row.id), "the other user's " + name);
+            row.write(folder, row.id, journal);
+        });
+        ASSERT_EQ(planted.count("child") + planted.count("raised"), 0u) << testing::PrintToString(planted);
+        const Tree users = owned_by(folder, kOwner), others = owned_by(folder, kOther);
+        ASSERT_GE(others.size(), 3u);
+
+        // The opening, and the way out of each message followed as the user.
+        const Facts f = test::as_user(owner, [&](Facts& f) { opening(f, model, true); });
+        ASSERT_EQ(f.count("child") + f.count("raised"), 0u) << testing::PrintToString(f);
+        const std::vector<std::string> said = test::split(f.at("messages"));
+        const bool opened = f.at("opened") == model.string();
+        EXPECT_EQ(opened, !row.closes) << testing::PrintToString(said);
+        std::string text;
+        for (const std::string& m : said)
+            if (m.find(shown(journal)) != std::string::npos) text = m;
+        EXPECT_NE(text, "") << "the journal is named: " << testing::PrintToString(said);
+        EXPECT_NE(text.find(owner_words), std::string::npos) << text;
+        EXPECT_EQ(text.find("Another program is changing"), std::string::npos) << text;
+        EXPECT_EQ(text.find("is not opened") != std::string::npos, row.closes) << text;
+        // No line of the other user's choosing. No file of the user's named as one of the change's
+        // or as what a step of the way out takes, nor the folder above by the aside of "..": the
+        // other user's files of the journal's id may only be listed as left as they are.
+        const auto names = [](const std::string& line, const std::string& p) {
+            for (std::size_t at = line.find(p); at != std::string::npos; at = line.find(p, at + 1)) {
+                const std::string after = line.substr(at + p.size());
+                if (after.empty() || after.starts_with(":") || after.starts_with(" to ")) return true;
+            }
+            return false;
+        };
+        for (const std::string& m : said)
+            for (const std::string& line : lines_of(m)) {
+                EXPECT_FALSE(line.starts_with("MARKER")) << m;
+                EXPECT_EQ(line.find((folder / "other.").string()), std::string::npos) << m;
+                EXPECT_FALSE(names(line, (folder / "..").string())) << m;
+                for (const auto& [name, bytes] : users)
+                    EXPECT_FALSE(names(line, shown(folder / name))) << name << "\n" << m;
+            }
+        if (row.closes) {
+            ++closed_rows;
+            EXPECT_NE(
+                text.find("\n" + shown(folder / row.bound) + ": made by the change, there was none before\n"),
+                std::string::npos)
+                << text;
+            for (const std::string& line : lines_of(text)) {
+                const std::size_t colon = line.find(": ");
+                if (line.starts_with(folder.string() + "/") && colon != std::string::npos)
+                    EXPECT_EQ(line.substr(0, colon), shown(folder / row.bound)) << text;
+            }
+        }
+        EXPECT_EQ(owned_by(folder, kOwner), users) << f.at("way out");
+        EXPECT_EQ(owned_by(folder, kOther), others) << f.at("way out");
+        if (row.closes) continue;
+        ++opened_rows;
+
+        // The user's own change, and a Save As of his other model onto the model's name.
+        const Facts changed = test::as_user(owner, [&](Facts& f) {
+            open(model);
+            run(layer);
+            f["left open"] = left_open ? "yes" : "no";
+            f["opened"] = core::state().Model_Path_Name;
+        });
+        EXPECT_EQ(changed.count("raised"), 0u) << testing::PrintToString(changed);
+        EXPECT_EQ(changed.at("left open"), "no");
+        EXPECT_EQ(stem_files(test::tree_bytes(folder), "demo.qx1"), changed_model);
+        const Facts saved_as = test::as_user(owner, [&](Facts& f) {
+            open(folder / "other.qx1");
+            save_as_onto(folder / "demo");
+            f["opened"] = core::state().Model_Path_Name;
+            f["messages"] = test::joined(ui_.messages());
+        });
+        EXPECT_EQ(saved_as.at("opened"), model.string()) << saved_as.at("messages");
+        EXPECT_EQ(stem_files(test::tree_bytes(folder), "demo.qx1"), saved);
+        EXPECT_EQ(read_bytes(folder / "thesis.txt"), "the user's thesis");
+        EXPECT_EQ(stem_files(test::tree_bytes(folder), "other.qx1"), stem_files(users, "other.qx1"));
+        EXPECT_EQ(owned_by(folder, kOther), others);
+    }
+    std::printf("journals of another user in a sticky folder: %d let the model open, %d kept it closed\n",
+                opened_rows, closed_rows);
+}
+
+// A group folder (set-group-ID, open to the group) whose model member A made, files writable by
+// the group: A's Layer Type killed before any of its renames leaves every model file as it was, and
+// member B's opening opens; killed after one rename, or a Save As of A's onto the model killed once
+// the model's files that go are moved aside, leaves a mix, and B's opening is refused with nothing
+// changed. A's next opening settles the change: quietly where nothing of it is in place, with a
+// word where it puts the earlier versions back. Where B's opening opened and B saved the model with
+// a Layer Type of his own (or the very same as A's), A's next opening keeps B's save byte for byte,
+// A's earlier versions only kept aside, under names of their own once the way out is followed, and
+// no work name left.
+TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMayBeAMix) {
+    if (::geteuid() != 0) GTEST_SKIP() << "two members of a group need root";
+    const User a{kOwner, kGroup, {kGroup}, 002}, b{kOther, kGroup, {kGroup}, 002};
+    const Command& layer = command_named("layer type");
+    // B's Layer Type: another thickness than A's.
+    Command layer_b = layer;
+    layer_b.fill = [](QDialog& d) {
+        auto& l = static_cast<structure::Layer_Type&>(d);
+        l.TDBGrid1().start_edit(0, 2, '7');
+        l.TDBGrid1().commit_edit();
+    };
+    const Outcomes o = outcomes(layer, "gref");
+    ASSERT_FALSE(HasFatalFailure());
+    const Tree old_model = stem_files(o.old_files, "demo.qx1"),
+               a_changed = stem_files(o.new_files, "demo.qx1");
+    const std::vector<ChangeStep> steps = steps_of(layer, "gsteps");
+    const int before_first_move = before_rename(steps, 2), before_second_move = before_rename(steps, 3);
+    ASSERT_GT(before_first_move, 0);
+    ASSERT_GT(before_second_move, before_first_move);
+    // The model A saves as "demo" over the demo: the demo without its wells' file, which goes.
+    const fs::path source = models / "gsource";
+    copy_demo(source);
+    fs::remove(source / "demo.wel");
+    fs::permissions(models.path(), fs::perms(0755));
+    ASSERT_NO_FATAL_FAILURE(give_files(source, kOwner, kGroup, 0664));
+    ASSERT_EQ(::chown(source.c_str(), kOwner, kGroup), 0);
+
+    enum class Kill { BeforeAnyMove, AfterOneMove, SaveAsAfterRetiring };
+    struct Row {
+        const char* what;
+        Kill kill;
+        bool b_opens;
+        Command* b_saves = nullptr; // what B saves once his opening opened
+        std::string a_says = {};    // how A's next opening's one message starts; empty: none
+    };
+    const std::string named = "A change to the files of the model " + (models / "group").string();
+    Command layer_a = layer;
+    const std::vector<Row> rows = {
+        {"Layer Type killed before any rename, B only opens", Kill::BeforeAnyMove, true},
+        {"Layer Type killed before any rename, B saves his own", Kill::BeforeAnyMove, true, &layer_b, named},
+        {"Layer Type killed before any rename, B saves the same", Kill::BeforeAnyMove, true, &layer_a, named},
+        {"Layer Type killed after one rename", Kill::AfterOneMove, false, nullptr, test::kRecovered},
+        {"Save As killed once the files that go are aside", Kill::SaveAsAfterRetiring, false, nullptr,
+         test::kSaveRecovered + (models / "group").string()},
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.what);
+        const fs::path folder = models / ("group" + std::to_string(r)), model = folder / "demo.qx1";
+        copy_demo(folder);
+        ASSERT_NO_FATAL_FAILURE(give_files(folder, kOwner, kGroup, 0664));
+        ASSERT_EQ(::chown(folder.c_str(), 0, kGroup), 0);
+        fs::permissions(folder, fs::perms(02775));
+
+        // A's change, killed.
+        int counted = 0;
+        bool armed = false;
+        const auto as_a = [&](const std::function<void()>& what) {
+            return [&a, what] {
+                if (!test::become(a)) ::_exit(3);
+                what();
+            };
+        };
+        bool killed = false;
+        if (row.kill == Kill::SaveAsAfterRetiring) {
+            killed = test::killed_when([&] { return armed && !fs::exists(folder / "demo.wel"); }, as_a([&] {
+                                           open(source / "demo.qx1");
+                                           armed = true;
+                                           save_as_onto(folder / "demo");
+                                       }));
+        } else {
+            const int step = row.kill == Kill::BeforeAnyMove ? before_first_move : before_second_move;
+            killed = test::killed_when([&] { return armed && ++counted == step; }, as_a([&] {
+                                           open(model);
+                                           armed = true;
+                                           run(layer);
+                                       }));
+        }
+        ASSERT_TRUE(killed);
+        const Tree left = without_locks(test::tree_bytes(folder));
+        ASSERT_FALSE(entry_of(folder, ".demo.qx1.journal.").empty());
+
+        // B's opening.
+        const Facts fb = test::as_user(b, [&](Facts& f) { opening(f, model, false); });
+        ASSERT_EQ(fb.count("child") + fb.count("raised"), 0u) << testing::PrintToString(fb);
+        const std::vector<std::string> said = test::split(fb.at("messages"));
+        EXPECT_EQ(fb.at("opened") == model.string(), row.b_opens) << testing::PrintToString(said);
+        std::string text;
+        for (const std::string& m : said)
+            if (m.find(".demo.qx1.journal.") != std::string::npos) text = m;
+        EXPECT_NE(text.find(test::user_words(kOwner)), std::string::npos) << testing::PrintToString(said);
+        Tree now = without_locks(test::tree_bytes(folder));
+        now.erase("error.log");
+        Tree before = left;
+        before.erase("error.log");
+        EXPECT_EQ(differing(now, before), "") << "B's opening changed files";
+
+        Tree saved_by_b;
+        if (row.b_opens && row.b_saves) {
+            const Command& c = *row.b_saves;
+            const Facts fs_b = test::as_user(b, [&](Facts& f) {
+                open(model);
+                run(c);
+                f["opened"] = core::state().Model_Path_Name;
+                f["left open"] = left_open ? "yes" : "no";
+            });
+            ASSERT_EQ(fs_b.count("child") + fs_b.count("raised"), 0u) << testing::PrintToString(fs_b);
+            EXPECT_EQ(fs_b.at("left open"), "no");
+            saved_by_b = stem_files(test::tree_bytes(folder), "demo.qx1");
+            EXPECT_NE(saved_by_b, old_model);
+            if (&c == &layer_a) EXPECT_EQ(saved_by_b, a_changed);
+        }
+
+        // A's opening, and its way out followed as A.
+        const Facts fa = test::as_user(a, [&](Facts& f) {
+            opening(f, model, true);
+            open(model);
+            f["opened again"] = core::state().Model_Path_Name;
+            f["messages again"] = test::joined(ui_.messages());
+        });
+        ASSERT_EQ(fa.count("child") + fa.count("raised"), 0u) << testing::PrintToString(fa);
+        // Settled by A's opening: quietly where nothing of the change is left, with a word where
+        // it put earlier versions back, and named where B's save stands (the earlier versions
+        // only its work names hold are kept by the way out).
+        const std::vector<std::string> a_said = test::split(fa.at("messages"));
+        if (row.a_says.empty())
+            EXPECT_EQ(a_said, std::vector<std::string>{});
+        else
+            EXPECT_TRUE(a_said.size() == 1 && a_said[0].starts_with(row.a_says)) << fa.at("messages");
+        EXPECT_EQ(fa.at("opened"), model.string()) << fa.at("messages");
+        EXPECT_EQ(fa.at("opened again"), model.string()) << fa.at("messages again");
+        EXPECT_EQ(fa.at("messages again"), "");
+        EXPECT_EQ(fa.at("way out").find("failed"), std::string::npos) << fa.at("way out");
+        const Tree after = without_locks(test::tree_bytes(folder));
+        if (saved_by_b.empty()) {
+            EXPECT_EQ(stem_files(after, "demo.qx1"), old_model);
+        } else {
+            EXPECT_EQ(differing(stem_files(after, "demo.qx1"), saved_by_b), "") << fa.at("messages") << "\n"
+                                                                                << fa.at("way out");
+            // A's earlier versions, where B's save replaced them, under names of their own.
+            for (const auto& [name, bytes] : saved_by_b)
+                if (bytes != old_model.at(name)) {
+                    bool kept = false;
+                    for (const auto& [n, b] : after)
+                        kept |= b == old_model.at(name);
+                    EXPECT_TRUE(kept) << name << ": A's earlier version lost\n" << fa.at("messages");
+                }
+        }
+        for (const auto& [name, bytes] : after)
+            EXPECT_TRUE(!name.starts_with(".")) << name << " left\n" << fa.at("messages");
+    }
+}
+
+} // namespace
