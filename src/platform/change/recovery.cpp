@@ -549,9 +549,10 @@ RecoveryReport recover_model_files(const fs::path& model) {
         }
         // Every moved file took the name it waited for before its journal went: where that name is
         // empty, it lost the file (a copy of the folder kept it under its waiting name alone), and
-        // the file goes there again.
+        // the file goes there again; only the user's own, of no program that still runs.
         const fs::path waited_for = folder / f.name.base;
-        if (stem_file_name(f.name.base, model_name) && file_look(waited_for).none()) {
+        if (look.owner == ::geteuid() && !runs_elsewhere(f.name) && stem_file_name(f.name.base, model_name) &&
+            file_look(waited_for).none()) {
             std::error_code ec;
             change_rename_new(f.path, waited_for, ec);
             if (!ec) {

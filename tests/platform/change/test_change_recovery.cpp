@@ -66,13 +66,18 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {"..m.qx1.lock.tmp." + host + ".1.23", File, false},
         {"..other.qx1.lock.tmp" + of_dead + "24", File, false},
         {"..m.qx1.lock.old" + of_dead + "25", File, false},
-        // The temporary of an opening's look at a journal's owner.
+        // The temporary of an opening's look at a journal's owner, of any model of the folder.
         {"..m.qx1.journal" + of_dead + "26.tmp" + of_dead + "27", File, true},
-        {"..other.qx1.journal" + of_dead + "28.tmp" + of_dead + "29", File, false},
+        {"..other.qx1.journal" + of_dead + "28.tmp" + of_dead + "29", File, true},
+        {"..other.qx1.journal" + of_dead + "28.tmp." + host + ".1.29", File, false},
         // A name a moved file waited under, its change's journal gone: it goes where a file of the
-        // model holds its bytes, and is kept and named where none does.
+        // model holds its bytes, and is kept and named where none does; where the name it waited
+        // for is empty (a copy lost it), it takes that name again.
         {".m.qx1.moved" + of_dead + "30", File, true},
         {".m.per.moved" + of_dead + "31", File, false},
+        {".m.1m.moved" + of_dead + "32", File, true},
+        {".m.2m.moved." + host + ".1.33", File, false}, // of a program that runs
+        {".m.3m.moved" + of_dead + "34", File, false},  // another user's (where users can be told)
     };
     for (const auto& c : cases) {
         if (c.kind == File) write_bytes(dir / c.name, c.name.find(".m.qx1.moved") == 0 ? "model" : "left");
@@ -85,12 +90,22 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
                                                                         : outside / "kept",
                                dir / c.name);
     }
+    write_bytes(dir / "m.per", "per");
+    const bool two_users =
+        ::geteuid() == 0 && ::chown((dir / (".m.3m.moved" + of_dead + "34")).c_str(), 1, 1) == 0;
+    if (!two_users) fs::remove(dir / (".m.3m.moved" + of_dead + "34"));
     const Tree outside_before = tree_bytes(outside.path());
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
     EXPECT_TRUE(report.settled.empty());
     for (const auto& c : cases)
-        EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
-    EXPECT_EQ(report.waiting, std::vector<fs::path>{dir / (".m.per.moved" + of_dead + "31")});
+        if (two_users || c.name.find(".m.3m.moved") != 0)
+            EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
+    std::vector<fs::path> waiting{dir / (".m.2m.moved." + host + ".1.33")};
+    if (two_users) waiting.push_back(dir / (".m.3m.moved" + of_dead + "34"));
+    waiting.push_back(dir / (".m.per.moved" + of_dead + "31"));
+    EXPECT_EQ(report.waiting, waiting);
+    EXPECT_EQ(read_bytes(dir / "m.1m"), "left");
+    EXPECT_FALSE(fs::exists(dir / "m.2m"));
     EXPECT_EQ(tree_bytes(outside.path()), outside_before);
 }
 
