@@ -659,3 +659,34 @@ TEST(ReplaceTogether, AnAsideCopyOfAnotherFileThanTheRecordedOneFailsTheChange) 
 }
 
 } // namespace
+
+namespace {
+
+// A change of a model's file and of a file the folder's models share, stopped at any step of the
+// cleanup after its journal went: the next opening knows what the stop left as the rest of a
+// change of this model, and leaves no work file.
+TEST(ReplaceTogether, AStopInTheCleanupLeavesNoWorkFileAfterTheNextOpening) {
+    const Tree old_files = {{"m.qx1", "model old"}, {"m.l", "l old"}, {"pitzer.dat", "pitzer old"}};
+    const Tree new_files = {{"m.qx1", "model new"}, {"m.l", "l new"}, {"pitzer.dat", "pitzer new"}};
+    int stops = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 100);
+        TempDir dir;
+        for (const auto& [name, bytes] : old_files)
+            write_bytes(dir / name, bytes);
+        const bool killed = killed_at_step(step, [&] {
+            replace_files_together(
+                {{dir / "m.l", "l new"}, {dir / "pitzer.dat", "pitzer new"}, {dir / "m.qx1", "model new"}},
+                dir / "m.qx1");
+        });
+        recover_model_files(dir / "m.qx1");
+        const Tree got = tree_bytes(dir.path());
+        EXPECT_TRUE(got == old_files || got == new_files)
+            << "killed at step " << step << ": " << ::testing::PrintToString(got);
+        stops += killed && got == new_files;
+        if (!killed) break;
+    }
+    EXPECT_GE(stops, 3); // in the cleanup
+}
+
+} // namespace
