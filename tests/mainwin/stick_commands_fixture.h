@@ -261,7 +261,8 @@ struct StickCommands : CommandChanges {
                 ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
                               << (ui_.messages().empty() ? "" : ui_.messages().back());
             } else {
-                EXPECT_EQ(leftovers(got), "") << "killed at step " << step;
+                EXPECT_EQ(leftovers(got), "") << "killed at step " << step << ", the opening said "
+                                              << testing::PrintToString(ui_.messages());
                 if (got == o.old_files) {
                     n.old_seen += killed;
                     EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << step;

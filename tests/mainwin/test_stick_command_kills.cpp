@@ -176,7 +176,8 @@ struct StickSaveAsKills : StickCommands, ::testing::WithParamInterface<std::tupl
                 ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
                               << (ui_.messages().empty() ? "" : ui_.messages().back());
             } else {
-                EXPECT_EQ(leftovers(got), "") << "killed at step " << step;
+                EXPECT_EQ(leftovers(got), "") << "killed at step " << step << ", the opening said "
+                                              << testing::PrintToString(ui_.messages());
                 if (got == o.old_files) {
                     n.old_seen += killed;
                 } else {
