@@ -198,7 +198,9 @@ struct CommandChanges : test::ModelRecoveryTest {
         }
         o.old_files = opened(old_ref);
         o.old_mark = core::Data_Status(1, 2);
-        if (!c.edit) EXPECT_EQ(o.old_mark, 0);
+        if (!c.edit) {
+            EXPECT_EQ(o.old_mark, 0);
+        }
         const fs::path new_ref = prepared_copy(c, stem + "_new");
         open(new_ref);
         run(c);
@@ -272,7 +274,9 @@ struct CommandChanges : test::ModelRecoveryTest {
                     ++n.old_seen;
                     EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << step;
                     // An editing killed before its Yes was in place is offered back.
-                    if (!c.edit) EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                    if (!c.edit) {
+                        EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                    }
                 } else {
                     ++n.new_seen;
                     EXPECT_EQ(said("did not end, or its backups"), 0) << step;

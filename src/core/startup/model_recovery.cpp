@@ -176,10 +176,11 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
         for (const FileFinding& x : files)
             text += "\n" + file_line(x);
     }
-    text += f.unsafe_way_back
-                ? "\n\nWhich file holds which version cannot be told safely. To keep every file of the change "
-                  "under a name of its own, do this, in this order, then compare them with the model's files:"
-                : "\n\nTo open the model as it was before the change, do this, in this order:";
+    text +=
+        f.unsafe_way_back
+            ? "\n\nWhich file holds which version cannot be told safely. To keep every file of the change "
+              "under a name of its own, do this, in this order, then compare them with the model's files:"
+            : "\n\nTo open the model as it was before the change, do this, in this order:";
     int n = 0;
     for (const WayOutStep& s : f.way_out)
         text += "\n" + std::to_string(++n) + ". " + step_text(s);

@@ -78,9 +78,10 @@ ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
             // (where its name holds this very file).
             const PickedAsHeld as_made;
             root_unlink(temp);
-            struct stat mine {}, named{};
-            if (::fstat(fd_.get(), &mine) == 0 && root_lstat(path_, named) == 0 && named.st_ino == mine.st_ino &&
-                named.st_dev == mine.st_dev)
+            struct stat mine {
+            }, named{};
+            if (::fstat(fd_.get(), &mine) == 0 && root_lstat(path_, named) == 0 &&
+                named.st_ino == mine.st_ino && named.st_dev == mine.st_dev)
                 root_unlink(path_);
         }
         fd_.reset();

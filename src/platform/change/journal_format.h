@@ -72,7 +72,6 @@ bool old_file_moves(const JournalEntry& e);
 bool is_waiting_name(const std::filesystem::path& aside, const std::filesystem::path& target,
                      const std::string& id);
 
-
 // What a journal file holds. `readable` is false for a journal that is not whole or not of either
 // form: a wrong first line, no "end" line, a line of no known kind, an entry of another number of
 // fields than its form's. `ours` is false for a readable journal that no writer of ours wrote:

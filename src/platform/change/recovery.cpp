@@ -408,9 +408,11 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
         for (const ChangeSlot& n : a.names)
             taken.push_back(n.path);
         for (const ChangeSlot& n : a.names) {
-            if (n.role == ChangeSlot::Role::Model || n.role == ChangeSlot::Role::Free || !n.look.regular) continue;
+            if (n.role == ChangeSlot::Role::Model || n.role == ChangeSlot::Role::Free || !n.look.regular)
+                continue;
             fs::path beside = n.path;
-            if (const auto w = parse_work_name(n.path.filename().string())) beside = n.path.parent_path() / w->base;
+            if (const auto w = parse_work_name(n.path.filename().string()))
+                beside = n.path.parent_path() / w->base;
             const fs::path free = free_name_beside(beside, taken);
             taken.push_back(free);
             f.way_out.push_back({WayOutStep::Kind::Move, n.path, free});
