@@ -108,7 +108,9 @@ bool take_way_back(ChangeAnalysis& a) {
         const FileLook now = file_look(s.path);
         if (now.failed) return false;
         if (s.look.none() || now.none()) return s.look.none() == now.none();
-        return looks_agree(now.id, s.look.id, true);
+        // Inode numbers only where the disk keeps them: a FUSE disk may number a name anew once
+        // it forgot it.
+        return looks_agree(now.id, s.look.id, a.numbers);
     };
     for (const WayOutStep& st : a.steps) {
         std::error_code ec;

@@ -3,6 +3,7 @@
 
 #include "change_fixture.h"
 #include "platform/change/analysis.h"
+#include "platform/change/disk.h"
 #include "platform/change/journal_file.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -490,6 +491,48 @@ TEST(ReplaceRecovery, AFileSavedSinceWithTheChangesOwnBytesIsNeverWrittenOver) {
         if (!killed) break;
     }
     EXPECT_GE(checked, 4);
+}
+
+} // namespace
+
+namespace {
+
+// A disk that numbers its files anew whenever it pleases (a FUSE disk that forgot a name): in a
+// copy of a stopped change's folder, every look at a file finds it under a new inode number with
+// its bytes and times, and the opening puts the change back all the same.
+fs::path renumbered_folder;
+int renumber(const fs::path& p) {
+    struct stat st {};
+    if (p.parent_path() != renumbered_folder || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    const fs::path again = p.parent_path() / "renumbered";
+    fs::copy_file(p, again);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, again.c_str(), times, 0);
+    ::rename(again.c_str(), p.c_str());
+    return 0;
+}
+
+TEST(ReplaceRecovery, FilesNumberedAnewBetweenLooksArePutBack) {
+    const Change& c = kChanges[1];
+    int settled = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 150);
+        TempDir dir, copy;
+        make(dir.path(), c);
+        const bool killed = killed_at_step(step, [&] { c.run(dir.path()); });
+        copy_without(dir.path(), copy.path());
+        renumbered_folder = copy.path();
+        File_Look_Hook = renumber;
+        const RecoveryReport report = recover_model_files(copy.path() / "m.qx1");
+        File_Look_Hook = nullptr;
+        const Tree got = tree_bytes(copy.path());
+        EXPECT_TRUE(got == c.old_files || got == c.new_files) << "killed at step " << step;
+        EXPECT_TRUE(report.left.empty()) << "killed at step " << step;
+        settled += !report.settled.empty();
+        if (!killed) break;
+    }
+    EXPECT_GE(settled, 5);
 }
 
 } // namespace
