@@ -53,7 +53,11 @@ void reset_error_reporters() {
 ErrorScope::ErrorScope(std::string module, std::string procedure, Trap style, std::string signature)
     : module_(std::move(module)), procedure_(std::move(procedure)), style_(style) {
     if (style_ == Trap::Dialog) {
-        error_reporters().enter("[" + module_ + "] " + (signature.empty() ? procedure_ : signature));
+        // A declaration that already names its module ("[PHREEQC] Function ...") is registered
+        // as it stands; a bare one gets "[module] " before it.
+        const std::string& declaration = signature.empty() ? procedure_ : signature;
+        error_reporters().enter(declaration.starts_with('[') ? declaration
+                                                             : "[" + module_ + "] " + declaration);
         registered_ = true;
     }
 }

@@ -49,8 +49,9 @@ std::string error_case_text(const RuntimeError& e);
 
 class ErrorScope {
 public:
-    // `signature` is the procedure's declaration, registered by the Dialog style (the procedure
-    // name when empty).
+    // `signature` is the procedure's declaration, registered by the Dialog style as
+    // "[module] declaration" (the procedure name when empty); a declaration that begins with "["
+    // already names its module and is registered as it stands.
     ErrorScope(std::string module, std::string procedure, Trap style, std::string signature = {});
     ~ErrorScope();
     ErrorScope(const ErrorScope&) = delete;

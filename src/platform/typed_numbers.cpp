@@ -1,5 +1,7 @@
 #include "platform/typed_numbers.h"
 
+#include "platform/point_numbers.h"
+
 namespace qx {
 
 namespace {
@@ -74,6 +76,24 @@ std::optional<std::string> typed_number_refusal(std::string_view caption, std::s
                                                 bool blanks_dropped) {
     if (!misread_number(text, blanks_dropped)) return std::nullopt;
     return refusal_text(caption, text);
+}
+
+std::optional<std::string> input_number_text(std::string_view typed) {
+    std::size_t b = 0, e = typed.size();
+    while (b < e && (typed[b] == ' ' || typed[b] == '\t'))
+        ++b;
+    while (e > b && (typed[e - 1] == ' ' || typed[e - 1] == '\t'))
+        --e;
+    std::string t(typed.substr(b, e - b));
+    if (t.empty()) return t;
+    for (char& c : t)
+        if (c == 'e') c = 'E';
+    if (!is_number_text(t)) return std::nullopt;
+    return t;
+}
+
+std::string not_a_number_refusal(std::string_view where, std::string_view text) {
+    return refusal_text(where, text);
 }
 
 bool misread_cell_number(std::string_view text, bool blanks_dropped) {

@@ -45,6 +45,16 @@ bool misread_cell_number(std::string_view text, bool blanks_dropped = false);
 std::optional<std::string> cell_number_refusal(std::string_view caption, std::string_view text,
                                                bool blanks_dropped = false);
 
+// The text the writer of the simulator's input takes for a number typed into a table whose text is
+// stored as typed: blanks at both ends dropped and an exponent's "e" made "E" ("1.5e-3" is
+// "1.5E-3"). An empty text stays empty (it is written as "0."). Nothing when the writer would not
+// take the text as a number: "12,5", "1.000,5", "1.000.000", "1.5D-3", "1E", "abc".
+std::optional<std::string> input_number_text(std::string_view typed);
+
+// The refusal of a text that is no number, naming where it was typed:
+// <where>: "<text>" is not a number; use a point as the decimal sign and no thousands separator.
+std::string not_a_number_refusal(std::string_view where, std::string_view text);
+
 // The advice that closes every refusal of a typed number: "use a point as the decimal sign and no
 // thousands separator".
 extern const char* const kTypedNumberAdvice;

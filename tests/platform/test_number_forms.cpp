@@ -128,6 +128,29 @@ TEST(NumberForms, ExponentPatternKeepsThePointAfterAWholeMantissa) {
 
 namespace {
 
+// What a table stored as typed passes on to the simulator's input: the writer's number text, the
+// exponent letter made capital; a text the writer would refuse gives nothing.
+TEST(TypedNumbers, TheInputWritersNumberTextOfATypedText) {
+    const struct {
+        const char* typed;
+        std::optional<std::string> taken;
+    } cases[] = {
+        {"12.5", "12.5"},       {" 12.5\t", "12.5"},   {"", ""},
+        {"   ", ""},            {"1.5e-3", "1.5E-3"},   {"1.5E-3", "1.5E-3"},
+        {"-2e5", "-2E5"},       {"+.5", "+.5"},         {"5.", "5."},
+        {"0", "0"},             {"12,5", std::nullopt}, {"1.000,5", std::nullopt},
+        {"1.000.000", std::nullopt}, {"1.000", "1.000"}, {"1.5D-3", std::nullopt},
+        {"1E", std::nullopt},   {"1e+", std::nullopt},  {"abc", std::nullopt},
+        {"12.5 m", std::nullopt}, {"1 000", std::nullopt}, {"-", std::nullopt},
+        {".", std::nullopt},    {"1e5e5", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(input_number_text(c.typed), c.taken) << '"' << c.typed << '"';
+    EXPECT_EQ(not_a_number_refusal("Zone 2 of mineral GYPSUM", "12,5"),
+              "Zone 2 of mineral GYPSUM: \"12,5\" is not a number; use a point as the decimal sign and "
+              "no thousands separator.");
+}
+
 TEST(NumberForms, TypedNumbersTakeTheLongestLeadingNumber) {
     const struct {
         const char* text;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 namespace qx::core {
 namespace {
@@ -238,6 +239,28 @@ TEST_F(ErrPtnrTest, GuardedStepsReportThroughTheInstalledStyles) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.calls.back().title, "Application Error");
     EXPECT_EQ(read_bytes(user_data_folder() / "error.log"), Error_Log_Line(75, "GLO", "SaveModelPath", ""));
+}
+
+// A registration names its module once in the report's call stack, whether its declaration
+// carries the module or not.
+TEST_F(ErrPtnrTest, AReportsCallStackLineNamesItsModuleOnce) {
+    std::filesystem::create_directories(dir / "m");
+    open_model(dir / "m" / "a.qx1");
+    Install_Error_Reporters();
+    answer_button("cmdContinue_2");
+    for (const char* signature : {"[PHREEQC] Function WritePHREEQCInput()", "Function WritePHREEQCInput()"}) {
+        SCOPED_TRACE(signature);
+        Clear_Call_Stack();
+        const auto before = log().size();
+        {
+            ErrorScope err{"PHREEQC", "WritePHREEQCInput", Trap::Dialog, signature};
+            err.step([] { qx::raise(53); });
+        }
+        const std::string report = log().substr(before);
+        const std::regex entry(R"(\r\n {10}[0-2]\d:[0-5]\d:[0-5]\d \[PHREEQC\] Function WritePHREEQCInput\(\)\r\n)");
+        EXPECT_TRUE(std::regex_search(report, entry)) << report;
+        EXPECT_EQ(report.find("[PHREEQC] ["), std::string::npos) << report;
+    }
 }
 
 } // namespace
