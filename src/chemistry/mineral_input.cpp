@@ -16,6 +16,8 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/text_units.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <filesystem>
@@ -176,9 +178,31 @@ bool Pick_Mineral(Mineral_Input& in, int row, const std::string& name) {
     return true;
 }
 
+std::string Take_Mineral_Numbers(Mineral_Input& in) {
+    const int zones = core::state().Max_Zones;
+    for (std::size_t r = 0; r < in.UserData.size(); ++r) {
+        auto& row = in.UserData[r];
+        for (int z = 1; z <= zones && static_cast<std::size_t>(z) < row.size(); ++z) {
+            std::string& field = row[static_cast<std::size_t>(z)];
+            const auto taken = input_number_text(field);
+            if (!taken) {
+                const std::string name(strip_blanks(row[0]));
+                return not_a_number_refusal("Zone " + std::to_string(z) + " of " +
+                                                (name.empty() ? "row " + std::to_string(r + 1)
+                                                              : "mineral " + name),
+                                            field);
+            }
+            field = *taken;
+        }
+    }
+    return {};
+}
+
 std::string Check_Mineral_Rows(const Mineral_Input& in) {
+    Mineral_Input taken = in;
+    if (std::string refusal = Take_Mineral_Numbers(taken); !refusal.empty()) return refusal;
     try {
-        for (const auto& row : in.UserData)
+        for (const auto& row : taken.UserData)
             Mineral_Row_Line(row, core::state().Max_Zones);
     } catch (const Refusal& r) {
         return r.what();
@@ -231,10 +255,13 @@ bool Save_Mineral_Input(const Mineral_Input& in) {
         refuse(m);
         return false;
     }
+    // The zone contents as the input writer takes them ("1.5e-3" is written "1.5E-3").
+    Mineral_Input taken = in;
+    Take_Mineral_Numbers(taken);
     // The mineral file and the model file, marked as changed, go in place as one change.
     return save_step([&] {
         core::Commit_Model_Change([&](core::Model_Change& change) {
-            change.add(Mineral_File_Path(in.model), mineral_text(in));
+            change.add(Mineral_File_Path(in.model), mineral_text(taken));
             Data_Status(10, 11) = 2;
             Data_Status(11, 11) = 0;
             Data_Status(1, 2) = 1;

@@ -48,7 +48,14 @@ bool Load_Mineral_Rows(Mineral_Input& in, const std::string& path);
 // name longer than 10 characters is refused with a beep and a message (false).
 bool Pick_Mineral(Mineral_Input& in, int row, const std::string& name);
 
-// Empty when every row fits its file layout; otherwise the message naming mineral and field.
+// The zone contents as the input writer of the simulator takes them: each trimmed, an exponent's
+// "e" made "E"; an empty field stays empty (written as "0."). At the first text the writer would
+// not take as a number ("12,5", "1.000,5") the refusal naming zone, mineral (or row) and text is
+// returned and the rest is left as it was; empty when every field was taken.
+std::string Take_Mineral_Numbers(Mineral_Input& in);
+
+// Empty when every zone content is a number the input writer takes and every row fits its file
+// layout; otherwise the message naming mineral and field.
 std::string Check_Mineral_Rows(const Mineral_Input& in);
 
 // Writes the rows to the model's mineral file (through a temporary file). In the Debye-Hückel and

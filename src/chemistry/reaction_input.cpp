@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
+#include "platform/typed_numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
@@ -130,6 +131,15 @@ std::string Reaction_Number_Text(const std::string& typed, std::size_t width) {
     return fitting_text(read_number(t), width);
 }
 
+std::string Reaction_Number_Refusal(const std::string& typed, std::size_t width, const std::string& field,
+                                    const std::string& mineral) {
+    if (!Reaction_Number_Text(typed, width).empty()) return {};
+    const std::string t = trim_blanks(typed);
+    const std::string where = field + " of mineral " + trim_blanks(mineral);
+    if (t.empty()) return where + " is empty; it needs a number.";
+    return not_a_number_refusal(where, t);
+}
+
 void Clear_Reaction(Reaction_Input& in) {
     for (int i = 0; i < in.Reaction_Mineral_Count; ++i) {
         Mineral_Reaction_Record& r = in.Reaction_Minerals[static_cast<std::size_t>(i)];
@@ -143,10 +153,14 @@ void Clear_Reaction(Reaction_Input& in) {
     }
 }
 
-void Set_All_Molar_Volumes(Reaction_Input& in, const std::string& answer) {
-    const std::string text = fitting_text(read_number(answer), 10);
+std::string Set_All_Molar_Volumes(Reaction_Input& in, const std::string& answer) {
+    const std::string typed = trim_blanks(answer);
+    if (!typed.empty() && !input_number_text(typed))
+        return not_a_number_refusal("Molar volume for all minerals", typed);
+    const std::string text = fitting_text(typed.empty() ? 0.0 : read_number(*input_number_text(typed)), 10);
     for (int i = 0; i < in.Reaction_Mineral_Count; ++i)
         in.Reaction_Minerals[static_cast<std::size_t>(i)].molar_volume = text;
+    return {};
 }
 
 std::vector<std::vector<std::string>> Reaction_Rows(const Reaction_Input& in) {

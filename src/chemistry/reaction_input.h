@@ -46,13 +46,21 @@ void Load_Reaction_Input(Reaction_Input& in);
 // text that reads back to its value, rounded to fit `width` when longer.
 std::string Reaction_Number_Text(const std::string& typed, std::size_t width);
 
+// The refusal of a typed reaction field text that Reaction_Number_Text does not take, naming the
+// field (e.g. "Molar volume"), the mineral and the text: "<field> of mineral <name>: "12,5" is not
+// a number; use a point as the decimal sign and no thousands separator."; an empty text: "<field>
+// of mineral <name> is empty; it needs a number.". Empty when the text is taken.
+std::string Reaction_Number_Refusal(const std::string& typed, std::size_t width, const std::string& field,
+                                    const std::string& mineral);
+
 // Clear: every mineral inactive and not kinetic, saturation index "0.0", molar volume "5.0E-05",
 // portion 1 / count (as text fitting 10 characters), rate "1.0E-03", energy "1.0E-23".
 void Clear_Reaction(Reaction_Input& in);
 
 // One molar volume for all: every mineral's molar volume becomes the value of `answer` (empty
-// gives 0).
-void Set_All_Molar_Volumes(Reaction_Input& in, const std::string& answer);
+// gives 0). An answer that is no number changes nothing and its refusal is returned (worded as
+// Reaction_Number_Refusal's); empty when set.
+std::string Set_All_Molar_Volumes(Reaction_Input& in, const std::string& answer);
 
 // The mineral rows as the file takes them, each field as text (names and values trimmed).
 std::vector<std::vector<std::string>> Reaction_Rows(const Reaction_Input& in);

@@ -161,6 +161,43 @@ TEST_F(MineralInput, RefusalsAndAFailedWriteChangeNothing) {
     EXPECT_EQ(bytes("Demo.mco"), mco);
 }
 
+// A zone content goes to the file only as a number the input writer takes: any other text is
+// refused at OK with one message naming zone, mineral and text, and the file stays as it was.
+TEST_F(MineralInput, AZoneContentThatIsNoNumberIsRefusedAtOk) {
+    const std::string mco = mco_text({mineral_row("CALCITE", "1."), mineral_row("GYPSUM", "2.")});
+    const struct {
+        int row, zone;
+        const char* typed;
+        const char* written; // nullptr: refused
+    } cases[] = {
+        {1, 1, "1.000,5", nullptr}, {1, 2, "12,5", nullptr},   {0, 2, "1.000.000", nullptr},
+        {0, 3, "abc", nullptr},     {0, 2, "1.5D-3", nullptr}, {0, 2, "1.5e-3", "1.5E-3"},
+        {0, 2, " 2.5E+02 ", "2.5E+02"}, {0, 2, "", ""},        {2, 4, "7,5", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        test::write_bytes(model / "Demo.mco", mco);
+        Mineral_Input in = Load_Mineral_Input();
+        in.UserData[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.zone)] = c.typed;
+        const auto shown = ui.messages().size();
+        if (!c.written) {
+            EXPECT_FALSE(Save_Mineral_Input(in));
+            ASSERT_EQ(ui.messages().size(), shown + 1);
+            const std::string where = c.row == 2 ? "row 3" : c.row == 1 ? "mineral GYPSUM" : "mineral CALCITE";
+            EXPECT_EQ(ui.messages().back(), "Zone " + std::to_string(c.zone) + " of " + where + ": \"" + c.typed +
+                                                "\" is not a number; use a point as the decimal sign and no "
+                                                "thousands separator.");
+            EXPECT_EQ(bytes("Demo.mco"), mco);
+            continue;
+        }
+        ASSERT_TRUE(Save_Mineral_Input(in));
+        EXPECT_EQ(ui.messages().size(), shown);
+        const auto out = lines("Demo.mco");
+        EXPECT_EQ(out[15].substr(20, 10), (c.written + std::string(10, ' ')).substr(0, 10));
+        EXPECT_EQ(out[15].substr(10, 10), "1.        ");
+    }
+}
+
 TEST_F(MineralInput, LoadTakesTheRowsOfAnotherFileWithTheLookMinLine) {
     test::write_bytes(model / "Demo.mco", mco_text({}));
     Mineral_Input in = Load_Mineral_Input();

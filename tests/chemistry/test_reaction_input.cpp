@@ -97,8 +97,16 @@ TEST_F(ReactionInput, TypedNumbersTakeTheShortestTextThatFits) {
         {"abc", 10, ""},                           {"12abc", 10, ""},        {"", 10, ""},
         {"1E", 10, ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Reaction_Number_Text(c.typed, c.width), c.text) << c.typed;
+        // What is not taken is refused with a word; what is taken is not.
+        EXPECT_EQ(Reaction_Number_Refusal(c.typed, c.width, "Reaction rate", "CALCITE").empty(), *c.text != '\0')
+            << c.typed;
+    }
+    for (const char* typed : {"12,5", "1.000,5", "1.000.000", "1,5E-3"})
+        EXPECT_EQ(Reaction_Number_Refusal(typed, 20, "Reaction rate", "CALCITE    "),
+                  "Reaction rate of mineral CALCITE: \"" + std::string(typed) +
+                      "\" is not a number; use a point as the decimal sign and no thousands separator.");
 }
 
 TEST_F(ReactionInput, ClearAndOneMolarVolumeForAll) {
@@ -112,10 +120,17 @@ TEST_F(ReactionInput, ClearAndOneMolarVolumeForAll) {
         EXPECT_EQ(r.molar_volume, "5.0E-05");
         EXPECT_EQ(r.portion, "0.33333333");
     }
-    Set_All_Molar_Volumes(in, "0.00003");
+    EXPECT_EQ(Set_All_Molar_Volumes(in, "0.00003"), "");
     EXPECT_EQ(in.Reaction_Minerals[2].molar_volume, "3E-05");
-    Set_All_Molar_Volumes(in, "");
+    EXPECT_EQ(Set_All_Molar_Volumes(in, "2.5e-5"), "");
+    EXPECT_EQ(in.Reaction_Minerals[1].molar_volume, "2.5E-05");
+    EXPECT_EQ(Set_All_Molar_Volumes(in, ""), "");
     EXPECT_EQ(in.Reaction_Minerals[0].molar_volume, "0");
+    // An answer that is no number as typed changes nothing.
+    for (const char* typed : {"3,5E-05", "1.000,5", "0.00003 m3"}) {
+        EXPECT_NE(Set_All_Molar_Volumes(in, typed), "") << typed;
+        EXPECT_EQ(in.Reaction_Minerals[2].molar_volume, "0") << typed;
+    }
 }
 
 TEST_F(ReactionInput, OkWritesTheRowsTheRateLawTheChargeAndTheCells) {

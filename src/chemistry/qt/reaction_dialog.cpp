@@ -56,6 +56,12 @@ std::size_t field_width(int grid, int col) {
     return 10;
 }
 
+// A number field's name in a refusal.
+std::string field_title(int grid, int col) {
+    if (grid == 1) return col == 2 ? "Saturation index" : "Molar volume";
+    return col == 2 ? "Portion of surface" : col == 3 ? "Reaction rate" : "Activation energy";
+}
+
 constexpr const char* kHelpText =
     "Selection of molar volumes for minerals.\n\r\rTypical values are for example [m³/mol] :"
     "\n\r  Albite 1.0E-04\n\r  Anhydrite 4.6E-05\n\r  Barite 5.19E-05\n\r  Calcite 3.7E-05"
@@ -190,13 +196,17 @@ ReactionDialog::ReactionDialog(QWidget* parent) : QDialog(parent) {
             if (col == 0) cancel = true; // the name is not edited here
             if (col == 1) flag_key_ = key;
         };
-        t->before_update = [this, grid](UnboundTable::UpdateRequest& r) {
+        t->before_update = [this, grid, record](UnboundTable::UpdateRequest& r) {
             if (r.col < 2) return;
-            if (Reaction_Number_Text(r.text.toStdString(), field_width(grid, r.col)).empty()) {
-                ui().beep();
-                r.cancel = true;
-                r.revert = true;
-            }
+            const Mineral_Reaction_Record* m = record(r.row);
+            const std::string refusal = Reaction_Number_Refusal(r.text.toStdString(), field_width(grid, r.col),
+                                                                field_title(grid, r.col), m ? m->name : "");
+            if (refusal.empty()) return;
+            // The cell goes back to its stored number and the user is told why.
+            r.cancel = true;
+            r.revert = true;
+            ui().beep();
+            ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         };
         t->after_update = [this, grid, record](int row, int col, const QString& text) {
             Mineral_Reaction_Record* r = record(row);
@@ -334,7 +344,10 @@ void ReactionDialog::TDBGrid1_HeadClick(int col) {
     if (col != 3) return;
     const std::string answer =
         ui().input_box("Enter average molar volume [m³/mol] for all minerals", "Molar Volume", "0.00003");
-    Set_All_Molar_Volumes(in_, answer);
+    if (const std::string refusal = Set_All_Molar_Volumes(in_, answer); !refusal.empty()) {
+        ui().beep();
+        ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
+    }
     TDBGrid1_->refresh();
 }
 
