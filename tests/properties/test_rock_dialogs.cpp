@@ -133,7 +133,10 @@ TEST_F(RockDialogs, RefusalsKeepTheDialogOpenAndWriteNothing) {
         const char* message_start;
     } cases[] = {
         {0, 4, "", "1E-10", "Zone 4 of \"Porosity [-]\" is empty."},
-        {2, 1, "1,5", "1E-10", "Zone 1 of \"Anisotropy x-Direction\": \"1,5\" is not a number."},
+        {2, 1, "1,5", "1E-10",
+         "Zone 1 of \"Anisotropy x-Direction\": \"1,5\" is not a number; use a point as the decimal sign and no "
+         "thousands separator."},
+        {1, 3, "1.000,5", "1E-10", "Zone 3 of \"Permeability"},
         {1, 2, "123456789012345678901", "1E-10",
          "The value of Perm for zone 2 is longer than its field of 20"},
         {2, 2, "1.23456789E-10", "1E-10", "The value of ANISOI for zone 2 is longer than its field of 10"},

@@ -9,6 +9,7 @@
 #include "platform/point_numbers.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <QCloseEvent>
@@ -169,7 +170,7 @@ bool Zone_Property_Form::check_cells(int required_row) const {
             for (char& c : number)
                 if (c == 'e') c = 'E';
             if (!is_number_text(number)) {
-                refuse(where + ": \"" + text + "\" is not a number.");
+                refuse(not_a_number_refusal(where, text));
                 return false;
             }
         }
