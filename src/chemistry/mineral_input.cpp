@@ -187,10 +187,10 @@ std::string Take_Mineral_Numbers(Mineral_Input& in) {
             const auto taken = input_number_text(field);
             if (!taken) {
                 const std::string name(strip_blanks(row[0]));
-                return not_a_number_refusal("Zone " + std::to_string(z) + " of " +
-                                                (name.empty() ? "row " + std::to_string(r + 1)
-                                                              : "mineral " + name),
-                                            field);
+                return not_a_number_refusal(
+                    "Zone " + std::to_string(z) + " of " +
+                        (name.empty() ? "row " + std::to_string(r + 1) : "mineral " + name),
+                    field);
             }
             field = *taken;
         }

@@ -13,9 +13,9 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
-#include "platform/typed_numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <algorithm>

@@ -124,8 +124,9 @@ TEST_F(MineralInput, AMcoWithoutItsHeaderIsWrittenAfreshAfterTheMessage) {
     test::write_bytes(model / "Demo.mco", "Fluid Flow\r\nPor\r\n");
     const Mineral_Input in = Load_Mineral_Input();
     ASSERT_EQ(ui.of_kind("message").size(), 1u);
-    EXPECT_TRUE(ui.of_kind("message")[0].text.starts_with("The Properties file of the current project is of a "
-                                                            "wrong format."));
+    EXPECT_TRUE(
+        ui.of_kind("message")[0].text.starts_with("The Properties file of the current project is of a "
+                                                  "wrong format."));
     EXPECT_EQ(lines("Demo.mco").size(), 35u);
     EXPECT_TRUE(in.FileLines.empty());
     // Nothing can be saved over a file whose lines 1 to 15 were not read.
@@ -170,9 +171,11 @@ TEST_F(MineralInput, AZoneContentThatIsNoNumberIsRefusedAtOk) {
         const char* typed;
         const char* written; // nullptr: refused
     } cases[] = {
-        {1, 1, "1.000,5", nullptr}, {1, 2, "12,5", nullptr},   {0, 2, "1.000.000", nullptr},
-        {0, 3, "abc", nullptr},     {0, 2, "1.5D-3", nullptr}, {0, 2, "1.5e-3", "1.5E-3"},
-        {0, 2, " 2.5E+02 ", "2.5E+02"}, {0, 2, "", ""},        {2, 4, "7,5", nullptr},
+        {1, 1, "1.000,5", nullptr},     {1, 2, "12,5", nullptr},
+        {0, 2, "1.000.000", nullptr},   {0, 3, "abc", nullptr},
+        {0, 2, "1.5D-3", nullptr},      {0, 2, "1.5e-3", "1.5E-3"},
+        {0, 2, " 2.5E+02 ", "2.5E+02"}, {0, 2, "", ""},
+        {2, 4, "7,5", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -183,8 +186,11 @@ TEST_F(MineralInput, AZoneContentThatIsNoNumberIsRefusedAtOk) {
         if (!c.written) {
             EXPECT_FALSE(Save_Mineral_Input(in));
             ASSERT_EQ(ui.messages().size(), shown + 1);
-            const std::string where = c.row == 2 ? "row 3" : c.row == 1 ? "mineral GYPSUM" : "mineral CALCITE";
-            EXPECT_EQ(ui.messages().back(), "Zone " + std::to_string(c.zone) + " of " + where + ": \"" + c.typed +
+            const std::string where = c.row == 2   ? "row 3"
+                                      : c.row == 1 ? "mineral GYPSUM"
+                                                   : "mineral CALCITE";
+            EXPECT_EQ(ui.messages().back(), "Zone " + std::to_string(c.zone) + " of " + where + ": \"" +
+                                                c.typed +
                                                 "\" is not a number; use a point as the decimal sign and no "
                                                 "thousands separator.");
             EXPECT_EQ(bytes("Demo.mco"), mco);

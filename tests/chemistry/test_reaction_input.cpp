@@ -35,7 +35,8 @@ std::string flu_text() {
     std::vector<std::string> lines;
     for (int n = 1; n <= 6; ++n)
         lines.push_back("Solution " + std::to_string(n));
-    lines.push_back(at(at(at(at(at("pH", 15, "NA+CL-"), 30, "Imbalance"), 45, "pH"), 60, "pH"), 75, "NEUTRAL"));
+    lines.push_back(
+        at(at(at(at(at("pH", 15, "NA+CL-"), 30, "Imbalance"), 45, "pH"), 60, "pH"), 75, "NEUTRAL"));
     for (int n = 8; n <= 12; ++n)
         lines.push_back("value " + std::to_string(n));
     lines.push_back("ELEMENTS");
@@ -56,8 +57,8 @@ struct ReactionInput : test::ChemistryFixture {
 };
 
 TEST_F(ReactionInput, RowsOfTheRockDialogTakeTheDefaultsAndOkWantsMolarVolumes) {
-    test::write_bytes(model / "Demo.mco", mineral_file({at("Chalcedony", 11, "1."), full_row("QUARTZ"), "",
-                                                        full_row("HALITE")}));
+    test::write_bytes(model / "Demo.mco",
+                      mineral_file({at("Chalcedony", 11, "1."), full_row("QUARTZ"), "", full_row("HALITE")}));
     Reaction_Input in = load();
     ASSERT_EQ(in.Reaction_Mineral_Count, 2); // the empty line ends the list
     const auto& a = in.Reaction_Minerals[0];
@@ -79,7 +80,8 @@ TEST_F(ReactionInput, RowsOfTheRockDialogTakeTheDefaultsAndOkWantsMolarVolumes) 
     EXPECT_EQ(b.energy, "45000");
 
     bool missing = false;
-    EXPECT_TRUE(Check_Reaction_Input(in, &missing).starts_with("Please enter molar volumes for all minerals."));
+    EXPECT_TRUE(
+        Check_Reaction_Input(in, &missing).starts_with("Please enter molar volumes for all minerals."));
     EXPECT_TRUE(missing);
     EXPECT_FALSE(Save_Reaction_Input(in, Charge_Frame{}, false));
     EXPECT_EQ(ui.of_kind("message").back().title, "Missing Data");
@@ -92,15 +94,22 @@ TEST_F(ReactionInput, TypedNumbersTakeTheShortestTextThatFits) {
         std::size_t width;
         const char* text;
     } cases[] = {
-        {"0.3333333333333333", 10, "0.33333333"}, {"5.0E-05", 10, "5E-05"}, {" 1e-3 ", 10, "0.001"},
-        {"45000", 30, "45000"},                    {"-2.5", 10, "-2.5"},     {"0.123456789012", 20, "0.123456789012"},
-        {"abc", 10, ""},                           {"12abc", 10, ""},        {"", 10, ""},
+        {"0.3333333333333333", 10, "0.33333333"},
+        {"5.0E-05", 10, "5E-05"},
+        {" 1e-3 ", 10, "0.001"},
+        {"45000", 30, "45000"},
+        {"-2.5", 10, "-2.5"},
+        {"0.123456789012", 20, "0.123456789012"},
+        {"abc", 10, ""},
+        {"12abc", 10, ""},
+        {"", 10, ""},
         {"1E", 10, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Reaction_Number_Text(c.typed, c.width), c.text) << c.typed;
         // What is not taken is refused with a word; what is taken is not.
-        EXPECT_EQ(Reaction_Number_Refusal(c.typed, c.width, "Reaction rate", "CALCITE").empty(), *c.text != '\0')
+        EXPECT_EQ(Reaction_Number_Refusal(c.typed, c.width, "Reaction rate", "CALCITE").empty(),
+                  *c.text != '\0')
             << c.typed;
     }
     for (const char* typed : {"12,5", "1.000,5", "1.000.000", "1,5E-3"})
@@ -149,11 +158,12 @@ TEST_F(ReactionInput, OkWritesTheRowsTheRateLawTheChargeAndTheCells) {
     EXPECT_FALSE(text.ends_with("\r\n"));
     const auto lines = read_lines(text);
     ASSERT_EQ(lines.size(), 35u);
-    EXPECT_EQ(lines[15], at(at(at(at(at(at(at(at("QUARTZ", 11, "2."), 161, "0"), 171, "0.0"), 181, "2.27E-05"), 191,
-                                         "-1"),
-                                   201, "0.5"),
-                             211, "1.5E-10"),
-                       231, "45000"));
+    EXPECT_EQ(
+        lines[15],
+        at(at(at(at(at(at(at(at("QUARTZ", 11, "2."), 161, "0"), 171, "0.0"), 181, "2.27E-05"), 191, "-1"),
+                 201, "0.5"),
+              211, "1.5E-10"),
+           231, "45000"));
     EXPECT_EQ(lines[16], std::string(221, ' '));
     EXPECT_EQ(core::Get_IZV_Data("KINETIC", "RATELAW"), "2");
     EXPECT_NE(test::read_bytes(model / "Demo.izv").find("RATELAW= 2"), std::string::npos);
@@ -186,7 +196,8 @@ TEST_F(ReactionInput, DebyeHueckelTakesTheHeaderOfMcoAndRefusalsWriteNothing) {
     in.Reaction_Minerals[0].rate = std::string(21, '1');
     f.cation = "Na";
     EXPECT_FALSE(Save_Reaction_Input(in, f, false));
-    EXPECT_EQ(ui.messages().back(), "The reaction rate of mineral Calcite is longer than its field of 20 characters.");
+    EXPECT_EQ(ui.messages().back(),
+              "The reaction rate of mineral Calcite is longer than its field of 20 characters.");
     EXPECT_EQ(bytes("Demo.dhm"), dhm);
     EXPECT_EQ(Data_Status(10, 15), 0);
 

@@ -77,17 +77,19 @@ TEST_F(ReactionWindow, MolarVolumesAndANeutralPairAreSavedAndShownAgain) {
             grid1->commit_edit();
             EXPECT_EQ(ui.beeps(), beeps + 1);
             EXPECT_EQ(ui.messages().size(), shown + 1);
-            EXPECT_EQ(ui.messages().back(),
-                      *typed ? "Saturation index of mineral HALITE: \"" + std::string(typed) +
-                                   "\" is not a number; use a point as the decimal sign and no thousands separator."
-                             : std::string("Saturation index of mineral HALITE is empty; it needs a number."));
+            EXPECT_EQ(
+                ui.messages().back(),
+                *typed ? "Saturation index of mineral HALITE: \"" + std::string(typed) +
+                             "\" is not a number; use a point as the decimal sign and no thousands separator."
+                       : std::string("Saturation index of mineral HALITE is empty; it needs a number."));
             EXPECT_EQ(grid1->text(0, 2), "0.0");
         }
         // So is one molar volume for all that is no number: every molar volume stays.
         ui.answer(std::string("3,5E-05"));
         grid1->click_header(3);
-        EXPECT_EQ(ui.messages().back(), "Molar volume for all minerals: \"3,5E-05\" is not a number; use a point "
-                                        "as the decimal sign and no thousands separator.");
+        EXPECT_EQ(ui.messages().back(),
+                  "Molar volume for all minerals: \"3,5E-05\" is not a number; use a point "
+                  "as the decimal sign and no thousands separator.");
         EXPECT_EQ(grid1->text(2, 3), "4E-05");
         EXPECT_EQ(grid1->text(1, 3), "3.7E-05");
 

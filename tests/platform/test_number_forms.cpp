@@ -135,14 +135,29 @@ TEST(TypedNumbers, TheInputWritersNumberTextOfATypedText) {
         const char* typed;
         std::optional<std::string> taken;
     } cases[] = {
-        {"12.5", "12.5"},       {" 12.5\t", "12.5"},   {"", ""},
-        {"   ", ""},            {"1.5e-3", "1.5E-3"},   {"1.5E-3", "1.5E-3"},
-        {"-2e5", "-2E5"},       {"+.5", "+.5"},         {"5.", "5."},
-        {"0", "0"},             {"12,5", std::nullopt}, {"1.000,5", std::nullopt},
-        {"1.000.000", std::nullopt}, {"1.000", "1.000"}, {"1.5D-3", std::nullopt},
-        {"1E", std::nullopt},   {"1e+", std::nullopt},  {"abc", std::nullopt},
-        {"12.5 m", std::nullopt}, {"1 000", std::nullopt}, {"-", std::nullopt},
-        {".", std::nullopt},    {"1e5e5", std::nullopt},
+        {"12.5", "12.5"},
+        {" 12.5\t", "12.5"},
+        {"", ""},
+        {"   ", ""},
+        {"1.5e-3", "1.5E-3"},
+        {"1.5E-3", "1.5E-3"},
+        {"-2e5", "-2E5"},
+        {"+.5", "+.5"},
+        {"5.", "5."},
+        {"0", "0"},
+        {"12,5", std::nullopt},
+        {"1.000,5", std::nullopt},
+        {"1.000.000", std::nullopt},
+        {"1.000", "1.000"},
+        {"1.5D-3", std::nullopt},
+        {"1E", std::nullopt},
+        {"1e+", std::nullopt},
+        {"abc", std::nullopt},
+        {"12.5 m", std::nullopt},
+        {"1 000", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"1e5e5", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(input_number_text(c.typed), c.taken) << '"' << c.typed << '"';

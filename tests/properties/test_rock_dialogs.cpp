@@ -134,7 +134,8 @@ TEST_F(RockDialogs, RefusalsKeepTheDialogOpenAndWriteNothing) {
     } cases[] = {
         {0, 4, "", "1E-10", "Zone 4 of \"Porosity [-]\" is empty."},
         {2, 1, "1,5", "1E-10",
-         "Zone 1 of \"Anisotropy x-Direction\": \"1,5\" is not a number; use a point as the decimal sign and no "
+         "Zone 1 of \"Anisotropy x-Direction\": \"1,5\" is not a number; use a point as the decimal sign and "
+         "no "
          "thousands separator."},
         {1, 3, "1.000,5", "1E-10", "Zone 3 of \"Permeability"},
         {1, 2, "123456789012345678901", "1E-10",
@@ -370,7 +371,8 @@ TEST_F(RockDialogs, ThePromptsRewriteTheirLine) {
     for (const char* answer : {"abc", "0.08 W"}) {
         ui.answer(std::string(answer));
         Read_QBASAL();
-        EXPECT_EQ(ui.messages().back(), std::string("The Basal Heat Flow \"") + answer + "\" is not a number.");
+        EXPECT_EQ(ui.messages().back(),
+                  std::string("The Basal Heat Flow \"") + answer + "\" is not a number.");
         EXPECT_EQ(read_bytes(file(".typ")), before) << answer;
     }
     write_bytes(file(".typ"), "F----\r\n----\r\n");

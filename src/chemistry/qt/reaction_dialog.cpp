@@ -159,8 +159,9 @@ ReactionDialog::ReactionDialog(QWidget* parent) : QDialog(parent) {
 
     // The grids serve the records.
     const auto record = [this](int row) -> Mineral_Reaction_Record* {
-        return row >= 0 && row < in_.Reaction_Mineral_Count ? &in_.Reaction_Minerals[static_cast<std::size_t>(row)]
-                                                            : nullptr;
+        return row >= 0 && row < in_.Reaction_Mineral_Count
+                   ? &in_.Reaction_Minerals[static_cast<std::size_t>(row)]
+                   : nullptr;
     };
     TDBGrid1_->cell_text = [record](int row, int col) {
         const Mineral_Reaction_Record* r = record(row);
@@ -168,7 +169,8 @@ ReactionDialog::ReactionDialog(QWidget* parent) : QDialog(parent) {
         switch (col) {
         case 0:
             return qs(r->name);
-        case 1: return r->active ? QString("-1") : QString("0");
+        case 1:
+            return r->active ? QString("-1") : QString("0");
         case 2:
             return qs(r->saturation_index);
         default:
@@ -181,7 +183,8 @@ ReactionDialog::ReactionDialog(QWidget* parent) : QDialog(parent) {
         switch (col) {
         case 0:
             return qs(r->name);
-        case 1: return r->kinetic ? QString("-1") : QString("0");
+        case 1:
+            return r->kinetic ? QString("-1") : QString("0");
         case 2:
             return qs(r->portion);
         case 3:
@@ -199,8 +202,8 @@ ReactionDialog::ReactionDialog(QWidget* parent) : QDialog(parent) {
         t->before_update = [this, grid, record](UnboundTable::UpdateRequest& r) {
             if (r.col < 2) return;
             const Mineral_Reaction_Record* m = record(r.row);
-            const std::string refusal = Reaction_Number_Refusal(r.text.toStdString(), field_width(grid, r.col),
-                                                                field_title(grid, r.col), m ? m->name : "");
+            const std::string refusal = Reaction_Number_Refusal(
+                r.text.toStdString(), field_width(grid, r.col), field_title(grid, r.col), m ? m->name : "");
             if (refusal.empty()) return;
             // The cell goes back to its stored number and the user is told why.
             r.cancel = true;
@@ -244,7 +247,9 @@ bool ReactionDialog::store_number(int grid, int row, int col, const QString& tex
     if (value.empty() || row < 0 || row >= in_.Reaction_Mineral_Count) return false;
     Mineral_Reaction_Record& r = in_.Reaction_Minerals[static_cast<std::size_t>(row)];
     std::string* target = grid == 1 ? (col == 2 ? &r.saturation_index : &r.molar_volume)
-                                    : (col == 2 ? &r.portion : col == 3 ? &r.rate : &r.energy);
+                                    : (col == 2   ? &r.portion
+                                       : col == 3 ? &r.rate
+                                                  : &r.energy);
     *target = value;
     return true;
 }
@@ -316,14 +321,16 @@ Charge_Frame ReactionDialog::frame() const {
 }
 
 void ReactionDialog::Charge_Balance_Pitzer() {
-    ErrorScope err{"Reaction", "Charge_Balance_Pitzer", Trap::Dialog, "[Reaction] Public Function Charge_Balance_Pitzer()"};
+    ErrorScope err{"Reaction", "Charge_Balance_Pitzer", Trap::Dialog,
+                   "[Reaction] Public Function Charge_Balance_Pitzer()"};
     Charge_Frame f;
     err.step([&] { chemistry::Charge_Balance_Pitzer(f); });
     show_frame(f);
 }
 
 void ReactionDialog::Charge_Balance_DH() {
-    ErrorScope err{"Reaction", "Charge_Balance_DH", Trap::Dialog, "[Reaction] Public Function Charge_Balance_DH()"};
+    ErrorScope err{"Reaction", "Charge_Balance_DH", Trap::Dialog,
+                   "[Reaction] Public Function Charge_Balance_DH()"};
     Charge_Frame f;
     err.step([&] { chemistry::Charge_Balance_DH(f); });
     show_frame(f);
@@ -354,7 +361,8 @@ void ReactionDialog::TDBGrid1_HeadClick(int col) {
 void ReactionDialog::Clear_Click() {
     TDBGrid1_->cancel_edit();
     TDBGrid2_->cancel_edit();
-    if (ui().message_box(kClearText, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes) Clear_Reaction(in_);
+    if (ui().message_box(kClearText, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes)
+        Clear_Reaction(in_);
     refresh();
 }
 
@@ -367,8 +375,10 @@ void ReactionDialog::Help_Click() {
 void ReactionDialog::OK_Click() {
     if (!TDBGrid1_->commit_edit() || !TDBGrid2_->commit_edit()) return;
     refresh();
-    if (Save_Reaction_Input(in_, frame(), optPeVar_->isChecked())) accept();
-    else TDBGrid1_->refresh();
+    if (Save_Reaction_Input(in_, frame(), optPeVar_->isChecked()))
+        accept();
+    else
+        TDBGrid1_->refresh();
 }
 
 void Show_Reaction() {

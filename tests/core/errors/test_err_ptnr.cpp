@@ -257,7 +257,8 @@ TEST_F(ErrPtnrTest, AReportsCallStackLineNamesItsModuleOnce) {
             err.step([] { qx::raise(53); });
         }
         const std::string report = log().substr(before);
-        const std::regex entry(R"(\r\n {10}[0-2]\d:[0-5]\d:[0-5]\d \[PHREEQC\] Function WritePHREEQCInput\(\)\r\n)");
+        const std::regex entry(
+            R"(\r\n {10}[0-2]\d:[0-5]\d:[0-5]\d \[PHREEQC\] Function WritePHREEQCInput\(\)\r\n)");
         EXPECT_TRUE(std::regex_search(report, entry)) << report;
         EXPECT_EQ(report.find("[PHREEQC] ["), std::string::npos) << report;
     }
