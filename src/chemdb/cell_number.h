@@ -11,4 +11,10 @@ namespace qx::chemdb {
 // else, the empty text included, gives nothing; so does a magnitude beyond the double range.
 std::optional<double> Cell_Number(const std::string& text);
 
+// Empty when Cell_Number takes the text; otherwise its refusal naming `where` (the row and column
+// of the cell, or the box): "<where> is empty; a number is needed there." for a text of blanks
+// only, else <where>: "<text>" is not a number; use a point as the decimal sign and no thousands
+// separator. (the text without its blanks at both ends).
+std::string Cell_Number_Refusal(const std::string& where, const std::string& text);
+
 } // namespace qx::chemdb

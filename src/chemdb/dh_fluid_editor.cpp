@@ -116,21 +116,25 @@ std::string Dh_Fluid_Editor::check() const {
     const std::pair<const char*, const std::string*> fields[] = {
         {"pH", &pH}, {"pe", &pe}, {"density", &density}, {"temperature", &temperature}};
     for (const auto& [name, text] : fields)
-        if (!Cell_Number(*text)) return std::string("The ") + name + of + " is not a number.";
+        if (std::string m = Cell_Number_Refusal(std::string("The ") + name + of, *text); !m.empty()) return m;
     if (rows.size() > kMaxElements) return "A solution holds at most 30 elements.";
     for (std::size_t j = 0; j < rows.size(); ++j) {
         const Dh_Row& r = rows[j];
-        const std::string row = "Row " + std::to_string(j + 1) + of + ": ";
         if (std::find(pick_names.begin(), pick_names.end(), r.element) == pick_names.end())
-            return row + "\"" + r.element + "\" is not an element of the list.";
-        if (!Cell_Number(r.concentration)) return row + "the concentration is not a number.";
-        if (!Cell_Number(r.betac)) return row + "BetaC is not a number.";
+            return "Row " + std::to_string(j + 1) + of + ": \"" + r.element +
+                   "\" is not an element of the list.";
+        if (std::string m = Cell_Number_Refusal("The concentration of " + r.element + of, r.concentration);
+            !m.empty())
+            return m;
+        if (std::string m = Cell_Number_Refusal("The BetaC of " + r.element + of, r.betac); !m.empty())
+            return m;
     }
     return {};
 }
 
 bool Dh_Fluid_Editor::commit() {
     if (const std::string why = check(); !why.empty()) {
+        ui().beep();
         refuse(why);
         return false;
     }

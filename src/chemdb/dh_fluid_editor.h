@@ -36,10 +36,13 @@ struct Dh_Fluid_Editor {
     // Clear: default texts and no rows (the record changes at the next commit).
     void set_default();
     std::string species_of(const std::string& element) const;
-    // The refusal text of the display, or empty when it may be committed.
+    // The refusal text of the display, or empty when it may be committed. A pH, pe, density,
+    // temperature, concentration or BetaC must be one number (an exponent after "E" or "e"); "12,5",
+    // "1.000,5" and an empty text are refused, naming the element, the field, the solution and the
+    // text.
     std::string check() const;
-    // Checks, then writes the display into the record of `current`. A refusal shows its message
-    // and changes nothing.
+    // Checks, then writes the display into the record of `current`. A refusal beeps, shows its
+    // message and changes nothing.
     bool commit();
     // The number box changed to `text`: commit, then switch as the box says. Returns the text the
     // box is to show afterwards (the current number again after a refusal, else `text`).

@@ -43,14 +43,18 @@ std::string formatted(int col, double v) {
     return Kinetic_Column_Fixed(col) ? fixed_point_text(v, 2) : exp_form_text(v);
 }
 
-// The first row whose parameter is not a number: "mineral" and "column", or nothing.
-std::optional<std::pair<std::string, std::string>> first_bad_cell(const std::vector<Kinetic_Row>& rows) {
+// The refusal of the first parameter of a named row that is not a number (an empty one
+// included: every parameter line holds fifteen values), naming mineral, column and text; empty
+// when every parameter is a number.
+std::string first_refusal(const std::vector<Kinetic_Row>& rows) {
     for (const Kinetic_Row& r : rows) {
         if (r.name.empty()) continue;
-        for (int c = 1; c <= 15; ++c)
-            if (!cell_number(r.values[c - 1])) return std::pair{r.name, std::string(kKineticCaptions[c])};
+        for (int c = 1; c <= 15; ++c) {
+            const std::string where = "The value of " + std::string(kKineticCaptions[c]) + " of " + r.name;
+            if (std::string m = Cell_Number_Refusal(where, r.values[c - 1]); !m.empty()) return m;
+        }
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -92,8 +96,7 @@ std::vector<Kinetic_Row> Load_Kinetic_Rows() {
 std::vector<std::string> Rewrite_Kinetic_Lines(std::vector<std::string> lines,
                                                const std::vector<Kinetic_Row>& rows, int minkin_count) {
     if (lines.empty()) raise(62, "kinetik.dat is empty.");
-    if (const auto bad = first_bad_cell(rows))
-        raise(5, "The value of " + bad->second + " of " + bad->first + " is not a number.");
+    if (const std::string m = first_refusal(rows); !m.empty()) raise(5, m);
     const std::size_t n = lines.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (lines[i].find("om_nuc") == std::string::npos) continue;
@@ -139,9 +142,9 @@ void Rewrite_Kinetik_File(const std::vector<Kinetic_Row>& rows) {
 }
 
 bool Save_Kinetic_Parameters(const std::vector<Kinetic_Row>& rows) {
-    if (const auto bad = first_bad_cell(rows)) {
-        ui().message_box("The value of " + bad->second + " of " + bad->first + " is not a number.",
-                         MsgButtons::OK, MsgIcon::Exclamation, kTitle);
+    if (const std::string m = first_refusal(rows); !m.empty()) {
+        ui().beep();
+        ui().message_box(m, MsgButtons::OK, MsgIcon::Exclamation, kTitle);
         return false;
     }
     ErrorScope err{"React_Kin", "cmdOK_Click", Trap::Dialog, "[React_Kin] Sub cmdOK_Click()"};

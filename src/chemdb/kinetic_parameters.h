@@ -30,7 +30,7 @@ std::vector<Kinetic_Row> Load_Kinetic_Rows();
 // The new text of the lines: after every line holding "om_nuc", each of the next MinKin_Count
 // lines whose first blank-separated field equals a row's name becomes that row's parameter line.
 // Rows with an empty name take no part. Raises 62 when the file has fewer lines than that after a
-// header, 5 (text naming mineral and column) for a parameter that is not a number.
+// header, 5 (text naming mineral, column and text) for a parameter that is not a number.
 std::vector<std::string> Rewrite_Kinetic_Lines(std::vector<std::string> lines,
                                                const std::vector<Kinetic_Row>& rows, int minkin_count);
 
@@ -38,10 +38,11 @@ std::vector<std::string> Rewrite_Kinetic_Lines(std::vector<std::string> lines,
 // header), atomically: a failure raises and leaves the file as it was.
 void Rewrite_Kinetik_File(const std::vector<Kinetic_Row>& rows);
 
-// OK of the editor: checks the parameters (a text that is not a number is refused with a message
-// naming mineral and column), then puts "kinetik.dat" rewritten as Rewrite_Kinetik_File does in
-// place with the model file, Data_Status (10,15) = 2 and (1,2) = 1, as one change. False when
-// nothing was written (a failure leaves both files as they were).
+// OK of the editor: checks the parameters (a text that is not a number, "12,5" and an empty one
+// included, is refused with a beep and a message naming mineral, column and text), then puts
+// "kinetik.dat" rewritten as Rewrite_Kinetik_File does in place with the model file, Data_Status
+// (10,15) = 2 and (1,2) = 1, as one change. False when nothing was written (a failure leaves both
+// files as they were).
 bool Save_Kinetic_Parameters(const std::vector<Kinetic_Row>& rows);
 
 } // namespace qx::chemdb

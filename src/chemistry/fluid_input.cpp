@@ -18,9 +18,11 @@
 #include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 namespace qx::chemistry {
@@ -41,11 +43,17 @@ std::string field(const std::string& line, std::size_t first, std::size_t width)
     return line.substr(first - 1, width);
 }
 
-// A number text as the readers take it: blanks around it allowed, an optional sign, digits with at
-// most one point, an optional exponent.
-bool is_number(const std::string& text) {
-    const std::string t = trim(text);
-    return !t.empty() && (is_number_text(t) || is_number_text(t.substr(t[0] == '+' ? 1 : 0)));
+// A typed number as the file stores it: the text the input writer takes (trimmed, its exponent
+// "E": "1.5e-3" is "1.5E-3"); a text it would not take stays as typed (the check refuses it).
+std::string stored_number(const std::string& typed) {
+    return input_number_text(typed).value_or(typed);
+}
+
+// True when the row goes into the composition file: a concentration other than zero in any
+// solution.
+bool row_written(const Fluid_Row& row) {
+    return std::any_of(row.conc.begin(), row.conc.end(),
+                       [](const std::string& c) { return read_number_ignoring_blanks(c) != 0; });
 }
 
 std::string solution_name(int s) {
@@ -128,10 +136,12 @@ Fluid_Input Fluids_Load() {
 std::string Check_Fluids_Input(const Fluid_Input& in) {
     auto refuse = [](const std::string& what, int s, const std::string& text,
                      std::size_t width) -> std::string {
-        const std::string where = what + " of " + solution_name(s);
-        if (!is_number(text)) return "The " + where + " is not a number: \"" + trim(text) + "\".";
-        if (width > 0 && trim(text).size() > width)
-            return "The " + where + " is longer than its field of " + std::to_string(width) + " characters.";
+        const std::string where = "The " + what + " of " + solution_name(s);
+        const std::optional<std::string> number = input_number_text(text);
+        if (!number) return not_a_number_refusal(where, trim(text));
+        if (number->empty()) return where + " is empty; a number is needed there.";
+        if (width > 0 && number->size() > width)
+            return where + " is longer than its field of " + std::to_string(width) + " characters.";
         return {};
     };
     for (int s = 0; s < 6; ++s) {
@@ -152,10 +162,15 @@ std::string Check_Fluids_Input(const Fluid_Input& in) {
                 !m.empty())
                 return m;
     }
-    for (const Fluid_Row& r : in.rows)
-        if (!trim(r.betac).empty() && !is_number(r.betac))
-            return "The BetaC of " + trim(r.element) + " of " + solution_name(0) + " is not a number: \"" +
-                   trim(r.betac) + "\".";
+    // The BetaC may stay empty where its element is in no solution; the input writer needs it for
+    // every element of the composition file.
+    for (const Fluid_Row& r : in.rows) {
+        const std::string where = "The BetaC of " + trim(r.element) + " of " + solution_name(0);
+        const std::optional<std::string> number = input_number_text(r.betac);
+        if (!number) return not_a_number_refusal(where, trim(r.betac));
+        if (number->empty() && row_written(r))
+            return where + " is empty; the element is in the composition, so a number is needed there.";
+    }
     return {};
 }
 
@@ -166,22 +181,20 @@ std::string Fluids_File_Text(const Fluid_Input& in, int maxrow) {
         f.title[s] = utf8_to_cp1252(so.title);
         f.charge[s] = so.charge;
         f.units[s] = so.units;
-        f.temperature[s] = so.temperature;
+        f.temperature[s] = stored_number(so.temperature);
         f.hplus_mmol[s] = chemdb::Calculate_pH_mmol(so.pH);
-        f.pe[s] = so.pe;
-        f.density[s] = so.density;
+        f.pe[s] = stored_number(so.pe);
+        f.density[s] = stored_number(so.density);
     }
     for (int r = 0; r < maxrow && r < static_cast<int>(in.rows.size()); ++r) {
         const Fluid_Row& row = in.rows[static_cast<std::size_t>(r)];
-        bool any = false;
-        for (const std::string& c : row.conc)
-            if (read_number_ignoring_blanks(c) != 0) any = true;
-        if (!any) continue;
+        if (!row_written(row)) continue;
         core::Flu_Element_Row e;
         e.name = trim(row.element);
         e.number = std::to_string(row.order);
         e.molar_weight = row.molar_weight;
-        e.conc = row.conc;
+        for (std::size_t s = 0; s < 6; ++s)
+            e.conc[s] = stored_number(row.conc[s]);
         f.rows.push_back(std::move(e));
     }
     return core::Flu_File_Text(f);
@@ -199,7 +212,7 @@ bool SaveFluidsInput(const Fluid_Input& in, int maxrow) {
     for (int r = 0; r < maxrow && r < static_cast<int>(in.rows.size()); ++r) {
         const Fluid_Row& row = in.rows[static_cast<std::size_t>(r)];
         if (!core::Save_IZV_Data("Pitzer_BetaC", trim(row.element),
-                                 "\t" + std::to_string(row.order) + "\t" + trim(row.betac)))
+                                 "\t" + std::to_string(row.order) + "\t" + trim(stored_number(row.betac))))
             return false;
     }
     return true;
@@ -354,7 +367,7 @@ bool FluidsSave(const Fluid_Input& in) {
             for (int r = 0; r < maxrow; ++r) {
                 const Fluid_Row& row = in.rows[static_cast<std::size_t>(r)];
                 izv.write_text("Pitzer_BetaC", trim(row.element),
-                               "\t" + std::to_string(row.order) + "\t" + trim(row.betac));
+                               "\t" + std::to_string(row.order) + "\t" + trim(stored_number(row.betac)));
             }
             change.add(izv);
             core::Data_Status(10, 12) = 2;

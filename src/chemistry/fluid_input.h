@@ -51,13 +51,16 @@ Fluid_Input Fluids_From_Catalogue(int maxrow);
 Fluid_Input Fluids_Load();
 
 // Empty when every field can be saved; otherwise the refusal naming the field, the element (for
-// a concentration or BetaC) and the solution: a text that is not a number (pH and BetaC included),
-// or one wider than its reader takes (concentration and unit 14 characters; charge, temperature,
-// pe and density 9).
+// a concentration or BetaC) and the solution: a text the input writer would not take as a number
+// ("12,5", "1.000,5", "1.000.000"; an exponent after "E" or "e" is taken), named as typed with the
+// advice on the decimal sign; an empty field (a BetaC only where its element has a concentration
+// other than zero: the writer needs it for every element of the file); or a number wider than its
+// reader takes (concentration and unit 14 characters; charge, temperature, pe and density 9).
 std::string Check_Fluids_Input(const Fluid_Input& in);
 
 // The file's content for the first `maxrow` catalogue rows (rows whose concentration is zero in
-// all six solutions are left out).
+// all six solutions are left out). Numbers are written as the input writer takes them: trimmed, an
+// exponent's "e" made "E" ("1.5e-3" is "1.5E-3"); so is the BetaC in the ".izv".
 std::string Fluids_File_Text(const Fluid_Input& in, int maxrow);
 
 // Writes the composition file whole (through a temporary file) and then the BetaC entries of rows

@@ -6,6 +6,7 @@
 
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
+#include "platform/typed_numbers.h"
 
 #include <array>
 #include <cmath>
@@ -63,6 +64,15 @@ std::string round_decimal(const std::string& text, int decimals) {
     for (char c : digits)
         if (c != '0') zero = false;
     return (negative && !zero ? "-" : "") + out;
+}
+
+// True when the way from `old_code` to `new_code` (1 to 4, forward round the cycle) takes the
+// density: mg/L to ppm divides by it, mmol/kg Sol. to mmol/L multiplies by it.
+bool uses_density(int old_code, int new_code) {
+    if (old_code < 1 || old_code > 4 || new_code < 1 || new_code > 4) return false;
+    for (int u = old_code; u != new_code; u = u % 4 + 1)
+        if (u == 2 || u == 4) return true;
+    return false;
 }
 
 } // namespace
@@ -157,7 +167,18 @@ bool Units_Click(Fluid_Input& in, int k, int item) {
         names.push_back(r.element);
     }
     page.density = in.solution[s].density;
-    if (const std::string m = Units_Check(old_code, new_code, page, names); !m.empty()) {
+    // Every value is read for the conversion: one the input writer would not take as a number
+    // ("12,5" would be read as 12) is refused before anything changes. An empty one is 0.
+    std::string refused;
+    for (std::size_t r = 0; r < in.rows.size() && refused.empty(); ++r)
+        if (!input_number_text(page.conc[r]))
+            refused = not_a_number_refusal(
+                "The concentration of " + trim(names[r]) + " of " + kSolutionCaptions[s], trim(page.conc[r]));
+    if (refused.empty() && uses_density(old_code, new_code) && !input_number_text(page.density))
+        refused =
+            not_a_number_refusal(std::string("The density of ") + kSolutionCaptions[s], trim(page.density));
+    if (const std::string m = refused.empty() ? Units_Check(old_code, new_code, page, names) : refused;
+        !m.empty()) {
         ui().beep();
         ui().message_box(m, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return false;

@@ -46,8 +46,10 @@ void Units_Recalculate(int old_code, int new_code, Unit_Page& page);
 // A pick of list item `item` (0 "mmol/L", 1 "mg/L", 2 "ppm", 3 "mmol/kg Sol."; -1 none) in the unit
 // box of solution k, after the grid edit is committed: converts the solution's concentrations from
 // Unit_Code(k) to the picked unit and sets the code. From "mol/kg Water" the values are only
-// rounded, after the message. A zero density or molar weight on the way is shown and changes
-// nothing (code and values stay). True when the code changed.
+// rounded, after the message. A concentration of the page that the input writer would not take as a
+// number ("12,5", "1.000,5"), or such a density where the way takes the density, is refused naming
+// element, solution and text; so is a zero density or molar weight on the way. A refusal beeps,
+// shows its message and changes nothing (code and values stay). True when the code changed.
 bool Units_Click(Fluid_Input& in, int k, int item);
 
 // The message of a pick on a page whose unit is "mol/kg Water".

@@ -137,7 +137,9 @@ TEST_F(ChemistryWindows, FluidEditorTwoSolutionsPageAndOk) {
     });
     Show_DHfluids();
     EXPECT_EQ(bytes("Demo.dhf"), written);
-    EXPECT_EQ(ui.of_kind("message").back().text, "The pH of solution 1 is not a number.");
+    EXPECT_EQ(ui.of_kind("message").back().text,
+              "The pH of solution 1: \"bad\" is not a number; use a point as "
+              "the decimal sign and no thousands separator.");
 }
 
 TEST_F(ChemistryWindows, FluidEditorCtrlDelEndsAnOpenEditAndDeletesTheRow) {

@@ -147,15 +147,36 @@ TEST_F(DhFluidEditor, RefusedCommitsChangeNothing) {
     const Solution_Record before = Solutions()(1);
     struct Case {
         std::function<void(Dh_Fluid_Editor&)> change;
-        const char* message;
+        std::string message;
+    };
+    // A text that is no number is named as typed with the advice on the decimal sign.
+    const auto refused = [](const std::string& where, const std::string& text) {
+        return where + ": \"" + text +
+               "\" is not a number; use a point as the decimal sign and no thousands "
+               "separator.";
     };
     const Case cases[] = {
-        {[](Dh_Fluid_Editor& d) { d.pH = "seven"; }, "The pH of solution 1 is not a number."},
-        {[](Dh_Fluid_Editor& d) { d.pH = "1e400"; }, "The pH of solution 1 is not a number."},
-        {[](Dh_Fluid_Editor& d) { d.temperature = ""; }, "The temperature of solution 1 is not a number."},
-        {[](Dh_Fluid_Editor& d) { d.rows[0].concentration = "1,5"; },
-         "Row 1 of solution 1: the concentration is not a number."},
-        {[](Dh_Fluid_Editor& d) { d.rows[0].betac = "x"; }, "Row 1 of solution 1: BetaC is not a number."},
+        {[](Dh_Fluid_Editor& d) { d.pH = "seven"; }, refused("The pH of solution 1", "seven")},
+        {[](Dh_Fluid_Editor& d) { d.pH = "1e400"; }, refused("The pH of solution 1", "1e400")},
+        {[](Dh_Fluid_Editor& d) { d.density = "1,02"; }, refused("The density of solution 1", "1,02")},
+        {[](Dh_Fluid_Editor& d) { d.temperature = ""; },
+         "The temperature of solution 1 is empty; a number is needed there."},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].concentration = "12,5"; },
+         refused("The concentration of Na of solution 1", "12,5")},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].concentration = "1.000,5"; },
+         refused("The concentration of Na of solution 1", "1.000,5")},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].concentration = "1.000.000"; },
+         refused("The concentration of Na of solution 1", "1.000.000")},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].concentration = " "; },
+         "The concentration of Na of solution 1 is empty; a number is needed there."},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].betac = "0,5"; },
+         refused("The BetaC of Na of solution 1", "0,5")},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].betac = "1.000,5"; },
+         refused("The BetaC of Na of solution 1", "1.000,5")},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].betac = "abc"; },
+         refused("The BetaC of Na of solution 1", "abc")},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].betac = ""; },
+         "The BetaC of Na of solution 1 is empty; a number is needed there."},
         {[](Dh_Fluid_Editor& d) { d.rows[0].element = "Xy"; },
          "Row 1 of solution 1: \"Xy\" is not an element of the list."},
         {[](Dh_Fluid_Editor& d) { d.rows[0].element = "E"; },
@@ -168,6 +189,7 @@ TEST_F(DhFluidEditor, RefusedCommitsChangeNothing) {
         EXPECT_EQ(d.switch_to("2"), "1");
         EXPECT_EQ(d.current, 1);
         EXPECT_FALSE(d.save());
+        EXPECT_EQ(ui.beeps(), 2) << c.message;
         EXPECT_EQ(messages(), (std::vector<std::string>{c.message, c.message}));
         EXPECT_EQ(Solutions()(1).Title, before.Title);
         EXPECT_FALSE(std::filesystem::exists(model / "Demo.dhf"));
@@ -185,6 +207,19 @@ TEST_F(DhFluidEditor, RefusedCommitsChangeNothing) {
     EXPECT_EQ(messages(), (std::vector<std::string>{"At most 20 solutions can be defined.",
                                                     "A solution holds at most 30 elements.",
                                                     "A solution holds at most 30 elements."}));
+}
+
+// The editor keeps numbers: a small "e" is read as an exponent and the number written in the
+// file's form.
+TEST_F(DhFluidEditor, ASmallEIsReadAsAnExponent) {
+    e.load();
+    pick(kNa, " 1.5e-3", "2.5e-1");
+    e.pH = "7.5e0";
+    ASSERT_TRUE(e.save());
+    const std::string dhf = bytes("Demo.dhf");
+    EXPECT_NE(dhf.find("\tpH\t7.5\r\n"), std::string::npos) << dhf;
+    EXPECT_NE(dhf.find("\tNa\t0.0015\r\n"), std::string::npos) << dhf;
+    EXPECT_NE(bytes("Demo.izv").find("Na=\t9\t0.25\r\n"), std::string::npos);
 }
 
 TEST_F(DhFluidEditor, PositionsStayWithTheirRows) {
@@ -218,12 +253,15 @@ TEST_F(DhFluidEditor, FileWithAnEmptyFirstSolutionIsShown) {
 TEST_F(DhFluidEditor, OkAfterADamagedFileIsRefusedAndTheFileKept) {
     core::Data_Status(10, 12) = 2;
     core::Data_Status(1, 2) = 0;
-    const std::string text = crlf({"TITLE A", "SOLUTION 1 - 9,", "\tunits\tmmol/L", "\tpH\t7", "\tpe\t4",
-                                   "\tdensity\t1", "\ttemp\t25", "\tNa\t10", "END", "TITLE B",
-                                   "SOLUTION 2 - 9,", "\tunits\tmmol/L", "\tpH\tabc", "\tpe\t4",
-                                   "\tdensity\t1", "\ttemp\t25", "\tNa\t2", "END", "TITLE C",
-                                   "SOLUTION 3 - 9,", "\tunits\tmmol/L", "\tpH\t8", "\tpe\t4",
-                                   "\tdensity\t1", "\ttemp\t25", "\tNa\t3", "END"});
+    const std::string text = crlf({"TITLE A",    "SOLUTION 1 - 9,", "\tunits\tmmol/L",
+                                   "\tpH\t7",    "\tpe\t4",         "\tdensity\t1",
+                                   "\ttemp\t25", "\tNa\t10",        "END",
+                                   "TITLE B",    "SOLUTION 2 - 9,", "\tunits\tmmol/L",
+                                   "\tpH\tabc",  "\tpe\t4",         "\tdensity\t1",
+                                   "\ttemp\t25", "\tNa\t2",         "END",
+                                   "TITLE C",    "SOLUTION 3 - 9,", "\tunits\tmmol/L",
+                                   "\tpH\t8",    "\tpe\t4",         "\tdensity\t1",
+                                   "\ttemp\t25", "\tNa\t3",         "END"});
     write_bytes(model / "Demo.dhf", text);
     ui.answer(2); // Leave Procedure
     e.load();

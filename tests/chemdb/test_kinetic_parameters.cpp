@@ -71,8 +71,10 @@ TEST(KineticRewrite, LinesTable) {
     };
     std::vector<std::string> lines = head;
     lines.push_back("Quartz 1");
-    EXPECT_EQ(raised([&] { Rewrite_Kinetic_Lines(lines, {row("Quartz", "fast")}, 1); }),
-              (std::pair{5, std::string("The value of k_p of Quartz is not a number.")}));
+    EXPECT_EQ(
+        raised([&] { Rewrite_Kinetic_Lines(lines, {row("Quartz", "fast")}, 1); }),
+        (std::pair{5, std::string("The value of k_p of Quartz: \"fast\" is not a number; use a point as "
+                                  "the decimal sign and no thousands separator.")}));
     EXPECT_EQ(raised([&] { Rewrite_Kinetic_Lines(lines, {row("Quartz")}, 2); }).first, 62);
     EXPECT_EQ(raised([&] { Rewrite_Kinetic_Lines({}, {row("Quartz")}, 2); }).first, 62);
 }
@@ -93,16 +95,19 @@ TEST_F(KineticParameters, OkRewritesTheFileAndSetsTheStatus) {
     core::Data_Status(1, 2) = 0;
     core::Data_Status(10, 15) = 0;
 
-    // A parameter that is not a number: a message naming mineral and column, nothing written.
+    // A parameter that is not a number: a message naming mineral, column and text, nothing written.
     EXPECT_FALSE(Save_Kinetic_Parameters({row("Quartz", "1.5E-6"), row("Calcite", "abc")}));
     const auto m = ui.of_kind("message");
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].text, "The value of k_p of Calcite is not a number.");
+    EXPECT_EQ(m[0].text, "The value of k_p of Calcite: \"abc\" is not a number; use a point as the decimal "
+                         "sign and no thousands separator.");
     EXPECT_EQ(bytes("kinetik.dat"), before);
     EXPECT_EQ(core::Data_Status(10, 15), 0);
     // Beyond the double range is no number either.
     EXPECT_FALSE(Save_Kinetic_Parameters({row("Quartz", "-1e400")}));
-    EXPECT_EQ(ui.of_kind("message").back().text, "The value of k_p of Quartz is not a number.");
+    EXPECT_EQ(ui.of_kind("message").back().text,
+              "The value of k_p of Quartz: \"-1e400\" is not a number; use a point as the decimal sign and "
+              "no thousands separator.");
     EXPECT_EQ(bytes("kinetik.dat"), before);
 
     EXPECT_TRUE(Save_Kinetic_Parameters({row("Quartz")}));
@@ -143,4 +148,41 @@ TEST_F(KineticParameters, LoadFillsRowsInTableOrder) {
     EXPECT_EQ(rows[1].name, "Gypsum");
     EXPECT_EQ(rows[1].values[0], "0.25");
     EXPECT_EQ(rows[2].name, "");
+}
+
+// Typed parameters as the rewrite takes them: a decimal comma, a point grouping thousands, a word
+// or nothing is refused naming mineral, column and text, with a beep and the file unchanged; a
+// small "e" is read as an exponent.
+TEST_F(KineticParameters, OkRefusesTextsThatAreNoNumberNamingMineralColumnAndText) {
+    const std::string before = crlf({"x", "name ... om_nuc B", "Quartz 1 2 3", "Calcite 4 5 6", "# end"});
+    write_bytes(model / "kinetik.dat", before);
+    core::state().MinKin_Count = 2;
+    const struct {
+        int col; // 1 k_p ... 15 B
+        const char* typed;
+        const char* message; // the standard refusal when empty
+    } cases[] = {
+        {1, "12,5", nullptr},
+        {3, "1.000,5", nullptr},
+        {15, "1.000.000", nullptr},
+        {9, "abc", nullptr},
+        {2, " ", "The value of k_m of Calcite is empty; a number is needed there."},
+    };
+    for (const auto& c : cases) {
+        Kinetic_Row calcite = row("Calcite");
+        calcite.values[static_cast<std::size_t>(c.col - 1)] = c.typed;
+        ui.calls.clear();
+        EXPECT_FALSE(Save_Kinetic_Parameters({row("Quartz"), calcite})) << c.typed;
+        const std::string expected = c.message ? std::string(c.message)
+                                               : "The value of " + std::string(kKineticCaptions[c.col]) +
+                                                     " of Calcite: \"" + c.typed +
+                                                     "\" is not a number; use a point as the decimal sign "
+                                                     "and no thousands separator.";
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{expected});
+        EXPECT_EQ(ui.beeps(), 1);
+        EXPECT_EQ(bytes("kinetik.dat"), before) << c.typed;
+        EXPECT_EQ(core::Data_Status(10, 15), 0);
+    }
+    EXPECT_TRUE(Save_Kinetic_Parameters({row("Quartz", "1.5e-6")}));
+    EXPECT_EQ(bytes("kinetik.dat"), crlf({"x", "name ... om_nuc B", kQuartzLine, "Calcite 4 5 6", "# end"}));
 }

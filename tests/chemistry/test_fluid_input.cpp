@@ -306,3 +306,85 @@ TEST_F(FluidFiles, TheSolubilityFunctionModelsAllowOnlyTheirElements) {
 
 } // namespace
 } // namespace qx::chemistry
+
+namespace qx::chemistry {
+namespace {
+
+// Typed texts of the composition table as the input writer takes them: a decimal comma, a point
+// grouping thousands or a word is refused naming element, solution and text, with nothing written;
+// a small "e" is stored as the writer's "E"; an empty concentration is refused, an empty BetaC only
+// where its element goes into the file.
+TEST_F(FluidFiles, TableTextsTheWriterWouldNotTakeAsANumberAreRefusedNamingRowColumnAndText) {
+    ASSERT_TRUE(FluidsSave(two_elements()));
+    const std::string flu = bytes("Demo.flu"), izv = bytes("Demo.izv"), qx1 = bytes("Demo.qx1");
+    const struct {
+        bool betac; // else the concentration of Cl in Solution 3
+        const char* row;
+        const char* typed;
+        const char* where;
+    } cases[] = {
+        {false, "Cl", "12,5", "The concentration of Cl of Solution 3"},
+        {false, "Cl", "1.000,5", "The concentration of Cl of Solution 3"},
+        {false, "Cl", "1.000.000", "The concentration of Cl of Solution 3"},
+        {false, "Cl", "abc", "The concentration of Cl of Solution 3"},
+        {false, "Cl", "1.5D-3", "The concentration of Cl of Solution 3"},
+        {true, "Ca", "0,5", "The BetaC of Ca of Formation Water"},
+        {true, "Ca", "1.000,5", "The BetaC of Ca of Formation Water"},
+        {true, "Cl", "1.000.000", "The BetaC of Cl of Formation Water"}, // Cl is in no solution
+        {true, "Ca", "abc", "The BetaC of Ca of Formation Water"},
+    };
+    for (const auto& c : cases) {
+        Fluid_Input in = two_elements();
+        Fluid_Row& row = in.rows[std::string(c.row) == "Ca" ? 0 : 1];
+        (c.betac ? row.betac : row.conc[2]) = c.typed;
+        ui.calls.clear();
+        EXPECT_FALSE(FluidsSave(in)) << c.typed;
+        ASSERT_EQ(ui.of_kind("message").size(), 1u) << c.typed;
+        EXPECT_EQ(ui.of_kind("message")[0].text,
+                  std::string(c.where) + ": \"" + c.typed + "\"" +
+                      " is not a number; use a point as the decimal sign and no thousands separator.");
+        EXPECT_EQ(ui.beeps(), 1);
+        EXPECT_EQ(bytes("Demo.flu"), flu) << c.typed;
+        EXPECT_EQ(bytes("Demo.izv"), izv) << c.typed;
+        EXPECT_EQ(bytes("Demo.qx1"), qx1) << c.typed;
+    }
+
+    // Empty fields: a concentration always needs a value; a BetaC where its element is in the file.
+    const struct {
+        void (*spoil)(Fluid_Input&);
+        const char* message;
+    } empties[] = {
+        {[](Fluid_Input& in) { in.rows[1].conc[2] = "  "; },
+         "The concentration of Cl of Solution 3 is empty; a number is needed there."},
+        {[](Fluid_Input& in) { in.rows[0].betac = ""; },
+         "The BetaC of Ca of Formation Water is empty; the element is in the composition, so a number is "
+         "needed there."},
+    };
+    for (const auto& c : empties) {
+        Fluid_Input in = two_elements();
+        c.spoil(in);
+        ui.calls.clear();
+        EXPECT_FALSE(FluidsSave(in));
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(bytes("Demo.flu"), flu);
+    }
+
+    // A small "e" is stored as the writer takes it; an empty BetaC of an element in no solution stays.
+    Fluid_Input in = two_elements();
+    in.rows[0].conc[2] = " 1.5e-3 ";
+    in.rows[0].betac = "2.5e-1";
+    in.rows[1].betac = "";
+    in.solution[3].density = "1.02e0";
+    ui.calls.clear();
+    ASSERT_TRUE(FluidsSave(in));
+    EXPECT_TRUE(ui.calls.empty());
+    const core::Flu_File f = core::Read_Flu_File((model / "Demo.flu").string());
+    ASSERT_EQ(f.rows.size(), 1u);
+    EXPECT_EQ(f.rows[0].conc[2], "1.5E-3");
+    EXPECT_EQ(f.density[3], "1.02E0");
+    EXPECT_EQ(core::Get_IZV_Data("Pitzer_BetaC", "Ca"), "4\t2.5E-1");
+    EXPECT_NE(bytes("Demo.izv").find("Cl=\t12\t\r\n"), std::string::npos) << bytes("Demo.izv");
+}
+
+} // namespace
+} // namespace qx::chemistry

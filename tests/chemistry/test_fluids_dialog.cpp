@@ -160,6 +160,26 @@ TEST_F(FluidsDialog, AZeroDensityKeepsTheUnitAndARefusedOkKeepsTheDialog) {
     EXPECT_EQ(core::Data_Status(10, 12), 0);
 }
 
+TEST_F(FluidsDialog, ATypedDecimalCommaIsRefusedAtOkAndASmallEIsSavedAsTheWriterTakesIt) {
+    const int result = open([&](Fluids& d) {
+        child<QTabWidget>(d, "Composition")->setCurrentIndex(1);
+        type(d.grid(1), 0, 1, "12,5");
+        child<QPushButton>(d, "FluidsSave")->click();
+        EXPECT_EQ(ui.messages(),
+                  std::vector<std::string>{"The concentration of CA of Solution 2: \"12,5\" is not "
+                                           "a number; use a point as the decimal sign and no "
+                                           "thousands separator."});
+        EXPECT_FALSE(std::filesystem::exists(model / "Demo.flu"));
+        EXPECT_EQ(d.grid(1)->text(0, 1), "12,5"); // kept for correction
+        type(d.grid(1), 0, 1, "1.5e-3");
+        child<QPushButton>(d, "FluidsSave")->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    const core::Flu_File f = core::Read_Flu_File((model / "Demo.flu").string());
+    ASSERT_EQ(f.rows.size(), 1u);
+    EXPECT_EQ(f.rows[0].conc[1], "1.5E-3");
+}
+
 TEST_F(FluidsDialog, LoadTakesACompositionFileWholeAndAnInputFileIntoTheCurrentPage) {
     // A composition file: every page changes.
     std::vector<std::string> lines(6, "Loaded");

@@ -134,5 +134,50 @@ TEST_F(UnitPick, FromMolPerKgWaterTheValuesAreOnlyRoundedAfterTheMessage) {
     EXPECT_EQ(in.rows[0].conc[1], "1.272");
 }
 
+// A pick reads every value of its page: a text the input writer would not take as a number is
+// refused before anything changes, where it would otherwise be converted as another number
+// ("12,5" as 12). A small "e" is read as the writer reads it.
+TEST_F(UnitPick, AConcentrationThatIsNoNumberIsRefusedAndKeepsUnitAndValues) {
+    const struct {
+        int row;
+        const char* typed;
+        int item;
+        const char* where;
+    } cases[] = {
+        {1, "12,5", 1, "The concentration of CL of Solution 2"},
+        {1, "1.000,5", 1, "The concentration of CL of Solution 2"},
+        {0, "1.000.000", 3, "The concentration of CA of Solution 2"},
+        {1, "abc", 1, "The concentration of CL of Solution 2"},
+        {-1, "1,02", 2, "The density of Solution 2"}, // mmol/L -> ppm divides by the density
+    };
+    for (const auto& c : cases) {
+        Fluid_Input in = page();
+        if (c.row >= 0)
+            in.rows[static_cast<std::size_t>(c.row)].conc[1] = c.typed;
+        else
+            in.solution[1].density = c.typed;
+        const Fluid_Input before = in;
+        ui.calls.clear();
+        EXPECT_FALSE(Units_Click(in, 1, c.item)) << c.typed;
+        EXPECT_EQ(ui.messages(),
+                  std::vector<std::string>{std::string(c.where) + ": \"" + c.typed +
+                                           "\" is not a number; use a point as the decimal sign and no "
+                                           "thousands separator."});
+        EXPECT_EQ(ui.beeps(), 1);
+        EXPECT_EQ(core::state().Unit_Code(1), 1);
+        EXPECT_EQ(in.solution[1].units, before.solution[1].units);
+        for (std::size_t r = 0; r < 2; ++r)
+            EXPECT_EQ(in.rows[r].conc, before.rows[r].conc) << c.typed;
+    }
+    // A density that is no number where the way does not take it; an exponent after a small "e".
+    Fluid_Input in = page();
+    in.solution[1].density = "1,02";
+    in.rows[0].conc[1] = "2.5e0";
+    ui.calls.clear();
+    ASSERT_TRUE(Units_Click(in, 1, 1)); // mmol/L -> mg/L: times the molar weight only
+    EXPECT_EQ(in.rows[0].conc[1], "100.2");
+    EXPECT_TRUE(ui.calls.empty());
+}
+
 } // namespace
 } // namespace qx::chemistry
