@@ -385,11 +385,11 @@ std::optional<writer::Ghe_Model> exchanger_model(bool& refused) {
     return model;
 }
 
-// Yes of a mesh-size editing that keeps the cell counts: the widths (".xy") and the model file
-// with what the Yes saves in it (the mark, the mesh defined, the flags) go in place as one change,
-// and the digitized points' working copy goes with it; an exchanger model's files are built into
-// the same change. False when the change failed (said): the editor stays open with its widths,
-// every file as before.
+// Yes of a mesh-size editing that keeps the cell counts: the widths (".xy"), the grid export
+// (".grd") and the model file with what the Yes saves in it (the mark, the mesh defined, the flags)
+// go in place as one change, and the digitized points' working copy goes with it; an exchanger
+// model's files are built into the same change. False when the change failed (said): the editor
+// stays open with its widths, every file as before.
 bool leave_yes_mesh(Leave_Failures& failed) {
     const std::int16_t mesh = core::Data_Status(2, 3);
     bool refused = false;
@@ -405,6 +405,9 @@ bool leave_yes_mesh(Leave_Failures& failed) {
                 core::Select_Parameter_Files(flag);
                 if (ghe) ghe->add_to(change);
                 if (refused) core::Data_Status(2, 3) = mesh;
+                // The grid export follows the grid it shows, in the same change: the position as
+                // the model file of the change holds it, the widths as ".xy" holds them.
+                change.add(core::Companion_File(".grd"), core::Grid_Export_Bytes());
             },
             [&] {
                 placed = false;

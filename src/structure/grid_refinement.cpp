@@ -594,6 +594,7 @@ void Refinement_Change::commit() {
             {resolve_nocase(core::Companion_File(".l")), core::L_File_Bytes()},
             {resolve_nocase(core::Companion_File(".pol")), core::Observation_File_Bytes()},
             {resolve_nocase(core::Companion_File(".xy")), core::Grid_Dimension_Bytes()},
+            {resolve_nocase(core::Companion_File(".grd")), core::Grid_Export_Bytes()},
             {resolve_nocase(s.Model_File), core::Model_File_Bytes()},
         };
         // An observation file of another kind is kept aside, as reading the tables does.

@@ -55,8 +55,9 @@ public:
     Refinement_Change(const Refinement_Change&) = delete;
     Refinement_Change& operator=(const Refinement_Change&) = delete;
 
-    // Puts ".l", ".pol" (an observation file of another kind kept as ".pol.bak"), ".xy", the model
-    // file and every refined dataset and zone file in place as one change of the model's files.
+    // Puts ".l", ".pol" (an observation file of another kind kept as ".pol.bak"), ".xy", the grid
+    // export ".grd", the model file and every refined dataset and zone file in place as one change
+    // of the model's files.
     // The model file is written as memory holds it at this call, with the package flags the
     // refinement clears; nothing is written after it. Then every factor is 1 again over the new
     // counts. A failure raises its error, naming the file, with every file as it was and memory as

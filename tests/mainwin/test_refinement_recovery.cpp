@@ -382,7 +382,8 @@ TEST_F(RefinementRecovery, AFullDiskRefusesTheWholeRefinementAndKeepsTheEditorOp
     // The change's own files are written once, as its new versions; nothing after the commit.
     for (const std::string& file : written)
         if (file != "demo.ccc" && file != "demo.tmp") {
-            EXPECT_TRUE(file == "demo.l" || file == "demo.pol" || file == "demo.xy" || file == "demo.qx1")
+            EXPECT_TRUE(file == "demo.l" || file == "demo.pol" || file == "demo.xy" || file == "demo.grd" ||
+                        file == "demo.qx1")
                 << file;
             EXPECT_EQ(std::count(written.begin(), written.end(), file), 1) << file;
         }

@@ -64,6 +64,20 @@ std::string Grid_Dimension_Bytes() {
     return xy_text().bytes();
 }
 
+std::string Grid_Export_Bytes() {
+    State& s = state();
+    const auto& h = s.Model_Header;
+    // Held whole in memory (no path): the caller decides where the bytes go.
+    TextOut grd({}, TextOut::Mode::Output);
+    grd.print_line(sign_blank(h.NROW) + " " + sign_blank(h.NCOL));
+    grd.print_line(sign_blank(s.Grid_Left) + " " + sign_blank(s.Grid_Top) + " " + sign_blank(s.Grid_Angle));
+    std::int16_t start = 1;
+    Print_Wrapped_Array(grd, h.NCOL, s.DELR.all(), s.DELR.lbound(1), start);
+    start = 1;
+    Print_Wrapped_Array(grd, h.NROW, s.DELC.all(), s.DELC.lbound(1), start);
+    return grd.bytes();
+}
+
 std::vector<FileReplacement> Grid_Dimension_Files() {
     State& s = state();
     const auto& h = s.Model_Header;
@@ -114,14 +128,7 @@ void read_grid_position() {
         s.Grid_Angle = read_single(model.read_text("GRIDPOSITION", "ANGLE", "0", 20));
     }
 
-    TextOut grd(Companion_File(".grd"), TextOut::Mode::Output);
-    grd.print_line(sign_blank(h.NROW) + " " + sign_blank(h.NCOL));
-    grd.print_line(sign_blank(s.Grid_Left) + " " + sign_blank(s.Grid_Top) + " " + sign_blank(s.Grid_Angle));
-    std::int16_t start = 1;
-    Print_Wrapped_Array(grd, h.NCOL, s.DELR.all(), s.DELR.lbound(1), start);
-    start = 1;
-    Print_Wrapped_Array(grd, h.NROW, s.DELC.all(), s.DELC.lbound(1), start);
-    grd.close();
+    atomic_write(resolve_nocase(Companion_File(".grd")), Grid_Export_Bytes());
 }
 
 } // namespace

@@ -20,6 +20,11 @@ std::vector<FileReplacement> Grid_Dimension_Files();
 // The bytes of ".xy" as Write_Grid_Dimension would write them, nothing written.
 std::string Grid_Dimension_Bytes();
 
+// The bytes of ".grd" from the grid held now (counts, widths, Grid_Left, Grid_Top, Grid_Angle),
+// nothing written: line 1 NROW and NCOL, line 2 the position, then DELR(1 To NCOL) and
+// DELC(1 To NROW) wrapped. A change that puts a new grid in place adds them to its files.
+std::string Grid_Export_Bytes();
+
 // Reads ".xy" into the widths, recomputes the cell coordinates with the grid position held now,
 // re-reads LEFT, TOP and ANGLE of section GRIDPOSITION of the model file and writes ".grd".
 // Without ".xy" nothing happens. Counts that differ from the grid's, and a file that ends early,

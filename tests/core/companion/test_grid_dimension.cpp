@@ -68,8 +68,19 @@ TEST_F(GridDimension, ReadsTheGridFileThenThePositionAndWritesTheExport) {
     EXPECT_EQ(s.Grid_Angle, 0.0f);
     EXPECT_EQ(s.Grid_Rad, 0.5f);
     EXPECT_EQ(s.Grid_Sin, static_cast<float>(std::sin(0.5))); // from the coordinate tables only
-    EXPECT_EQ(bytes("model.grd"), " 2  3\r\n 12 -75  0\r\n" + col("0.5") + col("10") + col("2.25") + "\r\n" +
-                                      col("100") + col("4") + "\r\n");
+    const std::string grd = " 2  3\r\n 12 -75  0\r\n" + col("0.5") + col("10") + col("2.25") + "\r\n" +
+                            col("100") + col("4") + "\r\n";
+    EXPECT_EQ(bytes("model.grd"), grd);
+
+    // The export's bytes come from the grid held now, nothing written; an export of another case is
+    // replaced under its own name.
+    std::filesystem::remove(file("model.grd"));
+    EXPECT_EQ(Grid_Export_Bytes(), grd);
+    EXPECT_FALSE(exists("model.grd"));
+    put("model.GRD", "old");
+    Read_Grid_Position();
+    EXPECT_FALSE(exists("model.grd"));
+    EXPECT_EQ(bytes("model.GRD"), grd);
 }
 
 TEST_F(GridDimension, WidthsWrapTwentyToALine) {
