@@ -8,6 +8,7 @@
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "mainwin/cell_editor.h"
+#include "structure/grid_refinement.h"
 #include "writer/ghe_generator.h"
 
 #include <QDialog>
@@ -37,6 +38,10 @@ TEST_F(CommandChanges, TheMeshOfARefinedExchangerIsDefinedOnlyWithItsModel) {
     const auto refine = [&](const fs::path& model) {
         open(model);
         mainwin::editor_stand_ins().Read_Ghe_Model = [] { return writer::Read_Ghe_Model(); };
+        // The real refinement, whatever an earlier test of this program left in its place.
+        mainwin::editor_stand_ins().Build_Grid_Refinement = [](bool showPanel) {
+            return structure::Build_Grid_Refinement(showPanel);
+        };
         tick("grid_mesh_size");
         click("grid_mesh_size");
         ASSERT_EQ(core::state().Editor_State, 0);
