@@ -198,11 +198,10 @@ std::string Take_Mineral_Numbers(Mineral_Input& in) {
     return {};
 }
 
-std::string Check_Mineral_Rows(const Mineral_Input& in) {
-    Mineral_Input taken = in;
-    if (std::string refusal = Take_Mineral_Numbers(taken); !refusal.empty()) return refusal;
+std::string Check_Mineral_Rows(Mineral_Input& in) {
+    if (std::string refusal = Take_Mineral_Numbers(in); !refusal.empty()) return refusal;
     try {
-        for (const auto& row : taken.UserData)
+        for (const auto& row : in.UserData)
             Mineral_Row_Line(row, core::state().Max_Zones);
     } catch (const Refusal& r) {
         return r.what();
@@ -251,13 +250,12 @@ bool Save_Mineral_Input(const Mineral_Input& in) {
                          "If you go on existing data will be overwritten!\n\rDo you want to go on?",
                          MsgButtons::YesNo, MsgIcon::None, "Overwrite data?") != MsgAnswer::Yes)
         return false;
-    if (const std::string m = Check_Mineral_Rows(in); !m.empty()) {
+    // The zone contents as the input writer takes them ("1.5e-3" is written "1.5E-3").
+    Mineral_Input taken = in;
+    if (const std::string m = Check_Mineral_Rows(taken); !m.empty()) {
         refuse(m);
         return false;
     }
-    // The zone contents as the input writer takes them ("1.5e-3" is written "1.5E-3").
-    Mineral_Input taken = in;
-    Take_Mineral_Numbers(taken);
     // The mineral file and the model file, marked as changed, go in place as one change.
     return save_step([&] {
         core::Commit_Model_Change([&](core::Model_Change& change) {

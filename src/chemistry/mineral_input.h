@@ -54,9 +54,9 @@ bool Pick_Mineral(Mineral_Input& in, int row, const std::string& name);
 // returned and the rest is left as it was; empty when every field was taken.
 std::string Take_Mineral_Numbers(Mineral_Input& in);
 
-// Empty when every zone content is a number the input writer takes and every row fits its file
-// layout; otherwise the message naming mineral and field.
-std::string Check_Mineral_Rows(const Mineral_Input& in);
+// Takes the zone contents as Take_Mineral_Numbers does, then checks that every row fits its file
+// layout. Empty when both hold; otherwise the message naming mineral and field.
+std::string Check_Mineral_Rows(Mineral_Input& in);
 
 // Writes the rows to the model's mineral file (through a temporary file). In the Debye-Hückel and
 // kinetic models the file starts with the present lines 1 to 15 of ".mco". True when written;

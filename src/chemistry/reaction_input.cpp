@@ -12,13 +12,11 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
-#include "platform/point_numbers.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace qx::chemistry {
@@ -125,10 +123,9 @@ void Load_Reaction_Input(Reaction_Input& in) {
 }
 
 std::string Reaction_Number_Text(const std::string& typed, std::size_t width) {
-    std::string t = trim_blanks(typed);
-    std::replace(t.begin(), t.end(), 'e', 'E');
-    if (!is_number_text(t)) return {};
-    return fitting_text(read_number(t), width);
+    const std::optional<std::string> t = input_number_text(typed);
+    if (!t || t->empty()) return {};
+    return fitting_text(read_number(*t), width);
 }
 
 std::string Reaction_Number_Refusal(const std::string& typed, std::size_t width, const std::string& field,

@@ -1,6 +1,7 @@
 #include "platform/typed_numbers.h"
 
 #include "platform/point_numbers.h"
+#include "platform/text_units.h"
 
 namespace qx {
 
@@ -79,12 +80,7 @@ std::optional<std::string> typed_number_refusal(std::string_view caption, std::s
 }
 
 std::optional<std::string> input_number_text(std::string_view typed) {
-    std::size_t b = 0, e = typed.size();
-    while (b < e && (typed[b] == ' ' || typed[b] == '\t'))
-        ++b;
-    while (e > b && (typed[e - 1] == ' ' || typed[e - 1] == '\t'))
-        --e;
-    std::string t(typed.substr(b, e - b));
+    std::string t(strip_blanks(typed));
     if (t.empty()) return t;
     for (char& c : t)
         if (c == 'e') c = 'E';

@@ -6,7 +6,6 @@
 #include "core/services/qt/center_window.h"
 #include "core/state/state.h"
 #include "platform/guard.h"
-#include "platform/point_numbers.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
 #include "platform/typed_numbers.h"
@@ -166,10 +165,7 @@ bool Zone_Property_Form::check_cells(int required_row) const {
                 refuse(where + " is empty. Every zone needs a value there.");
                 return false;
             }
-            std::string number = text;
-            for (char& c : number)
-                if (c == 'e') c = 'E';
-            if (!is_number_text(number)) {
+            if (!input_number_text(text)) {
                 refuse(not_a_number_refusal(where, text));
                 return false;
             }
