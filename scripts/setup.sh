@@ -5,7 +5,7 @@ QX_PACKAGES="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-charts-dev
 libgmock-dev libbenchmark-dev xvfb xauth locales python3-ezdxf
 gdal-bin python3-numpy python3-vtk9
 hp2xx imagemagick poppler-utils
-libfuse3-dev fuse3"
+libfuse3-dev fuse3 libsodium-dev"
 
 qx_missing_packages() {
     local p missing=""

@@ -312,7 +312,10 @@ void file_save_model_as_Click() {
         // The target's lock first: while another program has a model of its name open, nothing
         // is copied. The opening of the copy takes this same lock.
         std::string refusal;
-        const ModelLock target_lock = take_model_lock(path, refusal);
+        const ModelLock target_lock = take_model_lock(path, refusal, [](const LockHeldElsewhere& holder) {
+            return core::Take_Over_Model(holder, "Save Model As");
+        });
+        if (target_lock.declined()) return;
         if (!refusal.empty()) {
             ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Save Model As");
             return;

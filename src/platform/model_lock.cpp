@@ -286,7 +286,7 @@ bool ModelLock::held() const {
     return held_ != nullptr;
 }
 
-ModelLock take_model_lock(const fs::path& model, std::string& refusal) {
+ModelLock take_model_lock(const fs::path& model, std::string& refusal, const TakeOverQuestion& take_over) {
     refusal.clear();
     if (model.filename().string().size() <= 4) return {}; // no model file's name
     const fs::path lock_path = model_lock_path(model);
@@ -355,9 +355,21 @@ ModelLock take_model_lock(const fs::path& model, std::string& refusal) {
         }
         // The record before this program's own: another program of this machine that it names
         // still runs where the kernel's lock did not meet its lock.
-        if (const long holder = running_holder(read_record(fd))) {
+        const LockRecord found = read_record(fd);
+        if (const long holder = running_holder(found)) {
             refusal = refused_text(model, process_part(holder));
             return none(fd);
+        }
+        // A program of another machine: whether it still runs cannot be seen from here, and only
+        // the user's word takes the model over.
+        if (!found.host.empty() && found.host != work_host()) {
+            const LockHeldElsewhere elsewhere{model, found.host, static_cast<unsigned>(st.st_uid),
+                                              static_cast<std::int64_t>(st.st_mtim.tv_sec)};
+            if (!take_over || !take_over(elsewhere)) {
+                ModelLock declined = none(fd);
+                declined.declined_ = true;
+                return declined;
+            }
         }
         // The record of its holder; a file with other names too is no lock file of ours to write.
         // What is written whole is the record; an empty file where the disk is full.

@@ -27,6 +27,7 @@
 // program that finds it held shared by another is refused as well. Where neither lock nor record
 // can be seen (another machine without network locks) a second program is not seen either.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +42,17 @@ std::filesystem::path model_lock_path(const std::filesystem::path& model);
 
 struct HeldModelLock;
 
+// A lock file whose record names a program of another machine: this program cannot see whether it
+// still runs there.
+struct LockHeldElsewhere {
+    std::filesystem::path model;
+    std::string host;
+    unsigned owner = 0;       // the lock file's owner, as the disk shows it
+    std::int64_t written = 0; // its modification time (seconds): since when
+};
+// Whether the user takes the model over from that program (the default: no).
+using TakeOverQuestion = std::function<bool(const LockHeldElsewhere&)>;
+
 // The lock of one model taken by this program, or none. Copies share one lock: it goes (its file
 // removed while the lock is still held) when the last copy goes, unless it is the open model's.
 class ModelLock {
@@ -51,10 +63,14 @@ public:
     bool held() const;
     // Whether it is the same lock as `other` (one lock file, one descriptor).
     bool same(const ModelLock& other) const { return held_ && held_ == other.held_; }
+    // Whether the model is open in a program of another machine and the user did not take it over.
+    bool declined() const { return declined_; }
 
 private:
     std::shared_ptr<HeldModelLock> held_;
-    friend ModelLock take_model_lock(const std::filesystem::path& model, std::string& refusal);
+    bool declined_ = false;
+    friend ModelLock take_model_lock(const std::filesystem::path& model, std::string& refusal,
+                                     const TakeOverQuestion& take_over);
     friend void keep_model_lock(const ModelLock& lock);
     friend void release_model_lock();
 };
@@ -69,8 +85,11 @@ private:
 // names this machine ("<model> is open in another program; close it there first." otherwise);
 // `refusal` is empty otherwise. The same refusal, naming its process, where the lock file's record
 // names another process of this program that runs (see above). A lock that cannot be taken at all
-// gives a ModelLock holding none.
-ModelLock take_model_lock(const std::filesystem::path& model, std::string& refusal);
+// gives a ModelLock holding none. A record of a program of another machine is never taken as ended:
+// `take_over` is asked (no question: not taken), and without the user's Yes nothing is taken and
+// the lock answers declined().
+ModelLock take_model_lock(const std::filesystem::path& model, std::string& refusal,
+                          const TakeOverQuestion& take_over = {});
 
 // Makes `lock` the open model's lock; the open model's lock before it is released (its file
 // removed), unless it is the same.

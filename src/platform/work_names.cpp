@@ -63,6 +63,7 @@ bool all_digits(const std::string& s) {
 } // namespace
 
 const std::string& work_host() {
+    if (!Work_Host_Override.empty()) return Work_Host_Override;
     static const std::string host = [] {
         char name[HOST_NAME_MAX + 1] = {};
         std::string h = ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();

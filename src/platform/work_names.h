@@ -24,6 +24,10 @@ enum class WorkKind {
 // This machine's host name as work names hold it (its dots as "_", so that the name splits).
 const std::string& work_host();
 
+// Test switch: the host name the program records (in work names and lock records) in place of
+// this machine's, as a program on another machine would; empty in the program.
+inline std::string Work_Host_Override;
+
 // A new id for one call: "<host>.<pid>.<n>", n unique in the process.
 std::string new_work_id();
 

@@ -3,6 +3,7 @@
 #include "platform/change/disk.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/steps.h"
+#include "platform/change/trust.h"
 #include "platform/files.h"
 
 #include <cctype>
@@ -231,6 +232,14 @@ JournalContents recorded_journal(const std::filesystem::path& model, const std::
     c.disk = probe_disk(model);
     c.entries = std::move(entries);
     return c;
+}
+
+std::string signed_record(const std::string& body, const std::string& name, const std::string& line_end) {
+    return body + record_code_line(record_key(), body, name, line_end);
+}
+
+std::string signed_journal(const JournalContents& c, const std::filesystem::path& journal) {
+    return signed_record(journal_bytes(c, journal.parent_path()), journal.filename().string());
 }
 
 namespace {

@@ -91,6 +91,14 @@ JournalEntry recorded_entry(const std::filesystem::path& target, const std::file
 JournalContents recorded_journal(const std::filesystem::path& model, const std::string& id,
                                  std::vector<JournalEntry> entries);
 
+// The bytes `body` of a record named `name` (a journal, a kept-editing record) as this user's
+// program writes it: its code under the user's key as its last line, read from the settings folder
+// of this moment (never kept from one case to the next).
+std::string signed_record(const std::string& body, const std::string& name,
+                          const std::string& line_end = "\n");
+// The journal `c` written at `journal` as this user's program writes it (signed_record).
+std::string signed_journal(const JournalContents& c, const std::filesystem::path& journal);
+
 // Does what the numbered lines of a refusal's way out say, word by word and in their order
 // ("N. Move <from> to <to>", "N. Copy <from> to <to>", "N. Remove <file>", "N. Remove the folder
 // <folder> with what it holds"; names with "\xNN" for their control characters), as a user at a

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <map>
@@ -32,11 +33,32 @@ struct User {
 // What a process run as another user found, by name.
 using Facts = std::map<std::string, std::string>;
 
-// Makes this process `user` for good. False when it cannot.
+// The settings folder of `uid` for the tests of this process: a folder of that user's own that no
+// one else may write (where the program keeps the user's record key), made by root before the user
+// is become, one for each user of this test process, removed when the process ends.
+inline std::string settings_folder_of(uid_t uid) {
+    struct Folders {
+        std::string root = "/tmp/qx-users-" + std::to_string(::getpid());
+        ~Folders() {
+            if (::getpid() == owner) std::system(("rm -rf '" + root + "'").c_str());
+        }
+        pid_t owner = ::getpid();
+    };
+    static Folders folders;
+    const std::string folder = folders.root + "/" + std::to_string(uid);
+    ::mkdir(folders.root.c_str(), 0755);
+    ::mkdir(folder.c_str(), 0700);
+    if (::chown(folder.c_str(), uid, static_cast<gid_t>(-1)) != 0) return {};
+    return folder;
+}
+
+// Makes this process `user` for good, with a settings folder of its own. False when it cannot.
 inline bool become(const User& user) {
-    if (::setgroups(user.groups.size(), user.groups.data()) != 0 ||
+    const std::string settings = settings_folder_of(user.uid);
+    if (settings.empty() || ::setgroups(user.groups.size(), user.groups.data()) != 0 ||
         ::setresgid(user.gid, user.gid, user.gid) != 0 || ::setresuid(user.uid, user.uid, user.uid) != 0)
         return false;
+    ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
     ::umask(user.umask);
     return true;
 }

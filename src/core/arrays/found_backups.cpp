@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_format.h"
+#include "platform/change/trust.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
@@ -305,16 +306,19 @@ struct Bound_Backup {
 };
 
 // What our own record holds: "kept", then what the disk showed ("disk ..." as a change's journal
-// records it, absent in a record of an earlier version), then
-// "<dataset> <inode> <size> <seconds> <nanoseconds> <print>" a line.
+// records it), then "<dataset> <inode> <size> <seconds> <nanoseconds> <print>" a line, then "end"
+// and its code under the user's key (platform/change/trust.h): the code is checked before this
+// reads it.
 struct Kept_Record {
     DiskFacts disk;
     std::vector<Bound_Backup> lines;
 };
 
 // The record `text`; nothing when it is not one of ours.
-std::optional<Kept_Record> parse_kept_record(const std::string& text) {
-    if (text.size() > kKeptRecordMax || !text.starts_with("kept\r\n")) return std::nullopt;
+std::optional<Kept_Record> parse_kept_record(std::string_view whole) {
+    if (whole.size() > kKeptRecordMax || !whole.starts_with("kept\r\n") || !whole.ends_with("end\r\n"))
+        return std::nullopt;
+    const std::string text(whole.substr(0, whole.size() - 5));
     Kept_Record record;
     std::size_t first = 6;
     if (text.compare(first, 5, "disk ") == 0) {
@@ -370,7 +374,10 @@ std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets) {
             raise(75, std::string(error_text(75)) + ": " + backup->string());
         text += bound_backup_line(n, look.id, print->print);
     }
-    return text;
+    text += "end\r\n";
+    // Its last line is its code under the user's key: only a record this user's program wrote
+    // decides at the next opening.
+    return text + record_code_line(key_for_writing(), text, Kept_Record_File().filename().string(), "\r\n");
 }
 
 void Write_Kept_Record(const std::vector<std::int16_t>& datasets) {
@@ -413,7 +420,11 @@ std::vector<std::string> Finish_Kept_Editing() {
     case OwnRecord::State::Read:
         break;
     }
-    const auto parsed = parse_kept_record(own.bytes);
+    std::string_view body;
+    if (judge_record(true, own.bytes, record->filename().string(), "\r\n", &body) != RecordTrust::Ours)
+        return kept("it was not written by this program under your key: it came with a copy or an archive, "
+                    "from another machine, or from an earlier version");
+    const auto parsed = parse_kept_record(body);
     if (!parsed) return kept("it is not a record of this program");
     // Only a backup that is still the very file the record bound goes: its bytes are those bound
     // (its looks, in a record of an earlier version), and its inode number is too where the disk

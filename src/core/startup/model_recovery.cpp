@@ -1,13 +1,14 @@
 #include "core/startup/model_recovery.h"
 
 #include "platform/change/recovery.h"
+#include "platform/owner_names.h"
 #include "platform/ui.h"
 #include "platform/work_names.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -19,11 +20,21 @@ namespace {
 
 // The messages shown while a Recovery_Messages_Once lives, and how many live.
 std::set<std::string> shown_messages;
+std::map<std::string, bool> answers; // the questions answered, by their text
 int once_scopes = 0;
 
 void show(const std::string& text, MsgIcon icon, const std::string& title) {
     if (once_scopes > 0 && !shown_messages.insert(text).second) return;
     ui().message_box(text, MsgButtons::OK, icon, title);
+}
+
+// A question whose default is No, asked once while a Recovery_Messages_Once lives.
+bool ask_yes(const std::string& text, const std::string& title) {
+    if (once_scopes > 0)
+        if (const auto it = answers.find(text); it != answers.end()) return it->second;
+    const bool yes = ui().message_box(text, MsgButtons::YesNo, MsgIcon::Question, title, 2) == MsgAnswer::Yes;
+    if (once_scopes > 0) answers[text] = yes;
+    return yes;
 }
 
 // A name as a message shows it: control characters (a line break in a name someone chose) as
@@ -42,17 +53,6 @@ std::string shown(const fs::path& p) {
         }
     }
     return out;
-}
-
-// Who owns a journal that is not the user's, where it says so.
-std::string owner_name(unsigned owner) {
-    std::string name = "user " + std::to_string(owner);
-    struct passwd pw {
-    }, *found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(static_cast<uid_t>(owner), &pw, buffer.data(), buffer.size(), &found) == 0 && found)
-        name = std::string("user ") + shown(found->pw_name) + " (" + std::to_string(owner) + ")";
-    return name;
 }
 
 bool another_users(const JournalFinding& f) {
@@ -74,7 +74,7 @@ std::string cause(const JournalFinding& f) {
     case JournalFinding::Why::CannotOpen:
         return "cannot be opened";
     case JournalFinding::Why::NotOwn:
-        return another_users(f) ? "belongs to " + owner_name(*f.owner) : "may be written by other users";
+        return another_users(f) ? "belongs to " + user_text(*f.owner) : "may be written by other users";
     case JournalFinding::Why::CannotChange:
         return "cannot be changed here";
     case JournalFinding::Why::NotRecorded:
@@ -142,14 +142,16 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
                                        : "A change to the files of the model " + model;
     std::string text = whose + " was interrupted, and its record " + shown(f.journal) + " " + cause(f) + ".";
     if (!f.closes) {
+        if (f.other_model) {
+            // Another model's change: its own opening settles it.
+            return text + " Opening " + model + " settles it; nothing of it was acted on here.";
+        }
         text += f.removed ? " Nothing of its change is among the model's files; the record was removed."
                 : f.files.empty() && f.way_out.empty()
                     ? " Nothing of its change is among the model's files; the record is left as it is."
                     : " None of the model's files is one its change made there; nothing of it was acted on.";
-        if (another_users(f) && f.why != JournalFinding::Why::NotOwn)
-            text += " The record belongs to " + owner_name(*f.owner) + ".";
         // What it left beside the model, and how it goes without losing anything.
-        if (!f.removed && (!f.way_out.empty() || !f.left.empty()) && !another_users(f)) {
+        if (!f.removed && (!f.way_out.empty() || !f.left.empty())) {
             text += "\n\nTo settle it, do this, in this order:";
             int n = 0;
             for (const WayOutStep& s : f.way_out)
@@ -163,9 +165,6 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
         return text;
     }
     text += " " + not_done(command, model);
-    if (another_users(f))
-        text +=
-            " The record belongs to " + owner_name(*f.owner) + ": opening the model as that user settles it.";
     // The files that matter first, then the way out.
     std::vector<FileFinding> files = f.files;
     std::stable_sort(files.begin(), files.end(), [](const FileFinding& a, const FileFinding& b) {
@@ -193,6 +192,51 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
     return text;
 }
 
+// The notice of a record that decides nothing of the model's files.
+std::string notice_text(const RecordNotice& n, const fs::path& folder) {
+    const std::string model = shown(folder / n.model);
+    std::string text = "The record " + shown(n.record) + " of a change to the files of the model " + model;
+    switch (n.why) {
+    case RecordNotice::Why::AnotherUser:
+        text += n.owner ? " belongs to " + user_text(*n.owner) + ": the program of " + user_text(*n.owner) +
+                              " settles it when that user opens the model."
+                        : " may be written by other users: it decides nothing here.";
+        break;
+    case RecordNotice::Why::NotUnderKey:
+        text += " was not written by this program under your key: it came with a copy or an archive, from "
+                "another machine, or from an earlier version.";
+        break;
+    case RecordNotice::Why::Unopened:
+        text += " cannot be opened" +
+                (n.owner ? " (it belongs to " + user_text(*n.owner) + ")" : std::string()) +
+                ": it decides nothing here.";
+        break;
+    }
+    if (!n.host.empty()) text += " Its change was made on host " + shown(n.host) + ".";
+    text += " That change may not have ended, so the model's files may be a mix of their versions before "
+            "and after it.";
+    if (!n.files.empty()) text += " These hidden files of the folder were left by it:" + file_list(n.files);
+    text += std::string(n.files.empty() ? "" : "\n") +
+            "The model opens as its files stand, and saving it meanwhile is safe: no opening of the model "
+            "writes an earlier version over a file saved since. Removing the record ends this notice.";
+    return text;
+}
+
+// The question about a record of the user's own without our code that can be put back.
+std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
+    return "A change of the files of " + shown(folder / r.model) + " was not finished (on host " +
+           shown(r.host) + ", " + local_time_text(r.written) +
+           "); it was not written by this program under your key: it came with a copy or an archive, from "
+           "another machine, or from an earlier version. Put back the earlier versions it kept? The files in "
+           "place now are kept as <name>.kept.";
+}
+
+// The question about a change of another host whose lock cannot be seen here.
+std::string other_host_question(const OtherHostChange& c) {
+    return other_host_change_text(c) +
+           " If it is not, its earlier versions can be put back now. Put them back?";
+}
+
 } // namespace
 
 Recovery_Messages_Once::Recovery_Messages_Once() {
@@ -200,7 +244,10 @@ Recovery_Messages_Once::Recovery_Messages_Once() {
 }
 
 Recovery_Messages_Once::~Recovery_Messages_Once() {
-    if (--once_scopes == 0) shown_messages.clear();
+    if (--once_scopes == 0) {
+        shown_messages.clear();
+        answers.clear();
+    }
 }
 
 bool Recover_Model_Files(const std::string& FileName, const std::string& command) {
@@ -210,7 +257,16 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         show(change_under_way_text(running.front()), MsgIcon::Exclamation, command);
         return false;
     }
-    const RecoveryReport r = recover_model_files(FileName);
+    RecoveryQuestions questions;
+    questions.put_back_unkeyed = [&](const UnkeyedRecord& q) {
+        return ask_yes(unkeyed_question(q, folder), command);
+    };
+    questions.other_host_ended = [&](const OtherHostChange& q) {
+        return ask_yes(other_host_question(q), command);
+    };
+    const RecoveryReport r = recover_model_files(FileName, questions);
+    // A change of another host not taken as ended: nothing was done, and nothing opens.
+    if (r.declined) return false;
     const std::string model_name = fs::path(FileName).filename().string();
     for (const SettledChange& s : r.settled) {
         std::string text;
@@ -225,10 +281,15 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
                               : "A change to the files of the model " + shown(folder / s.model) +
                                     " was interrupted.";
         if (!s.restored.empty()) text += " Their earlier versions were put back:" + file_list(s.restored);
-        if (!s.removed.empty())
+        if (!s.removed.empty() && s.kept.empty())
             text += std::string(s.restored.empty() ? " " : "\n") +
                     "These files were made by the change, there were none before; they were removed:" +
                     file_list(s.removed);
+        if (!s.kept.empty()) {
+            text += "\nThe files that stood in their place are kept under names of their own:";
+            for (const auto& [file, kept] : s.kept)
+                text += "\n" + shown(file) + " as " + shown(kept);
+        }
         if (!s.missing.empty())
             text +=
                 "\nThe earlier versions of these files are in no file; they stay as the change left them:" +
@@ -241,6 +302,19 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         left.push_back(change_under_way_text(journal));
     for (const JournalFinding& f : r.left)
         left.push_back(finding_text(f, command, folder));
+    for (const RecordNotice& n : r.notices)
+        left.push_back(notice_text(n, folder));
+    for (const HostLeftovers& h : r.elsewhere)
+        left.push_back("These hidden files were left by a change on host " + shown(h.host) +
+                       "; this program cannot see whether it has ended there, so they are left as they are:" +
+                       file_list(h.files));
+    if (!r.waited.empty()) {
+        std::string text = "These files of the model waited under another name in a change of this machine "
+                           "that ended, and their own name was empty; they were put back:";
+        for (const auto& [from, to] : r.waited)
+            text += "\n" + shown(from) + " as " + shown(to);
+        left.push_back(text);
+    }
     if (!r.waiting.empty())
         left.push_back(
             "These files waited for another name in a change of the model that ended, and what they "

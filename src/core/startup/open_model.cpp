@@ -19,6 +19,7 @@
 #include "platform/error_scope.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/owner_names.h"
 #include "platform/ui.h"
 
 #include <cerrno>
@@ -66,6 +67,15 @@ Model_Opening* innermost_opening = nullptr;
 
 } // namespace
 
+bool Take_Over_Model(const LockHeldElsewhere& holder, const std::string& title) {
+    const std::string text =
+        "The model " + holder.model.string() + " is open in the program on host " + holder.host + " (" +
+        user_text(holder.owner) + ") since " + local_time_text(holder.written) +
+        ". If that program is no longer running (the machine was switched off, or the program stopped), "
+        "you can take the model over. Take it over?";
+    return ui().message_box(text, MsgButtons::YesNo, MsgIcon::Question, title, 2) == MsgAnswer::Yes;
+}
+
 Model_Opening::Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder,
                              const std::string& refused_text)
     : path_(model_path), previous_(innermost_opening) {
@@ -84,14 +94,16 @@ Model_Opening::Model_Opening(const std::string& model_path, const std::string& t
         std::string refusal;
         err.step([&] {
             try {
-                lock_ = take_model_lock(model_path, refusal);
+                lock_ = take_model_lock(model_path, refusal, [&](const LockHeldElsewhere& holder) {
+                    return Take_Over_Model(holder, title);
+                });
             } catch (const FolderRefusal&) {
                 // The folder is not the one the caller found (any other refusal keeps its words).
                 if (refused_text.empty()) throw;
                 refusal = refused_text;
             }
         });
-        refused_ = err.failed();
+        refused_ = err.failed() || lock_.declined();
         if (!refusal.empty()) {
             refused_ = true;
             ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, title);

@@ -1,6 +1,7 @@
 #include "platform/change/analysis.h"
 
 #include "platform/change/fingerprint.h"
+#include "platform/change/step_order.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/work_names.h"
@@ -127,7 +128,10 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
     s.holds = Holds::Version;
     s.kind = found.front();
     // A model file is the recorded one only where its times (and number, where numbers bind)
-    // agree as well: a file put there since is none of the change's, whatever it holds.
+    // agree as well: a file put there since is none of the change's, whatever it holds. The time
+    // as the disk shows it decides on every disk (whether a time set on a file stays there is
+    // another question): the time recorded, or that time cut down to a whole or even second (a
+    // copy onto a disk of coarser times); any other time is a save made since.
     if (s.role == Role::Model && form == JournalForm::Prints) {
         const ChangeAnalysis::Kind& kind = a.kinds[static_cast<std::size_t>(s.kind)];
         s.agrees =
@@ -135,13 +139,12 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
                 const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(v.first)];
                 const FileId& rec = v.second ? e.old_file : e.new_file;
                 if (a.numbers && s.look.id.ino != rec.ino) return false;
-                return !a.journal.disk.times || looks_agree(s.look.id, rec, false, true);
+                return looks_agree(s.look.id, rec, false, true);
             });
         // Nor does one older than every version it may hold (by more than the two seconds a disk
         // of coarser times cuts) hold any of them, whatever its bytes: no copy of a file, with its
         // times or without, is older than the file.
         const bool older =
-            a.journal.disk.times &&
             std::all_of(kind.versions.begin(), kind.versions.end(), [&](const std::pair<int, bool>& v) {
                 const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(v.first)];
                 const FileId& rec = v.second ? e.old_file : e.new_file;
@@ -169,24 +172,34 @@ int content_of(const ChangeSlot& s) {
     return kUnknown;
 }
 
+// What each name holds once the way back is taken, and which are the model's: a model file its
+// earlier version (none where it had none); one whose earlier version no kind binds (a bare
+// entry), or that the change never touched, what it holds now (`content`); any other name nothing.
+struct Goals {
+    std::vector<int> goal;
+    std::vector<bool> is_model;
+};
+Goals goals_of(const ChangeAnalysis& a, const std::vector<int>& content) {
+    Goals g{std::vector<int>(a.names.size(), kAbsent), std::vector<bool>(a.names.size(), false)};
+    const auto& entries = a.journal.entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int s = a.model_slot[i];
+        if (s < 0) continue;
+        const auto at = static_cast<std::size_t>(s);
+        g.is_model[at] = true;
+        g.goal[at] = entries[i].had_old ? a.old_kind[i] : kAbsent;
+        if ((entries[i].had_old && a.old_kind[i] < 0) || a.untouched[i]) g.goal[at] = content[at];
+    }
+    return g;
+}
+
 // Works out the way back on a copy of what each slot holds.
 void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& free_name) {
     std::vector<int> content;
     for (const ChangeSlot& s : a.names)
         content.push_back(content_of(s));
     const auto& entries = a.journal.entries;
-    std::vector<int> goal(a.names.size(), kAbsent);
-    std::vector<bool> is_model(a.names.size(), false);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const int s = a.model_slot[i];
-        if (s < 0) continue;
-        is_model[static_cast<std::size_t>(s)] = true;
-        goal[static_cast<std::size_t>(s)] = entries[i].had_old ? a.old_kind[i] : kAbsent;
-        // An old file that no kind binds (a bare entry) cannot be told, and a name the change
-        // never touched holds what it holds whatever that is: either is left alone.
-        if ((entries[i].had_old && a.old_kind[i] < 0) || a.untouched[i])
-            goal[static_cast<std::size_t>(s)] = content[static_cast<std::size_t>(s)];
-    }
+    auto [goal, is_model] = goals_of(a, content);
     const auto satisfied = [&](std::size_t s) { return content[s] == goal[s]; };
     // Entries last first: the way back undoes the last change first.
     std::vector<std::size_t> order;
@@ -492,23 +505,16 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
     // its place, in the journal's order, and a new file that takes its place leaves its temporary
     // or staged name. A second name missing before one that is there was made and lost since (a
     // copy of the folder that lost names); so was every one once a file has taken its place.
-    const auto keeps = [](const JournalEntry& e) {
-        return (e.had_old && !e.gone) || (e.gone && old_file_moves(e));
-    };
-    const auto moved_in = [&](const JournalEntry& e) {
-        return std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& o) {
-            return old_file_moves(o) && is_waiting_name(o.aside, e.target, id);
-        });
-    };
     const auto source_of = [&](const JournalEntry& e) {
         return staged ? a.staging / e.target.filename() : work_path(e.target, WorkKind::Temporary, id);
     };
     std::size_t last_kept = 0; // one past the last entry whose second name is there
     bool placed = false;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const JournalEntry& e = entries[i];
-        if (keeps(e) && present(e.aside, Role::Kept)) last_kept = i + 1;
-        if (!e.gone && !moved_in(e) && !present(source_of(e), staged ? Role::Staged : Role::Second))
+    for (const PlannedStep& p : change_steps(entries, id)) {
+        const JournalEntry& e = entries[p.entry];
+        if (p.step == EntryStep::Keep && present(e.aside, Role::Kept)) last_kept = p.entry + 1;
+        if (p.step == EntryStep::Place && !moved_in(entries, p.entry, id) &&
+            !present(source_of(e), staged ? Role::Staged : Role::Second))
             placed = true;
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -533,12 +539,12 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         const bool as_it_is = e.had_old ? m.holds != Holds::Absent && m.holds != Holds::Unknown &&
                                               (!model_new || (!m.agrees && source_new()))
                                         : !model_new && m.holds != Holds::Unknown;
-        if (!e.gone && !moved_in(e))
+        if (!e.gone && !moved_in(entries, i, id))
             a.untouched[i] = source_there && as_it_is;
         else if (e.gone && old_file_moves(e))
             // A moved file whose own name is there never left it.
             a.untouched[i] = !m.look.none() && !m.look.failed;
-        else if (keeps(e))
+        else if (keeps_old(e))
             a.untouched[i] = !present(e.aside, Role::Kept) && i >= last_kept && !placed;
         else if (e.gone)
             a.untouched[i] = !present(e.aside, Role::Kept);
@@ -551,18 +557,10 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
     std::vector<int> content;
     for (const ChangeSlot& s : a.names)
         content.push_back(content_of(s));
-    std::vector<int> goal(a.names.size(), kAbsent);
-    std::vector<bool> is_model(a.names.size(), false);
+    const auto [goal, is_model] = goals_of(a, content);
     std::set<int> needed;
-    for (std::size_t i = 0; i < a.journal.entries.size(); ++i) {
-        const int s = a.model_slot[i];
-        if (s < 0) continue;
-        is_model[static_cast<std::size_t>(s)] = true;
-        goal[static_cast<std::size_t>(s)] = a.journal.entries[i].had_old ? a.old_kind[i] : kAbsent;
-        if ((a.journal.entries[i].had_old && a.old_kind[i] < 0) || a.untouched[i])
-            goal[static_cast<std::size_t>(s)] = content[static_cast<std::size_t>(s)];
+    for (std::size_t i = 0; i < a.journal.entries.size(); ++i)
         if (a.journal.entries[i].had_old && a.old_kind[i] >= 0) needed.insert(a.old_kind[i]);
-    }
     const auto others_hold = [&](int kind, int except) {
         for (std::size_t t = 0; t < content.size(); ++t)
             if (static_cast<int>(t) != except && content[t] == kind) return true;

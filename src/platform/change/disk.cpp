@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/read_whole.h"
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
@@ -54,9 +55,14 @@ bool looks_agree(const FileId& look, const FileId& recorded, bool numbers, bool 
     if (numbers && look.ino != recorded.ino) return false;
     if (look.size != recorded.size) return false;
     if (look.mtime_s == recorded.mtime_s && look.mtime_ns == recorded.mtime_ns) return true;
-    if (!times_cut || look.mtime_ns != 0) return false;
-    const std::int64_t apart = recorded.mtime_s - look.mtime_s;
-    return apart >= -1 && apart <= 1;
+    return times_cut && time_cut_from(look, recorded);
+}
+
+bool time_cut_from(const FileId& look, const FileId& recorded) {
+    if (look.mtime_ns != 0) return false;
+    const std::int64_t whole = recorded.mtime_s;
+    const std::int64_t even = whole - ((whole % 2) + 2) % 2; // the even second at or below it
+    return look.mtime_s == whole || look.mtime_s == even;
 }
 
 DiskFacts probe_disk(const fs::path& beside) {
@@ -162,20 +168,14 @@ OwnRecord read_own_record(const fs::path& path, std::size_t max) {
         r.state = OwnRecord::State::NotOwn;
         return r;
     }
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd.get(), buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || r.bytes.size() + static_cast<std::size_t>(std::max<ssize_t>(n, 0)) > max) {
-            r.state = OwnRecord::State::Unreadable;
-            r.error = n < 0 ? errno : EFBIG;
-            r.bytes.clear();
-            return r;
-        }
-        if (n == 0) break;
-        r.bytes.append(buffer, static_cast<std::size_t>(n));
-        at += n;
+    int error = 0;
+    auto bytes = pread_whole(fd.get(), max, &error);
+    if (!bytes) {
+        r.state = OwnRecord::State::Unreadable;
+        r.error = error;
+        return r;
     }
+    r.bytes = std::move(*bytes);
     r.state = OwnRecord::State::Read;
     return r;
 }

@@ -52,9 +52,13 @@ FileId file_id_of(const std::filesystem::path& p);
 
 // Whether a file's looks are those recorded: size and modification time to the nanosecond, and its
 // inode number as well where `numbers` (numbers bind, numbers_hold). With `times_cut`, a time
-// shown in whole seconds agrees with a recorded one less than two seconds from it (a copy onto a
-// disk that keeps coarser times).
+// shown in whole seconds also agrees where it is the recorded one cut down (time_cut_from).
 bool looks_agree(const FileId& look, const FileId& recorded, bool numbers, bool times_cut = false);
+
+// Whether the time `look` shows, in whole seconds, is the recorded time cut down to its second or
+// to the even second at or below it (a copy onto a disk of coarser times); any other time, a later
+// one above all, is a save made since.
+bool time_cut_from(const FileId& look, const FileId& recorded);
 
 // Tests make a look at a file of a change fail through this hook: it is called with the path
 // before each look (file_look), and a non-zero answer (an errno value) is taken as the look's

@@ -1,6 +1,8 @@
 #include "platform/change/fingerprint.h"
 
 #include "platform/folder_root.h"
+#include "platform/read_whole.h"
+#include "platform/runtime_error.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -10,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace qx {
 
@@ -85,16 +86,13 @@ std::uint64_t fingerprint_of(std::string_view bytes) {
 
 std::optional<FileBytesPrint> fingerprint_fd(int fd) {
     Fingerprinter f;
-    std::vector<char> buffer(std::size_t{1} << 16);
     std::uint64_t at = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        f.add(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-        at += static_cast<std::uint64_t>(n);
-    }
+    const int e = pread_each(fd, [&](std::string_view piece) {
+        f.add(piece);
+        at += piece.size();
+        return 0;
+    });
+    if (e != 0) return std::nullopt;
     return FileBytesPrint{f.value(), at};
 }
 
@@ -103,6 +101,33 @@ std::optional<FileBytesPrint> fingerprint_file(const std::filesystem::path& p) {
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return fingerprint_fd(fd.get());
+}
+
+std::optional<RecordedFile> record_change_file(const std::filesystem::path& p, bool built) {
+    const auto raise_for = [&p](int error) {
+        const int number = error == ENOSPC || error == EDQUOT ? 61 : 75;
+        raise(number, std::string(error_text(number)) + ": " + p.string());
+    };
+    const FileLook look = file_look(p);
+    if (look.none() && !built) return std::nullopt;
+    if (look.failed) raise_for(EIO);
+    // A link replaced or removed as itself has no bytes of its own.
+    if (!look.none() && !look.regular && !built) return RecordedFile{look.id, std::nullopt};
+    const UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat st {
+    }, after{};
+    int error = fd ? 0 : errno;
+    if (!error && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) error = EINVAL;
+    if (!error && built && st.st_nlink != 1) error = EINVAL;
+    std::optional<FileBytesPrint> bytes;
+    if (!error) bytes = fingerprint_fd(fd.get());
+    // Read whole and unchanged meanwhile.
+    if (!error &&
+        (!bytes || ::fstat(fd.get(), &after) != 0 || bytes->size != static_cast<std::uint64_t>(st.st_size) ||
+         file_id_from(after) != file_id_from(st)))
+        error = EIO;
+    if (error) raise_for(error);
+    return RecordedFile{file_id_from(st), bytes->print};
 }
 
 std::string fingerprint_text(std::uint64_t print) {

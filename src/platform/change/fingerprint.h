@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/change/disk.h"
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -40,6 +42,17 @@ std::optional<FileBytesPrint> fingerprint_fd(int fd);
 // link and without waiting on what is no regular file; nothing when it cannot be read (no file,
 // no regular file, a failed read). A refusal of the held folder is raised.
 std::optional<FileBytesPrint> fingerprint_file(const std::filesystem::path& p);
+
+// A file as a change records it: its looks and the print of its bytes, read once through one
+// descriptor and looked at again after, so that a file changing meanwhile is never recorded.
+struct RecordedFile {
+    FileId id;
+    std::optional<std::uint64_t> print; // none for what is no regular file (a link replaced as itself)
+};
+// Records `p`: nothing where there is no file (unless `built`, a file the change made, which must
+// be a regular file of one name); a link or other file that is no regular file by its looks
+// alone. Raises 75 naming `p` (61 on a full disk) where it cannot be looked at or read whole.
+std::optional<RecordedFile> record_change_file(const std::filesystem::path& p, bool built = false);
 
 // The text a record holds for a fingerprint: sixteen hexadecimal digits (upper case).
 std::string fingerprint_text(std::uint64_t print);

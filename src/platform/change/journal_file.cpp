@@ -2,8 +2,10 @@
 
 #include "platform/change/disk.h"
 #include "platform/change/steps.h"
+#include "platform/change/trust.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/read_whole.h"
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
@@ -46,7 +48,10 @@ JournalLock lock_of(int fd) {
 
 ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
     : path_(work_path(model, WorkKind::Journal, c.id)) {
-    const std::string text = journal_bytes(c, folder_of(path_));
+    // Its last line is its code under the user's key, over its bytes and its name: only a journal
+    // that this user's program wrote is acted on as its own (trust.h).
+    std::string text = journal_bytes(c, folder_of(path_));
+    text += record_code_line(key_for_writing(), text, path_.filename().string());
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
@@ -180,17 +185,7 @@ FoundJournal::~FoundJournal() = default;
 std::optional<std::string> FoundJournal::bytes() const {
     if (!fd_ || state_ == State::Unopened || state_ == State::Moved || state_ == State::Vanished)
         return std::nullopt;
-    std::string out;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd_.get(), buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return out;
-        out.append(buffer, static_cast<std::size_t>(n));
-        at += n;
-        if (out.size() > kJournalMax) return std::nullopt;
-    }
+    return pread_whole(fd_.get(), kJournalMax);
 }
 
 bool FoundJournal::remove() {

@@ -5,8 +5,11 @@
 // each file of the model not in place and a way out that the user can take by hand.
 
 #include "platform/change/analysis.h"
+#include "platform/change/trust.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +46,10 @@ struct JournalFinding {
         NotPutBack,   // putting it back failed at a step
     } why = Why::Unreadable;
     std::optional<unsigned> owner;
-    bool staged = false;  // a new model put in place whole (Save As, New Model, Import)
-    bool closes = false;  // the model's files may be a mix: it is neither opened nor changed
-    bool removed = false; // it went (the user's own, with nothing of its change left)
+    bool staged = false;      // a new model put in place whole (Save As, New Model, Import)
+    bool closes = false;      // the model's files may be a mix: it is neither opened nor changed
+    bool removed = false;     // it went (the user's own, with nothing of its change left)
+    bool other_model = false; // a change of another model of the folder: its opening settles it
     std::vector<FileFinding> files;
     std::vector<WayOutStep> way_out;         // in order; the journal's removal follows
     std::vector<std::filesystem::path> left; // work names of the change left as they are
@@ -55,11 +59,44 @@ struct JournalFinding {
 };
 
 // A change put back: the files whose earlier version is in place again, and those the change had
-// made, removed.
+// made, removed (or, for a record that is not ours, moved to a name of their own: `kept`).
 struct SettledChange {
     std::string model;
     bool staged = false;
     std::vector<std::filesystem::path> restored, removed, missing;
+    // A record put back on the user's word: each file that stood where an earlier version went,
+    // with the free name it was moved to.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> kept;
+    // The kept-editing record of the model was among the files the change had made: the editing
+    // that the change ended did not end either.
+    bool editing_undone = false;
+};
+
+// What the opening asks the user about: a record of the user's own without our code that can be
+// put back, and a change of another host whose lock is not seen here.
+struct UnkeyedRecord {
+    std::filesystem::path record;
+    std::string model, host;
+    std::int64_t written = 0;
+};
+struct OtherHostChange {
+    std::filesystem::path record;
+    std::string model, host;
+    std::optional<unsigned> owner;
+    std::int64_t written = 0;
+};
+struct RecoveryQuestions {
+    // "Put back the earlier versions it kept?" (No keeps everything as it stands.)
+    std::function<bool(const UnkeyedRecord&)> put_back_unkeyed;
+    // "… has not ended; it may still be running there. … Put them back?" (No opens nothing.)
+    std::function<bool(const OtherHostChange&)> other_host_ended;
+};
+
+// Work files of a change of another host whose journal is gone, or that stays: never removed here,
+// as this program cannot see that host's programs.
+struct HostLeftovers {
+    std::string host;
+    std::vector<std::filesystem::path> files;
 };
 
 struct RecoveryReport {
@@ -69,6 +106,13 @@ struct RecoveryReport {
     // Names a moved file waited under in a change that ended, holding bytes that are in no file of
     // the model: left for the user.
     std::vector<std::filesystem::path> waiting;
+    // Names a moved file waited under in a change of this machine that ended, put back at the name
+    // it waited for (from, to).
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> waited;
+    std::vector<RecordNotice> notices;
+    std::vector<HostLeftovers> elsewhere;
+    // A change of another host that the user did not take as ended: the opening opens nothing.
+    std::optional<OtherHostChange> declined;
     // Whether a journal stays that keeps the model closed: its files may be a mix of two states,
     // and it is neither opened nor changed until the journal is settled.
     bool unsettled() const;
@@ -81,7 +125,7 @@ struct RecoveryReport {
 // whole; the work files of changes that ended, and those a process of this machine that no longer
 // runs left, are removed where nothing of the model's can be lost. Nothing is raised; what could
 // not be done is left as it is and named.
-RecoveryReport recover_model_files(const std::filesystem::path& model);
+RecoveryReport recover_model_files(const std::filesystem::path& model, const RecoveryQuestions& ask = {});
 
 // Undoes what a change a crash stopped left beside `model` (recover_model_files) and refuses (75,
 // naming the journal) while a journal of the model stays unsettled (RecoveryReport::unsettled) or
@@ -99,11 +143,17 @@ std::vector<std::filesystem::path> changes_under_way(const std::filesystem::path
 // another is under way.
 void refuse_change_under_way(const std::filesystem::path& model);
 
-// The second look, once the writer's own journal `own` has its name and lock: a change started
-// meanwhile holds its journal's lock now, so two changes started together never both go ahead.
-// When another change of `model` is under way, `own` is removed and 75 is raised with
-// change_under_way_text; nothing of the change has moved.
-void claim_change(ReplaceJournal& own, const std::filesystem::path& model);
+// The second look, once the writer's own journal `own` (recording `c`) has its name and lock: a
+// change started meanwhile holds its journal's lock now, so two changes started together never
+// both go ahead. When another change of `model` is under way, or another change of the folder that
+// may run now (its lock held, or of another host) names a shared file that `c` writes, `own` is
+// removed and 75 is raised ("<file> is being written by a change of <model> (user U); nothing was
+// changed; try again when it has ended."); nothing of the change has moved.
+void claim_change(ReplaceJournal& own, const std::filesystem::path& model, const JournalContents& c);
+
+// "A change of this model's files by the program on host <host> (user U) since <time> has not
+// ended; it may still be running there."
+std::string other_host_change_text(const OtherHostChange& c);
 
 // "Another program is changing the files of this model: <journal>.", and, where its lock cannot
 // be tested and only its name's process tells that the change runs, that process's id.

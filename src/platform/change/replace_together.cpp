@@ -184,31 +184,10 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     }
     // What each file of the change is: its looks and the print of its bytes, the old files read
     // before the journal is written, a built file read back once.
-    struct Recorded {
-        FileId id;
-        std::optional<std::uint64_t> print;
-    };
-    const auto record = [](const fs::path& p, bool built) -> std::optional<Recorded> {
-        const FileLook look = file_look(p);
-        if (look.none() && !built) return std::nullopt;
-        if (look.failed) raise_for(75, p);
-        // A link replaced or removed as itself has no bytes of its own.
-        if (!look.none() && !look.regular && !built) return Recorded{look.id, 0};
-        const UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        struct stat st {
-        }, after{};
-        int error = fd ? 0 : errno;
-        if (!error && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) error = EINVAL;
-        if (!error && built && st.st_nlink != 1) error = EINVAL;
-        std::optional<FileBytesPrint> bytes;
-        if (!error) bytes = fingerprint_fd(fd.get());
-        // Read whole and unchanged meanwhile.
-        if (!error && (!bytes || ::fstat(fd.get(), &after) != 0 ||
-                       bytes->size != static_cast<std::uint64_t>(st.st_size) ||
-                       file_id_from(after) != file_id_from(st)))
-            error = EIO;
-        if (error) raise_for(error == ENOSPC || error == EDQUOT ? 61 : 75, p);
-        return Recorded{file_id_from(st), bytes->print};
+    const auto record = [](const fs::path& p, bool built) -> std::optional<RecordedFile> {
+        auto r = record_change_file(p, built);
+        if (r && !r->print) r->print = 0; // a link replaced or removed as itself: no bytes of its own
+        return r;
     };
     std::vector<ChangeFile> change;
     // Each target: its old file as it is set aside (or moved away), and its new file, complete and
@@ -216,7 +195,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     // is).
     for (std::size_t i = 0; i < given.size(); ++i) {
         ChangeFile f;
-        f.moved = targets[i];
+        f.written = targets[i];
         JournalEntry& e = f.entry;
         e.target = given[i];
         e.aside = moved_out[i] ? waiting_name(moves[*moved_out[i]].to, id)
@@ -255,7 +234,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     for (std::size_t k = 0; k < moves.size(); ++k) {
         if (source_is_target[k]) continue;
         ChangeFile f;
-        f.moved = moves[k].from;
+        f.written = moves[k].from;
         f.entry.target = moves[k].from;
         f.entry.aside = waiting_name(moves[k].to, id);
         f.entry.had_old = f.entry.gone = true;
@@ -267,7 +246,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     }
     for (const fs::path& r : going) {
         ChangeFile f;
-        f.moved = r;
+        f.written = r;
         f.entry.target = r;
         f.entry.aside = work_path(r, WorkKind::Aside, id);
         f.entry.had_old = f.entry.gone = true;

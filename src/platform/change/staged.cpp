@@ -63,29 +63,6 @@ std::vector<fs::path> staged_files(const fs::path& staging, const std::string& s
     return staged;
 }
 
-// A file as the change records it: its looks and the print of its bytes, read once through one
-// descriptor; nothing where there is no file. A link replaced or removed as itself has no bytes of
-// its own.
-struct Recorded {
-    FileId id;
-    std::uint64_t print = 0;
-};
-std::optional<Recorded> record(const fs::path& p) {
-    const FileLook look = file_look(p);
-    if (look.none()) return std::nullopt;
-    if (look.failed) raise_naming(75, p);
-    if (!look.regular) return Recorded{look.id, 0};
-    const UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    struct stat st {
-    }, after{};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) raise_naming(75, p);
-    const auto bytes = fingerprint_fd(fd.get());
-    if (!bytes || ::fstat(fd.get(), &after) != 0 || bytes->size != static_cast<std::uint64_t>(st.st_size) ||
-        file_id_from(after) != file_id_from(st))
-        raise_naming(75, p);
-    return Recorded{file_id_from(st), bytes->print};
-}
-
 } // namespace
 
 void commit_staged_model(const fs::path& target, const fs::path& staging, const std::string& id,
@@ -115,17 +92,17 @@ void commit_staged_model(const fs::path& target, const fs::path& staging, const 
         // The entry keeps the name in the folder, and its aside that name.
         ChangeFile f;
         f.entry.target = found.value_or(folder / name);
-        f.moved = file_to_write(f.entry.target, WriteUse::Replace);
+        f.written = file_to_write(f.entry.target, WriteUse::Replace);
         f.source = file;
         f.entry.aside = work_path(f.entry.target, WorkKind::Aside, id);
-        const FileLook there = file_look(f.moved);
-        if (there.failed || (!there.none() && !there.regular && !there.link)) raise_naming(75, f.moved);
-        if (const auto old = record(f.moved)) {
+        const FileLook there = file_look(f.written);
+        if (there.failed || (!there.none() && !there.regular && !there.link)) raise_naming(75, f.written);
+        if (const auto old = record_change_file(f.written)) {
             f.entry.had_old = true;
             f.entry.old_file = old->id;
-            f.entry.old_print = old->print;
+            f.entry.old_print = old->print.value_or(0);
         }
-        const auto made = record(file);
+        const auto made = record_change_file(file);
         if (!made) raise_naming(75, file);
         f.entry.new_file = made->id;
         f.entry.new_print = made->print;
@@ -136,14 +113,14 @@ void commit_staged_model(const fs::path& target, const fs::path& staging, const 
         const bool replaced = std::any_of(
             files.begin(), files.end(), [&](const ChangeFile& f) { return same_file(f.entry.target, file); });
         if (replaced) continue;
-        const auto old = record(file);
+        const auto old = record_change_file(file);
         if (!old) continue; // gone already
         ChangeFile f;
-        f.entry.target = f.moved = file;
+        f.entry.target = f.written = file;
         f.entry.aside = work_path(file, WorkKind::Aside, id);
         f.entry.had_old = f.entry.gone = true;
         f.entry.old_file = old->id;
-        f.entry.old_print = old->print;
+        f.entry.old_print = old->print.value_or(0);
         going.push_back(std::move(f));
     }
     // The older files go first, then the new ones take their names.
@@ -152,14 +129,15 @@ void commit_staged_model(const fs::path& target, const fs::path& staging, const 
     // Only files the model's changes write: recovery trusts no journal that names others. No two
     // entries change one file or keep their old files under one aside name.
     for (const ChangeFile& f : files)
-        if (!change_name_target(f.entry.target, target) || !change_target(f.moved, target))
+        if (!change_name_target(f.entry.target, target) || !change_target(f.written, target))
             raise_naming(75, f.entry.target);
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = 0; j < i; ++j) {
             const bool asides = files[i].entry.had_old && files[j].entry.had_old &&
                                 equal_nocase(files[i].entry.aside.filename().string(),
                                              files[j].entry.aside.filename().string());
-            if (asides || same_file(files[i].moved, files[j].moved)) raise_naming(75, files[i].entry.target);
+            if (asides || same_file(files[i].written, files[j].written))
+                raise_naming(75, files[i].entry.target);
         }
     make_change(target, id, true, files, {folder_of(target), staging}, {});
 }

@@ -1,8 +1,11 @@
 #include "platform/change/writer.h"
 
+#include "platform/change/analysis.h"
 #include "platform/change/disk.h"
+#include "platform/change/fingerprint.h"
 #include "platform/change/journal_file.h"
 #include "platform/change/recovery.h"
+#include "platform/change/step_order.h"
 #include "platform/change/steps.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -21,26 +24,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A step the change made.
-enum class Step {
-    Keep,   // the entry's old file got its second name (its aside or waiting name)
-    Second, // a moved file got its second name beside its new name
-    Place,  // the new file took the entry's name
-    Drop,   // the name of a file that moved elsewhere went
-    Go,     // the old file of a file that goes was moved aside
-};
+using Step = EntryStep;
 
 struct Made {
     Step step;
     std::size_t entry;
     bool free_name = false; // Place: nothing was at the name
+    FileLook placed;        // Place: the file at the name as the step left it
+};
+
+// A file another program saved at a name of the change after the change put its own there: kept
+// as saved, its earlier version moved to a name of its own.
+struct SavedSince {
+    std::size_t entry;
+    fs::path kept; // where its earlier version is (empty: it had none)
 };
 
 struct Run {
     const std::string& id;
     std::vector<ChangeFile>& files;
     std::vector<Made> made;
-    std::set<fs::path> consumed; // names a step took away (a rename's source)
+    std::set<fs::path> consumed;   // names a step took away (a rename's source)
+    std::vector<SavedSince> saved; // names the undo left to what another program saved there
 
     const JournalEntry& e(std::size_t i) const { return files[i].entry; }
     fs::path second_of(std::size_t i) const { return work_path(e(i).target, WorkKind::Temporary, id); }
@@ -71,7 +76,7 @@ struct Run {
             return there(second_of(i));
         case Step::Place:
             a = there(f.source.empty() ? second_of(i) : f.source);
-            b = there(f.moved);
+            b = there(f.written);
             if (!a || !b) return std::nullopt;
             return !*a && *b;
         case Step::Drop:
@@ -87,6 +92,45 @@ struct Run {
         return std::nullopt;
     }
 
+    static FileLook look_quietly(const fs::path& p) {
+        try {
+            const PickedAsHeld as_made;
+            return file_look(p);
+        } catch (const Refusal&) {
+            FileLook failed;
+            failed.failed = true;
+            return failed;
+        }
+    }
+
+    // Whether the name of entry `i` still holds the file its Place put there: the same looks as the
+    // step left (its inode number too where numbers bind), and where numbers do not bind, the bytes
+    // recorded as well. Another program's save since fails it.
+    bool still_placed(const Made& m) const {
+        const JournalEntry& en = e(m.entry);
+        const FileLook now = look_quietly(files[m.entry].written);
+        if (now.failed || !now.regular || m.placed.failed || !m.placed.regular) return false;
+        if (!looks_agree(now.id, m.placed.id, en.numbers_bind)) return false;
+        if (en.numbers_bind) return true;
+        const auto bytes = fingerprint_file(files[m.entry].written);
+        return bytes && en.new_print && bytes->size == en.new_file.size && bytes->print == *en.new_print;
+    }
+
+    // Moves the earlier version of entry `i` from its aside to a free name beside the target, as a
+    // file another program saved stands at the target now; the free name, or empty where the move
+    // failed.
+    fs::path keep_aside(std::size_t i) {
+        std::vector<fs::path> taken;
+        for (const ChangeFile& f : files)
+            taken.push_back(f.entry.aside);
+        const fs::path free = free_name_beside(e(i).target, taken);
+        std::error_code ec;
+        change_rename_new(e(i).aside, free, ec);
+        if (ec) return {};
+        consumed.insert(plain_path(e(i).aside));
+        return free;
+    }
+
     // Takes step `step` of entry `i`; 0, or the errno of its failure (the step not made).
     int take(Step step, std::size_t i) {
         std::error_code ec;
@@ -94,7 +138,7 @@ struct Run {
         bool free_name = false;
         switch (step) {
         case Step::Keep:
-            make_second_name(e(i).gone ? e(i).target : f.moved, e(i).aside, id, e(i).old_print, ec);
+            make_second_name(e(i).gone ? e(i).target : f.written, e(i).aside, id, e(i).old_print, ec);
             break;
         case Step::Second:
             make_second_name(waiting_of(i), second_of(i), id, e(i).new_print, ec);
@@ -104,9 +148,9 @@ struct Run {
             // A name found free takes no file put there since.
             free_name = !e(i).had_old;
             if (free_name)
-                change_rename_new(from, f.moved, ec);
+                change_rename_new(from, f.written, ec);
             else
-                change_rename(from, f.moved, ec);
+                change_rename(from, f.written, ec);
             break;
         }
         case Step::Drop:
@@ -122,8 +166,11 @@ struct Run {
             if (!anyway) return -error; // not known: nothing is undone
             if (!*anyway) return error;
         }
-        made.push_back({step, i, free_name});
-        if (step == Step::Place) consumed.insert(plain_path(f.source.empty() ? second_of(i) : f.source));
+        made.push_back({step, i, free_name, {}});
+        if (step == Step::Place) {
+            consumed.insert(plain_path(f.source.empty() ? second_of(i) : f.source));
+            made.back().placed = look_quietly(f.written);
+        }
         return error == 0 ? 0 : error; // made, though it answered a failure: undone as made
     }
 
@@ -146,10 +193,28 @@ struct Run {
                 if (!gone_name(second_of(i))) change_unlink(second_of(i), ec);
                 break;
             case Step::Place:
+                // Only the file the step put there is taken away again: a file another program
+                // saved at the name since stays, and the earlier version goes to a name of its own.
+                if (!still_placed(*it)) {
+                    const FileLook now = look_quietly(f.written);
+                    if (now.failed) break; // cannot be told: left for the journal
+                    if (it->free_name) {
+                        if (!now.none()) saved.push_back({i, {}});
+                        changed[i] = false;
+                        break;
+                    }
+                    if (!now.none()) {
+                        const fs::path kept = keep_aside(i);
+                        if (kept.empty()) break;
+                        saved.push_back({i, kept});
+                        changed[i] = false;
+                        break;
+                    }
+                }
                 if (it->free_name) {
-                    change_unlink(f.moved, ec);
+                    change_unlink(f.written, ec);
                 } else {
-                    change_rename(e(i).aside, f.moved, ec);
+                    change_rename(e(i).aside, f.written, ec);
                     if (!ec) consumed.insert(plain_path(e(i).aside));
                 }
                 if (!ec) changed[i] = false;
@@ -160,13 +225,21 @@ struct Run {
                 if (!ec) {
                     consumed.insert(plain_path(e(i).aside));
                     changed[i] = false;
+                } else if (ec == std::errc::file_exists) {
+                    // Another program saved a file at the name meanwhile: it stays.
+                    const fs::path kept = keep_aside(i);
+                    if (!kept.empty()) {
+                        saved.push_back({i, kept});
+                        changed[i] = false;
+                        ec.clear();
+                    }
                 }
                 break;
             }
             // A rename that answered a failure may have been made all the same: its names tell.
             if (ec && (it->step == Step::Place || it->step == Step::Drop || it->step == Step::Go)) {
                 const fs::path from = it->step == Step::Place && it->free_name ? fs::path() : e(i).aside;
-                const fs::path to = it->step == Step::Place ? f.moved : e(i).target;
+                const fs::path to = it->step == Step::Place ? f.written : e(i).target;
                 const FileLook was = from.empty() ? FileLook{} : file_look(from), now = file_look(to);
                 const bool done =
                     !was.failed && !now.failed && was.none() && (it->free_name ? now.none() : !now.none());
@@ -202,7 +275,7 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
     }
     folders.insert(folder_of(model));
     for (const ChangeFile& f : files) {
-        folders.insert(folder_of(f.moved));
+        folders.insert(folder_of(f.written));
         folders.insert(folder_of(f.entry.aside));
     }
     const auto flush_all = [&folders] {
@@ -216,13 +289,13 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
     std::optional<ReplaceJournal> journal;
     try {
         journal.emplace(model, c);
-        claim_change(*journal, model);
+        claim_change(*journal, model, c);
     } catch (...) {
         drop_work();
         throw;
     }
 
-    Run run{id, files, {}, {}};
+    Run run{id, files, {}, {}, {}};
     int error = 0;
     std::size_t failed_at = 0;
     Step failed_step = Step::Keep;
@@ -232,21 +305,16 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
         failed_step = s;
         failed_at = i;
     };
-    // Every old file that stays until the change is done gets its second name first; all are on
-    // the disk before anything moves.
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const JournalEntry& e = files[i].entry;
-        if ((e.had_old && !e.gone) || (e.gone && old_file_moves(e))) step(Step::Keep, i);
-    }
-    if (!error) flush_all();
-    for (std::size_t i = 0; i < files.size() && !error; ++i) {
-        const JournalEntry& e = files[i].entry;
-        if (!e.gone) {
-            if (files[i].source.empty()) step(Step::Second, i);
-            step(Step::Place, i);
-        } else {
-            step(old_file_moves(e) ? Step::Drop : Step::Go, i);
+    // The steps in their order (step_order.h): every old file that stays until the change is done
+    // gets its second name first, and all are on the disk before anything moves.
+    bool flushed = false;
+    for (const PlannedStep& p : change_steps(c.entries, id)) {
+        if (error) break;
+        if (p.step != Step::Keep && !flushed) {
+            flush_all();
+            flushed = true;
         }
+        step(p.step, p.entry);
     }
     bool journal_stayed = false;
     if (!error) {
@@ -287,8 +355,8 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
         number = error_number_for(std::error_code(error, std::generic_category()), 75);
         switch (failed_step) {
         case Step::Keep:
-            what = "Could not keep the old file " + (fe.gone ? fe.target : ff.moved).string() + " aside as " +
-                   fe.aside.string() + ": " + error_text(number);
+            what = "Could not keep the old file " + (fe.gone ? fe.target : ff.written).string() +
+                   " aside as " + fe.aside.string() + ": " + error_text(number);
             break;
         case Step::Second:
         case Step::Place:
@@ -321,8 +389,17 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
     // A step refused because its folder is no longer the one the change was made in says so, as
     // any write there would.
     if (error == EXDEV)
-        for (const fs::path& p : {ff.moved, fe.aside, ff.source})
+        for (const fs::path& p : {ff.written, fe.aside, ff.source})
             if (!p.empty()) (void)root_entry(p);
+    if (!run.saved.empty()) {
+        // Every file is as before but those another program saved meanwhile, which are kept as saved.
+        std::string kept;
+        for (const SavedSince& k : run.saved)
+            kept += (kept.empty() ? "" : "; ") + files[k.entry].entry.target.string() +
+                    " was saved by another program meanwhile and is kept as it saved it" +
+                    (k.kept.empty() ? std::string() : ", its earlier version is in " + k.kept.string());
+        raise_failure(number, what, "; " + kept + "; nothing else was changed.");
+    }
     raise_failure(number, what, "; nothing was changed.");
 }
 

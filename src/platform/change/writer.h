@@ -18,12 +18,13 @@
 namespace qx {
 
 // One file of a change as its writer makes it: the entry its journal records (target, aside,
-// looks and prints), the file its moves change (the target, or where a link of that name into the
-// folder leads), and where its new file comes from: a complete file beside the target or in the
-// staging folder; empty where a moved file comes (from its waiting name) or the file goes.
+// looks and prints), the file the entry writes (`written`: the target, or where a link of that
+// name into the folder leads), and where its new file comes from (`source`): a complete file
+// beside the target or in the staging folder; empty where a moved file comes (from its waiting
+// name) or the file goes.
 struct ChangeFile {
     JournalEntry entry;
-    std::filesystem::path moved, source;
+    std::filesystem::path written, source;
 };
 
 // Makes the change `id` of the files of `model` (each a file that a change of the model writes,
