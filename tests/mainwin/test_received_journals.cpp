@@ -1,11 +1,16 @@
-// A model received in an archive and unpacked beside the user's models, with the journal and an
-// aside of a change its sender's program was stopped in: the journal is the user's own file now,
-// but the folder's shared file it names as made by that change is the user's, used by his other
-// models, and no opening takes it for the change's.
+// A model received in an archive and unpacked beside the user's models, with the journal and the
+// asides of a change its sender's program was stopped in. After unpacking every file is the user's,
+// the journal too, but it was not written by this program under the user's key: it decides nothing
+// of the user's files. Its change was made on another machine, so the opening first asks whether
+// that change has ended (No opens nothing); then, where every file it names is the received model's
+// own and bound by its bytes, whether to put back what it kept, the files in place kept under names
+// of their own; otherwise the model opens as its files stand, with a notice.
 
 #include "common/test_support.h"
 #include "model_recovery_fixture.h"
+#include "platform/change/fingerprint.h"
 #include "platform/change/journal_format.h"
+#include "platform/change/trust.h"
 #include "platform/work_names.h"
 
 #include <fcntl.h>
@@ -13,7 +18,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,89 +35,198 @@ namespace {
 using Tree = std::map<std::string, std::string>;
 using ReceivedJournals = test::ModelRecoveryTest;
 
-// The sender's folder holds the model "recv" in the middle of a change: its model file replaced
-// (the earlier one aside) and "ghe.ini" made new. It is packed with tar (in the `format` given),
-// hidden files and all, and unpacked into the user's folder, whose own "ghe.ini" the unpacking
-// keeps (--skip-old-files) and whose model "mine" uses it. Opening "recv" never names ghe.ini as
-// made by the change and never removes it, whether the sender's ghe.ini held other bytes or the
-// very bytes of the user's (a file many folders share as it was first written); nor does following
-// the way out a refusal gives. The user's other model opens afterwards beside the same ghe.ini.
-TEST_F(ReceivedJournals, AnUnpackedJournalNeverTakesTheFoldersSharedFileForItsChanges) {
-    const std::string ghe = "[GHE]\r\nshared settings of the folder\r\n";
+const std::string kSenderHost = "senders_host";
+
+// How the sender's journal records its files.
+enum class Form { Earliest, Looks, Unsigned, WrongCode, AnotherKey };
+// What it names: the received model's own files, a shared file of the folder, another model's file.
+enum class Binds { Own, Shared, OtherModel };
+
+// The regular files of `folder` with their bytes and inode numbers, hidden ones, the models' lock
+// files and the log aside.
+std::map<std::string, std::pair<std::string, ino_t>> files_with_numbers(const fs::path& folder) {
+    std::map<std::string, std::pair<std::string, ino_t>> t;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        struct stat st {};
+        const std::string name = e.path().filename().string();
+        if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || name == "error.log") continue;
+        if (name.starts_with(".") && name.ends_with(".qx1.lock")) continue;
+        t[name] = {read_bytes(e.path()), st.st_ino};
+    }
+    return t;
+}
+
+std::string looks_fields(const fs::path& p) {
+    return file_id_fields(file_id_of(p), '\t');
+}
+
+// The journal's text in the form `form`, of entries (target, aside, old file, new file) as they
+// stand in `folder`, each recorded file looked at in `looked_in` (the sender's folder, or, for a
+// sender who knows the user's files, the user's).
+struct Entry {
+    std::string target;
+    std::optional<fs::path> old_at, new_at; // where the recorded old and new file stand
+};
+std::string journal_text(Form form, const fs::path& folder, const std::string& id, const std::vector<Entry>& es) {
+    std::string text = (form == Form::Earliest || form == Form::Looks) ? "Quorvex file replacement journal\n"
+                                                                       : "";
+    if (!text.empty()) {
+        text += "model recv.qx1\nid " + id + "\ndisk " + disk_fields(probe_disk(folder / "recv.qx1"), false) + "\n";
+        for (const Entry& e : es) {
+            const fs::path aside = work_path(folder / e.target, WorkKind::Aside, id);
+            text += std::string(e.old_at ? "old " : "new ") + e.target + "\t" + aside.filename().string();
+            if (form == Form::Earliest)
+                text += "\t" + std::to_string(e.old_at ? file_id_of(*e.old_at).ino : 0) + "\t" +
+                        std::to_string(file_id_of(*e.new_at).ino);
+            else
+                text += "\t" + (e.old_at ? looks_fields(*e.old_at) : file_id_fields(FileId{}, '\t')) + "\t" +
+                        looks_fields(*e.new_at);
+            text += "\n";
+        }
+        return text + "end\n";
+    }
+    std::vector<JournalEntry> entries;
+    for (const Entry& e : es)
+        entries.push_back(test::recorded_entry(folder / e.target, work_path(folder / e.target, WorkKind::Aside, id),
+                                               e.old_at.value_or(fs::path()), *e.new_at));
+    const JournalContents c = test::recorded_journal(folder / "recv.qx1", id, entries);
+    return journal_bytes(c, folder);
+}
+
+// A sender's archive unpacked into the user's folder of models ("mine" with its own files, "other",
+// the folder's "ghe.ini" and "mirtaldh.dat"), its journal in each form and naming each kind of
+// file, and the opening of the received model answered each way: every file the archive did not
+// hold stays byte for byte (and inode for inode) as it was; the received model's own files are put
+// back only on both Yes answers, and then every file that stood in place is kept under a name of
+// its own.
+TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidNotHold) {
     struct Row {
         const char* what;
-        bool same_bytes; // the sender's ghe.ini holds the user's bytes
-        const char* format;
+        Form form;
+        Binds binds;
+        bool ended = true;   // the answer to "has the sender's change ended?"
+        bool put_back = true; // the answer to "put back what it kept?", where it is asked
+        bool asked = false;   // whether that second question is asked
     };
-    const Row rows[] = {
-        {"other bytes, times in whole seconds", false, "gnu"},
-        {"other bytes, times to the nanosecond", false, "posix"},
-        {"the same bytes, times in whole seconds", true, "gnu"},
-        {"the same bytes, times to the nanosecond", true, "posix"},
+    const std::vector<Row> rows = {
+        {"today's form without a code, the model's own, Yes", Form::Unsigned, Binds::Own, true, true, true},
+        {"today's form without a code, the model's own, No", Form::Unsigned, Binds::Own, true, false, true},
+        {"a wrong code, the model's own, Yes", Form::WrongCode, Binds::Own, true, true, true},
+        {"a code under another key, the model's own, Yes", Form::AnotherKey, Binds::Own, true, true, true},
+        {"a code under another key, the model's own, No", Form::AnotherKey, Binds::Own, true, false, true},
+        {"ten fields, the model's own, Yes", Form::Looks, Binds::Own, true, true, true},
+        {"the earliest form, the model's own", Form::Earliest, Binds::Own},
+        {"not taken as ended", Form::Unsigned, Binds::Own, false},
+        {"today's form, the shared files", Form::Unsigned, Binds::Shared},
+        {"a code under another key, the shared files", Form::AnotherKey, Binds::Shared},
+        {"ten fields, the shared files", Form::Looks, Binds::Shared},
+        {"the earliest form, the shared files", Form::Earliest, Binds::Shared},
+        {"today's form, another model's file", Form::Unsigned, Binds::OtherModel},
+        {"ten fields, another model's file", Form::Looks, Binds::OtherModel},
+        {"the earliest form, another model's file", Form::Earliest, Binds::OtherModel},
     };
-    int refused = 0, opened_rows = 0;
-    for (std::size_t r = 0; r < std::size(rows); ++r) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
         SCOPED_TRACE(row.what);
-        const fs::path sender = models / ("sender" + std::to_string(r)),
-                       mine = models / ("mine" + std::to_string(r));
+        const fs::path sender = models / ("sender" + std::to_string(r)), mine = models / ("mine" + std::to_string(r));
         // The user's folder.
         copy_demo(mine, "mine");
-        write_bytes(mine / "ghe.ini", ghe);
-        const timespec long_ago[2] = {{1000000000, 123456789}, {1000000000, 123456789}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, (mine / "ghe.ini").c_str(), long_ago, 0), 0);
-        // The sender's change: an id of a process of another machine.
+        copy_demo(mine, "other");
+        write_bytes(mine / "ghe.ini", "[GHE]\r\nthe user's settings\r\n");
+        write_bytes(mine / "mirtaldh.dat", "the program's own database\r\n");
+        // The sender's folder, stopped in a change of another machine.
         copy_demo(sender, "recv");
-        const std::string id = "senders_host.4242.1";
-        write_bytes(sender / "ghe.ini", row.same_bytes ? ghe : "[GHE]\r\nthe sender's settings\r\n");
-        const fs::path aside = work_path(sender / "recv.qx1", WorkKind::Aside, id);
-        write_bytes(aside, read_bytes(sender / "recv.qx1") + "[EARLIER]\r\n");
-        const JournalContents c = test::recorded_journal(
-            sender / "recv.qx1", id,
-            {test::recorded_entry(sender / "recv.qx1", aside, aside, sender / "recv.qx1"),
-             test::recorded_entry(sender / "ghe.ini", work_path(sender / "ghe.ini", WorkKind::Aside, id), {},
-                                  sender / "ghe.ini")});
-        write_bytes(sender / (".recv.qx1.journal." + id), journal_bytes(c, sender));
-        const std::string pack = "tar --format=" + std::string(row.format) + " -C '" + sender.string() +
-                                 "' -cf '" + sender.string() + ".tar' . && tar -C '" + mine.string() +
-                                 "' --skip-old-files -xf '" + sender.string() + ".tar'";
+        const std::string id = kSenderHost + ".4242.1";
+        const fs::path model_aside = work_path(sender / "recv.qx1", WorkKind::Aside, id);
+        write_bytes(model_aside, read_bytes(sender / "recv.qx1") + "[EARLIER]\r\n");
+        write_bytes(sender / "recv.hea", "heads the change made");
+        std::vector<Entry> entries;
+        switch (row.binds) {
+        case Binds::Own:
+            entries = {{"recv.qx1", model_aside, sender / "recv.qx1"}, {"recv.hea", std::nullopt, sender / "recv.hea"}};
+            break;
+        case Binds::Shared: {
+            // Bound by the looks and bytes of the user's own files (anyone may know them): a new
+            // ghe.ini, and mirtaldh.dat replaced, its earlier version the archive's aside.
+            const fs::path mirtal_aside = work_path(sender / "mirtaldh.dat", WorkKind::Aside, id);
+            write_bytes(mirtal_aside, "the sender's database\r\n");
+            entries = {{"recv.qx1", model_aside, sender / "recv.qx1"},
+                       {"mirtaldh.dat", mirtal_aside, mine / "mirtaldh.dat"},
+                       {"ghe.ini", std::nullopt, mine / "ghe.ini"}};
+            break;
+        }
+        case Binds::OtherModel:
+            entries = {{"recv.qx1", model_aside, sender / "recv.qx1"}, {"other.hea", std::nullopt, mine / "other.hea"}};
+            break;
+        }
+        std::string text = journal_text(row.form, sender, id, entries);
+        const std::string journal_name = ".recv.qx1.journal." + id;
+        if (row.form == Form::WrongCode) text += "code " + std::string(64, 'a') + "\n";
+        if (row.form == Form::AnotherKey) {
+            const char* saved = std::getenv("XDG_CONFIG_HOME");
+            const std::string was = saved ? saved : "";
+            ::setenv("XDG_CONFIG_HOME", (sender.parent_path() / "senders_settings").c_str(), 1);
+            text = test::signed_record(text, journal_name);
+            ::setenv("XDG_CONFIG_HOME", was.c_str(), 1);
+        }
+        write_bytes(sender / journal_name, text);
+        const std::string pack = "tar -C '" + sender.string() + "' -cf '" + sender.string() + ".tar' . && tar -C '" +
+                                 mine.string() + "' --skip-old-files -xf '" + sender.string() + ".tar'";
         ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
-        ASSERT_EQ(read_bytes(mine / "ghe.ini"), ghe);
-        ASSERT_FALSE(entry_of(mine, ".recv.qx1.journal.").empty());
-        struct stat before {};
-        ASSERT_EQ(::stat((mine / "ghe.ini").c_str(), &before), 0);
+        const auto users = files_with_numbers(mine);
+        Tree received;
+        for (const auto& e : fs::directory_iterator(sender))
+            received[e.path().filename().string()] = read_bytes(mine / e.path().filename());
 
+        // The opening, its questions answered as the row says.
         const fs::path recv = mine / "recv.qx1";
-        open(recv);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(recv.string());
+        ui_.answer(row.ended ? MsgAnswer::Yes : MsgAnswer::No);
+        if (row.asked) ui_.answer(row.put_back ? MsgAnswer::Yes : MsgAnswer::No);
+        w().click("file_open_model");
         const std::vector<std::string> said = ui_.messages();
         std::string all;
         for (const std::string& m : said)
             all += m + "\n\n";
-        const std::string name = (mine / "ghe.ini").string();
-        EXPECT_EQ(all.find(name + ": made by the change"), std::string::npos) << all;
-        EXPECT_EQ(all.find("Remove " + name + "\n"), std::string::npos) << all;
-        EXPECT_EQ(read_bytes(mine / "ghe.ini"), ghe) << all;
-        const bool was_refused = core::state().Model_Path_Name != recv.string();
-        if (was_refused) {
-            ++refused;
-            for (const std::string& m : said)
-                for (const std::string& d : test::follow_way_out(m))
-                    EXPECT_FALSE(d.starts_with("failed")) << d << "\n" << m;
-            open(recv);
-            EXPECT_EQ(core::state().Model_Path_Name, recv.string()) << testing::PrintToString(ui_.messages());
-        } else {
-            ++opened_rows;
+        int ended_asked = 0, put_back_asked = 0;
+        for (const auto& c : ui_.calls) {
+            if (c.kind != "message" || c.buttons != MsgButtons::YesNo) continue;
+            ended_asked += c.text.find("by the program on host " + kSenderHost) != std::string::npos;
+            put_back_asked += c.text.find("Put back the earlier versions it kept?") != std::string::npos;
+            EXPECT_EQ(c.default_button, 2) << "No is the default: " << c.text;
         }
-        EXPECT_EQ(read_bytes(mine / "ghe.ini"), ghe) << all;
-        struct stat after {};
-        EXPECT_TRUE(::stat((mine / "ghe.ini").c_str(), &after) == 0 && after.st_ino == before.st_ino)
-            << "ghe.ini was removed or replaced";
-        // The user's other model, beside the same ghe.ini.
-        open(mine / "mine.qx1");
-        EXPECT_EQ(core::state().Model_Path_Name, (mine / "mine.qx1").string());
-        EXPECT_EQ(read_bytes(mine / "ghe.ini"), ghe);
+        EXPECT_GE(ended_asked, 1) << all;
+        EXPECT_EQ(put_back_asked, row.ended && row.asked ? 1 : 0) << all;
+        const bool opened = core::state().Model_Path_Name == recv.string();
+        EXPECT_EQ(opened, row.ended) << all;
+
+        // Every file the archive did not hold is as it was, byte for byte and inode for inode.
+        const auto now = files_with_numbers(mine);
+        for (const auto& [name, file] : users)
+            if (!received.count(name)) {
+                ASSERT_TRUE(now.count(name)) << name << " removed\n" << all;
+                EXPECT_EQ(now.at(name), file) << name << " changed\n" << all;
+            }
+        const bool put_back = row.ended && row.asked && row.put_back;
+        if (put_back) {
+            EXPECT_EQ(read_bytes(recv), read_bytes(sender / model_aside.filename()));
+            EXPECT_EQ(read_bytes(mine / "recv.qx1.kept"), received.at("recv.qx1"));
+            EXPECT_FALSE(fs::exists(mine / "recv.hea"));
+            EXPECT_EQ(read_bytes(mine / "recv.hea.kept"), received.at("recv.hea"));
+            EXPECT_FALSE(fs::exists(mine / journal_name));
+        } else {
+            for (const auto& [name, bytes] : received)
+                EXPECT_EQ(read_bytes(mine / name), bytes) << name << "\n" << all;
+            if (row.ended) {
+                EXPECT_NE(all.find("The record " + (mine / journal_name).string()), std::string::npos) << all;
+            }
+        }
+        // The user's other model opens beside the same shared files.
+        open(mine / "other.qx1");
+        EXPECT_EQ(core::state().Model_Path_Name, (mine / "other.qx1").string());
     }
-    std::printf("received journals: %d refused (their way out followed), %d opened\n", refused, opened_rows);
 }
 
 } // namespace

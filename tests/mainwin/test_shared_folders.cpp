@@ -1,7 +1,8 @@
 // Models in folders that several users share: a sticky folder where another user leaves a journal
 // of his own beside the user's model, and a group folder where two members change one model. A
-// journal of another user decides nothing of the user's files: it keeps the model closed only where
-// its change may have left the model a mix, and then names only the model's files it binds.
+// journal of another user decides nothing of the user's files and keeps no model closed: the model
+// opens as its files stand, with a notice naming the record and its owner, and its writer's later
+// opening settles it without writing over a file saved since.
 
 #include "command_changes_fixture.h"
 #include "common/test_support.h"
@@ -104,6 +105,16 @@ struct SharedFolders : CommandChanges {
     // messages, and, with `follow`, the lines of every way out they give, done as that user.
     void opening(Facts& f, const fs::path& model, bool follow) {
         open(model);
+        // A record named after another machine is asked about first: taken as ended.
+        if (std::any_of(ui_.calls.begin(), ui_.calls.end(), [](const auto& c) {
+                return c.buttons == MsgButtons::YesNo && c.text.find("program on host") != std::string::npos;
+            })) {
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer(model.string());
+            ui_.answer(MsgAnswer::Yes);
+            w().click("file_open_model");
+        }
         f["opened"] = core::state().Model_Path_Name;
         f["messages"] = test::joined(ui_.messages());
         if (!follow) return;
@@ -147,12 +158,11 @@ int before_rename(const std::vector<ChangeStep>& steps, int n) {
 // A sticky folder open to all (as /tmp is) holds the user's model "demo", his other model "other"
 // and his "thesis.txt"; another user puts a journal of his own beside the model, with files of its
 // id beside it: an aside of the model file, one of the thesis and one of the name "..". The user
-// opens his model. Where the journal's change made no file of the model there (a file of its owner
-// holding what it recorded as made), the model opens and the journal is named with its owner and
-// never acted on; the user's Layer Type and a Save As of his other model onto its name go ahead.
-// Where it did, the model stays closed and the refusal names only the files the journal binds.
-// Whatever way out a message gives, followed as the user, leaves every file of his as it was; no
-// line of a message is one the other user chose by a name.
+// opens his model: it opens, and the journal is named with its owner and never acted on, whatever
+// it records (also a file of its owner at a model name, holding what it recorded as made); the
+// user's Layer Type and a Save As of his other model onto its name go ahead. No message gives a
+// step, and every file of the user's stays as it was; no line of a message is one the other user
+// chose by a name.
 TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsersFiles) {
     if (::geteuid() != 0) GTEST_SKIP() << "two users of one folder need root";
     const Command& layer = command_named("layer type");
@@ -190,8 +200,6 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         const char* what;
         std::string id;
         std::function<void(const fs::path& folder, const std::string& id, const fs::path& journal)> write;
-        bool closes = false;
-        std::string bound = {}; // the one model file its journal binds, where it closes
     };
     const std::string odd_name = "demo.x\n" + marker;
     const std::vector<Row> rows = {
@@ -230,17 +238,23 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
          [](const fs::path&, const std::string&, const fs::path& journal) {
              write_bytes(journal, "Quorvex file replacement journal 2\nmodel demo.qx1\n");
          }},
-        // The other user's own file at a model name, holding what his change recorded as made:
-        // the one case where his journal may tell a mix.
+        // The other user's own file at a model name, holding what his change recorded as made.
         {"a newline in a recorded name, the other user's file there", dead,
          writers_form([&](const fs::path& folder, const std::string& id) {
              write_bytes(folder / odd_name, "the other user's file");
              return std::vector<JournalEntry>{made(folder, id, odd_name, folder / odd_name)};
-         }),
-         true, odd_name},
+         })},
+        // Of today's form, another user's file at an unused name of the stem and the user's own
+        // file bound by its looks and bytes (the files are world-readable).
+        {"the user's demo.hea bound by its looks and bytes", dead,
+         writers_form([&](const fs::path& folder, const std::string& id) {
+             write_bytes(folder / "demo.zzz", "the other user's file");
+             return std::vector<JournalEntry>{made(folder, id, "demo.zzz", folder / "demo.zzz"),
+                                              made(folder, id, "demo.hea", folder / "demo.hea")};
+         })},
     };
     const std::string owner_words = test::user_words(kOther);
-    int opened_rows = 0, closed_rows = 0;
+    int opened_rows = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
         SCOPED_TRACE(row.what);
@@ -253,7 +267,7 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         const fs::path model = folder / "demo.qx1";
         const fs::path journal = folder / (".demo.qx1.journal." + row.id);
         const Facts planted = test::as_user(other, [&](Facts&) {
-            for (const std::string& name : {".demo.qx1.old.", ".thesis.txt.old.", "....old."})
+            for (const std::string name : {".demo.qx1.old.", ".thesis.txt.old.", "....old."})
                 write_bytes(folder / (name + row.id), "the other user's " + name);
             row.write(folder, row.id, journal);
         });
@@ -266,14 +280,15 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         ASSERT_EQ(f.count("child") + f.count("raised"), 0u) << testing::PrintToString(f);
         const std::vector<std::string> said = test::split(f.at("messages"));
         const bool opened = f.at("opened") == model.string();
-        EXPECT_EQ(opened, !row.closes) << testing::PrintToString(said);
+        EXPECT_TRUE(opened) << testing::PrintToString(said);
         std::string text;
         for (const std::string& m : said)
             if (m.find(shown(journal)) != std::string::npos) text = m;
         EXPECT_NE(text, "") << "the journal is named: " << testing::PrintToString(said);
         EXPECT_NE(text.find(owner_words), std::string::npos) << text;
         EXPECT_EQ(text.find("Another program is changing"), std::string::npos) << text;
-        EXPECT_EQ(text.find("is not opened") != std::string::npos, row.closes) << text;
+        EXPECT_EQ(text.find("is not opened"), std::string::npos) << text;
+        EXPECT_EQ(f.at("way out"), "") << text;
         // No line of the other user's choosing. No file of the user's named as one of the change's
         // or as what a step of the way out takes, nor the folder above by the aside of "..": the
         // other user's files of the journal's id may only be listed as left as they are.
@@ -292,21 +307,8 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
                 for (const auto& [name, bytes] : users)
                     EXPECT_FALSE(names(line, shown(folder / name))) << name << "\n" << m;
             }
-        if (row.closes) {
-            ++closed_rows;
-            EXPECT_NE(
-                text.find("\n" + shown(folder / row.bound) + ": made by the change, there was none before\n"),
-                std::string::npos)
-                << text;
-            for (const std::string& line : lines_of(text)) {
-                const std::size_t colon = line.find(": ");
-                if (line.starts_with(folder.string() + "/") && colon != std::string::npos)
-                    EXPECT_EQ(line.substr(0, colon), shown(folder / row.bound)) << text;
-            }
-        }
         EXPECT_EQ(owned_by(folder, kOwner), users) << f.at("way out");
         EXPECT_EQ(owned_by(folder, kOther), others) << f.at("way out");
-        if (row.closes) continue;
         ++opened_rows;
 
         // The user's own change, and a Save As of his other model onto the model's name.
@@ -331,16 +333,15 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         EXPECT_EQ(stem_files(test::tree_bytes(folder), "other.qx1"), stem_files(users, "other.qx1"));
         EXPECT_EQ(owned_by(folder, kOther), others);
     }
-    std::printf("journals of another user in a sticky folder: %d let the model open, %d kept it closed\n",
-                opened_rows, closed_rows);
+    std::printf("journals of another user in a sticky folder: %d let the model open\n", opened_rows);
 }
 
 // A group folder (set-group-ID, open to the group) whose model member A made, files writable by
-// the group: A's Layer Type killed before any of its renames leaves every model file as it was, and
-// member B's opening opens; killed after one rename, or a Save As of A's onto the model killed once
-// the model's files that go are moved aside, leaves a mix, and B's opening is refused with nothing
-// changed. A's next opening settles the change: quietly where nothing of it is in place, with a
-// word where it puts the earlier versions back. Where B's opening opened and B saved the model with
+// the group: A's Layer Type killed before any of its renames, after one rename, or a Save As of A's
+// onto the model killed once the model's files that go are moved aside: member B's opening opens
+// the model as its files stand, with a notice naming A's record, and changes nothing. A's next
+// opening settles the change: quietly where nothing of it is in place, with a word where it puts
+// the earlier versions back. Where B's opening opened and B saved the model with
 // a Layer Type of his own (or the very same as A's), A's next opening keeps B's save byte for byte,
 // A's earlier versions only kept aside, under names of their own once the way out is followed, and
 // no work name left.
@@ -385,8 +386,9 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         {"Layer Type killed before any rename, B only opens", Kill::BeforeAnyMove, true},
         {"Layer Type killed before any rename, B saves his own", Kill::BeforeAnyMove, true, &layer_b, named},
         {"Layer Type killed before any rename, B saves the same", Kill::BeforeAnyMove, true, &layer_a, named},
-        {"Layer Type killed after one rename", Kill::AfterOneMove, false, nullptr, test::kRecovered},
-        {"Save As killed once the files that go are aside", Kill::SaveAsAfterRetiring, false, nullptr,
+        {"Layer Type killed after one rename", Kill::AfterOneMove, true, nullptr, test::kRecovered},
+        {"Layer Type killed after one rename, B saves his own", Kill::AfterOneMove, true, &layer_b, named},
+        {"Save As killed once the files that go are aside", Kill::SaveAsAfterRetiring, true, nullptr,
          test::kSaveRecovered + (models / "group").string()},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -454,7 +456,9 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
             EXPECT_EQ(fs_b.at("left open"), "no");
             saved_by_b = stem_files(test::tree_bytes(folder), "demo.qx1");
             EXPECT_NE(saved_by_b, old_model);
-            if (&c == &layer_a) EXPECT_EQ(saved_by_b, a_changed);
+            if (&c == &layer_a) {
+                EXPECT_EQ(saved_by_b, a_changed);
+            }
         }
 
         // A's opening, and its way out followed as A.

@@ -139,6 +139,12 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
                 const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(v.first)];
                 const FileId& rec = v.second ? e.old_file : e.new_file;
                 if (a.numbers && s.look.id.ino != rec.ino) return false;
+                // A moved file that reached its new name as a copy the change made, on a disk that
+                // keeps no time set on a file, has the time of that copy: its bytes alone tell it
+                // (a file of the same bytes saved there since stands for it).
+                if (!v.second && !a.journal.disk.times &&
+                    moved_in(a.journal.entries, static_cast<std::size_t>(v.first), a.journal.id))
+                    return true;
                 return looks_agree(s.look.id, rec, false, true);
             });
         // Nor does one older than every version it may hold (by more than the two seconds a disk

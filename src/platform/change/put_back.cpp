@@ -100,7 +100,7 @@ Seen seen_at(const fs::path& p) {
 } // namespace
 
 bool unkeyed_put_back_possible(const JournalContents& c, const fs::path& model) {
-    if (!c.readable || c.entries.empty()) return false;
+    if (!c.readable || !c.ours || !c.bound || c.entries.empty()) return false;
     if (c.form != JournalForm::Prints && c.form != JournalForm::Looks) return false;
     const std::string model_name = model.filename().string();
     const fs::path folder = plain_path(folder_of(model));

@@ -516,6 +516,7 @@ struct SharedClash {
     std::string file;
     fs::path model;
     std::optional<unsigned> owner;
+    std::string host; // of another machine; empty for this one
 };
 std::optional<SharedClash> shared_file_clash(const fs::path& folder, const JournalContents& c,
                                              const fs::path& own) {
@@ -543,7 +544,8 @@ std::optional<SharedClash> shared_file_clash(const fs::path& folder, const Journ
                 if (equal_nocase(e.target.filename().string(), s) &&
                     plain_path(e.target.parent_path()) == plain_path(folder))
                     return SharedClash{s, folder / (other.model.empty() ? w->base : other.model),
-                                       static_cast<unsigned>(st.st_uid)};
+                                       static_cast<unsigned>(st.st_uid),
+                                       w->host == work_host() ? std::string() : w->host};
     }
     return std::nullopt;
 }
@@ -560,8 +562,10 @@ void claim_change(ReplaceJournal& own, const fs::path& model, const JournalConte
     }
     // A file the models of the folder share is written by one change at a time, whichever model's.
     if (const auto clash = shared_file_clash(folder_of(model), c, own.path())) {
+        std::string whose = clash->owner ? user_text(*clash->owner) : std::string();
+        if (!clash->host.empty()) whose += (whose.empty() ? "" : ", ") + std::string("on host ") + clash->host;
         const std::string text = clash->file + " is being written by a change of " + clash->model.string() +
-                                 (clash->owner ? " (" + user_text(*clash->owner) + ")" : std::string()) +
+                                 (whose.empty() ? std::string() : " (" + whose + ")") +
                                  "; nothing was changed; try again when it has ended.";
         own.remove();
         raise(75, text);

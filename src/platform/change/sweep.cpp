@@ -29,18 +29,26 @@ bool lock_file_name(const std::string& base) {
                                      (shortened_extension(base) && ends_with_nocase(base, ".lock")));
 }
 
-// Whether `name` is a mineral distribution of the model (`<stem>.<n>m`): the only files a change
-// moves from one name to another.
+// Whether `name` is a mineral distribution of the model or its zones (`<stem>.<n>m`, `<stem>.<n>z`):
+// the only files a change moves from one name to another.
 bool distribution_name(const std::string& name, const std::string& model_name) {
     if (!stem_file_name(name, model_name) || equal_nocase(name, model_name)) return false;
     const std::string extension = name.substr(name.rfind('.') + 1);
-    return extension.size() >= 2 && (extension.back() == 'm' || extension.back() == 'M') &&
+    const char kind = static_cast<char>(extension.back() | 0x20);
+    return extension.size() >= 2 && (kind == 'm' || kind == 'z') &&
            std::all_of(extension.begin(), extension.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A process of this machine that no longer runs (never this one).
 bool left_here(const WorkName& w) {
     return w.host == work_host() && w.pid != static_cast<long>(::getpid()) && !process_runs(w.pid);
+}
+
+// The same for a name that only a change makes while its journal stays (an aside, a name a moved
+// file waits under): this process's own are left of a change that ended, as its changes run one
+// at a time and never while it sweeps.
+bool left_by_ended_change(const WorkName& w) {
+    return w.host == work_host() && (w.pid == static_cast<long>(::getpid()) || !process_runs(w.pid));
 }
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
@@ -103,7 +111,7 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
                 elsewhere[w.host].push_back(f.path);
                 break;
             }
-            if (!left_here(w)) break;
+            if (!left_by_ended_change(w)) break;
             if (look.folder)
                 root_remove_all(f.path);
             else
@@ -116,7 +124,7 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
                 elsewhere[w.host].push_back(f.path);
                 break;
             }
-            if (!left_here(w)) break;
+            if (!left_by_ended_change(w)) break;
             // It goes where a file of the model holds the very same bytes: never the last copy.
             const bool held = std::any_of(model_files.begin(), model_files.end(), [&](const fs::path& m) {
                 const FileLook ml = file_look(m);
@@ -128,9 +136,9 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
             }
             // Every moved file took the name it waited for before its journal went: where that
             // name is empty, it lost the file (a copy of the folder kept it under its waiting name
-            // alone), and the file goes there again.
+            // alone), and the file goes there again: only the user's own.
             const fs::path waited_for = folder / w.base;
-            if (file_look(waited_for).none()) {
+            if (look.owner == ::geteuid() && file_look(waited_for).none()) {
                 std::error_code ec;
                 change_rename_new(f.path, waited_for, ec);
                 if (!ec) {

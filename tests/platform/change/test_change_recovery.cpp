@@ -5,6 +5,7 @@
 #include "platform/change/analysis.h"
 #include "platform/change/disk.h"
 #include "platform/change/journal_file.h"
+#include "platform/change/trust.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -48,11 +49,16 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {".m.x.per.tmp" + of_dead + "9", File, false},   // a stem that differs
         {".m.per.tmp" + of_dead + "10", Link, false},    // never what a link names
         {".m.qx1.new" + of_dead + "11", Link, false},
-        // Aside copies of a change whose journal is gone: the whole call's, shared files included.
+        // Aside copies of a change whose journal is gone, of every file a change of the model
+        // writes (shared files included), and the aside folder of the earlier form by its exact
+        // name; another host's, and what is no file a change of the model writes, stay.
         {".m.xy.old" + of_dead + "12", File, true},
         {".pitzer.dat.old" + of_dead + "12", File, true},
         {".m.qx1.old" + of_dead + "13", Folder, true},
-        {".ghe.ini.old" + of_dead + "14", File, false}, // no file of this model in that call
+        {".ghe.ini.old" + of_dead + "14", File, true},
+        {".thesis.txt.old" + of_dead + "14", File, false},
+        {".Documents.old" + of_dead + "14", Folder, false},
+        {".m.per.old.elsewhere." + dead + ".14", File, false},
         // The folder's error log and the files its models share, rewritten through temporary
         // files of their own names.
         {".error.log.tmp" + of_dead + "15", File, true},
@@ -65,17 +71,20 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
         {"..m.qx1.lock.tmp" + of_dead + "21", File, true},
         {"..M.QX1.LOCK.tmp" + of_dead + "22", File, true},
         {"..m.qx1.lock.tmp." + host + ".1.23", File, false},
-        {"..other.qx1.lock.tmp" + of_dead + "24", File, false},
+        {"..other.qx1.lock.tmp" + of_dead + "24", File, true}, // of any model of the folder
         {"..m.qx1.lock.old" + of_dead + "25", File, false},
         // The temporary of an opening's look at a journal's owner, of any model of the folder.
         {"..m.qx1.journal" + of_dead + "26.tmp" + of_dead + "27", File, true},
         {"..other.qx1.journal" + of_dead + "28.tmp" + of_dead + "29", File, true},
         {"..other.qx1.journal" + of_dead + "28.tmp." + host + ".1.29", File, false},
-        // A name a moved file waited under, its change's journal gone: it goes where a file of the
-        // model holds its bytes, and is kept and named where none does; where the name it waited
-        // for is empty (a copy lost it), it takes that name again.
-        {".m.qx1.moved" + of_dead + "30", File, true},
+        // A name a moved file waited under, its change's journal gone: only a mineral
+        // distribution's (the one file a change moves) is acted on; it goes where a file of the
+        // model holds its bytes, and where the name it waited for is empty (a copy lost it), it
+        // takes that name again. Any other is left.
+        {".m.qx1.moved" + of_dead + "30", File, false},
         {".m.per.moved" + of_dead + "31", File, false},
+        {".m.sh.moved" + of_dead + "35", File, false},
+        {".m.desktop.moved" + of_dead + "36", File, false},
         {".m.1m.moved" + of_dead + "32", File, true},
         {".m.2m.moved." + host + ".1.33", File, false}, // of a program that runs
         {".m.3m.moved" + of_dead + "34", File, false},  // another user's (where users can be told)
@@ -98,15 +107,24 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
     const Tree outside_before = tree_bytes(outside.path());
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
     EXPECT_TRUE(report.settled.empty());
-    for (const auto& c : cases)
-        if (two_users || c.name.find(".m.3m.moved") != 0)
+    for (const auto& c : cases) {
+        if (two_users || c.name.find(".m.3m.moved") != 0) {
             EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
-    std::vector<fs::path> waiting{dir / (".m.2m.moved." + host + ".1.33")};
+        }
+    }
+    // Another user's is kept and named: never put at the user's name.
+    std::vector<fs::path> waiting;
     if (two_users) waiting.push_back(dir / (".m.3m.moved" + of_dead + "34"));
-    waiting.push_back(dir / (".m.per.moved" + of_dead + "31"));
     EXPECT_EQ(report.waiting, waiting);
+    using Waited = std::vector<std::pair<fs::path, fs::path>>;
+    EXPECT_EQ(report.waited, (Waited{{dir / (".m.1m.moved" + of_dead + "32"), dir / "m.1m"}}));
     EXPECT_EQ(read_bytes(dir / "m.1m"), "left");
     EXPECT_FALSE(fs::exists(dir / "m.2m"));
+    EXPECT_FALSE(fs::exists(dir / "m.sh"));
+    EXPECT_FALSE(fs::exists(dir / "m.desktop"));
+    // What another host left is named, not removed.
+    ASSERT_EQ(report.elsewhere.size(), 1u);
+    EXPECT_EQ(report.elsewhere[0].host, "elsewhere");
     EXPECT_EQ(tree_bytes(outside.path()), outside_before);
 }
 
@@ -183,7 +201,8 @@ TEST(ReplaceRecovery, AMovedFileIsPutBackOnlyAsTheEntryOfItsNewNameRecordsIt) {
         if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
             journal = e.path();
     ASSERT_FALSE(journal.empty());
-    const std::string text = read_bytes(journal);
+    const std::string signed_text = read_bytes(journal);
+    const std::string text(split_record_code(signed_text).body);
     // The entry of "m.2m", whose new file is the old "m.1m", records another inode number.
     const std::size_t at = text.find("old m.2m\t");
     ASSERT_NE(at, std::string::npos);
@@ -199,16 +218,23 @@ TEST(ReplaceRecovery, AMovedFileIsPutBackOnlyAsTheEntryOfItsNewNameRecordsIt) {
     std::string line = fields[0];
     for (std::size_t i = 1; i < fields.size(); ++i)
         line += "\t" + (i == 6 ? std::to_string(std::stoull(fields[i]) + 1) : fields[i]);
-    write_bytes(journal, text.substr(0, at) + line + text.substr(end));
+    // Written so by this program (its code checks): named, nothing moved.
+    write_bytes(journal, signed_record(text.substr(0, at) + line + text.substr(end), journal.filename()));
     const Tree stopped = tree_bytes(dir.path());
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
     ASSERT_EQ(report.left.size(), 1u);
     EXPECT_EQ(report.left[0].journal, journal);
     EXPECT_EQ(report.left[0].why, JournalFinding::Why::Unreadable);
     EXPECT_EQ(tree_bytes(dir.path()), stopped);
+    // Changed by anyone else (its code no longer checks): it decides nothing either.
+    write_bytes(journal, text.substr(0, at) + line + text.substr(end) + signed_text.substr(text.size()));
+    const RecoveryReport other = recover_model_files(dir / "m.qx1");
+    EXPECT_TRUE(other.left.empty());
+    ASSERT_EQ(other.notices.size(), 1u);
+    EXPECT_EQ(other.notices[0].why, RecordNotice::Why::NotUnderKey);
 
     // The journal as it was puts every file back.
-    write_bytes(journal, text);
+    write_bytes(journal, signed_text);
     EXPECT_TRUE(recover_model_files(dir / "m.qx1").left.empty());
     EXPECT_EQ(tree_bytes(dir.path()), c.old_files);
 }

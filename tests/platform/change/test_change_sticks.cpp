@@ -398,29 +398,54 @@ TEST(ChangesOnSticks, AChangeAltersTheTimeOfNoFileItDoesNotWrite) {
     }
 }
 
-// A journal the present program wrote (ten fields an entry, no prints) is read and settled.
-TEST(ChangesOnSticks, AJournalOfTheEarlierFormIsSettled) {
-    TempDir dir;
-    write_bytes(dir / "m.qx1", "model new");
-    write_bytes(dir / "m.TRN", "periods new");
-    const std::string id = dead_change_id();
-    const fs::path model_aside = work_path(dir / "m.qx1", WorkKind::Aside, id),
-                   trn_aside = work_path(dir / "m.TRN", WorkKind::Aside, id);
-    write_bytes(model_aside, "model old");
-    write_bytes(trn_aside, "periods old");
-    const auto fields = [](const fs::path& p) { return file_id_fields(file_id_of(p), '\t'); };
-    const std::string text = "Quorvex file replacement journal\nmodel m.qx1\nid " + id + "\ndisk " +
-                             disk_fields(probe_disk(dir / "m.qx1"), false) + "\nold m.TRN\t" +
-                             trn_aside.filename().string() + "\t" + fields(trn_aside) + "\t" +
-                             fields(dir / "m.TRN") + "\nold m.qx1\t" + model_aside.filename().string() +
-                             "\t" + fields(model_aside) + "\t" + fields(dir / "m.qx1") + "\nend\n";
-    const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
-    write_bytes(journal, text);
-    fs::permissions(journal, fs::perms(0644));
-    const RecoveryReport report = recover_model_files(dir / "m.qx1");
-    EXPECT_TRUE(report.left.empty());
-    EXPECT_EQ(restored(report), (std::vector<fs::path>{dir / "m.qx1", dir / "m.TRN"}));
-    EXPECT_EQ(tree_bytes(dir.path()), (Tree{{"m.qx1", "model old"}, {"m.TRN", "periods old"}}));
+// A journal of an earlier version (ten fields an entry, no prints, no code) is the user's own
+// without a code under the user's key: it is never taken silently. Without the user's word it moves
+// nothing and is named; on the user's Yes each earlier version its aside holds takes its name again,
+// and each file that stood there is kept under a name of its own.
+TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "answered Yes" : "not answered");
+        TempDir dir;
+        write_bytes(dir / "m.qx1", "model new");
+        write_bytes(dir / "m.TRN", "periods new");
+        const std::string id = dead_change_id();
+        const fs::path model_aside = work_path(dir / "m.qx1", WorkKind::Aside, id),
+                       trn_aside = work_path(dir / "m.TRN", WorkKind::Aside, id);
+        write_bytes(model_aside, "model old");
+        write_bytes(trn_aside, "periods old");
+        const auto fields = [](const fs::path& p) { return file_id_fields(file_id_of(p), '\t'); };
+        const std::string text = "Quorvex file replacement journal\nmodel m.qx1\nid " + id + "\ndisk " +
+                                 disk_fields(probe_disk(dir / "m.qx1"), false) + "\nold m.TRN\t" +
+                                 trn_aside.filename().string() + "\t" + fields(trn_aside) + "\t" +
+                                 fields(dir / "m.TRN") + "\nold m.qx1\t" + model_aside.filename().string() +
+                                 "\t" + fields(model_aside) + "\t" + fields(dir / "m.qx1") + "\nend\n";
+        const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
+        write_bytes(journal, text);
+        fs::permissions(journal, fs::perms(0644));
+        const Tree stopped = tree_bytes(dir.path());
+        int asked = 0;
+        RecoveryQuestions ask;
+        ask.put_back_unkeyed = [&](const UnkeyedRecord& r) {
+            ++asked;
+            EXPECT_EQ(r.record, journal);
+            return yes;
+        };
+        const RecoveryReport report = recover_model_files(dir / "m.qx1", ask);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(report.left.empty());
+        if (!yes) {
+            ASSERT_EQ(report.notices.size(), 1u);
+            EXPECT_EQ(report.notices[0].why, RecordNotice::Why::NotUnderKey);
+            EXPECT_EQ(tree_bytes(dir.path()), stopped);
+            continue;
+        }
+        EXPECT_TRUE(report.notices.empty());
+        EXPECT_EQ(restored(report), (std::vector<fs::path>{dir / "m.TRN", dir / "m.qx1"}));
+        EXPECT_EQ(tree_bytes(dir.path()), (Tree{{"m.qx1", "model old"},
+                                                {"m.TRN", "periods old"},
+                                                {"m.qx1.kept", "model new"},
+                                                {"m.TRN.kept", "periods new"}}));
+    }
 }
 
 } // namespace

@@ -1,0 +1,306 @@
+// Changes of other programs: one on another machine that shares the folder (two mounts of one
+// folder through the passthrough FUSE file system share no lock, as two machines on a network
+// folder do), another on a model of the same folder that writes a shared file, and another
+// program's save of a file of the change made while the change ran or after it stopped.
+
+#include "change_fixture.h"
+#include "common/fuse_mount.h"
+#include "common/held_change.h"
+#include "platform/change/recovery.h"
+#include "platform/change/trust.h"
+#include "platform/model_lock.h"
+#include "platform/owner_names.h"
+#include "platform/runtime_error.h"
+#include "platform/work_names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+using namespace qx;
+using namespace qx::test;
+
+namespace {
+
+// The change the other program makes: three files of the model, the shared "ghe.ini" among them.
+const Tree kBefore = {{"m.qx1", "model old"}, {"m.l", "l old"}, {"ghe.ini", "ghe old"}, {"b.qx1", "b old"}};
+const Tree kAfter = {{"m.qx1", "model new"}, {"m.l", "l new"}, {"ghe.ini", "ghe new"}, {"b.qx1", "b old"}};
+
+void change_m(const fs::path& dir) {
+    replace_files_together({{dir / "m.l", "l new"}, {dir / "ghe.ini", "ghe new"}, {dir / "m.qx1", "model new"}},
+                           dir / "m.qx1");
+}
+
+// The files of `dir` but hidden ones and the models' lock files.
+Tree visible(const fs::path& dir) {
+    Tree t;
+    for (const auto& [name, bytes] : tree_bytes(dir))
+        if (!name.starts_with(".")) t[name] = bytes;
+    return t;
+}
+
+// Runs the test's body with the host name the program records set to `host`, as on another machine.
+struct OnHost {
+    explicit OnHost(const std::string& host) { Work_Host_Override = host; }
+    ~OnHost() { Work_Host_Override.clear(); }
+    OnHost(const OnHost&) = delete;
+    OnHost& operator=(const OnHost&) = delete;
+};
+
+// The settings folder (and so the record key) of this process set to `folder` while it lives.
+struct SettingsAt {
+    std::string saved;
+    explicit SettingsAt(const fs::path& folder) {
+        const char* v = std::getenv("XDG_CONFIG_HOME");
+        saved = v ? v : "";
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~SettingsAt() { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
+    SettingsAt(const SettingsAt&) = delete;
+    SettingsAt& operator=(const SettingsAt&) = delete;
+};
+
+// A program on another machine ("other") runs its change of the model through one mount and is
+// held after one rename; this program opens the model through the other mount, where the other's
+// journal lock cannot be seen. Only the user's word takes that change as ended: No opens nothing
+// and changes nothing, and the other program's change then ends whole; Yes settles the change
+// where the journal is ours (the user's key on both machines), and opens the model as its files
+// stand, with a notice, where it is not. Meanwhile a change of the model, and one of another model
+// that writes the shared file the journal names, are refused, naming the host.
+TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
+    if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    struct Row {
+        const char* what;
+        bool yes;
+        bool ours;   // the other machine shares the user's settings (and key)
+        Tree after;  // the files once the question is answered and the other program let go or stopped
+    };
+    const std::vector<Row> rows = {
+        {"answered No: nothing changes, the other's change ends whole", false, true, kAfter},
+        {"answered Yes, the journal ours: settled", true, true, kBefore},
+        {"answered Yes, the journal under another key: opened as it stands, with a notice", true, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir source, points, other_settings;
+        for (const auto& [name, bytes] : kBefore)
+            write_bytes(source / name, bytes);
+        FuseMount one(source.path(), points / "one"), two(source.path(), points / "two");
+        ASSERT_EQ(one.failure + two.failure, "");
+        const fs::path there = points / "one", here = points / "two";
+        std::optional<HeldChange> other;
+        {
+            std::optional<SettingsAt> apart;
+            if (!row.ours) apart.emplace(other_settings / "config");
+            OnHost on("other");
+            other.emplace(after_renames(2), [&] { change_m(there); });
+        }
+        ASSERT_TRUE(other->held());
+        const Tree stopped = tree_bytes(source.path());
+
+        // A change of the model, and one of another model writing the shared file, are refused.
+        for (const auto& [model, files] :
+             {std::pair{here / "m.qx1", std::vector<FileReplacement>{{here / "m.l", "l mine"}}},
+              std::pair{here / "b.qx1", std::vector<FileReplacement>{{here / "ghe.ini", "ghe mine"},
+                                                                      {here / "b.qx1", "b mine"}}}}) {
+            std::string refusal;
+            try {
+                replace_files_together(files, model);
+            } catch (const RuntimeError& e) {
+                refusal = e.text();
+            }
+            EXPECT_NE(refusal.find("other"), std::string::npos) << model << ": " << refusal;
+            EXPECT_NE(refusal.find("nothing was changed"), std::string::npos) << refusal;
+        }
+        EXPECT_EQ(tree_bytes(source.path()), stopped);
+
+        int asked = 0, asked_unkeyed = 0;
+        RecoveryQuestions ask;
+        ask.other_host_ended = [&](const OtherHostChange& c) {
+            ++asked;
+            EXPECT_EQ(c.host, "other");
+            EXPECT_EQ(c.owner, std::optional<unsigned>(::geteuid()));
+            EXPECT_NE(other_host_change_text(c).find("program on host other"), std::string::npos);
+            return row.yes;
+        };
+        ask.put_back_unkeyed = [&](const UnkeyedRecord&) {
+            ++asked_unkeyed;
+            return false;
+        };
+        const RecoveryReport r = recover_model_files(here / "m.qx1", ask);
+        EXPECT_EQ(asked, 1);
+        if (!row.yes) {
+            ASSERT_TRUE(r.declined.has_value());
+            EXPECT_EQ(tree_bytes(source.path()), stopped);
+            EXPECT_TRUE(other->let_go());
+            EXPECT_EQ(visible(source.path()), row.after);
+            continue;
+        }
+        // Taken as ended: the other program stopped there for good.
+        other->kill();
+        EXPECT_FALSE(r.declined.has_value());
+        if (row.ours) {
+            EXPECT_EQ(r.settled.size(), 1u);
+            EXPECT_FALSE(r.unsettled());
+            EXPECT_EQ(visible(source.path()), row.after);
+        } else {
+            // It binds the shared file as well: not put back even on the user's word, so not offered.
+            EXPECT_EQ(asked_unkeyed, 0);
+            ASSERT_EQ(r.notices.size(), 1u);
+            EXPECT_EQ(r.notices[0].why, RecordNotice::Why::NotUnderKey);
+            EXPECT_EQ(r.notices[0].host, "other");
+            EXPECT_FALSE(r.unsettled());
+            EXPECT_EQ(tree_bytes(source.path()), stopped);
+        }
+    }
+#endif
+}
+
+// The lock record of a program on another machine, whose kernel lock cannot be seen from here:
+// the model is taken over only on the user's Yes.
+TEST(OtherPrograms, AModelOpenOnAnotherMachineIsTakenOverOnlyByTheUsersWord) {
+    if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        TempDir source, points;
+        write_bytes(source / "m.qx1", "model");
+        FuseMount one(source.path(), points / "one"), two(source.path(), points / "two");
+        ASSERT_EQ(one.failure + two.failure, "");
+        // The other machine's program opens the model and keeps it open.
+        int ready[2], done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Work_Host_Override = "other";
+            std::string refusal;
+            const ModelLock lock = take_model_lock(points / "one" / "m.qx1", refusal);
+            char c = lock.held() ? 1 : 0;
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(done[0], &c, 1);
+            ::_exit(0);
+        }
+        char held = 0;
+        ASSERT_EQ(::read(ready[0], &held, 1), 1);
+        ASSERT_EQ(held, 1);
+        const std::string record = read_bytes(source / ".m.qx1.lock");
+        ASSERT_TRUE(record.starts_with("host other\n")) << record;
+
+        int asked = 0;
+        std::string refusal;
+        {
+            const ModelLock lock =
+                take_model_lock(points / "two" / "m.qx1", refusal, [&](const LockHeldElsewhere& h) {
+                    ++asked;
+                    EXPECT_EQ(h.host, "other");
+                    EXPECT_EQ(h.owner, static_cast<unsigned>(::geteuid()));
+                    return yes;
+                });
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(lock.declined(), !yes);
+            EXPECT_EQ(lock.held(), yes);
+            // Taken over: the record is this program's.
+            EXPECT_EQ(read_bytes(source / ".m.qx1.lock").starts_with("host " + work_host() + "\n"), yes);
+            // No question without a way to ask it: not taken.
+            std::string again;
+            if (!yes) {
+                EXPECT_TRUE(take_model_lock(points / "two" / "m.qx1", again).declined());
+            }
+        }
+        char c = 1;
+        (void)!::write(done[1], &c, 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        for (const int fd : {ready[0], ready[1], done[0], done[1]})
+            ::close(fd);
+    }
+#endif
+}
+
+// Two programs on two models of one folder, both writing the shared "ghe.ini": while the first
+// one's change runs, the second one's change of "ghe.ini" is refused with nothing changed; once
+// the first one's has ended it goes ahead.
+TEST(OtherPrograms, ASharedFileIsWrittenByOneChangeAtATime) {
+    TempDir dir;
+    for (const auto& [name, bytes] : kBefore)
+        write_bytes(dir / name, bytes);
+    HeldChange first(after_renames(1), [&] { change_m(dir.path()); });
+    ASSERT_TRUE(first.held());
+    const Tree held = tree_bytes(dir.path());
+    const auto second = [&] {
+        replace_files_together({{dir / "ghe.ini", "ghe b"}, {dir / "b.qx1", "b new"}}, dir / "b.qx1");
+    };
+    std::string refusal;
+    try {
+        second();
+    } catch (const RuntimeError& e) {
+        refusal = e.text();
+    }
+    EXPECT_EQ(refusal, "ghe.ini is being written by a change of " + (dir / "m.qx1").string() + " (" +
+                           user_text(::geteuid()) +
+                           "); nothing was changed; try again when it has ended.");
+    EXPECT_EQ(tree_bytes(dir.path()), held);
+    EXPECT_TRUE(first.let_go());
+    EXPECT_EQ(visible(dir.path()), kAfter);
+    second();
+    EXPECT_EQ(read_bytes(dir / "ghe.ini"), "ghe b");
+    EXPECT_EQ(read_bytes(dir / "b.qx1"), "b new");
+}
+
+// The writer's undo of a failed change takes back only what its own steps put at a name: a file
+// another program saved there meanwhile stays as saved, and the earlier version it replaced goes
+// to a name of its own; the message says so, and not that nothing was changed.
+TEST(OtherPrograms, AFailedChangeNeverPutsAnEarlierVersionOverASaveMadeMeanwhile) {
+    struct Row {
+        const char* what;
+        std::string saved; // the file written by hand once the change put its own there
+        bool was_new;      // a file the change made, there was none before
+    };
+    for (const Row& row : {Row{"a shared file replaced", "ghe.ini", false}, Row{"a new file", "m.pol", true}}) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        for (const auto& [name, bytes] : kBefore)
+            write_bytes(dir / name, bytes);
+        // The change's renames: m.l, ghe.ini (or m.pol), then m.qx1, which fails.
+        static fs::path saved_at;
+        static int renames = 0;
+        saved_at = dir / row.saved;
+        renames = 0;
+        Replace_Step_Hook = [](ChangeStep s) {
+            if (s != ChangeStep::Rename) return 0;
+            ++renames;
+            if (renames == 4) { // the journal's naming, m.l, the file saved, then m.qx1
+                write_bytes(saved_at, "saved by another program");
+                return 5; // EIO
+            }
+            return 0;
+        };
+        std::string text;
+        try {
+            replace_files_together(
+                {{dir / "m.l", "l new"}, {dir / row.saved, row.was_new ? "pol new" : "ghe new"}, {dir / "m.qx1", "model new"}},
+                dir / "m.qx1");
+        } catch (const RuntimeError& e) {
+            text = e.text();
+        }
+        Replace_Step_Hook = nullptr;
+        const fs::path kept = dir / (row.saved + ".kept");
+        Tree want = kBefore;
+        want[row.saved] = "saved by another program";
+        if (!row.was_new) want[row.saved + ".kept"] = "ghe old";
+        EXPECT_EQ(tree_bytes(dir.path()), want) << text;
+        EXPECT_NE(text.find((dir / row.saved).string() +
+                            " was saved by another program meanwhile and is kept as it saved it"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find(kept.string()) != std::string::npos, !row.was_new) << text;
+        EXPECT_TRUE(text.ends_with("; nothing else was changed.")) << text;
+    }
+}
+
+} // namespace

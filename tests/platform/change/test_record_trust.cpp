@@ -1,0 +1,247 @@
+// Who wrote a record in a model folder: the user's key for the records' codes, the verdict on a
+// record, and what an opening does with a journal that is not ours: the user's own without a code
+// that checks is offered and put back only on the user's word, keeping every file it replaces;
+// one that names a shared file or another model's file is never put back.
+
+#include "change_fixture.h"
+#include "common/held_change.h"
+#include "platform/change/journal_file.h"
+#include "platform/change/trust.h"
+#include "platform/runtime_error.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+using namespace qx;
+using namespace qx::test;
+
+namespace {
+
+// The settings folder (and so the record key) of this process set to `folder` while it lives.
+struct SettingsAt {
+    std::optional<std::string> saved;
+    explicit SettingsAt(const fs::path& folder) {
+        if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved = v;
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~SettingsAt() {
+        if (saved)
+            ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+    SettingsAt(const SettingsAt&) = delete;
+    SettingsAt& operator=(const SettingsAt&) = delete;
+};
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// The key is made once, whole, 0600, in the settings folder, and read again from there; a key file
+// that may not be used gives no key (and no code), and so does a missing home.
+TEST(RecordTrust, TheKeyIsTheUsersOwnFileInTheSettingsFolder) {
+    TempDir home;
+    const fs::path settings = home / "config";
+    {
+        SettingsAt at(settings);
+        const RecordKey first = record_key();
+        ASSERT_TRUE(first.bytes) << first.problem;
+        const fs::path key = settings / "Quorvex" / "record.key";
+        EXPECT_EQ(fs::file_size(key), 32u);
+        EXPECT_EQ(mode_of(key), 0600u);
+        EXPECT_EQ(mode_of(settings / "Quorvex"), 0700u);
+        EXPECT_EQ(record_key().bytes, first.bytes);
+        EXPECT_EQ(fs::directory_iterator(settings / "Quorvex")->path().filename(), "record.key");
+        const std::string line = record_code_line(first, "body\n", "name");
+        EXPECT_EQ(line.size(), 5u + 64u + 1u);
+        EXPECT_TRUE(record_code_checks("body\n", "name", line.substr(5, 64)));
+    }
+    // Spoilt keys: each refused, with no code written or checked under it.
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path& folder)> spoil;
+        bool as_root_only = false;
+    };
+    const std::vector<Row> rows = {
+        {"a link to a key", [](const fs::path& f) {
+             write_bytes(f / "elsewhere", std::string(32, 'k'));
+             fs::permissions(f / "elsewhere", fs::perms(0600));
+             fs::create_symlink(f / "elsewhere", f / "record.key");
+         }},
+        {"31 bytes", [](const fs::path& f) {
+             write_bytes(f / "record.key", std::string(31, 'k'));
+             fs::permissions(f / "record.key", fs::perms(0600));
+         }},
+        {"readable by others", [](const fs::path& f) {
+             write_bytes(f / "record.key", std::string(32, 'k'));
+             fs::permissions(f / "record.key", fs::perms(0644));
+         }},
+        {"in a folder others may write", [](const fs::path& f) {
+             write_bytes(f / "record.key", std::string(32, 'k'));
+             fs::permissions(f / "record.key", fs::perms(0600));
+             fs::permissions(f, fs::perms(0777));
+         }},
+        {"another user's",
+         [](const fs::path& f) {
+             write_bytes(f / "record.key", std::string(32, 'k'));
+             fs::permissions(f / "record.key", fs::perms(0600));
+             ASSERT_EQ(::chown((f / "record.key").c_str(), 1, 1), 0);
+         },
+         true},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        if (rows[i].as_root_only && ::geteuid() != 0) continue;
+        const fs::path s = home / ("spoilt" + std::to_string(i));
+        fs::create_directories(s / "Quorvex");
+        fs::permissions(s / "Quorvex", fs::perms(0700));
+        rows[i].spoil(s / "Quorvex");
+        SettingsAt at(s);
+        const RecordKey k = record_key();
+        EXPECT_FALSE(k.bytes);
+        EXPECT_NE(k.problem, "");
+        EXPECT_EQ(record_code_line(k, "body\n", "name"), "");
+        EXPECT_FALSE(record_code_checks("body\n", "name", std::string(64, '0')));
+    }
+    // Without a home folder there is no key (never one in a folder someone else chose for it).
+    {
+        const char* home_was = std::getenv("HOME");
+        const std::string saved_home = home_was ? home_was : "";
+        SettingsAt at("relative/not/a/home");
+        ::unsetenv("HOME");
+        const RecordKey k = record_key();
+        if (home_was) ::setenv("HOME", saved_home.c_str(), 1);
+        EXPECT_FALSE(k.bytes);
+        EXPECT_EQ(k.problem, "there is no home folder");
+    }
+}
+
+// A record is ours only where it is the user's own file and its code checks under the user's key
+// over its bytes and its own name.
+TEST(RecordTrust, ARecordIsOursOnlyWhereItsCodeChecksUnderTheUsersKey) {
+    TempDir home;
+    SettingsAt at(home / "config");
+    const std::string body = "Quorvex file replacement journal 2\nmodel m.qx1\nend\n";
+    const std::string name = ".m.qx1.journal.host.1.1";
+    const std::string good = signed_record(body, name);
+    std::string other_key;
+    {
+        SettingsAt elsewhere(home / "another machine");
+        other_key = signed_record(body, name);
+    }
+    std::string flipped = good;
+    flipped[flipped.size() - 2] = flipped[flipped.size() - 2] == '0' ? '1' : '0';
+    std::string body_changed = good;
+    body_changed[30] = 'X';
+    struct Row {
+        const char* what;
+        bool own;
+        std::string bytes;
+        std::string name;
+        RecordTrust verdict;
+    };
+    const std::vector<Row> rows = {
+        {"signed here", true, good, name, RecordTrust::Ours},
+        {"no code", true, body, name, RecordTrust::OwnUnkeyed},
+        {"a byte of its code changed", true, flipped, name, RecordTrust::OwnUnkeyed},
+        {"a byte of its text changed", true, body_changed, name, RecordTrust::OwnUnkeyed},
+        {"under another name", true, good, ".other.qx1.journal.host.1.1", RecordTrust::OwnUnkeyed},
+        {"under another key", true, other_key, name, RecordTrust::OwnUnkeyed},
+        {"a code cut short", true, good.substr(0, good.size() - 2) + "\n", name, RecordTrust::OwnUnkeyed},
+        {"another user's, its code checking", false, good, name, RecordTrust::NotOwn},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string_view covered;
+        EXPECT_EQ(judge_record(row.own, row.bytes, row.name, "\n", &covered), row.verdict);
+    }
+    std::string_view covered;
+    judge_record(true, good, name, "\n", &covered);
+    EXPECT_EQ(covered, body);
+}
+
+// The journal a kill left, not ours: its code removed, a byte of it changed, or written under
+// another key (another machine of the user). Not answered, or answered No, nothing moves and it is
+// named; answered Yes, every file of the model holds its earlier version and each file that stood
+// where one went is kept under a name of its own: nothing is lost.
+TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsPutBackOnlyOnTheUsersWord) {
+    const Change& c = kChanges[0];
+    enum class Spoil { NoCode, CodeChanged, AnotherKey };
+    for (const Spoil spoil : {Spoil::NoCode, Spoil::CodeChanged, Spoil::AnotherKey})
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(spoil == Spoil::NoCode        ? "its code removed"
+                                     : spoil == Spoil::CodeChanged ? "its code changed"
+                                                                   : "another key") +
+                         (yes ? ", Yes" : ", No"));
+            // Killed once one file, or two, is in place (the journal's naming the first rename).
+            for (const int renames_made : {2, 3}) {
+                TempDir dir, home;
+                make(dir.path(), c);
+                {
+                    std::optional<SettingsAt> apart;
+                    if (spoil == Spoil::AnotherKey) apart.emplace(home / "other machine");
+                    HeldChange stopped_there(after_renames(renames_made), [&] { c.run(dir.path()); });
+                    ASSERT_TRUE(stopped_there.held());
+                    stopped_there.kill();
+                }
+                fs::path journal;
+                for (const auto& e : fs::directory_iterator(dir.path()))
+                    if (const auto w = parse_work_name(e.path().filename().string());
+                        w && w->kind == WorkKind::Journal)
+                        journal = e.path();
+                ASSERT_FALSE(journal.empty());
+                const std::string text = read_bytes(journal);
+                if (spoil == Spoil::NoCode) write_bytes(journal, std::string(split_record_code(text).body));
+                if (spoil == Spoil::CodeChanged) {
+                    std::string t = text;
+                    t[t.size() - 3] = t[t.size() - 3] == 'a' ? 'b' : 'a';
+                    write_bytes(journal, t);
+                }
+                fs::permissions(journal, fs::perms(0644));
+                const Tree stopped = tree_bytes(dir.path());
+                int asked = 0;
+                RecoveryQuestions ask;
+                ask.put_back_unkeyed = [&](const UnkeyedRecord& r) {
+                    ++asked;
+                    EXPECT_EQ(r.record, journal);
+                    EXPECT_EQ(r.model, "m.qx1");
+                    return yes;
+                };
+                const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
+                EXPECT_EQ(asked, 1);
+                EXPECT_FALSE(r.unsettled());
+                if (!yes) {
+                    ASSERT_EQ(r.notices.size(), 1u);
+                    EXPECT_EQ(r.notices[0].why, RecordNotice::Why::NotUnderKey);
+                    EXPECT_EQ(tree_bytes(dir.path()), stopped);
+                    continue;
+                }
+                EXPECT_TRUE(r.notices.empty());
+                EXPECT_FALSE(fs::exists(journal));
+                const Tree after = tree_bytes(dir.path());
+                // The model's files hold their earlier versions, and every file that stood in
+                // place is kept under a name of its own.
+                for (const auto& [name, bytes] : c.old_files)
+                    EXPECT_EQ(after.count(name) ? after.at(name) : "(none)", bytes) << name;
+                for (const auto& [name, bytes] : stopped) {
+                    if (name.starts_with(".")) continue;
+                    bool somewhere = false;
+                    for (const auto& [n, b] : after)
+                        somewhere |= b == bytes;
+                    EXPECT_TRUE(somewhere) << name << " lost";
+                }
+                ASSERT_EQ(r.settled.size(), 1u);
+                for (const auto& [file, kept] : r.settled[0].kept)
+                    EXPECT_EQ(after.at(kept.filename().string()), stopped.at(file.filename().string()));
+            }
+        }
+}
+
+} // namespace
