@@ -1190,13 +1190,15 @@ TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
             count = 0;
             Replace_Step_Hook = [](ChangeStep step) {
                 if (++count == 2) {
-                    planted = folder / "m.pol";
-                    if (!at_new_file) {
-                        const std::string id =
-                            parse_work_name(entry_of(folder, ".m.qx1.new.").filename().string())->id;
-                        planted = work_path(folder / "m.mco", WorkKind::Aside, id);
+                    // Always a name in the model's folder; none (and so the test fails below) where
+                    // the change's staging is not found.
+                    if (at_new_file) {
+                        planted = folder / "m.pol";
+                    } else if (const fs::path staging = entry_of(folder, ".m.qx1.new."); !staging.empty()) {
+                        if (const auto work = parse_work_name(staging.filename().string()))
+                            planted = work_path(folder / "m.mco", WorkKind::Aside, work->id);
                     }
-                    write_bytes(planted, "put there meanwhile");
+                    if (!planted.empty()) write_bytes(planted, "put there meanwhile");
                 }
                 return counted(step);
             };
