@@ -253,7 +253,7 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         const fs::path model = folder / "demo.qx1";
         const fs::path journal = folder / (".demo.qx1.journal." + row.id);
         const Facts planted = test::as_user(other, [&](Facts&) {
-            for (const std::string& name : {".demo.qx1.old.", ".thesis.txt.old.", "....old."})
+            for (const std::string name : {".demo.qx1.old.", ".thesis.txt.old.", "....old."})
                 write_bytes(folder / (name + row.id), "the other user's " + name);
             row.write(folder, row.id, journal);
         });
@@ -300,8 +300,9 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
                 << text;
             for (const std::string& line : lines_of(text)) {
                 const std::size_t colon = line.find(": ");
-                if (line.starts_with(folder.string() + "/") && colon != std::string::npos)
+                if (line.starts_with(folder.string() + "/") && colon != std::string::npos) {
                     EXPECT_EQ(line.substr(0, colon), shown(folder / row.bound)) << text;
+                }
             }
         }
         EXPECT_EQ(owned_by(folder, kOwner), users) << f.at("way out");
@@ -454,7 +455,9 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
             EXPECT_EQ(fs_b.at("left open"), "no");
             saved_by_b = stem_files(test::tree_bytes(folder), "demo.qx1");
             EXPECT_NE(saved_by_b, old_model);
-            if (&c == &layer_a) EXPECT_EQ(saved_by_b, a_changed);
+            if (&c == &layer_a) {
+                EXPECT_EQ(saved_by_b, a_changed);
+            }
         }
 
         // A's opening, and its way out followed as A.

@@ -98,9 +98,11 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
     const Tree outside_before = tree_bytes(outside.path());
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
     EXPECT_TRUE(report.settled.empty());
-    for (const auto& c : cases)
-        if (two_users || c.name.find(".m.3m.moved") != 0)
+    for (const auto& c : cases) {
+        if (two_users || c.name.find(".m.3m.moved") != 0) {
             EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
+        }
+    }
     std::vector<fs::path> waiting{dir / (".m.2m.moved." + host + ".1.33")};
     if (two_users) waiting.push_back(dir / (".m.3m.moved" + of_dead + "34"));
     waiting.push_back(dir / (".m.per.moved" + of_dead + "31"));
