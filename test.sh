@@ -62,7 +62,10 @@ fi
 # named and counted as a failure.
 while IFS= read -r entry; do
     [ -n "$entry" ] || continue
-    echo "left in the checkout by this run: $entry"
+    case ${entry:0:2} in
+        '??' | '!!') echo "left in the checkout by this run: ${entry:3}" ;;
+        *) echo "changed in the checkout by this run: ${entry:3}" ;;
+    esac
     failed=$((failed + 1)) total=$((total + 1))
 done < <(LC_ALL=C comm -13 <(printf '%s\n' "$checkout_before") <(qx_checkout_entries))
 

@@ -40,13 +40,13 @@ qx_comma_locale() {
 }
 
 # What the checkout holds outside the build folders (build*/), sorted, one entry a line: its files
-# with their state by git ("?? new", "!! ignored", " M changed"), or where git or its repository is
-# missing, the path of every file.
+# with their state by git ("?? " new, "!! " ignored, " M " changed ...), or where git or its
+# repository is missing, every file as "?? " and its path.
 qx_checkout_entries() {
     if command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         git status --porcelain --untracked-files=all --ignored=matching | grep -vE '^.. "?build[^/]*/'
     else
-        find . \( -path './build*' -type d \) -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./||'
+        find . \( -path './build*' -type d \) -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./|?? |'
     fi | LC_ALL=C sort
 }
 
