@@ -1037,8 +1037,9 @@ TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
             read_bytes(folder / ("copy" + std::string(ext))).starts_with(std::string("older copy") + ext))
             << ext;
     for (const std::string& m : ui_.messages())
-        if (m.starts_with(test::kRecovered))
+        if (m.starts_with(test::kRecovered)) {
             EXPECT_EQ(m.find((folder / "copy.per").string()), std::string::npos) << m;
+        }
 
     // Save As onto a model of the name in another spelling: its files go with no new file in their
     // place. Killed at each step, the next opening gives the older or the new files, and never names
