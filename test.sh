@@ -4,6 +4,7 @@
 set -u
 cd "$(dirname "$(readlink -f "$0")")"
 . scripts/setup.sh
+checkout_before=$(qx_checkout_entries)
 qx_install_packages || exit 1
 qx_comma_locale
 if ! qx_build all; then
@@ -57,6 +58,16 @@ else
     echo "fuzz stage skipped: clang with libFuzzer is not available"
 fi
 
+# The run leaves nothing in the checkout: each file it made or changed outside the build folders is
+# named and counted as a failure.
+while IFS= read -r entry; do
+    [ -n "$entry" ] || continue
+    case ${entry:0:2} in
+        '??' | '!!') echo "left in the checkout by this run: ${entry:3}" ;;
+        *) echo "changed in the checkout by this run: ${entry:3}" ;;
+    esac
+    failed=$((failed + 1)) total=$((total + 1))
+done < <(LC_ALL=C comm -13 <(printf '%s\n' "$checkout_before") <(qx_checkout_entries))
 
 # Skipped tests (listed by ctest as "(Skipped)") count as neither passed nor failed.
 skipped=$(cat "$log" ${flog:+"$flog"} 2>/dev/null | grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$')

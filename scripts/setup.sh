@@ -39,6 +39,17 @@ qx_comma_locale() {
     localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || true
 }
 
+# What the checkout holds outside the build folders (build*/), sorted, one entry a line: its files
+# with their state by git ("?? " new, "!! " ignored, " M " changed ...), or where git or its
+# repository is missing, every file as "?? " and its path.
+qx_checkout_entries() {
+    if command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git status --porcelain --untracked-files=all --ignored=matching | grep -vE '^.. "?build[^/]*/'
+    else
+        find . \( -path './build*' -type d \) -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./|?? |'
+    fi | LC_ALL=C sort
+}
+
 qx_build() {
     local target=${1:-all}
     if [ ! -f build/build.ninja ]; then

@@ -62,6 +62,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace qx::mainwin {
 
@@ -265,19 +266,46 @@ void save_shown_layer(std::int16_t layer) {
     save_zones(s.Current_Period, layer);
 }
 
-// What a leave could not do: one text a failure, naming the file. The leave goes on with its
-// other steps, so that the editor is always left.
+// The refusal of the model's folder when it is no longer the folder the model was opened from (a
+// stick pulled and plugged in again), by the failure `e` or by a look at the folder now: nothing
+// of the editing can be written or read again then, until the model is opened again. Nothing when
+// the folder is the one.
+std::optional<std::string> folder_refusal(const std::exception& e) {
+    if (const auto* refusal = dynamic_cast<const FolderRefusal*>(&e)) return refusal->text();
+    try {
+        check_root(st().Model_Directory);
+    } catch (const FolderRefusal& refusal) {
+        return refusal.text();
+    }
+    return std::nullopt;
+}
+
+// What a leave could not do: one text a failure, naming the file. Where the model's folder is no
+// longer the one it was opened from, its refusal is said once for all the steps it failed, but for
+// a file that could not be put back, whose own text says where its earlier values wait. The leave
+// goes on with its other steps, so that the editor is always left.
 struct Leave_Failures {
     std::vector<std::string> texts;
+    bool put_back_failed = false; // a file of the editing could not be put back or removed
+    bool folder_changed = false;  // the model's folder is no longer the one it was opened from
 
-    template <class F> bool attempt(const std::filesystem::path& file, F&& f) {
+    template <class F> bool attempt(const std::filesystem::path& file, F&& f) { return run(file, f, false); }
+    // A step that puts a file back as it was before the editing, or removes one the editing made.
+    template <class F> bool put_back(const std::filesystem::path& file, F&& f) { return run(file, f, true); }
+
+private:
+    template <class F> bool run(const std::filesystem::path& file, F& f, bool putting_back) {
         try {
             f();
             return true;
         } catch (const EndProgram&) {
             throw;
         } catch (const std::exception& e) {
-            std::string text = core::Text_Naming(file, as_runtime_error(e).text());
+            const std::optional<std::string> refusal = folder_refusal(e);
+            folder_changed = folder_changed || refusal;
+            put_back_failed = put_back_failed || putting_back;
+            std::string text =
+                refusal && !putting_back ? *refusal : core::Text_Naming(file, as_runtime_error(e).text());
             if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
             return false;
         }
@@ -354,10 +382,15 @@ void leave_yes(Leave_Failures& failed, bool committed) {
     s.First_Parameter_Index = 0;
 }
 
-// Said after a mesh-size editing's Yes that saved nothing.
-constexpr const char* kMeshEditorStaysOpen =
-    "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back the grid as it "
-    "was before the editing.";
+// Said after a mesh-size editing's Yes that saved nothing (failing with `e`): what Yes and No can
+// do now.
+std::string mesh_editor_stays_open(const std::exception& e) {
+    if (folder_refusal(e))
+        return "\nThe mesh-size editor stays open: leave it with Leave Editor > No, which writes "
+               "nothing, and open the model again.";
+    return "\nThe mesh-size editor stays open: Leave Editor > Yes tries again; No gives back the grid as it "
+           "was before the editing.";
+}
 
 // What follows a mesh-size editing's change once it is in place: the worksheet takes the new grid.
 void finish_mesh_leave() {
@@ -417,7 +450,8 @@ bool leave_yes_mesh(Leave_Failures& failed) {
         throw;
     } catch (const std::exception& e) {
         if (!placed) {
-            ui().message_box("The grid was not saved: " + as_runtime_error(e).text() + kMeshEditorStaysOpen,
+            ui().message_box("The grid was not saved: " + as_runtime_error(e).text() +
+                                 mesh_editor_stays_open(e),
                              MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
             return false;
         }
@@ -431,7 +465,8 @@ bool leave_yes_mesh(Leave_Failures& failed) {
 
 // A refinement refused while it was built or put in place: said, naming the file and the reason.
 void say_refinement_refused(const std::exception& e) {
-    ui().message_box(structure::Refinement_Refused_Message(as_runtime_error(e).text()) + kMeshEditorStaysOpen,
+    ui().message_box(structure::Refinement_Refused_Message(as_runtime_error(e).text()) +
+                         mesh_editor_stays_open(e),
                      MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
 }
 
@@ -470,7 +505,11 @@ bool leave_yes_refined(structure::Refinement_Change& refinement, Leave_Failures&
 // (Select_Parameter_Files) goes into the same change, and for the zone map the arrays that follow
 // the zones are built into it, so they are never in place beside the old zones. `committed` tells whether the
 // change was made. The error's text when it fails (every file then as it was), else empty.
-std::string put_zones_in_place(bool& committed) {
+struct Zones_Refusal {
+    std::string text;
+    bool folder_changed = false; // the model's folder is no longer the one it was opened from
+};
+Zones_Refusal put_zones_in_place(bool& committed) {
     auto& s = st();
     committed = false;
     std::vector<FileReplacement> files;
@@ -504,7 +543,7 @@ std::string put_zones_in_place(bool& committed) {
     } catch (const EndProgram&) {
         throw;
     } catch (const std::exception& e) {
-        return core::Text_Naming(at, as_runtime_error(e).text());
+        return {core::Text_Naming(at, as_runtime_error(e).text()), folder_refusal(e).has_value()};
     }
     return {};
 }
@@ -529,10 +568,11 @@ void leave_no(Leave_Failures& failed) {
         s.Show_Mesh = s.Saved_Show_Mesh;
     } else {
         for (std::int16_t n : group)
-            failed.attempt(dataset_named(n), [n] { core::Restore_T_File(n); });
-        failed.attempt(companion(".{Z}"), [] { delete_if_exists(".{Z}"); });
-        if (dataset == kDigitizerDataset) failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
-        failed.attempt(companion(".{P}"), [] { delete_if_exists(".{P}"); });
+            failed.put_back(dataset_named(n), [n] { core::Restore_T_File(n); });
+        failed.put_back(companion(".{Z}"), [] { delete_if_exists(".{Z}"); });
+        if (dataset == kDigitizerDataset)
+            failed.put_back(companion(".{d}"), [] { delete_if_exists(".{d}"); });
+        failed.put_back(companion(".{P}"), [] { delete_if_exists(".{P}"); });
     }
     s.First_Parameter_Index = 0;
 }
@@ -688,8 +728,10 @@ void File_Leave_Editor_Click() {
             unsaved = true;
             ui().message_box(
                 "The values on screen cannot be written: " + layer.texts.front() +
-                    "\nThey cannot be saved: Yes keeps the editor open; No leaves it and puts its "
-                    "files back as they were.",
+                    (layer.folder_changed
+                         ? "\nThey cannot be saved: leave the editor with No and open the model again."
+                         : "\nThey cannot be saved: Yes keeps the editor open; No leaves it and puts "
+                           "its files back as they were."),
                 MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
         }
     }
@@ -725,8 +767,8 @@ void File_Leave_Editor_Click() {
                                          MsgButtons::YesNoCancel, MsgIcon::Question, {}, 1);
     bool zones_committed = false;
     if (a == MsgAnswer::Yes && !unsaved && s.Editor_State != 0 && s.Edit_Integer_Values) {
-        const std::string error = put_zones_in_place(zones_committed);
-        if (!error.empty()) {
+        const Zones_Refusal error = put_zones_in_place(zones_committed);
+        if (!error.text.empty()) {
             // Nothing else of the Yes is done: the backups stay, so that No still puts every
             // dataset back, and the edits wait in their working copies.
             unsaved = true;
@@ -734,11 +776,15 @@ void File_Leave_Editor_Click() {
             for (const char* ext : {".{Z}", ".{P}"})
                 if (const auto f = find_nocase(core::Companion_File(ext)))
                     waits += (waits.empty() ? "" : " and ") + f->string();
-            ui().message_box("The values of " + s.Edit_Parameter_Title + " were not saved: " + error +
-                                 "\nThe edits wait in " + (waits.empty() ? std::string("no file") : waits) +
-                                 ". The editor stays open: Leave Editor > Yes tries again; No puts every "
-                                 "dataset back as it was.",
-                             MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
+            ui().message_box(
+                "The values of " + s.Edit_Parameter_Title + " were not saved: " + error.text +
+                    "\nThe edits wait in " + (waits.empty() ? std::string("no file") : waits) +
+                    (error.folder_changed
+                         ? ". The editor stays open: leave it with Leave Editor > No and open the "
+                           "model again."
+                         : ". The editor stays open: Leave Editor > Yes tries again; No puts every "
+                           "dataset back as it was."),
+                MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
         }
     }
     // A refinement is built whole before Yes writes anything, and put in place with what the Yes
@@ -788,10 +834,16 @@ void File_Leave_Editor_Click() {
     s.Edit_Integer_Values = 0;
     failed.attempt(model_file(), [&] { w.Set_Main_Mode(1); });
     if (!failed.texts.empty()) {
+        // No puts back what the editing wrote (a mesh-size editing writes nothing) and reads the
+        // model again: where nothing failed to be put back, every file is as it was.
         std::string text =
-            a == MsgAnswer::No
+            a != MsgAnswer::No
+                ? "The values of " + s.Edit_Parameter_Title + " were saved, but this could not be done:"
+            : failed.put_back_failed
                 ? "Not everything of " + s.Edit_Parameter_Title + " could be put back as it was:"
-                : "The values of " + s.Edit_Parameter_Title + " were saved, but this could not be done:";
+                : s.Edit_Parameter_Title +
+                      " was left without saving; every file is as it was, but this could not "
+                      "be done:";
         for (const std::string& f : failed.texts)
             text += "\n" + f;
         ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");

@@ -101,6 +101,7 @@ void kdwin::build_menus() {
         if (e.level == 0) {
             menu = menuBar()->addMenu(qs(e.caption));
             menu->setObjectName(qs(e.name));
+            menu->setToolTipsVisible(true); // the tool tips set on items (a recent entry's path)
             a = menu->menuAction();
         } else {
             QMenu* parent = e.level == 1 ? menu : submenu;

@@ -144,7 +144,12 @@ void Connect_Main_Window_Hooks() {
     h.set_menu_visible = [](const std::string& n, bool on) { item(n)->setVisible(on); };
     h.menu_visible = [](const std::string& n) { return item(n)->isVisible(); };
     h.menu_tag = [](const std::string& n) { return item(n)->data().toString().toStdString(); };
-    h.set_menu_tag = [](const std::string& n, const std::string& t) { item(n)->setData(qs(t)); };
+    // A recent entry's tag is its full path, shown as its tool tip.
+    h.set_menu_tag = [](const std::string& n, const std::string& t) {
+        QAction* a = item(n);
+        a->setData(qs(t));
+        a->setToolTip(qs(t));
+    };
 
     h.Call_Help = [](int context) { Call_Help(static_cast<std::int16_t>(context)); };
     h.Orientation = [] {

@@ -12,6 +12,13 @@ template <class T> std::optional<T> ScriptedUi::next() {
     return v;
 }
 
+// Out of line: inlined where the answer's kind is known, the variant's move makes GCC warn of a
+// text it takes for uninitialized.
+ScriptedUi& ScriptedUi::answer(Answer a) {
+    answers.push_back(std::move(a));
+    return *this;
+}
+
 std::vector<ScriptedUi::Call> ScriptedUi::of_kind(const std::string& kind) const {
     std::vector<Call> out;
     for (const Call& c : calls)

@@ -29,10 +29,7 @@ public:
     // or a number (error answer, colour, printer 1/0).
     using Answer = std::variant<MsgAnswer, std::string, int>;
 
-    ScriptedUi& answer(Answer a) {
-        answers.push_back(std::move(a));
-        return *this;
-    }
+    ScriptedUi& answer(Answer a);
 
     std::deque<Answer> answers;
     std::vector<Call> calls;

@@ -10,21 +10,18 @@ char Scheme_Letter(int index) {
 Simulation_Type_Result Build_Simulation_Type(const Simulation_Type_Choice& c, bool feature_flag) {
     Simulation_Type_Result r;
     r.flow = c.flow ? 1 : 0;
-    r.KEY = c.flow ? "F" : "-";
     r.heat = c.heat ? 1 : 0;
-    r.KEY += c.heat ? Scheme_Letter(c.heat_scheme) : '-';
     r.permafrost = c.permafrost == 1 ? 1 : 0;
     r.transport = c.transport ? 1 : 0;
-    r.KEY += c.transport ? Scheme_Letter(c.transport_scheme) : '-';
     r.multiple_porosity = c.box == 1 ? 1 : 0;
     r.prescribed = c.flow_type == 2 ? 1 : 0;
-    r.KEY += c.flow && c.flow_type == 2 ? 'P' : '-';
-    if (c.chemistry) {
-        r.reactions = c.reaction == 2 ? 2 : 1;
-        r.KEY += c.reaction == 2 ? 'K' : 'C';
-    } else {
-        r.KEY += '-';
-    }
+    if (c.chemistry) r.reactions = c.reaction == 2 ? 2 : 1;
+    // One letter each: flow, heat scheme, transport scheme, prescribed flow, chemistry.
+    const char chemistry = !c.chemistry ? '-' : c.reaction == 2 ? 'K' : 'C';
+    const char key[] = {c.flow ? 'F' : '-', c.heat ? Scheme_Letter(c.heat_scheme) : '-',
+                        c.transport ? Scheme_Letter(c.transport_scheme) : '-',
+                        c.flow && c.flow_type == 2 ? 'P' : '-', chemistry};
+    r.KEY.assign(key, sizeof key);
     r.chemistry_model = static_cast<std::int16_t>(c.activity >= 1 && c.activity <= 6 ? c.activity - 1 : 0);
     if (!feature_flag && (r.chemistry_model == 5 || r.chemistry_model == 3)) r.chemistry_model = 0;
     return r;

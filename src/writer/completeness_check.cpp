@@ -193,8 +193,8 @@ bool permafrost_transport_reactions() {
     if (transport && Data_Status(12, 3) != 2)
         return refuse("Define the Transport Boundaries first in: |Transport|Transport Boundaries.");
     if (transport && Data_Status(10, 10) != 2)
-        return refuse("Define the Dispersivity and the Diffusion Coefficient first in: |Transport|Fluid/Rock "
-                      "Properties.");
+        return refuse("Define the Dispersivity and the Diffusion Coefficient first in: |Transport|Dispersion "
+                      "/ Diffusion...");
     const int reactions = Data_Status(10, 8);
     if (reactions == 2 && Data_Status(10, 13) != 5 && Data_Status(11, 12) != 2)
         return refuse("Define the Internal Surface first in: |Reaction|Initial Internal Surface.");

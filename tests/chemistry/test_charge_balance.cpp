@@ -30,12 +30,8 @@ struct ChargeBalance : test::ChemistryFixture {
 TEST_F(ChargeBalance, PairsSplitAtTheirFirstPlus) {
     const struct {
         const char *pair, *cation, *anion;
-    } cases[] = {{"NA+CL-", "NA+", "CL-"},
-                 {"CA+2CL-", "CA+2", "CL-"},
-                 {"CA+2SO4-2", "CA+2", "SO4-2"},
-                 {"AL+3CL-", "AL+3", "CL-"},
-                 {"K+SO4-2", "K+", "SO4-2"},
-                 {"CL-", "", "CL-"}};
+    } cases[] = {{"NA+CL-", "NA+", "CL-"},   {"CA+2CL-", "CA+2", "CL-"}, {"CA+2SO4-2", "CA+2", "SO4-2"},
+                 {"AL+3CL-", "AL+3", "CL-"}, {"K+SO4-2", "K+", "SO4-2"}, {"CL-", "", "CL-"}};
     for (const auto& c : cases) {
         std::string cation, anion;
         Split_Charge_Pair(c.pair, cation, anion);
@@ -84,7 +80,9 @@ TEST_F(ChargeBalance, PitzerSaveRewritesOnlyTheFirstFieldOfLineSeven) {
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after[6], at(at("NA+CL-", 15, "CA+2SO4-2"), 30, "pH") + std::string(43, ' '));
     for (std::size_t i = 0; i < after.size(); ++i)
-        if (i != 6) EXPECT_EQ(after[i], before[i]) << i;
+        if (i != 6) {
+            EXPECT_EQ(after[i], before[i]) << i;
+        }
     EXPECT_TRUE(bytes("Demo.flu").ends_with("line 13\r\n"));
     Charge_Frame back;
     Charge_Balance_Pitzer(back);
@@ -102,10 +100,14 @@ TEST_F(ChargeBalance, ChoicesThatCannotBeStoredAreRefused) {
     const struct {
         const char *charge, *cation, *anion;
         bool dh, refused;
-    } cases[] = {{"NEUTRAL", "CA+2", "SO4-2", false, false}, {"NEUTRAL", "AL+3", "B(OH)4-", false, true},
-                 {"NEUTRAL", "", "CL-", false, true},        {"Balance", "NA+", "CL-", false, true},
-                 {"pH", "", "", true, false},                {"NEUTRAL", "", "", true, true},
-                 {"NEUTRAL", "Na", "", true, false},         {"Imbalance", "", "", false, false}};
+    } cases[] = {{"NEUTRAL", "CA+2", "SO4-2", false, false},
+                 {"NEUTRAL", "AL+3", "B(OH)4-", false, true},
+                 {"NEUTRAL", "", "CL-", false, true},
+                 {"Balance", "NA+", "CL-", false, true},
+                 {"pH", "", "", true, false},
+                 {"NEUTRAL", "", "", true, true},
+                 {"NEUTRAL", "Na", "", true, false},
+                 {"Imbalance", "", "", false, false}};
     for (const auto& c : cases) {
         Charge_Frame f;
         f.charge = c.charge;
@@ -116,9 +118,9 @@ TEST_F(ChargeBalance, ChoicesThatCannotBeStoredAreRefused) {
 }
 
 TEST_F(ChargeBalance, DebyeHueckelMarksGoOnTheMatchingLinesOfEverySolution) {
-    const std::vector<std::string> dhf{"TITLE Na water",  "SOLUTION 1 - 1,2,", "\tunits\tmmol/L", "\tpH\t7.0",
-                                       "\tNa\t10",        "\tNa2\t1",          "END",            "TITLE two",
-                                       "SOLUTION 2 - 1,", "\tpH\t6.5",         "\tNa\t5",        "END"};
+    const std::vector<std::string> dhf{
+        "TITLE Na water", "SOLUTION 1 - 1,2,", "\tunits\tmmol/L", "\tpH\t7.0", "\tNa\t10", "\tNa2\t1", "END",
+        "TITLE two",      "SOLUTION 2 - 1,",   "\tpH\t6.5",       "\tNa\t5",   "END"};
     Charge_Frame f;
     f.charge = "pH";
     auto once = DH_Charge_Lines(dhf, f);

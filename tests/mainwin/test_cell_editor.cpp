@@ -1333,7 +1333,9 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
         const std::string now = row.put_back ? original : edited;
         EXPECT_EQ(read_bytes(dataset(6)), now);
         EXPECT_EQ(read_bytes(file(".T6")), now);
-        if (std::string(row.name).starts_with("zones")) EXPECT_NE(read_bytes(file(".{Z}")), "zones drawn");
+        if (std::string(row.name).starts_with("zones")) {
+            EXPECT_NE(read_bytes(file(".{Z}")), "zones drawn");
+        }
         s.Layer_Data(1, 1, 1) = 9;
         leave(MsgAnswer::No);
         EXPECT_EQ(read_bytes(dataset(6)), now);
@@ -1389,12 +1391,13 @@ TEST_F(CellEditor, AZoneLeaveWhoseZonesCannotBePutInPlaceSavesNothing) {
         const auto m = ui_.messages();
         ASSERT_EQ(m.size(), 2u);
         EXPECT_EQ(m[1].rfind("The values of Initial Hydraulic Heads were not saved: ", 0), 0u) << m[1];
-        if (row.disk_full)
+        if (row.disk_full) {
             EXPECT_EQ(m[1].rfind("The values of Initial Hydraulic Heads were not saved: Disk full: " +
                                      dataset(110).string() + "\n",
                                  0),
                       0u)
                 << m[1];
+        }
         EXPECT_NE(m[1].find("\nThe edits wait in " + file(".{Z}").string() + " and " + file(".{P}").string()),
                   std::string::npos)
             << m[1];
@@ -1415,7 +1418,9 @@ TEST_F(CellEditor, AZoneLeaveWhoseZonesCannotBePutInPlaceSavesNothing) {
             // zone file as the opening made it.
             auto after = qx::test::tree_bytes(folder);
             for (const auto& [name, bytes] : before)
-                if (name != "m.qx1") EXPECT_EQ(after[name], bytes) << name;
+                if (name != "m.qx1") {
+                    EXPECT_EQ(after[name], bytes) << name;
+                }
             EXPECT_EQ(after[dataset(110).filename().string()], zone_file);
         } else {
             EXPECT_EQ(read_bytes(dataset(110)), zones);
@@ -1460,6 +1465,68 @@ TEST_F(CellEditor, NoInARenamedFolderSaysWhereTheEarlierValuesWait) {
         EXPECT_NE(text.find("\n" + said), std::string::npos) << text;
         EXPECT_EQ(fs::exists(moved / "m.T6"), !backup_gone);
         release_root();
+    }
+}
+
+// A stick pulled while the mesh-size editor is open and plugged in again: the model's folder is
+// no longer the one it was opened from. Yes, with a refinement or with widths only, saves nothing
+// and says to leave with No and open the model again (never that Yes tries again); No writes
+// nothing and says that every file is as it was, naming the folder's refusal once.
+TEST_F(CellEditor, AFolderChangedUnderTheMeshSizeEditorIsLeftWithNo) {
+    for (const bool refine : {true, false}) {
+        SCOPED_TRACE(refine ? "a refinement" : "widths only");
+        const std::string sub = refine ? "refined" : "widths";
+        stem = sub + "/m";
+        fs::create_directory(dir / sub);
+        model();
+        core::Data_Status(2, 3) = core::Data_Status(2, 4) = 2;
+        core::Write_Model_File();
+        editor_stand_ins().Build_Grid_Refinement = [](bool showPanel) {
+            return structure::Build_Grid_Refinement(showPanel);
+        };
+        hold_root(dir / sub);
+        struct Release {
+            ~Release() { release_root(); }
+        } const release;
+        auto& s = state();
+        w().click("grid_mesh_size");
+        ASSERT_EQ(s.Editor_State, 0);
+        if (refine)
+            s.Refine_Col(1) = 2;
+        else
+            s.DELR(1) = 15;
+        // Pulled, and plugged in again: the same files at the same path, in another folder.
+        const auto before = qx::test::tree_bytes(dir / sub);
+        const fs::path pulled = dir / (sub + ".pulled");
+        fs::rename(dir / sub, pulled);
+        fs::copy(pulled, dir / sub, fs::copy_options::recursive);
+        const std::string refusal =
+            "The folder " + (dir / sub).string() +
+            " is no longer the folder this model was opened from; nothing was written. "
+            "Open the model again.";
+        const std::string leave_with_no =
+            "\nThe mesh-size editor stays open: leave it with Leave Editor > No, "
+            "which writes nothing, and open the model again.";
+
+        ui_.calls.clear();
+        leave(MsgAnswer::Yes);
+        EXPECT_EQ(s.Editor_State, 0);
+        EXPECT_EQ(s.Leave_Cancelled, -1);
+        ASSERT_FALSE(ui_.messages().empty());
+        EXPECT_EQ(ui_.messages().back(), (refine ? structure::Refinement_Refused_Message(refusal)
+                                                 : "The grid was not saved: " + refusal) +
+                                             leave_with_no);
+
+        ui_.calls.clear();
+        leave(MsgAnswer::No);
+        EXPECT_EQ(s.Editor_State, -1);
+        EXPECT_EQ(ui_.messages(),
+                  (std::vector<std::string>{"Save changes to Mesh Size?",
+                                            "Mesh Size was left without saving; every file is as it was, but "
+                                            "this could not be done:\n" +
+                                                refusal}));
+        EXPECT_EQ(qx::test::tree_bytes(dir / sub), before);
+        EXPECT_EQ(qx::test::tree_bytes(pulled), before);
     }
 }
 

@@ -109,7 +109,9 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
                 EXPECT_TRUE(now == old_model || now == new_model)
                     << "killed at step " << step << ": " << differing(now, new_model);
             }
-            if (mix) EXPECT_TRUE(opening_refused(lost)) << "killed at step " << step;
+            if (mix) {
+                EXPECT_TRUE(opening_refused(lost)) << "killed at step " << step;
+            }
 
             // The way out the refusal names, followed word by word by a script: the old model
             // whole, every earlier version's bytes in a file, no work file left.

@@ -16,6 +16,7 @@
 #include "platform/qt/modal.h"
 #include "writer/kd2qx.h"
 #include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 
 #include <set>
@@ -281,7 +282,9 @@ TEST_F(FileCommandsTest, OnlyAModelFileOpensWhicheverWayItIsOpened) {
             }
             // The recent list finds no file to open where it finds no regular one.
             const std::string said =
-                f.link_out ? path + " leads out of the model folder; copy the file it leads to into the folder first."
+                f.link_out
+                    ? path +
+                          " leads out of the model folder; copy the file it leads to into the folder first."
                 : f.fifo && way == 1 ? "Could not find " + path
                                      : path + " is not a model file of QX 1 or KD 5.";
             EXPECT_EQ(ui_.messages(), std::vector<std::string>{said}) << where;
@@ -353,6 +356,33 @@ TEST_F(FileCommandsTest, AMissingRecentModelLeavesTheList) {
     w().click("RecentUsed_1");
     EXPECT_EQ(state().Model_Path_Name, model("A.qx1"));
     EXPECT_EQ(hooks().menu_tag("RecentUsed_0"), model("A.qx1"));
+}
+
+// Two models of one name in different folders: the File menu shows each with the folders that
+// tell them apart, and every entry's full path as its tool tip, also once the entries move.
+TEST_F(FileCommandsTest, RecentModelsOfOneNameShowTheirFoldersAndTheirPaths) {
+    const std::string first = "first-project/model/Demo.qx1", second = "second-project/model/Demo.qx1";
+    for (const std::string& m : {first, second}) {
+        std::filesystem::create_directories((models / m).parent_path());
+        make_model(m);
+    }
+    ASSERT_EQ(Recent_Text_For_New_Path(model(first)), Recent_Text_For_New_Path(model(second)));
+    std::int16_t ok = 0;
+    for (const std::string& m : {first, second})
+        Open_Model(model(m), "Demo.qx1", ok);
+    const auto shown = [&](int i) { return w().item(Recent_Item_Name(i).c_str()); };
+    EXPECT_NE(shown(0)->text().toStdString().find(".../second-project/model/Demo.qx1"), std::string::npos)
+        << shown(0)->text().toStdString();
+    EXPECT_NE(shown(1)->text().toStdString().find(".../first-project/model/Demo.qx1"), std::string::npos)
+        << shown(1)->text().toStdString();
+    EXPECT_EQ(shown(0)->toolTip().toStdString(), model(second));
+    EXPECT_EQ(shown(1)->toolTip().toStdString(), model(first));
+    EXPECT_TRUE(w().findChild<QMenu*>("menu_file")->toolTipsVisible());
+
+    Open_Model(model(first), "Demo.qx1", ok);
+    EXPECT_EQ(shown(0)->toolTip().toStdString(), model(first));
+    EXPECT_EQ(shown(1)->toolTip().toStdString(), model(second));
+    EXPECT_NE(shown(0)->text().toStdString().find(".../first-project/model/Demo.qx1"), std::string::npos);
 }
 
 TEST_F(FileCommandsTest, KdModelOffersTheConversion) {

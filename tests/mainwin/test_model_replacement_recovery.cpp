@@ -169,8 +169,9 @@ TEST_F(ModelRecovery, ANewModelWhoseChangeFailsLeavesTheFolderAndTheOpenModel) {
         EXPECT_EQ(m[1].title, "Application Error");
         EXPECT_NE(m[1].text.find("function: file_new_model"), std::string::npos) << m[1].text;
         // After the journal, the first step links an old file to its aside: its failure says so.
-        if (step == 2)
+        if (step == 2) {
             EXPECT_NE(m[1].text.find("Could not keep the old file "), std::string::npos) << m[1].text;
+        }
         // Its error log included: the new model's log starts once the change is done.
         EXPECT_EQ(tree_bytes(models / "demo"), before);
         EXPECT_EQ(state().Model_Path_Name, (models / "other" / "Other.qx1").string());

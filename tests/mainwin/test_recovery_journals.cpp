@@ -1037,8 +1037,9 @@ TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
             read_bytes(folder / ("copy" + std::string(ext))).starts_with(std::string("older copy") + ext))
             << ext;
     for (const std::string& m : ui_.messages())
-        if (m.starts_with(test::kRecovered))
+        if (m.starts_with(test::kRecovered)) {
             EXPECT_EQ(m.find((folder / "copy.per").string()), std::string::npos) << m;
+        }
 
     // Save As onto a model of the name in another spelling: its files go with no new file in their
     // place. Killed at each step, the next opening gives the older or the new files, and never names
@@ -1190,13 +1191,15 @@ TEST_F(RecoveryJournals, AStagedCommitNeverReplacesAFilePutAtANameItFoundFree) {
             count = 0;
             Replace_Step_Hook = [](ChangeStep step) {
                 if (++count == 2) {
-                    planted = folder / "m.pol";
-                    if (!at_new_file) {
-                        const std::string id =
-                            parse_work_name(entry_of(folder, ".m.qx1.new.").filename().string())->id;
-                        planted = work_path(folder / "m.mco", WorkKind::Aside, id);
+                    // Always a name in the model's folder; none (and so the test fails below) where
+                    // the change's staging is not found.
+                    if (at_new_file) {
+                        planted = folder / "m.pol";
+                    } else if (const fs::path staging = entry_of(folder, ".m.qx1.new."); !staging.empty()) {
+                        if (const auto work = parse_work_name(staging.filename().string()))
+                            planted = work_path(folder / "m.mco", WorkKind::Aside, work->id);
                     }
-                    write_bytes(planted, "put there meanwhile");
+                    if (!planted.empty()) write_bytes(planted, "put there meanwhile");
                 }
                 return counted(step);
             };

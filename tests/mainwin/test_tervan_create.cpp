@@ -1,6 +1,7 @@
 // Models > Create TERVAN Inputfile: after the input writer succeeds, the command asks whether to run
 // the simulator; Yes runs it as Models > Run TERVAN does.
 
+#include "mainwin/menu_table.h"
 #include "mainwin/tervan_commands.h"
 #include "platform/folder_root.h"
 #include "platform/process.h"
@@ -10,6 +11,39 @@ using namespace qx;
 using namespace qx::core;
 
 namespace {
+
+// The item of the menu table that a path of a message ("|Menu|Item|Subitem") names, each step
+// spelled as its caption without the access key; nullptr when there is none.
+const mainwin::Menu_Entry* menu_item_at(const std::string& path) {
+    std::vector<std::string> steps;
+    for (std::size_t at = path.find('|'); at != std::string::npos;) {
+        const std::size_t next = path.find('|', at + 1);
+        steps.push_back(path.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+        at = next;
+    }
+    const auto plain = [](const char* caption) {
+        std::string c = caption ? caption : "";
+        std::erase(c, '&');
+        return c;
+    };
+    const auto tree = mainwin::Menu_Tree();
+    const mainwin::Menu_Entry* found = nullptr;
+    std::size_t from = 0, to = tree.size(); // the entries of the menu looked in
+    for (std::size_t level = 0; level < steps.size(); ++level) {
+        found = nullptr;
+        for (std::size_t i = from; i < to; ++i) {
+            if (tree[i].level != static_cast<int>(level) || plain(tree[i].caption) != steps[level]) continue;
+            found = &tree[i];
+            from = i + 1;
+            to = from;
+            while (to < tree.size() && tree[to].level > static_cast<int>(level))
+                ++to;
+            break;
+        }
+        if (!found) return nullptr;
+    }
+    return found;
+}
 
 struct TervanCreate : test::WriterFixture {
     test::TempDir program;
@@ -111,6 +145,24 @@ TEST_F(TervanCreate, AFailedInputAsksNothing) {
     EXPECT_EQ(test::read_bytes(file(".nml")), "earlier input\r\n");
     EXPECT_EQ(test::read_bytes(std::filesystem::path(state().Model_Directory) / "tervan.ctl"),
               "earlier control\r\n");
+    EXPECT_TRUE(started.empty());
+}
+
+// The check for the dispersivity names the menu item where it is defined, as the menus show it.
+TEST_F(TervanCreate, TheMissingDispersivityIsLookedForWhereTheMenusShowIt) {
+    Data_Status(10, 7) = 1; // transport
+    Data_Status(10, 9) = 2; // the tracer defined
+    uniform(".tic", 1);
+    Data_Status(12, 3) = 2;  // the transport boundaries defined
+    Data_Status(10, 10) = 0; // the dispersivity not
+    mainwin::mnuTervanCreate_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const std::string message = ui.messages()[0];
+    const std::string lead = "Define the Dispersivity and the Diffusion Coefficient first in: ";
+    ASSERT_EQ(message.rfind(lead, 0), 0u) << message;
+    const mainwin::Menu_Entry* item = menu_item_at(message.substr(lead.size()));
+    ASSERT_NE(item, nullptr) << message;
+    EXPECT_STREQ(item->name, "mnuTransportMatrix");
     EXPECT_TRUE(started.empty());
 }
 

@@ -76,15 +76,15 @@ TEST_F(Formula, FormulasAreEvaluatedLeftToRight) {
     } cases[] = {
         {"CONC1 + CONC2 + CONC12", {12.5, 23, 31, 44}},
         {"GEOLOGY7 * PERM", {2, 0, 6, 0}},
-        {"GEOLOGY7 + PERM", {3, 4, 7, 8}},          // the mask, then the sum
+        {"GEOLOGY7 + PERM", {3, 4, 7, 8}}, // the mask, then the sum
         {"PERM * GEOLOGY7", {14, 12, 42, 8}, "# PERM\r\n2 4 6 8\r\n# GEOLOGY\r\n7 3 7 1\r\n"}, // zone numbers
         {"PERM + CONC1 * CONC2", {35, 120, 180, 440}}, // no precedence
         {"PERM - CONC1 / CONC2", {0.05, 0.1, 0.2, 0.125}},
         {"CONCM3", {0.5, 0.5, 0.5, 0.5}},
-        {"GWB + TEMP", {-1, 0, 200, 95.5}},          // GWB first starts from 0
+        {"GWB + TEMP", {-1, 0, 200, 95.5}}, // GWB first starts from 0
         {"CONC1 * GWB", {0.0001947 * g * 0 + 0, 0.0001947 * g, 0, 0.0001947 * g}},
         {"CONC1 + GWB", {0, 0.0001947 * g, 0, 0.0001947 * g}},
-        {"TEMP * GWB", {0, 0, 0, 0.0001192 * g}},   // below 0 and 121 and above give 0
+        {"TEMP * GWB", {0, 0, 0, 0.0001192 * g}}, // below 0 and 121 and above give 0
     };
     for (const auto& c : cases) {
         ui.calls.clear();
@@ -106,16 +106,17 @@ TEST_F(Formula, FormulasAreEvaluatedLeftToRight) {
 // What Debian's python3-vtk9 legacy reader (vtkDataSetReader) makes of a file: the class and
 // dimensions, the array's name and size, its values. "!" and the reason when it cannot run.
 std::string vtk_read_back(const std::string& file) {
-    static const char* script = "import sys, vtk\n"
-                                "r = vtk.vtkDataSetReader()\n"
-                                "r.SetFileName(sys.argv[1])\n"
-                                "r.ReadAllScalarsOn()\n"
-                                "r.Update()\n"
-                                "d = r.GetOutput()\n"
-                                "print(d.GetClassName(), *d.GetDimensions())\n"
-                                "a = d.GetPointData().GetArray(0)\n"
-                                "print(a.GetName(), a.GetNumberOfTuples())\n"
-                                "print(*[round(a.GetValue(t), 4) for t in range(min(a.GetNumberOfTuples(), 4))])\n";
+    static const char* script =
+        "import sys, vtk\n"
+        "r = vtk.vtkDataSetReader()\n"
+        "r.SetFileName(sys.argv[1])\n"
+        "r.ReadAllScalarsOn()\n"
+        "r.Update()\n"
+        "d = r.GetOutput()\n"
+        "print(d.GetClassName(), *d.GetDimensions())\n"
+        "a = d.GetPointData().GetArray(0)\n"
+        "print(a.GetName(), a.GetNumberOfTuples())\n"
+        "print(*[round(a.GetValue(t), 4) for t in range(min(a.GetNumberOfTuples(), 4))])\n";
     return run_vtk(script, file);
 }
 
@@ -154,9 +155,10 @@ TEST_F(Formula, RefusalsWriteNothing) {
             EXPECT_EQ(ui.messages()[0], c.message);
             EXPECT_TRUE(progress.empty()) << c.formula;
         } else {
-            EXPECT_EQ(ui.messages()[0], "The block of PERM is not found in " + (dir / "model.nlo").string() +
-                                            ".\n\rOperands are read in the order of their blocks in the file; "
-                                            "nothing is written.");
+            EXPECT_EQ(ui.messages()[0],
+                      "The block of PERM is not found in " + (dir / "model.nlo").string() +
+                          ".\n\rOperands are read in the order of their blocks in the file; "
+                          "nothing is written.");
         }
         EXPECT_EQ(ui.of_kind("message")[0].title, "Convert Data");
         EXPECT_FALSE(std::filesystem::exists(dir / "model-Calc.vtk")) << c.formula;
@@ -176,8 +178,9 @@ TEST_F(Formula, ANonHorizontalGridIsReadAndWrittenExchanged) {
     EXPECT_NE(text.find("DIMENSIONS 2 1 2\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SPACING 10 2 5\r\n"), std::string::npos) << text;
     EXPECT_EQ(calc(nlo), (std::vector<double>{2, 3, 4, 5}));
-    EXPECT_EQ(progress, (std::vector<std::string>{"", "Reading TEMP, patience ...", "Reading PERM, patience ...",
-                                                  "Calculating values, patience ...", "hidden"}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{"", "Reading TEMP, patience ...", "Reading PERM, patience ...",
+                                        "Calculating values, patience ...", "hidden"}));
     const std::string back = vtk_read_back((dir / "model-Calc.vtk").string());
     if (back == "!no python3" || back == "!no vtk") GTEST_SKIP() << back.substr(1);
     EXPECT_EQ(back, "vtkStructuredPoints 2 1 2\nCalc 4\n2.0 3.0 4.0 5.0\n");
@@ -247,10 +250,11 @@ TEST_F(FormulaWindow, ConvertsTheDemoResultsAndShowsItsTexts) {
               std::string::npos);
     EXPECT_NE(text.find("SCALARS Calc float\r\n"), std::string::npos);
     const std::string back = vtk_read_back((dir / "demo-Calc.vtk").string());
-    if (back != "!no python3" && back != "!no vtk")
+    if (back != "!no python3" && back != "!no vtk") {
         EXPECT_EQ(back.substr(0, back.find('\n', back.find('\n') + 1) + 1),
                   "vtkRectilinearGrid " + std::to_string(h.NCOL) + " " + std::to_string(h.NROW) + " " +
                       std::to_string(h.NLAY) + "\nCalc " + std::to_string(h.NCOL * h.NROW * h.NLAY) + "\n");
+    }
     // Each value the cell's head plus its temperature.
     std::vector<float> sum;
     for (const char* key : {"# PHI", "# TEMP"}) {
@@ -284,8 +288,9 @@ TEST_F(FormulaWindow, ConvertsTheDemoResultsAndShowsItsTexts) {
     ASSERT_EQ(help.size(), 1u);
     EXPECT_EQ(help[0].title, "Convert Formula");
     EXPECT_EQ(help[0].icon, MsgIcon::Information);
-    EXPECT_NE(help[0].text.find("added to, substracted from, multiplied with , or divided by any other.\n\r\r"),
-              std::string::npos);
+    EXPECT_NE(
+        help[0].text.find("added to, substracted from, multiplied with , or divided by any other.\n\r\r"),
+        std::string::npos);
     EXPECT_EQ(help[0].text.substr(help[0].text.size() - 50),
               "only)\n\r\rThe name of the output file is: *-Calc.vtk");
     click(w, "cmdExit");

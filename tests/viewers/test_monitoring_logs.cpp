@@ -48,7 +48,7 @@ struct MonitoringLogs : test::ViewerFixture {
 TEST_F(MonitoringLogs, PointsGetColumnRowAndLayerWithBoundariesInTheLowerCell) {
     model(10, 10, 3);
     point(1, 250, 950, 2);
-    point(2, 200, 900, 3); // on the right edge of column 2 and the lower edge of row 1
+    point(2, 200, 900, 3);     // on the right edge of column 2 and the lower edge of row 1
     point(3, 1000, 0.001f, 1); // the far corner, just inside
     Calculate_Monitoring();
     EXPECT_EQ(cell(1), "3 1 2");
@@ -68,18 +68,19 @@ TEST_F(MonitoringLogs, OtherOrientationsStoreTheSectionSecondAndTheRowThird) {
 
 TEST_F(MonitoringLogs, PointsOutsideTheGridOrItsLayersGetTheMessageAndZeros) {
     model(10, 10, 3);
-    point(1, -50, 950, 1);  // left of the grid
-    point(2, 50, 1050, 1);  // above it
+    point(1, -50, 950, 1);         // left of the grid
+    point(2, 50, 1050, 1);         // above it
     point(3, 1050, 950, 1, false); // right of it, inactive
-    point(4, 50, -5, 1);    // below it
-    point(5, 50, 950, 4);   // below the last layer
+    point(4, 50, -5, 1);           // below it
+    point(5, 50, 950, 4);          // below the last layer
     point(6, 50, 950, -1);
     point(7, 50, 950, 1);
     Calculate_Monitoring();
     std::vector<std::string> expected;
     for (int n = 1; n <= 6; ++n) {
         EXPECT_EQ(cell(n), "0 0 0") << n;
-        expected.push_back("Monitoring Point " + std::to_string(n) + " not in Grid area. Will be shut to non-active.");
+        expected.push_back("Monitoring Point " + std::to_string(n) +
+                           " not in Grid area. Will be shut to non-active.");
     }
     EXPECT_EQ(ui.messages(), expected);
     EXPECT_EQ(cell(7), "1 1 1");
@@ -119,8 +120,8 @@ TEST_F(MonitoringLogs, RotatedGridsFindTheCellWhoseCentreWasTurnedIntoTheWorld) 
         for (int r = 1; r <= 4; ++r) {
             // The centre in the grid's frame, turned about the origin as the core places it.
             const float dx = 10.0f * c - 5, dy = -(10.0f * r - 5);
-            point(++n, s.Grid_Left + s.Grid_Cos * dx - s.Grid_Sin * dy, s.Grid_Top + s.Grid_Sin * dx + s.Grid_Cos * dy,
-                  1);
+            point(++n, s.Grid_Left + s.Grid_Cos * dx - s.Grid_Sin * dy,
+                  s.Grid_Top + s.Grid_Sin * dx + s.Grid_Cos * dy, 1);
         }
     Calculate_Monitoring();
     n = 0;
@@ -187,9 +188,15 @@ TEST_F(MonitoringLogs, LoadMatrixReadsRowsBelowTheHeaderWithTheirConversions) {
     Viewed_Mineral_Count = 1;
     const std::string row = "  0.5 2 3   365 -730 1.5E-03 7 8 9 10 11 12 0.1 abc 7.25\r\n";
     const MatrixCase cases[] = {
-        {"three header lines", "title\r\nline 2\r\nline 3\r\n" + row + row, 1, 2,
+        {"three header lines",
+         "title\r\nline 2\r\nline 3\r\n" + row + row,
+         1,
+         2,
          {0.5f, 2, 3, 1, -2, 0.0015f / 365, 7, 8, 9, 10, 11, 12, 4, 0, 7.25f}},
-        {"a numeric first line and a time-0 line", "5 5 5\r\n0 1 1\r\n" + row + "\r\n  \r\n", 0, 1,
+        {"a numeric first line and a time-0 line",
+         "5 5 5\r\n0 1 1\r\n" + row + "\r\n  \r\n",
+         0,
+         1,
          {0.5f, 2, 3, 1, -2, 0.0015f / 365, 7, 8, 9, 10, 11, 12, 0.1f, 0, 7.25f}},
         {"a short row", "h\r\n1 2 3\r\n", 0, 1, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
@@ -212,7 +219,7 @@ TEST_F(MonitoringLogs, LoadMatrixReadsRowsBelowTheHeaderWithTheirConversions) {
 
 TEST_F(MonitoringLogs, LoadMatrixWithoutDataLinesGivesTheMessageAndNoRows) {
     Viewed_File = file("a.nlo", "");
-    for (const std::string text : {std::string(), std::string("title\r\n0 0\r\n")}) {
+    for (const std::string& text : {std::string(), std::string("title\r\n0 0\r\n")}) {
         file("a.001", text);
         Reload_File = true;
         Monitoring_Matrix m;
@@ -257,13 +264,19 @@ TEST_F(MonitoringLogs, ColumnAndUnitTables) {
     Viewed_Mineral_Count = 1;
     Monitoring_Matrix m;
     m.sSpeciesNames = {"PH", "Ca", "Calcite"};
-    const std::pair<const char*, int> columns[] = {{"VX", 4}, {"Velocity (X)", 4}, {"Heat Conductivity", 11},
-                                                   {"pe", 12}, {"PH", 13}, {"Ca", 14}, {"Calcite", 15}, {"x", 0}};
+    const std::pair<const char*, int> columns[] = {
+        {"VX", 4},  {"Velocity (X)", 4}, {"Heat Conductivity", 11}, {"pe", 12},
+        {"PH", 13}, {"Ca", 14},          {"Calcite", 15},           {"x", 0}};
     for (const auto& [name, column] : columns)
         EXPECT_EQ(Select2DParamNumb(m, name), column) << name;
-    const std::pair<const char*, const char*> units[] = {
-        {"PH", " "}, {"pe", ""}, {"Ca", " [mmol/L]"}, {"Calcite", " [mol/m³]"}, {"Temperature", " [°C]"},
-        {"Density", " [kg/m³]"}, {"Velocity (Z)", " [m/day]"}, {"Hydraulic Conductivity", ""}};
+    const std::pair<const char*, const char*> units[] = {{"PH", " "},
+                                                         {"pe", ""},
+                                                         {"Ca", " [mmol/L]"},
+                                                         {"Calcite", " [mol/m³]"},
+                                                         {"Temperature", " [°C]"},
+                                                         {"Density", " [kg/m³]"},
+                                                         {"Velocity (Z)", " [m/day]"},
+                                                         {"Hydraulic Conductivity", ""}};
     for (const auto& [name, unit] : units)
         EXPECT_EQ(GetDimension(m, name), unit) << name;
     EXPECT_EQ(Monitoring_File_Path("/m/a.nlo", "100"), "/m/a.100");
@@ -307,19 +320,20 @@ TEST_F(MonitoringLogs, ImportWritesTheLogOfTheExample) {
     point(2, 50, 950, 1, false);
     Calculate_Monitoring();
     // File order: k = 2 (layer 2) first, then layer 1; i = 1, 2 within each.
-    const std::string nlo = "# ANZSUBS\r\n1\r\n# ANZCHEM\r\n0\r\n# ANZMINS\r\n0\r\n" +
-                            field("# PRES", {"0", "1.52", "0", "-1.47"}) + field("# POR", {"0", "-0.25", "0", "0.2"}) +
-                            field("# DICHTE", {"0", "1000", "0", "998.5"}) + field("# PERM", {"0", "2*0.0002"}) +
-                            "0.0002\r\n" + field("# PHI", {"0", "12.75", "0", "12.8"}) + field("# VX", {"4*0"}) +
-                            field("# VY", {"4*0"}) + field("# VZ", {"0", "-0.5", "0", "0"}) +
-                            field("# TEMP", {"0", "15", "0", "12.5"}) +
-                            field("# CONC           1", {"0", "0.001", "0", "0.002"});
+    const std::string nlo =
+        "# ANZSUBS\r\n1\r\n# ANZCHEM\r\n0\r\n# ANZMINS\r\n0\r\n" +
+        field("# PRES", {"0", "1.52", "0", "-1.47"}) + field("# POR", {"0", "-0.25", "0", "0.2"}) +
+        field("# DICHTE", {"0", "1000", "0", "998.5"}) + field("# PERM", {"0", "2*0.0002"}) + "0.0002\r\n" +
+        field("# PHI", {"0", "12.75", "0", "12.8"}) + field("# VX", {"4*0"}) + field("# VY", {"4*0"}) +
+        field("# VZ", {"0", "-0.5", "0", "0"}) + field("# TEMP", {"0", "15", "0", "12.5"}) +
+        field("# CONC           1", {"0", "0.001", "0", "0.002"});
     const std::string result = file("demo.nlo", nlo);
     ImportRun run;
     Import_Data_Monitor(result, "demo.nlo", run.window());
     const std::string stem = (dir / "demo").string();
     const std::string expected =
-        stem + "\r\n" + [] {
+        stem + "\r\n" +
+        [] {
             std::tm t{};
             t.tm_year = 126, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 14, t.tm_min = 20, t.tm_sec = 31;
             char d[64], h[64];
@@ -331,7 +345,8 @@ TEST_F(MonitoringLogs, ImportWritesTheLogOfTheExample) {
         "Monitoring Point: MP1     \r\n"
         "  2           1             10            0.0002        0.25          1000          12.75         15"
         "            0             0             -0.5          1.52 0.001 \r\n"
-        "  2           1             25            0.0002        0.2           998.5         12.8          12.5"
+        "  2           1             25            0.0002        0.2           998.5         12.8          "
+        "12.5"
         "          0             0             0             1.47 0.002 \r\n";
     EXPECT_EQ(read_bytes(dir / "demo.cal"), expected);
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"File demo.cal sucessfully written."});
@@ -355,7 +370,8 @@ TEST_F(MonitoringLogs, ImportOfAVerticalSectionTakesRowHeightsAndTheSection) {
     Import_Data_Monitor(file("demo.nlo", nlo), "", run.window());
     const auto lines = read_lines(read_bytes(dir / "demo.cal"));
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[1].substr(lines[1].find(" I0")), " I0, J0, Depth, Perm, Por, Density, Head, Temp, Vx, Vy, Vz, Pres");
+    EXPECT_EQ(lines[1].substr(lines[1].find(" I0")),
+              " I0, J0, Depth, Perm, Por, Density, Head, Temp, Vx, Vy, Vz, Pres");
     // The bottom row first: row 3 (4 m) has its centre 2 m up, row 1 (10 m) 4 + 10 + 5.
     EXPECT_EQ(lines[3].substr(0, 42), "  1           2             2             ");
     EXPECT_EQ(lines[3].substr(98, 2), "31");
@@ -366,7 +382,8 @@ TEST_F(MonitoringLogs, ImportOfAVerticalSectionTakesRowHeightsAndTheSection) {
 TEST_F(MonitoringLogs, LineTwoTitlesAndAMissingKey) {
     EXPECT_EQ(Log_Titles(0, 2), " I0, J0, Depth, Perm, Por, Density, Head, Temp, Vx, Vy, Vz, Pres");
     EXPECT_EQ(Log_Titles(3, 0), " I0, J0, Depth, Perm, Por, Density, Head, Temp, Vx, Vy, Vz, Pres, 3*CONC");
-    EXPECT_EQ(Log_Titles(12, 2), " I0, J0, Depth, Perm, Por, Density, Head, Temp, Vx, Vy, Vz, Pres, 12*CONC, 2*MIN");
+    EXPECT_EQ(Log_Titles(12, 2),
+              " I0, J0, Depth, Perm, Por, Density, Head, Temp, Vx, Vy, Vz, Pres, 12*CONC, 2*MIN");
 
     model(1, 1, 2);
     file("demo.l", "2\r\n0\r\n0\r\n1\r\n1\r\n");

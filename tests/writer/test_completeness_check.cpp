@@ -236,7 +236,8 @@ TEST_F(CompletenessCheck, TheFirstMissingOrWrongItemIsNamed) {
              t.uniform(".tic", 1);
              Data_Status(12, 3) = 2;
          },
-         "Define the Dispersivity and the Diffusion Coefficient first in: |Transport|Fluid/Rock Properties."},
+         "Define the Dispersivity and the Diffusion Coefficient first in: |Transport|Dispersion / "
+         "Diffusion..."},
         {"internal surface", [](auto&) { Data_Status(10, 8) = 2; },
          "Define the Internal Surface first in: |Reaction|Initial Internal Surface."},
         {"kinetic model needs no surface",
@@ -258,8 +259,9 @@ TEST_F(CompletenessCheck, TheFirstMissingOrWrongItemIsNamed) {
         SetUp();
         c.change(*this);
         EXPECT_EQ(check(), c.message) << c.name;
-        if (!c.message.empty() && c.message.rfind("Ice", 0) != 0 && c.message.rfind("Check", 0) != 0)
+        if (!c.message.empty() && c.message.rfind("Ice", 0) != 0 && c.message.rfind("Check", 0) != 0) {
             EXPECT_EQ(ui.of_kind("message").back().title, "Missing or Wrong Input Data") << c.name;
+        }
         EXPECT_TRUE(errors.empty()) << c.name;
     }
 }

@@ -63,7 +63,7 @@ struct Hooks {
 
     // ---- Main window services the core uses ----
     // Menu items by control name: their state and their text tag (a recent entry keeps its path
-    // there). A name that the window does not know raises 5.
+    // there, and shows it as its tool tip). A name that the window does not know raises 5.
     Hook<std::string(const std::string&)> menu_caption{"menu_caption"};
     Hook<bool(const std::string&)> menu_visible{"menu_visible"};
     Hook<bool(const std::string&)> menu_enabled{"menu_enabled"};

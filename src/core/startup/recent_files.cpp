@@ -31,6 +31,73 @@ std::string caption_text(int entry) {
     return caption.substr(utf8_prefix_bytes(caption, 3));
 }
 
+// Shown entries that read the same, or of which one reads as the other would by the rule of a new
+// path (two models of one name in different folders), show more of their paths: each such group
+// (with the entries that so read as its members) its last names, as few as tell every two of them
+// apart; a text that is its whole path says all it can. An entry that reads as no other keeps its
+// text.
+void tell_entries_apart() {
+    Hooks& h = hooks();
+    struct Entry {
+        bool shown = false;
+        std::string path, text, as_new;
+    };
+    Entry e[kEntries];
+    for (int i = 0; i < kEntries; ++i) {
+        e[i].shown = h.menu_visible(Recent_Item_Name(i));
+        if (!e[i].shown) continue;
+        e[i].path = h.menu_tag(Recent_Item_Name(i));
+        e[i].text = caption_text(i);
+        e[i].as_new = Recent_Text_For_New_Path(e[i].path);
+    }
+    const auto confused = [&e](int i, int j) {
+        return e[i].path != e[j].path &&
+               (e[i].text == e[j].text || e[i].text == e[j].as_new || e[j].text == e[i].as_new);
+    };
+    bool changed[kEntries] = {};
+    // A text made here could read as another entry's: the groups are looked at again, as often as
+    // there are entries.
+    for (int round = 0; round < kEntries; ++round) {
+        int group_of[kEntries];
+        for (int i = 0; i < kEntries; ++i)
+            group_of[i] = i;
+        for (int i = 0; i < kEntries; ++i)
+            for (int j = i + 1; j < kEntries; ++j)
+                if (e[i].shown && e[j].shown && confused(i, j)) {
+                    const int from = group_of[j], to = group_of[i];
+                    for (int& g : group_of)
+                        if (g == from) g = to;
+                }
+        bool any = false;
+        for (int g = 0; g < kEntries; ++g) {
+            std::vector<int> group;
+            for (int i = 0; i < kEntries; ++i)
+                if (e[i].shown && group_of[i] == g) group.push_back(i);
+            if (group.size() < 2) continue;
+            std::vector<std::string> texts(group.size());
+            for (int names = 2;; ++names) {
+                bool apart = true, whole = true;
+                for (std::size_t k = 0; k < group.size(); ++k) {
+                    texts[k] = Recent_Text_Showing(e[group[k]].path, names);
+                    whole = whole && texts[k] == e[group[k]].path;
+                    for (std::size_t m = 0; m < k; ++m)
+                        apart = apart && texts[m] != texts[k];
+                }
+                if (apart || whole) break;
+            }
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                Entry& entry = e[group[k]];
+                if (entry.text == texts[k]) continue;
+                entry.text = texts[k];
+                changed[group[k]] = any = true;
+            }
+        }
+        if (!any) break;
+    }
+    for (int i = 0; i < kEntries; ++i)
+        if (changed[i]) h.set_menu_caption(Recent_Item_Name(i), numbered_caption(i + 1, e[i].text));
+}
+
 } // namespace
 
 std::string Recent_Item_Name(int i) {
@@ -45,6 +112,20 @@ std::string Recent_Text_For_New_Path(const std::string& path) {
     const std::size_t name_length = utf8_length(name);
     const std::size_t keep = name_length >= 23 ? 3 : 26 - name_length;
     return utf8_left(path, keep) + ".../" + name;
+}
+
+std::string Recent_Text_Showing(const std::string& path, int names) {
+    std::size_t cut = path.size(); // the "/" before the names shown
+    for (int n = 0; n < names; ++n) {
+        if (cut == 0) return path;
+        cut = path.rfind('/', cut - 1);
+        if (cut == std::string::npos) return path;
+    }
+    const std::string shown = path.substr(cut + 1);
+    const std::size_t length = utf8_length(shown);
+    const std::size_t keep = length >= 23 ? 3 : 26 - length;
+    if (keep + 4 + length >= utf8_length(path)) return path;
+    return utf8_left(path, keep) + ".../" + shown;
 }
 
 std::string Recent_Text_For_Stored_Path(const std::string& path) {
@@ -78,6 +159,7 @@ void Update_Recent_Files(const std::string& FileName) {
     h.set_menu_caption(first, numbered_caption(1, text));
     h.set_menu_visible(first, true);
     h.set_menu_visible(kRecentSeparator, true);
+    tell_entries_apart();
 
     Save_Window_Settings(-1);
 }
@@ -117,6 +199,7 @@ void Load_Window_Settings(std::int16_t Recent) {
                                numbered_caption(i + 1, trim_blanks(Recent_Text_For_Stored_Path(path))));
         });
     }
+    err.step([] { tell_entries_apart(); });
     Restore_Window_Placement();
 }
 

@@ -209,7 +209,7 @@ void Parameter_Show_View::Timer1_Timer() {
                    "[Parameter_Show_View] Private Sub Timer1_Timer()"};
     err.step([&] {
         QLineEdit* boxes[] = {txtXAngle_, txtYAngle_, txtZAngle_};
-        const bool flags[] = {bSpinX, bSpinY, bSpinZ};
+        const bool flags[] = {bSpinX != 0, bSpinY != 0, bSpinZ != 0};
         for (int n = 0; n < 3; ++n) {
             if (!flags[n]) continue;
             const double a = read_number(boxes[n]->text().toStdString());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace qx::core {
 namespace {
@@ -77,8 +78,16 @@ TEST_F(BrowseTest, AMissingModelFolderIsReportedForEachList) {
 }
 
 TEST_F(BrowseTest, TheFolderTreeShowsTheChosenFolderOnceItHasLoaded) {
+    // The dialog showed a folder before that is gone now, and the chosen one is new beside it: the
+    // tree hears late that their parent folder changed, and may drop the chosen folder's row and
+    // add it again meanwhile.
+    std::optional<test::TempDir> earlier(std::in_place);
+    write_bytes(ini(), "[PATH]\r\nMODELPATH=" + earlier->path().string() + "\r\n");
+    form.load();
+    earlier.reset();
+    const test::TempDir fresh;
     // Many sibling folders, so the chosen one lies far below the tree's first rows.
-    const auto holder = dir / "models";
+    const auto holder = fresh / "models";
     for (int i = 0; i < 120; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "f%03d", i);
@@ -94,7 +103,7 @@ TEST_F(BrowseTest, TheFolderTreeShowsTheChosenFolderOnceItHasLoaded) {
         const QModelIndex index = model->index(QString::fromStdString(chosen.string()));
         const QRect r = tree->visualRect(index);
         return index.isValid() && model->rowCount(index.parent()) == 120 && r.isValid() &&
-               tree->viewport()->rect().contains(r);
+               tree->viewport()->rect().contains(r) && tree->currentIndex() == index;
     };
     EXPECT_TRUE(QTest::qWaitFor(shown, 10000));
     // Rows still arriving elsewhere in the tree (other folders of the same parents) keep it in view.

@@ -88,6 +88,65 @@ TEST_F(RecentFiles, AnEntryKeepsTheShortTextItWasAddedWith) {
     EXPECT_EQ(w.entry(0).caption, "&1 /models/area.../basin20245.qx1");
 }
 
+// Two models of one name in different folders read the same by the rule of a new path: each shows
+// as many of its last names as tell them apart; an entry that reads as no other keeps its text.
+TEST_F(RecentFiles, ModelsOfOneNameInDifferentFoldersShowWhatTellsThemApart) {
+    const std::string alpha = "/media/stick/projects/alpha/model/demo.qx1",
+                      beta = "/media/stick/projects/beta/model/demo.qx1",
+                      gamma = "/media/stick/projects/gamma/model/demo.qx1";
+    ASSERT_EQ(Recent_Text_For_New_Path(alpha), Recent_Text_For_New_Path(beta));
+    Update_Recent_Files(alpha);
+    Update_Recent_Files("/m/x.qx1");
+    EXPECT_EQ(w.entry(1).caption, "&2 /media/stick/proje.../demo.qx1"); // alone: the rule's text
+    Update_Recent_Files(beta);
+    EXPECT_EQ(w.entry(0).caption, "&1 /media/.../beta/model/demo.qx1");
+    EXPECT_EQ(w.entry(1).caption, "&2 /m/x.qx1");
+    EXPECT_EQ(w.entry(2).caption, "&3 /media.../alpha/model/demo.qx1");
+
+    // A third reads as the others would: all three show their folders.
+    Update_Recent_Files(gamma);
+    EXPECT_EQ(w.entry(0).caption, "&1 /media.../gamma/model/demo.qx1");
+    EXPECT_EQ(w.entry(1).caption, "&2 /media/.../beta/model/demo.qx1");
+    EXPECT_EQ(w.entry(2).caption, "&3 /m/x.qx1");
+    EXPECT_EQ(w.entry(3).caption, "&4 /media.../alpha/model/demo.qx1");
+    // Moving one up keeps the texts.
+    Update_Recent_Files(alpha);
+    EXPECT_EQ(w.entry(0).caption, "&1 /media.../alpha/model/demo.qx1");
+    EXPECT_EQ(w.entry(1).caption, "&2 /media.../gamma/model/demo.qx1");
+    EXPECT_EQ(w.entry(2).caption, "&3 /media/.../beta/model/demo.qx1");
+    EXPECT_EQ(w.entry(3).caption, "&4 /m/x.qx1");
+}
+
+// Read back at the next start, paths that read the same by the stored rule are told apart too.
+TEST_F(RecentFiles, StoredPathsThatReadTheSameAreToldApart) {
+    const auto folder = dir / "same-first-eighteen-characters";
+    const std::string one = (folder / "one/a-model-with-its-long-name.qx1").string(),
+                      two = (folder / "two/a-model-with-its-long-name.qx1").string();
+    ASSERT_EQ(Recent_Text_For_Stored_Path(one), Recent_Text_For_Stored_Path(two));
+    for (const auto& p : {one, two}) {
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+        qx::test::write_bytes(p, "");
+    }
+    qx::SaveSetting("KD5.0", "Recent Used Files", "File#1", one);
+    qx::SaveSetting("KD5.0", "Recent Used Files", "File#3", two);
+    Load_Window_Settings(-1);
+    EXPECT_EQ(w.entry(0).caption, "&1 " + one.substr(0, 3) + ".../one/a-model-with-its-long-name.qx1");
+    EXPECT_EQ(w.entry(2).caption, "&3 " + two.substr(0, 3) + ".../two/a-model-with-its-long-name.qx1");
+}
+
+TEST(RecentFileTexts, MoreOfAPathShowsItsLastNamesWhole) {
+    const std::string p = "/media/stick/projects/alpha/model/demo.qx1";
+    EXPECT_EQ(Recent_Text_Showing(p, 1), Recent_Text_For_New_Path(p));
+    EXPECT_EQ(Recent_Text_Showing(p, 2), "/media/stick.../model/demo.qx1");
+    EXPECT_EQ(Recent_Text_Showing(p, 3), "/media.../alpha/model/demo.qx1");
+    EXPECT_EQ(Recent_Text_Showing(p, 4), "/me.../projects/alpha/model/demo.qx1");
+    EXPECT_EQ(Recent_Text_Showing(p, 5), p); // ".../" would leave out no more than itself
+    EXPECT_EQ(Recent_Text_Showing(p, 6), p);
+    EXPECT_EQ(Recent_Text_Showing(p, 9), p);
+    EXPECT_EQ(Recent_Text_Showing("demo.qx1", 2), "demo.qx1");
+    EXPECT_EQ(Recent_Text_Showing("/a/b/c.qx1", 2), "/a/b/c.qx1");
+}
+
 TEST_F(RecentFiles, LoadShowsOnlyStoredFilesThatExist) {
     const auto a = (dir / "a.qx1").string(), b = (dir / "b.qx1").string(), c = (dir / "c.qx1").string();
     qx::test::write_bytes(a, "");

@@ -120,15 +120,17 @@ Browse::Browse() : QDialog(nullptr) {
                 });
             });
     // Rows still arriving, leaving or being sorted in the folder tree move the chosen folder: it is
-    // kept in view until the user scrolls, clicks or types in the tree. The scroll comes a moment
-    // after a change (once it has been laid out), at most every 50 ms however often folders change.
+    // kept in view until the user scrolls, clicks or types in the tree. A folder whose parent
+    // changed meanwhile may lose its row and get a new one: the chosen folder is made the current
+    // row again. Both come a moment after a change (once it has been laid out), at most every 50 ms
+    // however often folders change.
     scroll_timer_ = new QTimer(this);
     scroll_timer_->setSingleShot(true);
     scroll_timer_->setInterval(50);
     connect(scroll_timer_, &QTimer::timeout, this,
             [this] { guard_event([&] { scroll_to_chosen_folder(); }); });
     const auto moved = [this] {
-        if (scroll_pending_ && !scroll_timer_->isActive()) scroll_timer_->start();
+        if (isVisible() && !scroll_timer_->isActive()) scroll_timer_->start();
     };
     connect(dirs_, &QAbstractItemModel::layoutChanged, this, moved);
     connect(dirs_, &QAbstractItemModel::rowsInserted, this, moved);
@@ -185,13 +187,18 @@ void Browse::follow_chosen_folder() {
 }
 
 void Browse::scroll_to_chosen_folder() {
-    if (!scroll_pending_) return;
     if (!isVisible()) {
         scroll_pending_ = false;
         return;
     }
     const QModelIndex index = dirs_->index(QString::fromStdString(dir_path_));
-    if (index.isValid()) Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (!index.isValid()) return;
+    if (Dir1_->currentIndex() != index) {
+        setting_dir_ = true;
+        Dir1_->setCurrentIndex(index);
+        setting_dir_ = false;
+    }
+    if (scroll_pending_) Dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 bool Browse::eventFilter(QObject* watched, QEvent* event) {

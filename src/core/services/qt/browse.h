@@ -45,7 +45,8 @@ private:
     void fill_drives();
     // The folder tree fills itself in the background, and rows added or sorted above the chosen
     // folder move it. It is scrolled into view again after each change until the user scrolls,
-    // clicks or types in the tree, or the dialog closes.
+    // clicks or types in the tree, or the dialog closes; and made the current row again where a
+    // change took its row away.
     void follow_chosen_folder();
     void scroll_to_chosen_folder();
     bool eventFilter(QObject* watched, QEvent* event) override;
