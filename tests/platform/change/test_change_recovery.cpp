@@ -2,6 +2,7 @@
 // whose change is under way, and leaves nothing but the model's own files.
 
 #include "change_fixture.h"
+#include "common/kill_loop.h"
 #include "platform/change/analysis.h"
 #include "platform/change/disk.h"
 #include "platform/change/journal_file.h"
@@ -99,8 +100,9 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
     EXPECT_TRUE(report.settled.empty());
     for (const auto& c : cases)
-        if (two_users || c.name.find(".m.3m.moved") != 0)
+        if (two_users || c.name.find(".m.3m.moved") != 0) {
             EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
+        }
     std::vector<fs::path> waiting{dir / (".m.2m.moved." + host + ".1.33")};
     if (two_users) waiting.push_back(dir / (".m.3m.moved" + of_dead + "34"));
     waiting.push_back(dir / (".m.per.moved" + of_dead + "31"));
@@ -258,24 +260,22 @@ TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
                 if (!test::killed_at_step(
                         change_step, [&] { c.run(probe.path()); }, !links))
                     break;
-                for (int step = 1;; ++step) {
-                    ASSERT_LT(step, 150);
+                SCOPED_TRACE("links " + std::to_string(links) + ", change killed at " +
+                             std::to_string(change_step) + ", the recovery:");
+                kill_at_every_step(kOld, kNew, {}, [&](int step, KillRun<Tree>& r) {
                     TempDir dir;
                     make(dir.path(), c);
                     ASSERT_TRUE(test::killed_at_step(
                         change_step, [&] { c.run(dir.path()); }, !links));
                     const Tree stopped = tree_bytes(dir.path());
-                    const bool killed = test::killed_at_step(
+                    r.killed = test::killed_at_step(
                         step, [&] { recover_model_files(dir / "m.qx1"); }, !links);
-                    kills += killed;
+                    kills += r.killed;
                     const RecoveryReport report = recover_model_files(dir / "m.qx1");
-                    const Tree got = tree_bytes(dir.path());
-                    EXPECT_TRUE(got == kOld || got == kNew) << "links " << links << ", change killed at "
-                                                            << change_step << ", recovery at " << step;
+                    r.files = tree_bytes(dir.path());
                     EXPECT_TRUE(report.left.empty()) << "links " << links << ", change killed at "
                                                      << change_step << ", recovery at " << step;
-                    if (!killed) break;
-                }
+                });
             }
         }
     RecordProperty("recovery_kills", kills);
@@ -375,19 +375,6 @@ TEST(ReplaceRecovery, TheWayBackIsCheckedBeforeItIsShown) {
 
 namespace {
 
-// Copies the regular files of `from` to `to` with their times, as `cp -a` does, but for `dropped`.
-void copy_without(const fs::path& from, const fs::path& to, const std::string& dropped = {}) {
-    for (const auto& e : fs::directory_iterator(from)) {
-        const std::string name = e.path().filename().string();
-        if (name == dropped || !e.is_regular_file()) continue;
-        fs::copy_file(e.path(), to / name);
-        struct stat st {};
-        ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, (to / name).c_str(), times, 0), 0);
-    }
-}
-
 // A copy of a folder (times kept) onto a disk that dropped one of its names, a hard link's second
 // name or a file the disk had no room for: at every stop of a change, whichever name of the model
 // or of the change is missing, the copy opens all old or all new, or its record stays and is named
@@ -417,7 +404,7 @@ TEST(ReplaceRecovery, ACopyThatLostAnyOneNameOpensWholeOrIsRefused) {
             if (journal)
                 for (const std::string& dropped : names) {
                     TempDir copy;
-                    copy_without(dir.path(), copy.path(), dropped);
+                    ASSERT_TRUE(copy_folder_keeping_times(dir.path(), copy.path(), {dropped}));
                     const RecoveryReport report = recover_model_files(copy.path() / "m.qx1");
                     const Tree got = tree_bytes(copy.path());
                     if (!report.left.empty()) {
@@ -477,7 +464,9 @@ TEST(ReplaceRecovery, AFileSavedSinceWithTheChangesOwnBytesIsNeverWrittenOver) {
             for (const bool copied : {false, true}) {
                 TempDir copy;
                 const fs::path at = copied ? copy.path() : dir.path();
-                if (copied) copy_without(dir.path(), at);
+                if (copied) {
+                    ASSERT_TRUE(copy_folder_keeping_times(dir.path(), at));
+                }
                 write_bytes(at / "l.saved", "l new");
                 const timespec later[2] = {{::time(nullptr) + 10, 0}, {::time(nullptr) + 10, 0}};
                 ASSERT_EQ(::utimensat(AT_FDCWD, (at / "l.saved").c_str(), later, 0), 0);
@@ -506,9 +495,7 @@ int renumber(const fs::path& p) {
     if (p.parent_path() != renumbered_folder || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
     const fs::path again = p.parent_path() / "renumbered";
-    fs::copy_file(p, again);
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, again.c_str(), times, 0);
+    copy_keeping_times(p, again);
     ::rename(again.c_str(), p.c_str());
     return 0;
 }
@@ -516,22 +503,19 @@ int renumber(const fs::path& p) {
 TEST(ReplaceRecovery, FilesNumberedAnewBetweenLooksArePutBack) {
     const Change& c = kChanges[1];
     int settled = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 150);
+    kill_at_every_step(c.old_files, c.new_files, {}, [&](int step, KillRun<Tree>& r) {
         TempDir dir, copy;
         make(dir.path(), c);
-        const bool killed = killed_at_step(step, [&] { c.run(dir.path()); });
-        copy_without(dir.path(), copy.path());
+        r.killed = killed_at_step(step, [&] { c.run(dir.path()); });
+        ASSERT_TRUE(copy_folder_keeping_times(dir.path(), copy.path()));
         renumbered_folder = copy.path();
         File_Look_Hook = renumber;
         const RecoveryReport report = recover_model_files(copy.path() / "m.qx1");
         File_Look_Hook = nullptr;
-        const Tree got = tree_bytes(copy.path());
-        EXPECT_TRUE(got == c.old_files || got == c.new_files) << "killed at step " << step;
+        r.files = tree_bytes(copy.path());
         EXPECT_TRUE(report.left.empty()) << "killed at step " << step;
         settled += !report.settled.empty();
-        if (!killed) break;
-    }
+    });
     EXPECT_GE(settled, 5);
 }
 
