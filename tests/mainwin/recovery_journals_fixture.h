@@ -30,17 +30,6 @@ inline constexpr const char* kNotOpened =
     "The model is not opened, so that it is never opened as a mix of its files before and after the change.";
 inline constexpr const char* kUnderWay = "Another program is changing the files of this model: ";
 
-// The names whose bytes differ between two trees, or that only one holds.
-inline std::string changed_names(const std::map<std::string, std::string>& a,
-                                 const std::map<std::string, std::string>& b) {
-    std::string names;
-    for (const auto& [name, bytes] : a)
-        if (!b.count(name) || b.at(name) != bytes) names += " " + name;
-    for (const auto& [name, bytes] : b)
-        if (!a.count(name)) names += " +" + name;
-    return names;
-}
-
 struct RecoveryJournals : ModelRecoveryTest {
     // <root>/old holds the demo, open; <root>/new an older model "copy" whose grid, zones,
     // permeability and wells files the copy replaces.

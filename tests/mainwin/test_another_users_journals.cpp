@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Tree = std::map<std::string, std::string>;
-using test::changed_names;
+using test::differing;
 using test::kUnderWay;
 using test::tree_bytes;
 using test::write_bytes;
@@ -116,7 +116,7 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
                 expect(messages_with(refusal) == 1,
                        std::string(what) + ": " + testing::PrintToString(ui_.messages()));
                 expect(tree_bytes(root) == before,
-                       std::string(what) + ":" + changed_names(before, tree_bytes(root)));
+                       std::string(what) + ":" + differing(tree_bytes(root), before));
                 expect(core::state().Model_Path_Name == (root / "old" / "demo.qx1").string(), what);
             };
             open(copy);
@@ -127,7 +127,7 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
                                  " is open in another program (process " + std::to_string(::getppid()) +
                                  " of this machine); close it there first.") == 1,
                    "the model open in another program: " + testing::PrintToString(ui_.messages()));
-            expect(tree_bytes(root) == before, "the model open:" + changed_names(before, tree_bytes(root)));
+            expect(tree_bytes(root) == before, "the model open:" + differing(tree_bytes(root), before));
             // The journal it may only read: its lock tested on that open file.
             const RecoveryReport report = recover_model_files(copy);
             expect(report.running == std::vector<fs::path>{journal}, "recovery: the change runs");
@@ -174,15 +174,14 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
             const RecoveryReport other = recover_model_files(others / "demo.qx1");
             expect(other.left.size() == 1 && other.settled.empty() && other.unsettled(),
                    "another's journal is read only");
-            expect(tree_bytes(root) == before,
-                   "another's journal:" + changed_names(before, tree_bytes(root)));
+            expect(tree_bytes(root) == before, "another's journal:" + differing(tree_bytes(root), before));
             ::_exit(failed);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the first check that failed (100: no other user)";
-        EXPECT_TRUE(tree_bytes(root) == before) << changed_names(before, tree_bytes(root));
+        EXPECT_TRUE(tree_bytes(root) == before) << differing(tree_bytes(root), before);
         running.reset();
     }
 }

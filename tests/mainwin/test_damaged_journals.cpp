@@ -1,6 +1,7 @@
 // What File > Open Model does with the journal of a change a crash stopped that was damaged since,
 // or whose aside went missing, and with one whose change moved nothing.
 
+#include "common/kill_loop.h"
 #include "common/test_support.h"
 #include "core/state/state.h"
 #include "platform/work_names.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Tree = std::map<std::string, std::string>;
-using test::changed_names;
 using test::kNotOpened;
 using test::kNotThisModels;
 using test::read_bytes;
@@ -148,8 +148,9 @@ TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
             read_bytes(folder / ("copy" + std::string(ext))).starts_with(std::string("older copy") + ext))
             << ext;
     for (const std::string& m : ui_.messages())
-        if (m.starts_with(test::kRecovered))
+        if (m.starts_with(test::kRecovered)) {
             EXPECT_EQ(m.find((folder / "copy.per").string()), std::string::npos) << m;
+        }
 
     // Save As onto a model of the name in another spelling: its files go with no new file in their
     // place. Killed at each step, the next opening gives the older or the new files, and never names
@@ -179,22 +180,16 @@ TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
     const Tree newer = opened(models / "spelling_newer");
     ASSERT_NE(older, newer);
     ASSERT_EQ(older.count("COPY.qx1"), 1u);
-    int older_seen = 0, newer_seen = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 60);
-        const fs::path run = models / ("spelling" + std::to_string(step));
-        spelled(run);
-        const bool killed = test::killed_at_step(step, [&] { save(run); });
-        const Tree got = opened(run);
-        EXPECT_EQ(messages_with(kNotPutBack), 0) << step;
-        EXPECT_TRUE(got == older || got == newer) << "killed at step " << step << "\n"
-                                                  << changed_names(older, got) << "\n"
-                                                  << changed_names(newer, got);
-        ++(got == older ? older_seen : newer_seen);
-        if (!killed) break;
-    }
-    EXPECT_GE(older_seen, 6);
-    EXPECT_GE(newer_seen, 2);
+    const test::KillCounts n =
+        test::kill_at_every_step(older, newer, {.most = 60}, [&](int step, test::KillRun<Tree>& r) {
+            const fs::path run = models / ("spelling" + std::to_string(step));
+            spelled(run);
+            r.killed = test::killed_at_step(step, [&] { save(run); });
+            r.files = opened(run);
+            EXPECT_EQ(messages_with(kNotPutBack), 0) << step;
+        });
+    EXPECT_GE(n.old_seen, 6);
+    EXPECT_GE(n.new_seen, 2);
 }
 
 // A change stopped after its journal was named and before its first move moved nothing: whatever

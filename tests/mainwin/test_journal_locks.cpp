@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Tree = std::map<std::string, std::string>;
-using test::changed_names;
+using test::differing;
 using test::kNotOpened;
 using test::kUnderWay;
 using test::read_bytes;
@@ -135,7 +135,7 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
                 ui_.answers.clear();
                 way.open();
                 EXPECT_TRUE(without_locks(tree_bytes(root)) == before)
-                    << way.what << changed_names(before, without_locks(tree_bytes(root)));
+                    << way.what << differing(without_locks(tree_bytes(root)), before);
                 EXPECT_EQ(ui_.messages(), std::vector<std::string>{kUnderWay + journal.string() + "."})
                     << way.what;
                 EXPECT_EQ(core::state().Model_Path_Name, demo.string()) << way.what;
@@ -158,7 +158,7 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             open(copy);
             Journal_Opened_Hook = nullptr;
             fd = late;
-            EXPECT_TRUE(tree_bytes(root) == unlocked) << changed_names(unlocked, tree_bytes(root));
+            EXPECT_TRUE(tree_bytes(root) == unlocked) << differing(tree_bytes(root), unlocked);
             EXPECT_EQ(ui_.messages(), std::vector<std::string>{kUnderWay + journal.string() + "."});
             EXPECT_EQ(core::state().Model_Path_Name, demo.string());
             // One file of the half-changed model is replaced meanwhile; then that program ends. The

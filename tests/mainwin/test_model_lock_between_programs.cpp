@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Tree = std::map<std::string, std::string>;
-using test::changed_names;
+using test::differing;
 using test::lock_record;
 using test::OtherProgram;
 using test::read_bytes;
@@ -113,9 +113,9 @@ TEST_F(RecoveryJournals, AModelOpenInAnotherProgramIsRefusedUntilThatProgramLets
                                     std::to_string(other.pid) + " of this machine); close it there first.";
         EXPECT_EQ(messages_with(refusal), 1) << testing::PrintToString(ui_.messages());
         EXPECT_EQ(tree_bytes(wm.parent_path()), w_before)
-            << changed_names(w_before, tree_bytes(wm.parent_path()));
+            << differing(tree_bytes(wm.parent_path()), w_before);
         EXPECT_EQ(tree_bytes(mine.parent_path()), mine_before)
-            << changed_names(mine_before, tree_bytes(mine.parent_path()));
+            << differing(tree_bytes(mine.parent_path()), mine_before);
         EXPECT_EQ(core::state().Model_File, mine.string());
         for (std::int16_t i = 0; i < 4; ++i)
             EXPECT_EQ(hooks().menu_tag(core::Recent_Item_Name(i)), recent[static_cast<std::size_t>(i)]);

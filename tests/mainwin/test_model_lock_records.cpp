@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Tree = std::map<std::string, std::string>;
-using test::changed_names;
+using test::differing;
 using test::lock_record;
 using test::OtherProgram;
 using test::read_bytes;
@@ -131,13 +131,13 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
                 << testing::PrintToString(ui_.messages());
             EXPECT_EQ(core::state().Model_File, mine.string());
             EXPECT_EQ(tree_bytes(wm.parent_path()), w_before)
-                << changed_names(w_before, tree_bytes(wm.parent_path()));
+                << differing(tree_bytes(wm.parent_path()), w_before);
             // A refused program leaves the first one's lock file at its end.
             OtherProgram second(models / "ctl2", [&] { open(wm); });
             EXPECT_EQ(second.opened(), mine.string()); // refused: the model it had stays
             EXPECT_TRUE(second.end());
             EXPECT_EQ(tree_bytes(wm.parent_path()), w_before)
-                << changed_names(w_before, tree_bytes(wm.parent_path()));
+                << differing(tree_bytes(wm.parent_path()), w_before);
             EXPECT_TRUE(first.end());
             EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // removed by the first at its end
         }

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Tree = std::map<std::string, std::string>;
-using test::changed_names;
+using test::differing;
 using test::kNotOpened;
 using test::kNotThisModels;
 using test::read_bytes;
@@ -536,10 +536,10 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
             for (const std::string& gone :
                  {journal.filename().string(), ".demo.per.tmp." + row.id, ".demo.qx1.new." + row.id + "/"})
                 expected.erase("model/" + gone);
-            EXPECT_TRUE(after == expected) << changed_names(expected, after);
+            EXPECT_TRUE(after == expected) << differing(after, expected);
             continue;
         }
-        EXPECT_TRUE(after == before) << changed_names(before, after);
+        EXPECT_TRUE(after == before) << differing(after, before);
         const auto shown = ui_.messages();
         // (Its staging folder tells a save of the model.)
         EXPECT_EQ(

@@ -3,6 +3,7 @@
 // commits of one model started together.
 
 #include "common/call_recorder.h"
+#include "common/kill_loop.h"
 #include "common/test_support.h"
 #include "common/two_changes.h"
 #include "mainwin/staged_model.h"
@@ -73,17 +74,14 @@ TEST_F(RecoveryJournals, AStagedCommitOfTwoNamesOfOneFileIsRefused) {
                                {"m.mco", "-> sub/m.typ"},
                                {"sub/", ""},
                                {"sub/m.typ", "new m.mco"}}));
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 40);
+    test::kill_at_every_step(old_files, new_files, {.most = 40}, [&](int step, test::KillRun<Tree>& r) {
         TempDir run;
         make(run.path());
-        const bool killed = test::killed_at_step(step, [&] { commit(run.path()); });
+        r.killed = test::killed_at_step(step, [&] { commit(run.path()); });
         const RecoveryReport report = recover_model_files(run / "m.qx1");
-        const Tree got = tree_bytes(run.path());
-        EXPECT_TRUE(got == old_files || got == new_files) << "killed at step " << step;
+        r.files = tree_bytes(run.path());
         EXPECT_TRUE(report.left.empty()) << step;
-        if (!killed) break;
-    }
+    });
 }
 
 // The staged commit: asides made and flushed before the first rename, everything flushed after the
