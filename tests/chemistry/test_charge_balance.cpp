@@ -84,7 +84,9 @@ TEST_F(ChargeBalance, PitzerSaveRewritesOnlyTheFirstFieldOfLineSeven) {
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after[6], at(at("NA+CL-", 15, "CA+2SO4-2"), 30, "pH") + std::string(43, ' '));
     for (std::size_t i = 0; i < after.size(); ++i)
-        if (i != 6) EXPECT_EQ(after[i], before[i]) << i;
+        if (i != 6) {
+            EXPECT_EQ(after[i], before[i]) << i;
+        }
     EXPECT_TRUE(bytes("Demo.flu").ends_with("line 13\r\n"));
     Charge_Frame back;
     Charge_Balance_Pitzer(back);

@@ -253,7 +253,9 @@ TEST_P(LinkTable, NoWriteLeavesTheFolderThroughALinkAndALinkIntoItStays) {
             EXPECT_EQ(tree_bytes(f.model), expected) << what; // links kept, nothing left
             EXPECT_EQ(f.leaked(), std::vector<std::string>{}) << what;
             EXPECT_EQ(fs::hard_link_count(f.outside / "shared.dat"), l.holds.empty() ? 1u : 2u) << what;
-            if (held) EXPECT_TRUE(held->walked_as_asked()) << what;
+            if (held) {
+                EXPECT_TRUE(held->walked_as_asked()) << what;
+            }
         }
     }
 }
@@ -294,7 +296,9 @@ TEST_P(LinkTable, ACopyFromALinkThatLeadsOutIsRefused) {
             EXPECT_EQ(tree_bytes(f.outside), outside_before) << what;
             EXPECT_EQ(tree_bytes(f.model), expected) << what;
             EXPECT_EQ(f.leaked(), std::vector<std::string>{}) << what;
-            if (held) EXPECT_TRUE(held->walked_as_asked()) << what;
+            if (held) {
+                EXPECT_TRUE(held->walked_as_asked()) << what;
+            }
         }
     }
     // A symbolic link planted at a new copy's name, dangling out or into the folder, takes nothing.
@@ -570,7 +574,9 @@ TEST(LinkWrites, ACopyTakesNoByteOfWhatIsSwappedInBeforeItsOpen) {
             Copy_Source_Open_Hook = nullptr;
             EXPECT_TRUE(swapped) << what;
             EXPECT_EQ(number, 75) << what;
-            if (!sw.refusal.empty()) EXPECT_EQ(text, sw.refusal) << what;
+            if (!sw.refusal.empty()) {
+                EXPECT_EQ(text, sw.refusal) << what;
+            }
             EXPECT_FALSE(fs::exists(copy)) << what;
             EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), {}), 0) << what;
         }
@@ -642,7 +648,9 @@ TEST_P(HeldTable, AReadThroughALinkOutIsRefusedNamingIt) {
                 EXPECT_EQ(text, link_out_text(link)) << what;
             }
         }
-        if (GetParam() == Resolve::Walked) EXPECT_GT(Root_Walk_Count, walks) << r.name;
+        if (GetParam() == Resolve::Walked) {
+            EXPECT_GT(Root_Walk_Count, walks) << r.name;
+        }
     }
 }
 
@@ -825,7 +833,9 @@ TEST(LinkWrites, NoFileWrittenOrCopiedTakesASpecialModeBit) {
                 const std::string what =
                     std::string(w.name) + " " + std::to_string(m.before) + " " + (held ? "held" : "by path");
                 EXPECT_EQ(mode_of(file), m.after) << what;
-                if (in_place) EXPECT_EQ(read_bytes(outside / "shared.dat"), "old data") << what;
+                if (in_place) {
+                    EXPECT_EQ(read_bytes(outside / "shared.dat"), "old data") << what;
+                }
             }
             for (const Copier& c : kCopiers) {
                 fs::remove_all(model);

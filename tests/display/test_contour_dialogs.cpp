@@ -193,7 +193,9 @@ TEST_F(ContourDialogs, LabelsAcceptOneToTheCountAndCapTheFrequency) {
         });
         const bool accepted = Show_ContourLabels();
         EXPECT_EQ(accepted, std::string(c.message).empty()) << c.first;
-        if (!accepted) EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message}) << c.first;
+        if (!accepted) {
+            EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message}) << c.first;
+        }
         EXPECT_EQ(contours().First_Labelled, c.stored_first);
         EXPECT_EQ(contours().Label_Frequency, c.stored_frequency);
     }

@@ -61,7 +61,9 @@ TEST_F(StrokeFontTest, TheShippedFileDecodesAndEncodesBack) {
         used += f.Glyph_Stroke_Count(g);
         for (int s = 1; s <= f.Glyph_Stroke_Count(g); ++s) {
             const std::int16_t code = f.Glyph_Strokes(f.Glyph_Start(g) + s - 1);
-            if (s == 1) EXPECT_LE(code, 10000) << "glyph " << g << " starts with a pen-up point";
+            if (s == 1) {
+                EXPECT_LE(code, 10000) << "glyph " << g << " starts with a pen-up point";
+            }
             float x = 0, y = 0;
             std::int16_t down = 0;
             Set_Text_Style(1, 0, 0, 1);
@@ -126,7 +128,7 @@ TEST_F(StrokeFontTest, TextOutsideTheViewIsCut) {
 }
 
 TEST_F(StrokeFontTest, AMissingOrDamagedFileDrawsNoText) {
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string(), std::string("32,1,0,16\r\n33,1,x,10\r\n"), std::string("1,2,3")}) {
         std::filesystem::remove(dir / "SCREEN.FON");
         if (!bytes.empty()) write_bytes(dir / "SCREEN.FON", bytes);

@@ -226,8 +226,9 @@ TEST_F(ChemistryRunCommands, PhreeqcShowsOnlyTheFileItWrote) {
         ASSERT_EQ(started.size(), 1u) << c.name;
         QTest::qWait(20);
         EXPECT_EQ(viewed, c.shown) << c.name;
-        if (c.shown.empty())
+        if (c.shown.empty()) {
             EXPECT_EQ(ui_.messages().back(), "PHREEQC has written no output yet (dhinput.out).") << c.name;
+        }
         EXPECT_FALSE(std::filesystem::exists(model / "DhInput.OUT")) << c.name;
         EXPECT_EQ(read_bytes(outside / "page.html"), page) << c.name;
     }

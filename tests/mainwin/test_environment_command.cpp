@@ -101,7 +101,9 @@ TEST_F(EnvironmentCommand, RedrawByEditorStateAndOutcome) {
                   c.first_steps)
             << c.editor << c.button << c.xo;
         EXPECT_EQ(s.View_X1 == 0, c.view_reset) << c.editor << c.button << c.xo;
-        if (c.editor == 1 && std::string(c.button) == "OK") EXPECT_EQ(got.back(), "mark Draw_Zones");
+        if (c.editor == 1 && std::string(c.button) == "OK") {
+            EXPECT_EQ(got.back(), "mark Draw_Zones");
+        }
     }
 }
 

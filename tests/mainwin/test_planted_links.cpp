@@ -1160,7 +1160,9 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
         for (const std::string& m : ui_.messages())
             EXPECT_EQ(m.find("rror"), std::string::npos) << c.name << ": " << m;
         EXPECT_TRUE(fs::is_regular_file(scratch / "v2" / (name + c.extension))) << c.name;
-        if (c.opens) EXPECT_EQ(state().Model_Path_Name, (v2 / (name + ".qx1")).string()) << c.name;
+        if (c.opens) {
+            EXPECT_EQ(state().Model_Path_Name, (v2 / (name + ".qx1")).string()) << c.name;
+        }
         // A folder that is not there, through the link or not, is named as such.
         if (!c.opens) continue;
         for (const fs::path& missing : {folder / "runs" / "v3", models / "none"}) {
@@ -1177,10 +1179,6 @@ TEST_F(PlantedLinks, AFolderTheUserPicksThroughALinkOutTakesTheWrite) {
     EXPECT_EQ(read_bytes(folder / "demo.qx1"), read_bytes(scratch / "v2" / "m0.qx1"));
     mainwin::Import_Model() = nullptr;
 
-    const auto said = [&](const std::string& text) {
-        const auto m = ui_.messages();
-        return std::any_of(m.begin(), m.end(), [&](const std::string& t) { return t == text; });
-    };
     // Through an absolute link, Save As writes where it leads.
     fs::create_symlink(fs::absolute(scratch), folder / "abs");
     open(folder / "demo.qx1");

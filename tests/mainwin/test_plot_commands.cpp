@@ -353,8 +353,9 @@ TEST_F(PlotCommands, WithoutAPrinterEachPrintWritesItsOwnPdfAndSaysWhere) {
             EXPECT_EQ(test::read_bytes(model / name), bytes) << name << " after " << c.file;
     }
     if (const auto info =
-            run("/usr/bin/pdfinfo", {QString::fromStdString((model / "demo_time.pdf").string())}))
+            run("/usr/bin/pdfinfo", {QString::fromStdString((model / "demo_time.pdf").string())})) {
         EXPECT_NE(info->find("Pages:           1\n"), std::string::npos) << *info;
+    }
 }
 
 } // namespace

@@ -341,7 +341,9 @@ TEST(NumberChecks, BelowTenToThe38OnlyWhereTheReadingAgrees) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read_number_ed_below_1e38(c.text), c.quick) << c.text;
-        if (c.quick) EXPECT_LT(std::abs(read_number_ed(c.text)), 1e38) << c.text;
+        if (c.quick) {
+            EXPECT_LT(std::abs(read_number_ed(c.text)), 1e38) << c.text;
+        }
     }
     // Every mantissa form with every exponent near the limits.
     const std::string mantissas[] = {"0", "00", "0.0", "1", "9.999", "0.0001", "-123.456", ".007", "4000."};

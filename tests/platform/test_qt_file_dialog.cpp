@@ -33,7 +33,7 @@ struct QtFileDialog : ::testing::Test {
     static QStringList listed(QFileDialog& d) {
         auto* model = d.findChild<QFileSystemModel*>();
         const QModelIndex root = model->index(d.directory().absolutePath());
-        QTest::qWaitFor([&] { return model->rowCount(root) > 0 && !model->canFetchMore(root); }, 5000);
+        (void)QTest::qWaitFor([&] { return model->rowCount(root) > 0 && !model->canFetchMore(root); }, 5000);
         QStringList names;
         for (int r = 0; r < model->rowCount(root); ++r)
             names << model->index(r, 0, root).data().toString();

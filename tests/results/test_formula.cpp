@@ -247,10 +247,11 @@ TEST_F(FormulaWindow, ConvertsTheDemoResultsAndShowsItsTexts) {
               std::string::npos);
     EXPECT_NE(text.find("SCALARS Calc float\r\n"), std::string::npos);
     const std::string back = vtk_read_back((dir / "demo-Calc.vtk").string());
-    if (back != "!no python3" && back != "!no vtk")
+    if (back != "!no python3" && back != "!no vtk") {
         EXPECT_EQ(back.substr(0, back.find('\n', back.find('\n') + 1) + 1),
                   "vtkRectilinearGrid " + std::to_string(h.NCOL) + " " + std::to_string(h.NROW) + " " +
                       std::to_string(h.NLAY) + "\nCalc " + std::to_string(h.NCOL * h.NROW * h.NLAY) + "\n");
+    }
     // Each value the cell's head plus its temperature.
     std::vector<float> sum;
     for (const char* key : {"# PHI", "# TEMP"}) {

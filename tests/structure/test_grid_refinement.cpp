@@ -299,7 +299,9 @@ TEST_F(Refinement, ADatasetThatCannotBeBuiltRefusesTheWholeRefinementNamingIt) {
         // With showPanel false the fields 0 to 3 stay hidden.
         ASSERT_FALSE(status_visible.empty());
         for (const auto& [field, visible] : status_visible)
-            if (field <= 3) EXPECT_FALSE(visible);
+            if (field <= 3) {
+                EXPECT_FALSE(visible);
+            }
     }
     ui.calls.clear();
     EXPECT_EQ(refine(false), "");

@@ -185,7 +185,9 @@ TEST_F(ModelInformation, TheTitleBoxKeepsWhatIsTypedWhole) {
         const std::string line = description_line();
         EXPECT_EQ(line.size(), 132u);
         EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), utf8_to_cp1252(row.saved));
-        if (row.saved == row.stored) EXPECT_EQ(bytes("model.qx1"), file_before); // nothing new saved
+        if (row.saved == row.stored) {
+            EXPECT_EQ(bytes("model.qx1"), file_before);
+        } // nothing new saved
     }
 
     // A click into the empty part of the box puts what is typed right after the title.

@@ -292,9 +292,10 @@ TEST_F(StressPeriodDialog, TheWindowFollowsItsColumnsWidths) {
         // them in the table without a scroll bar, the window on the screen.
         const auto whole = [&](int narrowed) {
             for (int c = 0; c < h.count(); ++c)
-                if (c != narrowed)
+                if (c != narrowed) {
                     EXPECT_GE(h.sectionSize(c), std::max(heading_width(h, c), items.sizeHintForColumn(c)))
                         << c;
+                }
             EXPECT_EQ(h.length(), t.viewport()->width());
             EXPECT_FALSE(t.horizontalScrollBar()->isVisible());
             EXPECT_TRUE(d.screen()->availableGeometry().contains(d.frameGeometry()));

@@ -157,7 +157,9 @@ TEST(Chart3DLabels, FromStraightAboveTheValueAxisShowsNothingAndTheOthersRunAlon
                     nearest = std::max(nearest, numbers_side * side(p));
         EXPECT_LE(nearest, 0.5);
         // The X axis's edge holds the layer's highest value: there the surface reaches the line.
-        if (axis == 0) EXPECT_GE(nearest, -1.0) << "the line runs along the surface's edge";
+        if (axis == 0) {
+            EXPECT_GE(nearest, -1.0) << "the line runs along the surface's edge";
+        }
     }
 }
 

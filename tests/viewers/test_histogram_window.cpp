@@ -335,8 +335,9 @@ TEST_F(HistogramWindow, OkSavesTheClassFileThatOpensTheWindowAgain) {
     const char* script = "import csv, sys\n"
                          "for row in csv.reader(open(sys.argv[1], newline='')):\n"
                          "    print('|'.join(c.strip() for c in row))\n";
-    if (const auto out = run("/usr/bin/python3", {"-c", script, QString::fromStdString(his.string())}))
+    if (const auto out = run("/usr/bin/python3", {"-c", script, QString::fromStdString(his.string())})) {
         EXPECT_EQ(*out, "5|2|4\n8\n2\n1|4|4|\n2|6|2|\n");
+    }
 
     // Opening again restores classes, parameter, statistics and chart; "No" on OK writes nothing.
     QApplication::processEvents();

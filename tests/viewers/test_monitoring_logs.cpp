@@ -212,7 +212,7 @@ TEST_F(MonitoringLogs, LoadMatrixReadsRowsBelowTheHeaderWithTheirConversions) {
 
 TEST_F(MonitoringLogs, LoadMatrixWithoutDataLinesGivesTheMessageAndNoRows) {
     Viewed_File = file("a.nlo", "");
-    for (const std::string text : {std::string(), std::string("title\r\n0 0\r\n")}) {
+    for (const std::string& text : {std::string(), std::string("title\r\n0 0\r\n")}) {
         file("a.001", text);
         Reload_File = true;
         Monitoring_Matrix m;

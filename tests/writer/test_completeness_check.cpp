@@ -258,8 +258,9 @@ TEST_F(CompletenessCheck, TheFirstMissingOrWrongItemIsNamed) {
         SetUp();
         c.change(*this);
         EXPECT_EQ(check(), c.message) << c.name;
-        if (!c.message.empty() && c.message.rfind("Ice", 0) != 0 && c.message.rfind("Check", 0) != 0)
+        if (!c.message.empty() && c.message.rfind("Ice", 0) != 0 && c.message.rfind("Check", 0) != 0) {
             EXPECT_EQ(ui.of_kind("message").back().title, "Missing or Wrong Input Data") << c.name;
+        }
         EXPECT_TRUE(errors.empty()) << c.name;
     }
 }

@@ -71,7 +71,9 @@ TEST_F(DigitizedPoints, DamagedCountsLoadTheCompletePointsOnly) {
         write_bytes(dir / "Model.{d}", c.text);
         Read_Digitized_Points();
         EXPECT_EQ(s.Digitize_Count, c.count) << c.text;
-        if (c.count > 0) EXPECT_EQ(s.Digitize_X(1), 10);
+        if (c.count > 0) {
+            EXPECT_EQ(s.Digitize_X(1), 10);
+        }
         for (int i = c.count + 1; i <= 5; ++i)
             EXPECT_EQ(s.Digitize_Layer(i), 0) << "stale point " << i;
     }

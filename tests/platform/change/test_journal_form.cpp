@@ -82,7 +82,9 @@ TEST(ReplaceJournalForm, AJournalOfAnyOtherFormIsNotOurs) {
     for (const auto& row : rows) {
         const JournalContents c = parse_journal(row.text, "/f");
         EXPECT_EQ(c.readable, row.readable) << row.what;
-        if (row.readable) EXPECT_EQ(c.ours, row.ours) << row.what;
+        if (row.readable) {
+            EXPECT_EQ(c.ours, row.ours) << row.what;
+        }
     }
     const JournalContents c = parse_journal(rows[0].text, "/f");
     ASSERT_EQ(c.entries.size(), 3u);
