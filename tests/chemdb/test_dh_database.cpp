@@ -2,6 +2,8 @@
 #include "chemdb/string_parts.h"
 #include "chemdb_fixture.h"
 
+#include <utility>
+
 using namespace qx;
 using namespace qx::chemdb;
 using namespace qx::test;
@@ -107,8 +109,9 @@ TEST_F(DhDatabase, CommentsPhasesAndRefusals) {
     EXPECT_EQ(DB_Mineral_Name()(2), "Gypsum"); // a tab ends the name
     EXPECT_EQ(DB_Mineral_Name()(3), "Trona-K");
 
-    // An index past the table's bound raises 9 through the error dialog.
-    ui.answer(2);
+    // An index past the table's bound raises 9 through the error dialog (the answer made in place:
+    // a moved one trips a false warning of GCC 12's std::variant here).
+    ui.answers.emplace_back(std::in_place_type<int>, 2);
     EXPECT_FALSE(Fill_Species_Array(file, 40)); // the caller learns of the failure
     EXPECT_EQ(errors(), std::vector<int>{9});
 

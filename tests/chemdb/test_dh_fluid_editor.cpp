@@ -5,6 +5,8 @@
 #include "common/menu_hooks.h"
 #include "core/services/hooks.h"
 
+#include <utility>
+
 using namespace qx;
 using namespace qx::chemdb;
 using namespace qx::test;
@@ -263,7 +265,9 @@ TEST_F(DhFluidEditor, OkAfterADamagedFileIsRefusedAndTheFileKept) {
                                    "\tpH\t8",    "\tpe\t4",         "\tdensity\t1",
                                    "\ttemp\t25", "\tNa\t3",         "END"});
     write_bytes(model / "Demo.dhf", text);
-    ui.answer(2); // Leave Procedure
+    // Leave Procedure, the answer made in place (a moved one trips a false warning of GCC 12's
+    // std::variant here).
+    ui.answers.emplace_back(std::in_place_type<int>, 2);
     e.load();
     EXPECT_EQ(Solution_Count(), 1);
     EXPECT_EQ(e.title, "A");

@@ -9,11 +9,15 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +75,74 @@ std::map<std::string, std::string> tree_bytes(const std::filesystem::path& folde
             all[name] = read_bytes(e.path());
     }
     return all;
+}
+
+std::string differing(const std::map<std::string, std::string>& got,
+                      const std::map<std::string, std::string>& want) {
+    std::string names;
+    for (const auto& [n, b] : got)
+        if (!want.contains(n) || want.at(n) != b)
+            names += " " + n + (want.contains(n) ? " (other bytes)" : " (extra)");
+    for (const auto& [n, b] : want)
+        if (!got.contains(n)) names += " " + n + " (missing)";
+    return names;
+}
+
+namespace {
+
+// Gives `to` the access and modification times of `st`.
+bool give_times(const std::filesystem::path& to, const struct stat& st) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::utimensat(AT_FDCWD, to.c_str(), times, 0) == 0;
+}
+
+} // namespace
+
+bool copy_keeping_times(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    struct stat st {};
+    return std::filesystem::copy_file(from, to, ec) && ::stat(from.c_str(), &st) == 0 && give_times(to, st);
+}
+
+bool copy_folder_keeping_times(const std::filesystem::path& from, const std::filesystem::path& to,
+                               const std::set<std::string>& dropped) {
+    namespace fs = std::filesystem;
+    bool whole = true;
+    fs::create_directories(to);
+    std::vector<std::pair<fs::path, struct stat>> folders;
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string rel = it->path().lexically_relative(from).string();
+        const fs::path dest = to / rel;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0) {
+            whole = false;
+            continue;
+        }
+        if (dropped.contains(rel)) {
+            if (S_ISDIR(st.st_mode)) it.disable_recursion_pending();
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            whole = fs::create_directory(dest) && ::chmod(dest.c_str(), st.st_mode & 07777) == 0 && whole;
+            folders.emplace_back(dest, st);
+        } else if (S_ISLNK(st.st_mode)) {
+            std::error_code ec;
+            fs::create_symlink(fs::read_symlink(it->path()), dest, ec);
+            whole = !ec && whole;
+        } else if (S_ISREG(st.st_mode)) {
+            whole = copy_keeping_times(it->path(), dest) && whole;
+        }
+    }
+    // A folder's times last, once what it holds was written: the innermost first.
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+        whole = give_times(it->first, it->second) && whole;
+    return whole;
+}
+
+bool copied_by_cp(const std::string& how, const std::filesystem::path& from,
+                  const std::filesystem::path& to) {
+    const std::string command = "cp " + how + " '" + from.string() + "' '" + to.string() + "'";
+    return std::system(command.c_str()) == 0;
 }
 
 namespace {
@@ -150,14 +222,9 @@ std::vector<std::string> StagedWriteFaults::failed() const {
     return write_faults.failed;
 }
 
-namespace {
-
-bool killed_in_child(const StepFaults& faults, const std::function<void()>& body) {
+bool killed_in_child(const std::function<void()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
-        step_faults = faults;
-        Replace_Step_Hook = step_hook;
-        Disk_Probe_Hook = probe_hook;
         try {
             body();
         } catch (...) {
@@ -170,14 +237,76 @@ bool killed_in_child(const StepFaults& faults, const std::function<void()>& body
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+namespace {
+
+bool killed_with(const StepFaults& faults, const std::function<void()>& body) {
+    return killed_in_child([&] {
+        step_faults = faults;
+        Replace_Step_Hook = step_hook;
+        Disk_Probe_Hook = probe_hook;
+        body();
+    });
+}
+
 } // namespace
 
 bool killed_at_step(int step, const std::function<void()>& body, bool refuse_links) {
-    return killed_in_child({0, 0, 0, step, refuse_links, false, {}}, body);
+    return killed_with({0, 0, 0, step, refuse_links, false, {}}, body);
 }
 
 bool killed_when(const std::function<bool()>& before_step, const std::function<void()>& body) {
-    return killed_in_child({0, 0, 0, 0, false, false, before_step}, body);
+    return killed_with({0, 0, 0, 0, false, false, before_step}, body);
+}
+
+bool killed_at_step_after(int step, const std::function<void()>& open, const std::function<void()>& change,
+                          const std::function<std::string()>& check, std::string* wrong) {
+    // What the child finds wrong reaches this process through a file both share.
+    std::FILE* said = check && wrong ? std::tmpfile() : nullptr;
+    const auto look = [&] {
+        if (!said) return;
+        const std::string line = check();
+        if (!line.empty()) (void)!::write(::fileno(said), (line + "\n").data(), line.size() + 1);
+    };
+    int counted = 0;
+    bool armed = false;
+    const bool killed = killed_when(
+        [&] {
+            if (armed) look();
+            return armed && ++counted == step;
+        },
+        [&] {
+            open();
+            armed = true;
+            change();
+            look();
+        });
+    if (said) {
+        std::rewind(said);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, said)) > 0;)
+            wrong->append(buffer, n);
+        std::fclose(said);
+    }
+    return killed;
+}
+
+std::vector<ChangeStep> change_steps(const std::function<void()>& change) {
+    static std::vector<ChangeStep> steps;
+    steps.clear();
+    Replace_Step_Hook = [](ChangeStep step) {
+        steps.push_back(step);
+        return 0;
+    };
+    change();
+    Replace_Step_Hook = nullptr;
+    return steps;
+}
+
+int nth_rename(const std::vector<ChangeStep>& steps, int n) {
+    int renames = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] == ChangeStep::Rename && ++renames == n) return static_cast<int>(i) + 1;
+    return 0;
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {

@@ -2,11 +2,13 @@
 // Small helpers shared by the tests.
 
 #include "platform/change/journal_format.h"
+#include "platform/change/steps.h"
 #include "platform/runtime_error.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,26 @@ std::map<std::string, std::string> folder_bytes(const std::filesystem::path& fol
 // Every entry under `folder`, hidden ones included, by its path below it: a file with its bytes, a
 // folder as "<path>/" (empty), a symbolic link as "-> <what it holds>".
 std::map<std::string, std::string> tree_bytes(const std::filesystem::path& folder);
+
+// The names whose bytes differ between `got` and `want`, each marked " (other bytes)", " (extra)"
+// (in `got` alone) or " (missing)", for a failure's text; empty where the two are the same.
+std::string differing(const std::map<std::string, std::string>& got,
+                      const std::map<std::string, std::string>& want);
+
+// Copies the file `from` to the free name `to` as `cp -a` does: its bytes and mode, then its access
+// and modification times. False when any of it failed.
+bool copy_keeping_times(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies what the folder `from` holds into `to` as `cp -a` copies it onto a disk that takes no hard
+// links: folders, symbolic links and regular files with their modes and times (a folder's once what
+// it holds is written), every name of a file a file of its own. The entries whose paths below
+// `from` `dropped` names are left out. False when anything could not be copied so.
+bool copy_folder_keeping_times(const std::filesystem::path& from, const std::filesystem::path& to,
+                               const std::set<std::string>& dropped = {});
+
+// Copies `from` to `to` with the system's `cp` and its options `how` ("-a" keeps modes, times and
+// hard links; "-r" none of them). False when cp failed.
+bool copied_by_cp(const std::string& how, const std::filesystem::path& from, const std::filesystem::path& to);
 
 // While it lives, the steps of a change (platform/change/steps.h) are counted from 1: step
 // `fail_at` fails with `error` (with `and_after`, every later step as well), and with
@@ -114,6 +136,23 @@ bool killed_at_step(int step, const std::function<void()>& body, bool refuse_lin
 // Runs `body` in a child process that is killed (SIGKILL) just before the first change step at
 // which `before_step` holds. True when the child was killed.
 bool killed_when(const std::function<bool()>& before_step, const std::function<void()>& body);
+
+// Runs `body` in a child process. True when the child was killed (SIGKILL), by a hook `body` set, say.
+bool killed_in_child(const std::function<void()>& body);
+
+// Runs `open` and then `change` in a child process that is killed (SIGKILL) just before the step
+// `step` of the change, counted from the first step after `open` (whose own steps, of the opening's
+// recovery, are not counted). Where `check` is given, the child runs it before each step counted and
+// once the change has ended, and each text it gives (empty: nothing wrong) is added to `wrong` as a
+// line. True when the child was killed there.
+bool killed_at_step_after(int step, const std::function<void()>& open, const std::function<void()>& change,
+                          const std::function<std::string()>& check = {}, std::string* wrong = nullptr);
+
+// The steps of a change `change` makes, in their order.
+std::vector<ChangeStep> change_steps(const std::function<void()>& change);
+
+// The step (counted from 1) of `steps` that is their `n`th rename; 0 when there is none.
+int nth_rename(const std::vector<ChangeStep>& steps, int n);
 
 // A process id of this machine that no longer runs.
 long dead_pid();

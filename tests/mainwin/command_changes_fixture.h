@@ -4,6 +4,7 @@
 // step of it, with what the next opening of the model finds.
 
 #include "chemistry/fluid_input.h"
+#include "common/kill_loop.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/formats/mco_file.h"
@@ -12,6 +13,7 @@
 #include "core/state/state.h"
 #include "mainwin/cell_editor.h"
 #include "model_recovery_fixture.h"
+#include "structure/grid_refinement.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx::test {
@@ -74,7 +77,9 @@ struct CommandChanges : test::ModelRecoveryTest {
     void tick(const char* item) { w().set_ticked(item, true); }
     // Shift and the right button in the window's bottom right corner.
     void hot_corner() { w().Form_MouseDown(2, 1, 11800, 7200); }
-    void answer(MsgAnswer a) { ui_.answer(a); }
+    // The answer made in place: a moved one trips a false "may be used uninitialized" of GCC 12's
+    // std::variant where this is inlined.
+    void answer(MsgAnswer a) { ui_.answers.emplace_back(std::in_place_type<MsgAnswer>, a); }
 
     // Opens the dialog, fills it in and clicks OK; Cancel when the OK left it open.
     void run(const Command& c) {
@@ -111,15 +116,6 @@ struct CommandChanges : test::ModelRecoveryTest {
         Tree t = without_locks(tree_bytes(model.parent_path()));
         t.erase("error.log");
         return t;
-    }
-    // The names of the files that differ between `a` and `b`.
-    static std::string differing(const Tree& a, const Tree& b) {
-        std::string names;
-        for (const auto& [name, bytes] : a)
-            if (!b.contains(name) || b.at(name) != bytes) names += " " + name;
-        for (const auto& [name, bytes] : b)
-            if (!a.contains(name)) names += " " + name;
-        return names;
     }
     // How many messages since the last opening hold `text`.
     int said(const std::string& text) {
@@ -234,60 +230,39 @@ struct CommandChanges : test::ModelRecoveryTest {
     // finds its files all old or all new (the last run, not killed, counts as new).
     KillCounts kill_at_every_step(const Command& c, const Outcomes& o, const KillSetUp& at) {
         KillCounts n;
-        const fs::path complaints = models / "killed_program_found.txt";
-        for (int step = 1;; ++step) {
-            if (step >= 100) {
-                ADD_FAILURE() << "no end of the change's steps";
-                break;
-            }
-            const fs::path model = at.model(step);
-            fs::remove(complaints);
-            const auto check = [&] {
-                if (!at.in_child) return;
-                const std::string wrong = at.in_child(model);
-                if (!wrong.empty()) std::ofstream(complaints, std::ios::app) << wrong << "\n";
-            };
-            int counted = 0;
-            bool armed = false;
-            const bool killed = test::killed_when(
-                [&] {
-                    if (armed) check();
-                    return armed && ++counted == step;
-                },
-                [&] {
-                    open(model);
-                    armed = true;
-                    run(c);
-                    check();
-                });
-            if (fs::exists(complaints))
-                ADD_FAILURE() << "killed at step " << step << ":\n" << read_bytes(complaints);
-            if (at.after_kill) at.after_kill();
-            const Tree got = opened(model);
-            if (opening_refused(model)) {
-                ++n.refused;
-                ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
-                              << (ui_.messages().empty() ? "" : ui_.messages().back());
-            } else {
+        const test::KillCounts runs = test::kill_at_every_step(
+            o.old_files, o.new_files, {.most = 100}, [&](int step, test::KillRun<Tree>& r) {
+                const fs::path model = at.model(step);
+                std::string wrong;
+                r.killed = test::killed_at_step_after(
+                    step, [&] { open(model); }, [&] { run(c); },
+                    at.in_child ? [&] { return at.in_child(model); } : std::function<std::string()>(),
+                    &wrong);
+                if (!wrong.empty()) ADD_FAILURE() << "killed at step " << step << ":\n" << wrong;
+                if (at.after_kill) at.after_kill();
+                const Tree got = opened(model);
+                if (opening_refused(model)) {
+                    ++n.refused;
+                    ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
+                                  << (ui_.messages().empty() ? "" : ui_.messages().back());
+                    return;
+                }
+                r.files = got;
                 EXPECT_EQ(leftovers(files_of(model)), "") << "killed at step " << step;
                 if (got == o.old_files) {
-                    ++n.old_seen;
                     EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << step;
                     // An editing killed before its Yes was in place is offered back.
                     if (!c.edit) {
                         EXPECT_EQ(said("did not end, or its backups"), 0) << step;
                     }
                 } else {
-                    ++n.new_seen;
                     EXPECT_EQ(said("did not end, or its backups"), 0) << step;
-                    EXPECT_EQ(differing(got, o.new_files), "") << "killed at step " << step;
                     EXPECT_EQ(core::Data_Status(1, 2), 1) << step;
                 }
-            }
-            if (!killed) break;
-            ++n.kills;
-        }
-        --n.new_seen; // the run that was not killed
+            });
+        n.kills = runs.kills;
+        n.old_seen = runs.old_seen;
+        n.new_seen = runs.new_seen - 1; // the run that was not killed
         return n;
     }
 
@@ -300,5 +275,20 @@ struct CommandChanges : test::ModelRecoveryTest {
         return names;
     }
 };
+
+// The grid refinement of the mesh-size editor: column 1 and layer 1 split in two, Leave Editor
+// answered `leave`.
+inline void refine_first_column_and_layer(CommandChanges& t, MsgAnswer leave) {
+    mainwin::editor_stand_ins().Build_Grid_Refinement = [](bool showPanel) {
+        return structure::Build_Grid_Refinement(showPanel);
+    };
+    t.click("grid_mesh_size");
+    auto& s = core::state();
+    ASSERT_EQ(s.Editor_State, 0);
+    s.Refine_Col(1) = 2;
+    s.Refine_Lay(1) = 2;
+    t.answer(leave);
+    mainwin::File_Leave_Editor_Click();
+}
 
 } // namespace qx::test

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace qx::test {
 
@@ -35,7 +36,9 @@ struct ModelRecoveryTest : ModelFolderTest {
     void open(const std::filesystem::path& model) {
         ui_.answers.clear();
         ui_.calls.clear();
-        ui_.answer(model.string());
+        // The path's answer made in place: a moved answer trips a false "may be used uninitialized"
+        // of GCC 12's std::variant where this is inlined.
+        ui_.answers.emplace_back(std::in_place_type<std::string>, model.string());
         w().click("file_open_model");
     }
     // The model "Aq" in <root>/old, open, and an older model "Copy" in <root>/new with a dataset

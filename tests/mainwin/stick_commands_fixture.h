@@ -7,6 +7,7 @@
 
 #include "command_changes_fixture.h"
 #include "common/fuse_mount.h"
+#include "common/kill_loop.h"
 #include "common/test_support.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
@@ -61,21 +62,6 @@ inline bool fuse_hidden(const std::map<std::string, std::string>& t) {
     return std::any_of(t.begin(), t.end(), [](const auto& e) {
         return fs::path(e.first).filename().string().starts_with(".fuse_hidden");
     });
-}
-
-// The grid refinement of the mesh-size editor: column 1 and layer 1 split in two, Leave Editor
-// answered `leave`.
-inline void refine_first_column_and_layer(CommandChanges& t, MsgAnswer leave) {
-    mainwin::editor_stand_ins().Build_Grid_Refinement = [](bool showPanel) {
-        return structure::Build_Grid_Refinement(showPanel);
-    };
-    t.click("grid_mesh_size");
-    auto& s = core::state();
-    ASSERT_EQ(s.Editor_State, 0);
-    s.Refine_Col(1) = 2;
-    s.Refine_Lay(1) = 2;
-    t.answer(leave);
-    mainwin::File_Leave_Editor_Click();
 }
 
 // Commands besides those of the shared table: the refinement, and Rock Composition > Set
@@ -239,54 +225,43 @@ struct StickCommands : CommandChanges {
     // that ends without being killed is no kill and is not counted as opened.
     StickKills kill_on_stick(const Command& c, const Outcomes& o, int first = 1, int last = 0) {
         StickKills n;
-        for (int step = first; last == 0 || step <= last; ++step) {
-            if (step >= 400) {
-                ADD_FAILURE() << "no end of the change's steps";
-                break;
-            }
-            const fs::path model = stick_copy(c, "k" + std::to_string(step));
-            int counted = 0;
-            bool armed = false;
-            const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                                  [&] {
-                                                      open(model);
-                                                      armed = true;
-                                                      run(c);
-                                                  });
-            replug();
-            if (HasFatalFailure()) break;
-            const Tree got = opened_tree(model);
-            if (opening_refused(model)) {
-                ++n.refused;
-                ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
-                              << (ui_.messages().empty() ? "" : ui_.messages().back());
-            } else {
-                EXPECT_EQ(leftovers(got), "") << "killed at step " << step << ", the opening said "
-                                              << testing::PrintToString(ui_.messages());
-                if (got == o.old_files) {
-                    n.old_seen += killed;
-                    EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << step;
-                    // An editing killed before its Yes was in place is offered back.
-                    if (!c.edit) {
-                        EXPECT_EQ(said("did not end, or its backups"), 0) << step;
-                    }
+        const test::KillCounts runs = test::kill_at_every_step(
+            o.old_files, o.new_files, {.first = first, .last = last, .most = 400},
+            [&](int step, test::KillRun<Tree>& r) {
+                const fs::path model = stick_copy(c, "k" + std::to_string(step));
+                r.killed = test::killed_at_step_after(
+                    step, [&] { open(model); }, [&] { run(c); });
+                replug();
+                if (HasFatalFailure()) return;
+                const Tree got = opened_tree(model);
+                if (opening_refused(model)) {
+                    ++n.refused;
+                    ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
+                                  << (ui_.messages().empty() ? "" : ui_.messages().back());
                 } else {
-                    n.new_seen += killed;
-                    EXPECT_EQ(said("did not end, or its backups"), 0) << step;
-                    EXPECT_EQ(differing(got, o.new_files), "")
-                        << "killed at step " << step
-                        << "; against the old files:" << differing(got, o.old_files);
-                    EXPECT_EQ(core::Data_Status(1, 2), 1) << step;
+                    r.files = got;
+                    EXPECT_EQ(leftovers(got), "") << "killed at step " << step << ", the opening said "
+                                                  << testing::PrintToString(ui_.messages());
+                    if (got == o.old_files) {
+                        EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << step;
+                        // An editing killed before its Yes was in place is offered back.
+                        if (!c.edit) {
+                            EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                        }
+                    } else {
+                        EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+                        EXPECT_EQ(core::Data_Status(1, 2), 1) << step;
+                    }
                 }
-            }
-            if (!killed) {
-                n.ended = true;
-                n.alike = alike(model, o);
-                EXPECT_NE(got, o.old_files) << "not killed at step " << step;
-                break;
-            }
-            ++n.kills;
-        }
+                if (!r.killed) {
+                    n.alike = alike(model, o);
+                    EXPECT_NE(got, o.old_files) << "not killed at step " << step;
+                }
+            });
+        n.kills = runs.kills;
+        n.old_seen = runs.old_killed;
+        n.new_seen = runs.new_killed;
+        n.ended = runs.ended;
         return n;
     }
 

@@ -17,6 +17,7 @@
 using namespace qx;
 using qx::test::Command;
 using qx::test::CommandChanges;
+using qx::test::differing;
 using qx::test::kCommands;
 using qx::test::read_bytes;
 using qx::test::write_bytes;

@@ -22,6 +22,7 @@ using namespace qx;
 using qx::test::Command;
 using qx::test::command_named;
 using qx::test::CommandChanges;
+using qx::test::differing;
 using qx::test::model_names;
 using qx::test::read_bytes;
 using qx::test::write_bytes;
@@ -43,8 +44,7 @@ Tree model_files(const Tree& t) {
 // A copy of `folder` made by `cp` with `how`, as <folder><suffix>.
 fs::path copied(const fs::path& folder, const char* how, const std::string& suffix) {
     const fs::path to = folder.string() + suffix;
-    const std::string command = std::string("cp ") + how + " '" + folder.string() + "' '" + to.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(test::copied_by_cp(how, folder, to));
     return to;
 }
 
@@ -69,14 +69,8 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
             ASSERT_LT(step, 100);
             const fs::path model = prepared_copy(c, stem + std::to_string(step));
             const fs::path folder = model.parent_path();
-            int counted = 0;
-            bool armed = false;
-            const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                                  [&] {
-                                                      open(model);
-                                                      armed = true;
-                                                      run(c);
-                                                  });
+            const bool killed = test::killed_at_step_after(
+                step, [&] { open(model); }, [&] { run(c); });
             const Tree left = model_files(files_of(model));
             const bool mix = left != old_model && left != new_model;
             mixes += mix;

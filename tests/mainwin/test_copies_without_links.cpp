@@ -30,6 +30,7 @@ using namespace qx;
 using qx::test::Command;
 using qx::test::command_named;
 using qx::test::CommandChanges;
+using qx::test::differing;
 using qx::test::model_names;
 using qx::test::read_bytes;
 using qx::test::write_bytes;
@@ -66,9 +67,9 @@ std::vector<std::vector<std::string>> names_by_file(const fs::path& folder) {
     return out;
 }
 
-// Copies `folder` to `to` as `cp -a` does onto a disk that takes no hard links: folders, links
-// and files with their modes and times, each file once, under its name `keep(group, names)` picks
-// (of the names of the `group`th file with more than one); its other names are dropped.
+// Copies `folder` to `to` as `cp -a` does onto a disk that takes no hard links, each file once,
+// under its name `keep(group, names)` picks (of the names of the `group`th file with more than one);
+// its other names are dropped.
 void copy_keeping(const fs::path& folder, const fs::path& to,
                   const std::function<std::size_t(std::size_t group, std::size_t names)>& keep) {
     std::set<std::string> dropped;
@@ -79,32 +80,7 @@ void copy_keeping(const fs::path& folder, const fs::path& to,
         for (std::size_t i = 0; i < names.size(); ++i)
             if (i != kept) dropped.insert(names[i]);
     }
-    fs::create_directories(to);
-    std::vector<std::pair<fs::path, struct stat>> times;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string rel = e.path().lexically_relative(folder).string();
-        const fs::path dest = to / rel;
-        struct stat st {};
-        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0) << e.path();
-        if (S_ISDIR(st.st_mode)) {
-            fs::create_directory(dest);
-        } else if (S_ISLNK(st.st_mode)) {
-            fs::create_symlink(fs::read_symlink(e.path()), dest);
-            continue;
-        } else if (S_ISREG(st.st_mode)) {
-            if (dropped.contains(rel)) continue;
-            write_bytes(dest, read_bytes(e.path()));
-        } else {
-            continue;
-        }
-        ::chmod(dest.c_str(), st.st_mode & 07777);
-        times.emplace_back(dest, st);
-    }
-    // Times last, folders' after what they hold was written.
-    for (auto it = times.rbegin(); it != times.rend(); ++it) {
-        const timespec t[2] = {it->second.st_atim, it->second.st_mtim};
-        ::utimensat(AT_FDCWD, it->first.c_str(), t, 0);
-    }
+    ASSERT_TRUE(test::copy_folder_keeping_times(folder, to, dropped));
 }
 
 // The number of files of `folder` with more than one name.
@@ -189,19 +165,12 @@ struct CopiesWithoutLinks : CommandChanges {
             }
             const fs::path model = prepared_copy(c, stem + std::to_string(step));
             const fs::path folder = model.parent_path();
-            int counted = 0;
-            bool armed = false;
-            const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                                  [&] {
-                                                      open(model);
-                                                      armed = true;
-                                                      run(c);
-                                                  });
+            const bool killed = test::killed_at_step_after(
+                step, [&] { open(model); }, [&] { run(c); });
             const std::string at = "killed at step " + std::to_string(step);
             if (cp_r) {
                 const fs::path to = mount.point / ("r" + std::to_string(step));
-                const std::string command = "cp -r '" + folder.string() + "' '" + to.string() + "'";
-                EXPECT_EQ(std::system(command.c_str()), 0) << command;
+                EXPECT_TRUE(test::copied_by_cp("-r", folder, to));
                 judge(to / model.filename(), old_model, new_model, at + ", cp -r", n);
             } else {
                 // Every file once under its first name, under its last, and each linked file in turn
@@ -237,18 +206,7 @@ struct CopiesWithoutLinks : CommandChanges {
 // the table's kind.
 Command refinement() {
     Command c{"refinement", nullptr, nullptr, nullptr, nullptr};
-    c.edit = [](CommandChanges& t, MsgAnswer leave) {
-        mainwin::editor_stand_ins().Build_Grid_Refinement = [](bool showPanel) {
-            return structure::Build_Grid_Refinement(showPanel);
-        };
-        t.click("grid_mesh_size");
-        auto& s = core::state();
-        ASSERT_EQ(s.Editor_State, 0);
-        s.Refine_Col(1) = 2;
-        s.Refine_Lay(1) = 2;
-        t.answer(leave);
-        mainwin::File_Leave_Editor_Click();
-    };
+    c.edit = test::refine_first_column_and_layer;
     return c;
 }
 

@@ -22,6 +22,7 @@
 
 using namespace qx;
 using qx::test::CommandChanges;
+using qx::test::differing;
 using qx::test::make_exchanger;
 using qx::test::read_bytes;
 using qx::test::write_bytes;
@@ -136,33 +137,18 @@ TEST_F(CommandChanges, AKilledExchangerDesignLeavesTheModelAsItWasOrAsDesigned) 
     ASSERT_EQ(core::Data_Status(2, 5), 3);
     ASSERT_NE(differing(before, designed), "");
 
-    int kills = 0, old_seen = 0, new_seen = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 100);
-        const fs::path model = demo_copy("design_" + std::to_string(step));
-        int counted = 0;
-        bool armed = false;
-        const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                              [&] {
-                                                  open(model);
-                                                  armed = true;
-                                                  design();
-                                              });
-        const Tree got = opened(model);
-        EXPECT_EQ(leftovers(files_of(model)), "") << step;
-        EXPECT_EQ(said("did not end, or its backups"), 0) << step;
-        if (got == before) {
-            ++old_seen;
-        } else {
-            ++new_seen;
-            EXPECT_EQ(differing(got, designed), "") << "killed at step " << step;
-        }
-        if (!killed) break;
-        ++kills;
-    }
-    std::printf("exchanger design: %d kills, %d old, %d new\n", kills, old_seen, new_seen - 1);
-    EXPECT_GE(old_seen, 2);
-    EXPECT_GE(new_seen, 2);
+    const test::KillCounts n =
+        test::kill_at_every_step(before, designed, {.most = 100}, [&](int step, test::KillRun<Tree>& r) {
+            const fs::path model = demo_copy("design_" + std::to_string(step));
+            r.killed = test::killed_at_step_after(
+                step, [&] { open(model); }, design);
+            r.files = opened(model);
+            EXPECT_EQ(leftovers(files_of(model)), "") << step;
+            EXPECT_EQ(said("did not end, or its backups"), 0) << step;
+        });
+    std::printf("exchanger design: %d kills, %d old, %d new\n", n.kills, n.old_seen, n.new_seen - 1);
+    EXPECT_GE(n.old_seen, 2);
+    EXPECT_GE(n.new_seen, 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // goes in place with ".xy" in the editing's one change (a program killed at any step of it leaves
 // the two both old or both new), and a change that fails leaves it as it was.
 
+#include "common/kill_loop.h"
 #include "core/companion/grid_dimension.h"
 #include "core/startup/model_recovery.h"
 #include "core/startup/open_model.h"
@@ -80,16 +81,8 @@ struct GridExportLeave : test::ModelRecoveryTest, ::testing::WithParamInterface<
     }
     // The change steps of the Yes on a fresh copy of the demo model, recorded.
     std::vector<ChangeStep> steps_of_yes(const fs::path& model) {
-        static std::vector<ChangeStep> steps;
         open(model);
-        steps.clear();
-        Replace_Step_Hook = [](ChangeStep step) {
-            steps.push_back(step);
-            return 0;
-        };
-        edit_and_leave();
-        Replace_Step_Hook = nullptr;
-        return steps;
+        return test::change_steps([&] { edit_and_leave(); });
     }
 };
 
@@ -133,40 +126,25 @@ TEST_P(GridExportLeave, AKillAtAnyStepLeavesTheExportWithTheGridFile) {
     ASSERT_NE(old_files.second, new_files.second);
     ASSERT_GE(steps, 4u);
 
-    int kills = 0, old_seen = 0, new_seen = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 200);
-        const fs::path model = demo_copy("kill" + std::to_string(step));
-        int counted = 0;
-        bool armed = false;
-        const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                              [&] {
-                                                  open(model);
-                                                  armed = true;
-                                                  edit_and_leave();
-                                              });
-        ASSERT_NO_FATAL_FAILURE(recover(model));
-        const GridFiles got = grid_files(model);
-        if (got == old_files) {
-            old_seen += killed;
-        } else {
-            EXPECT_EQ(got.first, new_files.first) << "killed at step " << step;
-            EXPECT_EQ(got.second, new_files.second) << "killed at step " << step;
-            new_seen += killed;
-        }
-        if (!killed) {
-            EXPECT_EQ(got, new_files) << "not killed at step " << step;
-            break;
-        }
-        ++kills;
-    }
+    const test::KillCounts n = test::kill_at_every_step(
+        old_files, new_files, {.most = 200}, [&](int step, test::KillRun<GridFiles>& r) {
+            const fs::path model = demo_copy("kill" + std::to_string(step));
+            r.killed = test::killed_at_step_after(
+                step, [&] { open(model); }, [&] { edit_and_leave(); });
+            ASSERT_NO_FATAL_FAILURE(recover(model));
+            r.files = grid_files(model);
+            if (!r.killed) {
+                EXPECT_EQ(*r.files, new_files) << "not killed at step " << step;
+            }
+        });
+    ASSERT_FALSE(HasFatalFailure());
     RecordProperty("steps", static_cast<int>(steps));
-    RecordProperty("kills", kills);
-    std::printf("%s: %zu steps, %d kills, %d old, %d new\n", GetParam().name, steps, kills, old_seen,
-                new_seen);
-    EXPECT_GE(kills, static_cast<int>(steps));
-    EXPECT_GE(old_seen, 1);
-    EXPECT_GE(new_seen, 1);
+    RecordProperty("kills", n.kills);
+    std::printf("%s: %zu steps, %d kills, %d old, %d new\n", GetParam().name, steps, n.kills, n.old_killed,
+                n.new_killed);
+    EXPECT_GE(n.kills, static_cast<int>(steps));
+    EXPECT_GE(n.old_killed, 1);
+    EXPECT_GE(n.new_killed, 1);
 }
 
 // A change that fails at its first step (the journal's) or at its last rename, every other file

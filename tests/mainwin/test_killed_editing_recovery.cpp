@@ -51,8 +51,7 @@ TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) 
         const fs::path demo = demo_copy(name);
         const fs::path folder = demo.parent_path();
         const std::string heads = read_bytes(folder / "demo.hea");
-        const pid_t child = ::fork();
-        if (child == 0) {
+        ASSERT_TRUE(test::killed_in_child([&] {
             open(demo);
             set_modal_handler([](QDialog& d) {
                 d.findChild<QLineEdit*>("ValueEdit_0")->setText("77");
@@ -64,12 +63,7 @@ TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) 
             QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
             QCoreApplication::sendEvent(w().model_worksheet(), &down);
             ::kill(::getpid(), SIGKILL);
-            ::_exit(0);
-        }
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }));
         const std::string edited = read_bytes(folder / "demo.hea");
         ASSERT_NE(edited, heads); // layer 1 holds 77
         ASSERT_EQ(read_bytes(folder / "demo.T10"), heads);

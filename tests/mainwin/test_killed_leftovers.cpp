@@ -65,23 +65,14 @@ std::string names_of(const Tree& a, const Tree& b) {
 // Runs `body` in a child process that is killed (SIGKILL) once the look at a journal's owner has
 // made its temporary, as it is about to remove it. True when it was killed there.
 bool killed_in_probe(const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return test::killed_in_child([&] {
         Root_Open_Hook = [](const fs::path& p) {
             struct stat st {};
             if (probe_name(p.filename().string()) && ::lstat(p.c_str(), &st) == 0)
                 ::kill(::getpid(), SIGKILL);
         };
-        try {
-            body();
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        body();
+    });
 }
 
 // On a disk that shows every file 0777 (exFAT through FUSE), a journal of the user's own shows
@@ -181,14 +172,8 @@ TEST_F(KilledLeftovers, ASaveAsOntoANewNameCutShortIsSettledOrNamedByAnOpeningOf
         const fs::path folder = models / ("cut" + std::to_string(step)), mine = folder / "mine.qx1";
         copy_demo(folder, "mine");
         const Tree mine_before = test::tree_bytes(folder);
-        int counted = 0;
-        bool armed = false;
-        const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                              [&] {
-                                                  open(source);
-                                                  armed = true;
-                                                  save_as_fresh(folder);
-                                              });
+        const bool killed = test::killed_at_step_after(
+            step, [&] { open(source); }, [&] { save_as_fresh(folder); });
         Tree fresh_before;
         for (const auto& [name, bytes] : test::tree_bytes(folder))
             if (name.starts_with("fresh.")) fresh_before[name] = bytes;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -133,7 +134,8 @@ TEST_F(LayerCopy, TheBoundaryCodesOfTheLayerLeftBecomeTheNextLayers) {
                 ASSERT_EQ(state().Current_Layer, 2);
                 // On screen: the codes of layer 1 with layer copy down, else layer 2's own.
                 EXPECT_EQ(bytes(shown()), bytes(copy ? first : second));
-                ui_.answer(MsgAnswer::Yes);
+                // (Made in place: a moved answer trips a false warning of GCC 12's std::variant here.)
+                ui_.answers.emplace_back(std::in_place_type<MsgAnswer>, MsgAnswer::Yes);
                 File_Leave_Editor_Click();
                 EXPECT_EQ(bytes(read(d.dataset, 1)), bytes(first));
                 EXPECT_EQ(bytes(read(d.dataset, 2)), bytes(copy ? first : second));

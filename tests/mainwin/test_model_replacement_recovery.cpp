@@ -2,6 +2,7 @@
 // as the old or the new model; a change or a building that fails leaves the folder and the open
 // model as they were.
 
+#include "common/kill_loop.h"
 #include "common/test_support.h"
 #include "core/errors/qt/error_reporting.h"
 #include "core/services/hooks.h"
@@ -34,19 +35,9 @@ using ModelRecovery = test::ModelRecoveryTest;
 // The step of the first move of a file that `change` makes (the first rename after its journal's
 // naming): a change killed at it or before has moved nothing.
 int first_move_step(const std::function<void()>& change) {
-    static std::vector<ChangeStep> steps;
-    steps.clear();
-    Replace_Step_Hook = [](ChangeStep step) {
-        steps.push_back(step);
-        return 0;
-    };
-    change();
-    Replace_Step_Hook = nullptr;
-    int renames = 0;
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        if (steps[i] == ChangeStep::Rename && ++renames == 2) return static_cast<int>(i) + 1;
-    ADD_FAILURE() << "no move";
-    return 0;
+    const int step = test::nth_rename(test::change_steps(change), 2);
+    if (step == 0) ADD_FAILURE() << "no move";
+    return step;
 }
 
 TEST_F(ModelRecovery, SaveAsKilledAtAnyStepOpensAsTheOldOrTheNewModel) {
@@ -60,31 +51,26 @@ TEST_F(ModelRecovery, SaveAsKilledAtAnyStepOpensAsTheOldOrTheNewModel) {
     EXPECT_EQ(state().Model_Header.NCOL, 4);
     ASSERT_NE(old_copy, new_copy);
 
-    int old_seen = 0, new_seen = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 60);
-        const fs::path root = models / ("run" + std::to_string(step));
-        make_models(root);
-        const bool killed = test::killed_at_step(step, [&] { save_as(root); });
-        const Tree got = opened_copy(root);
-        if (got == old_copy) {
-            ++old_seen;
-            EXPECT_EQ(state().Model_Header.NCOL, 9) << step;
-            // Put back when anything had moved (step 1 names the journal, the links come next).
-            EXPECT_EQ(recovery_message(), step > first_move) << step;
-        } else {
-            ++new_seen;
-            EXPECT_EQ(got, new_copy) << "killed at step " << step;
-            EXPECT_EQ(state().Model_Header.NCOL, 4) << step;
-            EXPECT_FALSE(recovery_message()) << step;
-        }
-        EXPECT_EQ(state().Model_Path_Name, (root / "new" / "Copy.qx1").string());
-        // The open model's own folder is as Open Model left it.
-        EXPECT_EQ(read_bytes(root / "old" / "Aq.nml"), "input of Aq");
-        if (!killed) break;
-    }
-    EXPECT_GE(old_seen, 8); // the older model's three files, the copy's five, the journal
-    EXPECT_GE(new_seen, 2);
+    const test::KillCounts n =
+        test::kill_at_every_step(old_copy, new_copy, {.most = 60}, [&](int step, test::KillRun<Tree>& r) {
+            const fs::path root = models / ("run" + std::to_string(step));
+            make_models(root);
+            r.killed = test::killed_at_step(step, [&] { save_as(root); });
+            r.files = opened_copy(root);
+            if (*r.files == old_copy) {
+                EXPECT_EQ(state().Model_Header.NCOL, 9) << step;
+                // Put back when anything had moved (step 1 names the journal, the links come next).
+                EXPECT_EQ(recovery_message(), step > first_move) << step;
+            } else {
+                EXPECT_EQ(state().Model_Header.NCOL, 4) << step;
+                EXPECT_FALSE(recovery_message()) << step;
+            }
+            EXPECT_EQ(state().Model_Path_Name, (root / "new" / "Copy.qx1").string());
+            // The open model's own folder is as Open Model left it.
+            EXPECT_EQ(read_bytes(root / "old" / "Aq.nml"), "input of Aq");
+        });
+    EXPECT_GE(n.old_seen, 8); // the older model's three files, the copy's five, the journal
+    EXPECT_GE(n.new_seen, 2);
 }
 
 TEST_F(ModelRecovery, NewModelOverAModelKilledAtAnyStepOpensAsTheOldOrTheNewModel) {
@@ -100,32 +86,26 @@ TEST_F(ModelRecovery, NewModelOverAModelKilledAtAnyStepOpensAsTheOldOrTheNewMode
     EXPECT_EQ(new_model_files.at("demo.upl"), old_model.at("demo.upl"));
     EXPECT_EQ(new_model_files.count("demo.per"), 0u);
 
-    int old_seen = 0, new_seen = 0, steps = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 200);
-        const fs::path model = demo_copy("run" + std::to_string(step));
-        const bool killed = test::killed_at_step(step, [&] { new_model(model); });
-        const Tree got = opened(model);
-        if (got == old_model) {
-            ++old_seen;
-            EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
-            // Put back when anything had moved (step 1 names the journal, the links come next).
-            EXPECT_EQ(recovery_message(), step > first_move) << step;
-        } else {
-            ++new_seen;
-            EXPECT_EQ(got, new_model_files) << "killed at step " << step;
-            EXPECT_EQ(state().Model_Header.NCOL, new_columns) << step;
-            EXPECT_FALSE(recovery_message()) << step;
-        }
-        EXPECT_EQ(state().Model_Path_Name, model.string());
-        if (!killed) break;
-        ++steps;
-    }
-    RecordProperty("kills", steps);
-    RecordProperty("old_model", old_seen);
-    RecordProperty("new_model", new_seen - 1); // the last run was not killed
-    EXPECT_GE(old_seen, 20);                   // up to the new model file's rename and the journal's removal
-    EXPECT_GE(new_seen, 2);
+    const test::KillCounts n = test::kill_at_every_step(
+        old_model, new_model_files, {.most = 200}, [&](int step, test::KillRun<Tree>& r) {
+            const fs::path model = demo_copy("run" + std::to_string(step));
+            r.killed = test::killed_at_step(step, [&] { new_model(model); });
+            r.files = opened(model);
+            if (*r.files == old_model) {
+                EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
+                // Put back when anything had moved (step 1 names the journal, the links come next).
+                EXPECT_EQ(recovery_message(), step > first_move) << step;
+            } else {
+                EXPECT_EQ(state().Model_Header.NCOL, new_columns) << step;
+                EXPECT_FALSE(recovery_message()) << step;
+            }
+            EXPECT_EQ(state().Model_Path_Name, model.string());
+        });
+    RecordProperty("kills", n.kills);
+    RecordProperty("old_model", n.old_seen);
+    RecordProperty("new_model", n.new_seen - 1); // the last run was not killed
+    EXPECT_GE(n.old_seen, 20); // up to the new model file's rename and the journal's removal
+    EXPECT_GE(n.new_seen, 2);
 }
 
 TEST_F(ModelRecovery, ANewModelWhoseChangeFailsLeavesTheFolderAndTheOpenModel) {

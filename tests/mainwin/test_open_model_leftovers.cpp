@@ -29,11 +29,7 @@ TEST_F(ModelRecovery, OpenModelRemovesOnlyLeftoversOfItsOwnDeadProcesses) {
     const fs::path folder = models / "m";
     fs::create_directories(folder);
     write_bytes(folder / "M.qx1", model_text(4));
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const std::string host = work_host(), dead = std::to_string(child);
+    const std::string host = work_host(), dead = std::to_string(test::dead_pid());
     const struct {
         std::string name;
         bool goes;

@@ -3,6 +3,7 @@
 // model; a full disk refuses it whole and keeps the editor open.
 
 #include "common/fuse_mount.h"
+#include "common/kill_loop.h"
 #include "common/test_support.h"
 #include "core/arrays/dataset_file.h"
 #include "core/state/state.h"
@@ -46,19 +47,6 @@ namespace {
 using Tree = std::map<std::string, std::string>;
 
 using ModelRecovery = test::ModelRecoveryTest;
-
-// The order of the change steps of `change`, recorded.
-std::vector<ChangeStep> change_steps(const std::function<void()>& change) {
-    static std::vector<ChangeStep> steps;
-    steps.clear();
-    Replace_Step_Hook = [](ChangeStep step) {
-        steps.push_back(step);
-        return 0;
-    };
-    change();
-    Replace_Step_Hook = nullptr;
-    return steps;
-}
 
 // The model before and after the refinement as the opening shows them, and the change steps of a
 // refinement counted from the opening of the model.
@@ -158,12 +146,10 @@ struct RefinementRecovery : ModelRecovery {
         o.old_model = opened_model(model_copy("old_ref"));
         ASSERT_EQ(state().Model_Header.NCOL, 20);
         const fs::path new_ref = model_copy("new_ref");
-        o.steps = change_steps([&] { refine(new_ref); });
+        o.steps = test::change_steps([&] { refine(new_ref); });
         ASSERT_EQ(state().Model_Header.NCOL, 21);
-        const auto first_rename = std::find(o.steps.begin(), o.steps.end(), ChangeStep::Rename);
-        ASSERT_NE(first_rename, o.steps.end());
-        o.first_move = static_cast<int>(std::find(first_rename + 1, o.steps.end(), ChangeStep::Rename) -
-                                        o.steps.begin() + 1);
+        ASSERT_NE(test::nth_rename(o.steps, 1), 0);
+        o.first_move = test::nth_rename(o.steps, 2);
         o.new_model = opened_model(new_ref);
         ASSERT_EQ(state().Model_Header.NCOL, 21);
         ASSERT_EQ(state().Model_Header.NLAY, 4);
@@ -193,78 +179,56 @@ struct RefinementRecovery : ModelRecovery {
     // killed, counts as refined). An opening that gives the old model says that it put files back
     // exactly when the kill left one of them other than old.
     void kill_at_every_step(const RefinementOutcomes& o, const KillSetUp& at, KillCounts& n) {
-        const fs::path complaints = models / "killed_program_found.txt";
-        for (int step = 1;; step += at.every) {
-            ASSERT_LT(step, 200);
-            const fs::path model = at.model(step);
-            fs::remove(complaints);
-            const auto check = [&] {
-                if (!at.in_child) return;
-                const std::string wrong = at.in_child(model);
-                if (!wrong.empty()) std::ofstream(complaints, std::ios::app) << wrong << "\n";
-            };
-            int counted = 0;
-            const bool killed = test::killed_when(
-                [&] {
-                    check();
-                    return ++counted == step;
-                },
-                [&] {
-                    refine(model);
-                    check();
-                });
-            if (fs::exists(complaints))
-                ADD_FAILURE() << "killed at step " << step << ":\n" << read_bytes(complaints);
-            if (at.after_kill) at.after_kill();
-            const bool moved = model_files(model.parent_path()) != o.old_model;
-            // Once a kill leaves a file moved, every later kill does too.
-            EXPECT_TRUE(moved || n.first_moved == 0) << "killed at step " << step;
-            if (moved && n.first_moved == 0) n.first_moved = step;
-            const Tree got = opened_model(model);
-            if (opening_refused(model)) {
-                ++n.refused;
-                ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
-                              << (ui_.messages().empty() ? "" : ui_.messages().back());
-            } else if (got == o.old_model) {
-                ++n.old_seen;
-                EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
-                EXPECT_EQ(recovery_message(), moved) << step;
-            } else {
-                ++n.new_seen;
-                EXPECT_EQ(got, o.new_model) << "killed at step " << step;
-                EXPECT_EQ(state().Model_Header.NCOL, 21) << step;
-                EXPECT_EQ(state().Model_Header.NLAY, 4) << step;
-                EXPECT_FALSE(recovery_message()) << step;
-            }
-            EXPECT_TRUE(hidden_tree(model.parent_path()).empty()) << step;
-            if (!killed) break;
-            ++n.kills;
-        }
-        --n.new_seen; // the run that was not killed
+        const test::KillCounts runs = test::kill_at_every_step(
+            o.old_model, o.new_model, {.every = at.every, .most = 200},
+            [&](int step, test::KillRun<Tree>& r) {
+                const fs::path model = at.model(step);
+                std::string wrong;
+                r.killed = test::killed_at_step_after(
+                    step, [] {}, [&] { refine(model); },
+                    at.in_child ? [&] { return at.in_child(model); } : std::function<std::string()>(),
+                    &wrong);
+                if (!wrong.empty()) ADD_FAILURE() << "killed at step " << step << ":\n" << wrong;
+                if (at.after_kill) at.after_kill();
+                const bool moved = model_files(model.parent_path()) != o.old_model;
+                // Once a kill leaves a file moved, every later kill does too.
+                EXPECT_TRUE(moved || n.first_moved == 0) << "killed at step " << step;
+                if (moved && n.first_moved == 0) n.first_moved = step;
+                const Tree got = opened_model(model);
+                if (opening_refused(model)) {
+                    ++n.refused;
+                    ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
+                                  << (ui_.messages().empty() ? "" : ui_.messages().back());
+                } else if (got == o.old_model) {
+                    r.files = got;
+                    EXPECT_EQ(state().Model_Header.NCOL, 20) << step;
+                    EXPECT_EQ(recovery_message(), moved) << step;
+                } else {
+                    r.files = got;
+                    EXPECT_EQ(state().Model_Header.NCOL, 21) << step;
+                    EXPECT_EQ(state().Model_Header.NLAY, 4) << step;
+                    EXPECT_FALSE(recovery_message()) << step;
+                }
+                EXPECT_TRUE(hidden_tree(model.parent_path()).empty()) << step;
+            });
+        n.kills += runs.kills;
+        n.old_seen += runs.old_seen;
+        n.new_seen += runs.new_seen - 1; // the run that was not killed
     }
 };
 
 // Runs `body` in a child process that is killed (SIGKILL) as soon as a layer of the second
 // dataset the refinement builds has been written. True when it was killed there.
 bool killed_building_second_dataset(const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return test::killed_in_child([&] {
         structure::Refinement_Build_Hook = [](std::int16_t n) {
             static std::int16_t first = 0;
             if (first == 0) first = n;
             if (n != first) ::kill(::getpid(), SIGKILL);
             return 0;
         };
-        try {
-            body();
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        body();
+    });
 }
 
 // Killed (SIGKILL, in a process of its own) before any step of its change, or while its second
@@ -373,7 +337,7 @@ TEST_F(RefinementRecovery, AFullDiskRefusesTheWholeRefinementAndKeepsTheEditorOp
         written.push_back(file.filename().string());
         return 0;
     };
-    const std::vector<ChangeStep> steps = change_steps([&] {
+    const std::vector<ChangeStep> steps = test::change_steps([&] {
         ui_.answer(MsgAnswer::Yes);
         mainwin::File_Leave_Editor_Click();
     });

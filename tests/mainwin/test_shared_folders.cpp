@@ -30,6 +30,7 @@ using namespace qx;
 using qx::test::Command;
 using qx::test::command_named;
 using qx::test::CommandChanges;
+using qx::test::differing;
 using qx::test::Facts;
 using qx::test::read_bytes;
 using qx::test::User;
@@ -133,27 +134,11 @@ struct SharedFolders : CommandChanges {
     }
     // The steps of the command `c` on a fresh copy of its model, after the opening, in order.
     std::vector<ChangeStep> steps_of(const Command& c, const std::string& name) {
-        static std::vector<ChangeStep> steps;
         const fs::path model = prepared_copy(c, name);
         open(model);
-        steps.clear();
-        Replace_Step_Hook = [](ChangeStep step) {
-            steps.push_back(step);
-            return 0;
-        };
-        run(c);
-        Replace_Step_Hook = nullptr;
-        return steps;
+        return test::change_steps([&] { run(c); });
     }
 };
-
-// The step (counted from 1) before which the `n`th rename of `steps` comes; 0 when there is none.
-int before_rename(const std::vector<ChangeStep>& steps, int n) {
-    int renames = 0;
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        if (steps[i] == ChangeStep::Rename && ++renames == n) return static_cast<int>(i) + 1;
-    return 0;
-}
 
 // A sticky folder open to all (as /tmp is) holds the user's model "demo", his other model "other"
 // and his "thesis.txt"; another user puts a journal of his own beside the model, with files of its
@@ -361,7 +346,7 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
     const Tree old_model = stem_files(o.old_files, "demo.qx1"),
                a_changed = stem_files(o.new_files, "demo.qx1");
     const std::vector<ChangeStep> steps = steps_of(layer, "gsteps");
-    const int before_first_move = before_rename(steps, 2), before_second_move = before_rename(steps, 3);
+    const int before_first_move = test::nth_rename(steps, 2), before_second_move = test::nth_rename(steps, 3);
     ASSERT_GT(before_first_move, 0);
     ASSERT_GT(before_second_move, before_first_move);
     // The model A saves as "demo" over the demo: the demo without its wells' file, which goes.
@@ -401,7 +386,6 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         fs::permissions(folder, fs::perms(02775));
 
         // A's change, killed.
-        int counted = 0;
         bool armed = false;
         const auto as_a = [&](const std::function<void()>& what) {
             return [&a, what] {
@@ -418,11 +402,7 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
                                        }));
         } else {
             const int step = row.kill == Kill::BeforeAnyMove ? before_first_move : before_second_move;
-            killed = test::killed_when([&] { return armed && ++counted == step; }, as_a([&] {
-                                           open(model);
-                                           armed = true;
-                                           run(layer);
-                                       }));
+            killed = test::killed_at_step_after(step, as_a([&] { open(model); }), [&] { run(layer); });
         }
         ASSERT_TRUE(killed);
         const Tree left = without_locks(test::tree_bytes(folder));

@@ -150,51 +150,37 @@ struct StickSaveAsKills : StickCommands, ::testing::WithParamInterface<std::tupl
     // time onto a fresh older model on the stick; the model "Copy" opened with the stick put back.
     StickKills kill_save_as(const Outcomes& o, int first, int last) {
         StickKills n;
-        for (int step = first; last == 0 || step <= last; ++step) {
-            if (step >= 1000) {
-                ADD_FAILURE() << "no end of the change's steps";
-                break;
-            }
-            const std::string name = "s" + std::to_string(step);
-            const fs::path source = demo_copy("src" + std::to_string(step));
-            older_copy(stick_source / name);
-            same_time_on_stick(stick_source / name);
-            const fs::path target = stick->point / name / "Copy.qx1";
-            int counted = 0;
-            bool armed = false;
-            const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                                  [&] {
-                                                      open(source);
-                                                      armed = true;
-                                                      save_as_copy(source, target.parent_path(), true);
-                                                  });
-            replug();
-            if (HasFatalFailure()) break;
-            const Tree got = opened_tree(target);
-            if (opening_refused(target)) {
-                ++n.refused;
-                ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
-                              << (ui_.messages().empty() ? "" : ui_.messages().back());
-            } else {
-                EXPECT_EQ(leftovers(got), "") << "killed at step " << step << ", the opening said "
-                                              << testing::PrintToString(ui_.messages());
-                if (got == o.old_files) {
-                    n.old_seen += killed;
+        const test::KillCounts runs = test::kill_at_every_step(
+            o.old_files, o.new_files, {.first = first, .last = last, .most = 1000},
+            [&](int step, test::KillRun<Tree>& r) {
+                const std::string name = "s" + std::to_string(step);
+                const fs::path source = demo_copy("src" + std::to_string(step));
+                older_copy(stick_source / name);
+                same_time_on_stick(stick_source / name);
+                const fs::path target = stick->point / name / "Copy.qx1";
+                r.killed = test::killed_at_step_after(
+                    step, [&] { open(source); }, [&] { save_as_copy(source, target.parent_path(), true); });
+                replug();
+                if (HasFatalFailure()) return;
+                const Tree got = opened_tree(target);
+                if (opening_refused(target)) {
+                    ++n.refused;
+                    ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
+                                  << (ui_.messages().empty() ? "" : ui_.messages().back());
                 } else {
-                    n.new_seen += killed;
-                    EXPECT_EQ(differing(got, o.new_files), "")
-                        << "killed at step " << step
-                        << "; against the old files:" << differing(got, o.old_files);
+                    r.files = got;
+                    EXPECT_EQ(leftovers(got), "") << "killed at step " << step << ", the opening said "
+                                                  << testing::PrintToString(ui_.messages());
                 }
-            }
-            if (!killed) {
-                n.ended = true;
-                n.alike = alike(target, o);
-                EXPECT_NE(got, o.old_files) << "not killed at step " << step;
-                break;
-            }
-            ++n.kills;
-        }
+                if (!r.killed) {
+                    n.alike = alike(target, o);
+                    EXPECT_NE(got, o.old_files) << "not killed at step " << step;
+                }
+            });
+        n.kills = runs.kills;
+        n.old_seen = runs.old_killed;
+        n.new_seen = runs.new_killed;
+        n.ended = runs.ended;
         return n;
     }
 };

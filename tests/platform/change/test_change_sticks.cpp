@@ -7,6 +7,7 @@
 
 #include "change_fixture.h"
 #include "common/fuse_mount.h"
+#include "common/kill_loop.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_file.h"
 #include "platform/runtime_error.h"
@@ -45,17 +46,6 @@ Tree settled_tree(const fs::path& dir) {
         if (!hidden || i == 100) return t;
         ::usleep(20000);
     }
-}
-
-// The names of `got` that differ from `want`, for a message.
-std::string differing(const Tree& got, const Tree& want) {
-    std::string names;
-    for (const auto& [n, b] : got)
-        if (!want.contains(n) || want.at(n) != b)
-            names += " " + n + (want.contains(n) ? " (other bytes)" : " (extra)");
-    for (const auto& [n, b] : want)
-        if (!got.contains(n)) names += " " + n + " (missing)";
-    return names;
 }
 
 // Gives every file of `names` in `dir` the modification time `t` (whole seconds), as a copy onto a
@@ -181,34 +171,25 @@ TEST(ChangesOnSticks, AKillAtAnyStepOpensAllOldOrAllNewWithoutARefusal) {
         int row = 0;
         for (const StickChange& c : {removal(), addition(), saved_twice(), same_bytes()}) {
             SCOPED_TRACE(std::string(c.name) + " on " + disk.name);
-            int kills = 0, old_seen = 0, new_seen = 0, refused = 0;
-            for (int step = 1;; ++step) {
-                ASSERT_LT(step, 150);
-                const std::string name = "k" + std::to_string(++row);
-                const fs::path dir = fresh(stick, c, name);
-                const bool killed = killed_at_step(step, [&] { c.run(stick.at() / name); });
-                // The stick pulled and put back: every file a new made-up number.
-                ASSERT_TRUE(stick.mount->remount()) << stick.mount->failure;
-                const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
-                const Tree got = settled_tree(dir);
-                if (!report.left.empty()) {
-                    ++refused;
-                    ADD_FAILURE() << "killed at step " << step << ": a journal left";
-                }
-                if (got == c.old_files)
-                    ++old_seen;
-                else if (got == c.new_files)
-                    ++new_seen;
-                else
-                    ADD_FAILURE() << "killed at step " << step
-                                  << ", a mix or leftovers:" << differing(got, c.old_files);
-                if (!killed) break;
-                ++kills;
-            }
+            int refused = 0;
+            const KillCounts n =
+                kill_at_every_step(c.old_files, c.new_files, {}, [&](int step, KillRun<Tree>& r) {
+                    const std::string name = "k" + std::to_string(++row);
+                    const fs::path dir = fresh(stick, c, name);
+                    r.killed = killed_at_step(step, [&] { c.run(stick.at() / name); });
+                    // The stick pulled and put back: every file a new made-up number.
+                    ASSERT_TRUE(stick.mount->remount()) << stick.mount->failure;
+                    const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
+                    r.files = settled_tree(dir);
+                    if (!report.left.empty()) {
+                        ++refused;
+                        ADD_FAILURE() << "killed at step " << step << ": a journal left";
+                    }
+                });
             std::printf("%s on %s: %d kills, %d opened old, %d opened new, %d refused\n", c.name, disk.name,
-                        kills, old_seen, new_seen - 1, refused);
-            EXPECT_GE(old_seen, 3);
-            EXPECT_GE(new_seen, 2);
+                        n.kills, n.old_seen, n.new_seen - 1, refused);
+            EXPECT_GE(n.old_seen, 3);
+            EXPECT_GE(n.new_seen, 2);
         }
     }
 #endif
@@ -348,24 +329,21 @@ TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) 
             break;
     }
     for (const int change_step : {last, steps / 2}) {
-        for (int step = 1;; ++step) {
-            ASSERT_LT(step, 150);
+        // A put-back, killed or not, gives the old files alone.
+        SCOPED_TRACE("change stopped at " + std::to_string(change_step) + ", the put-back:");
+        kill_at_every_step(c.old_files, c.old_files, {}, [&](int step, KillRun<Tree>& r) {
             const std::string name = "p" + std::to_string(++row);
             const fs::path dir = fresh(stick, c, name);
             ASSERT_TRUE(killed_at_step(change_step, [&] { c.run(stick.at() / name); }));
             ASSERT_TRUE(stick.mount->remount());
-            const bool killed =
-                killed_at_step(step, [&] { recover_model_files(stick.at() / name / "m.qx1"); });
-            kills += killed;
+            r.killed = killed_at_step(step, [&] { recover_model_files(stick.at() / name / "m.qx1"); });
+            kills += r.killed;
             ASSERT_TRUE(stick.mount->remount());
             const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
             EXPECT_TRUE(report.left.empty())
                 << "change stopped at " << change_step << ", put-back at " << step;
-            const Tree got = settled_tree(dir);
-            EXPECT_TRUE(got == c.old_files) << "change stopped at " << change_step << ", put-back at " << step
-                                            << ":" << differing(got, c.old_files);
-            if (!killed) break;
-        }
+            r.files = settled_tree(dir);
+        });
     }
     std::printf("put-backs stopped on an exFAT stick: %d kills\n", kills);
     EXPECT_GE(kills, 10);

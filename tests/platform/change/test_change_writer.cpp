@@ -4,6 +4,7 @@
 
 #include "change_fixture.h"
 #include "common/call_recorder.h"
+#include "common/kill_loop.h"
 #include "common/two_changes.h"
 #include "platform/change/journal_file.h"
 #include "platform/change_names.h"
@@ -33,12 +34,10 @@ TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
             const bool links = disk.links;
             const Tree& kOld = c.old_files;
             const Tree& kNew = c.new_files;
-            int old_seen = 0, new_seen = 0;
-            for (int step = 1;; ++step) {
-                ASSERT_LT(step, 150);
+            const KillCounts n = kill_at_every_step(kOld, kNew, {}, [&](int step, KillRun<Tree>& r) {
                 TempDir dir;
                 make(dir.path(), c);
-                const bool killed = test::killed_at_step(
+                r.killed = test::killed_at_step(
                     step, [&] { c.run(dir.path()); }, !links);
                 if (links) {
                     // With hard links no file is ever missing, not even before the recovery.
@@ -49,15 +48,12 @@ TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
                     }
                 }
                 const RecoveryReport report = recover_model_files(dir / "m.qx1");
-                const Tree got = tree_bytes(dir.path());
-                EXPECT_TRUE(got == kOld || got == kNew) << "links " << links << ", killed at step " << step;
+                r.files = tree_bytes(dir.path());
                 EXPECT_TRUE(report.left.empty());
-                ++(got == kOld ? old_seen : new_seen);
-                if (!killed) break;
-            }
+            });
             // Kills before the journal went give the old files, the later ones and a full run the new.
-            EXPECT_GE(old_seen, 5) << links;
-            EXPECT_GE(new_seen, 2) << links;
+            EXPECT_GE(n.old_seen, 5) << links;
+            EXPECT_GE(n.new_seen, 2) << links;
         }
 }
 
@@ -668,25 +664,21 @@ namespace {
 TEST(ReplaceTogether, AStopInTheCleanupLeavesNoWorkFileAfterTheNextOpening) {
     const Tree old_files = {{"m.qx1", "model old"}, {"m.l", "l old"}, {"pitzer.dat", "pitzer old"}};
     const Tree new_files = {{"m.qx1", "model new"}, {"m.l", "l new"}, {"pitzer.dat", "pitzer new"}};
-    int stops = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 100);
-        TempDir dir;
-        for (const auto& [name, bytes] : old_files)
-            write_bytes(dir / name, bytes);
-        const bool killed = killed_at_step(step, [&] {
-            replace_files_together(
-                {{dir / "m.l", "l new"}, {dir / "pitzer.dat", "pitzer new"}, {dir / "m.qx1", "model new"}},
-                dir / "m.qx1");
+    const KillCounts n =
+        kill_at_every_step(old_files, new_files, {.most = 100}, [&](int step, KillRun<Tree>& r) {
+            TempDir dir;
+            for (const auto& [name, bytes] : old_files)
+                write_bytes(dir / name, bytes);
+            r.killed = killed_at_step(step, [&] {
+                replace_files_together({{dir / "m.l", "l new"},
+                                        {dir / "pitzer.dat", "pitzer new"},
+                                        {dir / "m.qx1", "model new"}},
+                                       dir / "m.qx1");
+            });
+            recover_model_files(dir / "m.qx1");
+            r.files = tree_bytes(dir.path());
         });
-        recover_model_files(dir / "m.qx1");
-        const Tree got = tree_bytes(dir.path());
-        EXPECT_TRUE(got == old_files || got == new_files)
-            << "killed at step " << step << ": " << ::testing::PrintToString(got);
-        stops += killed && got == new_files;
-        if (!killed) break;
-    }
-    EXPECT_GE(stops, 3); // in the cleanup
+    EXPECT_GE(n.new_killed, 3); // in the cleanup
 }
 
 } // namespace

@@ -1,0 +1,217 @@
+// What File > Open Model does with the journal of a change a crash stopped that was damaged since,
+// or whose aside went missing, and with one whose change moved nothing.
+
+#include "common/kill_loop.h"
+#include "common/test_support.h"
+#include "core/state/state.h"
+#include "platform/work_names.h"
+#include "recovery_journals_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace qx;
+using qx::test::RecoveryJournals;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using test::kNotOpened;
+using test::kNotThisModels;
+using test::read_bytes;
+using test::tree_bytes;
+using test::write_bytes;
+
+constexpr const char* kNotPutBack = "A change to the files of this model was interrupted, and the earlier";
+
+// A journal that a crash left and that was then damaged keeps the old files it guards: the journal
+// stays with every work file of its id, and Open Model says where the earlier files wait.
+TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } rows[] = {
+        {"without its end line", [](const std::string& t) { return t.substr(0, t.size() - 4); }},
+        {"cut at 200 bytes", [](const std::string& t) { return t.substr(0, 200); }},
+        {"with another header",
+         [](const std::string& t) { return "Another record" + t.substr(t.find('\n')); }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+        {"with a line of no known kind",
+         [](const std::string& t) { return t.substr(0, t.size() - 4) + "move copy.per\tx\nend\n"; }},
+        {"with an entry without its tab",
+         [](const std::string& t) {
+             std::string d = t;
+             d[d.find('\t')] = ' ';
+             return d;
+         }},
+        {"with another id",
+         [](const std::string& t) {
+             std::string d = t;
+             const std::size_t at = d.find("\nid ") + 4;
+             d.replace(at, d.find('\n', at) - at, "elsewhere.1.1");
+             return d;
+         }},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path root = models / ("damaged" + std::to_string(n++)), folder = root / "new";
+        make_demo_models(root);
+        kill_save_as_half_way(root);
+        const fs::path journal = entry_of(folder, ".copy.qx1.journal.");
+        ASSERT_FALSE(journal.empty());
+        write_bytes(journal, row.damage(read_bytes(journal)));
+        const Tree before = hidden_tree(folder);
+        EXPECT_FALSE(entry_of(folder, ".copy.qx1.new.").empty()); // the staging folder of the id
+
+        open(folder / "copy.qx1");
+        EXPECT_EQ(hidden_tree(folder), before); // the journal, the asides byte for byte, the staging folder
+        EXPECT_EQ(messages_with(test::kSaveRecovered + (folder / "copy.qx1").string() +
+                                " (Save As, New Model or Import) was interrupted, and its record " +
+                                journal.string() + kNotThisModels + " " + kNotOpened),
+                  1)
+            << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(messages_with(test::kRecovered), 0);
+        // Each aside of the model's own files is named as kept, with the file it may be the
+        // earlier version of; a file in place is not named, and no step of the way out is over a
+        // file of the model.
+        const std::string text = ui_.messages().empty() ? std::string() : ui_.messages().back();
+        for (const char* ext : {".grd", ".mco", ".per"}) {
+            const std::string name = std::string("copy") + ext;
+            EXPECT_NE(text.find("\n" + aside_of(folder, name).string() +
+                                ": kept by the change; the record cannot tell whether it holds the earlier "
+                                "version of " +
+                                (folder / name).string()),
+                      std::string::npos)
+                << text;
+            EXPECT_EQ(text.find(" to " + (folder / name).string() + "\n"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text;
+        // Followed word by word, the way out loses nothing: each earlier version under a name of
+        // its own beside its file, no work file left, and the model opens as it is.
+        const std::vector<std::string> done = test::follow_way_out(text);
+        EXPECT_FALSE(done.empty());
+        for (const std::string& d : done)
+            EXPECT_FALSE(d.starts_with("failed")) << d;
+        for (const char* ext : {".grd", ".mco", ".per"})
+            EXPECT_EQ(read_bytes(folder / (std::string("copy") + ext + ".kept")),
+                      std::string("older copy") + ext);
+        open(folder / "copy.qx1");
+        EXPECT_EQ(hidden_tree(folder), Tree{}) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(core::state().Model_Path_Name, (folder / "copy.qx1").string());
+    }
+
+    // With no aside of its id, a damaged journal is only a leftover: it goes without a word.
+    const fs::path folder = models / "damaged_alone";
+    copy_demo(folder);
+    const fs::path journal =
+        folder / (".demo.qx1.journal." + work_host() + "." + std::to_string(test::dead_pid()) + ".3");
+    write_bytes(journal, "Quorvex file replacement journal\nmodel demo.qx1\n");
+    open(folder / "demo.qx1");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(ui_.messages().empty()) << testing::PrintToString(ui_.messages());
+}
+
+// An old file whose aside is missing is never reported as put back; a file that goes with no new
+// one in its place, and whose turn never came, is not missing.
+TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
+    const fs::path root = models / "missing", folder = root / "new";
+    make_demo_models(root);
+    kill_save_as_half_way(root);
+    fs::remove(aside_of(folder, "copy.per"));
+    open(folder / "copy.qx1");
+    EXPECT_EQ(messages_with(
+                  test::kSaveRecovered + (folder / "copy.qx1").string() +
+                  " (Save As, New Model or Import) was interrupted; its files were taken back to what they "
+                  "were before it."),
+              1)
+        << testing::PrintToString(ui_.messages());
+    const auto m = ui_.messages();
+    EXPECT_EQ(std::count_if(
+                  m.begin(), m.end(),
+                  [&](const std::string& t) {
+                      return t.find("\nThe earlier versions of these files are in no file; they stay as the "
+                                    "change left them:\n" +
+                                    (folder / "copy.per").string()) != std::string::npos;
+                  }),
+              1)
+        << testing::PrintToString(m);
+    EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
+    for (const char* ext : {".grd", ".mco", ".wac", ".wel"})
+        EXPECT_TRUE(
+            read_bytes(folder / ("copy" + std::string(ext))).starts_with(std::string("older copy") + ext))
+            << ext;
+    for (const std::string& m : ui_.messages())
+        if (m.starts_with(test::kRecovered)) {
+            EXPECT_EQ(m.find((folder / "copy.per").string()), std::string::npos) << m;
+        }
+
+    // Save As onto a model of the name in another spelling: its files go with no new file in their
+    // place. Killed at each step, the next opening gives the older or the new files, and never names
+    // a file that goes as not put back.
+    const auto spelled = [&](const fs::path& run) {
+        make_models(run);
+        for (const auto& e : fs::directory_iterator(run / "new")) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("Copy.")) fs::rename(e.path(), run / "new" / ("COPY" + name.substr(4)));
+        }
+    };
+    const auto save = [&](const fs::path& run) {
+        ui_.answer((run / "new" / "Copy").string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_save_model_as");
+    };
+    const auto opened = [&](const fs::path& run) {
+        open(run / "new" / "Copy.qx1");
+        Tree t = tree_bytes(run / "new");
+        t.erase("error.log");
+        return t;
+    };
+    spelled(models / "spelling_older");
+    const Tree older = opened(models / "spelling_older");
+    spelled(models / "spelling_newer");
+    save(models / "spelling_newer");
+    const Tree newer = opened(models / "spelling_newer");
+    ASSERT_NE(older, newer);
+    ASSERT_EQ(older.count("COPY.qx1"), 1u);
+    const test::KillCounts n =
+        test::kill_at_every_step(older, newer, {.most = 60}, [&](int step, test::KillRun<Tree>& r) {
+            const fs::path run = models / ("spelling" + std::to_string(step));
+            spelled(run);
+            r.killed = test::killed_at_step(step, [&] { save(run); });
+            r.files = opened(run);
+            EXPECT_EQ(messages_with(kNotPutBack), 0) << step;
+        });
+    EXPECT_GE(n.old_seen, 6);
+    EXPECT_GE(n.new_seen, 2);
+}
+
+// A change stopped after its journal was named and before its first move moved nothing: whatever
+// its files are now, the next opening settles it without a word, with its work files.
+TEST_F(RecoveryJournals, AChangeThatMovedNothingIsSettledQuietly) {
+    const fs::path root = models / "unmoved", folder = root / "new";
+    make_demo_models(root);
+    ASSERT_TRUE(test::killed_at_step(2, [&] { // before the first link, after the journal's naming
+        ui_.answer((folder / "copy").string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_save_model_as");
+    }));
+    ASSERT_FALSE(entry_of(folder, ".copy.qx1.journal.").empty());
+    // The model file changed meanwhile (another file of its name).
+    const std::string changed = read_bytes(folder / "copy.qx1") + "[NOTES]\r\n";
+    write_bytes(folder / "qx1.new", changed);
+    fs::rename(folder / "qx1.new", folder / "copy.qx1");
+    open(folder / "copy.qx1");
+    EXPECT_TRUE(ui_.messages().empty()) << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(hidden_tree(folder), Tree{});
+    EXPECT_TRUE(read_bytes(folder / "copy.qx1").starts_with(changed));
+    expect_older_copy(folder);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// The record a program writes in its model's lock file: where the kernel's lock cannot see the
+// first program, it refuses a second one of this machine until that program ends, and is taken
+// over where its process no longer runs this program; a lock file put at its name as the model
+// closes stays.
+
+#include "common/test_support.h"
+#include "core/state/state.h"
+#include "platform/model_lock.h"
+#include "platform/work_names.h"
+#include "recovery_journals_fixture.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+using namespace qx;
+using qx::test::RecoveryJournals;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using test::differing;
+using test::lock_record;
+using test::OtherProgram;
+using test::read_bytes;
+using test::tree_bytes;
+using test::write_bytes;
+
+// A process that waits until it is killed: a copy of this program (its comm this program's), or
+// `sleep`, another program, once it runs it. With `renamed`, the copy names itself so ("a) b (c"
+// holds what the start time's reader must step over) once told through `go`.
+struct Waiting {
+    pid_t pid = -1;
+    int go[2] = {-1, -1};
+    explicit Waiting(bool sleep_program = false, const char* renamed = nullptr) {
+        if (::pipe(go) != 0) throw std::runtime_error("pipe");
+        pid = ::fork();
+        if (pid == 0) {
+            if (sleep_program) {
+                ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            char c = 0;
+            if (::read(go[0], &c, 1) == 1 && renamed) ::prctl(PR_SET_NAME, renamed);
+            for (;;)
+                ::pause();
+        }
+        ::close(go[0]);
+        // Until it runs what it is to run.
+        for (int i = 0; sleep_program && i < 2000 && program() != "sleep"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::string program() const {
+        std::string comm = read_bytes("/proc/" + std::to_string(pid) + "/comm");
+        if (comm.ends_with('\n')) comm.pop_back();
+        return comm;
+    }
+    void rename() {
+        (void)!::write(go[1], "x", 1);
+        for (int i = 0; i < 2000 && program().find(')') == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Killed, and left a zombie until it goes.
+    void kill_unreaped() {
+        ::kill(pid, SIGKILL);
+        for (int i = 0; i < 2000 && read_bytes("/proc/" + std::to_string(pid) + "/stat").find(") Z ") ==
+                                        std::string::npos;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~Waiting() {
+        ::close(go[1]);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// Where the kernel's lock cannot see the first program (a FUSE disk that gives each spelling its
+// own file, so that both programs "hold" their locks; a file system that refuses locks), the
+// record in its lock file refuses a second program of this machine by any spelling, names its
+// process and leaves its lock file and its folder as they were; a refused program leaves that
+// lock file at its end too, and the first one removes it at its end. The record of a process that
+// was killed, that runs another program, that was started at another time (its number used again),
+// of another machine, without a start time (an older program's) or of this very process is taken
+// over.
+TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotSeeTheFirst) {
+    const fs::path mine = models / "mine" / "demo.qx1", wm = models / "w" / "demo.qx1";
+    const fs::path spelled = models / "alias" / "DEMO.qx1", lock = models / "w" / ".demo.qx1.lock";
+    copy_demo(mine.parent_path());
+    copy_demo(wm.parent_path());
+    fs::create_directory_symlink("w", models / "alias");
+    const auto refusal = [&](const fs::path& model, pid_t pid) {
+        return model.string() + " is open in another program (process " + std::to_string(pid) +
+               " of this machine); close it there first.";
+    };
+
+    // The start time is read past a program name holding blanks and ')'.
+    Waiting renamed(false, "a) b (c");
+    const std::string started = process_start_time(renamed.pid);
+    EXPECT_FALSE(started.empty());
+    renamed.rename();
+    ASSERT_EQ(renamed.program(), "a) b (c");
+    EXPECT_EQ(process_start_time(renamed.pid), started);
+    EXPECT_EQ(process_start_time(static_cast<pid_t>(test::dead_pid())), "");
+
+    struct Reset {
+        ~Reset() { Model_Lock_Kernel = ModelLockKernel::Real; }
+    } reset;
+    for (const ModelLockKernel kernel : {ModelLockKernel::Unseen, ModelLockKernel::Refused}) {
+        SCOPED_TRACE(kernel == ModelLockKernel::Unseen ? "locks unseen" : "locks refused");
+        Model_Lock_Kernel = kernel;
+        open(mine);
+        ASSERT_EQ(core::state().Model_File, mine.string());
+        {
+            OtherProgram first(models / "ctl", [&] { open(wm); });
+            ASSERT_EQ(first.opened(), wm.string());
+            EXPECT_EQ(read_bytes(lock), lock_record(first.pid));
+            const Tree w_before = tree_bytes(wm.parent_path());
+            open(spelled);
+            EXPECT_EQ(messages_with(refusal(spelled, first.pid)), 1)
+                << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(core::state().Model_File, mine.string());
+            EXPECT_EQ(tree_bytes(wm.parent_path()), w_before)
+                << differing(tree_bytes(wm.parent_path()), w_before);
+            // A refused program leaves the first one's lock file at its end.
+            OtherProgram second(models / "ctl2", [&] { open(wm); });
+            EXPECT_EQ(second.opened(), mine.string()); // refused: the model it had stays
+            EXPECT_TRUE(second.end());
+            EXPECT_EQ(tree_bytes(wm.parent_path()), w_before)
+                << differing(tree_bytes(wm.parent_path()), w_before);
+            EXPECT_TRUE(first.end());
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // removed by the first at its end
+        }
+        // A killed program's record is taken over.
+        {
+            OtherProgram killed(models / "ctl", [&] { open(wm); });
+            ASSERT_EQ(killed.opened(), wm.string());
+            killed.kill();
+            ASSERT_TRUE(fs::exists(fs::symlink_status(lock)));
+            open(spelled);
+            EXPECT_EQ(core::state().Model_File, spelled.string()) << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(read_bytes(lock), lock_record(::getpid()));
+            open(mine);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lock))); // its record its own: removed
+        }
+        // A lock file whose record another program wrote over this one's (one that did not see it
+        // either) is that program's: it stays when the model closes here.
+        {
+            open(wm);
+            ASSERT_EQ(read_bytes(lock), lock_record(::getpid()));
+            const std::string others = "host " + work_host() + "\nprocess 1\nstarted 1\n";
+            std::ofstream(lock, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc) << others;
+            open(mine);
+            EXPECT_EQ(read_bytes(lock), others);
+            fs::remove(lock);
+        }
+        // Records left by others, alive or not.
+        Waiting copy, sleeping(true), zombie;
+        ASSERT_EQ(sleeping.program(), "sleep");
+        const std::string zombie_record = lock_record(zombie.pid);
+        zombie.kill_unreaped();
+        const std::string host = "host " + work_host() + "\nprocess ";
+        const struct {
+            const char* what;
+            std::string record;
+            bool refuses;
+        } rows[] = {
+            {"a copy of this program that runs", lock_record(copy.pid), true},
+            {"another program that runs", lock_record(sleeping.pid), false},
+            {"a copy of this program started at another time",
+             host + std::to_string(copy.pid) + "\nstarted " +
+                 std::to_string(std::stoull(process_start_time(copy.pid)) + 1) + "\n",
+             false},
+            {"another machine",
+             "host elsewhere\nprocess " + std::to_string(copy.pid) + "\nstarted " +
+                 process_start_time(copy.pid) + "\n",
+             false},
+            {"an older program's, without a start time", host + std::to_string(copy.pid) + "\n", false},
+            {"this very process", lock_record(::getpid()), false},
+            {"a copy of this program killed, not yet reaped", zombie_record, false},
+        };
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.what);
+            write_bytes(lock, r.record);
+            open(wm);
+            if (r.refuses) {
+                EXPECT_EQ(messages_with(refusal(wm, copy.pid)), 1) << testing::PrintToString(ui_.messages());
+                EXPECT_EQ(core::state().Model_File, mine.string());
+                EXPECT_EQ(read_bytes(lock), r.record);
+                fs::remove(lock);
+                continue;
+            }
+            EXPECT_EQ(core::state().Model_File, wm.string()) << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(read_bytes(lock), lock_record(::getpid()));
+            open(mine);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+        }
+        // Where locks are refused, a lock file with another name too gets no record of this
+        // program's: the model opens without a lock, and the file stays as it was.
+        if (kernel == ModelLockKernel::Refused) {
+            write_bytes(lock, "host elsewhere\n");
+            fs::create_hard_link(lock, models / "w" / "other name");
+            open(wm);
+            EXPECT_EQ(core::state().Model_File, wm.string()) << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(held_model_lock(), fs::path());
+            open(mine);
+            EXPECT_EQ(read_bytes(lock), "host elsewhere\n");
+            fs::remove(lock);
+            fs::remove(models / "w" / "other name");
+        }
+    }
+}
+
+// The lock file goes as the model closes only as the very file held: a lock file another program
+// put at its name, before the name is taken away or once it was, stays as it is, and nothing else
+// is left beside it.
+TEST_F(RecoveryJournals, ALockFilePutAtItsNameAsTheModelClosesStays) {
+    const fs::path mine = models / "mine" / "demo.qx1", wm = models / "w" / "demo.qx1";
+    const fs::path lock = models / "w" / ".demo.qx1.lock";
+    copy_demo(mine.parent_path());
+    copy_demo(wm.parent_path());
+    const std::string others = "host elsewhere\nprocess 1\nstarted 1\n";
+    struct Reset {
+        ~Reset() { Model_Lock_Release_Hook = nullptr; }
+    } reset;
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "once its name was moved" : "before its name is moved");
+        open(wm);
+        ASSERT_EQ(read_bytes(lock), lock_record(::getpid()));
+        int calls = 0;
+        Model_Lock_Release_Hook = [&](bool at) {
+            if (at != moved) return;
+            ++calls;
+            write_bytes(models / "w" / "put", others);
+            fs::rename(models / "w" / "put", lock);
+        };
+        open(mine);
+        Model_Lock_Release_Hook = nullptr;
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(core::state().Model_File, mine.string());
+        EXPECT_EQ(read_bytes(lock), others);
+        for (const auto& e : fs::directory_iterator(wm.parent_path()))
+            EXPECT_TRUE(e.path() == lock ||
+                        e.path().filename().string().find(".qx1.lock") == std::string::npos)
+                << e.path();
+        fs::remove(lock);
+    }
+}
+
+} // namespace
