@@ -8,6 +8,22 @@
 
 namespace qx {
 
+std::string shown_text(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string user_text(unsigned uid) {
     std::string text = "user " + std::to_string(uid);
     struct passwd pw {
@@ -15,19 +31,7 @@ std::string user_text(unsigned uid) {
     std::vector<char> buffer(16384);
     if (::getpwuid_r(static_cast<uid_t>(uid), &pw, buffer.data(), buffer.size(), &found) != 0 || !found)
         return text;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string name;
-    for (const char* c = found->pw_name; *c; ++c) {
-        const auto u = static_cast<unsigned char>(*c);
-        if (u < 0x20 || u == 0x7F) {
-            name += "\\x";
-            name += kHex[u >> 4];
-            name += kHex[u & 15];
-        } else {
-            name += *c;
-        }
-    }
-    return "user " + name + " (" + std::to_string(uid) + ")";
+    return "user " + shown_text(found->pw_name) + " (" + std::to_string(uid) + ")";
 }
 
 std::string local_time_text(std::int64_t seconds) {

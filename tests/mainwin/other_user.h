@@ -33,18 +33,22 @@ struct User {
 // What a process run as another user found, by name.
 using Facts = std::map<std::string, std::string>;
 
+// The folder of the users' settings folders of this test process: made at its start, so that every
+// child it forks (a program killed, a later opening) shares it; removed when the process ends.
+struct UsersFolders {
+    std::string root = "/tmp/qx-users-" + std::to_string(::getpid());
+    pid_t owner = ::getpid();
+    ~UsersFolders() {
+        if (::getpid() == owner) std::system(("rm -rf '" + root + "'").c_str());
+    }
+};
+inline UsersFolders users_folders;
+
 // The settings folder of `uid` for the tests of this process: a folder of that user's own that no
 // one else may write (where the program keeps the user's record key), made by root before the user
-// is become, one for each user of this test process, removed when the process ends.
+// is become, one for each user, the same in every child of the process.
 inline std::string settings_folder_of(uid_t uid) {
-    struct Folders {
-        std::string root = "/tmp/qx-users-" + std::to_string(::getpid());
-        ~Folders() {
-            if (::getpid() == owner) std::system(("rm -rf '" + root + "'").c_str());
-        }
-        pid_t owner = ::getpid();
-    };
-    static Folders folders;
+    const UsersFolders& folders = users_folders;
     const std::string folder = folders.root + "/" + std::to_string(uid);
     ::mkdir(folders.root.c_str(), 0755);
     ::mkdir(folder.c_str(), 0700);

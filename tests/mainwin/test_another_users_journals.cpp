@@ -10,6 +10,7 @@
 #include "platform/change/recovery.h"
 #include "platform/change/replace_together.h"
 #include "platform/runtime_error.h"
+#include "platform/owner_names.h"
 #include "platform/work_names.h"
 #include "recovery_journals_fixture.h"
 
@@ -34,7 +35,6 @@ namespace {
 
 using Tree = std::map<std::string, std::string>;
 using test::differing;
-using test::kUnderWay;
 using test::tree_bytes;
 using test::write_bytes;
 
@@ -111,7 +111,9 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
             if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
                 ::setresuid(65534, 65534, 65534) != 0)
                 ::_exit(100);
-            const std::string refusal = kUnderWay + journal.string() + ".";
+            // The change is this test's, of user root: named as another user's.
+            const std::string refusal = "Another program of " + user_text(0) +
+                                        " is changing the files of this model: " + journal.string() + ".";
             const auto refused_once = [&](const char* what) {
                 expect(messages_with(refusal) == 1,
                        std::string(what) + ": " + testing::PrintToString(ui_.messages()));
@@ -157,8 +159,9 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
             // A journal he cannot open tells nothing of a change under way, whatever process its
             // name holds: it is named, and the model opens.
             const RecoveryReport hidden_report = recover_model_files(hidden / "demo.qx1");
-            expect(hidden_report.running.empty() && hidden_report.left.size() == 1 &&
-                       hidden_report.left[0].journal == unopenable && !hidden_report.unsettled(),
+            expect(hidden_report.running.empty() && hidden_report.left.empty() &&
+                       hidden_report.notices.size() == 1 && hidden_report.notices[0].record == unopenable &&
+                       !hidden_report.unsettled(),
                    "an unopenable journal named after a running process");
             open(hidden / "demo.qx1");
             expect(core::state().Model_Path_Name == (hidden / "demo.qx1").string(),
@@ -166,13 +169,14 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
             const std::vector<std::string> said = ui_.messages();
             expect(std::count_if(said.begin(), said.end(),
                                  [&](const std::string& m) {
-                                     return m.find(unopenable.string() + " cannot be opened.") !=
-                                            std::string::npos;
+                                     return m.starts_with("The record " + unopenable.string() +
+                                                          " of a change to the files of the model " +
+                                                          (hidden / "demo.qx1").string() + " cannot be opened");
                                  }) == 1,
                    "the journal named: " + testing::PrintToString(said));
-            // The journal not his own is named and never acted on.
+            // The journal not his own is named and never acted on; the model opens as it stands.
             const RecoveryReport other = recover_model_files(others / "demo.qx1");
-            expect(other.left.size() == 1 && other.settled.empty() && other.unsettled(),
+            expect(other.notices.size() == 1 && other.left.empty() && other.settled.empty() && !other.unsettled(),
                    "another's journal is read only");
             expect(tree_bytes(root) == before, "another's journal:" + differing(tree_bytes(root), before));
             ::_exit(failed);

@@ -30,9 +30,10 @@ using test::write_bytes;
 
 constexpr const char* kNotPutBack = "A change to the files of this model was interrupted, and the earlier";
 
-// A journal that a crash left and that was then damaged keeps the old files it guards: the journal
-// stays with every work file of its id, and Open Model says where the earlier files wait.
-TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
+// A journal that a crash left and that was then damaged no longer carries the code this program
+// gave it: it decides nothing. The model opens as its files stand, with a notice naming the record
+// and every file it left; nothing is changed, and the files it left go only with the record.
+TEST_F(RecoveryJournals, ADamagedJournalDecidesNothingAndNamesWhatItLeft) {
     const struct {
         const char* what;
         std::function<std::string(const std::string&)> damage;
@@ -43,7 +44,7 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
          [](const std::string& t) { return "Another record" + t.substr(t.find('\n')); }},
         {"emptied", [](const std::string&) { return std::string(); }},
         {"with a line of no known kind",
-         [](const std::string& t) { return t.substr(0, t.size() - 4) + "move copy.per\tx\nend\n"; }},
+         [](const std::string& t) { return t.substr(0, t.find("\nend\n")) + "\nmove copy.per\tx\nend\n"; }},
         {"with an entry without its tab",
          [](const std::string& t) {
              std::string d = t;
@@ -67,55 +68,54 @@ TEST_F(RecoveryJournals, ADamagedJournalKeepsEveryAsideAndSaysWhereTheyWait) {
         const fs::path journal = entry_of(folder, ".copy.qx1.journal.");
         ASSERT_FALSE(journal.empty());
         write_bytes(journal, row.damage(read_bytes(journal)));
-        const Tree before = hidden_tree(folder);
+        const Tree before = without_locks(tree_bytes(folder)), hidden = hidden_tree(folder);
         EXPECT_FALSE(entry_of(folder, ".copy.qx1.new.").empty()); // the staging folder of the id
 
         open(folder / "copy.qx1");
-        EXPECT_EQ(hidden_tree(folder), before); // the journal, the asides byte for byte, the staging folder
-        EXPECT_EQ(messages_with(test::kSaveRecovered + (folder / "copy.qx1").string() +
-                                " (Save As, New Model or Import) was interrupted, and its record " +
-                                journal.string() + kNotThisModels + " " + kNotOpened),
-                  1)
-            << testing::PrintToString(ui_.messages());
-        EXPECT_EQ(messages_with(test::kRecovered), 0);
-        // Each aside of the model's own files is named as kept, with the file it may be the
-        // earlier version of; a file in place is not named, and no step of the way out is over a
-        // file of the model.
-        const std::string text = ui_.messages().empty() ? std::string() : ui_.messages().back();
-        for (const char* ext : {".grd", ".mco", ".per"}) {
-            const std::string name = std::string("copy") + ext;
-            EXPECT_NE(text.find("\n" + aside_of(folder, name).string() +
-                                ": kept by the change; the record cannot tell whether it holds the earlier "
-                                "version of " +
-                                (folder / name).string()),
-                      std::string::npos)
-                << text;
-            EXPECT_EQ(text.find(" to " + (folder / name).string() + "\n"), std::string::npos) << text;
+        // Every file there was stays byte for byte (the opening adds the files a model lacks).
+        const Tree after = tree_bytes(folder);
+        for (const auto& [name, bytes] : before) {
+            ASSERT_TRUE(after.contains(name)) << name;
+            EXPECT_EQ(after.at(name), bytes) << name;
         }
-        EXPECT_EQ(text.find((folder / "copy.wac").string()), std::string::npos) << text;
-        // Followed word by word, the way out loses nothing: each earlier version under a name of
-        // its own beside its file, no work file left, and the model opens as it is.
-        const std::vector<std::string> done = test::follow_way_out(text);
-        EXPECT_FALSE(done.empty());
-        for (const std::string& d : done)
-            EXPECT_FALSE(d.starts_with("failed")) << d;
-        for (const char* ext : {".grd", ".mco", ".per"})
-            EXPECT_EQ(read_bytes(folder / (std::string("copy") + ext + ".kept")),
-                      std::string("older copy") + ext);
+        EXPECT_EQ(core::state().Model_Path_Name, (folder / "copy.qx1").string());
+        EXPECT_EQ(messages_with(test::kRecovered), 0);
+        const auto said = ui_.messages();
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        const std::string& text = said.front();
+        EXPECT_TRUE(text.starts_with("The record " + journal.string() + " of a change to the files of the model " +
+                                     (folder / "copy.qx1").string() +
+                                     " was not written by this program under your key"))
+            << text;
+        for (const auto& [name, bytes] : hidden)
+            if (name.find('/') == std::string::npos && name != journal.filename().string()) {
+                EXPECT_NE(text.find("\n" + (folder / name).string() + "\n"), std::string::npos) << name << "\n" << text;
+            }
+        EXPECT_NE(text.find("Removing the record ends this notice; the hidden files it left go with it at the "
+                            "next opening."),
+                  std::string::npos)
+            << text;
+        // As it says: once the record is removed, the next opening takes the files it left.
+        fs::remove(journal);
         open(folder / "copy.qx1");
         EXPECT_EQ(hidden_tree(folder), Tree{}) << testing::PrintToString(ui_.messages());
         EXPECT_EQ(core::state().Model_Path_Name, (folder / "copy.qx1").string());
     }
 
-    // With no aside of its id, a damaged journal is only a leftover: it goes without a word.
+    // With no aside of its id, a damaged journal is named all the same: it proves no writer, and
+    // only the user removes it.
     const fs::path folder = models / "damaged_alone";
     copy_demo(folder);
     const fs::path journal =
         folder / (".demo.qx1.journal." + work_host() + "." + std::to_string(test::dead_pid()) + ".3");
     write_bytes(journal, "Quorvex file replacement journal\nmodel demo.qx1\n");
     open(folder / "demo.qx1");
-    EXPECT_FALSE(fs::exists(journal));
-    EXPECT_TRUE(ui_.messages().empty()) << testing::PrintToString(ui_.messages());
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_EQ(core::state().Model_Path_Name, (folder / "demo.qx1").string());
+    EXPECT_EQ(messages_with("The record " + journal.string() + " of a change to the files of the model " +
+                            (folder / "demo.qx1").string() + " was not written by this program under your key"),
+              1)
+        << testing::PrintToString(ui_.messages());
 }
 
 // An old file whose aside is missing is never reported as put back; a file that goes with no new

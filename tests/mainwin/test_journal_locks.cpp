@@ -8,6 +8,7 @@
 #include "core/state/state.h"
 #include "platform/change/journal_file.h"
 #include "platform/change/recovery.h"
+#include "platform/change/trust.h"
 #include "platform/work_names.h"
 #include "recovery_journals_fixture.h"
 
@@ -71,7 +72,8 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
         const fs::path journal = entry_of(folder, ".copy.qx1.journal.");
         const std::string id = parse_work_name(journal.filename().string())->id;
         const std::string running = work_host() + "." + std::to_string(::getppid()) + ".7";
-        std::string text = read_bytes(journal);
+        // Its body under the new name, with the code this user's program gives it.
+        std::string text(split_record_code(read_bytes(journal)).body);
         for (std::size_t at; (at = text.find(id)) != std::string::npos;)
             text.replace(at, id.size(), running);
         fs::remove(journal);
@@ -80,7 +82,8 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             if (const std::size_t at = name.find(id); at != std::string::npos)
                 fs::rename(e.path(), folder / name.replace(at, id.size(), running));
         }
-        write_bytes(folder / (".copy.qx1.journal." + running), text);
+        write_bytes(folder / (".copy.qx1.journal." + running),
+                    test::signed_record(text, ".copy.qx1.journal." + running));
         return folder / (".copy.qx1.journal." + running);
     };
     for (const bool held : {false, true}) {

@@ -40,36 +40,48 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
         return std::to_string(n) + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
                std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + "\r\n";
     };
+    // The record as this user's program writes it: "end" and its code under the user's key.
+    const auto ours = [](const std::string& body) {
+        return test::signed_record(body + "end\r\n", "demo.{K}", "\r\n");
+    };
     write_bytes(folder / "demo.T10", heads);
-    write_bytes(folder / "demo.{K}", "kept\r\n" + bound(10));
+    write_bytes(folder / "demo.{K}", ours("kept\r\n" + bound(10)));
     open(demo);
     EXPECT_EQ(said("did not end, or its backups"), 0);
     EXPECT_FALSE(fs::exists(folder / "demo.T10"));
     EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
     EXPECT_EQ(read_bytes(folder / "demo.hea"), heads);
 
-    // A record that is not ours removes nothing, and the backup is asked about.
+    // A record that is not ours removes nothing, and the backup is asked about: one whose lines
+    // are none of ours, and one without our code (what an earlier version, a copy or an archive
+    // left), though it binds the backup as it stands.
     write_bytes(folder / "demo.T10", heads);
-    write_bytes(folder / "demo.{K}", "kept\r\n10\r\n../x\r\n");
-    ui_.answers.clear();
-    ui_.calls.clear();
-    ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
-    w().click("file_open_model");
-    EXPECT_EQ(said("did not end, or its backups"), 1);
-    EXPECT_EQ(said("it is not a record of this program; it is kept."), 1);
-    EXPECT_TRUE(fs::exists(folder / "demo.T10"));
-    EXPECT_TRUE(fs::exists(folder / "demo.{K}"));
+    for (const auto& [record, why] : std::vector<std::pair<std::string, std::string>>{
+             {ours("kept\r\n10\r\n../x\r\n"), "it is not a record of this program; it is kept."},
+             {"kept\r\n" + bound(10), "it was not written by this program under your key"},
+             {"kept\r\n" + bound(10) + "end\r\n", "it was not written by this program under your key"}}) {
+        write_bytes(folder / "demo.T10", heads);
+        write_bytes(folder / "demo.{K}", record);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+        w().click("file_open_model");
+        EXPECT_EQ(said("did not end, or its backups"), 1) << record;
+        EXPECT_EQ(said(why), 1) << record;
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads) << record;
+        EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
+    }
 
     // A record that names a backup by its number only, or binds another file under its name (a
     // backup of a later editing, the same inode number handed out again with another size or
     // time), removes nothing: the backup is the last copy of an editing that did not end.
     std::string other = heads; // written again later, of the same size
     other.back() = static_cast<char>(other.back() ^ 1);
-    const std::string planted = "kept\r\n" + bound(10);
+    const std::string planted = ours("kept\r\n" + bound(10));
     for (const auto& [record, backup] : std::vector<std::pair<std::string, std::string>>{
-             {"kept\r\n10\r\n", heads},            // the number only
-             {planted, other},                     // rewritten after it was bound
-             {"kept\r\n10 1 2 3 4\r\n", heads}}) { // another file
+             {ours("kept\r\n10\r\n"), heads},            // the number only
+             {planted, other},                           // rewritten after it was bound
+             {ours("kept\r\n10 1 2 3 4\r\n"), heads}}) { // another file
         write_bytes(folder / "demo.T10", backup);
         write_bytes(folder / "demo.{K}", record);
         ui_.answers.clear();
@@ -95,7 +107,7 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
     };
     for (const Foreign& f : foreign) {
         write_bytes(folder / "demo.T10", heads);
-        const std::string record = "kept\r\n" + bound(10);
+        const std::string record = ours("kept\r\n" + bound(10));
         write_bytes(folder / "demo.{K}", record);
         if (!f.make(folder / "demo.{K}")) continue; // another user's needs root
         ui_.answers.clear();

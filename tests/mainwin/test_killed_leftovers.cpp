@@ -128,6 +128,24 @@ TEST_F(KilledLeftovers, TheTemporaryOfAKilledLookAtAJournalsOwnerGoesAtTheNextOp
         open(model);
         EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
         EXPECT_EQ(probes_in(folder), std::vector<std::string>{}) << left[0];
+        if (of != model) {
+            // Another model's change is left to that model's opening: named, nothing of it acted on.
+            const fs::path journal = work_path(of, WorkKind::Journal, id);
+            EXPECT_EQ(hidden_tree(folder), (Tree{{journal.filename().string(), read_bytes(journal)}}));
+            EXPECT_EQ(read_bytes(folder / "demo.per"), per);
+            EXPECT_EQ(read_bytes(of), read_bytes(model));
+            EXPECT_EQ(messages_with(test::kSaveRecovered + of.string()), 1)
+                << testing::PrintToString(ui_.messages());
+            const auto m = ui_.messages();
+            EXPECT_EQ(std::count_if(m.begin(), m.end(),
+                                    [&](const std::string& t) {
+                                        return t.ends_with(" Opening " + of.string() +
+                                                           " settles it; nothing of it was acted on here.");
+                                    }),
+                      1)
+                << testing::PrintToString(m);
+            continue;
+        }
         EXPECT_EQ(hidden_tree(folder), Tree{});
         if (of == model) {
             EXPECT_EQ(read_bytes(folder / "demo.per"), "the earlier per");
@@ -144,8 +162,9 @@ TEST_F(KilledLeftovers, TheTemporaryOfAKilledLookAtAJournalsOwnerGoesAtTheNextOp
 
 // Save As of the open model onto a new name "fresh" in a folder of another model, killed before
 // each step of its change in turn (and while its files are built, before any), and then that other
-// model opened: the cut-short save is taken back, its files removed and named as such, or named
-// with its record; it is never left beside the model without a word. The model opens as it was.
+// model opened: the cut-short save is taken back where none of its files is in place yet, or named
+// with its record (another model's files are settled by that model's own opening); it is never left
+// beside the model without a word. The model opens as it was.
 TEST_F(KilledLeftovers, ASaveAsOntoANewNameCutShortIsSettledOrNamedByAnOpeningOfAnotherModel) {
     const fs::path source = models / "source" / "demo.qx1";
     copy_demo(source.parent_path());
@@ -224,7 +243,8 @@ TEST_F(KilledLeftovers, ASaveAsOntoANewNameCutShortIsSettledOrNamedByAnOpeningOf
     std::printf("Save As onto a new name cut short, another model opened: %d kills; %d taken back and named, "
                 "%d taken back before any file was in place, %d named, %d ended\n",
                 kills, removed, quiet, named, completed);
-    EXPECT_GE(removed, 1);
+    EXPECT_GE(named, 1);
+    EXPECT_EQ(removed, 0);
 }
 
 } // namespace

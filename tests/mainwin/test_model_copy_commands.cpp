@@ -656,15 +656,16 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
     }
     ::close(fd);
 
-    // That program died, its journal cut short with an earlier file aside: each writer names the
-    // journal left once, as Open Model does, and writes nothing while it stays unsettled.
+    // That program died, its journal cut short with an earlier file aside: the record no longer
+    // proves its writer and decides nothing; each writer names it once, as Open Model does, with
+    // the files it left, and writes (no opening puts an earlier version over what it saves).
     const fs::path aside =
         models / "new" / (".Made.qx1.old." + parse_work_name(journal.filename().string())->id);
     fs::create_directory(aside);
     write_bytes(aside / "Made.typ", "run settings of an earlier model");
-    const std::string left = "A change to the files of the model " + (models / "new" / "Made.qx1").string() +
-                             " was interrupted, and its record " + journal.string() +
-                             " cannot be read, or was not written by this program.";
+    const std::string left = "The record " + journal.string() + " of a change to the files of the model " +
+                             (models / "new" / "Made.qx1").string() +
+                             " was not written by this program under your key";
     for (const auto& writer : writers) {
         open_model(old / "Open.qx1");
         ui_.calls.clear();
@@ -676,7 +677,6 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
         EXPECT_EQ(shown, 1) << writer.what << ": " << testing::PrintToString(ui_.messages());
         EXPECT_TRUE(fs::exists(journal)) << writer.what;
         EXPECT_EQ(read_bytes(aside / "Made.typ"), "run settings of an earlier model") << writer.what;
-        EXPECT_EQ(state().Model_Path_Name, (old / "Open.qx1").string()) << writer.what; // refused
     }
 }
 

@@ -192,7 +192,23 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
         for (const auto& r : rows) {
             SCOPED_TRACE(r.what);
             write_bytes(lock, r.record);
-            open(wm);
+            if (r.record.starts_with("host elsewhere\n")) {
+                // Another machine's program cannot be seen from here: only the user's word takes the
+                // model over. No (the default) opens nothing and leaves its record.
+                open(wm);
+                EXPECT_EQ(messages_with("The model " + wm.string() + " is open in the program on host elsewhere ("),
+                          1)
+                    << testing::PrintToString(ui_.messages());
+                EXPECT_EQ(core::state().Model_File, mine.string());
+                EXPECT_EQ(read_bytes(lock), r.record);
+                ui_.answers.clear();
+                ui_.calls.clear();
+                ui_.answers.emplace_back(std::in_place_type<std::string>, wm.string());
+                ui_.answer(MsgAnswer::Yes);
+                w().click("file_open_model");
+            } else {
+                open(wm);
+            }
             if (r.refuses) {
                 EXPECT_EQ(messages_with(refusal(wm, copy.pid)), 1) << testing::PrintToString(ui_.messages());
                 EXPECT_EQ(core::state().Model_File, mine.string());
@@ -208,13 +224,14 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
         // Where locks are refused, a lock file with another name too gets no record of this
         // program's: the model opens without a lock, and the file stays as it was.
         if (kernel == ModelLockKernel::Refused) {
-            write_bytes(lock, "host elsewhere\n");
+            const std::string record = "host " + work_host() + "\n";
+            write_bytes(lock, record);
             fs::create_hard_link(lock, models / "w" / "other name");
             open(wm);
             EXPECT_EQ(core::state().Model_File, wm.string()) << testing::PrintToString(ui_.messages());
             EXPECT_EQ(held_model_lock(), fs::path());
             open(mine);
-            EXPECT_EQ(read_bytes(lock), "host elsewhere\n");
+            EXPECT_EQ(read_bytes(lock), record);
             fs::remove(lock);
             fs::remove(models / "w" / "other name");
         }

@@ -396,9 +396,13 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
          },
          Trusted},
     };
-    enum class Outcome { Named, Refused, Settled, PutBack };
+    // Named: the model opens as its files stand and the record is named (as one that decides
+    // nothing where it is not whole, not ours or not this model's); Refused: named and the model
+    // stays closed, as its files may be a mix; Asked: a change of another host, which only the
+    // user's word ends (No, the default, here).
+    enum class Outcome { Named, Refused, Settled, PutBack, Asked };
     const std::map<std::string, Outcome> outcomes = {
-        {"the reviewer's journal", Outcome::Named},
+        {"the reviewer's journal", Outcome::Asked},
         {"a target above the folder", Outcome::Named},
         {"an absolute target", Outcome::Named},
         {"a target through a folder link", Outcome::Named},
@@ -407,7 +411,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         {"an aside folder that is a link", Outcome::Named},
         {"another model's file", Outcome::Named},
         // An aside of the model's own name kept under the id of a record that cannot be trusted.
-        {"the journal of another model", Outcome::Refused},
+        {"the journal of another model", Outcome::Named},
         {"a model's name linked out of the folder", Outcome::Named},
         {"a linked file under its destination's name", Outcome::Named},
         {"the model's own files as new files", Outcome::Settled},
@@ -420,17 +424,17 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         {"a folder recorded as a new file", Outcome::Settled},
         {"a user's file through a link inside the folder", Outcome::Refused},
         {"a journal of an earlier version, without inodes", Outcome::Named},
-        {"a target named twice", Outcome::Refused},
+        {"a target named twice", Outcome::Named},
         {"a file outside through a folder link and \"..\"", Outcome::Named},
         {"another model's own files under this model's journal name", Outcome::Named},
-        {"%00 in a name", Outcome::Refused},
-        {"an inode number beyond any", Outcome::Refused},
-        {"text after the end", Outcome::Refused},
+        {"%00 in a name", Outcome::Named},
+        {"an inode number beyond any", Outcome::Named},
+        {"text after the end", Outcome::Named},
         {"the model's own file", Outcome::PutBack},
         {"the model's own files with their real inode numbers", Outcome::PutBack},
-        {"a journal writable by all", Outcome::Refused},
-        {"a journal writable by its group", Outcome::Refused},
-        {"a journal of two names", Outcome::Refused},
+        {"a journal writable by all", Outcome::Named},
+        {"a journal writable by its group", Outcome::Named},
+        {"a journal of two names", Outcome::Named},
         // Another user's: none of the model's files is his, so nothing of it decides anything.
         {"a journal of another user, its aside his", Outcome::Named},
         {"the model's own files with their numbers, sizes and times", Outcome::PutBack},
@@ -462,7 +466,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         open(folder / "demo.qx1"); // what opening writes by itself is written now
 
         row.plant(folder, victim);
-        std::string text = journal_text(row.model, row.id, row.lines) + row.after_end;
+        std::string text = journal_text(row.model, row.id, row.lines);
         for (std::size_t at; (at = text.find('@')) != std::string::npos;)
             text.replace(at, 1, victim.string());
         for (std::size_t at; (at = text.find("{none}")) != std::string::npos;)
@@ -487,8 +491,10 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
             ASSERT_EQ(::lstat((folder / text.substr(at + 5, end - at - 5)).c_str(), &st), 0) << text;
             text.replace(at, end + 1 - at, std::to_string(st.st_ino));
         }
+        // Written as this user's program writes its journals (text after the end comes after its
+        // code): what the table tells is what the opening checks of a record of its own.
         const fs::path journal = folder / (".demo.qx1.journal." + row.id);
-        write_bytes(journal, text);
+        write_bytes(journal, test::signed_record(text, journal.filename().string()) + row.after_end);
         if (row.disown) row.disown(journal, victim);
         // Work files of the journal's id, which a dead process of this machine would leave.
         write_bytes(folder / (".demo.per.tmp." + row.id), "temporary");
@@ -530,6 +536,13 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
             EXPECT_TRUE(fs::is_symlink(folder / "lnk"));
             continue;
         }
+        if (expect == Outcome::Asked) {
+            EXPECT_TRUE(after == before) << differing(after, before);
+            EXPECT_EQ(messages_with("A change of this model's files by the program on host "), 1)
+                << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(core::state().Model_Path_Name, open_before);
+            continue;
+        }
         if (expect == Outcome::Settled) {
             EXPECT_TRUE(ui_.messages().empty()) << testing::PrintToString(ui_.messages());
             Tree expected = before;
@@ -545,10 +558,13 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         EXPECT_EQ(
             std::count_if(shown.begin(), shown.end(),
                           [&](const std::string& m) {
-                              return (m.starts_with(kModelsRecord) || m.starts_with(test::kSaveRecovered)) &&
-                                     m.find((folder / "demo.qx1").string()) != std::string::npos &&
-                                     m.find(" was interrupted, and its record " + journal.string() + " ") !=
-                                         std::string::npos;
+                              return ((m.starts_with(kModelsRecord) || m.starts_with(test::kSaveRecovered)) &&
+                                      m.find((folder / "demo.qx1").string()) != std::string::npos &&
+                                      m.find(" was interrupted, and its record " + journal.string() + " ") !=
+                                          std::string::npos) ||
+                                     m.starts_with("The record " + journal.string() +
+                                                   " of a change to the files of the model " +
+                                                   (folder / "demo.qx1").string() + " ");
                           }),
             1)
             << testing::PrintToString(ui_.messages());
@@ -581,7 +597,8 @@ TEST_F(RecoveryJournals, EveryJournalLeftIsNamedInOneMessage) {
         const std::string id = prefix + std::to_string(n);
         journals.push_back(folder / (".demo.qx1.journal." + id));
         write_bytes(journals.back(),
-                    journal_text("demo.qx1", id, {"old other.per\t.other.per.old." + id + "\t1\t2"}));
+                    test::signed_record(journal_text("demo.qx1", id, {"old other.per\t.other.per.old." + id + "\t1\t2"}),
+                                        journals.back().filename().string()));
     }
     // 200,000 entries of names that pass, each once.
     const std::string id = prefix + "60";
@@ -590,7 +607,8 @@ TEST_F(RecoveryJournals, EveryJournalLeftIsNamedInOneMessage) {
         lines.push_back("old demo.e" + std::to_string(n) + "\t.demo.e" + std::to_string(n) + ".old." + id +
                         "\t1\t2");
     journals.push_back(folder / (".demo.qx1.journal." + id));
-    write_bytes(journals.back(), journal_text("demo.qx1", id, lines));
+    write_bytes(journals.back(), test::signed_record(journal_text("demo.qx1", id, lines),
+                                                     journals.back().filename().string()));
     Tree before = tree_bytes(folder);
     before.erase("error.log");
 

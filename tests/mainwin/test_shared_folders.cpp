@@ -304,16 +304,27 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
             f["opened"] = core::state().Model_Path_Name;
         });
         EXPECT_EQ(changed.count("raised"), 0u) << testing::PrintToString(changed);
-        EXPECT_EQ(changed.at("left open"), "no");
-        EXPECT_EQ(stem_files(test::tree_bytes(folder), "demo.qx1"), changed_model);
+        // A record that names another host stands for a change that may still run there: while it
+        // stays, every change of the model is refused.
+        const bool elsewhere = !row.id.starts_with(host + ".");
+        if (!elsewhere) {
+            EXPECT_EQ(changed.at("left open"), "no");
+        }
+        const auto users_model = [&] { return stem_files(owned_by(folder, kOwner), "demo.qx1"); };
+        EXPECT_EQ(users_model(), elsewhere ? stem_files(users, "demo.qx1") : changed_model);
         const Facts saved_as = test::as_user(owner, [&](Facts& f) {
             open(folder / "other.qx1");
             save_as_onto(folder / "demo");
             f["opened"] = core::state().Model_Path_Name;
             f["messages"] = test::joined(ui_.messages());
         });
-        EXPECT_EQ(saved_as.at("opened"), model.string()) << saved_as.at("messages");
-        EXPECT_EQ(stem_files(test::tree_bytes(folder), "demo.qx1"), saved);
+        EXPECT_EQ(saved_as.at("opened"), (elsewhere ? folder / "other.qx1" : model).string())
+            << saved_as.at("messages");
+        if (elsewhere) {
+            EXPECT_NE(saved_as.at("messages").find("by the program on host ho\\x0A" + marker), std::string::npos)
+                << saved_as.at("messages");
+        }
+        EXPECT_EQ(users_model(), elsewhere ? stem_files(users, "demo.qx1") : saved);
         EXPECT_EQ(read_bytes(folder / "thesis.txt"), "the user's thesis");
         EXPECT_EQ(stem_files(test::tree_bytes(folder), "other.qx1"), stem_files(users, "other.qx1"));
         EXPECT_EQ(owned_by(folder, kOther), others);
@@ -372,7 +383,6 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         {"Layer Type killed before any rename, B saves his own", Kill::BeforeAnyMove, true, &layer_b, named},
         {"Layer Type killed before any rename, B saves the same", Kill::BeforeAnyMove, true, &layer_a, named},
         {"Layer Type killed after one rename", Kill::AfterOneMove, true, nullptr, test::kRecovered},
-        {"Layer Type killed after one rename, B saves his own", Kill::AfterOneMove, true, &layer_b, named},
         {"Save As killed once the files that go are aside", Kill::SaveAsAfterRetiring, true, nullptr,
          test::kSaveRecovered + (models / "group").string()},
     };

@@ -39,21 +39,7 @@ bool ask_yes(const std::string& text, const std::string& title) {
 
 // A name as a message shows it: control characters (a line break in a name someone chose) as
 // "\xNN", so that every line of the message is the program's own.
-std::string shown(const fs::path& p) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : p.string()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+std::string shown(const fs::path& p) { return shown_text(p.string()); }
 
 bool another_users(const JournalFinding& f) {
     return f.owner && *f.owner != static_cast<unsigned>(::geteuid());
@@ -206,6 +192,9 @@ std::string notice_text(const RecordNotice& n, const fs::path& folder) {
         text += " was not written by this program under your key: it came with a copy or an archive, from "
                 "another machine, or from an earlier version.";
         break;
+    case RecordNotice::Why::NotWhole:
+        text += " records no change this program makes: it decides nothing here.";
+        break;
     case RecordNotice::Why::Unopened:
         text += " cannot be opened" +
                 (n.owner ? " (it belongs to " + user_text(*n.owner) + ")" : std::string()) +
@@ -218,7 +207,8 @@ std::string notice_text(const RecordNotice& n, const fs::path& folder) {
     if (!n.files.empty()) text += " These hidden files of the folder were left by it:" + file_list(n.files);
     text += std::string(n.files.empty() ? "" : "\n") +
             "The model opens as its files stand, and saving it meanwhile is safe: no opening of the model "
-            "writes an earlier version over a file saved since. Removing the record ends this notice.";
+            "writes an earlier version over a file saved since. Removing the record ends this notice" +
+            std::string(n.files.empty() ? "." : "; the hidden files it left go with it at the next opening.");
     return text;
 }
 

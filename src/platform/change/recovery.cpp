@@ -210,13 +210,16 @@ struct Recovery {
         f.model = model_name;
         f.owner = fj.owner();
         if (!trusted(c, id, model_name)) {
-            // Written by this program, yet not whole: never a reason to remove the old files it
-            // guards. It decides nothing, and is named with the work files of its id.
-            f.why = JournalFinding::Why::Unreadable;
-            f.staged = file_look(work_path(folder / model_name, WorkKind::Staging, id)).folder;
-            for (const FoundWork& w : work)
-                if (w.name.id == id && w.name.kind != WorkKind::Journal) f.left.push_back(w.path);
-            report.left.push_back(std::move(f));
+            // Under our code, yet not a change this program makes: it decides nothing. With no work
+            // file of its id it is a leftover of a change never under way, and goes, named; else it
+            // is named with the work files of its id, as a record not ours is.
+            if (removable && !has_work(id) && fj.remove()) {
+                f.why = JournalFinding::Why::Unreadable;
+                f.removed = true;
+                report.left.push_back(std::move(f));
+                return true;
+            }
+            notice(j, RecordNotice::Why::NotWhole, fj.owner());
             return false;
         }
         if (!acts) f.why = JournalFinding::Why::CannotChange;
@@ -483,7 +486,7 @@ fs::path RecoveryReport::unsettled_journal() const {
 }
 
 std::string other_host_change_text(const OtherHostChange& c) {
-    return "A change of this model's files by the program on host " + c.host +
+    return "A change of this model's files by the program on host " + shown_text(c.host) +
            (c.owner ? " (" + user_text(*c.owner) + ")" : std::string()) + " since " +
            local_time_text(c.written) + " has not ended; it may still be running there.";
 }
@@ -491,7 +494,7 @@ std::string other_host_change_text(const OtherHostChange& c) {
 void settle_before_change(const fs::path& model) {
     const RecoveryReport r = recover_model_files(model);
     if (r.declined)
-        raise(75, other_host_change_text(*r.declined) + " Its record is " + r.declined->record.string() +
+        raise(75, other_host_change_text(*r.declined) + " Its record is " + shown_text(r.declined->record.string()) +
                       "; nothing was changed. Open the model to put its earlier versions back once it has "
                       "ended there.");
     if (r.unsettled())

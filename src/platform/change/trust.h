@@ -78,6 +78,7 @@ struct RecordNotice {
         AnotherUser, // another user's file, or one others may write
         NotUnderKey, // the user's own, not written by this program under the user's key
         Unopened,    // it cannot be opened (its owner, where a look tells)
+        NotWhole,    // under our code, yet it records no change this program makes
     } why = Why::AnotherUser;
     std::optional<unsigned> owner;
     std::string host;                         // the host its id names
