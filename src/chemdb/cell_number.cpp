@@ -19,10 +19,9 @@ std::optional<double> Cell_Number(const std::string& text) {
 }
 
 std::string Cell_Number_Refusal(const std::string& where, const std::string& text) {
-    if (Cell_Number(text)) return {};
-    const std::string_view t = strip_blanks(text);
-    if (t.empty()) return where + " is empty; a number is needed there.";
-    return not_a_number_refusal(where, t);
+    if (const auto refusal = number_refusal(where, text, Number_Type::Double)) return *refusal;
+    if (strip_blanks(text).empty()) return empty_number_refusal(where);
+    return {};
 }
 
 } // namespace qx::chemdb

@@ -13,8 +13,8 @@ std::optional<double> Cell_Number(const std::string& text);
 
 // Empty when Cell_Number takes the text; otherwise its refusal naming `where` (the row and column
 // of the cell, or the box): "<where> is empty; a number is needed there." for a text of blanks
-// only, else <where>: "<text>" is not a number; use a point as the decimal sign and no thousands
-// separator. (the text without its blanks at both ends).
+// only, else the refusal of number_refusal (typed_numbers.h) for a double: not a number, with the
+// advice on the decimal sign, or too large.
 std::string Cell_Number_Refusal(const std::string& where, const std::string& text);
 
 } // namespace qx::chemdb

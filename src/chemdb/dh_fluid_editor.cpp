@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -163,6 +164,12 @@ bool Dh_Fluid_Editor::commit() {
 std::string Dh_Fluid_Editor::switch_to(const std::string& text) {
     const std::string back = std::to_string(current);
     if (!commit()) return back;
+    // A number the box cannot read as typed ("2,5" would be solution 2) is refused.
+    if (const auto refusal = typed_number_refusal(kSolutionNumberCaption, text, Number_Type::Double)) {
+        ui().beep();
+        refuse(*refusal);
+        return back;
+    }
     const double v = begins_with_number(text) ? read_number(text) : 0;
     if (v == current) return text;
     if (v > Solution_Count()) {

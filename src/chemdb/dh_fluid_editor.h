@@ -10,6 +10,8 @@
 namespace qx::chemdb {
 
 inline constexpr const char* kDhFluidsCaption = "Fluids Composition (Debye-Hückel-Theory)";
+// The label of the solution number box.
+inline constexpr const char* kSolutionNumberCaption = "Fluid No.";
 
 struct Dh_Row {
     std::string element, species, concentration, betac;
@@ -44,8 +46,10 @@ struct Dh_Fluid_Editor {
     // Checks, then writes the display into the record of `current`. A refusal beeps, shows its
     // message and changes nothing.
     bool commit();
-    // The number box changed to `text`: commit, then switch as the box says. Returns the text the
-    // box is to show afterwards (the current number again after a refusal, else `text`).
+    // The number box changed to `text`: commit, then switch as the box says. A number the box would
+    // read as another ("2,5", "1.000.5") or one beyond the double range is refused with a beep and
+    // the message of typed numbers naming "Fluid No.". Returns the text the box is to show afterwards
+    // (the current number again after a refusal, else `text`).
     std::string switch_to(const std::string& text);
     // PageUp (-1) / PageDown (+1): the number to put into the box, or empty (beep) at either end.
     std::string page(int step) const;

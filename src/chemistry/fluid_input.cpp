@@ -137,11 +137,10 @@ std::string Check_Fluids_Input(const Fluid_Input& in) {
     auto refuse = [](const std::string& what, int s, const std::string& text,
                      std::size_t width) -> std::string {
         const std::string where = "The " + what + " of " + solution_name(s);
-        const std::optional<std::string> number = input_number_text(text);
-        if (!number) return not_a_number_refusal(where, trim(text));
-        if (number->empty()) return where + " is empty; a number is needed there.";
-        if (width > 0 && number->size() > width)
-            return where + " is longer than its field of " + std::to_string(width) + " characters.";
+        if (const auto refusal = number_refusal(where, text, Number_Type::Double)) return *refusal;
+        if (trim(text).empty()) return empty_number_refusal(where);
+        if (width > 0)
+            if (const auto refusal = field_width_refusal(where, trim(text), width)) return *refusal;
         return {};
     };
     for (int s = 0; s < 6; ++s) {
@@ -166,9 +165,8 @@ std::string Check_Fluids_Input(const Fluid_Input& in) {
     // every element of the composition file.
     for (const Fluid_Row& r : in.rows) {
         const std::string where = "The BetaC of " + trim(r.element) + " of " + solution_name(0);
-        const std::optional<std::string> number = input_number_text(r.betac);
-        if (!number) return not_a_number_refusal(where, trim(r.betac));
-        if (number->empty() && row_written(r))
+        if (const auto refusal = number_refusal(where, r.betac, Number_Type::Double)) return *refusal;
+        if (trim(r.betac).empty() && row_written(r))
             return where + " is empty; the element is in the composition, so a number is needed there.";
     }
     return {};

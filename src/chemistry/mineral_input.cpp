@@ -165,6 +165,18 @@ bool Load_Mineral_Rows(Mineral_Input& in, const std::string& path) {
     return true;
 }
 
+std::optional<std::string> Typed_Mineral_Name(const Mineral_Input& in, int row, const std::string& typed) {
+    const std::string_view t = strip_blanks(typed);
+    if (t.empty()) return std::string();
+    // The anhydrite and quartz models know their one mineral.
+    const std::vector<std::string> fixed{in.fixed_name};
+    for (const std::string& name : in.fixed_name.empty() ? in.catalogue : fixed)
+        if (equal_nocase(name, t)) return name;
+    refuse("Minerals of row " + std::to_string(row + 1) + ": \"" + std::string(t) +
+           "\" is not a mineral of the list.");
+    return std::nullopt;
+}
+
 bool Pick_Mineral(Mineral_Input& in, int row, const std::string& name) {
     if (row < 0 || row >= in.MaxRow) return false;
     if (cp1252_longer_than(name, 10)) {
@@ -184,15 +196,15 @@ std::string Take_Mineral_Numbers(Mineral_Input& in) {
         auto& row = in.UserData[r];
         for (int z = 1; z <= zones && static_cast<std::size_t>(z) < row.size(); ++z) {
             std::string& field = row[static_cast<std::size_t>(z)];
-            const auto taken = input_number_text(field);
-            if (!taken) {
-                const std::string name(strip_blanks(row[0]));
-                return not_a_number_refusal(
-                    "Zone " + std::to_string(z) + " of " +
-                        (name.empty() ? "row " + std::to_string(r + 1) : "mineral " + name),
-                    field);
-            }
-            field = *taken;
+            const std::string name(strip_blanks(row[0]));
+            const std::string where = "Zone " + std::to_string(z) + " of " +
+                                      (name.empty() ? "row " + std::to_string(r + 1) : "mineral " + name);
+            auto refusal = number_refusal(where, field, Number_Type::Double);
+            if (!refusal)
+                refusal = field_width_refusal(where, field,
+                                              static_cast<std::size_t>(core::Mineral_Field_Width(z, zones)));
+            if (refusal) return *refusal;
+            field = *input_number_text(field);
         }
     }
     return {};
@@ -244,18 +256,19 @@ bool SaveMineralInput(const Mineral_Input& in) {
 }
 
 bool Save_Mineral_Input(const Mineral_Input& in) {
+    // The zone contents as the input writer takes them ("1.5e-3" is written "1.5E-3"); a refusal comes
+    // before the question that would overwrite data.
+    Mineral_Input taken = in;
+    if (const std::string m = Check_Mineral_Rows(taken); !m.empty()) {
+        refuse(m);
+        return false;
+    }
     if (Data_Status(11, 11) == 2 &&
         ui().message_box("The Rock Composition is already defined in:\n\r"
                          "Reaction|Rock Composition|Set Rock Composition individually.\n\r\r"
                          "If you go on existing data will be overwritten!\n\rDo you want to go on?",
                          MsgButtons::YesNo, MsgIcon::None, "Overwrite data?") != MsgAnswer::Yes)
         return false;
-    // The zone contents as the input writer takes them ("1.5e-3" is written "1.5E-3").
-    Mineral_Input taken = in;
-    if (const std::string m = Check_Mineral_Rows(taken); !m.empty()) {
-        refuse(m);
-        return false;
-    }
     // The mineral file and the model file, marked as changed, go in place as one change.
     return save_step([&] {
         core::Commit_Model_Change([&](core::Model_Change& change) {

@@ -5,6 +5,7 @@
 // ".nkm"), Load from another property-zone file, Clear, and the save with its status cells.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,14 +45,23 @@ void Clear_Mineral_Rows(Mineral_Input& in);
 // of the input stay as they are.
 bool Load_Mineral_Rows(Mineral_Input& in, const std::string& path);
 
+// A name typed into the mineral column of row `row`: one of the pick list's (the anhydrite and quartz
+// models: their one mineral), compared without regard to case, blanks at both ends not counted.
+// Returns the name in the list's spelling, or nothing after a beep and the refusal
+// Minerals of row <n>: "<text>" is not a mineral of the list.
+// An empty text empties the name.
+std::optional<std::string> Typed_Mineral_Name(const Mineral_Input& in, int row, const std::string& typed);
+
 // A picked name goes into row `row` with "0." in every zone field; the reaction fields stay. A
 // name longer than 10 characters is refused with a beep and a message (false).
 bool Pick_Mineral(Mineral_Input& in, int row, const std::string& name);
 
 // The zone contents as the input writer of the simulator takes them: each trimmed, an exponent's
 // "e" made "E"; an empty field stays empty (written as "0."). At the first text the writer would
-// not take as a number ("12,5", "1.000,5") the refusal naming zone, mineral (or row) and text is
-// returned and the rest is left as it was; empty when every field was taken.
+// not take as a number ("12,5", "1.000,5"), one beyond the double range ("1E400") or one wider than
+// its field of the file, the refusal of number_refusal or field_width_refusal (typed_numbers.h)
+// naming zone and mineral (or row) is returned and the rest is left as it was; empty when every
+// field was taken.
 std::string Take_Mineral_Numbers(Mineral_Input& in);
 
 // Takes the zone contents as Take_Mineral_Numbers does, then checks that every row fits its file
@@ -63,9 +73,9 @@ std::string Check_Mineral_Rows(Mineral_Input& in);
 // errors go to the error dialog.
 bool SaveMineralInput(const Mineral_Input& in);
 
-// OK: the question when the composition is defined cell by cell (No: false), the check (a refusal
-// is shown: false), then the rows as SaveMineralInput writes them and the model file with cells
-// (10,11) = 2, (11,11) = 0 and (1,2) = 1, put in place as one change (a failure leaves both as
+// OK: the check (a refusal is shown: false), then the question when the composition is defined
+// cell by cell (No: false), then the rows as SaveMineralInput writes them and the model file with
+// cells (10,11) = 2, (11,11) = 0 and (1,2) = 1, put in place as one change (a failure leaves both as
 // they were), then the menus. True when the dialog is to close.
 bool Save_Mineral_Input(const Mineral_Input& in);
 

@@ -123,18 +123,31 @@ void Load_Reaction_Input(Reaction_Input& in) {
 }
 
 std::string Reaction_Number_Text(const std::string& typed, std::size_t width) {
+    if (number_refusal("", typed, Number_Type::Double)) return {};
     const std::optional<std::string> t = input_number_text(typed);
     if (!t || t->empty()) return {};
-    return fitting_text(read_number(*t), width);
+    // The shortest text of the very number typed; the typed text where only that fits.
+    const std::string exact = fitting_text(read_number(*t), kNumberTextMax);
+    if (exact.size() <= width) return exact;
+    return t->size() <= width ? *t : std::string();
 }
+
+namespace {
+
+// The refusal of a typed text that Reaction_Number_Text does not take, naming `where`.
+std::string number_refusal_at(const std::string& where, const std::string& typed, std::size_t width) {
+    if (const auto refusal = number_refusal(where, typed, Number_Type::Double)) return *refusal;
+    const std::string t = trim_blanks(typed);
+    if (t.empty()) return empty_number_refusal(where);
+    return field_width_refusal(where, t, width).value_or(std::string());
+}
+
+} // namespace
 
 std::string Reaction_Number_Refusal(const std::string& typed, std::size_t width, const std::string& field,
                                     const std::string& mineral) {
     if (!Reaction_Number_Text(typed, width).empty()) return {};
-    const std::string t = trim_blanks(typed);
-    const std::string where = field + " of mineral " + trim_blanks(mineral);
-    if (t.empty()) return where + " is empty; it needs a number.";
-    return not_a_number_refusal(where, t);
+    return number_refusal_at(field + " of mineral " + trim_blanks(mineral), typed, width);
 }
 
 void Clear_Reaction(Reaction_Input& in) {
@@ -152,9 +165,8 @@ void Clear_Reaction(Reaction_Input& in) {
 
 std::string Set_All_Molar_Volumes(Reaction_Input& in, const std::string& answer) {
     const std::string typed = trim_blanks(answer);
-    if (!typed.empty() && !input_number_text(typed))
-        return not_a_number_refusal("Molar volume for all minerals", typed);
-    const std::string text = fitting_text(typed.empty() ? 0.0 : read_number(*input_number_text(typed)), 10);
+    const std::string text = typed.empty() ? "0" : Reaction_Number_Text(typed, 10);
+    if (text.empty()) return number_refusal_at("Molar Volume [m³/mol] for all minerals", typed, 10);
     for (int i = 0; i < in.Reaction_Mineral_Count; ++i)
         in.Reaction_Minerals[static_cast<std::size_t>(i)].molar_volume = text;
     return {};

@@ -59,4 +59,42 @@ std::string not_a_number_refusal(std::string_view where, std::string_view text);
 // thousands separator".
 extern const char* const kTypedNumberAdvice;
 
+// The type a typed number is read into: its range decides which number is too large. Integer is
+// 16 bits, Long 32 bits; both take whole numbers only.
+enum class Number_Type { Integer, Long, Single, Double };
+
+// The refusal of a typed number by the field `where` (named as the window shows it), or nothing when
+// the field takes the text. Blanks and tabs at both ends do not count, and an empty text passes (a
+// field that needs a value says so itself). The field takes one number: an optional sign, digits
+// with at most one point and an optional exponent after "E" or "e" (Integer and Long: digits only).
+// - any other text (a decimal comma, a point grouping thousands, a double quote, a word, and in a
+//   whole-number field "20.000"):
+//   <where>: "<text>" is not a number; use a point as the decimal sign and no thousands separator.
+// - a number with a fraction or an exponent in a whole-number field ("2.5", "1e3"):
+//   <where>: "<text>" is not a whole number.
+// - a number beyond the range of `type` ("1e400"; "1e39" as Single; "40000" as Integer):
+//   <where>: "<text>" is too large; it takes numbers from -3.4E+38 to 3.4E+38.
+// <text> is the text without its blanks at both ends.
+std::optional<std::string> number_refusal(std::string_view where, std::string_view typed, Number_Type type);
+
+// The refusal of an empty text where a number is needed: <where> is empty; a number is needed there.
+std::string empty_number_refusal(std::string_view where);
+
+// For a field that reads the number its text begins with: the refusal of a leading number beyond the
+// range of `type`, worded as number_refusal's; nothing for a text that begins with no number. With
+// `blanks_dropped` the number is read as read_typed_number reads it, blanks and tabs dropped.
+std::optional<std::string> number_size_refusal(std::string_view where, std::string_view typed,
+                                               Number_Type type, bool blanks_dropped = false);
+
+// typed_number_refusal, else number_size_refusal: the refusal of a text that a field reading its
+// leading number into `type` would take for another number, or whose number is too large for it.
+std::optional<std::string> typed_number_refusal(std::string_view caption, std::string_view text,
+                                                Number_Type type, bool blanks_dropped = false);
+
+// The refusal of a value wider than its field of the file, which holds `width` characters (counted
+// as the file's bytes): <where>: "<text>" is too long; its field of the file takes <width>
+// characters. Nothing when it fits.
+std::optional<std::string> field_width_refusal(std::string_view where, std::string_view text,
+                                               std::size_t width);
+
 } // namespace qx

@@ -35,40 +35,13 @@ void Refuse_Incomplete_Typ() {
     ui().message_box(Typ_Incomplete_Text, MsgButtons::OK, MsgIcon::Exclamation, "Message");
 }
 
-bool Typ_Values_Writable(const std::vector<std::pair<std::string, std::string>>& fields) {
-    for (const auto& [caption, text] : fields) {
-        const std::string t = trimmed(text);
-        if (t.find(',') != std::string::npos || (!t.empty() && t.front() == '"')) {
-            ui().beep();
-            ui().message_box("The value of '" + caption +
-                                 "' must not contain a comma or begin with a double quote.",
-                             MsgButtons::OK, MsgIcon::Exclamation, "Message");
-            return false;
-        }
-    }
-    return true;
-}
-
-bool Typ_Number_Text(const std::string& text, bool whole) {
-    std::string t = trimmed(text);
-    if (whole) {
-        const std::size_t digits = t.starts_with('+') || t.starts_with('-') ? 1 : 0;
-        return t.size() > digits && t.find_first_not_of("0123456789", digits) == std::string::npos;
-    }
-    for (char& c : t)
-        if (c == 'e') c = 'E';
-    return is_number_text(t);
-}
-
-bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& fields, bool whole,
-                       bool empty_ok, bool advice) {
-    for (const auto& [caption, text] : fields) {
-        if (Typ_Number_Text(text, whole) || (empty_ok && trimmed(text).empty())) continue;
+bool Typ_Numbers_Valid(const std::vector<Typ_Number>& fields) {
+    for (const Typ_Number& f : fields) {
+        std::optional<std::string> refusal = number_refusal(f.field, f.text, f.type);
+        if (!refusal && !f.empty_ok && trimmed(f.text).empty()) refusal = empty_number_refusal(f.field);
+        if (!refusal) continue;
         ui().beep();
-        const std::string kind = whole ? "' is not a whole number" : "' is not a number";
-        ui().message_box("The value of '" + caption + kind +
-                             (advice ? std::string("; ") + kTypedNumberAdvice + "." : std::string(".")),
-                         MsgButtons::OK, MsgIcon::Exclamation, "Message");
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 // write. A dialog whose load failed or was partial never rewrites the file.
 
 #include "core/formats/typ_file.h"
+#include "platform/typed_numbers.h"
 
 #include <string>
 #include <utility>
@@ -28,21 +29,20 @@ bool Load_Typ(core::Typ_File& typ, const std::string& module, const std::string&
 // Shows the refusal of a save after a partial load (beep, exclamation, title "Message").
 void Refuse_Incomplete_Typ();
 
-// A value the file's readers would split or unquote: a comma anywhere or a leading double quote (after
-// blanks). The first such value of `fields` (caption, text) is refused with a message naming it;
+// A number box of a run-settings dialog: the field as the window shows it, its text, the type the
+// value is read into, and whether the box may be left empty.
+struct Typ_Number {
+    std::string field;
+    std::string text;
+    Number_Type type = Number_Type::Double;
+    bool empty_ok = false;
+};
+
+// The first box of `fields` whose text is refused is named in the refusal of number_refusal
+// (typed_numbers.h), which also covers what the file cannot hold (a comma, a leading double
+// quote), or "<field> is empty; a number is needed there." (beep, exclamation, title "Message");
 // true when every value may be written.
-bool Typ_Values_Writable(const std::vector<std::pair<std::string, std::string>>& fields);
-
-// A number as the run settings file keeps it: after trimming, an optional sign, digits with at most
-// one point and an optional exponent after "E" or "e"; `whole` asks for digits only (an optional sign).
-bool Typ_Number_Text(const std::string& text, bool whole = false);
-
-// The first value of `fields` (caption, text) that is no number (`whole`: no whole number; an empty
-// text passes with `empty_ok`) is refused with a message naming it ("The value of 'APART' is not a
-// number."); true when all pass. With `advice` the message goes on with the advice of a typed number
-// ("...is not a number; use a point as the decimal sign and no thousands separator.").
-bool Typ_Numbers_Valid(const std::vector<std::pair<std::string, std::string>>& fields, bool whole = false,
-                       bool empty_ok = false, bool advice = false);
+bool Typ_Numbers_Valid(const std::vector<Typ_Number>& fields);
 
 // Trims blanks and tabs at both ends.
 std::string trimmed(const std::string& s);

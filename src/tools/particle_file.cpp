@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
+#include "platform/typed_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,9 +61,11 @@ std::string Check_Classes(const std::vector<Particle_Class>& classes) {
                                          "Share of class of the population [-]"};
     for (std::size_t r = 0; r < classes.size(); ++r)
         for (std::size_t c = 0; c < 3; ++c)
-            if (!cell_is_number_or_empty(classes[r][c]))
-                return "Value of " + std::string(titles[c]) + " in class " + std::to_string(r + 1) +
-                       " has to be a number.";
+            if (const std::string* text = std::get_if<std::string>(&classes[r][c]))
+                if (const auto refusal =
+                        number_refusal(std::string(titles[c]) + " in class " + std::to_string(r + 1), *text,
+                                       Number_Type::Double))
+                    return *refusal;
     double sum = 0;
     for (const Particle_Class& c : classes)
         sum += cell_value(c[2]);

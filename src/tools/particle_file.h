@@ -28,7 +28,8 @@ std::vector<Particle_Class> Read_Data_of_Zone(const std::string& line, int n);
 void Store_Data(const std::string& path, std::vector<std::string> Zone_Lines, int CurrentZone,
                 const std::vector<Particle_Class>& classes);
 
-// The refusals of the window's OK, in order: a cell with text that is not a number, a share sum
+// The refusals of the window's OK, in order: a cell with text that is not a number (or one beyond the
+// double range; worded by number_refusal, naming "<column> in class <n>"), a share sum
 // more than 1E-9 away from 1, a radius not greater than 0. Empty when the classes may be saved.
 std::string Check_Classes(const std::vector<Particle_Class>& classes);
 

@@ -3,6 +3,7 @@
 #include "platform/numbers.h"
 #include "platform/point_numbers.h"
 #include "platform/text_units.h"
+#include "platform/typed_numbers.h"
 
 #include <algorithm>
 
@@ -61,9 +62,11 @@ const char* Column_Title(int col) {
 
 std::string Not_A_Number_Message(const Perm_Table& t, int row) {
     for (int col = Col_Estimate; col < Perm_Columns; ++col)
-        if (!cell_is_number_or_empty(t.at(col, row)))
-            return "Value of " + std::string(Column_Title(col)) + " in zone " + std::to_string(row + 1) +
-                   " has to be a number.";
+        if (const std::string* text = std::get_if<std::string>(&t.at(col, row)))
+            if (const auto refusal =
+                    number_refusal(std::string(Column_Title(col)) + " in zone " + std::to_string(row + 1),
+                                   *text, Number_Type::Double))
+                return *refusal;
     return {};
 }
 

@@ -68,8 +68,9 @@ struct Perm_Table {
 // (column 3: "Estimated permeability [m²]"); columns 3 to 19.
 const char* Column_Title(int col);
 
-// The first cell of columns 3 to 19 of `row` that holds text which is not a number, as the refusal
-// "Value of <title> in zone <z> has to be a number."; empty when every cell can be written.
+// The first cell of columns 3 to 19 of `row` that holds text which is not a number (or one beyond the
+// double range), as the refusal of number_refusal (typed_numbers.h) naming "<title> in zone <z>";
+// empty when every cell can be written.
 std::string Not_A_Number_Message(const Perm_Table& t, int row);
 
 } // namespace qx::tools

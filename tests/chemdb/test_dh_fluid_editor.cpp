@@ -3,6 +3,7 @@
 #include "chemdb/dh_solutions.h"
 #include "chemdb_fixture.h"
 #include "common/menu_hooks.h"
+#include "common/typed_number_texts.h"
 #include "core/services/hooks.h"
 
 #include <utility>
@@ -126,6 +127,15 @@ TEST_F(DhFluidEditor, SwitchingSolutions) {
         {"1", "1", 1, nullptr},
         {"2.5", "2.5", 2, nullptr},
         {"0", "2", 2, "There cannot be any solution with a number smaller than 1!"},
+        // What the box would read as another number, or as none, is refused and the box shows the
+        // current number again.
+        {"3,5", "2", 2,
+         "Fluid No.: \"3,5\" is not a number; use a point as the decimal sign and no thousands separator."},
+        {"1.000.5", "2", 2,
+         "Fluid No.: \"1.000.5\" is not a number; use a point as the decimal sign and no thousands "
+         "separator."},
+        {"1e400", "2", 2, "Fluid No.: \"1e400\" is too large; it takes numbers from -1.7E+308 to 1.7E+308."},
+        {"3,", "3,", 3, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(e.switch_to(c.typed), c.shown) << c.typed;
@@ -159,7 +169,10 @@ TEST_F(DhFluidEditor, RefusedCommitsChangeNothing) {
     };
     const Case cases[] = {
         {[](Dh_Fluid_Editor& d) { d.pH = "seven"; }, refused("The pH of solution 1", "seven")},
-        {[](Dh_Fluid_Editor& d) { d.pH = "1e400"; }, refused("The pH of solution 1", "1e400")},
+        {[](Dh_Fluid_Editor& d) { d.pH = "1e400"; },
+         test::refusal_of("The pH of solution 1", "1e400", test::kTooLargeForDouble)},
+        {[](Dh_Fluid_Editor& d) { d.rows[0].betac = "-1e400"; },
+         test::refusal_of("The BetaC of Na of solution 1", "-1e400", test::kTooLargeForDouble)},
         {[](Dh_Fluid_Editor& d) { d.density = "1,02"; }, refused("The density of solution 1", "1,02")},
         {[](Dh_Fluid_Editor& d) { d.temperature = ""; },
          "The temperature of solution 1 is empty; a number is needed there."},

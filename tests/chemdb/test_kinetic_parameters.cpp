@@ -1,5 +1,6 @@
 #include "chemdb/kinetic_parameters.h"
 #include "chemdb_fixture.h"
+#include "common/typed_number_texts.h"
 #include "core/services/hooks.h"
 
 using namespace qx;
@@ -103,11 +104,10 @@ TEST_F(KineticParameters, OkRewritesTheFileAndSetsTheStatus) {
                          "sign and no thousands separator.");
     EXPECT_EQ(bytes("kinetik.dat"), before);
     EXPECT_EQ(core::Data_Status(10, 15), 0);
-    // Beyond the double range is no number either.
+    // Beyond the double range is too large.
     EXPECT_FALSE(Save_Kinetic_Parameters({row("Quartz", "-1e400")}));
     EXPECT_EQ(ui.of_kind("message").back().text,
-              "The value of k_p of Quartz: \"-1e400\" is not a number; use a point as the decimal sign and "
-              "no thousands separator.");
+              test::refusal_of("The value of k_p of Quartz", "-1e400", test::kTooLargeForDouble));
     EXPECT_EQ(bytes("kinetik.dat"), before);
 
     EXPECT_TRUE(Save_Kinetic_Parameters({row("Quartz")}));
@@ -157,28 +157,28 @@ TEST_F(KineticParameters, OkRefusesTextsThatAreNoNumberNamingMineralColumnAndTex
     const std::string before = crlf({"x", "name ... om_nuc B", "Quartz 1 2 3", "Calcite 4 5 6", "# end"});
     write_bytes(model / "kinetik.dat", before);
     core::state().MinKin_Count = 2;
-    const struct {
+    struct Case {
         int col; // 1 k_p ... 15 B
-        const char* typed;
-        const char* message; // the standard refusal when empty
-    } cases[] = {
-        {1, "12,5", nullptr},
-        {3, "1.000,5", nullptr},
-        {15, "1.000.000", nullptr},
-        {9, "abc", nullptr},
-        {2, " ", "The value of k_m of Calcite is empty; a number is needed there."},
+        std::string typed, message;
     };
+    std::vector<Case> cases{
+        {2, " ", "The value of k_m of Calcite is empty; a number is needed there."},
+        {15, "1.000.000", test::refusal_of("The value of B of Calcite", "1.000.000", test::kNotANumber)}};
+    int col = 0;
+    for (const auto& t : test::kRefusedNumberTexts) {
+        col = col % 15 + 1;
+        cases.push_back(
+            {col, t.text,
+             test::refusal_of("The value of " + std::string(kKineticCaptions[col]) + " of Calcite", t.text,
+                              t.why)});
+    }
     for (const auto& c : cases) {
         Kinetic_Row calcite = row("Calcite");
         calcite.values[static_cast<std::size_t>(c.col - 1)] = c.typed;
         ui.calls.clear();
         EXPECT_FALSE(Save_Kinetic_Parameters({row("Quartz"), calcite})) << c.typed;
-        const std::string expected = c.message ? std::string(c.message)
-                                               : "The value of " + std::string(kKineticCaptions[c.col]) +
-                                                     " of Calcite: \"" + c.typed +
-                                                     "\" is not a number; use a point as the decimal sign "
-                                                     "and no thousands separator.";
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{expected});
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(test::error_trap_shown(ui));
         EXPECT_EQ(ui.beeps(), 1);
         EXPECT_EQ(bytes("kinetik.dat"), before) << c.typed;
         EXPECT_EQ(core::Data_Status(10, 15), 0);

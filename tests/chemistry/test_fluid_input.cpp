@@ -1,5 +1,6 @@
 #include "chemistry/chemistry_fixture.h"
 #include "chemistry/fluid_input.h"
+#include "common/typed_number_texts.h"
 #include "core/formats/flu_file.h"
 #include "core/modelfile/status_table.h"
 #include "core/services/settings_files.h"
@@ -347,6 +348,30 @@ TEST_F(FluidFiles, TableTextsTheWriterWouldNotTakeAsANumberAreRefusedNamingRowCo
         EXPECT_EQ(bytes("Demo.flu"), flu) << c.typed;
         EXPECT_EQ(bytes("Demo.izv"), izv) << c.typed;
         EXPECT_EQ(bytes("Demo.qx1"), qx1) << c.typed;
+    }
+
+    // A number beyond the double range, and one too long for its field of the file, are refused too.
+    const struct {
+        bool betac;
+        const char* typed;
+        std::string message;
+    } sized[] = {
+        {false, "1e400",
+         test::refusal_of("The concentration of Cl of Solution 3", "1e400", test::kTooLargeForDouble)},
+        {true, "-1E400",
+         test::refusal_of("The BetaC of Cl of Formation Water", "-1E400", test::kTooLargeForDouble)},
+        {false, "0.000012345678901",
+         test::refusal_of("The concentration of Cl of Solution 3", "0.000012345678901",
+                          "is too long; its field of the file takes 14 characters.")},
+    };
+    for (const auto& c : sized) {
+        Fluid_Input in = two_elements();
+        (c.betac ? in.rows[1].betac : in.rows[1].conc[2]) = c.typed;
+        ui.calls.clear();
+        EXPECT_FALSE(FluidsSave(in)) << c.typed;
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(test::error_trap_shown(ui));
+        EXPECT_EQ(bytes("Demo.flu"), flu) << c.typed;
     }
 
     // Empty fields: a concentration always needs a value; a BetaC where its element is in the file.

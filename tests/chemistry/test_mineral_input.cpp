@@ -3,6 +3,7 @@
 #include "chemistry/chemistry_fixture.h"
 #include "chemistry/mineral_files.h"
 #include "chemistry/mineral_input.h"
+#include "common/typed_number_texts.h"
 #include "core/formats/mco_file.h"
 #include "platform/text_file.h"
 
@@ -148,7 +149,16 @@ TEST_F(MineralInput, RefusalsAndAFailedWriteChangeNothing) {
     in.UserData[0][3] = "12345678901";
     EXPECT_FALSE(Save_Mineral_Input(in));
     EXPECT_EQ(ui.messages().back(),
-              "The content of zone 3 of mineral CALCITE is longer than its field of 10 characters.");
+              "Zone 3 of mineral CALCITE: \"12345678901\" is too long; its field of the file "
+              "takes 10 characters.");
+    // A refusal comes before the question that would overwrite data.
+    Data_Status(11, 11) = 2;
+    ui.calls.clear();
+    EXPECT_FALSE(Save_Mineral_Input(in));
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"Zone 3 of mineral CALCITE: \"12345678901\" is too long; "
+                                       "its field of the file takes 10 characters."});
+    Data_Status(11, 11) = 0;
     in.UserData[0][3] = "1";
 
     Data_Status(10, 11) = 0;
@@ -166,17 +176,27 @@ TEST_F(MineralInput, RefusalsAndAFailedWriteChangeNothing) {
 // refused at OK with one message naming zone, mineral and text, and the file stays as it was.
 TEST_F(MineralInput, AZoneContentThatIsNoNumberIsRefusedAtOk) {
     const std::string mco = mco_text({mineral_row("CALCITE", "1."), mineral_row("GYPSUM", "2.")});
-    const struct {
+    struct Case {
         int row, zone;
         const char* typed;
         const char* written; // nullptr: refused
-    } cases[] = {
-        {1, 1, "1.000,5", nullptr},     {1, 2, "12,5", nullptr},
-        {0, 2, "1.000.000", nullptr},   {0, 3, "abc", nullptr},
-        {0, 2, "1.5D-3", nullptr},      {0, 2, "1.5e-3", "1.5E-3"},
-        {0, 2, " 2.5E+02 ", "2.5E+02"}, {0, 2, "", ""},
-        {2, 4, "7,5", nullptr},
+        const char* why = test::kNotANumber;
     };
+    std::vector<Case> cases{
+        {1, 1, "1.000,5", nullptr},
+        {1, 2, "12,5", nullptr},
+        {0, 2, "1.000.000", nullptr},
+        {0, 3, "abc", nullptr},
+        {0, 2, "1.5D-3", nullptr},
+        {0, 2, "1.5e-3", "1.5E-3"},
+        {0, 2, " 2.5E+02 ", "2.5E+02"},
+        {0, 2, "", ""},
+        {2, 4, "7,5", nullptr},
+        {0, 2, "1E400", nullptr, test::kTooLargeForDouble},
+        {0, 2, "1E308", "1E308"},
+        {0, 2, test::kOverLongNumber, nullptr, "is too long; its field of the file takes 10 characters."}};
+    for (const auto& t : test::kRefusedNumberTexts)
+        cases.push_back({1, 5, t.text, nullptr, t.why});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         test::write_bytes(model / "Demo.mco", mco);
@@ -189,10 +209,8 @@ TEST_F(MineralInput, AZoneContentThatIsNoNumberIsRefusedAtOk) {
             const std::string where = c.row == 2   ? "row 3"
                                       : c.row == 1 ? "mineral GYPSUM"
                                                    : "mineral CALCITE";
-            EXPECT_EQ(ui.messages().back(), "Zone " + std::to_string(c.zone) + " of " + where + ": \"" +
-                                                c.typed +
-                                                "\" is not a number; use a point as the decimal sign and no "
-                                                "thousands separator.");
+            EXPECT_EQ(ui.messages().back(),
+                      test::refusal_of("Zone " + std::to_string(c.zone) + " of " + where, c.typed, c.why));
             EXPECT_EQ(bytes("Demo.mco"), mco);
             continue;
         }

@@ -4,6 +4,7 @@
 #include "chemistry/mineral_files.h"
 #include "chemistry/qt/mineral_dialog.h"
 #include "chemistry/qt/mineral_individual_dialog.h"
+#include "common/typed_number_texts.h"
 #include "core/arrays/dataset_numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
@@ -92,52 +93,66 @@ TEST_F(MineralWindows, ZoneContentsPickedTypedSavedAndShownAgainSortedOnDebyeHue
     EXPECT_EQ(bytes("Demo.dhm"), before);
 }
 
-TEST_F(MineralWindows, TypedNamesAreKeptAndThePickListOpensFromButtonOrDoubleClick) {
+// A typed name is one of the pick list's, taken without regard to case in the list's spelling; any
+// other text is refused in its cell, which stays in editing, and OK waits for it. A name read from
+// the file is kept as it is. The list opens from the cell's button or a double click.
+TEST_F(MineralWindows, TypedNamesAreThePickListsAndThePickListOpensFromButtonOrDoubleClick) {
+    test::write_bytes(model / "Demo.mco", test::Mco_Text({"Zeolite"}));
+    Data_Status(10, 11) = 2;
     set_modal_handler([this](QDialog& d) {
         auto* table = child<UnboundTable>(d, "TDBGrid1");
         auto* list = child<QListWidget>(d, "List1");
         d.show();
+        EXPECT_EQ(table->text(0, 0), "Zeolite");
         // Keys typed on a name cell start a text edit; the pick list stays hidden.
-        table->setCurrentIndex(table->model()->index(0, 0));
-        QTest::keyClick(table, 'A', Qt::ShiftModifier);
+        table->setCurrentIndex(table->model()->index(1, 0));
+        QTest::keyClick(table, 'h');
         EXPECT_FALSE(list->isVisibleTo(&d));
         auto* editor = table->findChild<QLineEdit*>("cell_editor");
         if (!table->editing() || !editor) {
             ADD_FAILURE() << "a typed key did not start an edit of the name";
             return 0;
         }
-        QTest::keyClicks(editor, "lbite");
-        EXPECT_EQ(table->editor_text(), "Albite");
+        QTest::keyClicks(editor, "alite");
+        EXPECT_EQ(table->editor_text(), "halite");
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents(); // the table commits a Return-ended edit through its event queue
         EXPECT_FALSE(table->editing());
-        EXPECT_EQ(table->text(0, 0), "Albite");
-        type(table, 1, 0, "Chalcedony"); // ten characters are written whole
+        EXPECT_EQ(table->text(1, 0), "HALITE");
         // A click beside the button selects; a double click or the button opens the list.
         const QRect cell = table->visualRect(table->model()->index(2, 0));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, 3));
         EXPECT_FALSE(list->isVisibleTo(&d));
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, 3));
-        EXPECT_TRUE(list->isVisibleTo(&d));
-        list->hide();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, UnboundTable::button_rect(cell).center());
         EXPECT_TRUE(list->isVisibleTo(&d));
         list->hide();
-        // Eleven characters are refused by OK.
-        type(table, 2, 0, "Clinoptilol");
-        child<QPushButton>(d, "MineralSave")->click();
-        EXPECT_EQ(d.result(), QDialog::Rejected);
-        EXPECT_EQ(ui.messages().back(), "The name of mineral Clinoptilol is longer than its field of 10 characters.");
-        type(table, 2, 0, "Zeolite");
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, 3));
+        EXPECT_TRUE(list->isVisibleTo(&d));
+        // A name that is no mineral of the list: refused at Return, and by OK.
+        for (const char* typed : {"1.000,5", "Calcite", "HALIT"}) {
+            EXPECT_TRUE(table->start_edit(2, 0, typed[0]));
+            table->set_editor_text(QString::fromUtf8(typed));
+            EXPECT_FALSE(table->commit_edit()) << typed;
+            EXPECT_TRUE(table->editing());
+            EXPECT_EQ(ui.messages().back(),
+                      "Minerals of row 3: \"" + std::string(typed) + "\" is not a mineral of the list.");
+            child<QPushButton>(d, "MineralSave")->click();
+            EXPECT_EQ(d.result(), QDialog::Rejected);
+            table->cancel_edit();
+        }
+        type(table, 2, 0, " gypsum ");
+        EXPECT_EQ(table->text(2, 0), "GYPSUM");
         child<QPushButton>(d, "MineralSave")->click();
         return d.result();
     });
+    const std::string before = bytes("Demo.mco");
     Show_Mineral();
+    EXPECT_FALSE(test::error_trap_shown(ui));
     const auto lines = read_lines(bytes("Demo.mco"));
     ASSERT_EQ(lines.size(), 35u);
-    EXPECT_EQ(lines[15], "Albite" + std::string(224, ' '));
-    EXPECT_EQ(lines[16], "Chalcedony" + std::string(220, ' '));
-    EXPECT_EQ(lines[17], "Zeolite" + std::string(223, ' '));
+    EXPECT_EQ(lines[15], "Zeolite" + std::string(223, ' '));
+    EXPECT_EQ(lines[16], "HALITE" + std::string(224, ' '));
+    EXPECT_EQ(lines[17], "GYPSUM" + std::string(224, ' '));
 }
 
 TEST_F(MineralWindows, ClearAsksAndAWideValueKeepsTheDialogOpen) {
@@ -152,7 +167,8 @@ TEST_F(MineralWindows, ClearAsksAndAWideValueKeepsTheDialogOpen) {
         child<QPushButton>(d, "MineralSave")->click();
         EXPECT_EQ(d.result(), QDialog::Rejected);
         EXPECT_EQ(ui.messages().back(),
-                  "The content of zone 2 of mineral HALITE is longer than its field of 10 characters.");
+                  "Zone 2 of mineral HALITE: \"1234567890123\" is too long; its field of "
+                  "the file takes 10 characters.");
         ui.answer(MsgAnswer::Yes);
         child<QPushButton>(d, "MineralClear")->click();
         EXPECT_EQ(table->text(0, 0), "");
@@ -244,7 +260,8 @@ TEST_F(MineralWindows, IndividualMineralRemovedAndAddedAgainKeepsItsLineAndDatas
     ASSERT_EQ(lines.size(), 35u);
     EXPECT_EQ(lines[15], halite);
     EXPECT_EQ(lines[16], gypsum); // its zone contents and reaction fields are back
-    EXPECT_EQ(lines[17], "HALITE    0.        0.        0.        0.        0.        0.                            ");
+    EXPECT_EQ(lines[17],
+              "HALITE    0.        0.        0.        0.        0.        0.                            ");
     EXPECT_EQ(test::read_bytes(dataset(1411)), "halite cells");
     EXPECT_EQ(test::read_bytes(dataset(1412)), "gypsum cells"); // moved with its mineral
     EXPECT_FALSE(std::filesystem::exists(dataset(1413)));

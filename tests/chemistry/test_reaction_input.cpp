@@ -2,6 +2,7 @@
 // one molar volume for all, the checks and the save.
 #include "chemistry/chemistry_fixture.h"
 #include "chemistry/reaction_input.h"
+#include "common/typed_number_texts.h"
 #include "core/services/settings_files.h"
 #include "platform/text_file.h"
 
@@ -94,7 +95,12 @@ TEST_F(ReactionInput, TypedNumbersTakeTheShortestTextThatFits) {
         std::size_t width;
         const char* text;
     } cases[] = {
-        {"0.3333333333333333", 10, "0.33333333"},
+        // A number that does not fit its field as the very number typed is refused, never rounded.
+        {"0.3333333333333333", 10, ""},
+        {"0.000012345678", 10, ""},
+        {"0.00001234", 10, "1.234E-05"},
+        {"12345678", 10, "12345678"},
+        {"1e400", 30, ""},
         {"5.0E-05", 10, "5E-05"},
         {" 1e-3 ", 10, "0.001"},
         {"45000", 30, "45000"},
@@ -112,10 +118,15 @@ TEST_F(ReactionInput, TypedNumbersTakeTheShortestTextThatFits) {
                   *c.text != '\0')
             << c.typed;
     }
-    for (const char* typed : {"12,5", "1.000,5", "1.000.000", "1,5E-3"})
+    for (const char* typed : {"1.000.000", "1,5E-3"})
         EXPECT_EQ(Reaction_Number_Refusal(typed, 20, "Reaction rate", "CALCITE    "),
-                  "Reaction rate of mineral CALCITE: \"" + std::string(typed) +
-                      "\" is not a number; use a point as the decimal sign and no thousands separator.");
+                  test::refusal_of("Reaction rate of mineral CALCITE", typed, test::kNotANumber));
+    for (const auto& c : test::kRefusedNumberTexts)
+        EXPECT_EQ(Reaction_Number_Refusal(c.text, 20, "Reaction rate", "CALCITE    "),
+                  test::refusal_of("Reaction rate of mineral CALCITE", c.text, c.why));
+    EXPECT_EQ(Reaction_Number_Refusal(test::kOverLongNumber, 10, "Molar Volume [m³/mol]", "CALCITE"),
+              test::refusal_of("Molar Volume [m³/mol] of mineral CALCITE", test::kOverLongNumber,
+                               "is too long; its field of the file takes 10 characters."));
 }
 
 TEST_F(ReactionInput, ClearAndOneMolarVolumeForAll) {

@@ -2,6 +2,7 @@
 #include "chemistry/chemistry_fixture.h"
 #include "chemistry/dialog_controls.h"
 #include "chemistry/qt/reaction_dialog.h"
+#include "common/typed_number_texts.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/text_file.h"
@@ -79,17 +80,17 @@ TEST_F(ReactionWindow, MolarVolumesAndANeutralPairAreSavedAndShownAgain) {
             EXPECT_EQ(ui.messages().size(), shown + 1);
             EXPECT_EQ(
                 ui.messages().back(),
-                *typed ? "Saturation index of mineral HALITE: \"" + std::string(typed) +
-                             "\" is not a number; use a point as the decimal sign and no thousands separator."
-                       : std::string("Saturation index of mineral HALITE is empty; it needs a number."));
+                *typed ? test::refusal_of("Saturation Index [log(IAP/K)] of mineral HALITE", typed,
+                                          test::kNotANumber)
+                       : std::string("Saturation Index [log(IAP/K)] of mineral HALITE is empty; a number is "
+                                     "needed there."));
             EXPECT_EQ(grid1->text(0, 2), "0.0");
         }
         // So is one molar volume for all that is no number: every molar volume stays.
         ui.answer(std::string("3,5E-05"));
         grid1->click_header(3);
         EXPECT_EQ(ui.messages().back(),
-                  "Molar volume for all minerals: \"3,5E-05\" is not a number; use a point "
-                  "as the decimal sign and no thousands separator.");
+                  test::refusal_of("Molar Volume [m³/mol] for all minerals", "3,5E-05", test::kNotANumber));
         EXPECT_EQ(grid1->text(2, 3), "4E-05");
         EXPECT_EQ(grid1->text(1, 3), "3.7E-05");
 
@@ -136,6 +137,36 @@ TEST_F(ReactionWindow, MolarVolumesAndANeutralPairAreSavedAndShownAgain) {
         return d.result();
     });
     Show_Reaction();
+}
+
+// A typed number its field of the file cannot hold as the very number typed, or that is too large or
+// no number, is refused with its field named; when OK commits it, nothing is written and the dialog
+// stays open.
+TEST_F(ReactionWindow, ATypedNumberIsRefusedNeverRoundedAlsoWhenOkCommitsIt) {
+    const std::string before = bytes("Demo.mco");
+    set_modal_handler([this](QDialog& d) {
+        auto* grid1 = child<UnboundTable>(d, "TDBGrid1");
+        std::vector<std::pair<std::string, std::string>> cases{
+            {test::kOverLongNumber, "is too long; its field of the file takes 10 characters."}};
+        for (const auto& c : test::kRefusedNumberTexts)
+            cases.emplace_back(c.text, c.why);
+        for (const auto& [typed, why] : cases) {
+            SCOPED_TRACE(typed);
+            EXPECT_TRUE(grid1->start_edit(1, 3, typed[0]));
+            grid1->set_editor_text(QString::fromStdString(typed));
+            child<QPushButton>(d, "OK")->click();
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(ui.messages().back(),
+                      test::refusal_of("Molar Volume [m³/mol] of mineral CALCITE", typed, why));
+            EXPECT_EQ(grid1->text(1, 3), "");
+        }
+        child<QPushButton>(d, "Cancel")->click();
+        return d.result();
+    });
+    Show_Reaction();
+    EXPECT_EQ(bytes("Demo.mco"), before);
+    EXPECT_EQ(Data_Status(10, 15), 0);
+    EXPECT_FALSE(test::error_trap_shown(ui));
 }
 
 TEST_F(ReactionWindow, ClearHelpAndARefusedPair) {

@@ -1688,14 +1688,25 @@ TEST_F(WorksheetMouse, TheValueChecksOfTheCellForm) {
         {1, 6, {"0"}, {}, 0},
         {1, 62, {"-0.01"}, "Please enter a positive value.", 0},
         {1, 10, {"-3"}, {}, 0},
-        {1, 10, {"1E400"}, "", 0}, // cannot be read: a beep only
+        // Beyond the single range: refused with a word, naming the box.
+        {1, 10, {"1E400"}, "Head [m]: \"1E400\" is too large; it takes numbers from -3.4E+38 to 3.4E+38.", 0},
         {2, 8, {"-1", "0"}, "Please enter a positive value.", 0},
         {2, 11, {"-1", "-0.5"}, {}, 0},
         {2, 11, {"1", "-0.6"}, "Parameter Number must >= 0.", 1},
         {2, 11, {"1", "32767.6"}, "Parameter Number must >= 0.", 1},
-        {2, 11, {"1", "1E400"}, "Parameter Number must >= 0.", 1},
-        {3, 1408, {"-1", "1E400", "3"}, {}, 0},
+        {2,
+         11,
+         {"1", "1E400"},
+         "Parameter Number [-]: \"1E400\" is too large; it takes numbers from -3.4E+38 to 3.4E+38.",
+         1},
+        {3, 1408, {"-1", "2", "3"}, {}, 0},
+        {3,
+         1408,
+         {"-1", "1E400", "3"},
+         "Value 2: \"1E400\" is too large; it takes numbers from -3.4E+38 to 3.4E+38.",
+         1},
     };
+    s.Edit_Value_Label = "Head [m]:";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texts[0] + " " + c.texts[1]);
         s.Parameter_Array_No(1) = c.dataset;
@@ -1710,8 +1721,8 @@ TEST_F(WorksheetMouse, TheValueChecksOfTheCellForm) {
             EXPECT_EQ(s.Layer_Data(1, 1, 1), read_single(c.texts[0]));
         }
     }
-    EXPECT_EQ(s.Layer_Data(1, 1, 2), 99.0f); // the unreadable second value kept its slot
-    EXPECT_EQ(s.Layer_Data(1, 1, 3), 3.0f);
+    EXPECT_EQ(s.Layer_Data(1, 1, 2), 99.0f); // a refused value stores none of the three
+    EXPECT_EQ(s.Layer_Data(1, 1, 3), 99.0f);
     // A boundary dataset's worksheet copy follows.
     s.Parameter_Array_No(1) = 5;
     EXPECT_FALSE(structure::Cell_Values_Store(1, {"-1"}));

@@ -139,13 +139,14 @@ TEST_F(ZoneTransfer, CellsGoToTheLowestZoneAndOksTestsRefuseTheValue) {
         std::int16_t dataset;
         int count, k;
         const char* text;
-        const char* message;
+        std::string message;
         int field;
     } cases[] = {
         {6, 1, 1, "-1", "Please enter a positive value.", 0},
         {1403, 1, 1, "20", "Please enter a value between 1 and 15.", 0},
         {10, 2, 2, "-1", "Parameter Number must >= 0.", 1},
-        {10, 2, 2, "1e99", "", 1},
+        {10, 2, 2, "1e99",
+         "Parameter Number [-]: \"1e99\" is too large; it takes numbers from -3.4E+38 to 3.4E+38.", 1},
     };
     for (const Case& c : cases) {
         s.Parameter_Array_No(1) = c.dataset;

@@ -1,12 +1,15 @@
 #include "platform/number_forms.h"
 #include "platform/numbers.h"
 #include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/typed_numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -180,6 +183,73 @@ TEST(NumberForms, TypedNumbersTakeTheLongestLeadingNumber) {
         EXPECT_EQ(qx::read_typed_number(c.text), c.v) << c.text;
     EXPECT_THROW(qx::read_typed_number("1e400"), qx::RuntimeError);
     EXPECT_EQ(qx::read_typed_number("1e-400"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// One refusal for a typed number: what is no number gets the advice on the decimal sign, a number
+// beyond the range of the type it is read into is too large, a whole-number field refuses a fraction
+// or an exponent; the text is named without its blanks at both ends.
+TEST(TypedNumbers, ARefusalOfATypedNumberNamesFieldTextAndFault) {
+    using qx::Number_Type;
+    const std::string advice = "is not a number; use a point as the decimal sign and no thousands separator.";
+    const std::string whole = "is not a whole number.";
+    const struct {
+        const char* typed;
+        Number_Type type;
+        std::optional<std::string> why; // nothing: taken
+    } cases[] = {
+        {"12,5", Number_Type::Double, advice},
+        {"1.000,5", Number_Type::Double, advice},
+        {"1,0E-18", Number_Type::Double, advice},
+        {"\"5", Number_Type::Double, advice},
+        {"abc", Number_Type::Double, advice},
+        {"12.5 m", Number_Type::Double, advice},
+        {" 1.5e-3 ", Number_Type::Double, std::nullopt},
+        {"", Number_Type::Double, std::nullopt},
+        {"1E308", Number_Type::Double, std::nullopt},
+        {"1e400", Number_Type::Double, "is too large; it takes numbers from -1.7E+308 to 1.7E+308."},
+        {"-1e400", Number_Type::Double, "is too large; it takes numbers from -1.7E+308 to 1.7E+308."},
+        {"1e-400", Number_Type::Double, std::nullopt},
+        {"3.4E+38", Number_Type::Single, std::nullopt},
+        {"1e39", Number_Type::Single, "is too large; it takes numbers from -3.4E+38 to 3.4E+38."},
+        {"20000", Number_Type::Long, std::nullopt},
+        {"-2147483648", Number_Type::Long, std::nullopt},
+        {"2147483648", Number_Type::Long, "is too large; it takes numbers from -2147483648 to 2147483647."},
+        {"20.000", Number_Type::Long, advice},
+        {"1.000.000", Number_Type::Long, advice},
+        {"20,5", Number_Type::Long, advice},
+        {"2.5", Number_Type::Long, whole},
+        {"20.0", Number_Type::Long, whole},
+        {"2E4", Number_Type::Long, whole},
+        {"1e400", Number_Type::Long, whole},
+        {"32767", Number_Type::Integer, std::nullopt},
+        {"-32769", Number_Type::Integer, "is too large; it takes numbers from -32768 to 32767."},
+    };
+    for (const auto& c : cases) {
+        const std::string text(qx::strip_blanks(c.typed));
+        EXPECT_EQ(qx::number_refusal("Box [m]: ", c.typed, c.type),
+                  c.why ? std::optional<std::string>("Box [m]: \"" + text + "\" " + *c.why) : std::nullopt)
+            << c.typed;
+    }
+    EXPECT_EQ(qx::empty_number_refusal("Box [m]:"), "Box [m] is empty; a number is needed there.");
+
+    // A field reading its leading number refuses that number when it is too large.
+    EXPECT_EQ(qx::typed_number_refusal("Value", "1e39 m", Number_Type::Single),
+              "Value: \"1e39 m\" is too large; it takes numbers from -3.4E+38 to 3.4E+38.");
+    EXPECT_EQ(qx::typed_number_refusal("Value", "1 e39", Number_Type::Single, true),
+              "Value: \"1 e39\" is too large; it takes numbers from -3.4E+38 to 3.4E+38.");
+    EXPECT_EQ(qx::typed_number_refusal("Value", "50,5", Number_Type::Single), "Value: \"50,5\" " + advice);
+    EXPECT_FALSE(qx::typed_number_refusal("Value", "1e38 m", Number_Type::Single));
+    EXPECT_FALSE(qx::typed_number_refusal("Value", "abc", Number_Type::Single));
+
+    // A value wider than its field of the file, counted in the file's bytes.
+    EXPECT_EQ(qx::field_width_refusal("Zone 3", " 0.000012345678 ", 10),
+              "Zone 3: \"0.000012345678\" is too long; its field of the file takes 10 characters.");
+    EXPECT_FALSE(qx::field_width_refusal("Zone 3", "1.2345E-05", 10));
+    EXPECT_FALSE(qx::field_width_refusal("Name", "Müllerite1", 10));
 }
 
 } // namespace

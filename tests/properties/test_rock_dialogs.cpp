@@ -1,4 +1,5 @@
 #include "common/menu_hooks.h"
+#include "common/typed_number_texts.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/core_fixture.h"
@@ -139,12 +140,21 @@ TEST_F(RockDialogs, RefusalsKeepTheDialogOpenAndWriteNothing) {
          "thousands separator."},
         {1, 3, "1.000,5", "1E-10", "Zone 3 of \"Permeability"},
         {1, 2, "123456789012345678901", "1E-10",
-         "The value of Perm for zone 2 is longer than its field of 20"},
-        {2, 2, "1.23456789E-10", "1E-10", "The value of ANISOI for zone 2 is longer than its field of 10"},
-        {0, 1, "0.2", "1,0E-10", "The rock compressibility \"1,0E-10\" cannot be stored"},
-        {0, 1, "0.2", "\"1E-10", "The rock compressibility \"\"1E-10\" cannot be stored"},
-        {0, 1, "0.2", "", "The rock compressibility valid for all zones \"\" is not a number."},
+         "Zone 2 of \"Permeability [m²]\": \"123456789012345678901\" is too long; its field of the file "
+         "takes 20 characters."},
+        {2, 2, "1.23456789E-10", "1E-10",
+         "Zone 2 of \"Anisotropy x-Direction\": \"1.23456789E-10\" is too long; its field of the file takes "
+         "10 characters."},
+        // The porosity and the permeability become arrays of single precision; the others are read
+        // as double.
+        {0, 2, "1e39", "1E-10",
+         "Zone 2 of \"Porosity [-]\": \"1e39\" is too large; it takes numbers from -3.4E+38"},
+        {2, 2, "1e400", "1E-10",
+         "Zone 2 of \"Anisotropy x-Direction\": \"1e400\" is too large; it takes numbers from -1.7E+308"},
+        {0, 1, "0.2", "",
+         "Rock Compressibillity (valid for all available zones) [1/Pa] is empty; a number is needed there."},
     };
+    const std::string compm_field = "Rock Compressibillity (valid for all available zones) [1/Pa]";
     const std::string mco_before = read_bytes(file(".mco"));
     const std::string typ_before = read_bytes(file(".typ"));
     for (const Case& c : cases) {
@@ -158,6 +168,20 @@ TEST_F(RockDialogs, RefusalsKeepTheDialogOpenAndWriteNothing) {
         });
         ASSERT_EQ(ui.messages().size(), 1u) << c.cell;
         EXPECT_EQ(ui.messages()[0].substr(0, std::string(c.message_start).size()), c.message_start);
+        EXPECT_EQ(read_bytes(file(".mco")), mco_before);
+        EXPECT_EQ(read_bytes(file(".typ")), typ_before);
+    }
+    // The rock compressibility refuses every typed number in the one wording, its label named.
+    for (const auto& c : test::kRefusedNumberTexts) {
+        ui.calls.clear();
+        run<PermPor>(&Show_PermPor, [&](PermPor& p) {
+            p.COMPM_Value().setText(c.text);
+            click(p, "OK");
+            EXPECT_NE(p.result(), QDialog::Accepted) << c.text;
+            click(p, "Cancel");
+        });
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{test::refusal_of(compm_field, c.text, c.why)});
+        EXPECT_FALSE(test::error_trap_shown(ui)) << c.text;
         EXPECT_EQ(read_bytes(file(".mco")), mco_before);
         EXPECT_EQ(read_bytes(file(".typ")), typ_before);
     }
@@ -360,21 +384,25 @@ TEST_F(RockDialogs, ThePromptsRewriteTheirLine) {
     EXPECT_EQ(Read_Typ_File(file(".typ")).line(20), "998.0");
     EXPECT_EQ(Data_Status(11, 10), 2);
 
-    // Cancel, a comma, a leading quote and a file cut short write nothing.
+    // Cancel writes nothing; a text that is no number, also a leading quote the file could not hold,
+    // is refused naming the question, and nothing is written.
     const std::string before = read_bytes(file(".typ"));
-    for (const char* answer : {"", "0,5", "\"0.5"}) {
-        ui.answer(std::string(answer));
+    ui.answer(std::string(""));
+    Read_HPF();
+    EXPECT_EQ(read_bytes(file(".typ")), before);
+    for (const auto& c : test::kRefusedNumberTexts) {
+        ui.answer(std::string(c.text));
         Read_HPF();
-        EXPECT_EQ(read_bytes(file(".typ")), before) << answer;
+        EXPECT_EQ(ui.messages().back(), test::refusal_of("Fluid Heat Production", c.text, c.why));
+        EXPECT_EQ(read_bytes(file(".typ")), before) << c.text;
     }
-    // A text that is no number: refused with a message naming the value.
-    for (const char* answer : {"abc", "0.08 W"}) {
+    for (const char* answer : {"\"0.5", "0.08 W"}) {
         ui.answer(std::string(answer));
         Read_QBASAL();
-        EXPECT_EQ(ui.messages().back(),
-                  std::string("The Basal Heat Flow \"") + answer + "\" is not a number.");
+        EXPECT_EQ(ui.messages().back(), test::refusal_of("Basal Heat Flow", answer, test::kNotANumber));
         EXPECT_EQ(read_bytes(file(".typ")), before) << answer;
     }
+    EXPECT_FALSE(test::error_trap_shown(ui));
     write_bytes(file(".typ"), "F----\r\n----\r\n");
     ui.calls.clear();
     Read_HPF();

@@ -1,4 +1,5 @@
 #include "common/menu_hooks.h"
+#include "common/typed_number_texts.h"
 #include "core/arrays/dataset_file.h"
 #include "core/arrays/dataset_numbers.h"
 #include "core/core_fixture.h"
@@ -17,11 +18,13 @@
 #include "writer/chemistry_components.h"
 #include "writer/well_sections.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -131,6 +134,12 @@ TEST_F(TransportDialogs, TracerTableFirstOpeningSpaceAndOK) {
                                      "decimal sign and no thousands separator."});
         EXPECT_TRUE(t.editing());
         EXPECT_EQ(d.Tracers[1].Concentration, 0);
+        // So is a number beyond the double range, which reads as none.
+        t.set_editor_text("1e400");
+        EXPECT_FALSE(t.commit_edit());
+        EXPECT_EQ(ui.messages().back(),
+                  test::refusal_of("Concentration [mmol/L]", "1e400", test::kTooLargeForDouble));
+        EXPECT_FALSE(test::error_trap_shown(ui));
         t.set_editor_text("10");
         EXPECT_TRUE(t.commit_edit());
         type(t, 1, 3, "0.5", false); // still open at OK
@@ -159,6 +168,51 @@ TEST_F(TransportDialogs, TracerTableFirstOpeningSpaceAndOK) {
         click(d, "Cancel");
     });
     EXPECT_EQ(read_bytes(file(".ttc")), before);
+}
+
+// Return in a cell of the tracer table commits it there: a typed text that is no number, or a number
+// beyond the double range, is refused at once and the cell stays in editing; nothing is written.
+TEST_F(TransportDialogs, TheTracerTableRefusesAtReturn) {
+    tracers({1});
+    const std::string before = read_bytes(file(".ttc"));
+    run<Tracer>(&Show_Tracer, [&](Tracer& d) {
+        d.show();
+        auto& t = d.TDBGrid1();
+        // Types `text` into the concentration of tracer 1 as a user does and ends it with Return.
+        auto type_and_return = [&](const std::string& text) {
+            ui.calls.clear();
+            t.setCurrentIndex(t.model()->index(0, 2));
+            t.setFocus();
+            QTest::keyClick(&t, text[0]);
+            auto* editor = t.findChild<QLineEdit*>("cell_editor");
+            ASSERT_TRUE(t.editing() && editor);
+            QTest::keyClicks(editor, QString::fromUtf8(text.substr(1)));
+            EXPECT_EQ(editor->text().toStdString(), text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents(); // the table commits a Return-ended edit through its event queue
+        };
+        std::vector<std::pair<std::string, std::string>> refused{{"12.5 m", test::kNotANumber}};
+        for (const auto& c : test::kRefusedNumberTexts)
+            refused.emplace_back(c.text, c.why);
+        for (const auto& [text, why] : refused) {
+            SCOPED_TRACE(text);
+            type_and_return(text);
+            EXPECT_EQ(ui.messages(),
+                      std::vector<std::string>{test::refusal_of("Concentration [mmol/L]", text, why)});
+            EXPECT_TRUE(t.editing());
+            EXPECT_EQ(d.Tracers[0].Concentration, 0);
+            t.cancel_edit();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor goes
+        }
+        // A number is stored at Return and the edit ends.
+        type_and_return("1.5e-3");
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_FALSE(t.editing());
+        EXPECT_EQ(d.Tracers[0].Concentration, 1.5e-3);
+        click(d, "Cancel");
+    });
+    EXPECT_EQ(read_bytes(file(".ttc")), before);
+    EXPECT_FALSE(test::error_trap_shown(ui));
 }
 
 TEST_F(TransportDialogs, IndividualDistributionChooseEditAndSave) {
@@ -439,23 +493,34 @@ TEST_F(TransportDialogs, DispersionSignTableAndRefusals) {
             click(d, "Cancel");
         });
     }
+    // Every box refuses a typed number in the one wording naming its label; the coefficient, which the
+    // simulator takes with "E-08" appended, is written without an exponent.
     const std::string saved = read_bytes(file(".tma"));
+    const char* const diffusion = "Molecular Diffusion Coeff. [10^-8 m²/s]";
     const struct {
-        const char* diffusion;
-        const char* transversal;
-        const char* message;
-    } refused[] = {{"5E-1", "2", "Molecular Diffusion Coeff. must be a decimal number without an exponent."},
-                   {"0.5", "two", "Dispersion Length (transversal) must be a number."},
-                   {"0,5", "2", "Molecular Diffusion Coeff. must not contain a comma."}};
-    for (const auto& r : refused) {
-        run<DiffDisp>(&Show_DiffDisp, [&](DiffDisp& d) {
-            d.MDIFS1_Value().setText(QString::fromLatin1(r.diffusion));
-            d.DIFTS1_Value().setText(QString::fromLatin1(r.transversal));
-            click(d, "OK");
-            EXPECT_NE(d.result(), QDialog::Accepted);
-        });
-        EXPECT_EQ(ui.messages().back(), r.message);
-    }
+        QLineEdit& (DiffDisp::*box)();
+        const char* field;
+    } boxes[] = {{&DiffDisp::DIFLS1_Value, "Dispersion Length [m]"},
+                 {&DiffDisp::DIFTS1_Value, "Dispersion Length (transversal) [m]"},
+                 {&DiffDisp::MDIFS1_Value, diffusion}};
+    for (const auto& b : boxes)
+        for (const auto& c : test::kRefusedNumberTexts) {
+            ui.calls.clear();
+            run<DiffDisp>(&Show_DiffDisp, [&](DiffDisp& d) {
+                (d.*b.box)().setText(QString::fromUtf8(c.text));
+                click(d, "OK");
+                EXPECT_NE(d.result(), QDialog::Accepted);
+            });
+            EXPECT_EQ(ui.messages(), std::vector<std::string>{test::refusal_of(b.field, c.text, c.why)});
+            EXPECT_FALSE(test::error_trap_shown(ui));
+        }
+    run<DiffDisp>(&Show_DiffDisp, [&](DiffDisp& d) {
+        d.MDIFS1_Value().setText(QStringLiteral("5E-1"));
+        click(d, "OK");
+        EXPECT_NE(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(ui.messages().back(),
+              std::string(diffusion) + ": \"5E-1\" must be written without an exponent.");
     EXPECT_EQ(read_bytes(file(".tma")), saved);
 }
 
@@ -495,15 +560,25 @@ TEST_F(TransportDialogs, ReferenceDensityLineTwenty) {
     EXPECT_EQ(Read_Typ_File(file(".typ")).line(20), "-998.0");
     // Refused densities leave the file alone.
     const std::string saved = read_bytes(file(".typ"));
-    for (const char* bad : {"", "abc", "0", "-5", "9,5", "\"9"}) {
+    const std::string positive = "Please enter a positive value.";
+    const std::pair<const char*, std::string> refused[] = {
+        {"", positive},
+        {"0", positive},
+        {"-5", positive},
+        {"abc", test::refusal_of("Fluid Reference Density [kg/m³]", "abc", test::kNotANumber)},
+        {"9,5", test::refusal_of("Fluid Reference Density [kg/m³]", "9,5", test::kNotANumber)},
+        {"\"9", test::refusal_of("Fluid Reference Density [kg/m³]", "\"9", test::kNotANumber)},
+        {"1e400", test::refusal_of("Fluid Reference Density [kg/m³]", "1e400", test::kTooLargeForDouble)}};
+    for (const auto& [bad, message] : refused) {
+        ui.calls.clear();
         run<RefDens>(&Show_RefDens, [&](RefDens& d) {
             d.Check1().setChecked(true);
             d.Text1().setText(QString::fromLatin1(bad));
             click(d, "Save");
             EXPECT_NE(d.result(), QDialog::Accepted) << bad;
         });
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{message}) << bad;
     }
-    EXPECT_EQ(ui.messages().at(0), "Please enter a positive value.");
     EXPECT_EQ(read_bytes(file(".typ")), saved);
     // A file that ends before line 19 is never rewritten.
     write_bytes(file(".typ"), "-----\r\n----\r\n");

@@ -1,5 +1,7 @@
 #include "settings/settings_fixture.h"
 
+#include "common/typed_number_texts.h"
+
 #include "core/services/settings_files.h"
 #include "settings/qt/coupling.h"
 #include "settings/typ_settings.h"
@@ -134,28 +136,73 @@ TEST_F(CouplingTest, TypedValuesAreCheckedAndCommasRefused) {
         ASSERT_EQ(ui.messages().size(), 2u); // one message per character
         EXPECT_EQ(ui.messages()[0], "Wrong format. Value has to be a number.");
         click(d, "CouplingSave");
-        EXPECT_EQ(ui.messages().back(),
-                  "The value of 'A0' must not contain a comma or begin with a double quote.");
+        EXPECT_EQ(ui.messages().back(), test::refusal_of("A0", "8,5x", test::kNotANumber));
         EXPECT_TRUE(d.isVisible());
         set_text(d, "txtA0", "800.0");
-        set_text(d, "Exp2", "\"2");
-        click(d, "CouplingSave");
-        EXPECT_EQ(ui.messages().back(),
-                  "The value of 'f2' must not contain a comma or begin with a double quote.");
-        set_text(d, "Exp2", "2.0");
-        // A coefficient that is no number would reach the simulator's input as it stands.
-        for (const char* box : {"txtA2", "CritPor"}) {
+        // Every box refuses in one wording, naming its label: a comma, a thousands point, a leading
+        // double quote, a word, a number beyond the double range.
+        const std::pair<const char*, const char*> boxes[] = {{"txtA2", "A2"},
+                                                             {"txtDensity", "Rock density [kg/m³]"},
+                                                             {"Exp2", "f2 (porosity  1 - 10%)"},
+                                                             {"CritPor", "Critical porosity [-]"}};
+        for (const auto& [box, field] : boxes) {
             const QString old = child<QLineEdit>(d, box)->text();
-            child<QLineEdit>(d, box)->setText(QStringLiteral("abc"));
+            for (const auto& c : test::kRefusedNumberTexts) {
+                SCOPED_TRACE(std::string(box) + " " + c.text);
+                child<QLineEdit>(d, box)->setText(QString::fromUtf8(c.text));
+                click(d, "CouplingSave");
+                EXPECT_EQ(ui.messages().back(), test::refusal_of(field, c.text, c.why));
+                EXPECT_TRUE(d.isVisible());
+            }
+            child<QLineEdit>(d, box)->setText(QStringLiteral("\"2"));
             click(d, "CouplingSave");
-            EXPECT_NE(ui.messages().back().find("' is not a number."), std::string::npos) << box;
-            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(ui.messages().back(), test::refusal_of(field, "\"2", test::kNotANumber));
             child<QLineEdit>(d, box)->setText(old);
         }
         click(d, "CouplingQuit");
     });
     EXPECT_EQ(bytes("model.typ"), before);
     EXPECT_EQ(Data_Status(10, 2), 0);
+    EXPECT_FALSE(test::error_trap_shown(ui));
+}
+
+// The rock density: typed as "2.650,5" it is told its format character by character and refused by
+// OK in the one wording; held by the run settings file as no number ("2650 kg", written elsewhere),
+// loading refuses it in that wording too. No error trap speaks and nothing is written.
+TEST_F(CouplingTest, ARockDensityThatIsNoNumberIsRefusedWithoutAnErrorTrap) {
+    set_lines("---P # 800.0 # 1.8 # -0.0025 # 2400");
+    const std::string before = bytes("model.typ");
+    open([&](Coupling& d) {
+        ASSERT_TRUE(enabled(d, "txtDensity"));
+        for (const char* typed : {"2", "2.", "2.6", "2.65", "2.650", "2.650,", "2.650,5"})
+            set_text(d, "txtDensity", typed);
+        EXPECT_EQ(ui.messages(), std::vector<std::string>(2, "Wrong format. Value has to be a number."));
+        click(d, "CouplingSave");
+        EXPECT_EQ(ui.messages().back(),
+                  test::refusal_of("Rock density [kg/m³]", "2.650,5", test::kNotANumber));
+        EXPECT_TRUE(d.isVisible());
+        click(d, "CouplingQuit");
+    });
+    EXPECT_EQ(bytes("model.typ"), before);
+
+    set_lines("---P # 800.0 # 1.8 # -0.0025 # 2650 kg");
+    const std::string held = bytes("model.typ");
+    ui.calls.clear();
+    open([&](Coupling& d) {
+        EXPECT_EQ(text(d, "txtDensity"), "2650 kg");
+        ASSERT_FALSE(ui.messages().empty());
+        EXPECT_EQ(ui.messages().back(),
+                  test::refusal_of("Rock density [kg/m³]", "2650 kg", test::kNotANumber));
+        click(d, "CouplingSave");
+        EXPECT_EQ(ui.messages().back(),
+                  test::refusal_of("Rock density [kg/m³]", "2650 kg", test::kNotANumber));
+        click(d, "CouplingQuit");
+    });
+    EXPECT_EQ(bytes("model.typ"), held);
+    EXPECT_FALSE(test::error_trap_shown(ui));
+    if (std::filesystem::exists(dir / "error.log")) {
+        EXPECT_EQ(bytes("error.log").find("Coupling"), std::string::npos);
+    }
 }
 
 // The water properties reach the simulator's input as they stand: at OK an enabled box holding no
@@ -190,11 +237,8 @@ TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
                 child<QLineEdit>(d, box)->setText(QString::fromUtf8(c.typed));
                 click(d, "CouplingSave");
                 if (c.refused) {
-                    EXPECT_EQ(
-                        ui.messages(),
-                        std::vector<std::string>{
-                            "The value of '" + std::string(captions[i]) +
-                            "' is not a number; use a point as the decimal sign and no thousands separator."})
+                    EXPECT_EQ(ui.messages(), std::vector<std::string>{test::refusal_of(captions[i], c.typed,
+                                                                                       test::kNotANumber)})
                         << where;
                     EXPECT_TRUE(d.isVisible()) << where;
                     click(d, "CouplingQuit");

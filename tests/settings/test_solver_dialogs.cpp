@@ -1,5 +1,7 @@
 #include "settings/settings_fixture.h"
 
+#include "common/typed_number_texts.h"
+
 #include "settings/qt/solver_dialogs.h"
 #include "settings/typ_settings.h"
 
@@ -96,7 +98,7 @@ TEST_F(SolverTest, NagLoadsWeightsAndChecksTheRelaxationLimit) {
         set_text(d, "APART", "abc");
         set_text(d, "APARS", "0");
         click(d, "ExplicitSave");
-        EXPECT_EQ(ui.messages().back(), "The value of 'APART' is not a number.");
+        EXPECT_EQ(ui.messages().back(), test::refusal_of("Heat relaxation", "abc", test::kNotANumber));
         set_text(d, "APART", "-2");
         click(d, "ExplicitSave");
     });
@@ -197,31 +199,53 @@ TEST_F(SolverTest, RelaxationLinesPassThroughAndPartialReads) {
     EXPECT_EQ(Data_Status(8, 4), 0);
 }
 
-TEST_F(SolverTest, CommasAndFailedWritesChangeNoCell) {
+// Every text a number box refuses is refused in one wording, naming the box as the window shows it;
+// the file stays as it was and no error trap speaks.
+TEST_F(SolverTest, TypedNumbersAreRefusedInOneWordingAndFailedWritesChangeNoCell) {
+    const std::string before = bytes("model.typ");
+    open(Solver_Kind::BiCGStab, [&](Solver_Dialog& d) {
+        for (const auto& [box, field] :
+             {std::pair{"ERRF", "Flow convergence limit"}, std::pair{"ERRS", "Transport convergence limit"}})
+            for (const auto& c : test::kRefusedNumberTexts) {
+                SCOPED_TRACE(std::string(box) + " " + c.text);
+                const QString old = child<QLineEdit>(d, box)->text();
+                set_text(d, box, c.text);
+                click(d, "BiCGStabSave");
+                EXPECT_EQ(ui.messages().back(), test::refusal_of(field, c.text, c.why));
+                child<QLineEdit>(d, box)->setText(old);
+            }
+        set_text(d, "ERRT", " ");
+        click(d, "BiCGStabSave");
+        EXPECT_EQ(ui.messages().back(), "Heat convergence limit is empty; a number is needed there.");
+        set_text(d, "ERRT", "1.0E-18");
+        // The iteration count is a whole number of 32 bits.
+        const std::pair<const char*, std::string> counts[] = {
+            {"20.000", test::kNotANumber},
+            {"20,5", test::kNotANumber},
+            {"\"20", test::kNotANumber},
+            {"2.5", "is not a whole number."},
+            {"2E4", "is not a whole number."},
+            {"9999999999", "is too large; it takes numbers from -2147483648 to 2147483647."}};
+        for (const auto& [text, why] : counts) {
+            set_text(d, "NoIteration", text);
+            click(d, "BiCGStabSave");
+            EXPECT_EQ(ui.messages().back(),
+                      test::refusal_of("Maximum Number of Iterations per time step", text, why));
+        }
+        set_text(d, "NoIteration", "20000");
+        EXPECT_EQ(bytes("model.typ"), before);
+        EXPECT_TRUE(d.isVisible());
+        click(d, "BiCGStabQuit");
+    });
+    EXPECT_FALSE(test::error_trap_shown(ui));
+    EXPECT_EQ(Data_Status(9, 4), 0);
+
     open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
         set_text(d, "ERRF", "1,0E-18");
         click(d, "ExplicitSave");
         EXPECT_EQ(ui.messages().back(),
-                  "The value of 'ERRF' must not contain a comma or begin with a double quote.");
+                  test::refusal_of("Flow convergence limit", "1,0E-18", test::kNotANumber));
         set_text(d, "ERRF", "1.0E-18");
-        // Texts that are no numbers: refused, naming the field, and the file stays as it was.
-        const std::string before = bytes("model.typ");
-        const std::pair<const char*, const char*> refused[] = {
-            {"APART", "abc"}, {"ERRS", ""}, {"ERRT", "1E-1x"}};
-        for (const auto& [box, text] : refused) {
-            const QString old = child<QLineEdit>(d, box)->text();
-            set_text(d, box, text);
-            click(d, "ExplicitSave");
-            EXPECT_EQ(ui.messages().back(), std::string("The value of '") + box + "' is not a number.");
-            child<QLineEdit>(d, box)->setText(old);
-        }
-        set_text(d, "NoIteration", "2E4");
-        click(d, "ExplicitSave");
-        EXPECT_EQ(ui.messages().back(),
-                  "The value of 'Maximum Number of Iterations per time step' is not a whole number.");
-        set_text(d, "NoIteration", "20000");
-        EXPECT_EQ(bytes("model.typ"), before);
-        EXPECT_TRUE(d.isVisible());
         block_typ();
         click(d, "ExplicitSave");
         EXPECT_NE(ui.messages().back().find("function: ExplicitSave"), std::string::npos);

@@ -1,5 +1,7 @@
 #include "settings/settings_fixture.h"
 
+#include "common/typed_number_texts.h"
+
 #include "core/services/settings_files.h"
 #include "settings/qt/outer_iteration.h"
 #include "settings/qt/type_info.h"
@@ -154,16 +156,23 @@ TEST_F(OutIterTest, DefaultsAndStoredValues) {
 // A count or limit that is no number is refused naming its field, as the solver dialogs refuse
 // theirs: nothing is saved and the dialog stays open, enabled or not.
 TEST_F(OutIterTest, AValueThatIsNoNumberIsRefusedNamingItsField) {
+    const std::string count = "Maximum number of outer iterations";
     const struct {
         const char* box;
         const char* text;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"txtMaxIt", "five", "The value of 'Maximum number of outer iterations' is not a whole number."},
-        {"txtMaxIt", "5.5", "The value of 'Maximum number of outer iterations' is not a whole number."},
-        {"txtFlowLimit", "abc", "The value of 'Flow convergence limit' is not a number."},
-        {"txtHeatLimit", "2.5e-4x", "The value of 'Heat convergence limit' is not a number."},
-        {"txtTransLimit", "", "The value of 'Transport convergence limit' is not a number."},
+        {"txtMaxIt", "five", test::refusal_of(count, "five", test::kNotANumber)},
+        {"txtMaxIt", "1.000", test::refusal_of(count, "1.000", test::kNotANumber)},
+        {"txtMaxIt", "5.5", test::refusal_of(count, "5.5", "is not a whole number.")},
+        {"txtMaxIt", "3000000000",
+         test::refusal_of(count, "3000000000",
+                          "is too large; it takes numbers from -2147483648 to 2147483647.")},
+        {"txtFlowLimit", "abc", test::refusal_of("Flow convergence limit", "abc", test::kNotANumber)},
+        {"txtHeatLimit", "2.5e-4x", test::refusal_of("Heat convergence limit", "2.5e-4x", test::kNotANumber)},
+        {"txtHeatLimit", "1e400",
+         test::refusal_of("Heat convergence limit", "1e400", test::kTooLargeForDouble)},
+        {"txtTransLimit", "", "Transport convergence limit is empty; a number is needed there."},
     };
     for (const bool active : {true, false})
         for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 // The particle-size file ".psd" and the checks of its classes.
+#include "common/typed_number_texts.h"
 #include "tools/particle_file.h"
 #include "tools_fixture.h"
 
@@ -45,5 +46,5 @@ TEST(ParticleChecks, RefusalsInTheirOrder) {
     EXPECT_EQ(Check_Classes({{3.0, Cell{}, 1.0}}), "Radii must be greater than zero.");
     EXPECT_EQ(Check_Classes({{30.0, 2.0, 1.0}}), ""); // lower above upper is accepted
     EXPECT_EQ(Check_Classes({{1.0, 2.0, 0.5}, {1.0, std::string("1,5"), 0.5}}),
-              "Value of Upper particle radius of class [nm] in class 2 has to be a number.");
+              test::refusal_of("Upper particle radius of class [nm] in class 2", "1,5", test::kNotANumber));
 }

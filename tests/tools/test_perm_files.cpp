@@ -1,4 +1,5 @@
 // The estimator's files ".pes" and ".prz", and the values it takes from ".mco".
+#include "common/typed_number_texts.h"
 #include "tools/perm_files.h"
 #include "tools/perm_formulas.h"
 #include "tools_fixture.h"
@@ -104,8 +105,12 @@ TEST(PermTable, NotANumberRefusalNamesTheColumnAndZone) {
     t.at(Col_Bound_Water, 4) = std::string(" 1e-3 ");
     EXPECT_EQ(Not_A_Number_Message(t, 4), "");
     t.at(Col_Bound_Water, 4) = std::string("1,5");
-    EXPECT_EQ(Not_A_Number_Message(t, 4), "Value of Capillary water [-] in zone 5 has to be a number.");
+    EXPECT_EQ(Not_A_Number_Message(t, 4),
+              test::refusal_of("Capillary water [-] in zone 5", "1,5", test::kNotANumber));
     t.at(Col_Estimate, 4) = std::string("x");
     EXPECT_EQ(Not_A_Number_Message(t, 4),
-              "Value of Estimated permeability [m²] in zone 5 has to be a number.");
+              test::refusal_of("Estimated permeability [m²] in zone 5", "x", test::kNotANumber));
+    t.at(Col_Estimate, 4) = std::string("1e400");
+    EXPECT_EQ(Not_A_Number_Message(t, 4),
+              test::refusal_of("Estimated permeability [m²] in zone 5", "1e400", test::kTooLargeForDouble));
 }

@@ -1,4 +1,5 @@
 // The permeability estimator and the particle-size window, driven by the names of their controls.
+#include "common/typed_number_texts.h"
 #include "core/services/hooks.h"
 #include "platform/files.h"
 #include "platform/qt/modal.h"
@@ -228,7 +229,8 @@ TEST_F(PermWindow, CellEditsAndTheChangedMark) {
     // OK asks; a text that is not a number is refused; Cancel and No keep or drop the changes.
     ui.answer(MsgAnswer::Yes);
     click(w, "cmdExit");
-    EXPECT_EQ(ui.messages().back(), "Value of Capillary water [-] in zone 2 has to be a number.");
+    EXPECT_EQ(ui.messages().back(),
+              test::refusal_of("Capillary water [-] in zone 2", "1,5", test::kNotANumber));
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(file_exists(path("Demo.pes")));
     w.table().at(Col_Bound_Water, 1) = 0.05;

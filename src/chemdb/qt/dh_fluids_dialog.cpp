@@ -2,8 +2,8 @@
 
 #include "chemdb/qt/chemistry_editors.h"
 #include "platform/guard.h"
-#include "platform/qt/modal.h"
 #include "platform/qt/fit_captions.h"
+#include "platform/qt/modal.h"
 #include "platform/qt/pick_list.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/ui.h"
@@ -78,7 +78,7 @@ DhFluidsDialog::DhFluidsDialog(QWidget* parent) : QDialog(parent) {
     txtDens_ = text_box(this, "txtDens", "1.0");
     txtTemp_ = text_box(this, "txtTemp", "25.0");
     cboCharge_ = combo(this, "cboCharge", "Imbalance");
-    label("lblFluid", "Fluid No.", 0, 0);
+    label("lblFluid", kSolutionNumberCaption, 0, 0);
     grid->addWidget(txtSolNo_, 0, 1);
     label("Label_Descritption1", "Title", 0, 2);
     grid->addWidget(txtTitle_, 0, 3, 1, 3);

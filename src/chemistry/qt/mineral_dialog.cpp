@@ -49,6 +49,14 @@ MineralDialog::MineralDialog(QWidget* parent) : QDialog(parent) {
                    ? QString::fromStdString(fields[static_cast<std::size_t>(col)])
                    : QString();
     };
+    // A typed name is one of the list's, stored in its spelling; another stays in the editor, refused.
+    TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
+        if (r.col != 0) return;
+        if (const auto name = Typed_Mineral_Name(in_, r.row, r.text.toStdString()))
+            r.text = QString::fromStdString(*name);
+        else
+            r.cancel = true;
+    };
     TDBGrid1_->after_update = [this](int row, int col, const QString& text) {
         if (row >= 0 && row < static_cast<int>(in_.UserData.size()) && col < in_.MaxCol)
             in_.UserData[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text.toStdString();
@@ -96,7 +104,8 @@ void MineralDialog::load() {
         List1_->addItem(QString::fromStdString(n));
     const bool pick = in_.fixed_name.empty();
     std::vector<UnboundTable::Column> columns;
-    // A typed name is kept as typed; the pick list opens from the cell's button or a double click.
+    // A name may be typed (one of the pick list's); the list opens from the cell's button or a double
+    // click.
     columns.push_back(
         {"Minerals", pick ? UnboundTable::Kind::Button : UnboundTable::Kind::Text, {}, {}, {}, pick});
     for (int z = 1; z <= core::state().Max_Zones; ++z)

@@ -56,12 +56,6 @@ std::size_t field_width(int grid, int col) {
     return 10;
 }
 
-// A number field's name in a refusal.
-std::string field_title(int grid, int col) {
-    if (grid == 1) return col == 2 ? "Saturation index" : "Molar volume";
-    return col == 2 ? "Portion of surface" : col == 3 ? "Reaction rate" : "Activation energy";
-}
-
 constexpr const char* kHelpText =
     "Selection of molar volumes for minerals.\n\r\rTypical values are for example [m³/mol] :"
     "\n\r  Albite 1.0E-04\n\r  Anhydrite 4.6E-05\n\r  Barite 5.19E-05\n\r  Calcite 3.7E-05"
@@ -199,15 +193,17 @@ ReactionDialog::ReactionDialog(QWidget* parent) : QDialog(parent) {
             if (col == 0) cancel = true; // the name is not edited here
             if (col == 1) flag_key_ = key;
         };
-        t->before_update = [this, grid, record](UnboundTable::UpdateRequest& r) {
+        t->before_update = [this, t, grid, record](UnboundTable::UpdateRequest& r) {
             if (r.col < 2) return;
             const Mineral_Reaction_Record* m = record(r.row);
-            const std::string refusal = Reaction_Number_Refusal(
-                r.text.toStdString(), field_width(grid, r.col), field_title(grid, r.col), m ? m->name : "");
+            const std::string refusal =
+                Reaction_Number_Refusal(r.text.toStdString(), field_width(grid, r.col),
+                                        t->column(r.col).caption.toStdString(), m ? m->name : "");
             if (refusal.empty()) return;
             // The cell goes back to its stored number and the user is told why.
             r.cancel = true;
             r.revert = true;
+            refused_ = true;
             ui().beep();
             ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         };
@@ -373,7 +369,9 @@ void ReactionDialog::Help_Click() {
 }
 
 void ReactionDialog::OK_Click() {
-    if (!TDBGrid1_->commit_edit() || !TDBGrid2_->commit_edit()) return;
+    // A pending edit that is refused keeps the dialog open: its number was not taken.
+    refused_ = false;
+    if (!TDBGrid1_->commit_edit() || !TDBGrid2_->commit_edit() || refused_) return;
     refresh();
     if (Save_Reaction_Input(in_, frame(), optPeVar_->isChecked()))
         accept();

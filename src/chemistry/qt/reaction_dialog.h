@@ -49,7 +49,8 @@ private:
     bool store_number(int grid, int row, int col, const QString& text);
 
     Reaction_Input in_;
-    int flag_key_ = 0; // the key that switched a flag cell (0: the mouse)
+    int flag_key_ = 0;     // the key that switched a flag cell (0: the mouse)
+    bool refused_ = false; // a cell edit was refused since OK last looked
     QTabWidget* SSTab1_;
     UnboundTable *TDBGrid1_, *TDBGrid2_;
     QGroupBox* Frame1_;

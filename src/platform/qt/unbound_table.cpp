@@ -335,7 +335,9 @@ bool UnboundTable::update(int row, int col, const QString& text, bool& reverted)
     UpdateRequest r{row, col, text};
     if (before_update) before_update(r);
     if (r.cancel) {
-        if (r.revert || columns_[static_cast<std::size_t>(col)].kind != Kind::Text) {
+        // A cell without a line editor (a value list, a flag) shows its stored text again.
+        const Kind kind = columns_[static_cast<std::size_t>(col)].kind;
+        if (r.revert || (kind != Kind::Text && !typed_button(col))) {
             reverted = true;
             return true;
         }

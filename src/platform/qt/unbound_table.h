@@ -16,10 +16,10 @@
 //              cell's right end, and a click there or a double click in the cell calls button_click.
 //
 // A refused update keeps the editor open with the text the handler leaves in the request, unless
-// the handler asks to revert (or the cell is a value list): then the cell shows its stored text
-// again and the edit ends. Dialogs call commit_edit() before they act on OK, so a pending edit is
-// stored (or refused) first. Tab and Shift+Tab in an editor store the edit and make the next or the
-// previous cell current (no editor opens there; typing starts one); a refused edit stays open.
+// the handler asks to revert (or the cell has no line editor: a value list, a flag): then the cell
+// shows its stored text again and the edit ends. Dialogs call commit_edit() before they act on OK, so a
+// pending edit is stored (or refused) first. Tab and Shift+Tab in an editor store the edit and make the next
+// or the previous cell current (no editor opens there; typing starts one); a refused edit stays open.
 
 #include <QColor>
 #include <QIcon>

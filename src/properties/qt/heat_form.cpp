@@ -15,6 +15,7 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "properties/perm_por.h"
 
@@ -64,18 +65,9 @@ void prompt(int line, const char* title, const char* text, int status_column, co
     value = first == std::string::npos ? std::string()
                                        : value.substr(first, value.find_last_not_of(" \t") - first + 1);
     if (value.empty()) return;
-    if (const std::string refusal = Typ_Value_Refusal(std::string(title), value); !refusal.empty()) {
+    if (const auto refusal = number_refusal(title, value, Number_Type::Double)) {
         ui().beep();
-        ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
-        return;
-    }
-    std::string number = value;
-    for (char& c : number)
-        if (c == 'e') c = 'E';
-    if (!is_number_text(number)) {
-        ui().beep();
-        ui().message_box("The " + std::string(title) + " \"" + value + "\" is not a number.", MsgButtons::OK,
-                         MsgIcon::Exclamation, "Message");
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return;
     }
     typ.line(line) = value;

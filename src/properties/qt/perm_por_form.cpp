@@ -10,10 +10,10 @@
 #include "core/state/state.h"
 #include "platform/error_scope.h"
 #include "platform/guard.h"
-#include "platform/point_numbers.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "properties/perm_por.h"
 
@@ -42,7 +42,7 @@ PermPor::PermPor()
     OK_->setToolTip(QStringLiteral("Define permeability and porosity via the geological structure"));
     Load_->setToolTip(QStringLiteral("Load Matrix Properties from a different project"));
     Cancel_->setText(QStringLiteral("Exit"));
-    auto* label =
+    auto* label = Label_COMPM_ =
         new QLabel(QStringLiteral("Rock Compressibillity (valid for all available zones) [1/Pa] :"), this);
     label->setObjectName(QStringLiteral("Label_COMPM"));
     COMPM_Value_ = new QLineEdit(this);
@@ -102,15 +102,13 @@ void PermPor::OK_Click() {
         return;
     }
     const std::string compm = COMPM_Value_->text().trimmed().toStdString();
-    std::string compm_number = compm;
-    for (char& c : compm_number)
-        if (c == 'e') c = 'E';
-    if (const std::string refusal = Typ_Value_Refusal("rock compressibility", compm); !refusal.empty()) {
-        refuse(refusal);
+    const std::string compm_field = Label_COMPM_->text().toStdString();
+    if (const auto refusal = number_refusal(compm_field, compm, Number_Type::Double)) {
+        refuse(*refusal);
         return;
     }
-    if (!is_number_text(compm_number)) {
-        refuse("The rock compressibility valid for all zones \"" + compm + "\" is not a number.");
+    if (compm.empty()) {
+        refuse(empty_number_refusal(compm_field));
         return;
     }
     if (!check_cells(Porosity)) return;

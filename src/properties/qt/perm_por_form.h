@@ -28,6 +28,7 @@ private:
     core::Mco_File SavePermPorProperties(const std::vector<std::string>& lines) const;
 
     QLineEdit* COMPM_Value_;
+    QLabel* Label_COMPM_;
 };
 
 // Loads the dialog and shows it modally.

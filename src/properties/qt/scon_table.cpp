@@ -96,18 +96,12 @@ SCON_Table::SCON_Table() : QDialog(nullptr) {
         if (col < 5) cancel = true; // the well columns are read-only
     };
     TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
-        // A decimal comma or a thousands point would be read as another number: the cell stays in editing.
-        if (const auto refusal = typed_number_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text))) {
+        // A decimal comma or a thousands point would be read as another number, and a number beyond
+        // the single range as none: the cell stays in editing.
+        if (const auto refusal =
+                typed_number_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text), Number_Type::Single)) {
             message(*refusal);
             r.cancel = true;
-            return;
-        }
-        try {
-            (void)read_single(ss(r.text));
-        } catch (const std::exception& e) {
-            message(as_runtime_error(e).text());
-            r.cancel = true;
-            r.revert = true;
         }
     };
     TDBGrid1_->after_update = [this](int row, int col, const QString& text) {

@@ -95,10 +95,13 @@ Tracer::Tracer() : QDialog(nullptr) {
     TDBGrid1_->before_edit = [](int, int col, int, bool& cancel) {
         if (col == 0) cancel = true; // the tracer number is not edited
     };
-    // A decimal comma or a thousands point would be read as another number: the cell stays in editing.
+    // A text that is no number (a decimal comma, a thousands point, a word) or a number beyond the
+    // double range would be stored as another number: it is refused at Return and the cell stays in
+    // editing. An empty cell stores 0.
     TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& r) {
         if (r.col < 2) return;
-        if (const auto refusal = typed_number_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text))) {
+        if (const auto refusal =
+                number_refusal(ss(TDBGrid1_->column(r.col).caption), ss(r.text), Number_Type::Double)) {
             ui().beep();
             ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
             r.cancel = true;

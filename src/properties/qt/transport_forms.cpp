@@ -116,19 +116,20 @@ void DiffDisp::load() {
 void DiffDisp::OK_Click() {
     const struct {
         QLineEdit* box;
-        const char* name;
-    } boxes[] = {{MDIFS1_, "Molecular Diffusion Coeff."},
-                 {DIFTS1_, "Dispersion Length (transversal)"},
-                 {DIFLS1_, "Dispersion Length"}};
-    for (const auto& b : boxes)
-        if (ss(b.box->text()).find(',') != std::string::npos)
-            return refuse(*b.box, std::string(b.name) + " must not contain a comma.");
+        const char* field;
+    } boxes[] = {{DIFLS1_, "Dispersion Length [m]"},
+                 {DIFTS1_, "Dispersion Length (transversal) [m]"},
+                 {MDIFS1_, "Molecular Diffusion Coeff. [10^-8 m²/s]"}};
+    for (const auto& b : boxes) {
+        const std::string text = ss(b.box->text());
+        auto refusal = number_refusal(b.field, text, Number_Type::Double);
+        if (!refusal && trim(text).empty()) refusal = empty_number_refusal(b.field);
+        if (refusal) return refuse(*b.box, *refusal);
+    }
     // The simulator takes the coefficient with "E-08" appended, so it must be a plain decimal.
     if (!whole_number(ss(MDIFS1_->text()), false))
-        return refuse(*MDIFS1_, "Molecular Diffusion Coeff. must be a decimal number without an exponent.");
-    for (const auto& b : {boxes[1], boxes[2]})
-        if (!whole_number(ss(b.box->text()), true))
-            return refuse(*b.box, std::string(b.name) + " must be a number.");
+        return refuse(*MDIFS1_, std::string(boxes[2].field) + ": \"" + trim(ss(MDIFS1_->text())) +
+                                    "\" must be written without an exponent.");
     core::Tma_Fields f{trim(ss(MDIFS1_->text())), trim(ss(DIFTS1_->text())), trim(ss(DIFLS1_->text()))};
     // The switch alone decides the sign of the transversal length.
     const double transversal = read_number(f.Transversal);
@@ -224,10 +225,9 @@ void RefDens::Save_Click() {
         return;
     }
     const std::string text = trim(ss(Text1_->text()));
-    if (const std::string refusal = Typ_Value_Refusal("Reference density", text); !refusal.empty())
-        return refuse(*Text1_, refusal);
-    if (!whole_number(text, true) || !(read_number(text) > 0))
-        return refuse(*Text1_, "Please enter a positive value.");
+    if (const auto refusal = number_refusal("Fluid Reference Density [kg/m³]", text, Number_Type::Double))
+        return refuse(*Text1_, *refusal);
+    if (text.empty() || !(read_number(text) > 0)) return refuse(*Text1_, "Please enter a positive value.");
     core::Typ_File out = typ_;
     out.line(20) = Check1_->isChecked() ? text : "-" + text;
     // ".typ" and the model file, marked as changed (the simulator input now differs from the

@@ -165,8 +165,16 @@ bool Zone_Property_Form::check_cells(int required_row) const {
                 refuse(where + " is empty. Every zone needs a value there.");
                 return false;
             }
-            if (!input_number_text(text)) {
-                refuse(not_a_number_refusal(where, text));
+            // The porosity and the permeability become arrays of single precision.
+            const int line = row(r).line;
+            const Number_Type type =
+                line == 2 || line == core::Mco_Perm_Line ? Number_Type::Single : Number_Type::Double;
+            auto refusal = number_refusal(where, text, type);
+            if (!refusal)
+                refusal =
+                    field_width_refusal(where, text, static_cast<std::size_t>(core::Mco_Field_Width(line)));
+            if (refusal) {
+                refuse(*refusal);
                 return false;
             }
         }

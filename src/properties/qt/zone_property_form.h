@@ -5,7 +5,6 @@
 // makes before anything is written.
 
 #include "core/formats/mco_file.h"
-#include "properties/typ_values.h"
 
 #include <QDialog>
 
@@ -68,8 +67,9 @@ protected:
     // the keyword and the zone). `zone1` replaces zone 1's text when given.
     std::string zone_line(int r, const std::optional<std::string>& zone1 = std::nullopt) const;
 
-    // Checks the cells of every row: each a number or empty, no comma; the cells of `required_row`
-    // (-1: none) must not be empty. Shows the refusal naming the value and returns false.
+    // Checks the cells of every row: each a number or empty (no comma, within the range of the type
+    // it is read into) that fits its field of the file; the cells of `required_row` (-1: none) must
+    // not be empty. Shows the refusal naming zone, row and text and returns false.
     bool check_cells(int required_row) const;
 
     // The refusal of OK: a beep and the message (exclamation icon, title "Message").

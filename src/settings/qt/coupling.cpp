@@ -1,6 +1,5 @@
 #include "settings/qt/coupling.h"
 
-#include "core/errors/error_log.h"
 #include "core/modelfile/model_change.h"
 #include "core/modelfile/model_file.h"
 #include "core/modelfile/status_table.h"
@@ -12,6 +11,7 @@
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
 #include "platform/qt/modal.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "settings/qt/widgets.h"
 #include "settings/typ_settings.h"
@@ -179,15 +179,15 @@ Coupling::Coupling() : QDialog(nullptr) {
     }
     struct Box {
         QLineEdit* box;
-        const char* procedure;
+        QLabel* label;
         bool warn;
     };
-    for (const Box& b : {Box{txtA0_, "txtA0_Change", false}, Box{txtA1_, "txtA1_Change", true},
-                         Box{txtA2_, "txtA2_Change", true}, Box{txtDensity_, "txtDensity_Change", false},
-                         Box{Exp1_, "Exp1_Change", false}, Box{Exp2_, "Exp2_Change", false},
-                         Box{Exp3_, "Exp3_Change", false}, Box{CritPor_, "CritPor_Change", false}}) {
+    for (const Box& b :
+         {Box{txtA0_, cpLabel_[0], false}, Box{txtA1_, cpLabel_[1], true}, Box{txtA2_, cpLabel_[2], true},
+          Box{txtDensity_, cpLabel_[3], false}, Box{Exp1_, PLabel_[1], false}, Box{Exp2_, PLabel_[2], false},
+          Box{Exp3_, PLabel_[3], false}, Box{CritPor_, PLabel_[4], false}}) {
         QObject::connect(b.box, &QLineEdit::textChanged, this, [this, b](const QString&) {
-            guard_event([&] { check_number(b.box, b.procedure, b.warn); });
+            guard_event([&] { check_number(b.box, b.label, b.warn); });
         });
     }
     on_clicked(CouplingSave_, [this] { CouplingSave_Click(); });
@@ -290,7 +290,7 @@ void Coupling::CompleteCheck_Click() {
     }
 }
 
-void Coupling::check_number(QLineEdit* box, const char* procedure, bool warn) {
+void Coupling::check_number(QLineEdit* box, const QLabel* label, bool warn) {
     if (warn && Temperature_Warning_) {
         ui().beep();
         ui().message_box(
@@ -301,10 +301,16 @@ void Coupling::check_number(QLineEdit* box, const char* procedure, bool warn) {
     }
     std::int16_t wrong = 0;
     if (!writer::Value_Validation(text_of(box), wrong)) return;
-    if (isVisible())
+    if (isVisible()) {
         box->setFocus();
-    else // the focus cannot go back to a box of a dialog not shown yet
-        core::Show_Error_Message(5, "Coupling", procedure, "");
+        return;
+    }
+    // The focus cannot go back to a box of a dialog not shown yet: the text, as the run settings file
+    // holds it, is refused naming its box; OK refuses it again until it is a number.
+    if (const auto refusal = number_refusal(ss(label->text()), text_of(box), Number_Type::Double)) {
+        ui().beep();
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
+    }
 }
 
 // ---- Loading ----
@@ -412,28 +418,24 @@ void Coupling::CouplingSave_Click() {
         Refuse_Incomplete_Typ();
         return;
     }
-    const std::vector<std::pair<std::string, std::string>> thermal = {
-        {"A0", text_of(txtA0_)}, {"A1", text_of(txtA1_)}, {"A2", text_of(txtA2_)}};
-    const std::vector<std::pair<std::string, std::string>> others = {{"Rock density", text_of(txtDensity_)},
-                                                                     {"f1", text_of(Exp1_)},
-                                                                     {"Critical porosity", text_of(CritPor_)},
-                                                                     {"f2", text_of(Exp2_)},
-                                                                     {"f3", text_of(Exp3_)}};
-    std::vector<std::pair<std::string, std::string>> fields = thermal;
-    fields.insert(fields.end(), others.begin(), others.end());
-    if (!Typ_Values_Writable(fields)) return;
-    // The thermal coefficients go to the simulator's input as they stand while their coupling is on;
-    // the other values are read as numbers there, an empty one as 0.
+    // Every value goes to the simulator's input as it stands. The thermal coefficients are needed while
+    // their coupling is on; the other values are read as numbers there, an empty one as 0, and an
+    // enabled water property is written as typed (an empty one as its default).
     const bool thermal_on = txtA0_->isEnabled();
-    if (!Typ_Numbers_Valid(thermal, false, !thermal_on) || !Typ_Numbers_Valid(others, false, true)) return;
-    // A water property goes to the simulator's input as it stands (an empty one as its default): an
-    // enabled box must hold a number or nothing; a typed "999,7" or "1.000.5" is told how to write it.
-    std::vector<std::pair<std::string, std::string>> water;
+    std::vector<Typ_Number> fields;
+    QLineEdit* coefficients[] = {txtA0_, txtA1_, txtA2_, txtDensity_};
+    for (std::size_t i = 0; i < 4; ++i)
+        fields.push_back(
+            {ss(cpLabel_[i]->text()), text_of(coefficients[i]), Number_Type::Double, i == 3 || !thermal_on});
+    QLineEdit* law[] = {nullptr, Exp1_, Exp2_, Exp3_, CritPor_};
+    for (std::size_t i : {std::size_t{1}, std::size_t{4}, std::size_t{2}, std::size_t{3}})
+        fields.push_back({ss(PLabel_[i]->text()), text_of(law[i]), Number_Type::Double, true});
     for (int i = 1; i <= 5; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        if (txtPropVal_[idx]->isEnabled()) water.emplace_back(kWaterCaptions[i], text_of(txtPropVal_[idx]));
+        if (txtPropVal_[idx]->isEnabled())
+            fields.push_back({kWaterCaptions[i], text_of(txtPropVal_[idx]), Number_Type::Double, true});
     }
-    if (!Typ_Numbers_Valid(water, false, true, true)) return;
+    if (!Typ_Numbers_Valid(fields)) return;
     std::string code;
     if (CompleteCheck_->isChecked()) {
         code = "CO" + trimmed(Law_Letter_) + "P";

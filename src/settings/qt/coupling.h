@@ -35,7 +35,7 @@ public:
     void CouplingQuit_Click();
     void Help_Click();
     // The check of typed numbers of one of the eight boxes.
-    void check_number(QLineEdit* box, const char* procedure, bool warn);
+    void check_number(QLineEdit* box, const QLabel* label, bool warn);
 
     const std::string& Law_Letter() const { return Law_Letter_; }
 

@@ -147,8 +147,8 @@ void OutIter::cmdOK_Click() {
     ErrorScope err{"OutIter", "cmdOK_Click", Trap::Dialog, signature("cmdOK_Click")};
     // The count and the limits reach the simulator as they are read here: each must be a number
     // (the count a whole one); the first that is not is refused naming its field, nothing saved.
-    if (!Typ_Numbers_Valid({{ss(lblMaxPicard_->text()), ss(txtMaxIt_->text())}}, true) ||
-        !Typ_Numbers_Valid({{ss(lblFlowLimit_->text()), ss(txtFlowLimit_->text())},
+    if (!Typ_Numbers_Valid({{ss(lblMaxPicard_->text()), ss(txtMaxIt_->text()), Number_Type::Long},
+                            {ss(lblFlowLimit_->text()), ss(txtFlowLimit_->text())},
                             {ss(lblHeatLimit_->text()), ss(txtHeatLimit_->text())},
                             {ss(lblTransLimit_->text()), ss(txtTransLimit_->text())}}))
         return;

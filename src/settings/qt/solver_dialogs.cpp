@@ -250,18 +250,17 @@ void Solver_Dialog::Save_Click() {
         weight_global(p) = number_text(slider_[static_cast<std::size_t>(p)]->value() * 0.1);
     // Relaxation factors, convergence limits and the iteration count: written as they are, so each
     // must be a number the simulator can read.
-    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<Typ_Number> fields;
     for (int p = 1; p <= 3; ++p)
         if (relax_[static_cast<std::size_t>(p)])
-            fields.emplace_back(kRelax[p], ss(relax_[static_cast<std::size_t>(p)]->text()));
+            fields.push_back(
+                {std::string(kProcess[p]) + " relaxation", ss(relax_[static_cast<std::size_t>(p)]->text())});
     for (int p = 1; p <= 3; ++p)
-        fields.emplace_back(kErr[p], ss(err_[static_cast<std::size_t>(p)]->text()));
-    const std::pair<std::string, std::string> count{"Maximum Number of Iterations per time step",
-                                                    ss(NoIteration_->text())};
-    fields.push_back(count);
-    if (!Typ_Values_Writable(fields)) return;
-    fields.pop_back();
-    if (!Typ_Numbers_Valid(fields) || !Typ_Numbers_Valid({count}, true)) return;
+        fields.push_back(
+            {std::string(kProcess[p]) + " convergence limit", ss(err_[static_cast<std::size_t>(p)]->text())});
+    fields.push_back(
+        {"Maximum Number of Iterations per time step", ss(NoIteration_->text()), Number_Type::Long});
+    if (!Typ_Numbers_Valid(fields)) return;
     if (kind_ == Solver_Kind::NAG) {
         const auto& h = s.Model_Header;
         const std::string limit = Relaxation_Limit(h.NCOL, h.NROW, h.NLAY);

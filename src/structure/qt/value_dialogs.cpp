@@ -58,9 +58,10 @@ std::string value_caption(int count, int k) {
     return count == 2 ? "Parameter Number [-]:" : "Value 2";
 }
 
-// A typed value k that the reading would take for another number is refused naming its box.
+// A typed value k that the reading would take for another number, or that is too large for a single,
+// is refused naming its box.
 std::optional<Value_Refusal> comma_refusal(int count, int k, const std::string& text) {
-    if (auto refusal = typed_number_refusal(value_caption(count, k), text))
+    if (auto refusal = typed_number_refusal(value_caption(count, k), text, Number_Type::Single))
         return Value_Refusal{*refusal, k - 1};
     return std::nullopt;
 }
