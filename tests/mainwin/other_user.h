@@ -35,9 +35,19 @@ using Facts = std::map<std::string, std::string>;
 
 // The folder of the users' settings folders of this test process: made at its start, so that every
 // child it forks (a program killed, a later opening) shares it; removed when the process ends.
+// A process started anew by a test (a program killed at a step) finds it in its environment.
 struct UsersFolders {
-    std::string root = "/tmp/qx-users-" + std::to_string(::getpid());
-    pid_t owner = ::getpid();
+    std::string root;
+    pid_t owner = 0; // the process that made it, and removes it
+    UsersFolders() {
+        if (const char* inherited = std::getenv("QX_TEST_USERS_FOLDERS"); inherited && *inherited) {
+            root = inherited;
+            return;
+        }
+        owner = ::getpid();
+        root = "/tmp/qx-users-" + std::to_string(owner);
+        ::setenv("QX_TEST_USERS_FOLDERS", root.c_str(), 1);
+    }
     ~UsersFolders() {
         if (::getpid() == owner) std::system(("rm -rf '" + root + "'").c_str());
     }

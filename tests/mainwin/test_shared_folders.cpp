@@ -375,6 +375,7 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         bool b_opens;
         Command* b_saves = nullptr; // what B saves once his opening opened
         std::string a_says = {};    // how A's next opening's one message starts; empty: none
+        bool a_refused = false;     // A's opening finds B's save over what it made: not opened
     };
     const std::string named = "A change to the files of the model " + (models / "group").string();
     Command layer_a = layer;
@@ -383,6 +384,7 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         {"Layer Type killed before any rename, B saves his own", Kill::BeforeAnyMove, true, &layer_b, named},
         {"Layer Type killed before any rename, B saves the same", Kill::BeforeAnyMove, true, &layer_a, named},
         {"Layer Type killed after one rename", Kill::AfterOneMove, true, nullptr, test::kRecovered},
+        {"Layer Type killed after one rename, B saves his own", Kill::AfterOneMove, true, &layer_b, named, true},
         {"Save As killed once the files that go are aside", Kill::SaveAsAfterRetiring, true, nullptr,
          test::kSaveRecovered + (models / "group").string()},
     };
@@ -467,12 +469,22 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
             EXPECT_EQ(a_said, std::vector<std::string>{});
         else
             EXPECT_TRUE(a_said.size() == 1 && a_said[0].starts_with(row.a_says)) << fa.at("messages");
-        EXPECT_EQ(fa.at("opened"), model.string()) << fa.at("messages");
+        EXPECT_EQ(fa.at("opened") == model.string(), !row.a_refused) << fa.at("messages");
         EXPECT_EQ(fa.at("opened again"), model.string()) << fa.at("messages again");
         EXPECT_EQ(fa.at("messages again"), "");
         EXPECT_EQ(fa.at("way out").find("failed"), std::string::npos) << fa.at("way out");
         const Tree after = without_locks(test::tree_bytes(folder));
-        if (saved_by_b.empty()) {
+        if (row.a_refused) {
+            // The way out gives A's files back as they were before its change and keeps every
+            // file B saved under a name of its own: nothing is lost.
+            EXPECT_NE(fa.at("messages").find("The model is not opened"), std::string::npos) << fa.at("messages");
+            for (const auto& [name, bytes] : saved_by_b) {
+                bool kept = false;
+                for (const auto& [n, b] : after)
+                    kept |= b == bytes;
+                EXPECT_TRUE(kept) << name << ": B's save lost\n" << fa.at("messages");
+            }
+        } else if (saved_by_b.empty()) {
             EXPECT_EQ(stem_files(after, "demo.qx1"), old_model);
         } else {
             EXPECT_EQ(differing(stem_files(after, "demo.qx1"), saved_by_b), "") << fa.at("messages") << "\n"

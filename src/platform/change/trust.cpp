@@ -151,6 +151,16 @@ RecordKey record_key() {
         k.problem = why(errno);
         return k;
     }
+    // The settings store may have made the user's folder under a umask that lets the group write
+    // (002): before a key is first made there, no one else may write in it any more. A key found
+    // in a folder others could write is never used.
+    struct stat key_st {};
+    if (st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
+        ::fstatat(dir.get(), kKeyName, &key_st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+        ::fchmod(dir.get(), st.st_mode & 0755) == 0 && ::fstat(dir.get(), &st) != 0) {
+        k.problem = why(errno);
+        return k;
+    }
     if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         k.problem = "the folder is not this user's own, or others may write in it";
         return k;

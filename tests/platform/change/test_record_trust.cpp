@@ -63,6 +63,17 @@ TEST(RecordTrust, TheKeyIsTheUsersOwnFileInTheSettingsFolder) {
         EXPECT_EQ(line.size(), 5u + 64u + 1u);
         EXPECT_TRUE(record_code_checks("body\n", "name", line.substr(5, 64)));
     }
+    // The settings store made the user's folder under the umask 002 before any key: no one else may
+    // write in it once the key is made there.
+    {
+        const fs::path s = home / "group_writable";
+        fs::create_directories(s / "Quorvex");
+        fs::permissions(s / "Quorvex", fs::perms(0775));
+        SettingsAt at(s);
+        const RecordKey k = record_key();
+        EXPECT_TRUE(k.bytes) << k.problem;
+        EXPECT_EQ(mode_of(s / "Quorvex"), 0755u);
+    }
     // Spoilt keys: each refused, with no code written or checked under it.
     struct Row {
         const char* what;
