@@ -140,8 +140,8 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
         try {
             // The answer is about the backup as it was found: one put in its place while the
             // question was open is neither put back nor removed.
-            if (!(a == MsgAnswer::Yes ? Restore_T_File(b.dataset, b.backup, b.id)
-                                      : Remove_Found_Backup(b.backup, b.id)))
+            if (!(a == MsgAnswer::Yes ? Restore_T_File(b.dataset, b.backup, b.id, b.print)
+                                      : Remove_Found_Backup(b.backup, b.id, b.print)))
                 failures.push_back(b.backup.string() + " changed while the question was open; it is kept.");
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
@@ -253,7 +253,17 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group)
         const FileLook look = file_look(b.backup);
         b.id = look.id;
         b.fits = look.regular && fits_grid(n, look.id.size);
-        if (!b.fits) {
+        if (b.fits) {
+            // Where looks cannot tell it from another file, its bytes are seen now as well.
+            try {
+                b.print = Backup_Print(b.backup);
+            } catch (const Refusal&) {
+                throw;
+            } catch (const RuntimeError& e) {
+                b.fits = false;
+                b.refused = error_text(e.number());
+            }
+        } else {
             struct stat st {};
             b.refused = status_of(b.backup, st);
             // A link within the folder leads to a regular file, yet is no backup the editor wrote.

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Found_Backup {
     bool fits = false;            // its size is that of a dataset file of the present grid
     std::string refused;          // why it cannot be looked at (a link out, no regular file); kept
     FileId id;                    // the backup as it was found (file_look)
+    // The print of its bytes then, where the folder keeps no inode numbers (Backup_Print): the
+    // answer is about that very file also where looks cannot tell it from another.
+    std::optional<std::uint64_t> print;
 };
 
 // The ".T<n>" backups of the model (n a dataset number of a data hundred, written without leading
