@@ -74,7 +74,12 @@ struct CommandChanges : test::ModelRecoveryTest {
     void tick(const char* item) { w().set_ticked(item, true); }
     // Shift and the right button in the window's bottom right corner.
     void hot_corner() { w().Form_MouseDown(2, 1, 11800, 7200); }
-    void answer(MsgAnswer a) { ui_.answer(a); }
+    // Runs as an editor row gives the answer to its Leave Editor, the editor open and edited.
+    std::function<void()> at_leave;
+    void answer(MsgAnswer a) {
+        if (at_leave) at_leave();
+        ui_.answer(a);
+    }
 
     // Opens the dialog, fills it in and clicks OK; Cancel when the OK left it open.
     void run(const Command& c) {
