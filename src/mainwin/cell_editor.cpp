@@ -770,14 +770,21 @@ void File_Leave_Editor_Click() {
         const Zones_Refusal error = put_zones_in_place(zones_committed);
         if (!error.text.empty()) {
             // Nothing else of the Yes is done: the backups stay, so that No still puts every
-            // dataset back, and the edits wait in their working copies.
+            // dataset back, and the edits wait in their working copies. The layers the editing
+            // left are in their datasets already: those are named with their backups, so that
+            // the failure never says that nothing was changed while one of them was.
             unsaved = true;
             std::string waits;
             for (const char* ext : {".{Z}", ".{P}"})
                 if (const auto f = find_nocase(core::Companion_File(ext)))
                     waits += (waits.empty() ? "" : " and ") + f->string();
+            std::vector<std::int16_t> group;
+            for (int k = 1; k <= s.Data_Layer_Count; ++k)
+                group.push_back(slot_dataset(k));
+            const std::string said =
+                core::Failure_With_Edited_Files(error.text, core::Datasets_Edited_In_Place(group));
             ui().message_box(
-                "The values of " + s.Edit_Parameter_Title + " were not saved: " + error.text +
+                "The values of " + s.Edit_Parameter_Title + " were not saved: " + said +
                     "\nThe edits wait in " + (waits.empty() ? std::string("no file") : waits) +
                     (error.folder_changed
                          ? ". The editor stays open: leave it with Leave Editor > No and open the "

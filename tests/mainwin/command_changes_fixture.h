@@ -77,9 +77,14 @@ struct CommandChanges : test::ModelRecoveryTest {
     void tick(const char* item) { w().set_ticked(item, true); }
     // Shift and the right button in the window's bottom right corner.
     void hot_corner() { w().Form_MouseDown(2, 1, 11800, 7200); }
+    // Runs as an editor row gives the answer to its Leave Editor, the editor open and edited.
+    std::function<void()> at_leave;
     // The answer made in place: a moved one trips a false "may be used uninitialized" of GCC 12's
     // std::variant where this is inlined.
-    void answer(MsgAnswer a) { ui_.answers.emplace_back(std::in_place_type<MsgAnswer>, a); }
+    void answer(MsgAnswer a) {
+        if (at_leave) at_leave();
+        ui_.answers.emplace_back(std::in_place_type<MsgAnswer>, a);
+    }
 
     // Opens the dialog, fills it in and clicks OK; Cancel when the OK left it open.
     void run(const Command& c) {

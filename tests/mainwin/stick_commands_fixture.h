@@ -30,6 +30,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -265,17 +266,33 @@ struct StickCommands : CommandChanges {
         return n;
     }
 
+    // Whether `name` is a backup or working copy an editor keeps beside the model while it is open
+    // (".T<n>", ".{Z}", ".{P}", ".{d}"): no file of the model.
+    static bool editing_copy(const std::string& name) {
+        const std::string ext = fs::path(name).extension().string();
+        if (ext == ".{Z}" || ext == ".{P}" || ext == ".{d}") return true;
+        return ext.size() > 2 && ext[1] == 'T' &&
+               std::all_of(ext.begin() + 2, ext.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    }
+    static Tree without_editing_copies(Tree t) {
+        std::erase_if(t, [](const auto& e) { return editing_copy(e.first); });
+        return t;
+    }
+
     struct FailCounts {
         int failures = 0, whole = 0;
+        int named = 0;        // failures of an editing that named each dataset it had written in place
         int nothing_said = 0; // failures that said that nothing was changed
         int after_commit = 0; // failures of a step once the change was in place, which no one is told
         bool ended = false;   // the run at the last step of the range ended before the step
     };
     // Runs `c` with its change failing with `error` at step `first`, then at the next step, and so
     // on up to step `last` (0: until it ends before that step), each time on a fresh copy on the
-    // stick. A failure leaves every file of the folder byte for byte as it was, no work file among
-    // them, the failure said ("nothing was changed" only where that holds) and the dialog or the
-    // editor open (the dialog then cancelled, the editor left with No); the next opening says
+    // stick. A failure leaves every file of the folder byte for byte as it was (an editor's: but
+    // its backups and working copies, and the datasets it wrote in place, each named with where
+    // its earlier values wait), no work file among them, the failure said ("nothing was changed"
+    // only where that holds) and the dialog or the editor open (the dialog then cancelled, the
+    // editor left with No, which gives every file as it was); the next opening says
     // nothing and finds the files as they were. A failed step the command does not report came
     // once its change was in place: the next opening says nothing and finds the new files, no work
     // file left.
@@ -288,7 +305,10 @@ struct StickCommands : CommandChanges {
             }
             const fs::path model = stick_copy(c, "f" + std::to_string(error) + "_" + std::to_string(step));
             open(model);
-            const Tree before = model_tree(model);
+            // An editor's Yes stands on what its opening made (the zone file of the zone map):
+            // the files before it are those of the editor open, without its backups and copies.
+            Tree before = model_tree(model);
+            at_leave = [&] { before = without_editing_copies(model_tree(model)); };
             ui_.calls.clear();
             bool reached = false, failed = false;
             {
@@ -302,17 +322,37 @@ struct StickCommands : CommandChanges {
                 }
                 reached = faults.steps() >= step;
             }
+            at_leave = nullptr;
             const Tree after = model_tree(model);
             const auto m = ui_.messages();
             const std::string said_last = m.empty() ? "" : m.back();
             if (failed) {
                 ++n.failures;
-                if (after == before) ++n.whole;
+                // An open editor's backups and working copies are no files of the model; the layers
+                // it wrote in place are, and its failure names each with where its earlier values
+                // wait.
+                const Tree model_after = c.edit ? without_editing_copies(after) : after;
+                if (model_after == before) ++n.whole;
                 const bool nothing = said("nothing was changed") > 0;
                 n.nothing_said += nothing;
-                EXPECT_EQ(differing(after, before), "") << "failed at step " << step << ": " << said_last;
+                const std::string changed = differing(model_after, before);
                 if (nothing) {
-                    EXPECT_EQ(after, before) << "failed at step " << step << ", said so: " << said_last;
+                    EXPECT_EQ(changed, "") << "failed at step " << step << ", said so: " << said_last;
+                }
+                if (!c.edit) {
+                    EXPECT_EQ(changed, "") << "failed at step " << step << ": " << said_last;
+                } else if (!changed.empty()) {
+                    std::istringstream names(changed);
+                    bool all_named = true;
+                    for (std::string name; names >> name;) {
+                        const bool named = said_last.find((model.parent_path() / name).string() +
+                                                          " already holds the edited values; its earlier "
+                                                          "values wait in ") != std::string::npos;
+                        EXPECT_TRUE(named) << "failed at step " << step << ", " << name
+                                           << " changed without a word: " << said_last;
+                        all_named = all_named && named;
+                    }
+                    n.named += all_named;
                 }
                 EXPECT_EQ(leftovers(after), "") << "failed at step " << step;
                 EXPECT_TRUE(reached) << "failed at step " << step << " before it: " << said_last;

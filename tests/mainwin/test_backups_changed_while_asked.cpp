@@ -2,11 +2,15 @@
 // found: a zone working copy or a backup that changes while the question is open, or between the
 // answer's looks at it, is kept and named.
 
+#include "common/fuse_mount.h"
 #include "common/test_support.h"
 #include "core/state/state.h"
 #include "model_recovery_fixture.h"
 #include "platform/change/steps.h"
 #include "platform/runtime_error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -180,6 +184,66 @@ TEST_F(ModelRecovery, ABackupReplacedWhileItIsAskedAboutIsKept) {
             fs::remove(folder / "demo.T10");
         }
     }
+}
+
+// On a disk that makes inode numbers up (a stick through its FUSE driver) looks cannot tell a
+// backup from another file of its size and time: the answer to the question at Open Model is about
+// the bytes seen before it as well. Such a file put in the backup's place while the question is
+// open is neither put back nor removed, and is named; the backup itself, unchanged, is put back
+// (Yes) or removed (No).
+TEST_F(ModelRecovery, ABackupReplacedByAFileThatLooksAlikeIsKeptWhereLooksCannotTell) {
+    if (const std::string why = test::fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    const fs::path source = models / "stick_src";
+    fs::create_directories(source);
+    test::FuseMount stick(source, models / "stick", test::FuseOptions::exfat_stick());
+    ASSERT_EQ(stick.failure, "");
+    const fs::path folder = stick.point / "m", below = source / "m", demo = folder / "demo.qx1";
+    copy_demo(folder);
+    const std::string heads = read_bytes(folder / "demo.hea");
+    std::string other = heads, edited = heads;
+    other.back() = static_cast<char>(other.back() ^ 1);
+    edited.back() = static_cast<char>(edited.back() ^ 2);
+    // Given beneath the mount, which keeps it: the stick shows it in whole seconds.
+    const auto at_one_time = [](const fs::path& p) {
+        const timespec t[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+    };
+    for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No})
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::string(answer == MsgAnswer::Yes ? "Yes" : "No") +
+                         (replaced ? ", replaced" : ""));
+            write_bytes(folder / "demo.hea", edited);
+            write_bytes(below / "demo.T10", heads);
+            at_one_time(below / "demo.T10");
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer(demo.string()).answer(answer).answer(MsgAnswer::OK);
+            ui_.while_asked = [&](const ScriptedUi::Call& c) {
+                if (!replaced || c.text.find("did not end") == std::string::npos) return;
+                write_bytes(below / "later", other);
+                at_one_time(below / "later");
+                fs::rename(below / "later", below / "demo.T10");
+            };
+            w().click("file_open_model");
+            ui_.while_asked = nullptr;
+            ASSERT_EQ(state().Model_Path_Name, demo.string());
+            const auto messages = ui_.messages();
+            if (replaced) {
+                ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
+                EXPECT_NE(messages[1].find("demo.T10 changed while the question was open; it is kept."),
+                          std::string::npos)
+                    << messages[1];
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), other);
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), edited);
+                fs::remove(below / "demo.T10");
+            } else {
+                EXPECT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+                EXPECT_FALSE(fs::exists(folder / "demo.T10"));
+                EXPECT_EQ(read_bytes(folder / "demo.hea"), answer == MsgAnswer::Yes ? heads : edited);
+            }
+        }
+#endif
 }
 
 } // namespace

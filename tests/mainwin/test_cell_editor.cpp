@@ -1391,13 +1391,26 @@ TEST_F(CellEditor, AZoneLeaveWhoseZonesCannotBePutInPlaceSavesNothing) {
         const auto m = ui_.messages();
         ASSERT_EQ(m.size(), 2u);
         EXPECT_EQ(m[1].rfind("The values of Initial Hydraulic Heads were not saved: ", 0), 0u) << m[1];
+        // The layer left is in the heads already: named with its backup, never "nothing was changed".
+        const std::string heads_named = dataset(10).string() +
+                                        " already holds the edited values; its earlier values wait in " +
+                                        file(".T10").string() + ".";
         if (row.disk_full) {
             EXPECT_EQ(m[1].rfind("The values of Initial Hydraulic Heads were not saved: Disk full: " +
-                                     dataset(110).string() + "\n",
+                                     dataset(110).string() + ". " + heads_named + "\n",
+                                 0),
+                      0u)
+                << m[1];
+        } else {
+            // The change failed at its journal's naming: it names the model, and no other file.
+            EXPECT_EQ(m[1].rfind("The values of Initial Hydraulic Heads were not saved: Disk full: " +
+                                     file(".qx1").string() + ". " + heads_named +
+                                     " No other file of the model was changed.\n",
                                  0),
                       0u)
                 << m[1];
         }
+        EXPECT_EQ(m[1].find("nothing was changed"), std::string::npos) << m[1];
         EXPECT_NE(m[1].find("\nThe edits wait in " + file(".{Z}").string() + " and " + file(".{P}").string()),
                   std::string::npos)
             << m[1];

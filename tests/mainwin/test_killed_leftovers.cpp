@@ -1,7 +1,7 @@
 // What a kill leaves beside the models of a folder that no change of the model opened would see:
-// the temporary of the opening's own look at a journal's owner, and a Save As onto a new name of the
-// folder cut short. The next opening of a model of that folder removes the one, and settles or
-// names the other.
+// the temporary of the opening's own look at a journal's owner, the temporary of a lock file let go
+// of, and a Save As onto a new name of the folder cut short. The next opening of a model of that
+// folder removes the temporaries, and settles or names the save.
 
 #include "common/fuse_mount.h"
 #include "common/test_support.h"
@@ -10,6 +10,7 @@
 #include "platform/change/journal_file.h"
 #include "platform/change/journal_format.h"
 #include "platform/folder_root.h"
+#include "platform/model_lock.h"
 #include "platform/work_names.h"
 
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -158,6 +160,72 @@ TEST_F(KilledLeftovers, TheTemporaryOfAKilledLookAtAJournalsOwnerGoesAtTheNextOp
         }
     }
 #endif
+}
+
+// The lock temporaries ("..<model>.qx1.lock.tmp.<id>") in `folder`.
+std::vector<std::string> lock_temporaries_in(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const auto w = parse_work_name(e.path().filename().string());
+        if (w && w->kind == WorkKind::Temporary && w->base.ends_with(".qx1.lock"))
+            found.push_back(e.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A Save As killed as it lets go of the lock of the model it saved, the lock file moved to a
+// temporary name of its own and not yet removed, leaves "..demo.qx1.lock.tmp.<id>": the next
+// opening of any model of the folder removes it, as it removes a journal's temporary; the copy the
+// save opened, or another model. One of a process that still runs, or of another host, stays.
+TEST_F(KilledLeftovers, TheLockTemporaryOfASaveAsKilledAtItsLockStepGoesAtAnOpeningOfAnyModelOfTheFolder) {
+    struct Row {
+        const char* what;
+        const char* opened; // the model opened after the kill
+    };
+    const Row rows[] = {{"the copy the save opened", "copy.qx1"},
+                        {"another model of the folder", "other.qx1"}};
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.what);
+        const fs::path folder = models / ("lock" + std::to_string(r)), model = folder / "demo.qx1";
+        copy_demo(folder);
+        copy_demo(folder, "other");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            open(model);
+            Model_Lock_Release_Hook = [](bool moved) {
+                if (moved) ::kill(::getpid(), SIGKILL);
+            };
+            ui_.answer((folder / "copy").string());
+            w().click("file_save_model_as");
+            ::_exit(0);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at the lock step";
+        const std::vector<std::string> left = lock_temporaries_in(folder);
+        ASSERT_EQ(left.size(), 1u) << "no temporary of the lock file was left";
+        EXPECT_TRUE(left[0].starts_with("..demo.qx1.lock.tmp.")) << left[0];
+        ASSERT_TRUE(fs::exists(folder / "copy.qx1"));
+        // Beside it, the same temporaries of a process that runs and of another host.
+        const std::string running =
+            "..demo.qx1.lock.tmp." + work_host() + "." + std::to_string(::getppid()) + ".1";
+        const std::string elsewhere =
+            "..demo.qx1.lock.tmp.otherhost." + std::to_string(test::dead_pid()) + ".1";
+        write_bytes(folder / running, "host x\n");
+        write_bytes(folder / elsewhere, "host otherhost\n");
+
+        open(folder / row.opened);
+        EXPECT_EQ(core::state().Model_Path_Name, (folder / row.opened).string())
+            << testing::PrintToString(ui_.messages());
+        std::vector<std::string> staying{running, elsewhere};
+        std::sort(staying.begin(), staying.end());
+        EXPECT_EQ(lock_temporaries_in(folder), staying) << left[0];
+        fs::remove(folder / running);
+        fs::remove(folder / elsewhere);
+    }
 }
 
 // Save As of the open model onto a new name "fresh" in a folder of another model, killed before

@@ -383,9 +383,13 @@ TEST_F(RefinementRecovery, AFullDiskRefusesTheWholeRefinementAndKeepsTheEditorOp
         ASSERT_EQ(m.size(), 2u); // the question and the refusal
         EXPECT_EQ(m[1].rfind("The grid refinement was not done: ", 0), 0u) << m[1];
         const std::string named = at == At::LastDataset ? (folder / "demo.qre").string() + ": Disk full"
-                                  : at == At::Journal   ? (folder / ".demo.qx1.journal.").string()
-                                                        : (folder / "demo.qre").string();
+                                  : at == At::Journal
+                                      ? "Disk full: " + model.string() + "; nothing was changed."
+                                      : (folder / "demo.qre").string();
         EXPECT_NE(m[1].find(named), std::string::npos) << m[1];
+        if (at == At::Journal) {
+            EXPECT_EQ(m[1].find(".journal."), std::string::npos) << m[1]; // no hidden file
+        }
         EXPECT_NE(m[1].find("The mesh-size editor stays open"), std::string::npos) << m[1];
         Tree now = without_locks(tree_bytes(folder));
         now.erase("error.log");

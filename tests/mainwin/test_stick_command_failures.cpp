@@ -1,9 +1,10 @@
-// The same commands with their change failing at every step on the stand-ins of an exFAT and a
-// FAT32 stick, every file of the model alike in its second: a full disk (ENOSPC) and an I/O error
-// (EIO). Each failure leaves every file of the folder byte for byte as it was, no work file left,
-// the dialog or the editor open, and "nothing was changed" said only where that holds; a failed
-// step after the change was in place goes unsaid and the next opening finds the new files. The
-// opening after either says nothing.
+// The same commands, and the editors' Leave Editor > Yes, with their change failing at every step
+// on the stand-ins of an exFAT and a FAT32 stick, every file of the model alike in its second: a
+// full disk (ENOSPC) and an I/O error (EIO). Each failure leaves every file of the folder byte for
+// byte as it was (but what an open editor wrote in place, named), no work file left, the dialog or
+// the editor open, and "nothing was changed" said only where that holds; a failed step after the
+// change was in place goes unsaid and the next opening finds the new files. The opening after
+// either says nothing.
 
 #include "stick_commands_fixture.h"
 
@@ -67,6 +68,47 @@ TEST_P(StickCommandFailures, LeaveEveryFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Sticks, StickCommandFailures,
                          ::testing::Combine(::testing::ValuesIn(kFailedCommands),
+                                            ::testing::ValuesIn(kStickDisks), ::testing::ValuesIn(kErrors)),
+                         [](const auto& info) {
+                             return row_name(std::get<0>(info.param), std::get<1>(info.param),
+                                             std::get<2>(info.param));
+                         });
+
+// The editors' Leave Editor > Yes with its change failing at every step on the stick stand-ins: the
+// editor stays open, "nothing was changed" is said only where every file of the model is as before,
+// and a dataset the editing wrote in place before its change (Property Zones writes the layer it
+// leaves) is named with the backup its earlier values wait in; No then gives every file as it was.
+const std::string kFailedEditors[] = {"property zones", "mesh size"};
+
+struct StickEditorFailures : StickCommands,
+                             ::testing::WithParamInterface<std::tuple<std::string, StickDisk, int>> {};
+
+TEST_P(StickEditorFailures, SayNothingWasChangedOnlyWhereEveryFileIsAsBefore) {
+    if (const std::string why = test::fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    const auto& [name, disk, error] = GetParam();
+    const Command& c = test::stick_command(name);
+    const Outcomes o = stick_outcomes(c, "ref");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(mount_stick(disk.options));
+    const FailCounts n = fail_on_stick(c, o, error);
+    print_counts(c, disk, error, "", n);
+    std::printf("  %d named the datasets written in place\n", n.named);
+    EXPECT_TRUE(n.ended);
+    EXPECT_EQ(n.whole + n.named, n.failures);
+    EXPECT_GE(n.failures, 5);
+    // The zone map's layer is in its dataset before the change: never "nothing was changed".
+    if (name == "property zones") {
+        EXPECT_EQ(n.named, n.failures);
+        EXPECT_EQ(n.nothing_said, 0);
+    } else {
+        EXPECT_GE(n.nothing_said, 4);
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, StickEditorFailures,
+                         ::testing::Combine(::testing::ValuesIn(kFailedEditors),
                                             ::testing::ValuesIn(kStickDisks), ::testing::ValuesIn(kErrors)),
                          [](const auto& info) {
                              return row_name(std::get<0>(info.param), std::get<1>(info.param),

@@ -6,6 +6,7 @@
 #include "core/services/busy_pointer.h"
 #include "core/state/state.h"
 #include "core/zones/zone_file.h"
+#include "platform/change/fingerprint.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/runtime_error.h"
@@ -74,11 +75,24 @@ bool still_found(const std::filesystem::path& backup, const FileId& id, const st
 
 } // namespace
 
-bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id) {
+std::optional<std::uint64_t> Backup_Print(const std::filesystem::path& backup) {
+    if (numbers_kept_in(backup)) return std::nullopt;
+    const auto print = fingerprint_file(backup);
+    if (!print) raise(75, std::string(error_text(75)) + ": " + backup.string());
+    return print->print;
+}
+
+bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id,
+                         const std::optional<std::uint64_t>& print) {
     const FileLook look = file_look(backup);
     if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
     if (look.none()) return true;
     if (!looks_agree(look.id, id, numbers_kept_in(backup))) return false;
+    // Where looks cannot tell, its bytes do: another file of the same size and time stays.
+    if (print) {
+        const auto now = fingerprint_file(backup);
+        if (!now || now->size != id.size || now->print != *print) return false;
+    }
     if (root_remove(backup) != 0 && errno != ENOENT) {
         const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
         raise(number, backup.string() + " cannot be deleted: " + error_text(number));
@@ -86,7 +100,8 @@ bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id) 
     return true;
 }
 
-bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const FileId& id) {
+bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const FileId& id,
+                    const std::optional<std::uint64_t>& print) {
     const auto file = dataset_file_required(n);
     try {
         check_root(file);
@@ -98,7 +113,8 @@ bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const F
                               "); its earlier values stay in " + backup.string() + ".");
     };
     // The backup is read once: what is compared is what is put back, and it is the file found only
-    // when it was that file before and after the read.
+    // when it was that file before and after the read (and, where looks cannot tell, what was read
+    // has the bytes seen).
     if (!still_found(backup, id, file)) return false;
     std::string earlier;
     mode_t mode = 0;
@@ -107,6 +123,7 @@ bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const F
     } catch (const RuntimeError& e) {
         not_put_back(e);
     }
+    if (print && fingerprint_of(earlier) != *print) return false;
     if (!still_found(backup, id, file)) return false;
     try {
         const auto now = read_file_if_there(file);
@@ -114,7 +131,7 @@ bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const F
     } catch (const RuntimeError& e) {
         not_put_back(e);
     }
-    return Remove_Found_Backup(backup, id);
+    return Remove_Found_Backup(backup, id, print);
 }
 
 void Restore_T_File(std::int16_t n) {
@@ -128,7 +145,8 @@ void Restore_T_File(std::int16_t n) {
     if (!backup) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
     const FileLook look = file_look(*backup);
     if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup->string());
-    if (!Restore_T_File(n, *backup, look.id))
+    if (look.none()) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
+    if (!Restore_T_File(n, *backup, look.id, Backup_Print(*backup)))
         raise(75, file.string() + " cannot be put back as it was: " + backup->string() +
                       " changed while it was read; it is kept.");
 }

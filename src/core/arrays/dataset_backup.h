@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace qx::core {
 
@@ -26,16 +27,27 @@ void Copy_T_Files(std::int16_t dataset, float fill_value);
 // backup waiting in the folder as it was (75), or says it is missing when it is not there (53).
 void Restore_T_File(std::int16_t dataset);
 
-// Restore_T_File for the backup `backup` as it was found (`id`, file_look): it is read by that path
-// and put back only when a look before and a look after the read both find that very file, and it
-// is deleted only when a look just before finds it still. False when another file stands there at
-// one of these looks: that file is kept, and the dataset's file is written only when what was read
-// was the backup found. Raises as Restore_T_File does, and 75 naming the backup when a look fails.
-bool Restore_T_File(std::int16_t dataset, const std::filesystem::path& backup, const FileId& id);
+// Restore_T_File for the backup `backup` as it was found (`id`, file_look; `print`, the print of
+// its bytes then, taken where the folder keeps no inode numbers: there looks cannot tell a file
+// from another of the same size and time): it is read by that path and put back only when a look
+// before and a look after the read both find that very file (and what was read has the print), and
+// it is deleted only when a look just before finds it still. False when another file stands there
+// at one of these looks: that file is kept, and the dataset's file is written only when what was
+// read was the backup found. Raises as Restore_T_File does, and 75 naming the backup when a look
+// fails.
+bool Restore_T_File(std::int16_t dataset, const std::filesystem::path& backup, const FileId& id,
+                    const std::optional<std::uint64_t>& print = std::nullopt);
 
-// Deletes the backup `backup` found as `id` (file_look) when a look just before finds it still;
-// false, keeping it, when another file stands there. A backup that is gone is no error. Raises 75
-// naming the backup when the look fails, and when it cannot be deleted.
-bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id);
+// Deletes the backup `backup` found as `id` (file_look; `print` as above) when a look just before
+// finds it still, its bytes of that print too; false, keeping it, when another file stands there.
+// A backup that is gone is no error. Raises 75 naming the backup when the look fails, and when it
+// cannot be deleted.
+bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id,
+                         const std::optional<std::uint64_t>& print = std::nullopt);
+
+// The print Restore_T_File and Remove_Found_Backup compare for the backup `backup` seen now: the
+// print of its bytes where the folder keeps no inode numbers (numbers_kept_in), else none (its
+// number tells). Raises 75 naming the backup when it cannot be read.
+std::optional<std::uint64_t> Backup_Print(const std::filesystem::path& backup);
 
 } // namespace qx::core

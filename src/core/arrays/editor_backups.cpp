@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 namespace qx::core {
 
@@ -22,8 +23,9 @@ namespace {
 void remove_file(const fs::path& p, std::vector<std::string>& failures) {
     try {
         if (root_remove(p) != 0 && errno != ENOENT)
-            failures.push_back(p.string() + " cannot be deleted: " +
-                               error_text(error_number_for(std::error_code(errno, std::generic_category()), 75)));
+            failures.push_back(
+                p.string() + " cannot be deleted: " +
+                error_text(error_number_for(std::error_code(errno, std::generic_category()), 75)));
     } catch (const RuntimeError& e) {
         failures.push_back(p.string() + " cannot be deleted: " + e.text());
     }
@@ -35,6 +37,45 @@ std::string Text_Naming(const fs::path& file, const std::string& error) {
     const std::string name = file.string();
     if (name.empty() || error.find(name) != std::string::npos) return error;
     return name + ": " + error;
+}
+
+std::vector<Edited_In_Place> Datasets_Edited_In_Place(const std::vector<std::int16_t>& group) {
+    std::vector<Edited_In_Place> edited;
+    for (const std::int16_t n : group) {
+        try {
+            const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
+            if (!backup) continue;
+            const fs::path file = dataset_file_required(n);
+            try {
+                const auto now = read_file_if_there(file), earlier = read_file_if_there(*backup);
+                if (now && earlier && *now == *earlier) continue;
+            } catch (const RuntimeError&) {
+                // Cannot be told: named as changed.
+            }
+            edited.push_back({file, *backup});
+        } catch (const RuntimeError&) {
+            // Neither file can be found: nothing to name.
+        }
+    }
+    return edited;
+}
+
+std::string Failure_With_Edited_Files(const std::string& error, const std::vector<Edited_In_Place>& edited) {
+    if (edited.empty()) return error;
+    std::string text = error;
+    bool nothing_else = false;
+    for (const std::string_view tail : {"; nothing was changed.", "; nothing else was changed."})
+        if (text.ends_with(tail)) {
+            text.resize(text.size() - tail.size());
+            nothing_else = true;
+            break;
+        }
+    if (!text.empty() && !text.ends_with('.')) text += '.';
+    for (const Edited_In_Place& e : edited)
+        text += " " + e.file.string() + " already holds the edited values; its earlier values wait in " +
+                e.backup.string() + ".";
+    if (nothing_else) text += " No other file of the model was changed.";
+    return text;
 }
 
 Editor_Backups Make_Editor_Backups(const std::vector<Backup_Dataset>& group, std::int16_t zone_dataset) {

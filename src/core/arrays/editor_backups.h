@@ -36,6 +36,23 @@ Editor_Backups Make_Editor_Backups(const std::vector<Backup_Dataset>& group, std
 // file.
 std::vector<std::string> Drop_Editor_Backups(const Editor_Backups& backups);
 
+// A dataset file of an editing that holds other bytes than its ".T" backup: the editor writes the
+// layers it leaves in place, so the file holds edited values while its earlier values wait in the
+// backup.
+struct Edited_In_Place {
+    std::filesystem::path file, backup;
+};
+
+// The datasets of `group` whose file is not byte for byte its ".T" backup (one that cannot be read
+// counts as changed; a dataset without a backup is left out), in the order of `group`.
+std::vector<Edited_In_Place> Datasets_Edited_In_Place(const std::vector<std::int16_t>& group);
+
+// The text `error` of a failed leave (its change's own) made true of the model's files where
+// `edited` hold edited values: each is named with where its earlier values wait, after the text,
+// and a closing "nothing was changed" (or "nothing else was changed") gives way to "No other file
+// of the model was changed." after them. `error` itself where `edited` is empty.
+std::string Failure_With_Edited_Files(const std::string& error, const std::vector<Edited_In_Place>& edited);
+
 // The text of `error` naming `file`: the error's own text when it names the file already (or no
 // file is given), else the file, a colon and that text.
 std::string Text_Naming(const std::filesystem::path& file, const std::string& error);

@@ -140,8 +140,8 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
         try {
             // The answer is about the backup as it was found: one put in its place while the
             // question was open is neither put back nor removed.
-            if (!(a == MsgAnswer::Yes ? Restore_T_File(b.dataset, b.backup, b.id)
-                                      : Remove_Found_Backup(b.backup, b.id)))
+            if (!(a == MsgAnswer::Yes ? Restore_T_File(b.dataset, b.backup, b.id, b.print)
+                                      : Remove_Found_Backup(b.backup, b.id, b.print)))
                 failures.push_back(b.backup.string() + " changed while the question was open; it is kept.");
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
@@ -253,7 +253,17 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group)
         const FileLook look = file_look(b.backup);
         b.id = look.id;
         b.fits = look.regular && fits_grid(n, look.id.size);
-        if (!b.fits) {
+        if (b.fits) {
+            // Where looks cannot tell it from another file, its bytes are seen now as well.
+            try {
+                b.print = Backup_Print(b.backup);
+            } catch (const Refusal&) {
+                throw;
+            } catch (const RuntimeError& e) {
+                b.fits = false;
+                b.refused = error_text(e.number());
+            }
+        } else {
             struct stat st {};
             b.refused = status_of(b.backup, st);
             // A link within the folder leads to a regular file, yet is no backup the editor wrote.
@@ -472,8 +482,69 @@ std::vector<std::string> Finish_Kept_Editing() {
     return {};
 }
 
+namespace {
+
+// The model file whose opening put back the change that ended its editing.
+std::string editing_put_back_of;
+
+// The editing of the opened model put back with the change that ended it, as Leave Editor > No
+// does: each backup that fits put back, the working copies removed. What could not be done is
+// named after `notices`.
+void put_back_with_change(std::vector<std::string> notices) {
+    std::vector<std::string> failures;
+    for (const Found_Backup& b : Find_T_Backups()) {
+        if (!b.fits) {
+            notices.push_back(not_fitting(b));
+            continue;
+        }
+        try {
+            if (!Restore_T_File(b.dataset, b.backup, b.id, b.print))
+                failures.push_back(b.backup.string() + " changed while it was put back; it is kept.");
+        } catch (const RuntimeError& e) {
+            failures.push_back(e.text());
+        }
+    }
+    for (const char* copy : {".{Z}", ".{P}"}) {
+        try {
+            const auto f = find_nocase(Companion_File(copy));
+            if (f && root_remove(*f) != 0 && errno != ENOENT) {
+                const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
+                failures.push_back(f->string() + " cannot be deleted: " + error_text(number));
+            }
+        } catch (const RuntimeError& e) {
+            failures.push_back(e.text());
+        }
+    }
+    if (notices.empty() && failures.empty()) return;
+    std::string text;
+    for (const std::string& n : notices)
+        text += n + "\n";
+    if (!failures.empty()) {
+        text += "The editing that the interrupted change ended could not be put back whole:";
+        for (const std::string& f : failures)
+            text += "\n" + f;
+    } else {
+        text.pop_back();
+    }
+    ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation, "Open Model");
+}
+
+} // namespace
+
+void Editing_Put_Back_With_Change(const std::string& model) {
+    editing_put_back_of = model;
+}
+
 void Offer_Found_Backups_At_Open() {
+    // Said for this opening only: any other forgets it.
+    const bool with_change = !editing_put_back_of.empty() && editing_put_back_of == state().Model_Path_Name;
+    editing_put_back_of.clear();
     std::vector<std::string> notices = Finish_Kept_Editing();
+    if (with_change) {
+        // The editing and the command that ended it are one: put back with it, nothing asked.
+        put_back_with_change(std::move(notices));
+        return;
+    }
     const std::vector<fs::path> spare = spare_working_copies();
     const std::vector<Seen_Copy> copies = seen(spare);
     if (const auto z = find_nocase(Companion_File(".{Z}"));

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Found_Backup {
     bool fits = false;            // its size is that of a dataset file of the present grid
     std::string refused;          // why it cannot be looked at (a link out, no regular file); kept
     FileId id;                    // the backup as it was found (file_look)
+    // The print of its bytes then, where the folder keeps no inode numbers (Backup_Print): the
+    // answer is about that very file also where looks cannot tell it from another.
+    std::optional<std::uint64_t> print;
 };
 
 // The ".T<n>" backups of the model (n a dataset number of a data hundred, written without leading
@@ -46,7 +50,17 @@ std::string Named_With_Time(const std::filesystem::path& file);
 // (not at Cancel) or alone. What cannot be done is named to the user.
 // Where the model holds no lock file (platform/model_lock.h), the question says that it could not
 // be locked against other programs and Cancel is its default.
+// Where the opening put back the change that ended the editing (Editing_Put_Back_With_Change),
+// nothing is asked: the editing is put back with its change as Leave Editor > No does (each
+// backup that fits put back, the working copies ".{Z}" and ".{P}" removed), and only what could not
+// be done is named.
 void Offer_Found_Backups_At_Open();
+
+// The opening of the model file `model` put back a change of its files that ended an editing
+// (Leave Editor > Yes of a zone editing: its change makes the kept-editing record ".{K}"): that
+// editing did not end either. The next Offer_Found_Backups_At_Open, when it is of that model, puts
+// the backups back without a question, as Leave Editor > No does; any other forgets it.
+void Editing_Put_Back_With_Change(const std::string& model);
 
 // An editor's opening that makes its backups: asks the question of Open Model about the ".T<n>"
 // backups of the datasets of `group` and, when `zone_dataset` is not 0, whether a ".{Z}" found may

@@ -1,5 +1,6 @@
 #include "core/startup/model_recovery.h"
 
+#include "core/arrays/found_backups.h"
 #include "platform/change/recovery.h"
 #include "platform/owner_names.h"
 #include "platform/ui.h"
@@ -284,6 +285,12 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
             text +=
                 "\nThe earlier versions of these files are in no file; they stay as the change left them:" +
                 file_list(s.missing);
+        // The change ended an editing of the model: its backups go back with it as the model opens.
+        if (s.editing_undone && this_model && command == "Open Model") {
+            Editing_Put_Back_With_Change(FileName);
+            text += "\nThe change ended an editing, which is put back with it from its backups, as Leave "
+                    "Editor > No does.";
+        }
         show(text, s.missing.empty() ? MsgIcon::Information : MsgIcon::Exclamation, command);
     }
     // Every journal left is named in one message, however many there are.

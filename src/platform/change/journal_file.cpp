@@ -59,9 +59,11 @@ ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
         fd = root_open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }
-    const auto raise_for = [this](int e) {
+    // Before its name nothing of the change has moved: the failure names the model, whose files
+    // are as they were (the journal is a hidden file the user never asked for).
+    const auto raise_for = [&model](int e) {
         const int number = error_number_for(std::error_code(e, std::generic_category()), 75);
-        raise(number, std::string(error_text(number)) + ": " + path_.string());
+        raise(number, std::string(error_text(number)) + ": " + model.string() + "; nothing was changed.");
     };
     if (fd < 0) raise_for(errno);
     fd_.reset(fd);

@@ -23,9 +23,11 @@ extern void (*Journal_Opened_Hook)(const std::filesystem::path& journal);
 class ReplaceJournal {
 public:
     // Writes `c` as the journal of the change `c.id` beside `model` under a temporary name, locks
-    // it, flushes it to the disk and only then gives it its name (a step of the change). Raises 75
-    // naming the journal when it cannot be written; nothing else is touched. Where the file system
-    // takes no lock, the journal is written without one.
+    // it, flushes it to the disk and only then gives it its name (a step of the change). When it
+    // cannot be written or named, its temporary goes (and its name, where a naming that answered a
+    // failure was made) and nothing else is touched: it raises the error met (75 where it tells no
+    // other) as "<error>: <model>; nothing was changed.", naming the model, not the hidden journal.
+    // Where the file system takes no lock, the journal is written without one.
     ReplaceJournal(const std::filesystem::path& model, const JournalContents& c);
     // Closes the journal, which releases its lock; a journal not removed stays for the next
     // opening of the model.

@@ -97,7 +97,12 @@ TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
                     // it was, and it says so.
                     const bool journal = text.find(".journal.") != std::string::npos && !aside && step > 1;
                     EXPECT_EQ(error, journal ? 75 : 57) << step << " " << text;
-                    EXPECT_TRUE(text.ends_with("nothing was changed.") || step == 1) << text;
+                    EXPECT_TRUE(text.ends_with("nothing was changed.")) << text;
+                    // The journal's naming names the model, never the hidden journal.
+                    if (step == 1) {
+                        EXPECT_EQ(text,
+                                  "Device I/O error: " + (dir / "m.qx1").string() + "; nothing was changed.");
+                    }
                     EXPECT_EQ(tree_bytes(dir.path()), kOld) << "links " << links << ", step " << step;
                 } else {
                     // Done; an aside copy that could not be removed goes at the next opening.
