@@ -24,6 +24,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx::test {
@@ -78,7 +79,9 @@ struct CommandChanges : test::ModelRecoveryTest {
     std::function<void()> at_leave;
     void answer(MsgAnswer a) {
         if (at_leave) at_leave();
-        ui_.answer(a);
+        // Made in place: a moved one trips a false "may be used uninitialized" of GCC 12's
+        // std::variant where this is inlined.
+        ui_.answers.emplace_back(std::in_place_type<MsgAnswer>, a);
     }
 
     // Opens the dialog, fills it in and clicks OK; Cancel when the OK left it open.
