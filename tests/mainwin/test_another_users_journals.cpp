@@ -9,8 +9,8 @@
 #include "platform/change/journal_file.h"
 #include "platform/change/recovery.h"
 #include "platform/change/replace_together.h"
-#include "platform/runtime_error.h"
 #include "platform/owner_names.h"
+#include "platform/runtime_error.h"
 #include "platform/work_names.h"
 #include "recovery_journals_fixture.h"
 
@@ -171,12 +171,14 @@ TEST_F(RecoveryJournals, AnotherUserSeesAChangeUnderWayAndActsOnNoJournalNotHisO
                                  [&](const std::string& m) {
                                      return m.starts_with("The record " + unopenable.string() +
                                                           " of a change to the files of the model " +
-                                                          (hidden / "demo.qx1").string() + " cannot be opened");
+                                                          (hidden / "demo.qx1").string() +
+                                                          " cannot be opened");
                                  }) == 1,
                    "the journal named: " + testing::PrintToString(said));
             // The journal not his own is named and never acted on; the model opens as it stands.
             const RecoveryReport other = recover_model_files(others / "demo.qx1");
-            expect(other.notices.size() == 1 && other.left.empty() && other.settled.empty() && !other.unsettled(),
+            expect(other.notices.size() == 1 && other.left.empty() && other.settled.empty() &&
+                       !other.unsettled(),
                    "another's journal is read only");
             expect(tree_bytes(root) == before, "another's journal:" + differing(tree_bytes(root), before));
             ::_exit(failed);

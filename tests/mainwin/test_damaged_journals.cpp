@@ -83,17 +83,20 @@ TEST_F(RecoveryJournals, ADamagedJournalDecidesNothingAndNamesWhatItLeft) {
         const auto said = ui_.messages();
         ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
         const std::string& text = said.front();
-        EXPECT_TRUE(text.starts_with("The record " + journal.string() + " of a change to the files of the model " +
-                                     (folder / "copy.qx1").string() +
-                                     " was not written by this program under your key"))
+        EXPECT_TRUE(text.starts_with(
+            "The record " + journal.string() + " of a change to the files of the model " +
+            (folder / "copy.qx1").string() + " was not written by this program under your key"))
             << text;
         for (const auto& [name, bytes] : hidden)
             if (name.find('/') == std::string::npos && name != journal.filename().string()) {
-                EXPECT_NE(text.find("\n" + (folder / name).string() + "\n"), std::string::npos) << name << "\n" << text;
+                EXPECT_NE(text.find("\n" + (folder / name).string() + "\n"), std::string::npos)
+                    << name << "\n"
+                    << text;
             }
-        EXPECT_NE(text.find("Removing the record ends this notice; the hidden files it left go with it at the "
-                            "next opening."),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("Removing the record ends this notice; the hidden files it left go with it at the "
+                      "next opening."),
+            std::string::npos)
             << text;
         // As it says: once the record is removed, the next opening takes the files it left.
         fs::remove(journal);
@@ -113,7 +116,8 @@ TEST_F(RecoveryJournals, ADamagedJournalDecidesNothingAndNamesWhatItLeft) {
     EXPECT_TRUE(fs::exists(journal));
     EXPECT_EQ(core::state().Model_Path_Name, (folder / "demo.qx1").string());
     EXPECT_EQ(messages_with("The record " + journal.string() + " of a change to the files of the model " +
-                            (folder / "demo.qx1").string() + " was not written by this program under your key"),
+                            (folder / "demo.qx1").string() +
+                            " was not written by this program under your key"),
               1)
         << testing::PrintToString(ui_.messages());
 }

@@ -597,8 +597,9 @@ TEST_F(RecoveryJournals, EveryJournalLeftIsNamedInOneMessage) {
         const std::string id = prefix + std::to_string(n);
         journals.push_back(folder / (".demo.qx1.journal." + id));
         write_bytes(journals.back(),
-                    test::signed_record(journal_text("demo.qx1", id, {"old other.per\t.other.per.old." + id + "\t1\t2"}),
-                                        journals.back().filename().string()));
+                    test::signed_record(
+                        journal_text("demo.qx1", id, {"old other.per\t.other.per.old." + id + "\t1\t2"}),
+                        journals.back().filename().string()));
     }
     // 200,000 entries of names that pass, each once.
     const std::string id = prefix + "60";

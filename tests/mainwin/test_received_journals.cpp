@@ -67,11 +67,13 @@ struct Entry {
     std::string target;
     std::optional<fs::path> old_at, new_at; // where the recorded old and new file stand
 };
-std::string journal_text(Form form, const fs::path& folder, const std::string& id, const std::vector<Entry>& es) {
-    std::string text = (form == Form::Earliest || form == Form::Looks) ? "Quorvex file replacement journal\n"
-                                                                       : "";
+std::string journal_text(Form form, const fs::path& folder, const std::string& id,
+                         const std::vector<Entry>& es) {
+    std::string text =
+        (form == Form::Earliest || form == Form::Looks) ? "Quorvex file replacement journal\n" : "";
     if (!text.empty()) {
-        text += "model recv.qx1\nid " + id + "\ndisk " + disk_fields(probe_disk(folder / "recv.qx1"), false) + "\n";
+        text += "model recv.qx1\nid " + id + "\ndisk " + disk_fields(probe_disk(folder / "recv.qx1"), false) +
+                "\n";
         for (const Entry& e : es) {
             const fs::path aside = work_path(folder / e.target, WorkKind::Aside, id);
             text += std::string(e.old_at ? "old " : "new ") + e.target + "\t" + aside.filename().string();
@@ -87,7 +89,8 @@ std::string journal_text(Form form, const fs::path& folder, const std::string& i
     }
     std::vector<JournalEntry> entries;
     for (const Entry& e : es)
-        entries.push_back(test::recorded_entry(folder / e.target, work_path(folder / e.target, WorkKind::Aside, id),
+        entries.push_back(test::recorded_entry(folder / e.target,
+                                               work_path(folder / e.target, WorkKind::Aside, id),
                                                e.old_at.value_or(fs::path()), *e.new_at));
     const JournalContents c = test::recorded_journal(folder / "recv.qx1", id, entries);
     return journal_bytes(c, folder);
@@ -104,7 +107,7 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         const char* what;
         Form form;
         Binds binds;
-        bool ended = true;   // the answer to "has the sender's change ended?"
+        bool ended = true;    // the answer to "has the sender's change ended?"
         bool put_back = true; // the answer to "put back what it kept?", where it is asked
         bool asked = false;   // whether that second question is asked
     };
@@ -128,7 +131,8 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
         SCOPED_TRACE(row.what);
-        const fs::path sender = models / ("sender" + std::to_string(r)), mine = models / ("mine" + std::to_string(r));
+        const fs::path sender = models / ("sender" + std::to_string(r)),
+                       mine = models / ("mine" + std::to_string(r));
         // The user's folder.
         copy_demo(mine, "mine");
         copy_demo(mine, "other");
@@ -143,7 +147,8 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         std::vector<Entry> entries;
         switch (row.binds) {
         case Binds::Own:
-            entries = {{"recv.qx1", model_aside, sender / "recv.qx1"}, {"recv.hea", std::nullopt, sender / "recv.hea"}};
+            entries = {{"recv.qx1", model_aside, sender / "recv.qx1"},
+                       {"recv.hea", std::nullopt, sender / "recv.hea"}};
             break;
         case Binds::Shared: {
             // Bound by the looks and bytes of the user's own files (anyone may know them): a new
@@ -156,7 +161,8 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
             break;
         }
         case Binds::OtherModel:
-            entries = {{"recv.qx1", model_aside, sender / "recv.qx1"}, {"other.hea", std::nullopt, mine / "other.hea"}};
+            entries = {{"recv.qx1", model_aside, sender / "recv.qx1"},
+                       {"other.hea", std::nullopt, mine / "other.hea"}};
             break;
         }
         std::string text = journal_text(row.form, sender, id, entries);
@@ -170,8 +176,9 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
             ::setenv("XDG_CONFIG_HOME", was.c_str(), 1);
         }
         write_bytes(sender / journal_name, text);
-        const std::string pack = "tar -C '" + sender.string() + "' -cf '" + sender.string() + ".tar' . && tar -C '" +
-                                 mine.string() + "' --skip-old-files -xf '" + sender.string() + ".tar'";
+        const std::string pack = "tar -C '" + sender.string() + "' -cf '" + sender.string() +
+                                 ".tar' . && tar -C '" + mine.string() + "' --skip-old-files -xf '" +
+                                 sender.string() + ".tar'";
         ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
         const auto users = files_with_numbers(mine);
         Tree received;

@@ -321,7 +321,8 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         EXPECT_EQ(saved_as.at("opened"), (elsewhere ? folder / "other.qx1" : model).string())
             << saved_as.at("messages");
         if (elsewhere) {
-            EXPECT_NE(saved_as.at("messages").find("by the program on host ho\\x0A" + marker), std::string::npos)
+            EXPECT_NE(saved_as.at("messages").find("by the program on host ho\\x0A" + marker),
+                      std::string::npos)
                 << saved_as.at("messages");
         }
         EXPECT_EQ(users_model(), elsewhere ? stem_files(users, "demo.qx1") : saved);
@@ -384,7 +385,8 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         {"Layer Type killed before any rename, B saves his own", Kill::BeforeAnyMove, true, &layer_b, named},
         {"Layer Type killed before any rename, B saves the same", Kill::BeforeAnyMove, true, &layer_a, named},
         {"Layer Type killed after one rename", Kill::AfterOneMove, true, nullptr, test::kRecovered},
-        {"Layer Type killed after one rename, B saves his own", Kill::AfterOneMove, true, &layer_b, named, true},
+        {"Layer Type killed after one rename, B saves his own", Kill::AfterOneMove, true, &layer_b, named,
+         true},
         {"Save As killed once the files that go are aside", Kill::SaveAsAfterRetiring, true, nullptr,
          test::kSaveRecovered + (models / "group").string()},
     };
@@ -477,7 +479,8 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         if (row.a_refused) {
             // The way out gives A's files back as they were before its change and keeps every
             // file B saved under a name of its own: nothing is lost.
-            EXPECT_NE(fa.at("messages").find("The model is not opened"), std::string::npos) << fa.at("messages");
+            EXPECT_NE(fa.at("messages").find("The model is not opened"), std::string::npos)
+                << fa.at("messages");
             for (const auto& [name, bytes] : saved_by_b) {
                 bool kept = false;
                 for (const auto& [n, b] : after)

@@ -40,7 +40,9 @@ bool ask_yes(const std::string& text, const std::string& title) {
 
 // A name as a message shows it: control characters (a line break in a name someone chose) as
 // "\xNN", so that every line of the message is the program's own.
-std::string shown(const fs::path& p) { return shown_text(p.string()); }
+std::string shown(const fs::path& p) {
+    return shown_text(p.string());
+}
 
 bool another_users(const JournalFinding& f) {
     return f.owner && *f.owner != static_cast<unsigned>(::geteuid());

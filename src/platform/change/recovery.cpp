@@ -494,7 +494,8 @@ std::string other_host_change_text(const OtherHostChange& c) {
 void settle_before_change(const fs::path& model) {
     const RecoveryReport r = recover_model_files(model);
     if (r.declined)
-        raise(75, other_host_change_text(*r.declined) + " Its record is " + shown_text(r.declined->record.string()) +
+        raise(75, other_host_change_text(*r.declined) + " Its record is " +
+                      shown_text(r.declined->record.string()) +
                       "; nothing was changed. Open the model to put its earlier versions back once it has "
                       "ended there.");
     if (r.unsettled())
@@ -566,7 +567,8 @@ void claim_change(ReplaceJournal& own, const fs::path& model, const JournalConte
     // A file the models of the folder share is written by one change at a time, whichever model's.
     if (const auto clash = shared_file_clash(folder_of(model), c, own.path())) {
         std::string whose = clash->owner ? user_text(*clash->owner) : std::string();
-        if (!clash->host.empty()) whose += (whose.empty() ? "" : ", ") + std::string("on host ") + clash->host;
+        if (!clash->host.empty())
+            whose += (whose.empty() ? "" : ", ") + std::string("on host ") + clash->host;
         const std::string text = clash->file + " is being written by a change of " + clash->model.string() +
                                  (whose.empty() ? std::string() : " (" + whose + ")") +
                                  "; nothing was changed; try again when it has ended.";

@@ -29,8 +29,8 @@ const Tree kBefore = {{"m.qx1", "model old"}, {"m.l", "l old"}, {"ghe.ini", "ghe
 const Tree kAfter = {{"m.qx1", "model new"}, {"m.l", "l new"}, {"ghe.ini", "ghe new"}, {"b.qx1", "b old"}};
 
 void change_m(const fs::path& dir) {
-    replace_files_together({{dir / "m.l", "l new"}, {dir / "ghe.ini", "ghe new"}, {dir / "m.qx1", "model new"}},
-                           dir / "m.qx1");
+    replace_files_together(
+        {{dir / "m.l", "l new"}, {dir / "ghe.ini", "ghe new"}, {dir / "m.qx1", "model new"}}, dir / "m.qx1");
 }
 
 // The files of `dir` but hidden ones and the models' lock files.
@@ -75,8 +75,8 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
     struct Row {
         const char* what;
         bool yes;
-        bool ours;   // the other machine shares the user's settings (and key)
-        Tree after;  // the files once the question is answered and the other program let go or stopped
+        bool ours;  // the other machine shares the user's settings (and key)
+        Tree after; // the files once the question is answered and the other program let go or stopped
     };
     const std::vector<Row> rows = {
         {"answered No: nothing changes, the other's change ends whole", false, true, kAfter},
@@ -105,7 +105,7 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
         for (const auto& [model, files] :
              {std::pair{here / "m.qx1", std::vector<FileReplacement>{{here / "m.l", "l mine"}}},
               std::pair{here / "b.qx1", std::vector<FileReplacement>{{here / "ghe.ini", "ghe mine"},
-                                                                      {here / "b.qx1", "b mine"}}}}) {
+                                                                     {here / "b.qx1", "b mine"}}}}) {
             std::string refusal;
             try {
                 replace_files_together(files, model);
@@ -242,8 +242,7 @@ TEST(OtherPrograms, ASharedFileIsWrittenByOneChangeAtATime) {
         refusal = e.text();
     }
     EXPECT_EQ(refusal, "ghe.ini is being written by a change of " + (dir / "m.qx1").string() + " (" +
-                           user_text(::geteuid()) +
-                           "); nothing was changed; try again when it has ended.");
+                           user_text(::geteuid()) + "); nothing was changed; try again when it has ended.");
     EXPECT_EQ(tree_bytes(dir.path()), held);
     EXPECT_TRUE(first.let_go());
     EXPECT_EQ(visible(dir.path()), kAfter);
@@ -261,7 +260,8 @@ TEST(OtherPrograms, AFailedChangeNeverPutsAnEarlierVersionOverASaveMadeMeanwhile
         std::string saved; // the file written by hand once the change put its own there
         bool was_new;      // a file the change made, there was none before
     };
-    for (const Row& row : {Row{"a shared file replaced", "ghe.ini", false}, Row{"a new file", "m.pol", true}}) {
+    for (const Row& row :
+         {Row{"a shared file replaced", "ghe.ini", false}, Row{"a new file", "m.pol", true}}) {
         SCOPED_TRACE(row.what);
         TempDir dir;
         for (const auto& [name, bytes] : kBefore)
@@ -282,9 +282,10 @@ TEST(OtherPrograms, AFailedChangeNeverPutsAnEarlierVersionOverASaveMadeMeanwhile
         };
         std::string text;
         try {
-            replace_files_together(
-                {{dir / "m.l", "l new"}, {dir / row.saved, row.was_new ? "pol new" : "ghe new"}, {dir / "m.qx1", "model new"}},
-                dir / "m.qx1");
+            replace_files_together({{dir / "m.l", "l new"},
+                                    {dir / row.saved, row.was_new ? "pol new" : "ghe new"},
+                                    {dir / "m.qx1", "model new"}},
+                                   dir / "m.qx1");
         } catch (const RuntimeError& e) {
             text = e.text();
         }

@@ -81,20 +81,24 @@ TEST(RecordTrust, TheKeyIsTheUsersOwnFileInTheSettingsFolder) {
         bool as_root_only = false;
     };
     const std::vector<Row> rows = {
-        {"a link to a key", [](const fs::path& f) {
+        {"a link to a key",
+         [](const fs::path& f) {
              write_bytes(f / "elsewhere", std::string(32, 'k'));
              fs::permissions(f / "elsewhere", fs::perms(0600));
              fs::create_symlink(f / "elsewhere", f / "record.key");
          }},
-        {"31 bytes", [](const fs::path& f) {
+        {"31 bytes",
+         [](const fs::path& f) {
              write_bytes(f / "record.key", std::string(31, 'k'));
              fs::permissions(f / "record.key", fs::perms(0600));
          }},
-        {"readable by others", [](const fs::path& f) {
+        {"readable by others",
+         [](const fs::path& f) {
              write_bytes(f / "record.key", std::string(32, 'k'));
              fs::permissions(f / "record.key", fs::perms(0644));
          }},
-        {"in a folder others may write", [](const fs::path& f) {
+        {"in a folder others may write",
+         [](const fs::path& f) {
              write_bytes(f / "record.key", std::string(32, 'k'));
              fs::permissions(f / "record.key", fs::perms(0600));
              fs::permissions(f, fs::perms(0777));
