@@ -16,6 +16,7 @@
 using namespace qx;
 using qx::test::Command;
 using qx::test::CommandChanges;
+using qx::test::differing;
 
 namespace fs = std::filesystem;
 
