@@ -39,6 +39,10 @@ const std::vector<std::string>& shared_model_files() {
     return names;
 }
 
+bool model_file_name(std::string_view name) {
+    return ends_with_nocase(name, ".qx1") || ends_with_nocase(name, ".kd5");
+}
+
 bool stem_file_name(std::string_view name, std::string_view model_name) {
     if (equal_nocase(name, model_name)) return true;
     const std::string_view stem = stem_of(model_name);

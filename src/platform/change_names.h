@@ -17,6 +17,10 @@ const std::vector<std::string>& shared_model_files();
 // Whether `name` is one of those files, compared without regard to case.
 bool shared_model_file(std::string_view name);
 
+// Whether `name` names a model file (of this program or of its forerunner), by its extension
+// without regard to case.
+bool model_file_name(std::string_view name);
+
 // Whether `name` is the model file `model_name` itself or a file of its stem: the stem, a dot and
 // an extension without a further dot. Compared without regard to case.
 bool stem_file_name(std::string_view name, std::string_view model_name);

@@ -283,6 +283,9 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
             for (const auto& [file, kept] : s.kept)
                 text += "\n" + shown(file) + " as " + shown(kept);
         }
+        if (!s.failure.empty())
+            text += "\nNot everything could be put back: " + shown(s.failure) +
+                    ". Its record stays, and the next opening asks again.";
         if (!s.missing.empty())
             text +=
                 "\nThe earlier versions of these files are in no file; they stay as the change left them:" +

@@ -5,6 +5,7 @@
 #include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
 #include <cerrno>
@@ -176,7 +177,8 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
     for (const fs::path& h : holders)
         taken.push_back(h);
     std::set<fs::path> touched{folder};
-    const auto fail = [&] {
+    const auto fail = [&](const std::string& step, const std::error_code& ec) {
+        out.failure = step + ": " + std::string(error_text(error_number_for(ec, 75)));
         for (const fs::path& f : touched)
             flush_folder(f);
         return out;
@@ -184,7 +186,9 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
     // First every file that stands where another goes moves out of the way, to a name of its own.
     for (Want& w : wants) {
         const Seen now = seen_at(w.e->target);
-        if (now.look.failed) return fail();
+        if (now.look.failed)
+            return fail("Could not look at " + w.e->target.string(),
+                        std::error_code(EIO, std::generic_category()));
         const bool satisfied = w.bytes ? now.holds(w.bytes->first, w.bytes->second) : now.look.none();
         if (satisfied) {
             w.done = true;
@@ -200,7 +204,7 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
         taken.push_back(free);
         std::error_code ec;
         change_rename_new(w.e->target, free, ec);
-        if (ec) return fail();
+        if (ec) return fail("Could not move " + w.e->target.string() + " to " + free.string(), ec);
         out.kept.emplace_back(w.e->target, free);
         // Where it was a holder, its bytes are found at its new name.
         for (fs::path& h : holders)
@@ -217,7 +221,7 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
         }
         std::error_code ec;
         make_second_name(*from, w.e->target, id, w.bytes->second, ec);
-        if (ec) return fail();
+        if (ec) return fail("Could not put " + from->string() + " back as " + w.e->target.string(), ec);
         out.restored.push_back(w.e->target);
     }
     // Last, a work name of the change goes where its bytes stand at another name as well.
@@ -237,7 +241,8 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
         if (!elsewhere) continue;
         std::error_code ec;
         change_unlink(h, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory) return fail();
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            return fail("Could not remove " + h.string(), ec);
     }
     for (const fs::path& f : touched)
         flush_folder(f);

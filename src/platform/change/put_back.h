@@ -30,7 +30,8 @@ struct UnkeyedPutBack {
     std::vector<std::filesystem::path> restored, removed, missing;
     // Each file that stood where an earlier version went (or where none was), and its free name.
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> kept;
-    bool whole = false; // every step was taken: the record may go
+    bool whole = false;  // every step was taken: the record may go
+    std::string failure; // where a step failed: the step and the error's own words
 };
 
 // Puts back the earlier version of each file of `c` (unkeyed_put_back_possible): each file that

@@ -31,11 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether `name` names a model file (of this program or of its forerunner).
-bool model_file_name(const std::string& name) {
-    return ends_with_nocase(name, ".qx1") || ends_with_nocase(name, ".kd5");
-}
-
 std::vector<std::string> names_in(const fs::path& folder) {
     auto names = root_list(folder);
     return names ? std::move(*names) : std::vector<std::string>{};
@@ -77,18 +72,6 @@ std::optional<std::string> target_name(const ChangeAnalysis& a, int slot) {
     const ChangeSlot& s = a.names[static_cast<std::size_t>(slot)];
     if (s.role != ChangeSlot::Role::Model || s.entry < 0) return std::nullopt;
     return a.journal.entries[static_cast<std::size_t>(s.entry)].target.string();
-}
-
-// The owner and modification time of `p`, where a look tells.
-void owner_and_time(const fs::path& p, std::optional<unsigned>& owner, std::int64_t& written) {
-    struct stat st {};
-    try {
-        if (root_lstat(p, st) != 0) return;
-    } catch (const Refusal&) {
-        return;
-    }
-    owner = static_cast<unsigned>(st.st_uid);
-    written = static_cast<std::int64_t>(st.st_mtim.tv_sec);
 }
 
 struct Recovery {
@@ -197,6 +180,7 @@ struct Recovery {
                     s.removed = done.removed;
                     s.missing = done.missing;
                     s.kept = done.kept;
+                    s.failure = done.failure;
                     report.settled.push_back(std::move(s));
                     if (done.whole && fj.remove()) return true;
                 }

@@ -70,6 +70,8 @@ struct SettledChange {
     // The kept-editing record of the model was among the files the change had made: the editing
     // that the change ended did not end either.
     bool editing_undone = false;
+    // A put-back on the user's word that stopped at a failed step (its words); its record stays.
+    std::string failure;
 };
 
 // What the opening asks the user about: a record of the user's own without our code that can be

@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether `name` names a model file (of this program or of its forerunner).
-bool model_file_name(const std::string& name) {
-    return ends_with_nocase(name, ".qx1") || ends_with_nocase(name, ".kd5");
-}
-
 // Whether `base` is the name of a model's lock file (model_lock.h), whole or cut short.
 bool lock_file_name(const std::string& base) {
     return base.starts_with(".") && (ends_with_nocase(base, ".qx1.lock") ||

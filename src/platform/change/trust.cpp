@@ -236,6 +236,17 @@ RecordTrust judge_record(bool own_file, std::string_view bytes, const std::strin
                                                                            : RecordTrust::OwnUnkeyed;
 }
 
+void owner_and_time(const fs::path& p, std::optional<unsigned>& owner, std::int64_t& written) {
+    struct stat st {};
+    try {
+        if (root_lstat(p, st) != 0) return;
+    } catch (const Refusal&) {
+        return;
+    }
+    owner = static_cast<unsigned>(st.st_uid);
+    written = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+}
+
 RecordNotice record_notice(const fs::path& record, RecordNotice::Why why, std::optional<unsigned> owner,
                            const std::string& model, const std::string& id,
                            const std::vector<std::string>& names) {
@@ -246,11 +257,8 @@ RecordNotice record_notice(const fs::path& record, RecordNotice::Why why, std::o
     n.owner = owner;
     const fs::path folder = record.parent_path();
     if (const auto w = parse_work_name(record.filename().string())) n.host = w->host;
-    struct stat st {};
-    try {
-        if (root_lstat(record, st) == 0) n.written = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    } catch (const Refusal&) {
-    }
+    std::optional<unsigned> seen_owner; // the owner told is the caller's, as its look found it
+    owner_and_time(record, seen_owner, n.written);
     for (const std::string& name : names) {
         const auto w = parse_work_name(name);
         if (w && w->id == id && folder / name != record) n.files.push_back(folder / name);

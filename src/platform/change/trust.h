@@ -86,6 +86,9 @@ struct RecordNotice {
     std::vector<std::filesystem::path> files; // the hidden files of its id in the folder
 };
 
+// The owner and modification time of the record `p`, where a look beneath its held folder tells.
+void owner_and_time(const std::filesystem::path& p, std::optional<unsigned>& owner, std::int64_t& written);
+
 // The notice of the record `record` of a change of `model` (its id `id`): its owner, the host its
 // id names, when it was written and the hidden files of its id among `names` (the folder's).
 RecordNotice record_notice(const std::filesystem::path& record, RecordNotice::Why why,

@@ -6,6 +6,7 @@
 #include "change_fixture.h"
 #include "common/held_change.h"
 #include "platform/change/journal_file.h"
+#include "platform/change/steps.h"
 #include "platform/change/trust.h"
 #include "platform/runtime_error.h"
 
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -253,10 +255,42 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsPutBackOnlyOnTheUsersWord) {
                     EXPECT_TRUE(somewhere) << name << " lost";
                 }
                 ASSERT_EQ(r.settled.size(), 1u);
+                EXPECT_EQ(r.settled[0].failure, "");
                 for (const auto& [file, kept] : r.settled[0].kept)
                     EXPECT_EQ(after.at(kept.filename().string()), stopped.at(file.filename().string()));
             }
         }
+}
+
+// A put-back on the user's word whose first step fails stops there: the failure's own words reach
+// the caller, the record stays for the next opening, and nothing is lost.
+TEST(RecordTrust, AFailedPutBackOfAnUnkeyedJournalSaysSoAndKeepsItsRecord) {
+    const Change& c = kChanges[0];
+    TempDir dir;
+    make(dir.path(), c);
+    {
+        HeldChange stopped_there(after_renames(2), [&] { c.run(dir.path()); });
+        ASSERT_TRUE(stopped_there.held());
+        stopped_there.kill();
+    }
+    fs::path journal;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
+            journal = e.path();
+    ASSERT_FALSE(journal.empty());
+    write_bytes(journal, std::string(split_record_code(read_bytes(journal)).body));
+    const Tree stopped = tree_bytes(dir.path());
+    RecoveryQuestions ask;
+    ask.put_back_unkeyed = [](const UnkeyedRecord&) { return true; };
+    Replace_Step_Hook = [](ChangeStep) { return EIO; };
+    const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
+    Replace_Step_Hook = nullptr;
+    ASSERT_EQ(r.settled.size(), 1u);
+    EXPECT_TRUE(r.settled[0].failure.starts_with("Could not ")) << r.settled[0].failure;
+    EXPECT_TRUE(r.settled[0].failure.ends_with(": Device I/O error")) << r.settled[0].failure;
+    EXPECT_TRUE(fs::exists(journal));
+    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_EQ(tree_bytes(dir.path()), stopped);
 }
 
 } // namespace
