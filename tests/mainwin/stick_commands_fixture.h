@@ -30,7 +30,6 @@
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -342,9 +341,13 @@ struct StickCommands : CommandChanges {
                 if (!c.edit) {
                     EXPECT_EQ(changed, "") << "failed at step " << step << ": " << said_last;
                 } else if (!changed.empty()) {
-                    std::istringstream names(changed);
+                    std::vector<std::string> names;
+                    for (const auto& [name, bytes] : model_after)
+                        if (!before.contains(name) || before.at(name) != bytes) names.push_back(name);
+                    for (const auto& [name, bytes] : before)
+                        if (!model_after.contains(name)) names.push_back(name);
                     bool all_named = true;
-                    for (std::string name; names >> name;) {
+                    for (const std::string& name : names) {
                         const bool named = said_last.find((model.parent_path() / name).string() +
                                                           " already holds the edited values; its earlier "
                                                           "values wait in ") != std::string::npos;

@@ -208,7 +208,7 @@ std::string notice_text(const RecordNotice& n, const fs::path& folder) {
     text += " That change may not have ended, so the model's files may be a mix of their versions before "
             "and after it.";
     if (!n.files.empty()) text += " These hidden files of the folder were left by it:" + file_list(n.files);
-    text += std::string(n.files.empty() ? "" : "\n") +
+    text += std::string(n.files.empty() ? " " : "\n") +
             "The model opens as its files stand, and saving it meanwhile is safe: no opening of the model "
             "writes an earlier version over a file saved since. Removing the record ends this notice" +
             std::string(n.files.empty() ? "." : "; the hidden files it left go with it at the next opening.");

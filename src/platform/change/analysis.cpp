@@ -205,7 +205,9 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
     for (const ChangeSlot& s : a.names)
         content.push_back(content_of(s));
     const auto& entries = a.journal.entries;
-    auto [goal, is_model] = goals_of(a, content);
+    Goals goals = goals_of(a, content);
+    std::vector<int>& goal = goals.goal;
+    std::vector<bool>& is_model = goals.is_model;
     const auto satisfied = [&](std::size_t s) { return content[s] == goal[s]; };
     // Entries last first: the way back undoes the last change first.
     std::vector<std::size_t> order;
@@ -563,7 +565,9 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
     std::vector<int> content;
     for (const ChangeSlot& s : a.names)
         content.push_back(content_of(s));
-    const auto [goal, is_model] = goals_of(a, content);
+    const Goals goals = goals_of(a, content);
+    const std::vector<int>& goal = goals.goal;
+    const std::vector<bool>& is_model = goals.is_model;
     std::set<int> needed;
     for (std::size_t i = 0; i < a.journal.entries.size(); ++i)
         if (a.journal.entries[i].had_old && a.old_kind[i] >= 0) needed.insert(a.old_kind[i]);

@@ -218,13 +218,14 @@ TEST(ReplaceRecovery, AMovedFileIsPutBackOnlyAsTheEntryOfItsNewNameRecordsIt) {
     std::string line = fields[0];
     for (std::size_t i = 1; i < fields.size(); ++i)
         line += "\t" + (i == 6 ? std::to_string(std::stoull(fields[i]) + 1) : fields[i]);
-    // Written so by this program (its code checks): named, nothing moved.
+    // Written so by this program (its code checks), yet no change it makes: named, nothing moved.
     write_bytes(journal, signed_record(text.substr(0, at) + line + text.substr(end), journal.filename()));
     const Tree stopped = tree_bytes(dir.path());
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
-    ASSERT_EQ(report.left.size(), 1u);
-    EXPECT_EQ(report.left[0].journal, journal);
-    EXPECT_EQ(report.left[0].why, JournalFinding::Why::Unreadable);
+    EXPECT_TRUE(report.left.empty());
+    ASSERT_EQ(report.notices.size(), 1u);
+    EXPECT_EQ(report.notices[0].record, journal);
+    EXPECT_EQ(report.notices[0].why, RecordNotice::Why::NotWhole);
     EXPECT_EQ(tree_bytes(dir.path()), stopped);
     // Changed by anyone else (its code no longer checks): it decides nothing either.
     write_bytes(journal, text.substr(0, at) + line + text.substr(end) + signed_text.substr(text.size()));
