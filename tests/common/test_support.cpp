@@ -309,6 +309,12 @@ int nth_rename(const std::vector<ChangeStep>& steps, int n) {
     return 0;
 }
 
+int end_begins(const std::vector<ChangeStep>& steps) {
+    for (std::size_t i = steps.size(); i-- > 0;)
+        if (steps[i] != ChangeStep::Remove) return i + 1 < steps.size() ? static_cast<int>(i) + 2 : 0;
+    return steps.empty() ? 0 : 1;
+}
+
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {
     old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit r{};

@@ -154,6 +154,11 @@ std::vector<ChangeStep> change_steps(const std::function<void()>& change);
 // The step (counted from 1) of `steps` that is their `n`th rename; 0 when there is none.
 int nth_rename(const std::vector<ChangeStep>& steps, int n);
 
+// The step (counted from 1) of `steps` at which the change's end begins: its first removal after
+// its last rename, link or copy (the asides go, then the journal); 0 when there is none. Killed
+// before it, a change has every file in place and every aside standing.
+int end_begins(const std::vector<ChangeStep>& steps);
+
 // A process id of this machine that no longer runs.
 long dead_pid();
 

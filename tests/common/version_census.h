@@ -7,6 +7,7 @@
 // of ours that was taken back, edits the user discarded).
 
 #include "common/test_support.h"
+#include "platform/work_names.h"
 
 #include <filesystem>
 #include <map>
@@ -21,11 +22,20 @@ public:
     // Every regular file below `folder`, hidden ones and those in folders included.
     explicit VersionCensus(const std::filesystem::path& folder) { count(folder); }
 
-    // Counts every regular file below `folder` too.
+    // Counts every regular file below `folder` too, but records, which hold no version of a file:
+    // the journals of changes (also one still under its temporary name), the models' lock files and
+    // the folder's error log, which only grows.
     void count(const std::filesystem::path& folder) {
-        for (const auto& [name, bytes] : tree_bytes(folder))
-            if (!name.ends_with("/") && !bytes.starts_with("-> "))
-                add(bytes, name);
+        for (const auto& [name, bytes] : tree_bytes(folder)) {
+            if (name.ends_with("/") || bytes.starts_with("-> ")) continue;
+            const std::string file = std::filesystem::path(name).filename().string();
+            const auto w = parse_work_name(file);
+            if ((w && w->kind == WorkKind::Journal) ||
+                bytes.starts_with("Quorvex file replacement journal") ||
+                (file.starts_with(".") && file.ends_with(".qx1.lock")) || file == "error.log")
+                continue;
+            add(bytes, name);
+        }
     }
     // A version the act was to write (or any other that must not be lost), named `what`.
     void add(const std::string& bytes, const std::string& what) { versions_.emplace(bytes, what); }

@@ -117,6 +117,12 @@ struct ModelRecoveryTest : ModelFolderTest {
         std::erase_if(t, [](const auto& e) { return !e.first.starts_with("."); });
         return t;
     }
+    // Every entry of `folder` whose name is not hidden, with what it holds.
+    static Tree visible_tree(const std::filesystem::path& folder) {
+        Tree t = tree_bytes(folder);
+        std::erase_if(t, [](const auto& e) { return e.first.starts_with("."); });
+        return t;
+    }
     // `t` without the models' lock files (".<stem>.qx1.lock").
     static Tree without_locks(Tree t) {
         std::erase_if(t, [](const auto& e) {

@@ -4,6 +4,7 @@
 
 #include "command_changes_fixture.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,8 +55,8 @@ fs::path copied(const fs::path& folder, const char* how, const std::string& suff
 // naming the record, every file left as it was; it never opens a mix. Following the message's way
 // out word by word (its numbered moves and removals, the record's removal last) opens the old
 // model, with no earlier version lost and no work file left. A file of the change replaced after the kill by
-// one of the same size whose time differs by a nanosecond is not the change's: the opening is refused, naming
-// it, and leaves it as it is.
+// one of the same size whose time differs by a nanosecond is not the change's but a save made since: the
+// model opens as it stands, naming it, and no earlier version is lost.
 TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
     for (const char* name : {"layer type", "rock composition individually"}) {
         const Command& c = command_named(name);
@@ -151,12 +152,22 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
                 times[1].tv_nsec += times[1].tv_nsec == 999999999 ? -1 : 1;
                 ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
                 const Tree shifted_before = files_of(other);
+                test::VersionCensus census(other.parent_path());
+                // The change's new versions it never put in place go with it, taken back.
+                for (const auto& [n, b] : new_model)
+                    census.allow(b);
                 opened(other);
-                EXPECT_TRUE(opening_refused(other)) << "killed at step " << step << ", " << replaced;
+                // A save made since: the model stays as it left it, never closed, nothing put back
+                // over it, the change's earlier versions under names of their own.
+                EXPECT_FALSE(opening_refused(other)) << "killed at step " << step << ", " << replaced;
                 EXPECT_GE(said(file.string()), 1) << "killed at step " << step << ", " << replaced << "\n"
                                                   << (ui_.messages().empty() ? "" : ui_.messages().back());
                 EXPECT_EQ(read_bytes(file), bytes);
-                EXPECT_EQ(differing(files_of(other), shifted_before), "") << "killed at step " << step;
+                for (const auto& [n, b] : model_files(shifted_before))
+                    EXPECT_EQ(read_bytes(other.parent_path() / n), b)
+                        << "killed at step " << step << ", " << n;
+                EXPECT_EQ(census.lost(other.parent_path()), "") << "killed at step " << step;
+                EXPECT_EQ(leftovers(files_of(other)), "") << "killed at step " << step;
                 ++shifted;
             }
             if (!killed) break;

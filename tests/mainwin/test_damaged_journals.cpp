@@ -3,6 +3,7 @@
 
 #include "common/kill_loop.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "core/state/state.h"
 #include "platform/work_names.h"
 #include "recovery_journals_fixture.h"
@@ -82,27 +83,37 @@ TEST_F(RecoveryJournals, ADamagedJournalDecidesNothingAndNamesWhatItLeft) {
         EXPECT_EQ(messages_with(test::kRecovered), 0);
         const auto said = ui_.messages();
         ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        // Asked about once, the default changing nothing; the hidden files it left are named as
+        // what they are, and no word invites their removal.
         const std::string& text = said.front();
-        EXPECT_TRUE(text.starts_with(
-            "The record " + journal.string() + " of a change to the files of the model " +
-            (folder / "copy.qx1").string() + " was not written by this program under your key"))
+        EXPECT_TRUE(text.starts_with("A change of the files of " + (folder / "copy.qx1").string() +
+                                     " was not finished"))
+            << text;
+        EXPECT_NE(
+            text.find("; its record " + journal.string() + " was not written by this program under your key"),
+            std::string::npos)
             << text;
         for (const auto& [name, bytes] : hidden)
-            if (name.find('/') == std::string::npos && name != journal.filename().string()) {
+            if (name.find('/') == std::string::npos && name != journal.filename().string() &&
+                parse_work_name(name)->kind == WorkKind::Aside) {
                 EXPECT_NE(text.find("\n" + (folder / name).string() + "\n"), std::string::npos)
                     << name << "\n"
                     << text;
             }
-        EXPECT_NE(
-            text.find("Removing the record ends this notice; the hidden files it left go with it at the "
-                      "next opening."),
-            std::string::npos)
-            << text;
-        // As it says: once the record is removed, the next opening takes the files it left.
+        EXPECT_EQ(text.find("Removing"), std::string::npos) << text;
+        // The record removed by hand all the same: its journal's absence proves nothing of its
+        // change, so the next opening keeps every hidden file it left, named once; nothing is lost.
+        test::VersionCensus census(folder);
         fs::remove(journal);
         open(folder / "copy.qx1");
-        EXPECT_EQ(hidden_tree(folder), Tree{}) << testing::PrintToString(ui_.messages());
         EXPECT_EQ(core::state().Model_Path_Name, (folder / "copy.qx1").string());
+        // (An aside whose bytes stand at its file goes: that loses nothing.)
+        EXPECT_EQ(census.lost(folder), "");
+        EXPECT_EQ(
+            messages_with("Changes of the files of this model left hidden files that may hold the only copy "
+                          "of a version; they are kept:"),
+            1)
+            << testing::PrintToString(ui_.messages());
     }
 
     // With no aside of its id, a damaged journal is named all the same: it proves no writer, and
@@ -115,10 +126,8 @@ TEST_F(RecoveryJournals, ADamagedJournalDecidesNothingAndNamesWhatItLeft) {
     open(folder / "demo.qx1");
     EXPECT_TRUE(fs::exists(journal));
     EXPECT_EQ(core::state().Model_Path_Name, (folder / "demo.qx1").string());
-    EXPECT_EQ(messages_with("The record " + journal.string() + " of a change to the files of the model " +
-                            (folder / "demo.qx1").string() +
-                            " was not written by this program under your key"),
-              1)
+    EXPECT_EQ(
+        messages_with("A change of the files of " + (folder / "demo.qx1").string() + " was not finished"), 1)
         << testing::PrintToString(ui_.messages());
 }
 

@@ -2,6 +2,7 @@
 // journal whose lock is held, and only while it is held.
 
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "core/services/hooks.h"
 #include "core/startup/command_line.h"
 #include "core/startup/recent_files.h"
@@ -164,46 +165,32 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             EXPECT_TRUE(tree_bytes(root) == unlocked) << differing(tree_bytes(root), unlocked);
             EXPECT_EQ(ui_.messages(), std::vector<std::string>{kUnderWay + journal.string() + "."});
             EXPECT_EQ(core::state().Model_Path_Name, demo.string());
-            // One file of the half-changed model is replaced meanwhile; then that program ends. The
-            // journal is left, naming the file not in place with where its earlier version waits, and
-            // once what to do.
+            // One file of the half-changed model is saved anew meanwhile; then that program ends.
+            // The model stays as that save left it: the opening neither closes it nor puts an
+            // earlier version over it; the change's earlier versions get names of their own, and
+            // its record goes.
             write_bytes(folder / "per.new", "a per of another program");
             fs::rename(folder / "per.new", folder / "copy.per");
             ::close(fd);
-            const Tree left = hidden_tree(folder);
+            test::VersionCensus census(folder);
+            const Tree standing = visible_tree(folder);
             open(copy);
-            EXPECT_EQ(hidden_tree(folder), left);
-            const std::string head = test::kSaveRecovered + copy.string() +
-                                     " (Save As, New Model or Import) was interrupted, and its record " +
-                                     journal.string() + kNotBound + " " + kNotOpened;
+            EXPECT_EQ(core::state().Model_Path_Name, copy.string());
+            const std::string head =
+                "A change to the files of this model was interrupted, and these files of it "
+                "were saved since; the model stays as they were saved:\n" +
+                (folder / "copy.per").string();
             ASSERT_EQ(messages_with(head), 1) << testing::PrintToString(ui_.messages());
-            std::string text;
-            for (const std::string& m : ui_.messages())
-                if (m.starts_with(head)) text = m;
-            for (const char* ext : {".grd", ".mco"}) {
-                const std::string name = std::string("copy") + ext;
-                EXPECT_NE(text.find("\n" + (folder / name).string() + ": its earlier version waits in " +
-                                    aside_of(folder, name).string() + "\n"),
-                          std::string::npos)
-                    << text;
-            }
-            EXPECT_NE(text.find("\n" + (folder / "copy.per").string() +
-                                ": is not the file the change made; it is left as it is (its earlier version "
-                                "waits in " +
-                                aside_of(folder, "copy.per").string() + ")\n"),
-                      std::string::npos)
-                << text;
-            EXPECT_EQ(text.find((folder / "copy.wac").string() + ":"), std::string::npos) << text; // in place
             EXPECT_EQ(read_bytes(folder / "copy.per"), "a per of another program");
-            // The way out, followed word by word: the older copy whole, the other program's file
-            // under a name of its own, no work file left.
-            for (const std::string& d : test::follow_way_out(text))
-                EXPECT_FALSE(d.starts_with("failed")) << d;
-            EXPECT_EQ(read_bytes(folder / "copy.per.kept"), "a per of another program");
-            fs::remove(folder / "copy.per.kept");
-            open(copy);
-            expect_older_copy(folder);
-            EXPECT_EQ(hidden_tree(folder), Tree{});
+            for (const char* name : {"copy.grd", "copy.mco", "copy.per"})
+                EXPECT_TRUE(fs::exists(folder / (std::string(name) + ".earlier"))) << name;
+            for (const auto& [name, bytes] : standing)
+                if (name.find('/') == std::string::npos) EXPECT_EQ(read_bytes(folder / name), bytes) << name;
+            EXPECT_FALSE(fs::exists(journal));
+            // What the change never put in place was a version of ours taken back.
+            for (const auto& [name, bytes] : tree_bytes(folder))
+                if (name.starts_with(".copy.qx1.new.")) census.allow(bytes);
+            EXPECT_EQ(census.lost(folder), "");
             continue;
         }
         open(folder / "copy.qx1");

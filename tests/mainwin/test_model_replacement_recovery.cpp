@@ -110,32 +110,27 @@ TEST_F(ModelRecovery, NewModelOverAModelKilledAtAnyStepOpensAsTheOldOrTheNewMode
 
 TEST_F(ModelRecovery, ANewModelWhoseChangeFailsLeavesTheFolderAndTheOpenModel) {
     const fs::path demo = demo_copy("demo");
-    // How many steps the change takes, and which of them removes its journal (the asides go after
-    // it, once the change is done).
-    static int steps = 0, journal_removal = 0;
-    static fs::path scratch_folder;
-    steps = journal_removal = 0;
+    // How many steps the change takes, and at which its end begins (its asides go, while its journal
+    // stands, once every file is in place).
+    static std::vector<ChangeStep> kinds;
+    kinds.clear();
     {
         const fs::path scratch = demo_copy("scratch");
-        scratch_folder = scratch.parent_path();
         Replace_Step_Hook = [](ChangeStep step) {
-            ++steps;
-            if (step == ChangeStep::Remove)
-                for (const auto& e : fs::directory_iterator(scratch_folder))
-                    if (e.path().filename().string().find(".journal.") != std::string::npos)
-                        journal_removal = steps;
+            kinds.push_back(step);
             return 0;
         };
         new_model(scratch);
         Replace_Step_Hook = nullptr;
         ASSERT_EQ(state().Model_Path_Name, scratch.string());
     }
-    ASSERT_GT(steps, 3);
-    ASSERT_GT(journal_removal, 3);
+    const int end_begins = test::end_begins(kinds);
+    ASSERT_GT(end_begins, 3);
     fs::create_directories(models / "other");
     write_bytes(models / "other" / "Other.qx1", model_text(7));
-    // The journal's naming, the first second name, one half-way, and the journal's removal.
-    for (const int step : {1, 2, journal_removal / 2, journal_removal}) {
+    // The journal's naming, the first second name, one half-way, and the first of its end: nothing of
+    // the end made, the change is undone as at any other failed step.
+    for (const int step : {1, 2, end_begins / 2, end_begins}) {
         SCOPED_TRACE(step);
         open(models / "other" / "Other.qx1");
         const std::string caption = w().windowTitle().toStdString();

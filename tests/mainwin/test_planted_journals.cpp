@@ -564,7 +564,12 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
                                           std::string::npos) ||
                                      m.starts_with("The record " + journal.string() +
                                                    " of a change to the files of the model " +
-                                                   (folder / "demo.qx1").string() + " ");
+                                                   (folder / "demo.qx1").string() + " ") ||
+                                     // The user's own without our code: asked about, the default
+                                     // changing nothing.
+                                     (m.starts_with("A change of the files of " +
+                                                    (folder / "demo.qx1").string() + " was not finished") &&
+                                      m.find("; its record " + journal.string() + " ") != std::string::npos);
                           }),
             1)
             << testing::PrintToString(ui_.messages());

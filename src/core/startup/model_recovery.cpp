@@ -1,8 +1,10 @@
 #include "core/startup/model_recovery.h"
 
 #include "core/arrays/found_backups.h"
+#include "platform/change/keep_visible.h"
 #include "platform/change/recovery.h"
 #include "platform/owner_names.h"
+#include "platform/runtime_error.h"
 #include "platform/ui.h"
 #include "platform/work_names.h"
 
@@ -21,7 +23,7 @@ namespace {
 
 // The messages shown while a Recovery_Messages_Once lives, and how many live.
 std::set<std::string> shown_messages;
-std::map<std::string, bool> answers; // the questions answered, by their text
+std::map<std::string, MsgAnswer> answers; // the questions answered, by their text
 int once_scopes = 0;
 
 void show(const std::string& text, MsgIcon icon, const std::string& title) {
@@ -29,13 +31,19 @@ void show(const std::string& text, MsgIcon icon, const std::string& title) {
     ui().message_box(text, MsgButtons::OK, icon, title);
 }
 
-// A question whose default is No, asked once while a Recovery_Messages_Once lives.
-bool ask_yes(const std::string& text, const std::string& title) {
+// A question whose default is its last button (the answer that changes nothing), asked once while
+// a Recovery_Messages_Once lives.
+MsgAnswer ask(const std::string& text, const std::string& title, MsgButtons buttons) {
     if (once_scopes > 0)
         if (const auto it = answers.find(text); it != answers.end()) return it->second;
-    const bool yes = ui().message_box(text, MsgButtons::YesNo, MsgIcon::Question, title, 2) == MsgAnswer::Yes;
-    if (once_scopes > 0) answers[text] = yes;
-    return yes;
+    const MsgAnswer a =
+        ui().message_box(text, buttons, MsgIcon::Question, title, buttons == MsgButtons::YesNoCancel ? 3 : 2);
+    if (once_scopes > 0) answers[text] = a;
+    return a;
+}
+
+bool ask_yes(const std::string& text, const std::string& title) {
+    return ask(text, title, MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
 // A name as a message shows it: control characters (a line break in a name someone chose) as
@@ -73,6 +81,9 @@ std::string cause(const JournalFinding& f) {
                "them, so it cannot be told that nothing was put there since";
     case JournalFinding::Why::NotPutBack:
         return "could not put every file back";
+    case JournalFinding::Why::Unfinished:
+        return "records a change that had reached its end: the model's files are its new ones, but not "
+               "every hidden file of it could be removed; the next opening tries again";
     }
     return {};
 }
@@ -101,10 +112,13 @@ std::string file_line(const FileFinding& f) {
     case FileFinding::State::Missing:
         return shown(f.file) + ": its earlier version is in no file";
     case FileFinding::State::NotChanges:
-        return shown(f.file) + ": is not the file the change made; it is left as it is" +
+        return shown(f.file) + ": is not the file the change made; " +
+               (f.kept_as.empty() ? "it is left as it is"
+                                  : "the steps below keep it as " + shown(f.kept_as)) +
                (f.where.empty() ? "" : " (its earlier version waits in " + shown(f.where) + ")");
     case FileFinding::State::Unreadable:
-        return shown(f.file) + ": cannot be read; it is left as it is";
+        return shown(f.file) + ": cannot be read; " +
+               (f.kept_as.empty() ? "it is left as it is" : "the steps below keep it as " + shown(f.kept_as));
     case FileFinding::State::Kept:
         return shown(f.where) +
                ": kept by the change; the record cannot tell whether it holds the earlier "
@@ -207,27 +221,123 @@ std::string notice_text(const RecordNotice& n, const fs::path& folder) {
     if (!n.host.empty()) text += " Its change was made on host " + shown(n.host) + ".";
     text += " That change may not have ended, so the model's files may be a mix of their versions before "
             "and after it.";
-    if (!n.files.empty()) text += " These hidden files of the folder were left by it:" + file_list(n.files);
+    if (!n.files.empty())
+        text +=
+            " These hidden files of the folder were left by it; they may hold the only copy of a version, "
+            "so they are kept:" +
+            file_list(n.files);
     text += std::string(n.files.empty() ? " " : "\n") +
             "The model opens as its files stand, and saving it meanwhile is safe: no opening of the model "
-            "writes an earlier version over a file saved since. Removing the record ends this notice" +
-            std::string(n.files.empty() ? "." : "; the hidden files it left go with it at the next opening.");
+            "writes an earlier version over a file saved since.";
     return text;
 }
 
-// The question about a record of the user's own without our code that can be put back.
+// The question about a record of the user's own without our code, and its buttons: Yes puts back
+// (where it can), No keeps the files as they stand, Cancel (or No where nothing can be put back)
+// changes nothing.
 std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
-    return "A change of the files of " + shown(folder / r.model) + " was not finished (on host " +
-           shown(r.host) + ", " + local_time_text(r.written) +
-           "); it was not written by this program under your key: it came with a copy or an archive, from "
-           "another machine, or from an earlier version. Put back the earlier versions it kept? The files in "
-           "place now are kept as <name>.kept.";
+    std::string text = "A change of the files of " + shown(folder / r.model) + " was not finished (on host " +
+                       shown(r.host) + ", " + local_time_text(r.written) + "); its record " +
+                       shown(r.record) +
+                       " was not written by this program under your key: it came with a copy or an archive, "
+                       "from another machine, or from an earlier version.";
+    if (!r.hidden.empty())
+        text += " The versions it kept are the hidden files beside it (in a received folder, they came with "
+                "it):" +
+                file_list(r.hidden);
+    if (r.model_file_would_go)
+        text += "\nIts earlier versions are not put back here: that would leave no file at " +
+                shown(folder / r.model) + ".";
+    if (r.can_put_back) {
+        text += "\nYes puts back the earlier versions it kept";
+        text += r.replaced.empty()
+                    ? "."
+                    : "; each of these files in place now is kept as <name>.kept:" + file_list(r.replaced);
+        text +=
+            "\nNo keeps the files as they stand: the record goes, and its hidden files get names of their "
+            "own (<name>.earlier, <name>.newer, <name>.moved).\nCancel changes nothing and asks again at "
+            "the next opening.";
+    } else {
+        text +=
+            "\nKeep the files as they stand? Yes removes the record and gives its hidden files names of "
+            "their own (<name>.earlier, <name>.newer, <name>.moved). No changes nothing and asks again at "
+            "the next opening.";
+    }
+    return text;
+}
+
+UnkeyedAnswer answer_unkeyed(const UnkeyedRecord& r, const fs::path& folder, const std::string& title) {
+    const std::string text = unkeyed_question(r, folder);
+    if (r.can_put_back) {
+        switch (ask(text, title, MsgButtons::YesNoCancel)) {
+        case MsgAnswer::Yes:
+            return UnkeyedAnswer::PutBack;
+        case MsgAnswer::No:
+            return UnkeyedAnswer::KeepAsTheyStand;
+        default:
+            return UnkeyedAnswer::ChangeNothing;
+        }
+    }
+    return ask_yes(text, title) ? UnkeyedAnswer::KeepAsTheyStand : UnkeyedAnswer::ChangeNothing;
+}
+
+// The hidden files nothing proves redundant, grouped: "12 hidden earlier versions of demo.hea left
+// by host X; oldest …".
+std::string hidden_text(const std::vector<HiddenGroup>& groups) {
+    std::string text;
+    for (const HiddenGroup& g : groups) {
+        const std::size_t n = g.files.size();
+        const std::string what = g.kind == WorkKind::Aside ? (n == 1 ? "earlier version" : "earlier versions")
+                                 : g.kind == WorkKind::Moved ? (n == 1 ? "file that waited for another name"
+                                                                       : "files that waited for another name")
+                                                             : (n == 1 ? "newer version" : "newer versions");
+        text += "\n" + std::to_string(n) + " hidden " + what + " of " + shown(g.file) + " left by host " +
+                shown(g.host) + (n == 1 ? "; written " : "; oldest ") + local_time_text(g.oldest) +
+                (g.own ? "" : " (not yours)") + (n == 1 ? ": " + shown(g.files.front().filename()) : "");
+    }
+    return text;
 }
 
 // The question about a change of another host whose lock cannot be seen here.
 std::string other_host_question(const OtherHostChange& c) {
     return other_host_change_text(c) +
            " If it is not, its earlier versions can be put back now. Put them back?";
+}
+
+// The hidden files nothing proves redundant, named once per opening, with the offer to give the
+// user's own of them names of their own (the default keeps them as they are).
+void offer_hidden(const std::vector<HiddenGroup>& groups, const std::string& command) {
+    if (groups.empty()) return;
+    std::vector<fs::path> own;
+    for (const HiddenGroup& g : groups)
+        if (g.own) own.insert(own.end(), g.files.begin(), g.files.end());
+    std::string text =
+        "Changes of the files of this model left hidden files that may hold the only copy of a "
+        "version; they are kept:" +
+        hidden_text(groups);
+    if (own.empty()) {
+        show(text, MsgIcon::Exclamation, command);
+        return;
+    }
+    text +=
+        "\nGive them names of their own (<name>.earlier, <name>.newer, <name>.moved) beside their files? No "
+        "keeps them hidden, and they are named again at the next opening.";
+    if (!ask_yes(text, command)) return;
+    MadeVisible v;
+    try {
+        v = make_visible(own);
+    } catch (const Refusal&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        v.failure = e.text();
+    }
+    std::string done;
+    for (const auto& [hidden, visible] : v.named)
+        done += "\n" + shown(hidden.filename()) + " as " + shown(visible);
+    if (!v.failure.empty())
+        show("Not every hidden file could be given a name of its own: " + shown(v.failure) + "." +
+                 (done.empty() ? "" : "\nThese were:" + done),
+             MsgIcon::Exclamation, command);
 }
 
 } // namespace
@@ -251,9 +361,7 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         return false;
     }
     RecoveryQuestions questions;
-    questions.put_back_unkeyed = [&](const UnkeyedRecord& q) {
-        return ask_yes(unkeyed_question(q, folder), command);
-    };
+    questions.unkeyed = [&](const UnkeyedRecord& q) { return answer_unkeyed(q, folder, command); };
     questions.other_host_ended = [&](const OtherHostChange& q) {
         return ask_yes(other_host_question(q), command);
     };
@@ -264,27 +372,59 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
     for (const SettledChange& s : r.settled) {
         std::string text;
         const bool this_model = s.model == model_name;
-        if (s.staged)
-            text = "A save of the model " + shown(folder / s.model) +
-                   " (Save As, New Model or Import) was interrupted; its files were taken back to what they "
-                   "were "
-                   "before it.";
-        else
-            text = this_model ? "A change to the files of this model was interrupted."
-                              : "A change to the files of the model " + shown(folder / s.model) +
-                                    " was interrupted.";
-        if (!s.restored.empty()) text += " Their earlier versions were put back:" + file_list(s.restored);
-        if (!s.removed.empty() && s.kept.empty())
-            text += std::string(s.restored.empty() ? " " : "\n") +
-                    "These files were made by the change, there were none before; they were removed:" +
-                    file_list(s.removed);
-        if (!s.kept.empty()) {
-            text += "\nThe files that stood in their place are kept under names of their own:";
-            for (const auto& [file, kept] : s.kept)
-                text += "\n" + shown(file) + " as " + shown(kept);
+        const std::string change = this_model
+                                       ? "A change to the files of this model"
+                                       : "A change to the files of the model " + shown(folder / s.model);
+        switch (s.how) {
+        case SettledChange::How::Finished:
+            text =
+                change + " was interrupted at its end and is finished: the model's files are its new ones.";
+            break;
+        case SettledChange::How::AsSaved: {
+            std::vector<fs::path> saved;
+            for (const auto& [file, kept] : s.saved_since)
+                saved.push_back(file);
+            text = change +
+                   " was interrupted, and these files of it were saved since; the model stays as they "
+                   "were saved:" +
+                   file_list(saved);
+            break;
+        }
+        case SettledChange::How::KeptStanding:
+            text = "The files of " + shown(folder / s.model) +
+                   " are kept as they stand, and the record of the change that was not finished is removed.";
+            break;
+        case SettledChange::How::PutBack:
+            if (s.staged)
+                text =
+                    "A save of the model " + shown(folder / s.model) +
+                    " (Save As, New Model or Import) was interrupted; its files were taken back to what they "
+                    "were before it.";
+            else
+                text = change + " was interrupted.";
+            if (!s.restored.empty()) text += " Their earlier versions were put back:" + file_list(s.restored);
+            if (!s.removed.empty() && s.kept.empty())
+                text += std::string(s.restored.empty() ? " " : "\n") +
+                        "These files were made by the change, there were none before; they were removed:" +
+                        file_list(s.removed);
+            if (!s.kept.empty()) {
+                text += "\nThe files that stood in their place are kept under names of their own:";
+                for (const auto& [file, kept] : s.kept)
+                    text += "\n" + shown(file) + " as " + shown(kept);
+            }
+            for (const auto& [file, kept] : s.saved_since)
+                text += "\n" + shown(file) +
+                        " was saved by another change since and is kept as it was saved; " +
+                        "its earlier version is in " + shown(kept) + ".";
+            break;
+        }
+        if (!s.named.empty()) {
+            text += "\nThe hidden files of the change were given names of their own:";
+            for (const auto& [hidden, visible] : s.named)
+                text += "\n" + shown(hidden.filename()) + " as " + shown(visible);
         }
         if (!s.failure.empty())
-            text += "\nNot everything could be put back: " + shown(s.failure) +
+            text += "\nNot everything could be done: " + shown(s.failure) +
                     ". Its record stays, and the next opening asks again.";
         if (!s.missing.empty())
             text +=
@@ -296,7 +436,8 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
             text += "\nThe change ended an editing, which is put back with it from its backups, as Leave "
                     "Editor > No does.";
         }
-        show(text, s.missing.empty() ? MsgIcon::Information : MsgIcon::Exclamation, command);
+        const bool warn = !s.missing.empty() || !s.failure.empty();
+        show(text, warn ? MsgIcon::Exclamation : MsgIcon::Information, command);
     }
     // Every journal left is named in one message, however many there are.
     std::vector<std::string> left;
@@ -306,29 +447,13 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         left.push_back(finding_text(f, command, folder));
     for (const RecordNotice& n : r.notices)
         left.push_back(notice_text(n, folder));
-    for (const HostLeftovers& h : r.elsewhere)
-        left.push_back("These hidden files were left by a change on host " + shown(h.host) +
-                       "; this program cannot see whether it has ended there, so they are left as they are:" +
-                       file_list(h.files));
-    if (!r.waited.empty()) {
-        std::string text = "These files of the model waited under another name in a change of this machine "
-                           "that ended, and their own name was empty; they were put back:";
-        for (const auto& [from, to] : r.waited)
-            text += "\n" + shown(from) + " as " + shown(to);
-        left.push_back(text);
-    }
-    if (!r.waiting.empty())
-        left.push_back(
-            "These files waited for another name in a change of the model that ended, and what they "
-            "hold is in no file of the model; they are kept until you move each where it belongs or "
-            "remove it:" +
-            file_list(r.waiting));
     if (!left.empty()) {
         std::string text;
         for (const std::string& l : left)
             text += (text.empty() ? "" : "\n\n") + l;
         show(text, MsgIcon::Exclamation, command);
     }
+    offer_hidden(r.hidden, command);
     return r.running.empty() && !r.unsettled();
 }
 

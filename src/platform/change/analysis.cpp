@@ -404,7 +404,111 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
     }
 }
 
+// Whether the folder was copied without its times, and which files hold a save made since.
+void judge_saves(ChangeAnalysis& a) {
+    const auto& entries = a.journal.entries;
+    a.saved_since.assign(entries.size(), false);
+    if (a.journal.form != JournalForm::Prints) return;
+    // An aside keeps the time of the earlier version it holds: a copy of the folder that lost the
+    // times gives every aside a new one. Where the disk drops a time set on a file, an aside that
+    // is a copy has a new time too; then the files in place, which keep theirs, tell as well.
+    bool any_aside = false, any_agrees = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int s = a.aside_slot[i];
+        if (s < 0) continue;
+        const ChangeSlot& x = a.names[static_cast<std::size_t>(s)];
+        if (x.holds != Holds::Version || x.kind != a.old_kind[i]) continue;
+        any_aside = true;
+        any_agrees = any_agrees || looks_agree(x.look.id, entries[i].old_file, false, true);
+    }
+    bool models_disagree = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
+        if (m.holds == Holds::Version && m.agrees) models_disagree = false;
+    }
+    a.copied = any_aside && !any_agrees && (a.journal.disk.times || models_disagree);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
+        a.saved_since[i] = m.holds == Holds::Other || (m.holds == Holds::Version && !m.agrees && !a.copied);
+    }
+}
+
+// Whether the change reached its end, and the steps that finish it.
+void find_end(ChangeAnalysis& a) {
+    const auto& entries = a.journal.entries;
+    if (a.journal.form != JournalForm::Prints || entries.empty()) return;
+    // The files' times tell a save made since only where an aside that stands keeps its own time:
+    // in a copy that lost the times, or with every aside gone, their bytes alone tell.
+    bool times_tell = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int s = a.aside_slot[i];
+        if (s < 0) continue;
+        const ChangeSlot& x = a.names[static_cast<std::size_t>(s)];
+        times_tell = times_tell ||
+                     (x.holds == Holds::Version && looks_agree(x.look.id, entries[i].old_file, false, true));
+    }
+    bool aside_gone = false;
+    // A file whose name a copy of the folder lost, while a work name of the change holds its new
+    // version (a moved file's waiting name, the second name of a file that took it): it takes its
+    // name from there as the change finishes.
+    std::vector<std::pair<int, int>> fills; // from a work name, to the model's name
+    std::set<int> used;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        const int ms = a.model_slot[i];
+        const ChangeSlot& m = a.names[static_cast<std::size_t>(ms)];
+        bool in_place = e.gone ? m.holds == Holds::Absent
+                               : m.holds == Holds::Version && a.new_kind[i] >= 0 && m.kind == a.new_kind[i] &&
+                                     (m.agrees || !times_tell);
+        if (!in_place && !e.gone && m.holds == Holds::Absent && a.new_kind[i] >= 0)
+            for (std::size_t s = 0; s < a.names.size(); ++s) {
+                const ChangeSlot& x = a.names[s];
+                if (x.role == Role::Model || x.role == Role::Free || x.role == Role::Staged) continue;
+                if (x.holds != Holds::Version || x.kind != a.new_kind[i] || used.count(static_cast<int>(s)))
+                    continue;
+                used.insert(static_cast<int>(s));
+                fills.emplace_back(static_cast<int>(s), ms);
+                in_place = true;
+                break;
+            }
+        if (!in_place) return;
+        if (leaves_aside(e) && (a.aside_slot[i] < 0 ||
+                                a.names[static_cast<std::size_t>(a.aside_slot[i])].holds == Holds::Absent))
+            aside_gone = true;
+    }
+    if (!aside_gone) return;
+    a.ended = true;
+    for (const auto& [from, to] : fills)
+        a.finish.push_back({WayOutStep::Kind::Move, a.names[static_cast<std::size_t>(from)].path,
+                            a.names[static_cast<std::size_t>(to)].path, from, to});
+    for (std::size_t s = 0; s < a.names.size(); ++s) {
+        const ChangeSlot& x = a.names[s];
+        if (x.role == Role::Model || x.role == Role::Free || x.role == Role::Staged ||
+            x.holds == Holds::Absent || used.count(static_cast<int>(s)))
+            continue;
+        const bool temporary = x.role == Role::Second || x.role == Role::Copy || x.temporary;
+        if (x.holds == Holds::Version || (temporary && x.look.regular)) {
+            a.finish.push_back({WayOutStep::Kind::Remove, x.path, {}, static_cast<int>(s), -1});
+        } else if (temporary && x.look.folder) {
+            a.finish.push_back({WayOutStep::Kind::RemoveFolder, x.path, {}, static_cast<int>(s), -1});
+        } else {
+            a.finish_left.push_back(static_cast<int>(s));
+        }
+    }
+    for (const fs::path& folder : {a.staging, a.aside_folder}) {
+        if (folder.empty() || file_look(folder).none()) continue;
+        const bool keeps = std::any_of(a.finish_left.begin(), a.finish_left.end(), [&](int s) {
+            return lies_within(a.names[static_cast<std::size_t>(s)].path, folder);
+        });
+        if (!keeps) a.finish.push_back({WayOutStep::Kind::RemoveFolder, folder, {}, -1, -1});
+    }
+}
+
 } // namespace
+
+bool ChangeAnalysis::any_saved_since() const {
+    return std::find(saved_since.begin(), saved_since.end(), true) != saved_since.end();
+}
 
 bool ChangeAnalysis::model_as_before() const {
     if (!missing.empty() || !blocked.empty() || !undecided.empty()) return false;
@@ -422,7 +526,17 @@ bool ChangeAnalysis::model_as_before() const {
 }
 
 bool ChangeAnalysis::actable() const {
-    if (!blocked.empty() || !undecided.empty() || needs_free_names) return false;
+    if (!blocked.empty() || !undecided.empty()) return false;
+    // A free name is taken only by the earlier version of a file kept as it was saved: any other
+    // is a step for the user to see.
+    for (const WayOutStep& s : steps) {
+        if (s.to_slot < 0 || names[static_cast<std::size_t>(s.to_slot)].role != ChangeSlot::Role::Free)
+            continue;
+        const ChangeSlot& from = names[static_cast<std::size_t>(s.from_slot)];
+        const bool kept = from.role == ChangeSlot::Role::Kept && from.entry >= 0 &&
+                          kept_as_saved[static_cast<std::size_t>(from.entry)];
+        if (!kept) return false;
+    }
     // A work name of the change holding what it did not record is left for the user to see: its
     // journal stays with it.
     for (const int l : left)
@@ -438,7 +552,8 @@ bool ChangeAnalysis::actable() const {
 }
 
 ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_path, const fs::path& model,
-                              const std::function<fs::path(const fs::path&)>& free_name) {
+                              const std::function<fs::path(const fs::path&)>& free_name,
+                              const std::vector<std::size_t>& kept_as_saved) {
     ChangeAnalysis a;
     a.journal = c;
     a.journal_path = journal_path;
@@ -525,6 +640,12 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
             !present(source_of(e), staged ? Role::Staged : Role::Second))
             placed = true;
     }
+    // The change's end removes the asides, once every file took its place: an aside gone whose
+    // second name was made shows that every file that goes went too.
+    bool end_begun = false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (keeps_old(entries[i]) && (placed || i < last_kept) && !present(entries[i].aside, Role::Kept))
+            end_begun = true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
@@ -555,8 +676,18 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         else if (keeps_old(e))
             a.untouched[i] = !present(e.aside, Role::Kept) && i >= last_kept && !placed;
         else if (e.gone)
-            a.untouched[i] = !present(e.aside, Role::Kept);
+            a.untouched[i] = !present(e.aside, Role::Kept) && !end_begun;
     }
+    a.aside_slot.assign(entries.size(), -1);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (leaves_aside(entries[i]))
+            if (const auto it = b.by_path.find(plain_path(entries[i].aside)); it != b.by_path.end())
+                a.aside_slot[i] = it->second;
+    judge_saves(a);
+    find_end(a);
+    a.kept_as_saved.assign(entries.size(), false);
+    for (const std::size_t i : kept_as_saved)
+        if (i < entries.size()) a.kept_as_saved[i] = a.untouched[i] = true;
     plan(a, free_name);
     return a;
 }

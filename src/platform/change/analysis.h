@@ -73,6 +73,25 @@ struct ChangeAnalysis {
     std::vector<int> model_slot, old_kind, new_kind;
     // Per entry: whether the change's names show that it never touched its model file.
     std::vector<bool> untouched;
+    // Per entry: the slot of its aside (-1: it has none).
+    std::vector<int> aside_slot;
+    // Whether the change's asides show other times than those recorded with them: the folder was
+    // copied without its times (no save touches an aside), so bytes alone tell the versions.
+    bool copied = false;
+    // Per entry: its file holds a save made since the change, which stays as it was saved: bytes
+    // that are no version the change recorded, or (where the asides keep their times) a version
+    // with another time.
+    std::vector<bool> saved_since;
+    // Per entry: its file is kept as it was saved, and its earlier version, held by a work name of
+    // the change alone, moves to a free name of its own (kept_as_saved of analyse_change).
+    std::vector<bool> kept_as_saved;
+    // The change reached its end before the stop: every file holds its new version by its time and
+    // bytes (a file that goes is gone) and an aside has gone already, which happens only once the
+    // change is done (step_order.h). `finish` then removes the rest of its work names, but those in
+    // `finish_left`, which hold what the change did not record.
+    bool ended = false;
+    std::vector<WayOutStep> finish;
+    std::vector<int> finish_left;
 
     // The way back to the model before the change: each model file its earlier version (or none
     // where it had none), the work files of the change removed last (the journal not among them).
@@ -87,17 +106,22 @@ struct ChangeAnalysis {
     // Whether the model's files are as they were before the change (no step changes one).
     bool model_as_before() const;
     // Whether every step may be taken by the opening: no file in the way, nothing undecided, each
-    // model file a step touches agrees in time and number with the version it holds.
+    // model file a step touches agrees in time and number with the version it holds, and a free
+    // name taken only by the earlier version of a file kept as it was saved.
     bool actable() const;
+    // Whether a file of the change holds a save made since.
+    bool any_saved_since() const;
 };
 
 // Looks at every name of the change of `c` (its journal `journal_path` beside the model file
 // `model`) and works out the way back. `free_name` gives a free name of its own for a file that a
-// way out moves out of the way (the program's own opening never needs one).
+// way out moves out of the way. The entries `kept_as_saved` names (by their number) keep the file
+// they hold: the way back leaves them as they are.
 ChangeAnalysis
 analyse_change(const JournalContents& c, const std::filesystem::path& journal_path,
                const std::filesystem::path& model,
-               const std::function<std::filesystem::path(const std::filesystem::path&)>& free_name);
+               const std::function<std::filesystem::path(const std::filesystem::path&)>& free_name,
+               const std::vector<std::size_t>& kept_as_saved = {});
 
 // Whether the way back, taken word by word, writes over or removes no file whose bytes are in no
 // other file (none of a version the model needs, none the change did not record), and ends with

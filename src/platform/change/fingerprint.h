@@ -43,6 +43,11 @@ std::optional<FileBytesPrint> fingerprint_fd(int fd);
 // no regular file, a failed read). A refusal of the held folder is raised.
 std::optional<FileBytesPrint> fingerprint_file(const std::filesystem::path& p);
 
+// Whether the regular files `a` and `b` (each opened beneath the held folder without following a
+// link) hold the same bytes: the same size and print, and then byte for byte. False where either
+// cannot be read whole; a refusal of the held folder is raised.
+bool same_bytes(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // A file as a change records it: its looks and the print of its bytes, read once through one
 // descriptor and looked at again after, so that a file changing meanwhile is never recorded.
 struct RecordedFile {

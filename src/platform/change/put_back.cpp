@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/work_names.h"
 
 #include <cerrno>
@@ -18,6 +19,10 @@ namespace qx {
 namespace fs = std::filesystem;
 
 bool take_way_back(ChangeAnalysis& a) {
+    return take_steps(a, a.steps);
+}
+
+bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps) {
     std::set<fs::path> folders{folder_of(a.journal_path)};
     const auto still = [&](int slot) {
         if (slot < 0) return true;
@@ -29,7 +34,7 @@ bool take_way_back(ChangeAnalysis& a) {
         // it forgot it.
         return looks_agree(now.id, s.look.id, a.numbers);
     };
-    for (const WayOutStep& st : a.steps) {
+    for (const WayOutStep& st : steps) {
         std::error_code ec;
         switch (st.kind) {
         case WayOutStep::Kind::Move:
@@ -129,6 +134,69 @@ bool unkeyed_put_back_possible(const JournalContents& c, const fs::path& model) 
     return something;
 }
 
+namespace {
+
+// What an unkeyed put-back wants at an entry's name: the bytes of its earlier version (size and
+// print), or no file.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> wanted_bytes(const JournalContents& c,
+                                                                    const JournalEntry& e) {
+    if (!e.had_old) return std::nullopt;
+    if (c.form == JournalForm::Prints) return std::make_pair(e.old_file.size, *e.old_print);
+    // Of the form of looks only: its own aside, of the size recorded, holds it.
+    const Seen aside = seen_at(e.aside);
+    if (aside.look.regular && aside.bytes && aside.bytes->size == e.old_file.size)
+        return std::make_pair(aside.bytes->size, aside.bytes->print);
+    return std::nullopt;
+}
+
+// The names that may hold an earlier version of the change `c`: each entry's aside, the names
+// files waited under, and the entries' own names.
+std::vector<fs::path> version_holders(const JournalContents& c) {
+    std::vector<fs::path> holders;
+    const auto add_holder = [&](const fs::path& p) {
+        if (std::none_of(holders.begin(), holders.end(),
+                         [&](const fs::path& h) { return plain_path(h) == plain_path(p); }))
+            holders.push_back(p);
+    };
+    for (const JournalEntry& e : c.entries)
+        if (e.had_old || e.gone) add_holder(e.aside);
+    for (const JournalEntry& e : c.entries)
+        add_holder(waiting_name(e.target, c.id));
+    for (const JournalEntry& e : c.entries)
+        add_holder(e.target);
+    return holders;
+}
+
+bool held_by_any(const std::vector<fs::path>& holders, std::uint64_t size, std::uint64_t print) {
+    return std::any_of(holders.begin(), holders.end(),
+                       [&](const fs::path& h) { return seen_at(h).holds(size, print); });
+}
+
+} // namespace
+
+std::vector<fs::path> unkeyed_put_back_replaces(const JournalContents& c, const fs::path&) {
+    std::vector<fs::path> out;
+    const std::vector<fs::path> holders = version_holders(c);
+    for (const JournalEntry& e : c.entries) {
+        const auto want = wanted_bytes(c, e);
+        const Seen now = seen_at(e.target);
+        if (now.look.none() || now.look.failed) continue;
+        if (want ? now.holds(want->first, want->second) : false) continue;
+        if (e.had_old && (!want || !held_by_any(holders, want->first, want->second))) continue;
+        out.push_back(e.target);
+    }
+    return out;
+}
+
+bool unkeyed_put_back_removes_model(const JournalContents& c, const fs::path& model) {
+    for (const JournalEntry& e : c.entries) {
+        if (!equal_nocase(e.target.filename().string(), model.filename().string())) continue;
+        if (plain_path(e.target).parent_path() != plain_path(folder_of(model))) continue;
+        if (!e.had_old && !seen_at(e.target).look.none()) return true;
+    }
+    return false;
+}
+
 UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model) {
     UnkeyedPutBack out;
     const fs::path folder = folder_of(model);
@@ -140,34 +208,9 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
         bool done = false;
     };
     std::vector<Want> wants;
-    for (const JournalEntry& e : c.entries) {
-        Want w{&e, std::nullopt};
-        if (e.had_old) {
-            if (c.form == JournalForm::Prints) {
-                w.bytes = std::make_pair(e.old_file.size, *e.old_print);
-            } else {
-                // Of the form of looks only: its own aside, of the size recorded, holds it.
-                const Seen aside = seen_at(e.aside);
-                if (aside.look.regular && aside.bytes && aside.bytes->size == e.old_file.size)
-                    w.bytes = std::make_pair(aside.bytes->size, aside.bytes->print);
-            }
-        }
-        wants.push_back(w);
-    }
-    // The names that may hold an earlier version: each entry's aside, the names files waited
-    // under, and the entries' own names.
-    std::vector<fs::path> holders;
-    const auto add_holder = [&](const fs::path& p) {
-        if (std::none_of(holders.begin(), holders.end(),
-                         [&](const fs::path& h) { return plain_path(h) == plain_path(p); }))
-            holders.push_back(p);
-    };
-    for (const Want& w : wants)
-        if (w.e->had_old || w.e->gone) add_holder(w.e->aside);
-    for (const Want& w : wants)
-        add_holder(waiting_name(w.e->target, id));
-    for (const Want& w : wants)
-        add_holder(w.e->target);
+    for (const JournalEntry& e : c.entries)
+        wants.push_back(Want{&e, wanted_bytes(c, e)});
+    std::vector<fs::path> holders = version_holders(c);
     const auto holder_of = [&](std::uint64_t size, std::uint64_t print) -> std::optional<fs::path> {
         for (const fs::path& h : holders)
             if (seen_at(h).holds(size, print)) return h;

@@ -18,12 +18,24 @@ namespace qx {
 // at, and flushes every folder it touched. Whether every step was taken.
 bool take_way_back(ChangeAnalysis& a);
 
+// Takes `steps` (the way back of `a`, or its finish) as take_way_back does.
+bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps);
+
 // Whether the journal `c` (of the model file `model`, a record of the user's own that is not ours)
 // may be put back on the user's word: each entry names a file of the model's own stem directly
 // beside it (never a shared file, never another model's) and binds its versions by their bytes
 // (the prints of this form; in the form of looks only, its own aside of the recorded size), and
 // some file of it is not its earlier version now.
 bool unkeyed_put_back_possible(const JournalContents& c, const std::filesystem::path& model);
+
+// The files that stand where putting such a record back puts an earlier version (or where none
+// was before the change): each moves to a free name "<file>.kept" first.
+std::vector<std::filesystem::path> unkeyed_put_back_replaces(const JournalContents& c,
+                                                             const std::filesystem::path& model);
+
+// Whether putting such a record back would leave no file at the model file's own name (the change
+// made it, there was none before): it is never offered then.
+bool unkeyed_put_back_removes_model(const JournalContents& c, const std::filesystem::path& model);
 
 // What putting such a record back did.
 struct UnkeyedPutBack {

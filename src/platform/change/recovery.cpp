@@ -2,6 +2,7 @@
 
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_file.h"
+#include "platform/change/keep_visible.h"
 #include "platform/change/put_back.h"
 #include "platform/change/steps.h"
 #include "platform/change/sweep.h"
@@ -163,28 +164,11 @@ struct Recovery {
             return false;
         }
         if (trust == RecordTrust::OwnUnkeyed) {
-            // The user's own, but not written by this program under the user's key: offered, and
-            // put back only on the user's word, keeping every file it replaces.
-            const fs::path model = folder / model_name;
-            if (removable && c.readable && c.id == id && equal_nocase(c.model, model_name) &&
-                unkeyed_put_back_possible(c, model) && ask.put_back_unkeyed) {
-                UnkeyedRecord q{j.path, model_name, j.name.host, 0};
-                std::optional<unsigned> owner;
-                owner_and_time(j.path, owner, q.written);
-                if (ask.put_back_unkeyed(q)) {
-                    const UnkeyedPutBack done = put_back_unkeyed(c, model);
-                    SettledChange s;
-                    s.model = model_name;
-                    s.staged = c.staged;
-                    s.restored = done.restored;
-                    s.removed = done.removed;
-                    s.missing = done.missing;
-                    s.kept = done.kept;
-                    s.failure = done.failure;
-                    report.settled.push_back(std::move(s));
-                    if (done.whole && fj.remove()) return true;
-                }
-            }
+            // The user's own, but not written by this program under the user's key: it is asked
+            // about, and acted on only on the user's word. Put back, it keeps every file it
+            // replaces; kept as they stand, every hidden file of its id becomes visible; either
+            // way nothing of a version is lost.
+            if (removable && ask.unkeyed) return unkeyed(j, fj, c);
             notice(j, RecordNotice::Why::NotUnderKey, fj.owner());
             return false;
         }
@@ -210,12 +194,80 @@ struct Recovery {
         return settle(j, fj, c, model_name, acts, removable, std::move(f), true);
     }
 
+    // The question about a record of the user's own without our code, whose change does not run,
+    // and what its answer does. True when the record is gone; false where it stays (the answer
+    // changed nothing, or a step failed: then what was done is reported).
+    bool unkeyed(const FoundWork& j, FoundJournal& fj, const JournalContents& c) {
+        const std::string& id = j.name.id;
+        const fs::path model = folder / model_name;
+        UnkeyedRecord q;
+        q.record = j.path;
+        q.model = model_name;
+        q.host = j.name.host;
+        std::optional<unsigned> owner;
+        owner_and_time(j.path, owner, q.written);
+        const bool whole = c.readable && c.id == id && equal_nocase(c.model, model_name);
+        q.model_file_would_go = whole && unkeyed_put_back_removes_model(c, model);
+        q.can_put_back = whole && !q.model_file_would_go && unkeyed_put_back_possible(c, model);
+        if (q.can_put_back) q.replaced = unkeyed_put_back_replaces(c, model);
+        q.hidden = hidden_files_of(model, id);
+        const UnkeyedAnswer answer = ask.unkeyed(q);
+        if (answer == UnkeyedAnswer::ChangeNothing) return false; // asked again at the next opening
+        SettledChange s;
+        s.model = model_name;
+        s.staged = c.staged;
+        bool whole_done = true;
+        if (answer == UnkeyedAnswer::PutBack && q.can_put_back) {
+            const UnkeyedPutBack done = put_back_unkeyed(c, model);
+            s.restored = done.restored;
+            s.removed = done.removed;
+            s.missing = done.missing;
+            s.kept = done.kept;
+            s.failure = done.failure;
+            whole_done = done.whole;
+        } else {
+            s.how = SettledChange::How::KeptStanding;
+        }
+        // What the put-back leaves of the change's hidden files, or all of them, become visible
+        // before the record goes.
+        if (whole_done) {
+            const MadeVisible v = make_visible(hidden_files_of(model, id));
+            s.named = v.named;
+            if (!v.failure.empty()) {
+                s.failure = v.failure;
+                whole_done = false;
+            }
+        }
+        report.settled.push_back(std::move(s));
+        return whole_done && fj.remove();
+    }
+
     // A journal of ours of the change of `of_model` (the opened model, or another of the folder
     // when `this_model` is false): settled where it can be, else named. True when it is gone.
     bool settle(const FoundWork& j, FoundJournal& fj, const JournalContents& c, const std::string& of_model,
                 bool acts, bool removable, JournalFinding f, bool this_model) {
         const fs::path model_file = folder / of_model;
         ChangeAnalysis a = analyse_change(c, j.path, model_file, {});
+        // A change that had reached its end is finished: the rest of its work names go, as its
+        // writer would have removed them (what holds bytes it did not record gets a name of its
+        // own), then its journal.
+        if (acts && a.ended) return finish(j, fj, a, of_model, f);
+        // Files of it saved since stay as they were saved. Of the model's own files, the whole model
+        // stays as that save left it (a later save may have written files the record does not
+        // name), and the change's hidden versions get names of their own; a file the models of the
+        // folder share that another change saved is kept as saved, its earlier version moved to a
+        // name of its own, and the model's own files are settled.
+        std::vector<std::size_t> shared_saved;
+        bool own_saved = false;
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            if (!a.saved_since[i]) continue;
+            if (shared_model_file(c.entries[i].target.filename().string()))
+                shared_saved.push_back(i);
+            else
+                own_saved = true;
+        }
+        if (acts && this_model && own_saved) return keep_as_saved(fj, a, of_model, f);
+        if (acts && !shared_saved.empty()) a = analyse_change(c, j.path, model_file, {}, shared_saved);
         // Of another model, only a change whose way back touches nothing but its own work names
         // (a save onto a name that held no model, cut short) is acted on here.
         if (acts && a.actable() && (this_model || a.model_as_before())) {
@@ -238,8 +290,16 @@ struct Recovery {
             done.editing_undone = std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
                 return !e.had_old && equal_nocase(e.target.filename().string(), record);
             });
+            for (const WayOutStep& st : a.steps) {
+                if (st.kind != WayOutStep::Kind::Move || st.from_slot < 0 || st.to_slot < 0) continue;
+                const ChangeSlot& from = a.names[static_cast<std::size_t>(st.from_slot)];
+                if (from.entry >= 0 && a.kept_as_saved[static_cast<std::size_t>(from.entry)] &&
+                    a.names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
+                    done.saved_since.emplace_back(
+                        a.journal.entries[static_cast<std::size_t>(from.entry)].target, st.to);
+            }
             if (take_way_back(a) && fj.remove()) {
-                if (changed || !done.missing.empty() || done.editing_undone)
+                if (changed || !done.missing.empty() || done.editing_undone || !done.saved_since.empty())
                     report.settled.push_back(std::move(done));
                 return true;
             }
@@ -262,6 +322,85 @@ struct Recovery {
         // One under which nothing of its change is left goes.
         if (!named.closes && removable && a.steps.empty() && a.left.empty()) return fj.remove();
         report.left.push_back(std::move(named));
+        return false;
+    }
+
+    // Finishes the change of `a`, which had reached its end. True when its journal is gone.
+    bool finish(const FoundWork& j, FoundJournal& fj, ChangeAnalysis& a, const std::string& of_model,
+                const JournalFinding& f) {
+        if (take_steps(a, a.finish)) {
+            std::vector<fs::path> left;
+            for (const int s : a.finish_left)
+                left.push_back(a.names[static_cast<std::size_t>(s)].path);
+            const MadeVisible v = make_visible(left);
+            if (v.failure.empty() && fj.remove()) {
+                if (!v.named.empty()) {
+                    SettledChange done;
+                    done.how = SettledChange::How::Finished;
+                    done.model = of_model;
+                    done.named = v.named;
+                    report.settled.push_back(std::move(done));
+                }
+                return true;
+            }
+        }
+        // What could not go is named with its record, which the next opening finishes.
+        JournalFinding left;
+        left.journal = j.path;
+        left.model = of_model;
+        left.owner = f.owner;
+        left.why = JournalFinding::Why::Unfinished;
+        left.other_model = of_model != model_name;
+        for (const ChangeSlot& s : a.names)
+            if (s.role != ChangeSlot::Role::Model && s.role != ChangeSlot::Role::Free &&
+                !file_look(s.path).none())
+                left.left.push_back(s.path);
+        report.left.push_back(std::move(left));
+        return false;
+    }
+
+    // Leaves the model's files as a save made since left them: every hidden file of the change
+    // gets a name of its own (one whose bytes stand at its file goes), then the journal goes. True
+    // when it is gone.
+    bool keep_as_saved(FoundJournal& fj, const ChangeAnalysis& a, const std::string& of_model,
+                       const JournalFinding& f) {
+        SettledChange done;
+        done.how = SettledChange::How::AsSaved;
+        done.model = of_model;
+        done.staged = a.journal.staged || !a.staging.empty();
+        for (std::size_t i = 0; i < a.journal.entries.size(); ++i)
+            if (a.saved_since[i]) done.saved_since.emplace_back(a.journal.entries[i].target, fs::path());
+        // The new versions it never put in place are taken back, as its own undo would; every
+        // earlier version, and every file that waited for another name, gets a name of its own.
+        std::vector<fs::path> versions;
+        for (const fs::path& h : hidden_files_of(folder / of_model, a.journal.id, true)) {
+            const auto w = parse_work_name(h.filename().string());
+            if (w && w->kind == WorkKind::Temporary) {
+                std::error_code ec;
+                change_unlink(h, ec);
+                if (ec && ec != std::errc::no_such_file_or_directory && done.failure.empty())
+                    done.failure =
+                        "Could not remove " + h.string() + ": " + error_text(error_number_for(ec, 75));
+                continue;
+            }
+            versions.push_back(h);
+        }
+        MadeVisible v;
+        if (done.failure.empty()) v = make_visible(versions);
+        flush_folder(folder);
+        done.named = v.named;
+        if (done.failure.empty()) done.failure = v.failure;
+        const bool gone = done.failure.empty() && fj.remove();
+        // A change that touched none of its files, and kept no earlier version, leaves nothing to
+        // tell: it goes without a word.
+        const bool touched = std::find(a.untouched.begin(), a.untouched.end(), false) != a.untouched.end();
+        if (touched || !done.named.empty() || !gone) report.settled.push_back(std::move(done));
+        if (gone) return true;
+        JournalFinding left = finding_of(a);
+        left.owner = f.owner;
+        left.why = JournalFinding::Why::NotPutBack;
+        left.closes = false;
+        report.left.push_back(std::move(left));
         return false;
     }
 
@@ -341,11 +480,17 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
         if (listed(a.blocked, m) || listed(a.undecided, m) || listed(a.left, m)) {
             times_only = false;
             const bool unreadable = s.holds == ChangeSlot::Holds::Unknown;
-            fs::path where;
-            for (const WayOutStep& st : a.steps)
+            fs::path where, kept_as;
+            for (const WayOutStep& st : a.steps) {
                 if (st.to_slot == m && st.kind != WayOutStep::Kind::Remove) where = st.from;
-            f.files.push_back(
-                {unreadable ? FileFinding::State::Unreadable : FileFinding::State::NotChanges, file, where});
+                if (st.from_slot == m && st.kind == WayOutStep::Kind::Move) kept_as = st.to;
+            }
+            for (const WayOutStep& st : f.way_out)
+                if (st.kind == WayOutStep::Kind::Move &&
+                    plain_path(st.from) == plain_path(a.names[static_cast<std::size_t>(m)].path))
+                    kept_as = st.to;
+            f.files.push_back({unreadable ? FileFinding::State::Unreadable : FileFinding::State::NotChanges,
+                               file, where, kept_as});
             continue;
         }
         for (const WayOutStep& st : a.steps) {
@@ -371,8 +516,9 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
                        std::none_of(a.left.begin(), a.left.end(), [&](int l) {
                            return a.names[static_cast<std::size_t>(l)].role != ChangeSlot::Role::Model;
                        });
-    f.why = times_only && clear && !f.files.empty() ? JournalFinding::Why::TimesLost
-                                                    : JournalFinding::Why::NotRecorded;
+    // Only where the change's asides show new times as well: a save never touches an aside.
+    f.why = times_only && clear && a.copied && !f.files.empty() ? JournalFinding::Why::TimesLost
+                                                                : JournalFinding::Why::NotRecorded;
     return f;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/change/analysis.h"
 #include "platform/change/trust.h"
+#include "platform/work_names.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,7 @@ struct FileFinding {
                     // earlier version of `file`
     } state = State::Changed;
     std::filesystem::path file, where;
+    std::filesystem::path kept_as; // NotChanges, Unreadable: the free name the way out moves it to
 };
 
 // A journal that was not settled: named, with what it left and the way out.
@@ -44,6 +46,7 @@ struct JournalFinding {
         NotRecorded,  // a file of the change is not what the change recorded there
         TimesLost,    // the files hold what the change recorded, but not with its times: a copy
         NotPutBack,   // putting it back failed at a step
+        Unfinished,   // its change had reached its end, but its work names could not all go
     } why = Why::Unreadable;
     std::optional<unsigned> owner;
     bool staged = false;      // a new model put in place whole (Save As, New Model, Import)
@@ -58,15 +61,27 @@ struct JournalFinding {
     bool unsafe_way_back = false;
 };
 
-// A change put back: the files whose earlier version is in place again, and those the change had
-// made, removed (or, for a record that is not ours, moved to a name of their own: `kept`).
+// A change settled: put back (the files whose earlier version is in place again, and those the
+// change had made, removed, or for a record that is not ours moved to a name of their own:
+// `kept`), finished, or left as a save made since left its files.
 struct SettledChange {
+    enum class How {
+        PutBack,      // its files are as before it
+        Finished,     // it had reached its end: the rest of its work names went
+        AsSaved,      // files of it were saved since: the model stays as they were saved
+        KeptStanding, // on the user's word, every file stays as it stands
+    } how = How::PutBack;
     std::string model;
     bool staged = false;
     std::vector<std::filesystem::path> restored, removed, missing;
     // A record put back on the user's word: each file that stood where an earlier version went,
     // with the free name it was moved to.
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> kept;
+    // The change's hidden files given names of their own that the user sees (hidden, visible).
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> named;
+    // Files another change saved since, kept as it saved them, with the name their earlier version
+    // (the aside of this change) was moved to.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> saved_since;
     // The kept-editing record of the model was among the files the change had made: the editing
     // that the change ended did not end either.
     bool editing_undone = false;
@@ -74,13 +89,26 @@ struct SettledChange {
     std::string failure;
 };
 
-// What the opening asks the user about: a record of the user's own without our code that can be
-// put back, and a change of another host whose lock is not seen here.
+// What the opening asks the user about: a record of the user's own without our code (received,
+// copied from another machine, of an earlier version), whose change does not run, and a change of
+// another host whose lock is not seen here.
 struct UnkeyedRecord {
     std::filesystem::path record;
     std::string model, host;
     std::int64_t written = 0;
+    // Whether its earlier versions can be put back; then `replaced`, the files that stand where
+    // they go, each kept as "<name>.kept".
+    bool can_put_back = false;
+    std::vector<std::filesystem::path> replaced;
+    // Why they cannot, where the record records a change that put-back would undo: a put-back would
+    // leave no file at the model's own name.
+    bool model_file_would_go = false;
+    // The hidden files of its id: "Keep the files as they stand" gives each a visible name.
+    std::vector<std::filesystem::path> hidden;
 };
+// The answers to that question: put back, keep the files as they stand (the record goes, its
+// hidden files visible), or change nothing (the default).
+enum class UnkeyedAnswer { ChangeNothing, PutBack, KeepAsTheyStand };
 struct OtherHostChange {
     std::filesystem::path record;
     std::string model, host;
@@ -88,31 +116,30 @@ struct OtherHostChange {
     std::int64_t written = 0;
 };
 struct RecoveryQuestions {
-    // "Put back the earlier versions it kept?" (No keeps everything as it stands.)
-    std::function<bool(const UnkeyedRecord&)> put_back_unkeyed;
+    std::function<UnkeyedAnswer(const UnkeyedRecord&)> unkeyed;
     // "… has not ended; it may still be running there. … Put them back?" (No opens nothing.)
     std::function<bool(const OtherHostChange&)> other_host_ended;
 };
 
-// Work files of a change of another host whose journal is gone, or that stays: never removed here,
-// as this program cannot see that host's programs.
-struct HostLeftovers {
-    std::string host;
+// Hidden files of changes that nothing proves redundant (their journal gone, or none of ours to
+// settle): each may hold the only copy of a version, so they are left where they are and named once
+// per opening, grouped by the file they serve, their kind and the host their ids name.
+struct HiddenGroup {
+    std::string file;                // the name of the file they serve
+    WorkKind kind = WorkKind::Aside; // Aside: earlier versions; Temporary: newer ones; Moved: files
+                                     // that waited for another name
+    std::string host;                // of their ids
+    bool own = true;                 // all the user's own: only those may be given visible names
     std::vector<std::filesystem::path> files;
+    std::int64_t oldest = 0; // the modification time of the oldest (seconds)
 };
 
 struct RecoveryReport {
     std::vector<SettledChange> settled;
     std::vector<JournalFinding> left;
     std::vector<std::filesystem::path> running; // journals of changes under way
-    // Names a moved file waited under in a change that ended, holding bytes that are in no file of
-    // the model: left for the user.
-    std::vector<std::filesystem::path> waiting;
-    // Names a moved file waited under in a change of this machine that ended, put back at the name
-    // it waited for (from, to).
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> waited;
     std::vector<RecordNotice> notices;
-    std::vector<HostLeftovers> elsewhere;
+    std::vector<HiddenGroup> hidden;
     // A change of another host that the user did not take as ended: the opening opens nothing.
     std::optional<OtherHostChange> declined;
     // Whether a journal stays that keeps the model closed: its files may be a mix of two states,

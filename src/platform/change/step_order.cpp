@@ -8,6 +8,10 @@ bool keeps_old(const JournalEntry& e) {
     return (e.had_old && !e.gone) || (e.gone && old_file_moves(e));
 }
 
+bool leaves_aside(const JournalEntry& e) {
+    return e.had_old || e.gone;
+}
+
 bool moved_in(const std::vector<JournalEntry>& entries, std::size_t i, const std::string& id) {
     const JournalEntry& e = entries[i];
     if (e.gone) return false;
@@ -29,6 +33,8 @@ std::vector<PlannedStep> change_steps(const std::vector<JournalEntry>& entries, 
             steps.push_back({old_file_moves(e) ? EntryStep::Drop : EntryStep::Go, i});
         }
     }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (leaves_aside(entries[i])) steps.push_back({EntryStep::End, i});
     return steps;
 }
 

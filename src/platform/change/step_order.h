@@ -17,6 +17,8 @@ enum class EntryStep {
     Place,  // the new file takes the entry's name
     Drop,   // the name of a file that moved elsewhere goes
     Go,     // the old file of a file that goes is moved aside
+    End,    // the change is done: the entry's second name of its old file goes, while the journal
+            // still stands (a stop among these steps is known as the change's end)
 };
 
 struct PlannedStep {
@@ -32,9 +34,14 @@ bool keeps_old(const JournalEntry& e);
 // waiting name of the change `id` for this name), not a file written for it.
 bool moved_in(const std::vector<JournalEntry>& entries, std::size_t i, const std::string& id);
 
+// Whether the entry leaves a second name of its old file until the change's end: its aside (an old
+// file replaced or moved aside) or the name it waited under (a file that moved elsewhere).
+bool leaves_aside(const JournalEntry& e);
+
 // The steps of the change `id` in the order they are taken: every Keep first, in the entries'
 // order (all on the disk before anything moves), then each entry in turn: a new file's Second
-// (a moved file) and Place, or a file's Drop (it moved elsewhere) or Go.
+// (a moved file) and Place, or a file's Drop (it moved elsewhere) or Go; last the End of every
+// entry that leaves an aside, in the entries' order, before the journal goes.
 std::vector<PlannedStep> change_steps(const std::vector<JournalEntry>& entries, const std::string& id);
 
 } // namespace qx

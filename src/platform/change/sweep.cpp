@@ -5,12 +5,14 @@
 #include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/runtime_error.h"
 #include "platform/text_units.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace qx {
 
@@ -39,18 +41,6 @@ bool left_here(const WorkName& w) {
     return w.host == work_host() && w.pid != static_cast<long>(::getpid()) && !process_runs(w.pid);
 }
 
-// The same for a name that only a change makes while its journal stays (an aside, a name a moved
-// file waits under): this process's own are left of a change that ended, as its changes run one
-// at a time and never while it sweeps.
-bool left_by_ended_change(const WorkName& w) {
-    return w.host == work_host() && (w.pid == static_cast<long>(::getpid()) || !process_runs(w.pid));
-}
-
-bool same_bytes(const fs::path& a, const fs::path& b) {
-    const auto pa = fingerprint_file(a), pb = fingerprint_file(b);
-    return pa && pb && pa->size == pb->size && pa->print == pb->print;
-}
-
 // Whether the folder `p` holds regular files of the names a change of the model writes, and
 // nothing else.
 bool holds_model_files_only(const fs::path& p, const std::string& model_name) {
@@ -59,6 +49,28 @@ bool holds_model_files_only(const fs::path& p, const std::string& model_name) {
     return std::all_of(names->begin(), names->end(), [&](const std::string& n) {
         return change_file_name(n, model_name) && file_look(p / n).regular;
     });
+}
+
+// Whether the bytes of the hidden file `p` stand at the visible file `name` of `folder` (found by
+// the case rule), a name that stays: it may go, losing nothing.
+bool stands_at(const fs::path& p, const fs::path& folder, const std::string& name) {
+    try {
+        const auto file = find_nocase(folder / name);
+        return file && same_bytes(p, *file);
+    } catch (const Refusal&) {
+        throw;
+    } catch (const RuntimeError&) {
+        return false; // several spellings with none preferred: it cannot be told
+    }
+}
+
+// Whether every file in the aside folder `p` of the earlier form holds the bytes of the model file
+// of its name.
+bool folder_stands(const fs::path& p, const fs::path& folder) {
+    const auto names = root_list(p);
+    if (!names) return false;
+    return std::all_of(names->begin(), names->end(),
+                       [&](const std::string& n) { return stands_at(p / n, folder, n); });
 }
 
 } // namespace
@@ -82,72 +94,74 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
                      const std::set<std::string>& staying, RecoveryReport& report) {
     const fs::path folder = folder_of(model);
     const std::string model_name = model.filename().string();
-    std::map<std::string, std::vector<fs::path>> elsewhere;
-    std::vector<fs::path> model_files;
-    if (const auto names = root_list(folder))
-        for (const std::string& n : *names)
-            if (stem_file_name(n, model_name)) model_files.push_back(folder / n);
+    const unsigned me = static_cast<unsigned>(::geteuid());
+    // The ids that left an earlier version or a waiting name beside the model: a temporary of such
+    // an id is a newer version of a change that was never finished, never a lone write.
+    std::set<std::string> with_versions;
+    for (const FoundWork& f : work)
+        if (f.name.kind == WorkKind::Aside || f.name.kind == WorkKind::Moved) with_versions.insert(f.name.id);
+
+    std::map<std::tuple<std::string, int, std::string, bool>, HiddenGroup> groups;
+    const auto name_it = [&](const FoundWork& f, const FileLook& look, WorkKind kind) {
+        const bool own = look.owner == me;
+        HiddenGroup& g = groups[{fold_case(f.name.base), static_cast<int>(kind), f.name.host, own}];
+        if (g.files.empty()) {
+            g.file = f.name.base;
+            g.kind = kind;
+            g.host = f.name.host;
+            g.own = own;
+            g.oldest = look.id.mtime_s;
+        }
+        g.oldest = std::min(g.oldest, look.id.mtime_s);
+        g.files.push_back(f.path);
+    };
 
     for (const FoundWork& f : work) {
         const WorkName& w = f.name;
         if (staying.count(w.id) || w.kind == WorkKind::Journal) continue;
         const FileLook look = file_look(f.path);
         if (look.failed || look.none()) continue;
+        const bool here = w.host == work_host(), mine = look.owner == me;
+        // A work name of a program of this machine that still runs is its own business.
+        if (here && runs_elsewhere(w)) continue;
         switch (w.kind) {
         case WorkKind::Aside: {
             // An earlier version a change kept of a file it writes, or the aside folder of the
-            // earlier form (exactly its name, holding nothing but such files).
+            // earlier form (exactly its name, holding nothing but such files). Its journal is gone,
+            // which proves nothing of its change: it goes only where its bytes stand at the file
+            // it served; else it may be the only copy of that version, and is named.
             const bool exact_folder = f.path.filename() == work_path(model, WorkKind::Aside, w.id).filename();
             const bool of_model =
                 look.regular ? serves_model(w.base, model_name)
                              : look.folder && exact_folder && holds_model_files_only(f.path, model_name);
             if (!of_model) break;
-            if (w.host != work_host()) {
-                elsewhere[w.host].push_back(f.path);
+            const bool redundant =
+                here && mine &&
+                (look.regular ? stands_at(f.path, folder, w.base) : folder_stands(f.path, folder));
+            if (redundant) {
+                if (look.folder)
+                    root_remove_all(f.path);
+                else
+                    root_unlink(f.path);
                 break;
             }
-            if (!left_by_ended_change(w)) break;
-            if (look.folder)
-                root_remove_all(f.path);
-            else
-                root_unlink(f.path);
+            name_it(f, look, WorkKind::Aside);
             break;
         }
         case WorkKind::Moved: {
+            // A file on its way to another name of a change: it goes only where its bytes already
+            // stand at its own name; no record of ours binds it here, so it never takes a name.
             if (!look.regular || !distribution_name(w.base, model_name)) break;
-            if (w.host != work_host()) {
-                elsewhere[w.host].push_back(f.path);
-                break;
-            }
-            if (!left_by_ended_change(w)) break;
-            // It goes where a file of the model holds the very same bytes: never the last copy.
-            const bool held = std::any_of(model_files.begin(), model_files.end(), [&](const fs::path& m) {
-                const FileLook ml = file_look(m);
-                return ml.regular && ml.id.size == look.id.size && same_bytes(f.path, m);
-            });
-            if (held) {
+            if (here && mine && stands_at(f.path, folder, w.base)) {
                 root_unlink(f.path);
                 break;
             }
-            // Every moved file took the name it waited for before its journal went: where that
-            // name is empty, it lost the file (a copy of the folder kept it under its waiting name
-            // alone), and the file goes there again: only the user's own.
-            const fs::path waited_for = folder / w.base;
-            if (look.owner == ::geteuid() && file_look(waited_for).none()) {
-                std::error_code ec;
-                change_rename_new(f.path, waited_for, ec);
-                if (!ec) {
-                    flush_folder(folder);
-                    report.waited.emplace_back(f.path, waited_for);
-                    break;
-                }
-            }
-            report.waiting.push_back(f.path);
+            name_it(f, look, WorkKind::Moved);
             break;
         }
         case WorkKind::Temporary:
         case WorkKind::Staging: {
-            if (!left_here(w)) break;
+            if (!left_here(w) || !mine) break;
             const bool staging = w.kind == WorkKind::Staging;
             if (staging ? !look.folder : !look.regular) break;
             bool goes = serves_model(w.base, model_name);
@@ -167,6 +181,19 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
                     goes = true;
             }
             if (!goes) break;
+            // Beside an earlier version of its id it is the newer version of a change that was
+            // never finished: kept and named. A temporary of a work name is a copy that was never
+            // renamed whole, its source standing: it goes.
+            if (with_versions.count(w.id) && !parse_work_name(w.base)) {
+                if (!staging && !stands_at(f.path, folder, w.base)) {
+                    name_it(f, look, WorkKind::Temporary);
+                    break;
+                }
+                if (staging) {
+                    name_it(f, look, WorkKind::Temporary);
+                    break;
+                }
+            }
             if (staging)
                 root_remove_all(f.path);
             else
@@ -177,8 +204,8 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
             break;
         }
     }
-    for (auto& [host, files] : elsewhere)
-        report.elsewhere.push_back({host, std::move(files)});
+    for (auto& [key, g] : groups)
+        report.hidden.push_back(std::move(g));
 }
 
 } // namespace qx

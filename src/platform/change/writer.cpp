@@ -88,6 +88,8 @@ struct Run {
             b = there(e(i).aside);
             if (!a || !b) return std::nullopt;
             return !*a && *b;
+        case Step::End:
+            break; // taken apart from the others (make_change)
         }
         return std::nullopt;
     }
@@ -159,6 +161,8 @@ struct Run {
         case Step::Go:
             change_rename_new(e(i).target, e(i).aside, ec);
             break;
+        case Step::End:
+            break; // taken apart from the others (make_change)
         }
         int error = ec.value();
         if (error != 0) {
@@ -235,6 +239,8 @@ struct Run {
                     }
                 }
                 break;
+            case Step::End:
+                break;
             }
             // A rename that answered a failure may have been made all the same: its names tell.
             if (ec && (it->step == Step::Place || it->step == Step::Drop || it->step == Step::Go)) {
@@ -306,9 +312,15 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
         failed_at = i;
     };
     // The steps in their order (step_order.h): every old file that stays until the change is done
-    // gets its second name first, and all are on the disk before anything moves.
+    // gets its second name first, and all are on the disk before anything moves; the end's steps
+    // come once every file is in place.
     bool flushed = false;
+    std::vector<PlannedStep> ends;
     for (const PlannedStep& p : change_steps(c.entries, id)) {
+        if (p.step == Step::End) {
+            ends.push_back(p);
+            continue;
+        }
         if (error) break;
         if (p.step != Step::Keep && !flushed) {
             flush_all();
@@ -318,20 +330,41 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
     }
     bool journal_stayed = false;
     if (!error) {
-        // Every folder the change touched is on the disk before its journal goes.
+        // Every folder the change touched is on the disk before its end begins.
         flush_all();
-        if (journal->remove()) {
-            // Done: the second names of the old files go, those of the model's own files last, by
-            // which a later opening knows the rest of a call whose journal is gone as its own.
-            for (const bool own : {false, true})
-                for (const ChangeFile& f : files)
-                    if ((f.entry.had_old || f.entry.gone) &&
-                        stem_file_name(f.entry.target.filename().string(), c.model) == own)
-                        change_remove(f.entry.aside);
-            drop_work();
-            return;
+        // The end: the second names of the old files go while the journal still stands, so that
+        // an opening after a stop among them knows by an aside gone that the change ended, and
+        // finishes it; the journal goes last, once the folders are on the disk again.
+        std::size_t gone = 0;
+        bool whole = true;
+        for (const PlannedStep& p : ends) {
+            std::error_code ec;
+            change_unlink(files[p.entry].entry.aside, ec);
+            // A removal that answered a failure may have been made all the same: its name tells.
+            if (ec && Run::look_quietly(files[p.entry].entry.aside).none()) ec.clear();
+            if (ec && ec != std::errc::no_such_file_or_directory) {
+                whole = false;
+                if (gone == 0) {
+                    // Nothing of the end was made: the change is undone as any failed step's.
+                    error = ec.value();
+                    failed_step = Step::End;
+                    failed_at = p.entry;
+                }
+                break;
+            }
+            ++gone;
         }
-        journal_stayed = true;
+        if (gone > 0 || ends.empty()) {
+            drop_work();
+            if (whole) {
+                flush_all();
+                if (journal->remove()) return;
+            }
+            // Every file is in place and an aside is gone: the change is done. Its record stays
+            // with what the end could not remove, and the next opening finishes it.
+            if (gone > 0) return;
+        }
+        journal_stayed = error == 0;
     }
 
     // A step failed (or the journal stayed): each step made is undone, the last first, and all is
@@ -364,6 +397,10 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
         case Step::Go:
             what = std::string(error_text(number)) + ": " + fe.target.string();
             if (error == EEXIST) what += "; another file was put where it goes meanwhile";
+            break;
+        case Step::End:
+            what = "Could not remove the earlier version of " + fe.target.string() + " kept in " +
+                   fe.aside.string() + ": " + error_text(number);
             break;
         }
     }

@@ -2,6 +2,7 @@
 // whose change is under way, and leaves nothing but the model's own files.
 
 #include "change_fixture.h"
+#include "common/version_census.h"
 #include "platform/change/analysis.h"
 #include "platform/change/disk.h"
 #include "platform/change/journal_file.h"
@@ -23,7 +24,11 @@ using namespace qx::test;
 
 namespace {
 
-TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
+// The sweep of what a change left once its journal is gone: the journal's absence proves nothing
+// of the change (a hand, a copy or another user removes it too), so a hidden version goes only
+// where its bytes stand at the very file it served, and is named otherwise; a temporary goes only
+// where it is no newer version of a change (no earlier version of its id beside it).
+TEST(ReplaceRecovery, OnlyRedundantLeftoversOfTheModelsOwnDeadProcessesOfThisHostGo) {
     TempDir dir, outside;
     write_bytes(dir / "m.qx1", "model");
     write_bytes(outside / "kept", "outside");
@@ -32,65 +37,73 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
     const std::string host = work_host(), dead = std::to_string(test::dead_pid());
     const std::string of_dead = "." + host + "." + dead + ".";
     enum Kind { File, Folder, Link };
+    enum Outcome { Goes, Stays, Named };
     const struct {
         std::string name;
         Kind kind;
-        bool goes;
+        Outcome outcome;
+        std::string bytes = "left";
     } cases[] = {
-        {".m.per.tmp" + of_dead + "1", File, true},
-        {".M.XY.tmp" + of_dead + "2", File, true}, // the model's names compare without regard to case
-        {".m.qx1.new" + of_dead + "3", Folder, true},
-        {".m.per.tmp." + host + ".1.4", File, false}, // a process that runs
-        {".m.per.tmp.elsewhere." + dead + ".5", File, false},
-        {".m.per.qx123456", File, false}, // names of the earlier form
-        {".m.qx1.new." + dead + ".6", Folder, false},
-        {".m.qx1.old." + dead + ".7", Folder, false},
-        {".other.per.tmp" + of_dead + "8", File, false}, // another model
-        {".m.x.per.tmp" + of_dead + "9", File, false},   // a stem that differs
-        {".m.per.tmp" + of_dead + "10", Link, false},    // never what a link names
-        {".m.qx1.new" + of_dead + "11", Link, false},
-        // Aside copies of a change whose journal is gone, of every file a change of the model
-        // writes (shared files included), and the aside folder of the earlier form by its exact
-        // name; another host's, and what is no file a change of the model writes, stay.
-        {".m.xy.old" + of_dead + "12", File, true},
-        {".pitzer.dat.old" + of_dead + "12", File, true},
-        {".m.qx1.old" + of_dead + "13", Folder, true},
-        {".ghe.ini.old" + of_dead + "14", File, true},
-        {".thesis.txt.old" + of_dead + "14", File, false},
-        {".Documents.old" + of_dead + "14", Folder, false},
-        {".m.per.old.elsewhere." + dead + ".14", File, false},
+        {".m.per.tmp" + of_dead + "1", File, Goes},
+        {".M.XY.tmp" + of_dead + "2", File, Goes}, // the model's names compare without regard to case
+        {".m.qx1.new" + of_dead + "3", Folder, Goes},
+        {".m.per.tmp." + host + ".1.4", File, Stays}, // a process that runs
+        {".m.per.tmp.elsewhere." + dead + ".5", File, Stays},
+        {".m.per.qx123456", File, Stays}, // names of the earlier form
+        {".m.qx1.new." + dead + ".6", Folder, Stays},
+        {".m.qx1.old." + dead + ".7", Folder, Stays},
+        {".other.per.tmp" + of_dead + "8", File, Stays}, // another model
+        {".m.x.per.tmp" + of_dead + "9", File, Stays},   // a stem that differs
+        {".m.per.tmp" + of_dead + "10", Link, Stays},    // never what a link names
+        {".m.qx1.new" + of_dead + "11", Link, Stays},
+        // Earlier versions of every file a change of the model writes (shared files included), and
+        // the aside folder of the earlier form by its exact name: named, as they may hold the only
+        // copy of a version; one whose bytes stand at its file goes. Another host's is named, what
+        // is no file a change of the model writes stays.
+        {".m.xy.old" + of_dead + "12", File, Named},
+        {".pitzer.dat.old" + of_dead + "12", File, Named},
+        {".m.qx1.old" + of_dead + "13", Folder, Named},
+        {".ghe.ini.old" + of_dead + "14", File, Named},
+        {".thesis.txt.old" + of_dead + "14", File, Stays},
+        {".Documents.old" + of_dead + "14", Folder, Stays},
+        {".m.per.old.elsewhere." + dead + ".14", File, Named},
+        {".m.per.old" + of_dead + "40", File, Goes, "per"},
+        {".M.PER.old" + of_dead + "41", File, Goes, "per"},
+        // A newer version of a change that was never finished, beside an earlier one of its id.
+        {".m.l.tmp" + of_dead + "42", File, Named, "l new"},
+        {".m.l.old" + of_dead + "42", File, Named, "l old"},
         // The folder's error log and the files its models share, rewritten through temporary
         // files of their own names.
-        {".error.log.tmp" + of_dead + "15", File, true},
-        {".kinetik.dat.tmp" + of_dead + "18", File, true},
-        {".Components.dat.tmp" + of_dead + "19", File, true},
-        {".kinetik.dat.tmp." + host + ".1.20", File, false},
-        {".error.log.tmp." + host + ".1.16", File, false},
-        {".error.log.old" + of_dead + "17", File, false},
+        {".error.log.tmp" + of_dead + "15", File, Goes},
+        {".kinetik.dat.tmp" + of_dead + "18", File, Goes},
+        {".Components.dat.tmp" + of_dead + "19", File, Goes},
+        {".kinetik.dat.tmp." + host + ".1.20", File, Stays},
+        {".error.log.tmp." + host + ".1.16", File, Stays},
+        {".error.log.old" + of_dead + "17", File, Stays},
         // The model's lock file, moved to a name of its own at its release.
-        {"..m.qx1.lock.tmp" + of_dead + "21", File, true},
-        {"..M.QX1.LOCK.tmp" + of_dead + "22", File, true},
-        {"..m.qx1.lock.tmp." + host + ".1.23", File, false},
-        {"..other.qx1.lock.tmp" + of_dead + "24", File, true}, // of any model of the folder
-        {"..m.qx1.lock.old" + of_dead + "25", File, false},
+        {"..m.qx1.lock.tmp" + of_dead + "21", File, Goes},
+        {"..M.QX1.LOCK.tmp" + of_dead + "22", File, Goes},
+        {"..m.qx1.lock.tmp." + host + ".1.23", File, Stays},
+        {"..other.qx1.lock.tmp" + of_dead + "24", File, Goes}, // of any model of the folder
+        {"..m.qx1.lock.old" + of_dead + "25", File, Stays},
         // The temporary of an opening's look at a journal's owner, of any model of the folder.
-        {"..m.qx1.journal" + of_dead + "26.tmp" + of_dead + "27", File, true},
-        {"..other.qx1.journal" + of_dead + "28.tmp" + of_dead + "29", File, true},
-        {"..other.qx1.journal" + of_dead + "28.tmp." + host + ".1.29", File, false},
+        {"..m.qx1.journal" + of_dead + "26.tmp" + of_dead + "27", File, Goes},
+        {"..other.qx1.journal" + of_dead + "28.tmp" + of_dead + "29", File, Goes},
+        {"..other.qx1.journal" + of_dead + "28.tmp." + host + ".1.29", File, Stays},
         // A name a moved file waited under, its change's journal gone: only a mineral
-        // distribution's (the one file a change moves) is acted on; it goes where a file of the
-        // model holds its bytes, and where the name it waited for is empty (a copy lost it), it
-        // takes that name again. Any other is left.
-        {".m.qx1.moved" + of_dead + "30", File, false},
-        {".m.per.moved" + of_dead + "31", File, false},
-        {".m.sh.moved" + of_dead + "35", File, false},
-        {".m.desktop.moved" + of_dead + "36", File, false},
-        {".m.1m.moved" + of_dead + "32", File, true},
-        {".m.2m.moved." + host + ".1.33", File, false}, // of a program that runs
-        {".m.3m.moved" + of_dead + "34", File, false},  // another user's (where users can be told)
+        // distribution's (the one file a change moves) is acted on; it goes where its own name
+        // holds its bytes, and is named otherwise: no record binds it to that name.
+        {".m.qx1.moved" + of_dead + "30", File, Stays, "model"},
+        {".m.per.moved" + of_dead + "31", File, Stays},
+        {".m.sh.moved" + of_dead + "35", File, Stays},
+        {".m.desktop.moved" + of_dead + "36", File, Stays},
+        {".m.1m.moved" + of_dead + "32", File, Named},
+        {".m.5m.moved" + of_dead + "37", File, Goes, "fifth"},
+        {".m.2m.moved." + host + ".1.33", File, Stays}, // of a program that runs
+        {".m.3m.moved" + of_dead + "34", File, Named},  // another user's (where users can be told)
     };
     for (const auto& c : cases) {
-        if (c.kind == File) write_bytes(dir / c.name, c.name.find(".m.qx1.moved") == 0 ? "model" : "left");
+        if (c.kind == File) write_bytes(dir / c.name, c.bytes);
         if (c.kind == Folder) {
             fs::create_directory(dir / c.name);
             write_bytes(dir / c.name / "m.per", "left");
@@ -101,31 +114,45 @@ TEST(ReplaceRecovery, OnlyTheModelsOwnLeftoversOfDeadProcessesOfThisHostGo) {
                                dir / c.name);
     }
     write_bytes(dir / "m.per", "per");
-    const bool two_users =
-        ::geteuid() == 0 && ::chown((dir / (".m.3m.moved" + of_dead + "34")).c_str(), 1, 1) == 0;
-    if (!two_users) fs::remove(dir / (".m.3m.moved" + of_dead + "34"));
+    write_bytes(dir / "m.5m", "fifth");
+    const std::string others = ".m.3m.moved" + of_dead + "34";
+    const bool two_users = ::geteuid() == 0 && ::chown((dir / others).c_str(), 1, 1) == 0;
+    if (!two_users) fs::remove(dir / others);
     const Tree outside_before = tree_bytes(outside.path());
+    VersionCensus census(dir.path());
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
     EXPECT_TRUE(report.settled.empty());
-    for (const auto& c : cases) {
-        if (two_users || c.name.find(".m.3m.moved") != 0) {
-            EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
+    std::set<fs::path> named;
+    for (const HiddenGroup& g : report.hidden)
+        for (const fs::path& f : g.files) {
+            named.insert(f);
+            EXPECT_EQ(g.own, f.filename() != others) << f;
         }
+    for (const auto& c : cases) {
+        if (!two_users && c.name == others) continue;
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), c.outcome != Goes) << c.name;
+        EXPECT_EQ(named.count(dir / c.name), c.outcome == Named ? 1u : 0u) << c.name;
     }
-    // Another user's is kept and named: never put at the user's name.
-    std::vector<fs::path> waiting;
-    if (two_users) waiting.push_back(dir / (".m.3m.moved" + of_dead + "34"));
-    EXPECT_EQ(report.waiting, waiting);
-    using Waited = std::vector<std::pair<fs::path, fs::path>>;
-    EXPECT_EQ(report.waited, (Waited{{dir / (".m.1m.moved" + of_dead + "32"), dir / "m.1m"}}));
-    EXPECT_EQ(read_bytes(dir / "m.1m"), "left");
+    // No waiting name takes a name: none binds it there.
+    EXPECT_FALSE(fs::exists(dir / "m.1m"));
     EXPECT_FALSE(fs::exists(dir / "m.2m"));
     EXPECT_FALSE(fs::exists(dir / "m.sh"));
     EXPECT_FALSE(fs::exists(dir / "m.desktop"));
-    // What another host left is named, not removed.
-    ASSERT_EQ(report.elsewhere.size(), 1u);
-    EXPECT_EQ(report.elsewhere[0].host, "elsewhere");
+    // Grouped by the file they serve, their kind and their host: one group of earlier versions of
+    // m.per of host "elsewhere", one of m.l of this host.
+    const auto group = [&](const std::string& file, WorkKind kind, const std::string& of_host) {
+        return std::count_if(report.hidden.begin(), report.hidden.end(), [&](const HiddenGroup& g) {
+            return g.file == file && g.kind == kind && g.host == of_host;
+        });
+    };
+    EXPECT_EQ(group("m.per", WorkKind::Aside, "elsewhere"), 1);
+    EXPECT_EQ(group("m.l", WorkKind::Aside, host), 1);
+    EXPECT_EQ(group("m.l", WorkKind::Temporary, host), 1);
     EXPECT_EQ(tree_bytes(outside.path()), outside_before);
+    // What went held bytes that stand elsewhere, or was no version: the lone temporaries and the
+    // staging folder's file.
+    census.allow("left");
+    EXPECT_EQ(census.lost(dir.path()), "");
 }
 
 // A change is under way while its journal's lock is held, whatever process id its name holds.
@@ -314,10 +341,10 @@ TEST(ReplaceRecovery, ARecoveryKilledAtAnyStepAndRunAgainGivesTheOldFiles) {
 namespace {
 
 // A change stopped before any file took its place, then a file of the model saved anew (by the
-// program of another user of a shared folder, say): the change's names show that it never touched
-// the model, so the opening keeps the later save as it is. The earlier version that only the
-// change's aside still holds is never removed: the record stays, named, and its way out keeps that
-// version under a name of its own.
+// program of another user of a shared folder, say): the model stays as that save left it. The
+// earlier version that only the change's aside still holds gets a name of its own; the asides whose
+// bytes stand at their files, and the new versions the change never put in place, go with the
+// record, as the change is taken back.
 TEST(ReplaceRecovery, AFileSavedAfterAChangeStoppedBeforeItsFirstMoveIsKept) {
     TempDir dir;
     make_old(dir.path());
@@ -326,28 +353,22 @@ TEST(ReplaceRecovery, AFileSavedAfterAChangeStoppedBeforeItsFirstMoveIsKept) {
         killed_at_step(2 + static_cast<int>(kChanges[0].kept.size()), [&] { replace_model(dir.path()); }));
     write_bytes(dir / "xy.new", "xy saved since"); // saved as every writer saves: a new file renamed
     fs::rename(dir / "xy.new", dir / "m.xy");
+    VersionCensus census(dir.path());
+    for (const auto& [name, bytes] : kNew)
+        census.allow(bytes); // the new versions of a change of ours taken back
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
     EXPECT_FALSE(report.unsettled());
-    EXPECT_TRUE(report.settled.empty());
-    ASSERT_EQ(report.left.size(), 1u);
-    EXPECT_EQ(read_bytes(dir / "m.xy"), "xy saved since");
-    // Its way out keeps the earlier ".xy" beside it, removes the change's work files and its record.
-    const JournalFinding& f = report.left[0];
-    std::string message;
-    int n = 0;
-    for (const WayOutStep& s : f.way_out)
-        message += "\n" + std::to_string(++n) + ". " +
-                   (s.kind == WayOutStep::Kind::Move ? "Move " + s.from.string() + " to " + s.to.string()
-                    : s.kind == WayOutStep::Kind::RemoveFolder ? "Remove the folder " + s.from.string()
-                                                               : "Remove " + s.from.string());
-    message += "\n" + std::to_string(++n) + ". Remove " + f.journal.string() + "\n";
-    for (const std::string& d : follow_way_out(message))
-        EXPECT_FALSE(d.starts_with("failed")) << d;
+    EXPECT_TRUE(report.left.empty());
+    ASSERT_EQ(report.settled.size(), 1u);
+    EXPECT_EQ(report.settled[0].how, SettledChange::How::AsSaved);
+    ASSERT_EQ(report.settled[0].named.size(), 1u);
+    EXPECT_EQ(report.settled[0].named[0].second, dir / "m.xy.earlier");
     Tree expected = kOld;
     expected["m.xy"] = "xy saved since";
-    expected["m.xy.kept"] = "xy old";
+    expected["m.xy.earlier"] = "xy old";
     EXPECT_EQ(tree_bytes(dir.path()), expected);
-    EXPECT_TRUE(recover_model_files(dir / "m.qx1").left.empty());
+    EXPECT_EQ(census.lost(dir.path()), "");
+    EXPECT_TRUE(recover_model_files(dir / "m.qx1").settled.empty());
 }
 
 } // namespace
@@ -464,12 +485,16 @@ TEST(ReplaceRecovery, ACopyThatLostAnyOneNameOpensWholeOrIsRefused) {
                     for (const SettledChange& sc : report.settled)
                         for (const fs::path& m : sc.missing)
                             missing.insert(m.filename().string());
+                    missing.erase(dropped); // a copy without it, stopped in the change's end
                     std::set<std::string> not_old;
                     for (const auto& [name, bytes] : got_files)
                         if (!old_files.contains(name) || old_files.at(name) != bytes) not_old.insert(name);
+                    for (const auto& [name, bytes] : old_files)
+                        if (!got_files.contains(name)) not_old.insert(name);
                     EXPECT_TRUE(got_files == old_files || got_files == new_files || not_old == missing)
                         << "killed at step " << step << ", without " << dropped << ": "
-                        << ::testing::PrintToString(got);
+                        << ::testing::PrintToString(got) << "; not old " << ::testing::PrintToString(not_old)
+                        << ", named missing " << ::testing::PrintToString(missing);
                     ++whole;
                 }
             if (!killed) break;
@@ -486,7 +511,8 @@ namespace {
 
 // A change stopped once a file took its new name, then that file saved anew with the very bytes
 // the change put there (another program of a shared folder, an editor's Save): the file is no
-// longer the change's, so the opening writes nothing over it and names the record.
+// longer the change's, so the opening writes nothing over it, keeps the model as it was saved, and
+// gives the earlier versions names of their own.
 TEST(ReplaceRecovery, AFileSavedSinceWithTheChangesOwnBytesIsNeverWrittenOver) {
     int checked = 0;
     for (int step = 1;; ++step) {
@@ -499,9 +525,9 @@ TEST(ReplaceRecovery, AFileSavedSinceWithTheChangesOwnBytesIsNeverWrittenOver) {
             if (const auto w = parse_work_name(e.path().filename().string());
                 w && w->kind == WorkKind::Journal)
                 journal = true;
-        // In the folder itself, and in a copy with its times, where inode numbers tell nothing.
+        // In a copy with its times, where inode numbers tell nothing, and in the folder itself.
         if (journal && read_bytes(dir / "m.l") == "l new")
-            for (const bool copied : {false, true}) {
+            for (const bool copied : {true, false}) {
                 TempDir copy;
                 const fs::path at = copied ? copy.path() : dir.path();
                 if (copied) copy_without(dir.path(), at);
@@ -509,10 +535,22 @@ TEST(ReplaceRecovery, AFileSavedSinceWithTheChangesOwnBytesIsNeverWrittenOver) {
                 const timespec later[2] = {{::time(nullptr) + 10, 0}, {::time(nullptr) + 10, 0}};
                 ASSERT_EQ(::utimensat(AT_FDCWD, (at / "l.saved").c_str(), later, 0), 0);
                 fs::rename(at / "l.saved", at / "m.l");
+                VersionCensus census(at);
+                census.allow("l new"); // never placed elsewhere: a new version of ours taken back
+                for (const auto& [name, bytes] : kNew)
+                    census.allow(bytes);
                 const RecoveryReport report = recover_model_files(at / "m.qx1");
                 EXPECT_EQ(read_bytes(at / "m.l"), "l new")
                     << "killed at step " << step << ", copied " << copied;
-                EXPECT_EQ(report.left.size(), 1u) << "killed at step " << step << ", copied " << copied;
+                // The model stays as the save left it: nothing is closed, nothing put back, and
+                // every earlier version stands in a file.
+                EXPECT_TRUE(report.left.empty()) << "killed at step " << step << ", copied " << copied;
+                // (Stopped once every aside was gone, the change is finished: nothing to tell.)
+                for (const SettledChange& sc : report.settled)
+                    EXPECT_EQ(sc.how, SettledChange::How::AsSaved) << "killed at step " << step;
+                EXPECT_EQ(census.lost(at), "") << "killed at step " << step << ", copied " << copied;
+                for (const auto& [name, bytes] : tree_bytes(at))
+                    EXPECT_FALSE(parse_work_name(name)) << name;
                 ++checked;
             }
         if (!killed) break;

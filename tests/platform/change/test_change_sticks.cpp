@@ -304,30 +304,17 @@ TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) 
     ASSERT_EQ(stick.mount->failure, "");
     const StickChange c = removal();
     // The change's steps, counted on a run that is not stopped.
-    int steps = 0;
+    std::vector<ChangeStep> kinds;
     {
         const fs::path dir = fresh(stick, c, "count");
-        ChangeStepFaults count(0);
-        c.run(stick.at() / "count");
-        steps = count.steps();
+        kinds = change_steps([&] { c.run(stick.at() / "count"); });
         (void)dir;
     }
+    const int steps = static_cast<int>(kinds.size());
     int row = 0, kills = 0;
-    // Stopped before its journal went (every file in place), and half-way.
-    int last = steps;
-    for (;; --last) {
-        ASSERT_GT(last, 1);
-        const std::string name = "last" + std::to_string(last);
-        const fs::path dir = fresh(stick, c, name);
-        ASSERT_TRUE(killed_at_step(last, [&] { c.run(stick.at() / name); }));
-        if (!file_look(work_path(dir / "m.qx1", WorkKind::Journal, "x")).none() ||
-            std::any_of(fs::directory_iterator(dir), fs::directory_iterator(),
-                        [](const fs::directory_entry& e) {
-                            const auto w = parse_work_name(e.path().filename().string());
-                            return w && w->kind == WorkKind::Journal;
-                        }))
-            break;
-    }
+    // Stopped once every file is in place, before its end (every aside standing), and half-way.
+    const int last = end_begins(kinds);
+    ASSERT_GT(last, 1);
     for (const int change_step : {last, steps / 2}) {
         // A put-back, killed or not, gives the old files alone.
         SCOPED_TRACE("change stopped at " + std::to_string(change_step) + ", the put-back:");
@@ -403,17 +390,16 @@ TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
         const Tree stopped = tree_bytes(dir.path());
         int asked = 0;
         RecoveryQuestions ask;
-        ask.put_back_unkeyed = [&](const UnkeyedRecord& r) {
+        ask.unkeyed = [&](const UnkeyedRecord& r) {
             ++asked;
             EXPECT_EQ(r.record, journal);
-            return yes;
+            return yes ? UnkeyedAnswer::PutBack : UnkeyedAnswer::ChangeNothing;
         };
         const RecoveryReport report = recover_model_files(dir / "m.qx1", ask);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(report.left.empty());
         if (!yes) {
-            ASSERT_EQ(report.notices.size(), 1u);
-            EXPECT_EQ(report.notices[0].why, RecordNotice::Why::NotUnderKey);
+            EXPECT_TRUE(report.notices.empty());
             EXPECT_EQ(tree_bytes(dir.path()), stopped);
             continue;
         }

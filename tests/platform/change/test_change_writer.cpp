@@ -6,6 +6,7 @@
 #include "common/call_recorder.h"
 #include "common/kill_loop.h"
 #include "common/two_changes.h"
+#include "common/version_census.h"
 #include "platform/change/journal_file.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -55,6 +56,44 @@ TEST(ReplaceTogether, AKillAtAnyStepGivesTheOldOrTheNewFilesAtTheNextOpening) {
             EXPECT_GE(n.old_seen, 5) << links;
             EXPECT_GE(n.new_seen, 2) << links;
         }
+}
+
+// A step of the change's end that fails: at its first removal nothing of the end is made, and the
+// change is undone as at any failed step; once an aside is gone, the change is done, the writer
+// says so, and its record stays with what it could not remove, for the next opening to finish.
+TEST(ReplaceTogether, AFailureInTheChangesEndLeavesItDoneForTheNextOpeningToFinish) {
+    std::vector<ChangeStep> kinds;
+    {
+        TempDir count;
+        make_old(count.path());
+        kinds = test::change_steps([&] { replace_model(count.path()); });
+    }
+    const int first = end_begins(kinds), last = static_cast<int>(kinds.size());
+    ASSERT_GT(first, 1);
+    ASSERT_EQ(last - first, 4); // four asides, then the journal
+    for (int step = first; step <= last; ++step) {
+        SCOPED_TRACE(step);
+        TempDir dir;
+        make_old(dir.path());
+        int error = 0;
+        {
+            test::ChangeStepFaults fail(step);
+            error = error_of([&] { replace_model(dir.path()); });
+        }
+        if (step == first) {
+            EXPECT_EQ(error, 57);
+            EXPECT_EQ(tree_bytes(dir.path()), kOld);
+            continue;
+        }
+        EXPECT_EQ(error, 0);
+        Tree visible = tree_bytes(dir.path());
+        std::erase_if(visible, [](const auto& e) { return e.first.starts_with("."); });
+        EXPECT_EQ(visible, kNew);
+        const RecoveryReport report = recover_model_files(dir / "m.qx1");
+        EXPECT_TRUE(report.left.empty());
+        EXPECT_TRUE(report.settled.empty());
+        EXPECT_EQ(tree_bytes(dir.path()), kNew);
+    }
 }
 
 TEST(ReplaceTogether, AFailedStepPutsEveryFileBack) {
@@ -469,6 +508,13 @@ TEST(ReplaceTogether, EveryFolderIsFlushedAfterTheLastRenameAndBeforeTheJournalG
     ASSERT_GE(last_rename, 0) << testing::PrintToString(calls);
     ASSERT_GT(removal, last_rename) << testing::PrintToString(calls);
     EXPECT_TRUE(flushed_between(calls, last_rename, removal)) << testing::PrintToString(calls);
+    // The end: every aside goes while the journal stands, after the last rename, and the folder is
+    // flushed after the last of them, before the journal goes.
+    const std::ptrdiff_t first_aside = call_at(calls, "unlink .m.l.old."),
+                         last_aside = call_at(calls, "unlink .m.per.old.", true);
+    ASSERT_GT(first_aside, last_rename) << testing::PrintToString(calls);
+    ASSERT_GT(removal, last_aside) << testing::PrintToString(calls);
+    EXPECT_TRUE(flushed_between(calls, last_aside, removal)) << testing::PrintToString(calls);
     // Every aside is made, then flushed, before the first file is replaced.
     const std::ptrdiff_t last_link = call_at(calls, "link ", true),
                          first_rename = call_at(calls, "rename m.");
@@ -663,9 +709,9 @@ TEST(ReplaceTogether, AnAsideCopyOfAnotherFileThanTheRecordedOneFailsTheChange) 
 
 namespace {
 
-// A change of a model's file and of a file the folder's models share, stopped at any step of the
-// cleanup after its journal went: the next opening knows what the stop left as the rest of a
-// change of this model, and leaves no work file.
+// A change of a model's file and of a file the folder's models share, stopped at any step: at a
+// step of its end (its asides removed while its journal stands) the next opening finishes it, all
+// new, and leaves no work file; before, it is all old.
 TEST(ReplaceTogether, AStopInTheCleanupLeavesNoWorkFileAfterTheNextOpening) {
     const Tree old_files = {{"m.qx1", "model old"}, {"m.l", "l old"}, {"pitzer.dat", "pitzer old"}};
     const Tree new_files = {{"m.qx1", "model new"}, {"m.l", "l new"}, {"pitzer.dat", "pitzer new"}};
@@ -680,10 +726,20 @@ TEST(ReplaceTogether, AStopInTheCleanupLeavesNoWorkFileAfterTheNextOpening) {
                                         {dir / "m.qx1", "model new"}},
                                        dir / "m.qx1");
             });
+            VersionCensus census(dir.path());
+            for (const auto& [name, bytes] : new_files)
+                census.add(bytes, name + " as the change writes it");
+            const bool killed = r.killed;
             recover_model_files(dir / "m.qx1");
             r.files = tree_bytes(dir.path());
+            // Old or new, and no hidden file left: the versions of the other state may go by right,
+            // a change of ours taken back or one that provably ended; nothing else.
+            const Tree& other = *r.files == new_files ? old_files : new_files;
+            for (const auto& [name, bytes] : other)
+                census.allow(bytes);
+            EXPECT_EQ(census.lost(dir.path()), "") << "killed at step " << step << " " << killed;
         });
-    EXPECT_GE(n.new_killed, 3); // in the cleanup
+    EXPECT_GE(n.new_killed, 3); // in the change's end, after its journal the last
 }
 
 } // namespace

@@ -193,7 +193,10 @@ TEST(ReplaceJournal, TheWritersLockIsHeldFromBeforeItsNameUntilAfterItsRemoval) 
     };
     replace_model(dir.path());
     Replace_Step_Hook = nullptr;
-    EXPECT_EQ(seen, (std::vector<std::string>{"naming locked", "removal locked"}));
+    // Locked at its naming, at each removal of the change's end (the four asides go while it
+    // stands) and at its own removal.
+    EXPECT_EQ(seen, (std::vector<std::string>{"naming locked", "removal locked", "removal locked",
+                                              "removal locked", "removal locked", "removal locked"}));
     EXPECT_EQ(tree_bytes(dir.path()), kNew);
 }
 

@@ -126,9 +126,11 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
             EXPECT_NE(other_host_change_text(c).find("program on host other"), std::string::npos);
             return row.yes;
         };
-        ask.put_back_unkeyed = [&](const UnkeyedRecord&) {
+        ask.unkeyed = [&](const UnkeyedRecord& q) {
             ++asked_unkeyed;
-            return false;
+            // It binds the shared file as well: not put back even on the user's word.
+            EXPECT_FALSE(q.can_put_back);
+            return UnkeyedAnswer::ChangeNothing;
         };
         const RecoveryReport r = recover_model_files(here / "m.qx1", ask);
         EXPECT_EQ(asked, 1);
@@ -147,11 +149,9 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
             EXPECT_FALSE(r.unsettled());
             EXPECT_EQ(visible(source.path()), row.after);
         } else {
-            // It binds the shared file as well: not put back even on the user's word, so not offered.
-            EXPECT_EQ(asked_unkeyed, 0);
-            ASSERT_EQ(r.notices.size(), 1u);
-            EXPECT_EQ(r.notices[0].why, RecordNotice::Why::NotUnderKey);
-            EXPECT_EQ(r.notices[0].host, "other");
+            // Asked whether to keep the files as they stand; the default changes nothing.
+            EXPECT_EQ(asked_unkeyed, 1);
+            EXPECT_TRUE(r.notices.empty());
             EXPECT_FALSE(r.unsettled());
             EXPECT_EQ(tree_bytes(source.path()), stopped);
         }

@@ -5,6 +5,7 @@
 
 #include "change_fixture.h"
 #include "common/held_change.h"
+#include "common/version_census.h"
 #include "platform/change/journal_file.h"
 #include "platform/change/steps.h"
 #include "platform/change/trust.h"
@@ -185,18 +186,23 @@ TEST(RecordTrust, ARecordIsOursOnlyWhereItsCodeChecksUnderTheUsersKey) {
 }
 
 // The journal a kill left, not ours: its code removed, a byte of it changed, or written under
-// another key (another machine of the user). Not answered, or answered No, nothing moves and it is
-// named; answered Yes, every file of the model holds its earlier version and each file that stood
-// where one went is kept under a name of its own: nothing is lost.
-TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsPutBackOnlyOnTheUsersWord) {
+// another key (another machine of the user). Answered "change nothing" (the default), nothing
+// moves and it is asked again; answered Put back, every file of the model holds its earlier
+// version and each file that stood where one went is kept under a name of its own; answered Keep
+// the files as they stand, nothing of the model moves, the record goes and its hidden files get
+// names of their own. Whatever the answer, no version is lost.
+TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
     const Change& c = kChanges[0];
     enum class Spoil { NoCode, CodeChanged, AnotherKey };
     for (const Spoil spoil : {Spoil::NoCode, Spoil::CodeChanged, Spoil::AnotherKey})
-        for (const bool yes : {false, true}) {
+        for (const UnkeyedAnswer answer :
+             {UnkeyedAnswer::ChangeNothing, UnkeyedAnswer::PutBack, UnkeyedAnswer::KeepAsTheyStand}) {
             SCOPED_TRACE(std::string(spoil == Spoil::NoCode        ? "its code removed"
                                      : spoil == Spoil::CodeChanged ? "its code changed"
                                                                    : "another key") +
-                         (yes ? ", Yes" : ", No"));
+                         (answer == UnkeyedAnswer::ChangeNothing ? ", change nothing"
+                          : answer == UnkeyedAnswer::PutBack     ? ", put back"
+                                                                 : ", keep as they stand"));
             // Killed once one file, or two, is in place (the journal's naming the first rename).
             for (const int renames_made : {2, 3}) {
                 TempDir dir, home;
@@ -223,39 +229,46 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsPutBackOnlyOnTheUsersWord) {
                 }
                 fs::permissions(journal, fs::perms(0644));
                 const Tree stopped = tree_bytes(dir.path());
+                VersionCensus census(dir.path());
+                census.allow(read_bytes(journal)); // the record itself goes on the user's word
                 int asked = 0;
                 RecoveryQuestions ask;
-                ask.put_back_unkeyed = [&](const UnkeyedRecord& r) {
+                ask.unkeyed = [&](const UnkeyedRecord& r) {
                     ++asked;
                     EXPECT_EQ(r.record, journal);
                     EXPECT_EQ(r.model, "m.qx1");
-                    return yes;
+                    EXPECT_TRUE(r.can_put_back);
+                    EXPECT_FALSE(r.hidden.empty());
+                    for (const fs::path& h : r.hidden)
+                        EXPECT_TRUE(parse_work_name(h.filename().string())) << h;
+                    return answer;
                 };
                 const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
                 EXPECT_EQ(asked, 1);
                 EXPECT_FALSE(r.unsettled());
-                if (!yes) {
-                    ASSERT_EQ(r.notices.size(), 1u);
-                    EXPECT_EQ(r.notices[0].why, RecordNotice::Why::NotUnderKey);
+                EXPECT_TRUE(r.notices.empty());
+                EXPECT_EQ(census.lost(dir.path()), "");
+                if (answer == UnkeyedAnswer::ChangeNothing) {
                     EXPECT_EQ(tree_bytes(dir.path()), stopped);
                     continue;
                 }
-                EXPECT_TRUE(r.notices.empty());
                 EXPECT_FALSE(fs::exists(journal));
                 const Tree after = tree_bytes(dir.path());
+                // No hidden file of the change stays.
+                for (const auto& [name, bytes] : after)
+                    EXPECT_FALSE(parse_work_name(name)) << name;
+                ASSERT_EQ(r.settled.size(), 1u);
+                EXPECT_EQ(r.settled[0].failure, "");
+                if (answer == UnkeyedAnswer::KeepAsTheyStand) {
+                    // The model's files stand as the kill left them.
+                    for (const auto& [name, bytes] : stopped)
+                        if (!name.starts_with(".")) EXPECT_EQ(after.at(name), bytes) << name;
+                    continue;
+                }
                 // The model's files hold their earlier versions, and every file that stood in
                 // place is kept under a name of its own.
                 for (const auto& [name, bytes] : c.old_files)
                     EXPECT_EQ(after.count(name) ? after.at(name) : "(none)", bytes) << name;
-                for (const auto& [name, bytes] : stopped) {
-                    if (name.starts_with(".")) continue;
-                    bool somewhere = false;
-                    for (const auto& [n, b] : after)
-                        somewhere |= b == bytes;
-                    EXPECT_TRUE(somewhere) << name << " lost";
-                }
-                ASSERT_EQ(r.settled.size(), 1u);
-                EXPECT_EQ(r.settled[0].failure, "");
                 for (const auto& [file, kept] : r.settled[0].kept)
                     EXPECT_EQ(after.at(kept.filename().string()), stopped.at(file.filename().string()));
             }
@@ -281,7 +294,7 @@ TEST(RecordTrust, AFailedPutBackOfAnUnkeyedJournalSaysSoAndKeepsItsRecord) {
     write_bytes(journal, std::string(split_record_code(read_bytes(journal)).body));
     const Tree stopped = tree_bytes(dir.path());
     RecoveryQuestions ask;
-    ask.put_back_unkeyed = [](const UnkeyedRecord&) { return true; };
+    ask.unkeyed = [](const UnkeyedRecord&) { return UnkeyedAnswer::PutBack; };
     Replace_Step_Hook = [](ChangeStep) { return EIO; };
     const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
     Replace_Step_Hook = nullptr;
@@ -289,7 +302,7 @@ TEST(RecordTrust, AFailedPutBackOfAnUnkeyedJournalSaysSoAndKeepsItsRecord) {
     EXPECT_TRUE(r.settled[0].failure.starts_with("Could not ")) << r.settled[0].failure;
     EXPECT_TRUE(r.settled[0].failure.ends_with(": Device I/O error")) << r.settled[0].failure;
     EXPECT_TRUE(fs::exists(journal));
-    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_TRUE(r.notices.empty());
     EXPECT_EQ(tree_bytes(dir.path()), stopped);
 }
 
