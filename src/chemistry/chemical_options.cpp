@@ -8,9 +8,10 @@
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
+#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
-#include <cmath>
+#include <optional>
 
 namespace qx::chemistry {
 
@@ -23,6 +24,52 @@ std::string number_text(double v) {
 // The field as stored: a blank before a value that is not negative.
 std::string stored(const std::string& text) {
     return sign_blank(read_number(text));
+}
+
+// The fields as OK names them; the field's own message; the least number each takes (the most is
+// 32767 for all: the entries of IZV_Table are 16-bit).
+constexpr std::array<const char*, 5> kNames{
+    "Temperature threshold (mantissa)", "Temperature threshold (power of ten)",
+    "Concentration threshold (mantissa)", "Concentration threshold (power of ten)",
+    "Frequency of Chemical Reaction Modeling per Transport step"};
+constexpr std::array<const char*, 5> kMessages{
+    "Value must be an integer (>= 0).", "Value must be an integer.", "Value must be an integer (>= 0).",
+    "Value must be an integer.", "Value must be an integer (>= 1)."};
+constexpr std::array<long long, 5> kLeast{0, -32768, 0, -32768, 1};
+constexpr long long kMost = 32767;
+
+// The text form of a whole number: an optional "-", then "0" alone or digits that do not begin with
+// "0". Blanks, "+", ",", ".", an exponent form ("1e400" too), "05" and "-0" differ from the text
+// form of their own value.
+bool whole_number_form(const std::string& t) {
+    const std::size_t first = t.starts_with('-') ? 1 : 0;
+    if (first == t.size() || t.find_first_not_of("0123456789", first) != std::string::npos) return false;
+    return t[first] != '0' || t == "0";
+}
+
+// A refused field's text, and whether it names the field already.
+struct Option_Refusal {
+    std::string text;
+    bool named = false;
+};
+
+// The check of field i (0 to 4): the field's own message for a text that is not the text form of a
+// whole number or whose number is below the field's bound; the refusal of a number too large for the
+// entry (digits beyond 32767, or below -32768 for the powers of ten), naming the field and its range.
+std::optional<Option_Refusal> option_refusal(int i, const std::string& text) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!whole_number_form(text)) return Option_Refusal{kMessages[k]};
+    const bool negative = text.starts_with('-');
+    // More than five digits lie beyond every entry; fewer are read exactly.
+    const bool beyond = text.size() - (negative ? 1 : 0) > 5;
+    const double v = beyond ? 0 : read_number(text);
+    if ((beyond && !negative) || v > kMost)
+        return Option_Refusal{too_large_refusal(kNames[k], text, kLeast[k], kMost), true};
+    if ((beyond && negative) || v < kLeast[k]) {
+        if (kLeast[k] < 0) return Option_Refusal{too_large_refusal(kNames[k], text, kLeast[k], kMost), true};
+        return Option_Refusal{kMessages[k]};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -42,16 +89,8 @@ Chemical_Options Load_Chemical_Options() {
 }
 
 std::string Validate_Chemical_Option(int i, const std::string& text) {
-    static const std::array<const char*, 5> messages{
-        "Value must be an integer (>= 0).", "Value must be an integer.", "Value must be an integer (>= 0).",
-        "Value must be an integer.", "Value must be an integer (>= 1)."};
-    const std::string refused = messages[static_cast<std::size_t>(i)];
-    if (text.find_first_of(",.") != std::string::npos || !begins_with_number(text)) return refused;
-    const double v = read_number(text);
-    if (number_text(v) != text || v != std::floor(v) || std::fabs(v) > 32767) return refused;
-    if ((i == 0 || i == 2) && v < 0) return refused;
-    if (i == 4 && v < 1) return refused;
-    return {};
+    const auto refusal = option_refusal(i, text);
+    return refusal ? refusal->text : std::string();
 }
 
 std::string Chemical_Option_Table_Text(int i) {
@@ -60,17 +99,13 @@ std::string Chemical_Option_Table_Text(int i) {
 
 bool Save_Chemical_Options(const Chemical_Options& o, int* refused_field) {
     // OK names the field it refuses: a field that was never left has not been checked by itself.
-    static const std::array<const char*, 5> names{
-        "Temperature threshold (mantissa)", "Temperature threshold (power of ten)",
-        "Concentration threshold (mantissa)", "Concentration threshold (power of ten)",
-        "Frequency of Chemical Reaction Modeling per Transport step"};
     if (refused_field) *refused_field = -1;
     for (int i = 0; i < 5; ++i)
-        if (const std::string m = Validate_Chemical_Option(i, o.field[static_cast<std::size_t>(i)]);
-            !m.empty()) {
+        if (const auto r = option_refusal(i, o.field[static_cast<std::size_t>(i)])) {
             ui().beep();
-            ui().message_box(std::string(names[static_cast<std::size_t>(i)]) + ": " + m, MsgButtons::OK,
-                             MsgIcon::Exclamation, "Error");
+            ui().message_box(r->named ? r->text
+                                      : std::string(kNames[static_cast<std::size_t>(i)]) + ": " + r->text,
+                             MsgButtons::OK, MsgIcon::Exclamation, "Error");
             if (refused_field) *refused_field = i;
             return false;
         }

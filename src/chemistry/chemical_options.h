@@ -20,7 +20,9 @@ Chemical_Options Load_Chemical_Options();
 
 // Empty when the text of field i (0 to 4: entries 96 to 100) is accepted: the text form of a whole
 // number without "," or ".", at least 0 for entries 96 and 98 and at least 1 for entry 100;
-// otherwise the field's message.
+// otherwise the field's message ("1e400" too, an exponent form), or for a number the 16-bit entry
+// cannot hold the refusal of a number too large, naming the field and the numbers it takes
+// ("Temperature threshold (mantissa): "40000" is too large; it takes numbers from 0 to 32767.").
 std::string Validate_Chemical_Option(int i, const std::string& text);
 
 // The value that replaces a refused entry: IZV_Table(0, 96 + i) as text.

@@ -72,9 +72,29 @@ bool beyond(std::string_view number, Number_Type type) {
     return false;
 }
 
+std::string too_large_text(std::string_view where, std::string_view text, std::string_view range) {
+    return field_name(where) + ": \"" + std::string(strip_blanks(text)) +
+           "\" is too large; it takes numbers " + std::string(range) + ".";
+}
+
 std::string too_large_text(std::string_view where, std::string_view text, Number_Type type) {
-    return field_name(where) + ": \"" + std::string(text) + "\" is too large; it takes numbers " +
-           range_text(type) + ".";
+    return too_large_text(where, text, std::string_view(range_text(type)));
+}
+
+// The refusal of a leading number beyond the range of `type`: the number read from `read` (blanks
+// dropped first with `blanks_dropped`), the text named as `shown`.
+std::optional<std::string> size_refusal(std::string_view where, std::string_view read, std::string_view shown,
+                                        Number_Type type, bool blanks_dropped) {
+    std::string kept;
+    std::string_view text = read;
+    if (blanks_dropped) {
+        for (char c : read)
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') kept += c;
+        text = kept;
+    }
+    const std::size_t end = leading_number_end(text);
+    if (end == std::string_view::npos || !beyond(text.substr(0, end), type)) return std::nullopt;
+    return too_large_text(where, shown, type);
 }
 
 bool whole_type(Number_Type type) {
@@ -185,10 +205,13 @@ std::optional<std::string> number_refusal(std::string_view where, std::string_vi
     if (!number) return refusal_text(where, t);
     if (whole_type(type)) {
         const std::size_t sign = number->starts_with('+') || number->starts_with('-') ? 1 : 0;
-        if (number->find_first_not_of("0123456789", sign) != std::string::npos)
-            return thousands_grouped(*number)
-                       ? refusal_text(where, t)
-                       : field_name(where) + ": \"" + std::string(t) + "\" is not a whole number.";
+        if (number->find_first_not_of("0123456789", sign) != std::string::npos) {
+            if (thousands_grouped(*number)) return refusal_text(where, t);
+            // A fraction or an exponent whose value lies beyond the range ("1e400", "1E10") is too
+            // large before it is no whole number.
+            if (beyond(*number, type)) return too_large_text(where, t, type);
+            return field_name(where) + ": \"" + std::string(t) + "\" is not a whole number.";
+        }
     }
     if (beyond(*number, type)) return too_large_text(where, t, type);
     return std::nullopt;
@@ -200,22 +223,26 @@ std::string empty_number_refusal(std::string_view where) {
 
 std::optional<std::string> number_size_refusal(std::string_view where, std::string_view typed,
                                                Number_Type type, bool blanks_dropped) {
-    std::string kept;
-    std::string_view text = typed;
-    if (blanks_dropped) {
-        for (char c : typed)
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') kept += c;
-        text = kept;
-    }
-    const std::size_t end = leading_number_end(text);
-    if (end == std::string_view::npos || !beyond(text.substr(0, end), type)) return std::nullopt;
-    return too_large_text(where, strip_blanks(typed), type);
+    return size_refusal(where, typed, typed, type, blanks_dropped);
+}
+
+std::string too_large_refusal(std::string_view where, std::string_view text, long long low, long long high) {
+    return too_large_text(where, text, "from " + std::to_string(low) + " to " + std::to_string(high));
 }
 
 std::optional<std::string> typed_number_refusal(std::string_view caption, std::string_view text,
                                                 Number_Type type, bool blanks_dropped) {
     if (auto refusal = typed_number_refusal(caption, text, blanks_dropped)) return refusal;
     return number_size_refusal(caption, text, type, blanks_dropped);
+}
+
+std::optional<std::string> cell_number_refusal(std::string_view caption, std::string_view text,
+                                               Number_Type type, bool blanks_dropped) {
+    if (auto refusal = cell_number_refusal(caption, text, blanks_dropped)) return refusal;
+    std::string points(text);
+    for (char& c : points)
+        if (c == ',') c = '.';
+    return size_refusal(caption, points, text, type, blanks_dropped);
 }
 
 std::optional<std::string> field_width_refusal(std::string_view where, std::string_view text,

@@ -72,7 +72,8 @@ enum class Number_Type { Integer, Long, Single, Double };
 //   <where>: "<text>" is not a number; use a point as the decimal sign and no thousands separator.
 // - a number with a fraction or an exponent in a whole-number field ("2.5", "1e3"):
 //   <where>: "<text>" is not a whole number.
-// - a number beyond the range of `type` ("1e400"; "1e39" as Single; "40000" as Integer):
+// - a number beyond the range of `type` ("1e400"; "1e39" as Single; "40000" as Integer; in a
+//   whole-number field also with a fraction or an exponent, "1e400", "1E10" as Long):
 //   <where>: "<text>" is too large; it takes numbers from -3.4E+38 to 3.4E+38.
 // <text> is the text without its blanks at both ends.
 std::optional<std::string> number_refusal(std::string_view where, std::string_view typed, Number_Type type);
@@ -90,6 +91,17 @@ std::optional<std::string> number_size_refusal(std::string_view where, std::stri
 // leading number into `type` would take for another number, or whose number is too large for it.
 std::optional<std::string> typed_number_refusal(std::string_view caption, std::string_view text,
                                                 Number_Type type, bool blanks_dropped = false);
+
+// cell_number_refusal, else the refusal of the cell's leading number (each comma read as a point)
+// beyond the range of `type`, worded as number_refusal's and naming the text as typed: a cell reading
+// "1,5" as 1.5 refuses "1e400" and "1,5e400" as too large.
+std::optional<std::string> cell_number_refusal(std::string_view caption, std::string_view text,
+                                               Number_Type type, bool blanks_dropped = false);
+
+// The refusal of a number beyond the range of a field that takes the whole numbers from `low` to
+// `high`, worded as number_refusal's: <where>: "<text>" is too large; it takes numbers from <low> to
+// <high>.
+std::string too_large_refusal(std::string_view where, std::string_view text, long long low, long long high);
 
 // The refusal of a value wider than its field of the file, which holds `width` characters (counted
 // as the file's bytes): <where>: "<text>" is too long; its field of the file takes <width>

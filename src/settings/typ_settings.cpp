@@ -40,6 +40,7 @@ bool Typ_Numbers_Valid(const std::vector<Typ_Number>& fields) {
         std::optional<std::string> refusal = number_refusal(f.field, f.text, f.type);
         if (!refusal && !f.empty_ok && trimmed(f.text).empty()) refusal = empty_number_refusal(f.field);
         if (!refusal) continue;
+        if (!f.hint.empty()) *refusal += " " + f.hint;
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return false;

@@ -30,18 +30,20 @@ bool Load_Typ(core::Typ_File& typ, const std::string& module, const std::string&
 void Refuse_Incomplete_Typ();
 
 // A number box of a run-settings dialog: the field as the window shows it, its text, the type the
-// value is read into, and whether the box may be left empty.
+// value is read into, whether the box may be left empty, and what the refusal adds (for a box that
+// is grey, how to change it).
 struct Typ_Number {
     std::string field;
     std::string text;
     Number_Type type = Number_Type::Double;
     bool empty_ok = false;
+    std::string hint;
 };
 
 // The first box of `fields` whose text is refused is named in the refusal of number_refusal
 // (typed_numbers.h), which also covers what the file cannot hold (a comma, a leading double
-// quote), or "<field> is empty; a number is needed there." (beep, exclamation, title "Message");
-// true when every value may be written.
+// quote), or "<field> is empty; a number is needed there." (beep, exclamation, title "Message"),
+// followed by a blank and the box's hint when it has one; true when every value may be written.
 bool Typ_Numbers_Valid(const std::vector<Typ_Number>& fields);
 
 // Trims blanks and tabs at both ends.

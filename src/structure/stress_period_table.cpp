@@ -130,13 +130,32 @@ double Total_Time_Steps_64() {
     return total_with(0, false, 0);
 }
 
+const char* Period_Column_Caption(int col) {
+    static constexpr const char* kCaptions[] = {"Period",
+                                                "Active",
+                                                "Length",
+                                                "Time Steps",
+                                                "Monitoring Frequency",
+                                                "Temperature Shift",
+                                                "Max. No. of Transport Steps",
+                                                "Multiplier (Transport)"};
+    return col >= Col_Period && col <= Col_Multiplier ? kCaptions[col] : "";
+}
+
+std::optional<std::string> Period_Cell_Number_Refusal(int col, const std::string& text) {
+    if (col < Col_Length || col > Col_Multiplier) return std::nullopt;
+    if (col == Col_Max_Transport_Steps) return cell_number_refusal(Period_Column_Caption(col), text);
+    return cell_number_refusal(Period_Column_Caption(col), text, Number_Type::Single);
+}
+
 std::optional<Period_Refusal> Period_Cell_Entry(int period, int col, const std::string& text) {
     if (col < Col_Length || col > Col_Multiplier) return std::nullopt;
-    // The form refuses such a text naming its column before it comes here.
-    if (misread_cell_number(text))
-        return stop("\"" + text + "\" is not a number; " + kTypedNumberAdvice + ".");
+    // The form refuses such a text, keeping the cell in editing, before it comes here.
+    if (auto refusal = Period_Cell_Number_Refusal(col, text))
+        return Period_Refusal{std::move(*refusal), MsgIcon::Exclamation, ""};
     const auto v = cell_number(text);
-    if (!v) return stop(error_text(6));
+    // Only the maximum number of transport steps comes here beyond the double range.
+    if (!v) return transport_range();
     if (auto refusal = check_value(col, *v, period)) return refusal;
     store(period, col, *v);
     core::Count_Active_Periods();

@@ -35,9 +35,19 @@ inline constexpr double kMaxTotalTimeSteps = 2147483647.0;
 // The sum of the active periods' time steps as Count_Active_Periods forms it, in 64 bits.
 double Total_Time_Steps_64();
 
+// The caption of a column of the table.
+const char* Period_Column_Caption(int col);
+
+// The refusal of a text typed into a value column, in the one wording of typed numbers, naming the
+// column: a text each comma of which read as a point would still be read as another number
+// ("1.000,5"), or whose leading number lies beyond the single range of its field ("1e400" in
+// "Length"). A text without a leading number passes (it reads as 0), and so does a number too large
+// for the maximum number of transport steps, which the column's own range check refuses.
+std::optional<std::string> Period_Cell_Number_Refusal(int col, const std::string& text);
+
 // A value typed into a cell of a value column of `period` (1 to 100): checked, then stored with
-// the totals recomputed ("," read as "."). Nothing changes when it is refused; a text that would be
-// read as another number ("1.000,5") is refused too.
+// the totals recomputed ("," read as "."). Nothing changes when it is refused; a text that
+// Period_Cell_Number_Refusal refuses is refused with its text (exclamation icon) too.
 std::optional<Period_Refusal> Period_Cell_Entry(int period, int col, const std::string& text);
 
 // A value given for a whole column (`text` as typed, `value` as the column value dialog read it):

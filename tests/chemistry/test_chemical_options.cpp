@@ -8,23 +8,55 @@ namespace {
 
 using ChemicalOptions = test::ChemistryFixture;
 
+// A refused text gets the field's own message; a number the 16-bit entry cannot hold is too large,
+// naming the field and the numbers it takes. An exponent form is never the text form of its value:
+// "1e400" gets the field's own message, without an overflow.
 TEST(ChemicalOptionValidation, OnlyTheTextOfAWholeNumberWithinTheBoundPasses) {
+    const std::string at_least_0 = "Value must be an integer (>= 0).";
+    const std::string any = "Value must be an integer.";
+    const std::string at_least_1 = "Value must be an integer (>= 1).";
+    const auto too_large = [](const char* field, const char* text, const char* range) {
+        return std::string(field) + ": \"" + text + "\" is too large; it takes numbers " + range + ".";
+    };
     const struct {
         int field;
         const char* text;
-        bool ok;
+        std::string refusal; // empty: accepted
     } cases[] = {
-        {0, "1", true},    {0, "0", true},   {0, "-1", false}, {0, "2.5", false},
-        {0, "1,5", false}, {0, "05", false}, {0, "", false},   {0, " 1", false},
-        {0, "1E2", false}, {0, "1x", false}, {1, "-4", true},  {3, "-3", true},
-        {3, "x", false},   {4, "0", false},  {4, "1", true},   {4, "12", true},
+        {0, "1", ""},
+        {0, "0", ""},
+        {0, "-1", at_least_0},
+        {0, "2.5", at_least_0},
+        {0, "1,5", at_least_0},
+        {0, "05", at_least_0},
+        {0, "", at_least_0},
+        {0, " 1", at_least_0},
+        {0, "1E2", at_least_0},
+        {0, "1x", at_least_0},
+        {0, "1e400", at_least_0},
+        {0, "32767", ""},
+        {0, "40000", too_large("Temperature threshold (mantissa)", "40000", "from 0 to 32767")},
+        {0, "123456789012345678901234567890",
+         too_large("Temperature threshold (mantissa)", "123456789012345678901234567890", "from 0 to 32767")},
+        {0, "-40000", at_least_0},
+        {1, "-4", ""},
+        {1, "1e400", any},
+        {1, "-0", any},
+        {1, "-32768", ""},
+        {1, "-40000", too_large("Temperature threshold (power of ten)", "-40000", "from -32768 to 32767")},
+        {2, "40000", too_large("Concentration threshold (mantissa)", "40000", "from 0 to 32767")},
+        {3, "-3", ""},
+        {3, "x", any},
+        {3, "99999", too_large("Concentration threshold (power of ten)", "99999", "from -32768 to 32767")},
+        {4, "0", at_least_1},
+        {4, "1", ""},
+        {4, "12", ""},
+        {4, "1e400", at_least_1},
+        {4, "40000",
+         too_large("Frequency of Chemical Reaction Modeling per Transport step", "40000", "from 1 to 32767")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Validate_Chemical_Option(c.field, c.text).empty(), c.ok)
-            << c.field << " '" << c.text << "'";
-    EXPECT_EQ(Validate_Chemical_Option(4, "0"), "Value must be an integer (>= 1).");
-    EXPECT_EQ(Validate_Chemical_Option(1, "a"), "Value must be an integer.");
-    EXPECT_EQ(Validate_Chemical_Option(2, "-1"), "Value must be an integer (>= 0).");
+        EXPECT_EQ(Validate_Chemical_Option(c.field, c.text), c.refusal) << c.field << " '" << c.text << "'";
 }
 
 TEST_F(ChemicalOptions, DefaultsAreSavedWithBlanksBeforeTheValuesThatAreNotNegative) {

@@ -1,5 +1,7 @@
+#include "chemistry/chemical_options.h"
 #include "chemistry/chemistry_fixture.h"
 #include "chemistry/qt/secret_dialog.h"
+#include "common/typed_number_texts.h"
 #include "core/modelfile/status_table.h"
 
 #include <QCheckBox>
@@ -57,6 +59,56 @@ TEST_F(SecretDialog, ARefusedFieldReturnsToItsTableValueAndOkKeepsTheDialogUntil
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_NE(bytes("Demo.izv").find("THRESHOLDS= 1,-4, 1,-3"), std::string::npos);
     EXPECT_EQ(core::Data_Status(11, 15), 1);
+}
+
+// "1e400" gets the field's own message and "40000" the refusal of a number too large for the entry,
+// when the field is left and at OK: the field returns to its table value, nothing is written and no
+// error trap speaks.
+TEST_F(SecretDialog, ANumberTooLargeForItsEntryIsRefusedWithoutAnErrorTrap) {
+    static const char* const names[] = {"IZV96_Value", "IZV97_Value", "IZV98_Value", "IZV99_Value",
+                                        "IZV100_Value"};
+    static const char* const fields[] = {
+        "Temperature threshold (mantissa)", "Temperature threshold (power of ten)",
+        "Concentration threshold (mantissa)", "Concentration threshold (power of ten)",
+        "Frequency of Chemical Reaction Modeling per Transport step"};
+    static const char* const own[] = {"Value must be an integer (>= 0).", "Value must be an integer.",
+                                      "Value must be an integer (>= 0).", "Value must be an integer.",
+                                      "Value must be an integer (>= 1)."};
+    static const char* const ranges[] = {"from 0 to 32767", "from -32768 to 32767", "from 0 to 32767",
+                                         "from -32768 to 32767", "from 1 to 32767"};
+    core::state().IZV_Table(0, 100) = 1;
+    Secret dlg;
+    dlg.load();
+    for (int i = 0; i < 5; ++i) {
+        auto* field = dlg.findChild<QLineEdit*>(names[i]);
+        ASSERT_TRUE(field);
+        const QString loaded = field->text();
+        const std::string too_large =
+            std::string(fields[i]) + ": \"40000\" is too large; it takes numbers " + ranges[i] + ".";
+        const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
+            {"1e400", {own[i], std::string(fields[i]) + ": " + own[i]}},
+            {"40000", {too_large, too_large}},
+        };
+        for (const auto& [typed, refusals] : cases) {
+            SCOPED_TRACE(std::string(names[i]) + " " + typed);
+            field->setText(QString::fromLatin1(typed));
+            QFocusEvent out(QEvent::FocusOut);
+            QCoreApplication::sendEvent(field, &out);
+            EXPECT_EQ(ui.of_kind("message").back().text, refusals.first);
+            EXPECT_EQ(ui.of_kind("message").back().title, "Error");
+            EXPECT_EQ(field->text().toStdString(), Chemical_Option_Table_Text(i));
+            field->setText(QString::fromLatin1(typed));
+            dlg.findChild<QPushButton*>("OK")->click();
+            EXPECT_EQ(dlg.result(), QDialog::Rejected);
+            EXPECT_EQ(ui.of_kind("message").back().text, refusals.second);
+            EXPECT_EQ(dlg.focusWidget(), field);
+        }
+        field->setText(loaded);
+    }
+    EXPECT_FALSE(std::filesystem::exists(model / "Demo.izv"));
+    EXPECT_FALSE(std::filesystem::exists(model / "error.log"));
+    EXPECT_EQ(core::Data_Status(1, 2), 0);
+    EXPECT_FALSE(test::error_trap_shown(ui));
 }
 
 } // namespace

@@ -224,9 +224,14 @@ TEST(TypedNumbers, ARefusalOfATypedNumberNamesFieldTextAndFault) {
         {"2.5", Number_Type::Long, whole},
         {"20.0", Number_Type::Long, whole},
         {"2E4", Number_Type::Long, whole},
-        {"1e400", Number_Type::Long, whole},
+        {"1e400", Number_Type::Long, "is too large; it takes numbers from -2147483648 to 2147483647."},
+        {"-1E10", Number_Type::Long, "is too large; it takes numbers from -2147483648 to 2147483647."},
+        {"3000000000.5", Number_Type::Long, "is too large; it takes numbers from -2147483648 to 2147483647."},
         {"32767", Number_Type::Integer, std::nullopt},
         {"-32769", Number_Type::Integer, "is too large; it takes numbers from -32768 to 32767."},
+        {"1e400", Number_Type::Integer, "is too large; it takes numbers from -32768 to 32767."},
+        {"4E4", Number_Type::Integer, "is too large; it takes numbers from -32768 to 32767."},
+        {"3E4", Number_Type::Integer, whole},
     };
     for (const auto& c : cases) {
         const std::string text(qx::strip_blanks(c.typed));
@@ -244,6 +249,20 @@ TEST(TypedNumbers, ARefusalOfATypedNumberNamesFieldTextAndFault) {
     EXPECT_EQ(qx::typed_number_refusal("Value", "50,5", Number_Type::Single), "Value: \"50,5\" " + advice);
     EXPECT_FALSE(qx::typed_number_refusal("Value", "1e38 m", Number_Type::Single));
     EXPECT_FALSE(qx::typed_number_refusal("Value", "abc", Number_Type::Single));
+
+    // A cell reading "," as "." refuses a leading number too large for it, naming the text as typed.
+    EXPECT_EQ(qx::cell_number_refusal("Length", "1e400", Number_Type::Single),
+              "Length: \"1e400\" is too large; it takes numbers from -3.4E+38 to 3.4E+38.");
+    EXPECT_EQ(qx::cell_number_refusal("Length", " 1,5e39 ", Number_Type::Single),
+              "Length: \"1,5e39\" is too large; it takes numbers from -3.4E+38 to 3.4E+38.");
+    EXPECT_EQ(qx::cell_number_refusal("Length", "1.000,5", Number_Type::Single),
+              "Length: \"1.000,5\" " + advice);
+    EXPECT_FALSE(qx::cell_number_refusal("Length", "2,5", Number_Type::Single));
+    EXPECT_FALSE(qx::cell_number_refusal("Length", "abc", Number_Type::Single));
+
+    // A field whose own range is narrower than its type's names that range.
+    EXPECT_EQ(qx::too_large_refusal("Mantissa:", " 40000", 0, 32767),
+              "Mantissa: \"40000\" is too large; it takes numbers from 0 to 32767.");
 
     // A value wider than its field of the file, counted in the file's bytes.
     EXPECT_EQ(qx::field_width_refusal("Zone 3", " 0.000012345678 ", 10),

@@ -57,6 +57,10 @@ struct SettingsFixture : CoreFixture {
         std::filesystem::create_directories(typ_path() / "inside");
     }
     std::string bytes(const std::string& name) const { return read_bytes(dir / name); }
+    // The model folder's error log as it stands; empty where there is none.
+    std::string error_log() const {
+        return std::filesystem::exists(dir / "error.log") ? bytes("error.log") : std::string();
+    }
     std::string model_key(const char* section, const char* key) const {
         return profile_read_text(dir / "model.qx1", section, key, "", 4096);
     }

@@ -218,9 +218,16 @@ TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
                               "Viscosity [1 / Pa = kg / (s m)]"};
     const struct {
         const char* typed;
-        bool refused;
-    } cases[] = {{"999,7", true}, {",5", true},      {"1.000.5", true}, {"1.000.000", true},
-                 {"O.3", true},   {"1.5E-3", false}, {"1.5e-3", false}, {"", false}};
+        const char* refused; // why; nullptr: written
+    } cases[] = {{"999,7", test::kNotANumber},
+                 {",5", test::kNotANumber},
+                 {"1.000.5", test::kNotANumber},
+                 {"1.000.000", test::kNotANumber},
+                 {"O.3", test::kNotANumber},
+                 {"1e400", test::kTooLargeForDouble},
+                 {"1.5E-3", nullptr},
+                 {"1.5e-3", nullptr},
+                 {"", nullptr}};
     set_lines("C--- # 800.0 # 1.8 # -0.0025 # 2400");
     core::Save_IZV_Data("koppx", "Density", "\t998.0");
     for (int i = 1; i <= 5; ++i) {
@@ -237,9 +244,10 @@ TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
                 child<QLineEdit>(d, box)->setText(QString::fromUtf8(c.typed));
                 click(d, "CouplingSave");
                 if (c.refused) {
-                    EXPECT_EQ(ui.messages(), std::vector<std::string>{test::refusal_of(captions[i], c.typed,
-                                                                                       test::kNotANumber)})
+                    EXPECT_EQ(ui.messages(),
+                              std::vector<std::string>{test::refusal_of(captions[i], c.typed, c.refused)})
                         << where;
+                    EXPECT_FALSE(test::error_trap_shown(ui)) << where;
                     EXPECT_TRUE(d.isVisible()) << where;
                     click(d, "CouplingQuit");
                 }
@@ -257,16 +265,96 @@ TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
             }
         }
     }
-    // A disabled box is not the dialog's to check (Full coupling disables all five): the input
-    // writer refuses what it holds.
+}
+
+// OK writes all five water values, also one typed and left in a box that then went grey: such a value
+// is refused too, naming its caption and saying how to change it; nothing is written and no error
+// trap speaks. Unticking "Full coupling" gives the box back.
+TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
+    const char* captions[] = {"",
+                              "Density [kg /m³]",
+                              "Thermal conductivity [W / (K m)]",
+                              "Compressibility [1 / MPa]",
+                              "Thermal capacity [J / (kg K)]",
+                              "Viscosity [1 / Pa = kg / (s m)]"};
+    const std::string full = "Its box is grey while \"Full coupling\" is ticked; untick \"Full coupling\" to "
+                             "change it.";
+    const std::pair<const char*, const char*> typed[] = {{"2.650,5", test::kNotANumber},
+                                                         {"1e400", test::kTooLargeForDouble}};
+    set_lines("C--- # 800.0 # 1.8 # -0.0025 # 2400");
+    core::Save_IZV_Data("koppx", "Density", "\t998.0");
     for (int j = 1; j <= 5; ++j)
-        Data_Status(11, j) = 0;
+        Data_Status(11, j) = 1;
+    Data_Status(10, 2) = 0;
+    const std::string typ_before = bytes("model.typ"), izv_before = bytes("model.izv"), log = error_log();
+    for (int i = 1; i <= 5; ++i)
+        for (const auto& [text, why] : typed) {
+            SCOPED_TRACE(std::to_string(i) + " " + text);
+            const std::string box = "txtPropVal_" + std::to_string(i);
+            ui.calls.clear();
+            open([&](Coupling& d) {
+                ASSERT_TRUE(enabled(d, box));
+                set_text(d, box, text);
+                check(d, "CompleteCheck");
+                EXPECT_FALSE(enabled(d, box));
+                click(d, "CouplingSave");
+                EXPECT_EQ(ui.messages(),
+                          std::vector<std::string>{test::refusal_of(captions[i], text, why) + " " + full});
+                EXPECT_TRUE(d.isVisible());
+                // Unticked, the box takes a number again, and OK writes it.
+                check(d, "CompleteCheck", false);
+                EXPECT_TRUE(enabled(d, box));
+                set_text(d, box, "1.5");
+                click(d, "CouplingQuit");
+            });
+            EXPECT_FALSE(test::error_trap_shown(ui));
+            EXPECT_EQ(bytes("model.typ"), typ_before);
+            EXPECT_EQ(bytes("model.izv"), izv_before);
+            EXPECT_EQ(error_log(), log);
+            EXPECT_EQ(Data_Status(10, 2), 0);
+        }
+
+    // A box grey because its own check box, or "Flow & Heat Transport", is not ticked says so.
+    ui.calls.clear();
+    Data_Status(11, 1) = 0;
     open([&](Coupling& d) {
         EXPECT_FALSE(enabled(d, "txtPropVal_1"));
-        child<QLineEdit>(d, "txtPropVal_1")->setText(QStringLiteral("999,7"));
+        set_text(d, "txtPropVal_1", "999,7");
+        click(d, "CouplingSave");
+        EXPECT_EQ(ui.messages().back(), test::refusal_of(captions[1], "999,7", test::kNotANumber) +
+                                            " Its box is grey while \"Density [kg /m³]\" is not ticked; "
+                                            "tick \"Density [kg /m³]\" to change it.");
+        click(d, "CouplingQuit");
+    });
+    Data_Status(11, 1) = 1;
+    set_lines("---- # 800.0 # 1.8 # -0.0025 # 2400");
+    const std::string typ_dashes = bytes("model.typ");
+    open([&](Coupling& d) {
+        set_text(d, "txtPropVal_1", "1e400");
+        check(d, "CompleteCheck");
+        check(d, "CompleteCheck", false);
+        EXPECT_FALSE(enabled(d, "txtPropVal_1"));
+        click(d, "CouplingSave");
+        EXPECT_EQ(ui.messages().back(),
+                  test::refusal_of(captions[1], "1e400", test::kTooLargeForDouble) +
+                      " Its box is grey while \"Flow & Heat Transport\" is not ticked; tick \"Flow & Heat "
+                      "Transport\" to change it.");
+        click(d, "CouplingQuit");
+    });
+    EXPECT_FALSE(test::error_trap_shown(ui));
+    EXPECT_EQ(bytes("model.typ"), typ_dashes);
+    EXPECT_EQ(bytes("model.izv"), izv_before);
+    EXPECT_EQ(error_log(), log);
+    EXPECT_EQ(Data_Status(10, 2), 0);
+
+    // The text typed before the box went grey is written once it is a number.
+    open([&](Coupling& d) {
+        set_text(d, "txtPropVal_1", "999.7");
+        check(d, "CompleteCheck");
         click(d, "CouplingSave");
     });
-    EXPECT_EQ(core::Get_IZV_Data("koppx", "Density"), "999,7");
+    EXPECT_EQ(core::Get_IZV_Data("koppx", "Density"), "999.7");
+    EXPECT_EQ(Data_Status(10, 2), 2);
 }
 
 TEST_F(CouplingTest, PartialReadsAndFailedWrites) {

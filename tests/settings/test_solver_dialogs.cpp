@@ -203,6 +203,7 @@ TEST_F(SolverTest, RelaxationLinesPassThroughAndPartialReads) {
 // the file stays as it was and no error trap speaks.
 TEST_F(SolverTest, TypedNumbersAreRefusedInOneWordingAndFailedWritesChangeNoCell) {
     const std::string before = bytes("model.typ");
+    const std::string log = error_log();
     open(Solver_Kind::BiCGStab, [&](Solver_Dialog& d) {
         for (const auto& [box, field] :
              {std::pair{"ERRF", "Flow convergence limit"}, std::pair{"ERRS", "Transport convergence limit"}})
@@ -225,7 +226,8 @@ TEST_F(SolverTest, TypedNumbersAreRefusedInOneWordingAndFailedWritesChangeNoCell
             {"\"20", test::kNotANumber},
             {"2.5", "is not a whole number."},
             {"2E4", "is not a whole number."},
-            {"9999999999", "is too large; it takes numbers from -2147483648 to 2147483647."}};
+            {"9999999999", "is too large; it takes numbers from -2147483648 to 2147483647."},
+            {"1e400", "is too large; it takes numbers from -2147483648 to 2147483647."}};
         for (const auto& [text, why] : counts) {
             set_text(d, "NoIteration", text);
             click(d, "BiCGStabSave");
@@ -238,9 +240,20 @@ TEST_F(SolverTest, TypedNumbersAreRefusedInOneWordingAndFailedWritesChangeNoCell
         click(d, "BiCGStabQuit");
     });
     EXPECT_FALSE(test::error_trap_shown(ui));
+    EXPECT_EQ(error_log(), log);
     EXPECT_EQ(Data_Status(9, 4), 0);
 
     open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        set_text(d, "NoIteration", "1e400");
+        click(d, "ExplicitSave");
+        EXPECT_EQ(ui.messages().back(),
+                  test::refusal_of("Maximum Number of Iterations per time step", "1e400",
+                                   "is too large; it takes numbers from -2147483648 to 2147483647."));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(bytes("model.typ"), before);
+        EXPECT_FALSE(test::error_trap_shown(ui));
+        EXPECT_EQ(error_log(), log);
+        set_text(d, "NoIteration", "20000");
         set_text(d, "ERRF", "1,0E-18");
         click(d, "ExplicitSave");
         EXPECT_EQ(ui.messages().back(),

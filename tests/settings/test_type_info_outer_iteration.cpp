@@ -168,6 +168,8 @@ TEST_F(OutIterTest, AValueThatIsNoNumberIsRefusedNamingItsField) {
         {"txtMaxIt", "3000000000",
          test::refusal_of(count, "3000000000",
                           "is too large; it takes numbers from -2147483648 to 2147483647.")},
+        {"txtMaxIt", "1e400",
+         test::refusal_of(count, "1e400", "is too large; it takes numbers from -2147483648 to 2147483647.")},
         {"txtFlowLimit", "abc", test::refusal_of("Flow convergence limit", "abc", test::kNotANumber)},
         {"txtHeatLimit", "2.5e-4x", test::refusal_of("Heat convergence limit", "2.5e-4x", test::kNotANumber)},
         {"txtHeatLimit", "1e400",
@@ -180,6 +182,7 @@ TEST_F(OutIterTest, AValueThatIsNoNumberIsRefusedNamingItsField) {
             core::Save_IZV_Data("PICARD", "Active", active ? "\t1" : "\t0");
             Data_Status(1, 2) = 0;
             const std::string before = bytes("model.izv");
+            const std::string log = error_log();
             ui.calls.clear();
             open([&](OutIter& d) {
                 set_text(d, c.box, c.text);
@@ -189,6 +192,8 @@ TEST_F(OutIterTest, AValueThatIsNoNumberIsRefusedNamingItsField) {
             });
             EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message});
             EXPECT_EQ(ui.beeps(), 1);
+            EXPECT_FALSE(test::error_trap_shown(ui));
+            EXPECT_EQ(error_log(), log);
             EXPECT_EQ(bytes("model.izv"), before);
             EXPECT_EQ(Data_Status(1, 2), 0);
         }

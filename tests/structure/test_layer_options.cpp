@@ -1,6 +1,7 @@
 #include "structure/structure_fixture.h"
 
 #include "common/table_keys.h"
+#include "common/typed_number_texts.h"
 
 #include "core/companion/layer_file.h"
 #include "platform/qt/unbound_table.h"
@@ -118,6 +119,10 @@ TEST_F(LayerOptions, TabMovesBetweenCellsAndATypeShowsOnOneLine) {
 
 TEST_F(LayerOptions, ThicknessMarksAndOkWriteTheLayerFile) {
     auto& s = core::state();
+    const auto error_log = [&] {
+        return std::filesystem::exists(dir / "error.log") ? bytes("error.log") : std::string();
+    };
+    const std::string log = error_log();
     s.MODFLOW_ASCII_FLAGS_BCF = 1;
     show(
         [&](Layer_Type& l) {
@@ -132,6 +137,13 @@ TEST_F(LayerOptions, ThicknessMarksAndOkWriteTheLayerFile) {
             EXPECT_FALSE(t.commit_edit());
             EXPECT_TRUE(t.editing());
             EXPECT_EQ(s.Layer_Real_Array(1), 1.0f);
+            // A thickness beyond the single range is too large, also written with a comma.
+            for (const char* typed : {"1e400", "1,5e39"}) {
+                t.set_editor_text(typed);
+                EXPECT_FALSE(t.commit_edit()) << typed;
+                EXPECT_TRUE(t.editing()) << typed;
+                EXPECT_EQ(s.Layer_Real_Array(1), 1.0f) << typed;
+            }
             t.set_editor_text("4");
             EXPECT_TRUE(t.commit_edit());
             EXPECT_EQ(s.Layer_Real_Array(1), 4.0f);
@@ -157,8 +169,14 @@ TEST_F(LayerOptions, ThicknessMarksAndOkWriteTheLayerFile) {
                                  "Please enter a positive value.",
                                  "Thickness [m]: \"1.000,5\" is not a number; use a point as the decimal "
                                  "sign and no thousands separator.",
+                                 "Thickness [m]: \"1e400\" is too large; it takes numbers from -3.4E+38 to "
+                                 "3.4E+38.",
+                                 "Thickness [m]: \"1,5e39\" is too large; it takes numbers from -3.4E+38 to "
+                                 "3.4E+38.",
                                  "Warning: the layer type of a density-layer must be 0 or 2!",
                                  "Please enter a positive value."}));
+    EXPECT_FALSE(test::error_trap_shown(ui));
+    EXPECT_EQ(error_log(), log);
     EXPECT_EQ(s.Dialog_Cancelled, 0);
     EXPECT_EQ(s.Layer_Real_Array(2), 9.0f);
     EXPECT_EQ(help, std::vector<int>{95});
@@ -198,10 +216,15 @@ TEST_F(LayerOptions, CrossSectionsAskForTheUnconfinedCount) {
         EXPECT_EQ(nfree->text(), "0");
         nfree->setText("20");
         EXPECT_EQ(nfree->text(), "20");
-        // A decimal comma would be read as the whole number before it: refused, the dialog stays.
-        nfree->setText("2,7");
-        click(l, "OK");
-        EXPECT_NE(l.result(), QDialog::Accepted);
+        // A decimal comma would be read as the whole number before it, and a number beyond the
+        // 16-bit cell is too large: refused, the dialog stays and nothing is written.
+        const auto files = folder();
+        for (const char* typed : {"2,7", "1e400"}) {
+            nfree->setText(QString::fromLatin1(typed));
+            click(l, "OK");
+            EXPECT_NE(l.result(), QDialog::Accepted) << typed;
+        }
+        EXPECT_EQ(folder(), files);
         nfree->setText("2.7");
         click(l, "OK");
     });
@@ -209,9 +232,12 @@ TEST_F(LayerOptions, CrossSectionsAskForTheUnconfinedCount) {
                                  "Too many unconfined layer defined!\n\rValue will be reset to none.",
                                  "The number of unconfined layers cannot be negative.",
                                  "Number of unconfined layers at top of model: \"2,7\" is not a number; "
-                                 "use a point as the decimal sign and no thousands separator."}));
+                                 "use a point as the decimal sign and no thousands separator.",
+                                 "Number of unconfined layers at top of model: \"1e400\" is too large; it "
+                                 "takes numbers from -32768 to 32767."}));
     EXPECT_EQ(ui.of_kind("message")[1].title, "Input Error");
-    EXPECT_EQ(ui.beeps(), 3);
+    EXPECT_EQ(ui.beeps(), 4);
+    EXPECT_FALSE(test::error_trap_shown(ui));
     EXPECT_EQ(core::Data_Status(2, 10), 2);
 }
 

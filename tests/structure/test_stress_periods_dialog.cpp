@@ -1,6 +1,7 @@
 #include "structure/structure_fixture.h"
 
 #include "common/table_keys.h"
+#include "common/typed_number_texts.h"
 
 #include "core/companion/stress_periods.h"
 #include "platform/qt/fit_captions.h"
@@ -60,31 +61,41 @@ struct StressPeriodDialog : StructureFixture {
 
 TEST_F(StressPeriodDialog, CellEntriesAreCheckedBeforeTheyAreStored) {
     auto& s = core::state();
+    const std::string single_range = "is too large; it takes numbers from -3.4E+38 to 3.4E+38.";
+    const std::string advice = "is not a number; use a point as the decimal sign and no thousands separator.";
     const struct {
         int col;
         const char* text;
-        const char* refusal; // nullptr: accepted
+        std::optional<std::string> refusal; // nothing: accepted
+        MsgIcon icon = MsgIcon::Critical;
     } cases[] = {
-        {Col_Time_Steps, "99999999", nullptr},
+        {Col_Time_Steps, "99999999", std::nullopt},
         {Col_Time_Steps, "100000000", "The number of time steps must be < 100000000"},
         {Col_Time_Steps, "-1", "Negative values are not allowed."},
         {Col_Length, "-0.5", "Negative values are not allowed."},
-        {Col_Length, "2,5", nullptr},
+        {Col_Length, "2,5", std::nullopt},
         {Col_Max_Transport_Steps, "0",
          "Valid range of the maximum number of transport steps is 1 to 2147483647."},
         {Col_Max_Transport_Steps, "0.4",
          "Valid range of the maximum number of transport steps is 1 to 2147483647."},
         {Col_Max_Transport_Steps, "2147483648",
          "Valid range of the maximum number of transport steps is 1 to 2147483647."},
-        {Col_Max_Transport_Steps, "2147483647", nullptr},
-        {Col_Max_Transport_Steps, "2.5", nullptr},
-        {Col_Temperature_Shift, "-3", nullptr},
-        {Col_Multiplier, "-1.5", nullptr},
-        {Col_Monitoring_Frequency, "1e39", "Overflow"},
-        {Col_Length, "1.000,5",
-         "\"1.000,5\" is not a number; use a point as the decimal sign and no thousands separator."},
-        {Col_Length, "1.000.000",
-         "\"1.000.000\" is not a number; use a point as the decimal sign and no thousands separator."},
+        {Col_Max_Transport_Steps, "2147483647", std::nullopt},
+        {Col_Max_Transport_Steps, "2.5", std::nullopt},
+        {Col_Temperature_Shift, "-3", std::nullopt},
+        {Col_Multiplier, "-1.5", std::nullopt},
+        {Col_Monitoring_Frequency, "1e39", "Monitoring Frequency: \"1e39\" " + single_range,
+         MsgIcon::Exclamation},
+        {Col_Length, "1e400", "Length: \"1e400\" " + single_range, MsgIcon::Exclamation},
+        {Col_Length, "-1,5e39", "Length: \"-1,5e39\" " + single_range, MsgIcon::Exclamation},
+        {Col_Time_Steps, "1e400", "Time Steps: \"1e400\" " + single_range, MsgIcon::Exclamation},
+        {Col_Temperature_Shift, "1e400", "Temperature Shift: \"1e400\" " + single_range,
+         MsgIcon::Exclamation},
+        {Col_Multiplier, "1e400", "Multiplier (Transport): \"1e400\" " + single_range, MsgIcon::Exclamation},
+        {Col_Max_Transport_Steps, "1e400",
+         "Valid range of the maximum number of transport steps is 1 to 2147483647."},
+        {Col_Length, "1.000,5", "Length: \"1.000,5\" " + advice, MsgIcon::Exclamation},
+        {Col_Length, "1.000.000", "Length: \"1.000.000\" " + advice, MsgIcon::Exclamation},
     };
     for (const auto& c : cases) {
         const core::StressPeriodTable before = s;
@@ -94,11 +105,13 @@ TEST_F(StressPeriodDialog, CellEntriesAreCheckedBeforeTheyAreStored) {
             continue;
         }
         ASSERT_TRUE(r) << c.text;
-        EXPECT_EQ(r->text, c.refusal);
-        EXPECT_EQ(r->icon, MsgIcon::Critical);
+        EXPECT_EQ(r->text, *c.refusal);
+        EXPECT_EQ(r->icon, c.icon) << c.text;
         EXPECT_EQ(r->title, "");
         EXPECT_EQ(s.Period_Time_Steps(1), before.Period_Time_Steps(1));
         EXPECT_EQ(s.Period_Max_Transport_Steps(1), before.Period_Max_Transport_Steps(1));
+        EXPECT_EQ(s.Period_Length(1), before.Period_Length(1)) << c.text;
+        EXPECT_EQ(s.Period_Monitor_Frequency(1), before.Period_Monitor_Frequency(1)) << c.text;
     }
     EXPECT_EQ(s.Period_Time_Steps(1), 99999999.0f);
     EXPECT_EQ(s.Period_Length(1), 2.5f);
@@ -106,29 +119,39 @@ TEST_F(StressPeriodDialog, CellEntriesAreCheckedBeforeTheyAreStored) {
     EXPECT_EQ(s.Total_Time_Steps, 100000000);
 }
 
-// The cells read "," as "."; a text that would still be read as another number is refused naming its
-// column, and the cell stays in editing with the text typed.
+// The cells read "," as "."; a text that would still be read as another number, or whose number is too
+// large for the field, is refused naming its column, and the cell stays in editing with the text
+// typed. A text without a number reads as 0.
 TEST_F(StressPeriodDialog, ACellReadAsAnotherNumberIsRefusedNamingItsColumn) {
     auto& s = core::state();
+    const auto files = folder();
     show([&](Temporal_Discretization& d) {
         auto& t = d.TDBGrid1();
-        for (const char* typed : {"1.000,5", "1.000.000", "2.5.0"}) {
+        const std::pair<const char*, const char*> refused[] = {{"1.000,5", test::kNotANumber},
+                                                               {"1.000.000", test::kNotANumber},
+                                                               {"2.5.0", test::kNotANumber},
+                                                               {"1e400", test::kTooLargeForSingle},
+                                                               {"1,5e39", test::kTooLargeForSingle}};
+        for (const auto& [typed, why] : refused) {
             ui.calls.clear();
             type(t, 0, Col_Length, typed);
-            EXPECT_EQ(ui.messages(), std::vector<std::string>{std::string("Length: \"") + typed +
-                                                              "\" is not a number; use a point as the "
-                                                              "decimal sign and no thousands separator."})
+            EXPECT_EQ(ui.messages(), std::vector<std::string>{test::refusal_of("Length", typed, why)})
                 << typed;
+            EXPECT_FALSE(test::error_trap_shown(ui)) << typed;
             EXPECT_TRUE(t.editing()) << typed;
             EXPECT_EQ(t.editor_text().toStdString(), typed);
             EXPECT_EQ(s.Period_Length(1), 1.0f) << typed;
             t.cancel_edit();
         }
-        // A comma alone is the decimal sign here.
+        // A comma alone is the decimal sign here, and a text without a number reads as 0.
         type(t, 0, Col_Length, ",5");
         EXPECT_EQ(s.Period_Length(1), 0.5f);
+        type(t, 0, Col_Length, "abc");
+        EXPECT_EQ(s.Period_Length(1), 0.0f);
         click(d, "Cancel_Button");
     });
+    EXPECT_FALSE(test::error_trap_shown(ui));
+    EXPECT_EQ(folder(), files); // nothing written, no error.log line
 }
 
 TEST_F(StressPeriodDialog, TheTotalOfTimeStepsStaysWithin32Bits) {

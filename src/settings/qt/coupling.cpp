@@ -419,8 +419,9 @@ void Coupling::CouplingSave_Click() {
         return;
     }
     // Every value goes to the simulator's input as it stands. The thermal coefficients are needed while
-    // their coupling is on; the other values are read as numbers there, an empty one as 0, and an
-    // enabled water property is written as typed (an empty one as its default).
+    // their coupling is on; the other values are read as numbers there, an empty one as 0, and every
+    // water property is written as typed (an empty one as its default), also one whose box went grey
+    // after it was typed: its refusal says how to change it.
     const bool thermal_on = txtA0_->isEnabled();
     std::vector<Typ_Number> fields;
     QLineEdit* coefficients[] = {txtA0_, txtA1_, txtA2_, txtDensity_};
@@ -432,8 +433,8 @@ void Coupling::CouplingSave_Click() {
         fields.push_back({ss(PLabel_[i]->text()), text_of(law[i]), Number_Type::Double, true});
     for (int i = 1; i <= 5; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        if (txtPropVal_[idx]->isEnabled())
-            fields.push_back({kWaterCaptions[i], text_of(txtPropVal_[idx]), Number_Type::Double, true});
+        fields.push_back({kWaterCaptions[i], text_of(txtPropVal_[idx]), Number_Type::Double, true,
+                          txtPropVal_[idx]->isEnabled() ? std::string() : grey_water_hint(i)});
     }
     if (!Typ_Numbers_Valid(fields)) return;
     std::string code;
@@ -471,6 +472,18 @@ void Coupling::CouplingSave_Click() {
     if (err.failed()) return;
     typ_ = out;
     accept();
+}
+
+std::string Coupling::grey_water_hint(int i) const {
+    const auto idx = static_cast<std::size_t>(i);
+    if (CompleteCheck_->isChecked())
+        return "Its box is grey while \"Full coupling\" is ticked; untick \"Full coupling\" to change it.";
+    const std::string caption = kWaterCaptions[i];
+    if (!chkWater_[idx]->isChecked())
+        return "Its box is grey while \"" + caption + "\" is not ticked; tick \"" + caption +
+               "\" to change it.";
+    return "Its box is grey while \"Flow & Heat Transport\" is not ticked; tick \"Flow & Heat Transport\" to "
+           "change it.";
 }
 
 void Coupling::CouplingQuit_Click() {

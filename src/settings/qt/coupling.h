@@ -40,6 +40,9 @@ public:
     const std::string& Law_Letter() const { return Law_Letter_; }
 
 private:
+    // What the refusal of the grey water-property text i (1 to 5) adds: why its box is grey and how
+    // to change it ("Full coupling" ticked; its own box, or "Flow & Heat Transport", not ticked).
+    std::string grey_water_hint(int i) const;
     void set_coefficients_enabled(bool on);
     void set_law_parameters_enabled(bool on);
 

@@ -90,11 +90,15 @@ Layer_Type::Layer_Type() : QDialog(nullptr) {
     TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& q) {
         const int layer = q.row + 1;
         double v = 0;
-        // The cells read "," as "."; a text that would still be read as another number ("1.000,5")
-        // is refused naming its column, and the cell stays in editing.
+        // The cells read "," as "."; a text that would still be read as another number ("1.000,5"),
+        // or a thickness too large for its single-precision field ("1e400"), is refused naming its
+        // column, and the cell stays in editing.
         if (q.col == Type || q.col == Thickness) {
-            if (const auto refusal = cell_number_refusal(TDBGrid1_->column(q.col).caption.toStdString(),
-                                                         q.text.toStdString(), true)) {
+            const std::string caption = TDBGrid1_->column(q.col).caption.toStdString();
+            const std::string text = q.text.toStdString();
+            if (const auto refusal = q.col == Thickness
+                                         ? cell_number_refusal(caption, text, Number_Type::Single, true)
+                                         : cell_number_refusal(caption, text, true)) {
                 ui().beep();
                 ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Wrong Data Input");
                 q.cancel = true;
@@ -295,9 +299,10 @@ void Layer_Type::txtNFREE_Change() {
 
 void Layer_Type::OK_Click() {
     if (!TDBGrid1_->commit_edit()) return;
-    // A decimal comma or a thousands point would be read as another number.
-    if (const auto refusal =
-            typed_number_refusal(lblUnconf_->text().toStdString(), txtNFREE_->text().toStdString(), true)) {
+    // A decimal comma or a thousands point would be read as another number; a number beyond the
+    // 16-bit cell is too large.
+    if (const auto refusal = typed_number_refusal(
+            lblUnconf_->text().toStdString(), txtNFREE_->text().toStdString(), Number_Type::Integer, true)) {
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Error");
         txtNFREE_->setFocus();

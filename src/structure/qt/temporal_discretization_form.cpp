@@ -14,7 +14,6 @@
 #include "platform/qt/modal.h"
 #include "platform/qt/unbound_table.h"
 #include "platform/runtime_error.h"
-#include "platform/typed_numbers.h"
 #include "platform/ui.h"
 #include "structure/qt/small_dialogs.h"
 #include "structure/stress_period_table.h"
@@ -71,14 +70,11 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
     TDBGrid1_ = new UnboundTable(this);
     TDBGrid1_->setObjectName(QStringLiteral("TDBGrid1"));
     using K = UnboundTable::Kind;
-    TDBGrid1_->set_columns({{QStringLiteral("Period"), K::Text, {}},
-                            {QStringLiteral("Active"), K::Flag, {}},
-                            {QStringLiteral("Length"), K::Text, {}},
-                            {QStringLiteral("Time Steps"), K::Text, {}},
-                            {QStringLiteral("Monitoring Frequency"), K::Text, {}},
-                            {QStringLiteral("Temperature Shift"), K::Text, {}},
-                            {QStringLiteral("Max. No. of Transport Steps"), K::Text, {}},
-                            {QStringLiteral("Multiplier (Transport)"), K::Text, {}}});
+    std::vector<UnboundTable::Column> columns;
+    for (int c = Col_Period; c <= Col_Multiplier; ++c)
+        columns.push_back(
+            {QString::fromLatin1(Period_Column_Caption(c)), c == Col_Active ? K::Flag : K::Text, {}});
+    TDBGrid1_->set_columns(columns);
     TDBGrid1_->cell_text = [this](int r, int c) { return cell_text(r, c); };
     TDBGrid1_->before_update = [this](UnboundTable::UpdateRequest& q) {
         const int period = q.row + 1;
@@ -87,11 +83,11 @@ Temporal_Discretization::Temporal_Discretization() : QDialog(nullptr) {
             q.cancel = q.revert = true; // shown only
             return;
         }
-        // The cells read "," as "."; a text that would still be read as another number ("1.000,5")
-        // is refused naming its column, and the cell stays in editing with the text typed.
+        // The cells read "," as "."; a text that would still be read as another number ("1.000,5"),
+        // or whose number is too large for its field ("1e400"), is refused naming its column, and the
+        // cell stays in editing with the text typed.
         if (q.col != Col_Active) {
-            if (const auto text = cell_number_refusal(TDBGrid1_->column(q.col).caption.toStdString(),
-                                                      q.text.toStdString())) {
+            if (const auto text = Period_Cell_Number_Refusal(q.col, q.text.toStdString())) {
                 refuse(Period_Refusal{*text, MsgIcon::Exclamation, ""});
                 q.cancel = true;
                 return;
