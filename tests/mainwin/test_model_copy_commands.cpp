@@ -657,15 +657,16 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
     ::close(fd);
 
     // That program died, its journal cut short with an earlier file aside: the record no longer
-    // proves its writer and decides nothing; each writer names it once, as Open Model does, with
-    // the files it left, and writes (no opening puts an earlier version over what it saves).
+    // proves its writer; each writer asks about it once, as Open Model does, and its default changes
+    // nothing: the record stays and the writer writes (no opening puts an earlier version over what
+    // it saves).
     const fs::path aside =
         models / "new" / (".Made.qx1.old." + parse_work_name(journal.filename().string())->id);
     fs::create_directory(aside);
     write_bytes(aside / "Made.typ", "run settings of an earlier model");
-    const std::string left = "The record " + journal.string() + " of a change to the files of the model " +
-                             (models / "new" / "Made.qx1").string() +
-                             " was not written by this program under your key";
+    const std::string left = "A change of the files of " + (models / "new" / "Made.qx1").string() +
+                             " was not finished";
+    const std::string record = "its record " + journal.string() + " was not written by this program under your key";
     for (const auto& writer : writers) {
         open_model(old / "Open.qx1");
         ui_.calls.clear();
@@ -673,7 +674,7 @@ TEST_F(ModelCopyCommands, EveryWriterRefusesWhileAnotherChangeOfTheModelIsUnderW
         writer.run();
         int shown = 0;
         for (const auto& m : ui_.of_kind("message"))
-            shown += m.text.starts_with(left);
+            shown += m.text.starts_with(left) && m.text.find(record) != std::string::npos;
         EXPECT_EQ(shown, 1) << writer.what << ": " << testing::PrintToString(ui_.messages());
         EXPECT_TRUE(fs::exists(journal)) << writer.what;
         EXPECT_EQ(read_bytes(aside / "Made.typ"), "run settings of an earlier model") << writer.what;

@@ -196,9 +196,8 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
                 // Another machine's program cannot be seen from here: only the user's word takes the
                 // model over. No (the default) opens nothing and leaves its record.
                 open(wm);
-                EXPECT_EQ(
-                    messages_with("The model " + wm.string() + " is open in the program on host elsewhere ("),
-                    1)
+                EXPECT_EQ(messages_with("The model " + wm.string() + " was opened in the program on host elsewhere, "),
+                          1)
                     << testing::PrintToString(ui_.messages());
                 EXPECT_EQ(core::state().Model_File, mine.string());
                 EXPECT_EQ(read_bytes(lock), r.record);

@@ -538,7 +538,7 @@ TEST_F(RecoveryJournals, APlantedJournalChangesNothingAndIsNamed) {
         }
         if (expect == Outcome::Asked) {
             EXPECT_TRUE(after == before) << differing(after, before);
-            EXPECT_EQ(messages_with("A change of this model's files by the program on host "), 1)
+            EXPECT_EQ(messages_with("The record " + journal.string()), 1)
                 << testing::PrintToString(ui_.messages());
             EXPECT_EQ(core::state().Model_Path_Name, open_before);
             continue;

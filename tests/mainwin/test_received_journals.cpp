@@ -1,10 +1,9 @@
 // A model received in an archive and unpacked beside the user's models, with the journal and the
 // asides of a change its sender's program was stopped in. After unpacking every file is the user's,
 // the journal too, but it was not written by this program under the user's key: it decides nothing
-// of the user's files. Its change was made on another machine, so the opening first asks whether
-// that change has ended (No opens nothing); then, where every file it names is the received model's
-// own and bound by its bytes, whether to put back what it kept, the files in place kept under names
-// of their own; otherwise the model opens as its files stand, with a notice.
+// of the user's files but on the user's word. Its change was made on another machine, so the opening
+// asks one question about it: put back, keep the files as they stand, or change nothing (the
+// default, which opens nothing).
 
 #include "common/test_support.h"
 #include "model_recovery_fixture.h"
@@ -98,35 +97,41 @@ std::string journal_text(Form form, const fs::path& folder, const std::string& i
 
 // A sender's archive unpacked into the user's folder of models ("mine" with its own files, "other",
 // the folder's "ghe.ini" and "mirtaldh.dat"), its journal in each form and naming each kind of
-// file, and the opening of the received model answered each way: every file the archive did not
-// hold stays byte for byte (and inode for inode) as it was; the received model's own files are put
-// back only on both Yes answers, and then every file that stood in place is kept under a name of
-// its own.
+// file, and the opening of the received model answered each way. One question about the record:
+// Cancel opens nothing and changes nothing; No keeps the files as they stand, the hidden files
+// given names of their own; Yes puts back the received model's own files where the record binds
+// them, every file that stood in place kept under a name of its own, and where it cannot, asks
+// whether to keep the files as they stand. Every file the archive did not hold stays byte for byte
+// (and inode for inode) as it was, and no received version is lost.
 TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidNotHold) {
     struct Row {
         const char* what;
         Form form;
         Binds binds;
-        bool ended = true;    // the answer to "has the sender's change ended?"
-        bool put_back = true; // the answer to "put back what it kept?", where it is asked
-        bool asked = false;   // whether that second question is asked
+        MsgAnswer answer;                     // to the one question about the record
+        std::optional<MsgAnswer> again = {};  // to "keep the files as they stand?", where Yes cannot put back
     };
+    using A = MsgAnswer;
     const std::vector<Row> rows = {
-        {"today's form without a code, the model's own, Yes", Form::Unsigned, Binds::Own, true, true, true},
-        {"today's form without a code, the model's own, No", Form::Unsigned, Binds::Own, true, false, true},
-        {"a wrong code, the model's own, Yes", Form::WrongCode, Binds::Own, true, true, true},
-        {"a code under another key, the model's own, Yes", Form::AnotherKey, Binds::Own, true, true, true},
-        {"a code under another key, the model's own, No", Form::AnotherKey, Binds::Own, true, false, true},
-        {"ten fields, the model's own, Yes", Form::Looks, Binds::Own, true, true, true},
-        {"the earliest form, the model's own", Form::Earliest, Binds::Own},
-        {"not taken as ended", Form::Unsigned, Binds::Own, false},
-        {"today's form, the shared files", Form::Unsigned, Binds::Shared},
-        {"a code under another key, the shared files", Form::AnotherKey, Binds::Shared},
-        {"ten fields, the shared files", Form::Looks, Binds::Shared},
-        {"the earliest form, the shared files", Form::Earliest, Binds::Shared},
-        {"today's form, another model's file", Form::Unsigned, Binds::OtherModel},
-        {"ten fields, another model's file", Form::Looks, Binds::OtherModel},
-        {"the earliest form, another model's file", Form::Earliest, Binds::OtherModel},
+        {"today's form without a code, the model's own, put back", Form::Unsigned, Binds::Own, A::Yes},
+        {"today's form without a code, the model's own, kept as they stand", Form::Unsigned, Binds::Own, A::No},
+        {"today's form without a code, the model's own, nothing changed", Form::Unsigned, Binds::Own, A::Cancel},
+        {"a wrong code, the model's own, put back", Form::WrongCode, Binds::Own, A::Yes},
+        {"a code under another key, the model's own, put back", Form::AnotherKey, Binds::Own, A::Yes},
+        {"a code under another key, the model's own, kept as they stand", Form::AnotherKey, Binds::Own, A::No},
+        {"ten fields, the model's own, put back", Form::Looks, Binds::Own, A::Yes},
+        {"the earliest form, the model's own, Yes then kept", Form::Earliest, Binds::Own, A::Yes, A::Yes},
+        {"the earliest form, the model's own, Yes then nothing", Form::Earliest, Binds::Own, A::Yes, A::No},
+        {"the earliest form, the model's own, kept as they stand", Form::Earliest, Binds::Own, A::No},
+        {"today's form, the shared files, Yes then kept", Form::Unsigned, Binds::Shared, A::Yes, A::Yes},
+        {"a code under another key, the shared files, Yes then nothing", Form::AnotherKey, Binds::Shared, A::Yes,
+         A::No},
+        {"ten fields, the shared files, kept as they stand", Form::Looks, Binds::Shared, A::No},
+        {"the earliest form, the shared files, nothing changed", Form::Earliest, Binds::Shared, A::Cancel},
+        {"today's form, another model's file, kept as they stand", Form::Unsigned, Binds::OtherModel, A::No},
+        {"ten fields, another model's file, Yes then kept", Form::Looks, Binds::OtherModel, A::Yes, A::Yes},
+        {"the earliest form, another model's file, Yes then nothing", Form::Earliest, Binds::OtherModel, A::Yes,
+         A::No},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
@@ -190,24 +195,33 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         ui_.answers.clear();
         ui_.calls.clear();
         ui_.answer(recv.string());
-        ui_.answer(row.ended ? MsgAnswer::Yes : MsgAnswer::No);
-        if (row.asked) ui_.answer(row.put_back ? MsgAnswer::Yes : MsgAnswer::No);
+        ui_.answer(row.answer);
+        if (row.again) ui_.answer(*row.again);
         w().click("file_open_model");
         const std::vector<std::string> said = ui_.messages();
         std::string all;
         for (const std::string& m : said)
             all += m + "\n\n";
-        int ended_asked = 0, put_back_asked = 0;
+        int asked = 0, asked_again = 0;
         for (const auto& c : ui_.calls) {
-            if (c.kind != "message" || c.buttons != MsgButtons::YesNo) continue;
-            ended_asked += c.text.find("by the program on host " + kSenderHost) != std::string::npos;
-            put_back_asked += c.text.find("Put back the earlier versions it kept?") != std::string::npos;
-            EXPECT_EQ(c.default_button, 2) << "No is the default: " << c.text;
+            if (c.kind != "message" || c.buttons == MsgButtons::OK) continue;
+            if (c.text.find("on host " + kSenderHost) != std::string::npos &&
+                c.text.find("A folder copied or received from there has nothing running here") != std::string::npos) {
+                ++asked;
+                EXPECT_EQ(c.buttons, MsgButtons::YesNoCancel) << c.text;
+                EXPECT_EQ(c.default_button, 3) << "Cancel is the default: " << c.text;
+                // The user unpacked it: the record's owner is not named as someone else.
+                EXPECT_EQ(c.text.find("the owner of the record file"), std::string::npos) << c.text;
+            } else {
+                ++asked_again;
+                EXPECT_NE(c.text.find("Keep the files as they stand?"), std::string::npos) << c.text;
+                EXPECT_EQ(c.default_button, 2) << "No is the default: " << c.text;
+            }
         }
-        EXPECT_GE(ended_asked, 1) << all;
-        EXPECT_EQ(put_back_asked, row.ended && row.asked ? 1 : 0) << all;
+        EXPECT_EQ(asked, 1) << all;
+        EXPECT_EQ(asked_again, row.again ? 1 : 0) << all;
         const bool opened = core::state().Model_Path_Name == recv.string();
-        EXPECT_EQ(opened, row.ended) << all;
+        EXPECT_EQ(opened, row.answer != MsgAnswer::Cancel) << all;
 
         // Every file the archive did not hold is as it was, byte for byte and inode for inode.
         const auto now = files_with_numbers(mine);
@@ -216,17 +230,32 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
                 ASSERT_TRUE(now.count(name)) << name << " removed\n" << all;
                 EXPECT_EQ(now.at(name), file) << name << " changed\n" << all;
             }
-        const bool put_back = row.ended && row.asked && row.put_back;
+        // No received version is lost: each stands in some file of the folder (the record may go).
+        std::map<std::string, int> bytes_now;
+        for (const auto& e : fs::directory_iterator(mine))
+            if (e.is_regular_file()) ++bytes_now[read_bytes(e.path())];
+        for (const auto& [name, bytes] : received)
+            if (name != journal_name) EXPECT_TRUE(bytes_now.count(bytes)) << name << " lost\n" << all;
+
+        const bool put_back = row.answer == MsgAnswer::Yes && !row.again;
+        const bool kept_standing = row.answer == MsgAnswer::No || row.again == MsgAnswer::Yes;
         if (put_back) {
             EXPECT_EQ(read_bytes(recv), read_bytes(sender / model_aside.filename()));
             EXPECT_EQ(read_bytes(mine / "recv.qx1.kept"), received.at("recv.qx1"));
             EXPECT_FALSE(fs::exists(mine / "recv.hea"));
             EXPECT_EQ(read_bytes(mine / "recv.hea.kept"), received.at("recv.hea"));
             EXPECT_FALSE(fs::exists(mine / journal_name));
+        } else if (kept_standing) {
+            // The visible files as received; the record gone, the hidden versions named.
+            for (const auto& [name, bytes] : received)
+                if (!name.starts_with(".")) EXPECT_EQ(read_bytes(mine / name), bytes) << name << "\n" << all;
+            EXPECT_FALSE(fs::exists(mine / journal_name)) << all;
+            EXPECT_FALSE(fs::exists(model_aside.filename().string())) << all;
+            EXPECT_EQ(read_bytes(mine / "recv.qx1.earlier"), received.at(model_aside.filename().string())) << all;
         } else {
             for (const auto& [name, bytes] : received)
                 EXPECT_EQ(read_bytes(mine / name), bytes) << name << "\n" << all;
-            if (row.ended) {
+            if (opened) {
                 EXPECT_NE(all.find("The record " + (mine / journal_name).string()), std::string::npos) << all;
             }
         }

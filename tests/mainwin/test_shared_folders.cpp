@@ -339,9 +339,9 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
 // the model as its files stand, with a notice naming A's record, and changes nothing. A's next
 // opening settles the change: quietly where nothing of it is in place, with a word where it puts
 // the earlier versions back. Where B's opening opened and B saved the model with
-// a Layer Type of his own (or the very same as A's), A's next opening keeps B's save byte for byte,
-// A's earlier versions only kept aside, under names of their own once the way out is followed, and
-// no work name left.
+// a Layer Type of his own (or the very same as A's), A's next opening opens the model as B saved it,
+// byte for byte, with no way out, A's earlier versions under names of their own, and no work name
+// left.
 TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMayBeAMix) {
     if (::geteuid() != 0) GTEST_SKIP() << "two members of a group need root";
     const User a{kOwner, kGroup, {kGroup}, 002}, b{kOther, kGroup, {kGroup}, 002};
@@ -376,19 +376,22 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         bool b_opens;
         Command* b_saves = nullptr; // what B saves once his opening opened
         std::string a_says = {};    // how A's next opening's one message starts; empty: none
-        bool a_refused = false;     // A's opening finds B's save over what it made: not opened
     };
-    const std::string named = "A change to the files of the model " + (models / "group").string();
+    // B's save stands: A's opening keeps the model as B saved it, whatever its bytes (the same as
+    // A's change made, too), and gives A's earlier versions names of their own.
+    const std::string as_saved =
+        "A change to the files of this model was interrupted, and these files of it were saved since; the "
+        "model stays as they were saved";
     Command layer_a = layer;
     const std::vector<Row> rows = {
         {"Layer Type killed before any rename, B only opens", Kill::BeforeAnyMove, true},
-        {"Layer Type killed before any rename, B saves his own", Kill::BeforeAnyMove, true, &layer_b, named},
-        {"Layer Type killed before any rename, B saves the same", Kill::BeforeAnyMove, true, &layer_a, named},
+        {"Layer Type killed before any rename, B saves his own", Kill::BeforeAnyMove, true, &layer_b, as_saved},
+        {"Layer Type killed before any rename, B saves the same", Kill::BeforeAnyMove, true, &layer_a, as_saved},
         {"Layer Type killed after one rename", Kill::AfterOneMove, true, nullptr, test::kRecovered},
-        {"Layer Type killed after one rename, B saves his own", Kill::AfterOneMove, true, &layer_b, named,
-         true},
+        {"Layer Type killed after one rename, B saves his own", Kill::AfterOneMove, true, &layer_b, as_saved},
         {"Save As killed once the files that go are aside", Kill::SaveAsAfterRetiring, true, nullptr,
          test::kSaveRecovered + (models / "group").string()},
+        {"Layer Type killed after one rename, B saves the same", Kill::AfterOneMove, true, &layer_a, as_saved},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
@@ -464,30 +467,19 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         });
         ASSERT_EQ(fa.count("child") + fa.count("raised"), 0u) << testing::PrintToString(fa);
         // Settled by A's opening: quietly where nothing of the change is left, with a word where
-        // it put earlier versions back, and named where B's save stands (the earlier versions
-        // only its work names hold are kept by the way out).
+        // it put earlier versions back, and where B's save stands, kept as saved with no way out,
+        // A's earlier versions under names of their own.
         const std::vector<std::string> a_said = test::split(fa.at("messages"));
         if (row.a_says.empty())
             EXPECT_EQ(a_said, std::vector<std::string>{});
         else
             EXPECT_TRUE(a_said.size() == 1 && a_said[0].starts_with(row.a_says)) << fa.at("messages");
-        EXPECT_EQ(fa.at("opened") == model.string(), !row.a_refused) << fa.at("messages");
+        EXPECT_EQ(fa.at("opened"), model.string()) << fa.at("messages");
         EXPECT_EQ(fa.at("opened again"), model.string()) << fa.at("messages again");
         EXPECT_EQ(fa.at("messages again"), "");
-        EXPECT_EQ(fa.at("way out").find("failed"), std::string::npos) << fa.at("way out");
+        EXPECT_EQ(fa.at("way out"), "") << fa.at("messages");
         const Tree after = without_locks(test::tree_bytes(folder));
-        if (row.a_refused) {
-            // The way out gives A's files back as they were before its change and keeps every
-            // file B saved under a name of its own: nothing is lost.
-            EXPECT_NE(fa.at("messages").find("The model is not opened"), std::string::npos)
-                << fa.at("messages");
-            for (const auto& [name, bytes] : saved_by_b) {
-                bool kept = false;
-                for (const auto& [n, b] : after)
-                    kept |= b == bytes;
-                EXPECT_TRUE(kept) << name << ": B's save lost\n" << fa.at("messages");
-            }
-        } else if (saved_by_b.empty()) {
+        if (saved_by_b.empty()) {
             EXPECT_EQ(stem_files(after, "demo.qx1"), old_model);
         } else {
             EXPECT_EQ(differing(stem_files(after, "demo.qx1"), saved_by_b), "") << fa.at("messages") << "\n"

@@ -47,16 +47,17 @@ TEST(WorkNames, ALongNameIsShortenedToFitAndStillServesItsFile) {
             EXPECT_FALSE(work_base_serves(w->base, std::string(234, 'a') + "b.per")) << file;
         }
     }
-    // A model of that stem saves, and what a dead process left of it goes.
+    // A model of that stem saves, and what a dead process left of it, its bytes standing at its
+    // file, goes.
     write_bytes(dir / model, "model");
     replace_files_together({{dir / (stem + ".per"), "per"}, {dir / model, "new model"}}, dir / model);
     EXPECT_EQ(read_bytes(dir / model), "new model");
     const fs::path temp = work_path(dir / (stem + ".per"), WorkKind::Temporary, dead_id);
     const fs::path other = work_path(dir / (std::string(234, 'a') + "b.per"), WorkKind::Temporary, dead_id);
-    write_bytes(temp, "left");
+    write_bytes(temp, "per");
     write_bytes(other, "another model's");
     const fs::path aside = work_path(dir / (stem + ".per"), WorkKind::Aside, dead_id);
-    write_bytes(aside, "aside of a change that was done");
+    write_bytes(aside, "per");
     recover_model_files(dir / model);
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_FALSE(fs::exists(aside));

@@ -128,7 +128,12 @@ void read_grid_position() {
         s.Grid_Angle = read_single(model.read_text("GRIDPOSITION", "ANGLE", "0", 20));
     }
 
-    atomic_write(resolve_nocase(Companion_File(".grd")), Grid_Export_Bytes());
+    // Written only where it differs: an opening changes no file's time (a file of the model
+    // written since a change was cut short tells a save made since).
+    const auto grd = resolve_nocase(Companion_File(".grd"));
+    const std::string bytes = Grid_Export_Bytes();
+    if (const auto there = read_file_if_there(grd); there && *there == bytes) return;
+    atomic_write(grd, bytes);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/arrays/found_backups.h"
 #include "platform/change/keep_visible.h"
 #include "platform/change/recovery.h"
+#include "platform/model_lock.h"
 #include "platform/owner_names.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
@@ -266,19 +267,19 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
     return text;
 }
 
-UnkeyedAnswer answer_unkeyed(const UnkeyedRecord& r, const fs::path& folder, const std::string& title) {
+RecordAnswer answer_unkeyed(const UnkeyedRecord& r, const fs::path& folder, const std::string& title) {
     const std::string text = unkeyed_question(r, folder);
     if (r.can_put_back) {
         switch (ask(text, title, MsgButtons::YesNoCancel)) {
         case MsgAnswer::Yes:
-            return UnkeyedAnswer::PutBack;
+            return RecordAnswer::PutBack;
         case MsgAnswer::No:
-            return UnkeyedAnswer::KeepAsTheyStand;
+            return RecordAnswer::KeepAsTheyStand;
         default:
-            return UnkeyedAnswer::ChangeNothing;
+            return RecordAnswer::ChangeNothing;
         }
     }
-    return ask_yes(text, title) ? UnkeyedAnswer::KeepAsTheyStand : UnkeyedAnswer::ChangeNothing;
+    return ask_yes(text, title) ? RecordAnswer::KeepAsTheyStand : RecordAnswer::ChangeNothing;
 }
 
 // The hidden files nothing proves redundant, grouped: "12 hidden earlier versions of demo.hea left
@@ -298,10 +299,49 @@ std::string hidden_text(const std::vector<HiddenGroup>& groups) {
     return text;
 }
 
-// The question about a change of another host whose lock cannot be seen here.
-std::string other_host_question(const OtherHostChange& c) {
-    return other_host_change_text(c) +
-           " If it is not, its earlier versions can be put back now. Put them back?";
+// Who else owns a record, where that is someone else: " (the owner of the record file is U)".
+std::string other_owner(const std::optional<unsigned>& owner) {
+    if (!owner || *owner == static_cast<unsigned>(::geteuid())) return {};
+    return " (the owner of the record file is " + user_text(*owner) + ")";
+}
+
+// What a record of another machine's change says of itself: where it was made, and when its change
+// began where the record tells it.
+std::string change_elsewhere(const OtherHostChange& c, const fs::path& folder) {
+    std::string text = c.began > 0 ? "The record " + shown(c.record) + other_owner(c.owner) +
+                                         " says that a change of the files of " + shown(folder / c.model) +
+                                         " was made on host " + shown_text(c.host) + ", beginning " +
+                                         local_time_text(c.began) + "."
+                                   : "The record " + shown(c.record) + other_owner(c.owner) +
+                                         " is of a change recorded on host " + shown_text(c.host) +
+                                         " of the files of " + shown(folder / c.model) + ".";
+    return text + " It was not finished there.";
+}
+
+constexpr const char* kThereOrHere =
+    " A folder copied or received from there has nothing running here; a folder shared with that machine "
+    "may still be in use there, and only the program there may go on with what it does.";
+
+constexpr const char* kChoices =
+    "\nYes: that program has ended; the earlier versions the change kept are put back (a file in place that is "
+    "not the change's is kept as <name>.kept).\nNo: that program has ended; the files are kept as they stand, "
+    "and the change's hidden files get names of their own (<name>.earlier, <name>.newer, <name>.moved).\n"
+    "Cancel changes nothing, and the model is not opened.";
+
+// The one question about a change of another machine whose lock cannot be seen here.
+std::string other_host_question(const OtherHostChange& c, const fs::path& folder) {
+    return change_elsewhere(c, folder) + kThereOrHere + kChoices;
+}
+
+RecordAnswer record_answer(MsgAnswer a) {
+    switch (a) {
+    case MsgAnswer::Yes:
+        return RecordAnswer::PutBack;
+    case MsgAnswer::No:
+        return RecordAnswer::KeepAsTheyStand;
+    default:
+        return RecordAnswer::ChangeNothing;
+    }
 }
 
 // The hidden files nothing proves redundant, named once per opening, with the offer to give the
@@ -340,7 +380,35 @@ void offer_hidden(const std::vector<HiddenGroup>& groups, const std::string& com
              MsgIcon::Exclamation, command);
 }
 
+// Answers given about another machine's records in the question of an opening's lock, for the
+// recovery that follows it.
+std::map<fs::path, RecordAnswer> answered_records;
+
 } // namespace
+
+bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string& title) {
+    answered_records.clear();
+    const fs::path folder = holder.model.parent_path();
+    std::vector<OtherHostChange> changes;
+    for (OtherHostChange& c : other_host_changes(holder.model))
+        if (c.host == holder.host) changes.push_back(std::move(c));
+    const std::string opened = "The model " + shown(holder.model) + " was opened in the program on host " +
+                               shown_text(holder.host) + ", and its record of that" +
+                               other_owner(std::optional<unsigned>(holder.owner)) + ", written " +
+                               local_time_text(holder.written) + ", says that it was not closed there.";
+    if (changes.empty())
+        return ask_yes(opened + kThereOrHere + " Has that program ended? Yes opens the model here; No opens nothing.",
+                       title);
+    // Its records asked about once: the opening and each change it left there.
+    std::string text = opened;
+    for (const OtherHostChange& c : changes)
+        text += " " + change_elsewhere(c, folder);
+    const RecordAnswer a = record_answer(ask(text + kThereOrHere + kChoices, title, MsgButtons::YesNoCancel));
+    if (a == RecordAnswer::ChangeNothing) return false;
+    for (const OtherHostChange& c : changes)
+        answered_records[c.record] = a;
+    return true;
+}
 
 Recovery_Messages_Once::Recovery_Messages_Once() {
     ++once_scopes;
@@ -363,8 +431,12 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
     RecoveryQuestions questions;
     questions.unkeyed = [&](const UnkeyedRecord& q) { return answer_unkeyed(q, folder, command); };
     questions.other_host_ended = [&](const OtherHostChange& q) {
-        return ask_yes(other_host_question(q), command);
+        if (const auto it = answered_records.find(q.record); it != answered_records.end()) return it->second;
+        return record_answer(ask(other_host_question(q, folder), command, MsgButtons::YesNoCancel));
     };
+    struct Forget {
+        ~Forget() { answered_records.clear(); }
+    } forget;
     const RecoveryReport r = recover_model_files(FileName, questions);
     // A change of another host not taken as ended: nothing was done, and nothing opens.
     if (r.declined) return false;

@@ -4,7 +4,19 @@
 
 #include <string>
 
+namespace qx {
+struct LockHeldElsewhere;
+}
+
 namespace qx::core {
+
+// The one question at an opening about a model whose lock record names a program of another
+// machine, and about the changes of its files that program left unfinished: Yes (put their
+// earlier versions back) and No (keep the files as they stand) are the user's word that the
+// program there has ended, and take the model over; Cancel, the default, opens nothing. Where it
+// left no change, a Yes/No question whether it has ended (default No). The answer stands for the
+// recovery that follows (Recover_Model_Files), which asks nothing more of those records.
+bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string& title);
 
 // For the model file `FileName`: a change that a crash left unfinished is undone (its old files
 // are put back) and says so in a message that names the files; the aside copies of finished

@@ -68,12 +68,7 @@ Model_Opening* innermost_opening = nullptr;
 } // namespace
 
 bool Take_Over_Model(const LockHeldElsewhere& holder, const std::string& title) {
-    const std::string text =
-        "The model " + holder.model.string() + " is open in the program on host " + shown_text(holder.host) +
-        " (" + user_text(holder.owner) + ") since " + local_time_text(holder.written) +
-        ". If that program is no longer running (the machine was switched off, or the program stopped), "
-        "you can take the model over. Take it over?";
-    return ui().message_box(text, MsgButtons::YesNo, MsgIcon::Question, title, 2) == MsgAnswer::Yes;
+    return Ask_About_Other_Machine(holder, title);
 }
 
 Model_Opening::Model_Opening(const std::string& model_path, const std::string& title, UniqueFd folder,

@@ -26,8 +26,9 @@ namespace qx::core {
 // leading elsewhere and refuses the opening with the folder's refusal, or with `refused_text`
 // where the caller gives one (a copy already written: the folder's refusal would say nothing was);
 // every other refusal (another program holding the model among them) keeps its own words.
-// The question asked where a model's lock record names a program of another machine: "The model …
-// is open in the program on host X (user U) since T. … Take it over?", default No.
+// The question asked where a model's lock record names a program of another machine, with the
+// changes of its files that program left unfinished (Ask_About_Other_Machine): whether that program
+// has ended, the default opening nothing.
 bool Take_Over_Model(const LockHeldElsewhere& holder, const std::string& title);
 
 class Model_Opening {

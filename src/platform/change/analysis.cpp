@@ -471,6 +471,11 @@ void find_end(ChangeAnalysis& a) {
                 in_place = true;
                 break;
             }
+        // The kept-editing record an editing's Yes writes as a new file goes at that editing's
+        // end, which follows its change once the change is done: gone, it was in place.
+        if (!in_place && !e.gone && !e.had_old && m.holds == Holds::Absent &&
+            equal_nocase(e.target.filename().string(), fs::path(a.journal.model).stem().string() + ".{K}"))
+            in_place = true;
         if (!in_place) return;
         if (leaves_aside(e) && (a.aside_slot[i] < 0 ||
                                 a.names[static_cast<std::size_t>(a.aside_slot[i])].holds == Holds::Absent))

@@ -121,14 +121,17 @@ JournalLock test_journal_lock(const fs::path& path) {
     return lock_of(fd.get());
 }
 
-FoundJournal::FoundJournal(const fs::path& path) : path_(path) {
+FoundJournal::FoundJournal(const fs::path& path, How how) : path_(path) {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     bool writable = false;
     try {
-        fd_.reset(root_open(path, O_RDWR | kFlags));
-        writable = fd_.valid();
-        // Another user's journal, or one on a file system mounted read-only, is read but not acted on.
-        if (!fd_ && (errno == EACCES || errno == EPERM || errno == EROFS))
+        if (how == How::Settle) {
+            fd_.reset(root_open(path, O_RDWR | kFlags));
+            writable = fd_.valid();
+        }
+        // Another user's journal, or one on a file system mounted read-only, is read but not acted
+        // on; so is every journal a look only reads.
+        if (!fd_ && (how == How::Look || errno == EACCES || errno == EPERM || errno == EROFS))
             fd_.reset(root_open(path, O_RDONLY | kFlags));
     } catch (const Refusal&) {
         return; // its folder is no longer the one held: not acted on, named as left

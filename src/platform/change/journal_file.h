@@ -64,7 +64,11 @@ public:
         Vanished,   // gone since the folder was listed
         Unopened,   // not a regular file that can be opened
     };
-    explicit FoundJournal(const std::filesystem::path& path);
+    // Settle: opened for writing where it is the user's own, and locked (recovery, which may act
+    // on it). Look: opened for reading only, its lock tested and never taken (a look at another
+    // change's journal, as a claim of a shared file makes).
+    enum class How { Settle, Look };
+    explicit FoundJournal(const std::filesystem::path& path, How how = How::Settle);
     ~FoundJournal();
     FoundJournal(const FoundJournal&) = delete;
     FoundJournal& operator=(const FoundJournal&) = delete;

@@ -197,6 +197,7 @@ std::string journal_bytes(const JournalContents& c, const fs::path& folder) {
     text += "model " + escaped(c.model) + "\n";
     text += "id " + escaped(c.id) + "\n";
     text += "disk " + disk_fields(c.disk, true) + "\n";
+    if (c.began > 0) text += "began " + std::to_string(c.began) + "\n";
     if (c.staged) text += "staged\n";
     for (const JournalEntry& e : c.entries)
         text += std::string(e.gone      ? "gone "
@@ -219,7 +220,8 @@ parse_journal(const std::string& bytes, const fs::path& folder,
         return c;
     };
     std::size_t at = 0;
-    bool first = true, have_model = false, have_id = false, have_disk = false, have_staged = false;
+    bool first = true, have_model = false, have_id = false, have_disk = false, have_staged = false,
+         have_began = false;
     std::optional<JournalForm> entry_form; // the form of the earlier journal's entries, once one is read
     while (at < bytes.size()) {
         const std::size_t end = bytes.find('\n', at);
@@ -248,6 +250,14 @@ parse_journal(const std::string& bytes, const fs::path& folder,
                 return not_ours();
             c.disk = *d;
             have_disk = true;
+        } else if (line.starts_with("began ")) {
+            // When the change began (seconds), once, before every entry, in this form.
+            const auto t = number_of<std::int64_t>(std::string_view(line).substr(6));
+            if (have_began || !c.entries.empty() || c.form != JournalForm::Prints || !t || *t <= 0 ||
+                std::to_string(*t) != line.substr(6))
+                return not_ours();
+            c.began = *t;
+            have_began = true;
         } else if (line == "staged") {
             if (have_staged || !c.entries.empty() || c.form != JournalForm::Prints) return not_ours();
             c.staged = have_staged = true;

@@ -8,6 +8,7 @@
 //     model <model file name>
 //     id <the change's id>
 //     disk <numbers 0|1> <device> <folder's number> <times 0|1>
+//     began <seconds>                             (when the change began)
 //     staged                                      (a new model put in place whole)
 //     <old|new|gone> <target>\t<aside>\t<old file>\t<new file>\t<old print>\t<new print>
 //     ...
@@ -75,7 +76,7 @@ bool is_waiting_name(const std::filesystem::path& aside, const std::filesystem::
 // What a journal file holds. `readable` is false for a journal that is not whole or not of either
 // form: a wrong first line, no "end" line, a line of no known kind, an entry of another number of
 // fields than its form's. `ours` is false for a readable journal that no writer of ours wrote:
-// text after "end", a second "model", "id", "disk" or "staged" line, an entry before them, a "%"
+// text after "end", a second "model", "id", "disk", "began" or "staged" line, an entry before them, a "%"
 // that does not start "%25", "%09", "%0A" or "%0D", a number or print that is not one, nanoseconds
 // of a whole second, a size, time or print of a file not recorded (or none of one recorded, in
 // this form), entries of two forms, a target or an aside named twice (without regard to case among
@@ -85,6 +86,7 @@ bool is_waiting_name(const std::filesystem::path& aside, const std::filesystem::
 struct JournalContents {
     std::string model, id;
     DiskFacts disk; // none in a journal of an earliest form: numbers bind nothing then
+    std::int64_t began = 0; // when the change began (seconds); 0 where the journal does not say
     bool staged = false;
     std::vector<JournalEntry> entries;
     bool readable = false, ours = true, bound = true;

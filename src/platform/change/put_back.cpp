@@ -220,8 +220,9 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
     for (const fs::path& h : holders)
         taken.push_back(h);
     std::set<fs::path> touched{folder};
-    const auto fail = [&](const std::string& step, const std::error_code& ec) {
-        out.failure = step + ": " + std::string(error_text(error_number_for(ec, 75)));
+    // What could not be done, the error's own words, and what stays.
+    const auto fail = [&](const std::string& what, const std::error_code& ec, const std::string& stays = {}) {
+        out.failure = what + ": " + std::string(error_text(error_number_for(ec, 75))) + stays;
         for (const fs::path& f : touched)
             flush_folder(f);
         return out;
@@ -230,7 +231,7 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
     for (Want& w : wants) {
         const Seen now = seen_at(w.e->target);
         if (now.look.failed)
-            return fail("Could not look at " + w.e->target.string(),
+            return fail(w.e->target.string() + " could not be looked at",
                         std::error_code(EIO, std::generic_category()));
         const bool satisfied = w.bytes ? now.holds(w.bytes->first, w.bytes->second) : now.look.none();
         if (satisfied) {
@@ -247,7 +248,9 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
         taken.push_back(free);
         std::error_code ec;
         change_rename_new(w.e->target, free, ec);
-        if (ec) return fail("Could not move " + w.e->target.string() + " to " + free.string(), ec);
+        if (ec)
+            return fail(w.e->target.string() + " could not be kept as " + free.string(), ec,
+                        "; it stays as it is");
         out.kept.emplace_back(w.e->target, free);
         // Where it was a holder, its bytes are found at its new name.
         for (fs::path& h : holders)
@@ -264,7 +267,9 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
         }
         std::error_code ec;
         make_second_name(*from, w.e->target, id, w.bytes->second, ec);
-        if (ec) return fail("Could not put " + from->string() + " back as " + w.e->target.string(), ec);
+        if (ec)
+            return fail(w.e->target.string() + " could not be put back", ec,
+                        "; its earlier version waits in " + from->string());
         out.restored.push_back(w.e->target);
     }
     // Last, a work name of the change goes where its bytes stand at another name as well.
@@ -285,7 +290,7 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
         std::error_code ec;
         change_unlink(h, ec);
         if (ec && ec != std::errc::no_such_file_or_directory)
-            return fail("Could not remove " + h.string(), ec);
+            return fail(h.string() + " could not be removed", ec);
     }
     for (const fs::path& f : touched)
         flush_folder(f);

@@ -7,6 +7,7 @@
 #include "platform/change/steps.h"
 #include "platform/change/sweep.h"
 #include "platform/change/trust.h"
+#include "platform/change/users_word.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
@@ -14,6 +15,7 @@
 #include "platform/read_whole.h"
 #include "platform/runtime_error.h"
 #include "platform/text_units.h"
+#include "platform/ui.h"
 #include "platform/unique_fd.h"
 #include "platform/work_names.h"
 
@@ -24,6 +26,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace qx {
@@ -82,7 +85,14 @@ struct Recovery {
     std::vector<std::string> names; // the folder's, as listed
     RecoveryReport& report;
     const RecoveryQuestions& ask;
+    const std::map<fs::path, RecordAnswer>& chosen; // answers given already, by record
     std::set<fs::path> named = {}; // every name a journal that stays names: left as it is
+
+    std::optional<RecordAnswer> answered(const fs::path& record) const {
+        const auto it = chosen.find(record);
+        if (it == chosen.end()) return std::nullopt;
+        return it->second;
+    }
 
     void keep_named(const JournalContents& c) {
         for (const JournalEntry& e : c.entries) {
@@ -168,7 +178,7 @@ struct Recovery {
             // about, and acted on only on the user's word. Put back, it keeps every file it
             // replaces; kept as they stand, every hidden file of its id becomes visible; either
             // way nothing of a version is lost.
-            if (removable && ask.unkeyed) return unkeyed(j, fj, c);
+            if (removable && (ask.unkeyed || answered(j.path))) return unkeyed(j, fj, c);
             notice(j, RecordNotice::Why::NotUnderKey, fj.owner());
             return false;
         }
@@ -191,6 +201,20 @@ struct Recovery {
             return false;
         }
         if (!acts) f.why = JournalFinding::Why::CannotChange;
+        // Of another machine, on the user's word to keep the files as they stand: nothing of the
+        // model moves, the change's hidden files become visible, and the record goes.
+        if (acts && removable && answered(j.path) == RecordAnswer::KeepAsTheyStand) {
+            SettledChange s;
+            s.how = SettledChange::How::KeptStanding;
+            s.model = model_name;
+            s.staged = c.staged;
+            const MadeVisible v = make_visible(hidden_files_of(folder / model_name, id, true));
+            s.named = v.named;
+            s.failure = v.failure;
+            const bool gone = v.failure.empty() && fj.remove();
+            report.settled.push_back(std::move(s));
+            return gone;
+        }
         return settle(j, fj, c, model_name, acts, removable, std::move(f), true);
     }
 
@@ -210,14 +234,20 @@ struct Recovery {
         q.model_file_would_go = whole && unkeyed_put_back_removes_model(c, model);
         q.can_put_back = whole && !q.model_file_would_go && unkeyed_put_back_possible(c, model);
         if (q.can_put_back) q.replaced = unkeyed_put_back_replaces(c, model);
-        q.hidden = hidden_files_of(model, id);
-        const UnkeyedAnswer answer = ask.unkeyed(q);
-        if (answer == UnkeyedAnswer::ChangeNothing) return false; // asked again at the next opening
+        q.hidden = hidden_files_of(model, id, true);
+        // Answered already in the question about its machine; asked here where that answer cannot
+        // be done (nothing can be put back).
+        const auto pre = answered(j.path);
+        const RecordAnswer answer =
+            pre && (*pre != RecordAnswer::PutBack || q.can_put_back) ? *pre
+            : ask.unkeyed                                            ? ask.unkeyed(q)
+                                                                     : RecordAnswer::ChangeNothing;
+        if (answer == RecordAnswer::ChangeNothing) return false; // asked again at the next opening
         SettledChange s;
         s.model = model_name;
         s.staged = c.staged;
         bool whole_done = true;
-        if (answer == UnkeyedAnswer::PutBack && q.can_put_back) {
+        if (answer == RecordAnswer::PutBack && q.can_put_back) {
             const UnkeyedPutBack done = put_back_unkeyed(c, model);
             s.restored = done.restored;
             s.removed = done.removed;
@@ -231,7 +261,7 @@ struct Recovery {
         // What the put-back leaves of the change's hidden files, or all of them, become visible
         // before the record goes.
         if (whole_done) {
-            const MadeVisible v = make_visible(hidden_files_of(model, id));
+            const MadeVisible v = make_visible(hidden_files_of(model, id, true));
             s.named = v.named;
             if (!v.failure.empty()) {
                 s.failure = v.failure;
@@ -430,12 +460,34 @@ struct Recovery {
 std::optional<OtherHostChange> other_host_change(const FoundWork& j, const std::string& model_name) {
     if (j.name.host == work_host()) return std::nullopt;
     if (test_journal_lock(j.path) == JournalLock::Held) return std::nullopt; // seen running: waited for
-    OtherHostChange q{j.path, model_name, j.name.host, std::nullopt, 0};
+    OtherHostChange q{j.path, model_name, j.name.host, std::nullopt, 0, 0};
     owner_and_time(j.path, q.owner, q.written);
+    // When its change began, where the record says it under the user's code: a line another could
+    // have written is no word of this program's.
+    FoundJournal fj(j.path, FoundJournal::How::Look);
+    if (const auto bytes = fj.bytes()) {
+        std::string_view body;
+        if (judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body) == RecordTrust::Ours)
+            q.began = parse_journal(std::string(body), folder_of(j.path)).began;
+    }
     return q;
 }
 
 } // namespace
+
+std::vector<OtherHostChange> other_host_changes(const fs::path& model) {
+    std::vector<OtherHostChange> out;
+    const fs::path folder = folder_of(model);
+    const std::string model_name = model.filename().string();
+    for (const std::string& name : names_in(folder)) {
+        const auto w = parse_work_name(name);
+        if (!w || w->kind != WorkKind::Journal || !work_base_serves(w->base, model_name)) continue;
+        const FoundWork f{folder / name, *w};
+        if (users_word_holds(f.path)) continue;
+        if (auto q = other_host_change(f, model_name)) out.push_back(std::move(*q));
+    }
+    return out;
+}
 
 JournalFinding finding_of(const ChangeAnalysis& a) {
     JournalFinding f;
@@ -539,13 +591,21 @@ RecoveryReport recover_model_files(const fs::path& model, const RecoveryQuestion
 
     // A change of another host is never taken as ended without the user's word: asked before
     // anything is done, and a No leaves everything as it is.
+    // Once given, the user's word holds for this run while the record stands unchanged: it is not
+    // asked again, and refuses nothing. Its answer is the one question about the record: what it
+    // says is done below without asking again.
+    std::map<fs::path, RecordAnswer> chosen;
     for (const FoundWork& f : work) {
         if (!of_this_model(f)) continue;
         if (const auto q = other_host_change(f, model_name)) {
-            if (!ask.other_host_ended || !ask.other_host_ended(*q)) {
+            if (users_word_holds(f.path)) continue;
+            const RecordAnswer a = ask.other_host_ended ? ask.other_host_ended(*q) : RecordAnswer::ChangeNothing;
+            if (a == RecordAnswer::ChangeNothing) {
                 report.declined = *q;
                 return report;
             }
+            take_users_word(f.path);
+            chosen[f.path] = a;
         }
     }
 
@@ -553,7 +613,7 @@ RecoveryReport recover_model_files(const fs::path& model, const RecoveryQuestion
     // theirs. A journal of another model of the folder is acted on only where it changed nothing
     // but its own work names.
     std::set<std::string> staying;
-    Recovery r{folder, model_name, work, names, report, ask};
+    Recovery r{folder, model_name, work, names, report, ask, chosen};
     std::set<fs::path> named;
     for (const FoundWork& f : work) {
         if (f.name.kind != WorkKind::Journal) continue;
@@ -644,13 +704,14 @@ namespace {
 
 // The first journal of another change of the folder, whoever's and of whichever model, that may
 // run now (its lock held, or its name's process of this machine running where no lock can be
-// tested, or of another host) and names one of the shared files `c` writes: the file and the
-// journal's model and owner.
+// tested, or of another host without the user's word that its program has ended) and names one of
+// the shared files `c` writes: the file and the journal's model and owner.
 struct SharedClash {
     std::string file;
-    fs::path model;
+    fs::path journal, model;
     std::optional<unsigned> owner;
     std::string host; // of another machine; empty for this one
+    std::int64_t written = 0;
 };
 std::optional<SharedClash> shared_file_clash(const fs::path& folder, const JournalContents& c,
                                              const fs::path& own) {
@@ -662,26 +723,57 @@ std::optional<SharedClash> shared_file_clash(const fs::path& folder, const Journ
         const auto w = parse_work_name(name);
         if (!w || w->kind != WorkKind::Journal || folder / name == own) continue;
         const fs::path journal = folder / name;
-        const JournalLock lock = test_journal_lock(journal);
-        const bool may_run = lock == JournalLock::Held ||
-                             (lock == JournalLock::Untestable && runs_elsewhere(*w)) ||
-                             (w->host != work_host() && lock != JournalLock::Gone);
+        const bool here = w->host == work_host();
+        if (!here && users_word_holds(journal)) continue; // the program there has ended, by the user's word
+        // Read as the opening reads journals, its lock only tested.
+        FoundJournal fj(journal, FoundJournal::How::Look);
+        using State = FoundJournal::State;
+        bool may_run = false;
+        switch (fj.state()) {
+        case State::Held:
+            may_run = true;
+            break;
+        case State::ReadOnly:
+            may_run = !here || (!fj.lock_tested() && runs_elsewhere(*w));
+            break;
+        case State::Locked:
+        case State::Unlockable:
+        case State::Moved:
+        case State::Vanished:
+        case State::Unopened:
+            break;
+        }
         if (!may_run) continue;
-        const UniqueFd fd(root_open(journal, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        struct stat st {};
-        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const auto bytes = pread_whole(fd.get(), kJournalMax);
+        const auto bytes = fj.bytes();
         if (!bytes) continue;
         const JournalContents other = parse_journal(std::string(split_record_code(*bytes).body), folder);
         for (const JournalEntry& e : other.entries)
             for (const std::string& s : shared)
                 if (equal_nocase(e.target.filename().string(), s) &&
-                    plain_path(e.target.parent_path()) == plain_path(folder))
-                    return SharedClash{s, folder / (other.model.empty() ? w->base : other.model),
-                                       static_cast<unsigned>(st.st_uid),
-                                       w->host == work_host() ? std::string() : w->host};
+                    plain_path(e.target.parent_path()) == plain_path(folder)) {
+                    SharedClash clash{s, journal, folder / (other.model.empty() ? w->base : other.model),
+                                      fj.owner(), here ? std::string() : w->host, 0};
+                    std::optional<unsigned> owner;
+                    owner_and_time(journal, owner, clash.written);
+                    return clash;
+                }
     }
     return std::nullopt;
+}
+
+// The question, on the spot, about a record of another machine that names a shared file a change
+// is about to write: Yes is the user's word that the program there has ended.
+bool other_host_clash_ended(const SharedClash& clash) {
+    const std::string text =
+        shown_text(clash.file) + " is named by the record " + shown_text(clash.journal.string()) +
+        " of a change of " + shown_text(clash.model.string()) + " by the program on host " + shown_text(clash.host) +
+        (clash.owner ? " (" + user_text(*clash.owner) + ")" : std::string()) + " since " +
+        local_time_text(clash.written) +
+        ", which may still be running there. A folder copied or received from there has nothing running here; "
+        "a folder shared with that machine may still be in use there. Has that program ended? Yes lets this "
+        "change of " +
+        shown_text(clash.file) + " go ahead; No changes nothing.";
+    return ui().message_box(text, MsgButtons::YesNo, MsgIcon::Question, {}, 2) == MsgAnswer::Yes;
 }
 
 } // namespace
@@ -694,8 +786,15 @@ void claim_change(ReplaceJournal& own, const fs::path& model, const JournalConte
         own.remove();
         raise(75, text);
     }
-    // A file the models of the folder share is written by one change at a time, whichever model's.
-    if (const auto clash = shared_file_clash(folder_of(model), c, own.path())) {
+    // A file the models of the folder share is written by one change at a time, whichever model's;
+    // another machine's record of one ends by the user's word, asked here.
+    for (int asked = 0; asked < 64; ++asked) {
+        const auto clash = shared_file_clash(folder_of(model), c, own.path());
+        if (!clash) return;
+        if (!clash->host.empty() && other_host_clash_ended(*clash)) {
+            take_users_word(clash->journal);
+            continue;
+        }
         std::string whose = clash->owner ? user_text(*clash->owner) : std::string();
         if (!clash->host.empty())
             whose += (whose.empty() ? "" : ", ") + std::string("on host ") + clash->host;
@@ -705,6 +804,8 @@ void claim_change(ReplaceJournal& own, const fs::path& model, const JournalConte
         own.remove();
         raise(75, text);
     }
+    own.remove();
+    raise(75, std::string(error_text(75)) + ": " + model.string() + "; nothing was changed.");
 }
 
 std::string change_under_way_text(const fs::path& journal) {

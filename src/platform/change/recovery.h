@@ -106,20 +106,27 @@ struct UnkeyedRecord {
     // The hidden files of its id: "Keep the files as they stand" gives each a visible name.
     std::vector<std::filesystem::path> hidden;
 };
-// The answers to that question: put back, keep the files as they stand (the record goes, its
-// hidden files visible), or change nothing (the default).
-enum class UnkeyedAnswer { ChangeNothing, PutBack, KeepAsTheyStand };
+// The answers to a question about a model's records: put back, keep the files as they stand (the
+// record goes, its hidden files visible), or change nothing (the default). For a record of
+// another machine either of the first two is also the user's word that its program has ended
+// there; changing nothing then opens nothing.
+enum class RecordAnswer { ChangeNothing, PutBack, KeepAsTheyStand };
 struct OtherHostChange {
     std::filesystem::path record;
     std::string model, host;
     std::optional<unsigned> owner;
     std::int64_t written = 0;
+    std::int64_t began = 0; // when its change began, where the record says (seconds)
 };
 struct RecoveryQuestions {
-    std::function<UnkeyedAnswer(const UnkeyedRecord&)> unkeyed;
-    // "… has not ended; it may still be running there. … Put them back?" (No opens nothing.)
-    std::function<bool(const OtherHostChange&)> other_host_ended;
+    std::function<RecordAnswer(const UnkeyedRecord&)> unkeyed;
+    // The one question about a change of another machine whose lock is not seen here.
+    std::function<RecordAnswer(const OtherHostChange&)> other_host_ended;
 };
+
+// The journals of the model file `model` of changes of another machine whose lock is not seen held
+// here and for which the user has not given word in this run that the program there has ended.
+std::vector<OtherHostChange> other_host_changes(const std::filesystem::path& model);
 
 // Hidden files of changes that nothing proves redundant (their journal gone, or none of ours to
 // settle): each may hold the only copy of a version, so they are left where they are and named once

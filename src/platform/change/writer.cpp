@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <optional>
 
 namespace qx {
@@ -275,6 +276,7 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
     c.id = id;
     c.staged = staged;
     c.disk = probe_disk(model);
+    c.began = static_cast<std::int64_t>(::time(nullptr));
     for (ChangeFile& f : files) {
         f.entry.numbers_bind = c.disk.numbers;
         c.entries.push_back(f.entry);

@@ -2,6 +2,8 @@
 
 #include "core/companion/grid_dimension.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 namespace {
@@ -81,6 +83,16 @@ TEST_F(GridDimension, ReadsTheGridFileThenThePositionAndWritesTheExport) {
     Read_Grid_Position();
     EXPECT_FALSE(exists("model.grd"));
     EXPECT_EQ(bytes("model.GRD"), grd);
+
+    // An export that holds those bytes already is left as it is, its time and number too: an
+    // opening writes no file it would not change.
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(file("model.GRD").c_str(), &before), 0);
+    Read_Grid_Position();
+    ASSERT_EQ(::stat(file("model.GRD").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 TEST_F(GridDimension, WidthsWrapTwentyToALine) {

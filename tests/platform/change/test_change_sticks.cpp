@@ -393,7 +393,7 @@ TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
         ask.unkeyed = [&](const UnkeyedRecord& r) {
             ++asked;
             EXPECT_EQ(r.record, journal);
-            return yes ? UnkeyedAnswer::PutBack : UnkeyedAnswer::ChangeNothing;
+            return yes ? RecordAnswer::PutBack : RecordAnswer::ChangeNothing;
         };
         const RecoveryReport report = recover_model_files(dir / "m.qx1", ask);
         EXPECT_EQ(asked, 1);

@@ -124,13 +124,13 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
             EXPECT_EQ(c.host, "other");
             EXPECT_EQ(c.owner, std::optional<unsigned>(::geteuid()));
             EXPECT_NE(other_host_change_text(c).find("program on host other"), std::string::npos);
-            return row.yes;
+            return row.yes ? RecordAnswer::PutBack : RecordAnswer::ChangeNothing;
         };
         ask.unkeyed = [&](const UnkeyedRecord& q) {
             ++asked_unkeyed;
             // It binds the shared file as well: not put back even on the user's word.
             EXPECT_FALSE(q.can_put_back);
-            return UnkeyedAnswer::ChangeNothing;
+            return RecordAnswer::ChangeNothing;
         };
         const RecoveryReport r = recover_model_files(here / "m.qx1", ask);
         EXPECT_EQ(asked, 1);

@@ -195,13 +195,13 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
     const Change& c = kChanges[0];
     enum class Spoil { NoCode, CodeChanged, AnotherKey };
     for (const Spoil spoil : {Spoil::NoCode, Spoil::CodeChanged, Spoil::AnotherKey})
-        for (const UnkeyedAnswer answer :
-             {UnkeyedAnswer::ChangeNothing, UnkeyedAnswer::PutBack, UnkeyedAnswer::KeepAsTheyStand}) {
+        for (const RecordAnswer answer :
+             {RecordAnswer::ChangeNothing, RecordAnswer::PutBack, RecordAnswer::KeepAsTheyStand}) {
             SCOPED_TRACE(std::string(spoil == Spoil::NoCode        ? "its code removed"
                                      : spoil == Spoil::CodeChanged ? "its code changed"
                                                                    : "another key") +
-                         (answer == UnkeyedAnswer::ChangeNothing ? ", change nothing"
-                          : answer == UnkeyedAnswer::PutBack     ? ", put back"
+                         (answer == RecordAnswer::ChangeNothing ? ", change nothing"
+                          : answer == RecordAnswer::PutBack     ? ", put back"
                                                                  : ", keep as they stand"));
             // Killed once one file, or two, is in place (the journal's naming the first rename).
             for (const int renames_made : {2, 3}) {
@@ -248,7 +248,7 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                 EXPECT_FALSE(r.unsettled());
                 EXPECT_TRUE(r.notices.empty());
                 EXPECT_EQ(census.lost(dir.path()), "");
-                if (answer == UnkeyedAnswer::ChangeNothing) {
+                if (answer == RecordAnswer::ChangeNothing) {
                     EXPECT_EQ(tree_bytes(dir.path()), stopped);
                     continue;
                 }
@@ -259,7 +259,7 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                     EXPECT_FALSE(parse_work_name(name)) << name;
                 ASSERT_EQ(r.settled.size(), 1u);
                 EXPECT_EQ(r.settled[0].failure, "");
-                if (answer == UnkeyedAnswer::KeepAsTheyStand) {
+                if (answer == RecordAnswer::KeepAsTheyStand) {
                     // The model's files stand as the kill left them.
                     for (const auto& [name, bytes] : stopped)
                         if (!name.starts_with(".")) EXPECT_EQ(after.at(name), bytes) << name;
@@ -294,13 +294,13 @@ TEST(RecordTrust, AFailedPutBackOfAnUnkeyedJournalSaysSoAndKeepsItsRecord) {
     write_bytes(journal, std::string(split_record_code(read_bytes(journal)).body));
     const Tree stopped = tree_bytes(dir.path());
     RecoveryQuestions ask;
-    ask.unkeyed = [](const UnkeyedRecord&) { return UnkeyedAnswer::PutBack; };
+    ask.unkeyed = [](const UnkeyedRecord&) { return RecordAnswer::PutBack; };
     Replace_Step_Hook = [](ChangeStep) { return EIO; };
     const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
     Replace_Step_Hook = nullptr;
     ASSERT_EQ(r.settled.size(), 1u);
-    EXPECT_TRUE(r.settled[0].failure.starts_with("Could not ")) << r.settled[0].failure;
-    EXPECT_TRUE(r.settled[0].failure.ends_with(": Device I/O error")) << r.settled[0].failure;
+    EXPECT_NE(r.settled[0].failure.find(" could not be "), std::string::npos) << r.settled[0].failure;
+    EXPECT_NE(r.settled[0].failure.find(": Device I/O error"), std::string::npos) << r.settled[0].failure;
     EXPECT_TRUE(fs::exists(journal));
     EXPECT_TRUE(r.notices.empty());
     EXPECT_EQ(tree_bytes(dir.path()), stopped);
