@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qx::test {
@@ -75,6 +77,26 @@ std::map<std::string, std::string> tree_bytes(const std::filesystem::path& folde
             all[name] = read_bytes(e.path());
     }
     return all;
+}
+
+bool fuse_hidden_name(const std::string& name) {
+    return std::filesystem::path(name).filename().string().starts_with(".fuse_hidden");
+}
+
+std::map<std::string, std::string> settled_tree_bytes(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    // The names alone are looked at while waiting: a read of a hidden file would hold it open.
+    const auto hidden_left = [&folder] {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (fuse_hidden_name(it->path().filename().string())) return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hidden_left() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return tree_bytes(folder);
 }
 
 std::string differing(const std::map<std::string, std::string>& got,

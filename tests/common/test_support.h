@@ -54,6 +54,17 @@ std::map<std::string, std::string> folder_bytes(const std::filesystem::path& fol
 // folder as "<path>/" (empty), a symbolic link as "-> <what it holds>".
 std::map<std::string, std::string> tree_bytes(const std::filesystem::path& folder);
 
+// Whether the entry `name` (a path below a folder) is a name that a FUSE file system without
+// hard_remove gives a file removed or replaced while it counts the file open (".fuse_hidden..."):
+// the name goes once the release of the file's last open reaches it, which the kernel sends after
+// the close without waiting for it, so that it may come after the next removal or listing.
+bool fuse_hidden_name(const std::string& name);
+
+// tree_bytes(folder) once no entry below `folder` is such a name: each goes as the file system
+// sees the release it still waits for. After 30 seconds the tree is given as it stands, those
+// names with it, for the test to fail on (a file still held open).
+std::map<std::string, std::string> settled_tree_bytes(const std::filesystem::path& folder);
+
 // The names whose bytes differ between `got` and `want`, each marked " (other bytes)", " (extra)"
 // (in `got` alone) or " (missing)", for a failure's text; empty where the two are the same.
 std::string differing(const std::map<std::string, std::string>& got,

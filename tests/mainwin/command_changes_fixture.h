@@ -116,9 +116,10 @@ struct CommandChanges : test::ModelRecoveryTest {
             w().click(c.menu);
         set_modal_handler(nullptr);
     }
-    // The folder without its log and lock files.
+    // The folder without its log and lock files, once a FUSE disk has let go of the names of files
+    // removed or replaced while their release was on the way (settled_tree_bytes).
     static Tree files_of(const fs::path& model) {
-        Tree t = without_locks(tree_bytes(model.parent_path()));
+        Tree t = without_locks(settled_tree_bytes(model.parent_path()));
         t.erase("error.log");
         return t;
     }
@@ -217,14 +218,18 @@ struct CommandChanges : test::ModelRecoveryTest {
 
     // Where a kill table runs: a fresh copy of the model for the kill before step `step` (its model
     // file); what happens to the disk between the kill and the opening; what the killed program
-    // checks before each step of the change (what is wrong, empty when nothing).
+    // checks before each step of the change (what is wrong, empty when nothing); and the step at
+    // which the change's end begins (test::end_begins; 0: not told), after which every kill must
+    // open the new files.
     struct KillSetUp {
         std::function<fs::path(int step)> model;
         std::function<void()> after_kill = {};
         std::function<std::string(const fs::path& model)> in_child = {};
+        int end_begins = 0;
     };
     struct KillCounts {
         int kills = 0, old_seen = 0, new_seen = 0, refused = 0;
+        int in_the_end = 0; // kills within the change's end
     };
     // Whether the last opening refused the model.
     bool opening_refused(const fs::path& model) {
@@ -232,7 +237,9 @@ struct CommandChanges : test::ModelRecoveryTest {
     }
     // Runs `c` in a program killed before its first step, then before its second, and so on until
     // it ends before the step it would be killed at; each time opens the model in this process and
-    // finds its files all old or all new (the last run, not killed, counts as new).
+    // finds its files all old or all new (the last run, not killed, counts as new), and no hidden
+    // file left. A kill once the change's end has begun (an aside removed while its journal stands)
+    // finds them all new: the opening finishes the change.
     KillCounts kill_at_every_step(const Command& c, const Outcomes& o, const KillSetUp& at) {
         KillCounts n;
         const test::KillCounts runs = test::kill_at_every_step(
@@ -245,7 +252,17 @@ struct CommandChanges : test::ModelRecoveryTest {
                     &wrong);
                 if (!wrong.empty()) ADD_FAILURE() << "killed at step " << step << ":\n" << wrong;
                 if (at.after_kill) at.after_kill();
-                const Tree got = opened(model);
+                // An editing cut short before its Yes was in place is put back on the user's word
+                // (the question's default keeps everything), its edited file kept as "<file>.kept".
+                if (c.edit)
+                    ui_.while_asked = [&](const ScriptedUi::Call& call) {
+                        if (call.text.find("did not end, or its backups") != std::string::npos)
+                            ui_.answers.push_front(MsgAnswer::Yes);
+                    };
+                Tree got = opened(model);
+                ui_.while_asked = nullptr;
+                if (said("The present values were kept under names of their own:") > 0)
+                    std::erase_if(got, [](const auto& e) { return e.first.ends_with(".kept"); });
                 if (opening_refused(model)) {
                     ++n.refused;
                     ADD_FAILURE() << "killed at step " << step << ", the opening refused the model:\n"
@@ -254,6 +271,13 @@ struct CommandChanges : test::ModelRecoveryTest {
                 }
                 r.files = got;
                 EXPECT_EQ(leftovers(files_of(model)), "") << "killed at step " << step;
+                if (r.killed && at.end_begins > 0 && step > at.end_begins) {
+                    ++n.in_the_end;
+                    EXPECT_EQ(differing(got, o.new_files), "")
+                        << "killed at step " << step << ", within the change's end (from step "
+                        << at.end_begins << "): not finished\n"
+                        << testing::PrintToString(ui_.messages());
+                }
                 if (got == o.old_files) {
                     EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << step;
                     // An editing killed before its Yes was in place is offered back.

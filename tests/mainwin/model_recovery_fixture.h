@@ -84,10 +84,11 @@ struct ModelRecoveryTest : ModelFolderTest {
         ui_.answer(MsgAnswer::Yes); // replace the existing model
         w().click("file_new_model");
     }
-    // The model's folder after Open Model of it (its log aside).
+    // The model's folder after Open Model of it (its log aside), once a FUSE disk has let go of
+    // what the opening removed or replaced while its release was on the way (settled_tree_bytes).
     Tree opened(const std::filesystem::path& model) {
         open(model);
-        Tree t = tree_bytes(model.parent_path());
+        Tree t = settled_tree_bytes(model.parent_path());
         t.erase("error.log");
         return t;
     }

@@ -57,13 +57,6 @@ inline void same_second(const fs::path& folder, std::time_t t) {
         if (e.is_regular_file()) ::utimensat(AT_FDCWD, e.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-// Whether `t` holds a name FUSE keeps for a file removed while still open (".fuse_hidden...").
-inline bool fuse_hidden(const std::map<std::string, std::string>& t) {
-    return std::any_of(t.begin(), t.end(), [](const auto& e) {
-        return fs::path(e.first).filename().string().starts_with(".fuse_hidden");
-    });
-}
-
 // Commands besides those of the shared table: the refinement, and Rock Composition > Set
 // individually with the first mineral removed only (the two others take the numbers below theirs,
 // the last distribution goes).
@@ -173,7 +166,7 @@ struct StickCommands : CommandChanges {
     // The stick pulled and put back: every file and folder a new made-up number. First the files
     // FUSE keeps for files removed while open go, as they do at their last close.
     void replug() {
-        settled(stick_source);
+        settled_tree_bytes(stick_source);
         ASSERT_TRUE(stick->remount()) << stick->failure;
     }
     // A fresh copy of the model of `c` on the stick in <name>, prepared for it, every file of it
@@ -183,17 +176,9 @@ struct StickCommands : CommandChanges {
         same_time_on_stick(model.parent_path());
         return stick->point / name / model.filename();
     }
-    // The folder's entries once FUSE has let go of the names of files removed while open.
-    static Tree settled(const fs::path& folder) {
-        for (int i = 0;; ++i) {
-            Tree t = tree_bytes(folder);
-            if (!fuse_hidden(t) || i == 200) return t;
-            ::usleep(10000);
-        }
-    }
     // The model's folder as it is: no lock or log, and no scratch file.
     static Tree model_tree(const fs::path& model) {
-        Tree t = without_locks(settled(model.parent_path()));
+        Tree t = without_locks(settled_tree_bytes(model.parent_path()));
         t.erase("error.log");
         std::erase_if(t, [](const auto& e) { return scratch_file(e.first); });
         return t;

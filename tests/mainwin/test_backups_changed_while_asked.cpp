@@ -4,6 +4,7 @@
 
 #include "common/fuse_mount.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "core/state/state.h"
 #include "model_recovery_fixture.h"
 #include "platform/change/steps.h"
@@ -20,6 +21,7 @@
 using namespace qx;
 using namespace qx::core;
 using qx::test::read_bytes;
+using qx::test::tree_bytes;
 using qx::test::write_bytes;
 
 namespace fs = std::filesystem;
@@ -133,6 +135,13 @@ TEST_F(ModelRecovery, ABackupReplacedWhileItIsAskedAboutIsKept) {
                 .answer(MsgAnswer::OK);
             look_fails = when == LookFails;
             const std::string unfitting = heads + std::string(16, '\7'); // not whole blocks of this grid
+            // Every version must stand somewhere after the answer, the test's own replacements too,
+            // but the backup that No removes or the test replaces.
+            test::VersionCensus census;
+            for (const auto& [name, bytes] : without_locks(tree_bytes(folder)))
+                if (name != "error.log" && !name.ends_with("/")) census.add(bytes, name);
+            census.add(when == AtTheFirstSight ? unfitting : replacement, "the replacement");
+            if (answer == MsgAnswer::No || (when != Never && when != LookFails)) census.allow(heads);
             if (when == AtTheFirstSight) at_first_sight = unfitting;
             at_second_look = [&] {
                 if (when != AfterTheFirstLook) return;
@@ -177,11 +186,17 @@ TEST_F(ModelRecovery, ABackupReplacedWhileItIsAskedAboutIsKept) {
                 EXPECT_EQ(read_bytes(folder / "demo.T10"), replacement);
                 EXPECT_EQ(read_bytes(folder / "demo.hea"), other);
             } else {
-                EXPECT_EQ(messages.size(), 1u);
+                // Yes keeps the heads it replaces, and says so.
+                EXPECT_EQ(messages.size(), answer == MsgAnswer::Yes ? 2u : 1u);
                 EXPECT_FALSE(fs::exists(folder / "demo.T10"));
                 EXPECT_EQ(read_bytes(folder / "demo.hea"), answer == MsgAnswer::Yes ? heads : other);
             }
+            EXPECT_EQ(census.lost(folder), "");
+            // Nothing is kept where nothing was written over.
+            EXPECT_EQ(fs::exists(folder / "demo.hea.kept"), answer == MsgAnswer::Yes && when == Never);
+            if (fs::exists(folder / "demo.hea.kept")) EXPECT_EQ(read_bytes(folder / "demo.hea.kept"), other);
             fs::remove(folder / "demo.T10");
+            fs::remove(folder / "demo.hea.kept");
         }
     }
 }
@@ -238,9 +253,13 @@ TEST_F(ModelRecovery, ABackupReplacedByAFileThatLooksAlikeIsKeptWhereLooksCannot
                 EXPECT_EQ(read_bytes(folder / "demo.hea"), edited);
                 fs::remove(below / "demo.T10");
             } else {
-                EXPECT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+                // Yes keeps the edited heads (moved, where the disk takes no links), and says so.
+                EXPECT_EQ(messages.size(), answer == MsgAnswer::Yes ? 2u : 1u)
+                    << testing::PrintToString(messages);
                 EXPECT_FALSE(fs::exists(folder / "demo.T10"));
                 EXPECT_EQ(read_bytes(folder / "demo.hea"), answer == MsgAnswer::Yes ? heads : edited);
+                if (answer == MsgAnswer::Yes) EXPECT_EQ(read_bytes(folder / "demo.hea.kept"), edited);
+                fs::remove(below / "demo.hea.kept");
             }
         }
 #endif

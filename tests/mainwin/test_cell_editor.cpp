@@ -1215,7 +1215,7 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
         bool put_back;          // the porosity holds its values from before the editing that did not end
         bool disk_full = false; // at the opening
     } rows[] = {
-        {"No not put back, then Yes", no_not_put_back, {MsgAnswer::Yes}, true, true},
+        {"No not put back, then Yes", no_not_put_back, {MsgAnswer::Yes, MsgAnswer::OK}, true, true},
         {"No not put back, then No", no_not_put_back, {MsgAnswer::No}, true, false},
         {"No not put back, then Cancel", no_not_put_back, {MsgAnswer::Cancel}, false, false},
         // Named, its backup kept, and the editor does not open over it.
@@ -1306,10 +1306,20 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
                       std::string::npos)
                 << m[0];
             EXPECT_TRUE(m[0].ends_with(
-                ") holds the values from before it. Put them back?\nYes puts the earlier values back. No "
-                "removes the backups for good and keeps the present values. Cancel changes nothing and "
+                ") holds the values from before it. No record of this program binds this backup: it may have "
+                "come with a copy or an archive, or be another user's. Put them back?\nYes puts the earlier "
+                "values back and keeps each present file whose values are in no other file as <file>.kept. "
+                "No removes the backups for good and keeps the present values. Cancel changes nothing and "
                 "asks again at the next opening."))
                 << m[0];
+            EXPECT_EQ(ui_.of_kind("message")[0].default_button, 3);
+            // Yes keeps the values it replaces.
+            if (row.put_back) {
+                const fs::path kept = dataset(6).string() + ".kept";
+                EXPECT_EQ(m[1], "The present values were kept under names of their own:\n" +
+                                    dataset(6).string() + " as " + kept.string());
+                EXPECT_EQ(read_bytes(kept), edited);
+            }
         } else if (std::string(row.name).starts_with("a backup of")) {
             const auto backup = *find_nocase(file(".T6"));
             EXPECT_EQ(m[0],
@@ -1323,6 +1333,7 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
                           " holds zones of an editing that did not end or could not be saved. Discard them "
                           "and edit " +
                           dataset(106).string() + "?");
+            EXPECT_EQ(ui_.of_kind("message")[0].default_button, 2); // No: the zones are kept
         }
         if (!row.opens) {
             EXPECT_EQ(qx::test::tree_bytes(folder), arranged); // every file as it was

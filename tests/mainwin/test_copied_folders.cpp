@@ -49,14 +49,29 @@ fs::path copied(const fs::path& folder, const char* how, const std::string& suff
     return to;
 }
 
+// Cuts the modification time of every regular file below `folder` down to a multiple of `step`
+// nanoseconds (less than a second), as a copy onto a disk that keeps times in such steps shows it.
+void cut_times(const fs::path& folder, long step) {
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+        if (!S_ISREG(st.st_mode)) continue;
+        timespec t = st.st_mtim;
+        t.tv_nsec -= t.tv_nsec % step;
+        const timespec times[2] = {st.st_atim, t};
+        ASSERT_EQ(::utimensat(AT_FDCWD, e.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+}
+
 // A program killed at each step of a change, its folder then copied. A copy that keeps the times
-// (`cp -a`, new inode numbers) opens all old or all new. A copy that loses them (`cp -r`) binds no
-// file of the change: where the kill left the model's files a mix of both, its opening is refused,
-// naming the record, every file left as it was; it never opens a mix. Following the message's way
-// out word by word (its numbered moves and removals, the record's removal last) opens the old
-// model, with no earlier version lost and no work file left. A file of the change replaced after the kill by
-// one of the same size whose time differs by a nanosecond is not the change's but a save made since: the
-// model opens as it stands, naming it, and no earlier version is lost.
+// (`cp -a`, new inode numbers), also where they are cut to a disk's step, opens all old or all new.
+// A copy that loses them (`cp -r`) binds no file of the change: where the kill left the model's
+// files a mix of both, its opening is refused, naming the record, every file left as it was; it
+// never opens a mix. Following the message's way out word by word (its numbered moves and
+// removals, the record's removal last) opens the old model, with no earlier version lost and no
+// work file left. A file of the change replaced after the kill by one of the same size whose time
+// differs by a nanosecond is not the change's: the opening is refused, naming it, and leaves it as
+// it is.
 TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
     for (const char* name : {"layer type", "rock composition individually"}) {
         const Command& c = command_named(name);
@@ -76,18 +91,23 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
             const bool mix = left != old_model && left != new_model;
             mixes += mix;
 
-            // Times kept: all old or all new.
-            const fs::path kept = copied(folder, "-a", "a") / model.filename();
-            const Tree got = model_files(opened(kept));
-            EXPECT_FALSE(opening_refused(kept))
-                << "killed at step " << step << ": " << (ui_.messages().empty() ? "" : ui_.messages().back());
-            if (got == old_model)
-                ++kept_old;
-            else if (got == new_model)
-                ++kept_new;
-            else
-                ADD_FAILURE() << "killed at step " << step
-                              << ", a copy with its times opens a mix:" << differing(got, new_model);
+            // Times kept, as they are or cut to the step of the disk copied onto (exFAT's 10 ms,
+            // NTFS's 100 ns): all old or all new.
+            for (const auto& [suffix, cut] :
+                 {std::pair{"a", 0L}, std::pair{"a10ms", 10000000L}, std::pair{"a100ns", 100L}}) {
+                const fs::path kept = copied(folder, "-a", suffix) / model.filename();
+                if (cut) cut_times(kept.parent_path(), cut);
+                const Tree got = model_files(opened(kept));
+                EXPECT_FALSE(opening_refused(kept)) << "killed at step " << step << ", cp -" << suffix << ": "
+                                                    << (ui_.messages().empty() ? "" : ui_.messages().back());
+                if (got == old_model)
+                    ++kept_old;
+                else if (got == new_model)
+                    ++kept_new;
+                else
+                    ADD_FAILURE() << "killed at step " << step << ", cp -" << suffix
+                                  << ", a copy with its times opens a mix:" << differing(got, new_model);
+            }
 
             // Times lost: refused where the files are a mix, never opened as one.
             const fs::path lost = copied(folder, "-r", "r") / model.filename();

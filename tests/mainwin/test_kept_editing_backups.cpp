@@ -4,14 +4,21 @@
 
 #include "command_changes_fixture.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "core/arrays/found_backups.h"
+#include "platform/scripted_ui.h"
+#include "platform/work_names.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +170,100 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
     EXPECT_EQ(said("did not end, or its backups"), 0);
     EXPECT_FALSE(fs::exists(folder / "demo.T10"));
     EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
+}
+
+// Property Zones, a cell changed, Leave Editor > Yes cut short once its change ended (its journal
+// gone, before the old versions' second names go): "demo.{K}" and "demo.T1403" are left. The folder
+// is opened under another settings folder (another machine of the user, a zip copy): the record's
+// code does not check under this key, so it decides nothing and is named, and the backup is asked
+// about as one no record of ours binds, Cancel the default. Yes puts the old zone map back and keeps
+// the saved one as "demo.mds.kept"; No removes the backup; Cancel and the default change nothing.
+// Each time no version the folder held is lost but the backup No removes.
+TEST_F(CommandChanges, AKeptEditingOpenedUnderAnotherKeyKeepsTheSavedZoneMapOnYes) {
+    const test::Command& c = test::command_named("property zones");
+    struct SettingsAt {
+        std::string saved;
+        explicit SettingsAt(const fs::path& folder) {
+            saved = std::getenv("XDG_CONFIG_HOME");
+            fs::create_directories(folder);
+            ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        }
+        ~SettingsAt() { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
+    };
+    for (const std::optional<MsgAnswer> answer :
+         {std::optional(MsgAnswer::Yes), std::optional(MsgAnswer::No), std::optional(MsgAnswer::Cancel),
+          std::optional<MsgAnswer>()}) {
+        const bool yes = answer == MsgAnswer::Yes, no = answer == MsgAnswer::No;
+        const std::string name = !answer ? "default" : yes ? "yes" : no ? "no" : "cancel";
+        SCOPED_TRACE(name);
+        const fs::path model = prepared_copy(c, "k" + name);
+        const fs::path folder = model.parent_path();
+        // Killed at the first step after the change's journal went.
+        bool armed = false;
+        ASSERT_TRUE(test::killed_when(
+            [&] {
+                if (!armed || !fs::exists(folder / "demo.{K}")) return false;
+                for (const auto& e : fs::directory_iterator(folder))
+                    if (e.path().filename().string().starts_with(".demo.qx1.journal.")) return false;
+                return true;
+            },
+            [&] {
+                // A program of another machine of the user's: what it left is not this host's.
+                Work_Host_Override = "another_machine";
+                open(model);
+                armed = true;
+                run(c);
+            }));
+        ASSERT_TRUE(fs::exists(folder / "demo.T1403"));
+        const std::string saved = read_bytes(folder / "demo.mds"),
+                          earlier = read_bytes(folder / "demo.T1403");
+        ASSERT_NE(saved, earlier);
+        Tree before = files_of(model);
+        test::VersionCensus census;
+        for (const auto& [file, bytes] : before)
+            if (!file.ends_with("/")) census.add(bytes, file);
+        if (no) census.allow(earlier); // the backup the user's No removes
+
+        const SettingsAt elsewhere(models / ("settings_" + name));
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(model.string());
+        if (answer) ui_.answer(*answer);
+        // The model left open on that machine is taken over, and each notice read.
+        ui_.while_asked = [&](const ScriptedUi::Call& call) {
+            if (call.text.find(" is open in the program on host ") != std::string::npos)
+                ui_.answers.push_front(MsgAnswer::Yes);
+            else if (call.buttons == MsgButtons::OK)
+                ui_.answers.push_front(MsgAnswer::OK);
+        };
+        w().click("file_open_model");
+        ui_.while_asked = nullptr;
+        ASSERT_EQ(core::state().Model_Path_Name, model.string());
+        EXPECT_EQ(census.lost(folder), "");
+        const auto m = ui_.of_kind("message");
+        const auto q = std::find_if(m.begin(), m.end(),
+                                    [](const auto& call) { return call.buttons == MsgButtons::YesNoCancel; });
+        ASSERT_NE(q, m.end()) << testing::PrintToString(ui_.messages());
+        EXPECT_NE(q->text.find((folder / "demo.{K}").string() +
+                               " records an editing that was saved, but it was not written by this program "
+                               "under your key"),
+                  std::string::npos)
+            << q->text;
+        EXPECT_NE(q->text.find((folder / "demo.T1403").string() + " (last written 2"), std::string::npos)
+            << q->text;
+        EXPECT_NE(q->text.find("No record of this program binds this backup"), std::string::npos) << q->text;
+        EXPECT_EQ(read_bytes(folder / "demo.mds"), yes ? earlier : saved);
+        EXPECT_EQ(fs::exists(folder / "demo.T1403"), !yes && !no);
+        EXPECT_TRUE(fs::exists(folder / "demo.{K}")); // not ours: it decides nothing
+        if (yes) {
+            EXPECT_EQ(read_bytes(folder / "demo.mds.kept"), saved);
+            EXPECT_EQ(said("The present values were kept under names of their own:\n" +
+                           (folder / "demo.mds").string() + " as " + (folder / "demo.mds.kept").string()),
+                      1);
+        } else if (!no) {
+            EXPECT_EQ(files_of(model), before);
+        }
+    }
 }
 
 } // namespace

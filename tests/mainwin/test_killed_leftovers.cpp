@@ -5,6 +5,7 @@
 
 #include "common/fuse_mount.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "core/state/state.h"
 #include "model_recovery_fixture.h"
 #include "platform/change/journal_file.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -313,6 +315,80 @@ TEST_F(KilledLeftovers, ASaveAsOntoANewNameCutShortIsSettledOrNamedByAnOpeningOf
                 kills, removed, quiet, named, completed);
     EXPECT_GE(named, 1);
     EXPECT_EQ(removed, 0);
+}
+
+// Files of this machine's changes that waited for another name (a distribution taking the number
+// of another), unpacked from an archive beside the user's own model without the record of their
+// change: no record of ours binds them, so the opening never gives one its name, not even where
+// that name is free. Each is named and kept, but one whose bytes stand at its name, which goes; the
+// user's Yes to the offer gives the others names of their own. No opening or answer loses a version.
+TEST_F(KilledLeftovers, WaitingNamesUnpackedWithoutTheirRecordAreNamedAndNeverPutInPlace) {
+    const fs::path folder = models / "waiting", model = folder / "demo.qx1", sender = models / "sender";
+    copy_demo(folder);
+    write_bytes(folder / "demo.6m", "the user's distribution 6");
+    write_bytes(folder / "demo.7z", "zones 7");
+    fs::create_directories(sender);
+    const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+    struct Waiting {
+        const char* file; // the name it waited for
+        std::string bytes;
+        bool stays; // its bytes stand nowhere else
+    };
+    const Waiting waiting[] = {
+        {"demo.5m", "distribution 5 on its way", true}, // the name it waited for is free
+        {"demo.6m", "distribution 6 on its way", true}, // it holds another file
+        {"demo.7z", "zones 7", false},                  // it holds these very bytes
+    };
+    for (const Waiting& w : waiting)
+        write_bytes(work_path(sender / w.file, WorkKind::Moved, id), w.bytes);
+    const std::string unpack = "tar -C '" + sender.string() + "' -cf '" + sender.string() +
+                               ".tar' . && tar -C '" + folder.string() + "' -xf '" + sender.string() +
+                               ".tar'";
+    ASSERT_EQ(std::system(unpack.c_str()), 0) << unpack;
+    test::VersionCensus census(folder);
+    const std::string hidden_words = "Changes of the files of this model left hidden files that may hold the "
+                                     "only copy of a version; they are kept:";
+
+    // The opening, its offer answered with its default (No).
+    open(model);
+    EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+    std::string named;
+    for (const auto& c : ui_.calls)
+        if (c.kind == "message" && c.text.starts_with(hidden_words)) {
+            named = c.text;
+            EXPECT_EQ(c.buttons, MsgButtons::YesNo) << c.text;
+            EXPECT_EQ(c.default_button, 2) << c.text;
+        }
+    ASSERT_NE(named, "") << testing::PrintToString(ui_.messages());
+    EXPECT_FALSE(fs::exists(folder / "demo.5m"));
+    EXPECT_EQ(read_bytes(folder / "demo.6m"), "the user's distribution 6");
+    EXPECT_EQ(read_bytes(folder / "demo.7z"), "zones 7");
+    for (const Waiting& w : waiting) {
+        const fs::path at = work_path(folder / w.file, WorkKind::Moved, id);
+        EXPECT_EQ(fs::exists(at), w.stays) << at;
+        EXPECT_EQ(named.find(at.filename().string()) != std::string::npos, w.stays) << at << "\n" << named;
+        if (w.stays) {
+            EXPECT_NE(named.find("file that waited for another name of " + std::string(w.file)),
+                      std::string::npos)
+                << named;
+            EXPECT_EQ(read_bytes(at), w.bytes);
+        }
+    }
+    EXPECT_EQ(census.lost(folder), "") << "the opening\n" << named;
+
+    // Opened again, the offer taken: names of their own beside the files they waited for.
+    ui_.answers.clear();
+    ui_.calls.clear();
+    ui_.answer(model.string());
+    ui_.answer(MsgAnswer::Yes);
+    w().click("file_open_model");
+    EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+    EXPECT_FALSE(fs::exists(folder / "demo.5m"));
+    EXPECT_EQ(read_bytes(folder / "demo.6m"), "the user's distribution 6");
+    EXPECT_EQ(read_bytes(folder / "demo.5m.moved"), "distribution 5 on its way");
+    EXPECT_EQ(read_bytes(folder / "demo.6m.moved"), "distribution 6 on its way");
+    EXPECT_EQ(hidden_tree(folder), Tree{}) << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(census.lost(folder), "") << "the offer taken";
 }
 
 } // namespace

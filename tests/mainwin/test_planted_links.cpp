@@ -433,9 +433,19 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         err.step(f);
     };
     const fs::path target = models / "target";
+    // Starting Heads as chosen from the menu, the zones of the planted working copy discarded on
+    // the user's word (the question's default keeps them).
+    const auto heads_editor = [&] {
+        ui_.while_asked = [&](const ScriptedUi::Call& call) {
+            if (call.text.find(" Discard them and edit ") != std::string::npos)
+                ui_.answers.push_front(MsgAnswer::Yes);
+        };
+        w().item("Parameters_Starting_heads")->trigger();
+        ui_.while_asked = nullptr;
+    };
     const auto open_heads_editor = [&] {
         mainwin::editor_stand_ins() = {};
-        w().item("Parameters_Starting_heads")->trigger();
+        heads_editor();
         ASSERT_EQ(state().Editor_State, 1);
     };
     const auto leave_editor_by_no = [&] {
@@ -558,8 +568,8 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
         {"Starting Heads, Leave Editor > Yes",
          [&] {
              mainwin::editor_stand_ins() = {};
-             w().item("Parameters_Starting_heads")->trigger(); // as chosen from the menu
-             if (state().Editor_State != 1) return;            // refused already on the way in
+             heads_editor();
+             if (state().Editor_State != 1) return; // refused already on the way in
              state().Layer_Data(1, 1, 1) = -5;
              ui_.answer(MsgAnswer::Yes);
              w().item("File_Leave_Editor")->trigger(); // as chosen from the menu
@@ -580,7 +590,7 @@ TEST_F(PlantedLinks, AModelFolderSwappedForALinkTakesNoWrite) {
          },
          [&] {
              mainwin::editor_stand_ins() = {};
-             w().item("Parameters_Starting_heads")->trigger();
+             heads_editor();
              ASSERT_EQ(state().Editor_State, 1);
          }},
     };

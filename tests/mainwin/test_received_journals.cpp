@@ -5,12 +5,15 @@
 // asks one question about it: put back, keep the files as they stand, or change nothing (the
 // default, which opens nothing).
 
+#include "common/fuse_mount.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "model_recovery_fixture.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_format.h"
 #include "platform/change/trust.h"
 #include "platform/work_names.h"
+#include "stick_commands_fixture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,6 +267,149 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         open(mine / "other.qx1");
         EXPECT_EQ(core::state().Model_Path_Name, (mine / "other.qx1").string());
     }
+}
+
+// The names below `folder` of each regular file it holds under more than one name: of each, all
+// but its visible names (those a copy that keeps one name of a file keeps where it meets them first).
+std::set<std::string> second_hidden_names(const fs::path& folder) {
+    std::map<ino_t, std::vector<std::string>> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+            names[st.st_ino].push_back(e.path().filename().string());
+    }
+    std::set<std::string> dropped;
+    for (const auto& [ino, list] : names)
+        for (const std::string& n : list)
+            if (n.starts_with(".")) dropped.insert(n);
+    return dropped;
+}
+
+using ReceivedOnAStick = test::StickCommands;
+
+// A colleague's Layer Type cut short after its first rename, its record under the colleague's key,
+// the folder sent in an archive and unpacked onto an exFAT stick, which takes no hard links: copied
+// as `cp -r` copies (every name a file of its own, no time kept), or as an archive unpacks there
+// (a file of two names arrives under one only, its visible one). The opening asks about the
+// record, and its default changes nothing: the model opens as its files stand, every file as it
+// was. Once the record is removed by hand, the next opening names the hidden earlier and newer
+// versions and keeps them (one whose bytes stand at its file goes); the user's Yes gives them
+// names of their own. No opening or answer loses a version.
+TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
+    if (const std::string why = test::fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    const test::Command& layer = test::command_named("layer type");
+    const fs::path counted = prepared_copy(layer, "counted");
+    open(counted);
+    const std::vector<ChangeStep> steps = test::change_steps([&] { run(layer); });
+    // The journal taking its name is the change's first rename: killed before its third, after the
+    // first file took its place.
+    const int after_first = test::nth_rename(steps, 3);
+    ASSERT_GT(after_first, 0);
+    ASSERT_NO_FATAL_FAILURE(mount_stick(test::FuseOptions::exfat_stick()));
+    const std::string hidden_words = "Changes of the files of this model left hidden files that may hold the "
+                                     "only copy of a version; they are kept:";
+    struct Row {
+        const char* what;
+        bool cp_r;
+    };
+    const Row rows[] = {{"copied with cp -r", true},
+                        {"unpacked as an archive unpacks onto a disk without links", false}};
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.what);
+        const fs::path sent = prepared_copy(layer, "sent" + std::to_string(r)),
+                       sent_folder = sent.parent_path();
+        const Tree old_model = [&] {
+            Tree t;
+            for (const auto& [name, bytes] : test::tree_bytes(sent_folder))
+                if (!name.starts_with(".")) t[name] = bytes;
+            return t;
+        }();
+        const fs::path colleague = models / ("colleague" + std::to_string(r));
+        fs::create_directories(colleague);
+        open(counted); // none of the sent model's locks held here
+        ASSERT_TRUE(test::killed_at_step_after(
+            after_first,
+            [&] {
+                ::setenv("XDG_CONFIG_HOME", colleague.c_str(), 1);
+                open(sent);
+            },
+            [&] { run(layer); }));
+        ASSERT_FALSE(entry_of(sent_folder, ".demo.qx1.journal.").empty());
+        const fs::path to = stick->point / ("recv" + std::to_string(r));
+        if (row.cp_r) {
+            ASSERT_TRUE(test::copied_by_cp("-r", sent_folder, to));
+        } else {
+            const std::set<std::string> dropped = second_hidden_names(sent_folder);
+            ASSERT_FALSE(dropped.empty());
+            ASSERT_TRUE(test::copy_folder_keeping_times(sent_folder, to, dropped));
+        }
+        const fs::path model = to / "demo.qx1", journal = entry_of(to, ".demo.qx1.journal.");
+        ASSERT_FALSE(journal.empty());
+        const Tree received = test::settled_tree_bytes(to);
+        test::VersionCensus census(to);
+
+        // The question, answered with its default: nothing changes.
+        open(model);
+        int asked = 0;
+        for (const auto& c : ui_.calls)
+            if (c.kind == "message" &&
+                c.text.find("was not written by this program under your key") != std::string::npos) {
+                ++asked;
+                const int last = c.buttons == MsgButtons::YesNoCancel ? 3 : 2;
+                EXPECT_EQ(c.default_button, last) << c.text;
+            }
+        EXPECT_EQ(asked, 1) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+        const auto without_log = [](Tree t) {
+            t.erase("error.log");
+            return without_locks(t);
+        };
+        EXPECT_EQ(test::differing(without_log(test::settled_tree_bytes(to)), without_log(received)), "");
+        EXPECT_EQ(census.lost(to), "") << "the question answered with its default";
+
+        // The record removed by hand: its hidden versions named and kept.
+        open(counted);
+        fs::remove(journal);
+        const Tree hidden = hidden_tree(to);
+        open(model);
+        EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+        std::string named;
+        for (const auto& c : ui_.calls)
+            if (c.kind == "message" && c.text.starts_with(hidden_words)) {
+                named = c.text;
+                EXPECT_EQ(c.default_button, 2) << "No keeps them hidden: " << c.text;
+            }
+        ASSERT_NE(named, "") << testing::PrintToString(ui_.messages());
+        int earlier = 0;
+        for (const auto& [name, bytes] : hidden) {
+            // One whose bytes stand at the file it serves may go; every other is named and stays.
+            const auto w = parse_work_name(name);
+            ASSERT_TRUE(w) << name;
+            if (received.contains(w->base) && received.at(w->base) == bytes) continue;
+            earlier += w->kind == WorkKind::Aside;
+            EXPECT_NE(named.find(name), std::string::npos) << name << "\n" << named;
+            EXPECT_TRUE(fs::exists(to / name) && read_bytes(to / name) == bytes) << name;
+        }
+        EXPECT_EQ(earlier, 1) << "the earlier demo.l";
+        EXPECT_EQ(census.lost(to), "") << "the record removed by hand\n" << named;
+
+        // The user's Yes: names of their own.
+        open(counted);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(model.string());
+        ui_.answer(MsgAnswer::Yes);
+        w().click("file_open_model");
+        EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(hidden_tree(to), Tree{}) << testing::PrintToString(ui_.messages());
+        ASSERT_TRUE(fs::exists(to / "demo.l.earlier")) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(read_bytes(to / "demo.l.earlier"), old_model.at("demo.l"));
+        EXPECT_EQ(census.lost(to), "") << "the hidden versions given names";
+        open(counted);
+    }
+#endif
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "command_changes_fixture.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "other_user.h"
 #include "platform/change/journal_format.h"
 #include "platform/change/steps.h"
@@ -106,9 +107,12 @@ struct SharedFolders : CommandChanges {
     // messages, and, with `follow`, the lines of every way out they give, done as that user.
     void opening(Facts& f, const fs::path& model, bool follow) {
         open(model);
-        // A record named after another machine is asked about first: taken as ended.
+        // A record named after another machine is asked about first: its program taken as ended
+        // there (Yes: put back where the record may be acted on).
         if (std::any_of(ui_.calls.begin(), ui_.calls.end(), [](const auto& c) {
-                return c.buttons == MsgButtons::YesNo && c.text.find("program on host") != std::string::npos;
+                return c.buttons == MsgButtons::YesNoCancel &&
+                       c.text.find("A folder copied or received from there has nothing running here") !=
+                           std::string::npos;
             })) {
             ui_.answers.clear();
             ui_.calls.clear();
@@ -321,7 +325,7 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         EXPECT_EQ(saved_as.at("opened"), (elsewhere ? folder / "other.qx1" : model).string())
             << saved_as.at("messages");
         if (elsewhere) {
-            EXPECT_NE(saved_as.at("messages").find("by the program on host ho\\x0A" + marker),
+            EXPECT_NE(saved_as.at("messages").find("recorded on host ho\\x0A" + marker),
                       std::string::npos)
                 << saved_as.at("messages");
         }
@@ -339,9 +343,12 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
 // the model as its files stand, with a notice naming A's record, and changes nothing. A's next
 // opening settles the change: quietly where nothing of it is in place, with a word where it puts
 // the earlier versions back. Where B's opening opened and B saved the model with
-// a Layer Type of his own (or the very same as A's), A's next opening opens the model as B saved it,
-// byte for byte, with no way out, A's earlier versions under names of their own, and no work name
-// left.
+// a Layer Type of his own (or the very same as A's, or the values he sees, which are A's new ones
+// at a later time), A's next opening opens the model as B saved it, byte for byte, with no way
+// out, A's earlier versions under names of their own, and no work name left. Where B removes A's
+// record by hand, B's next opening names A's hidden files (the earlier demo.l, the new demo.qx1
+// never put in place) and removes none of them: they are another user's. No opening, answer or
+// way out loses a version.
 TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMayBeAMix) {
     if (::geteuid() != 0) GTEST_SKIP() << "two members of a group need root";
     const User a{kOwner, kGroup, {kGroup}, 002}, b{kOther, kGroup, {kGroup}, 002};
@@ -353,6 +360,9 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         l.TDBGrid1().start_edit(0, 2, '7');
         l.TDBGrid1().commit_edit();
     };
+    // B's Layer Type with the values he sees: after A's first rename, A's new demo.l.
+    Command layer_seen = layer;
+    layer_seen.fill = [](QDialog&) {};
     const Outcomes o = outcomes(layer, "gref");
     ASSERT_FALSE(HasFatalFailure());
     const Tree old_model = stem_files(o.old_files, "demo.qx1"),
@@ -374,8 +384,9 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         const char* what;
         Kill kill;
         bool b_opens;
-        Command* b_saves = nullptr; // what B saves once his opening opened
-        std::string a_says = {};    // how A's next opening's one message starts; empty: none
+        Command* b_saves = nullptr;    // what B saves once his opening opened
+        std::string a_says = {};       // how A's next opening's one message starts; empty: none
+        bool b_removes_record = false; // B removes A's record by hand and opens the model again
     };
     // B's save stands: A's opening keeps the model as B saved it, whatever its bytes (the same as
     // A's change made, too), and gives A's earlier versions names of their own.
@@ -391,8 +402,13 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         {"Layer Type killed after one rename, B saves his own", Kill::AfterOneMove, true, &layer_b, as_saved},
         {"Save As killed once the files that go are aside", Kill::SaveAsAfterRetiring, true, nullptr,
          test::kSaveRecovered + (models / "group").string()},
-        {"Layer Type killed after one rename, B saves the same", Kill::AfterOneMove, true, &layer_a, as_saved},
+        {"Layer Type killed after one rename, B removes A's record by hand", Kill::AfterOneMove, true, nullptr,
+         {}, true},
+        {"Layer Type killed after one rename, B saves the values he sees", Kill::AfterOneMove, true, &layer_seen,
+         as_saved},
     };
+    const std::string hidden_words = "Changes of the files of this model left hidden files that may hold the "
+                                     "only copy of a version; they are kept:";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
         SCOPED_TRACE(row.what);
@@ -423,7 +439,9 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         }
         ASSERT_TRUE(killed);
         const Tree left = without_locks(test::tree_bytes(folder));
-        ASSERT_FALSE(entry_of(folder, ".demo.qx1.journal.").empty());
+        const fs::path journal = entry_of(folder, ".demo.qx1.journal.");
+        ASSERT_FALSE(journal.empty());
+        test::VersionCensus census(folder);
 
         // B's opening.
         const Facts fb = test::as_user(b, [&](Facts& f) { opening(f, model, false); });
@@ -439,6 +457,39 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         Tree before = left;
         before.erase("error.log");
         EXPECT_EQ(differing(now, before), "") << "B's opening changed files";
+        EXPECT_EQ(census.lost(folder), "") << "B's opening";
+
+        if (row.b_removes_record) {
+            // B removes A's record by hand, as a user might, and opens the model again: A's hidden
+            // files are named, and stay as they are.
+            const Tree hidden = hidden_tree(folder);
+            ASSERT_EQ(hidden.count(journal.filename().string()), 1u);
+            const Facts again = test::as_user(b, [&](Facts& f) {
+                fs::remove(journal);
+                opening(f, model, true);
+            });
+            ASSERT_EQ(again.count("child") + again.count("raised"), 0u) << testing::PrintToString(again);
+            EXPECT_EQ(again.at("opened"), model.string()) << again.at("messages");
+            EXPECT_EQ(again.at("way out"), "") << again.at("messages");
+            std::string named;
+            for (const std::string& m : test::split(again.at("messages")))
+                if (m.starts_with(hidden_words)) named = m;
+            EXPECT_NE(named, "") << again.at("messages");
+            int versions = 0;
+            for (const auto& [name, bytes] : hidden) {
+                if (name == journal.filename().string()) continue;
+                ++versions;
+                EXPECT_NE(named.find(name), std::string::npos) << name << " not named\n" << named;
+                EXPECT_TRUE(fs::exists(folder / name) && read_bytes(folder / name) == bytes)
+                    << name << " changed or removed";
+            }
+            EXPECT_GE(versions, 2) << "the earlier demo.l and the new demo.qx1";
+            EXPECT_EQ(
+                differing(stem_files(test::tree_bytes(folder), "demo.qx1"), stem_files(left, "demo.qx1")),
+                "");
+            EXPECT_EQ(census.lost(folder), "") << "B's opening without A's record\n" << named;
+            continue;
+        }
 
         Tree saved_by_b;
         if (row.b_opens && row.b_saves) {
@@ -453,9 +504,10 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
             EXPECT_EQ(fs_b.at("left open"), "no");
             saved_by_b = stem_files(test::tree_bytes(folder), "demo.qx1");
             EXPECT_NE(saved_by_b, old_model);
-            if (&c == &layer_a) {
+            if (&c == &layer_a || &c == &layer_seen) {
                 EXPECT_EQ(saved_by_b, a_changed);
             }
+            census.count(folder);
         }
 
         // A's opening, and its way out followed as A.
@@ -495,6 +547,13 @@ TEST_F(SharedFolders, AGroupMembersKilledChangeKeepsTheModelClosedOnlyWhereItMay
         }
         for (const auto& [name, bytes] : after)
             EXPECT_TRUE(!name.starts_with(".")) << name << " left\n" << fa.at("messages");
+        // What A's change was to put in place may go, taken back; no other version.
+        const Tree a_new = row.kill == Kill::SaveAsAfterRetiring
+                               ? stem_files(test::tree_bytes(source), "demo.qx1")
+                               : a_changed;
+        for (const auto& [name, bytes] : a_new)
+            if (!old_model.contains(name) || old_model.at(name) != bytes) census.allow(bytes);
+        EXPECT_EQ(census.lost(folder), "") << fa.at("messages") << "\n" << fa.at("way out");
     }
 }
 

@@ -6,13 +6,18 @@
 #include "core/services/busy_pointer.h"
 #include "core/state/state.h"
 #include "core/zones/zone_file.h"
+#include "platform/change/analysis.h"
 #include "platform/change/fingerprint.h"
+#include "platform/change/steps.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/runtime_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qx::core {
@@ -100,8 +105,119 @@ bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id,
     return true;
 }
 
-bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const FileId& id,
-                    const std::optional<std::uint64_t>& print) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether `name` is one of the editor's backups or working copies of the model of stem `stem`
+// ("<stem>.T<digits>", "<stem>.{...}"): they are there only until an answer removes them.
+bool editor_copy_name(const std::string& name, const std::string& stem) {
+    if (name.size() <= stem.size() + 2 || !equal_nocase(name.substr(0, stem.size()), stem) ||
+        name[stem.size()] != '.')
+        return false;
+    const std::string rest = name.substr(stem.size() + 1);
+    if (rest[0] == '{') return true;
+    return (rest[0] == 'T' || rest[0] == 't') &&
+           std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `bytes`, what `file` holds now, stand in another file of its folder that stays after the
+// answer: a visible regular file of the user's own directly in the folder (another user may take
+// his own away), none of the editor's backups or working copies, none of `going`, not `file`
+// itself nor another name of the file a write of it changes; the same size and print, then the
+// same bytes. A file that cannot be read holds nothing here.
+bool stands_elsewhere(const fs::path& file, const std::string& bytes, const std::vector<fs::path>& going) {
+    const fs::path folder = folder_of(file);
+    const auto names = root_list(folder);
+    if (!names) return false;
+    const std::string stem = fs::path(Model_Stem()).filename().string();
+    const std::uint64_t print = fingerprint_of(bytes);
+    for (const std::string& name : *names) {
+        if (name.empty() || name[0] == '.' || editor_copy_name(name, stem) ||
+            equal_nocase(name, file.filename().string()) ||
+            std::any_of(going.begin(), going.end(),
+                        [&](const fs::path& g) { return equal_nocase(g.filename().string(), name); }))
+            continue;
+        const fs::path p = folder / name;
+        struct stat st {};
+        if (root_lstat(p, st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            static_cast<std::uint64_t>(st.st_size) != bytes.size())
+            continue;
+        try {
+            if (same_file(p, file)) continue;
+            const auto there = fingerprint_file(p);
+            if (!there || there->size != bytes.size() || there->print != print) continue;
+            const auto read = read_file_if_there(p);
+            if (read && *read == bytes) return true;
+        } catch (const FolderRefusal&) {
+            throw;
+        } catch (const RuntimeError&) {
+            // Not read: it holds nothing for this answer.
+        }
+    }
+    return false;
+}
+
+// The present file of a put-back at its kept name: the file a write of it changes (`target`), the
+// name it took, and whether that is a second link of it (else it moved there).
+struct Made_Kept {
+    fs::path target, kept;
+    bool linked = false;
+};
+
+// Gives the file a write of `file` changes a free name "<file>.kept" beside it, replacing nothing:
+// a second link where the disk takes links, else the file moved there. Raises naming both when it
+// cannot.
+Made_Kept keep_present(const fs::path& file) {
+    Made_Kept k;
+    k.target = file_to_write(file, WriteUse::Replace);
+    k.kept = free_name_beside(k.target, {});
+    const auto fail = [&](int e) {
+        const int number = error_number_for(std::error_code(e, std::generic_category()), 75);
+        raise(number, file.string() + " cannot be kept as " + k.kept.string() + ": " + error_text(number));
+    };
+    if (root_link(k.target, k.kept) == 0) {
+        k.linked = true;
+    } else {
+        const int e = errno;
+        if (!links_refused(e)) fail(e);
+        std::error_code ec;
+        change_rename_new(k.target, k.kept, ec);
+        if (ec) fail(ec.value());
+    }
+    // The kept name lasts before the file it keeps is written over.
+    flush_folder(folder_of(k.kept));
+    return k;
+}
+
+// Takes the kept name back after a failed write: the second link goes where it still is the file
+// in place, the moved file takes its name again where that is still free. Whether it went.
+bool take_back(const Made_Kept& k) {
+    try {
+        if (k.linked) {
+            struct stat kept {
+            }, target{};
+            if (root_lstat(k.kept, kept) != 0 || root_lstat(k.target, target) != 0 ||
+                kept.st_dev != target.st_dev || kept.st_ino != target.st_ino)
+                return false;
+            if (root_unlink(k.kept) != 0) return false;
+        } else {
+            std::error_code ec;
+            change_rename_new(k.kept, k.target, ec);
+            if (ec) return false;
+        }
+        flush_folder(folder_of(k.kept));
+        return true;
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+// Restore_T_File of a found backup; with `going`, the present file is kept first where its bytes
+// stand nowhere else (Restore_Found_Backup).
+bool restore(std::int16_t n, const fs::path& backup, const FileId& id,
+             const std::optional<std::uint64_t>& print, const std::vector<fs::path>* going,
+             std::optional<Kept_Present>* kept) {
     const auto file = dataset_file_required(n);
     try {
         check_root(file);
@@ -110,7 +226,9 @@ bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const F
     }
     const auto not_put_back = [&](const RuntimeError& e) {
         raise(e.number(), file.string() + " cannot be put back as it was (" + e.text() +
-                              "); its earlier values stay in " + backup.string() + ".");
+                              "); its earlier values stay in " + backup.string() + "." +
+                              (kept && *kept ? " Its present values are in " + (*kept)->kept.string() + "."
+                                             : std::string()));
     };
     // The backup is read once: what is compared is what is put back, and it is the file found only
     // when it was that file before and after the read (and, where looks cannot tell, what was read
@@ -125,13 +243,41 @@ bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const F
     }
     if (print && fingerprint_of(earlier) != *print) return false;
     if (!still_found(backup, id, file)) return false;
+    std::optional<Made_Kept> made;
     try {
         const auto now = read_file_if_there(file);
-        if (!now || *now != earlier) write_copy(file, earlier, mode);
+        if (!now || *now != earlier) {
+            fs::path written = file;
+            if (going && now && !stands_elsewhere(file, *now, *going)) {
+                made = keep_present(file);
+                *kept = Kept_Present{file, made->kept};
+                written = made->target;
+                // A file that moved leaves its name free: the new one takes its permission bits.
+                struct stat st {};
+                if (!made->linked && root_lstat(made->kept, st) == 0) mode = st.st_mode;
+            }
+            write_copy(written, earlier, mode);
+        }
     } catch (const RuntimeError& e) {
+        if (made && take_back(*made)) kept->reset();
         not_put_back(e);
     }
     return Remove_Found_Backup(backup, id, print);
+}
+
+} // namespace
+
+bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const FileId& id,
+                    const std::optional<std::uint64_t>& print) {
+    return restore(n, backup, id, print, nullptr, nullptr);
+}
+
+bool Restore_Found_Backup(std::int16_t n, const std::filesystem::path& backup, const FileId& id,
+                          const std::optional<std::uint64_t>& print,
+                          const std::vector<std::filesystem::path>& going,
+                          std::optional<Kept_Present>& kept) {
+    kept.reset();
+    return restore(n, backup, id, print, &going, &kept);
 }
 
 void Restore_T_File(std::int16_t n) {

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
+#include "platform/owner_names.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
 
@@ -91,6 +92,23 @@ std::string not_fitting(const Found_Backup& b) {
     return b.backup.string() + " does not fit the grid of this model; it is not put back and is kept.";
 }
 
+// Whether the backup `b` is the user's own file.
+bool own(const Found_Backup& b) {
+    return b.owner == static_cast<unsigned>(::geteuid());
+}
+
+// Whether the question asks about `b`: one that fits the present grid and is the user's own.
+bool asked_about(const Found_Backup& b) {
+    return b.fits && own(b);
+}
+
+// What is said of a backup the question leaves alone.
+std::string left_alone(const Found_Backup& b) {
+    if (!b.fits) return not_fitting(b);
+    return b.backup.string() + " belongs to " + user_text(b.owner) +
+           ": no record of this program binds it, so it is neither put back nor removed; it is kept.";
+}
+
 std::string joined(const std::vector<std::string>& parts) {
     std::string s;
     for (const std::string& p : parts)
@@ -98,18 +116,23 @@ std::string joined(const std::vector<std::string>& parts) {
     return s;
 }
 
-// The question about the backups that fit, with `notices` before it; acts on the answer and names
-// what cannot be done. The answer (OK when nothing was asked).
+// The question about the user's own backups that fit, with `notices` before it and every other
+// backup named; acts on the answer and names what was kept and what cannot be done. The answer (OK
+// when nothing was asked).
 MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::string> notices,
                       const std::string& title) {
     std::vector<std::string> files, backups;
+    // The names the answer writes or removes: none of them keeps a present file's bytes.
+    std::vector<fs::path> going;
     for (const Found_Backup& b : found) {
-        if (!b.fits) {
-            notices.push_back(not_fitting(b));
+        if (!asked_about(b)) {
+            notices.push_back(left_alone(b));
             continue;
         }
         files.push_back(Named_With_Time(b.file));
         backups.push_back(Named_With_Time(b.backup));
+        going.push_back(b.file);
+        going.push_back(b.backup);
     }
     std::string text;
     for (const std::string& n : notices)
@@ -121,39 +144,55 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
         }
         return MsgAnswer::OK;
     }
+    const bool one = backups.size() == 1;
     text += "An editing of " + joined(files) + " did not end, or its backups could not be removed. " +
-            joined(backups) + (backups.size() == 1 ? " holds" : " hold") +
-            " the values from before it. Put them back?\nYes puts the earlier values back. No removes the "
-            "backups for good and keeps the present values. Cancel changes nothing and asks again at the "
-            "next opening.";
+            joined(backups) + (one ? " holds" : " hold") +
+            " the values from before it. No record of this program binds " +
+            (one ? "this backup: it" : "these backups: they") +
+            " may have come with a copy or an archive, or be another user's. Put them back?\nYes puts the "
+            "earlier values back and keeps each present file whose values are in no other file as "
+            "<file>.kept. No removes the backups for good and keeps the present values. Cancel changes "
+            "nothing and asks again at the next opening.";
     // Without a lock file, another program may have this model open and that editing be its own.
-    const bool unlocked = open_model_unlocked();
-    if (unlocked)
+    if (open_model_unlocked())
         text += " This model could not be locked against other programs, so the editing may be another "
                 "program's that is still open: Cancel keeps everything.";
-    const MsgAnswer a =
-        ui().message_box(text, MsgButtons::YesNoCancel, MsgIcon::Question, title, unlocked ? 3 : 1);
+    // Nothing proves these backups the user's last copy of anything, nor the present files
+    // redundant: the default changes nothing.
+    const MsgAnswer a = ui().message_box(text, MsgButtons::YesNoCancel, MsgIcon::Question, title, 3);
     if (a != MsgAnswer::Yes && a != MsgAnswer::No) return MsgAnswer::Cancel;
     std::vector<std::string> failures;
+    std::vector<Kept_Present> kept;
     for (const Found_Backup& b : found) {
-        if (!b.fits) continue;
+        if (!asked_about(b)) continue;
+        std::optional<Kept_Present> k;
         try {
             // The answer is about the backup as it was found: one put in its place while the
             // question was open is neither put back nor removed.
-            if (!(a == MsgAnswer::Yes ? Restore_T_File(b.dataset, b.backup, b.id, b.print)
+            if (!(a == MsgAnswer::Yes ? Restore_Found_Backup(b.dataset, b.backup, b.id, b.print, going, k)
                                       : Remove_Found_Backup(b.backup, b.id, b.print)))
                 failures.push_back(b.backup.string() + " changed while the question was open; it is kept.");
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
         }
+        if (k) kept.push_back(*k);
+    }
+    if (kept.empty() && failures.empty()) return a;
+    std::string said;
+    if (!kept.empty()) {
+        said = "The present values were kept under names of their own:";
+        for (const Kept_Present& k : kept)
+            said += "\n" + k.file.string() + " as " + k.kept.string();
     }
     if (!failures.empty()) {
-        std::string f = a == MsgAnswer::Yes ? "Not everything could be put back as it was:"
-                                            : "Not every backup could be removed:";
+        said += std::string(said.empty() ? "" : "\n") + (a == MsgAnswer::Yes
+                                                             ? "Not everything could be put back as it was:"
+                                                             : "Not every backup could be removed:");
         for (const std::string& t : failures)
-            f += "\n" + t;
-        ui().message_box(f, MsgButtons::OK, MsgIcon::Exclamation, title);
+            said += "\n" + t;
     }
+    ui().message_box(said, MsgButtons::OK, failures.empty() ? MsgIcon::Information : MsgIcon::Exclamation,
+                     title);
     return a;
 }
 
@@ -252,6 +291,7 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group)
         // refusal.
         const FileLook look = file_look(b.backup);
         b.id = look.id;
+        b.owner = look.owner;
         b.fits = look.regular && fits_grid(n, look.id.size);
         if (b.fits) {
             // Where looks cannot tell it from another file, its bytes are seen now as well.
@@ -570,11 +610,12 @@ bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t 
             return "The editor of " + title + " does not open, so that nothing is written over " +
                    joined(names) + ".";
         };
-        if (std::none_of(found.begin(), found.end(), [](const Found_Backup& b) { return b.fits; })) {
-            // Nothing to ask: what does not fit is named, and the editor stays shut.
+        if (std::none_of(found.begin(), found.end(), asked_about)) {
+            // Nothing to ask: what does not fit, and another user's, is named, and the editor
+            // stays shut.
             std::string text;
             for (const Found_Backup& b : found)
-                text += not_fitting(b) + "\n";
+                text += left_alone(b) + "\n";
             ui().message_box(text + does_not_open(found), MsgButtons::OK, MsgIcon::Exclamation);
             return false;
         }
@@ -594,11 +635,12 @@ bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t 
         return true;
     }
     const fs::path zone_file = dataset_file_required(zone_dataset);
+    // Its zones may be in no other file: the default keeps them.
     return ui().message_box(z->string() +
                                 " holds zones of an editing that did not end or could not be saved. Discard "
                                 "them and edit " +
                                 zone_file.string() + "?",
-                            MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+                            MsgButtons::YesNo, MsgIcon::Question, {}, 2) == MsgAnswer::Yes;
 }
 
 } // namespace qx::core

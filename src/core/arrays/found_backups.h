@@ -27,6 +27,7 @@ struct Found_Backup {
     bool fits = false;            // its size is that of a dataset file of the present grid
     std::string refused;          // why it cannot be looked at (a link out, no regular file); kept
     FileId id;                    // the backup as it was found (file_look)
+    unsigned owner = 0;           // the user who owns it (file_look)
     // The print of its bytes then, where the folder keeps no inode numbers (Backup_Print): the
     // answer is about that very file also where looks cannot tell it from another.
     std::optional<std::uint64_t> print;
@@ -42,14 +43,19 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group 
 // YYYY-MM-DD HH:MM:SS; "(not there)" for a missing file, "(time unknown)" when it cannot be told.
 std::string Named_With_Time(const std::filesystem::path& file);
 
-// Open Model: asks about every ".T<n>" backup of the model in one question (Yes puts each back as
-// Leave Editor > No does, No removes them, Cancel leaves every file; the question says so), names
-// those that do not fit the present grid (never put back, kept; a link out with what to do) and a
-// ".{Z}" (kept, not asked about). A ".{Z}" byte for byte a zone file of the model, or a ".{P}" its
-// parameter list, holds nothing the model lacks: it goes without a word, with the other backups
-// (not at Cancel) or alone. What cannot be done is named to the user.
+// Open Model: asks about every ".T<n>" backup of the model that is the user's own in one question.
+// No record of this program binds them (those a record of ours binds went before, with
+// Finish_Kept_Editing): they may have come with a copy or an archive, or be another user's, and the
+// question says so. Yes puts each back (Restore_Found_Backup: a present file whose bytes stand in no
+// other file is kept as "<file>.kept", and what was kept as what is said after), No removes them,
+// Cancel, the default, leaves every file; the question says so. Another user's backup is named with
+// its owner and is neither put back nor removed; those that do not fit the present grid are named
+// (never put back, kept; a link out with what to do), and so is a ".{Z}" (kept, not asked about).
+// A ".{Z}" byte for byte a zone file of the model, or a ".{P}" its parameter list, holds nothing the
+// model lacks: it goes without a word, with the other backups (not at Cancel) or alone. What cannot
+// be done is named to the user.
 // Where the model holds no lock file (platform/model_lock.h), the question says that it could not
-// be locked against other programs and Cancel is its default.
+// be locked against other programs.
 // Where the opening put back the change that ended the editing (Editing_Put_Back_With_Change),
 // nothing is asked: the editing is put back with its change as Leave Editor > No does (each
 // backup that fits put back, the working copies ".{Z}" and ".{P}" removed), and only what could not
@@ -63,10 +69,10 @@ void Offer_Found_Backups_At_Open();
 void Editing_Put_Back_With_Change(const std::string& model);
 
 // An editor's opening that makes its backups: asks the question of Open Model about the ".T<n>"
-// backups of the datasets of `group` and, when `zone_dataset` is not 0, whether a ".{Z}" found may
-// be discarded (one byte for byte a zone file of the model goes without a word). True when the
-// opening may go ahead: none of those backups is left and ".{Z}" may
-// be written over. `title` names the editor in what is said when it does not open.
+// backups of the datasets of `group` (another user's named, and the editor not opened over it) and, when
+// `zone_dataset` is not 0, whether a ".{Z}" found may be discarded (one byte for byte a zone file of the
+// model goes without a word). True when the opening may go ahead: none of those backups is left and ".{Z}"
+// may be written over. `title` names the editor in what is said when it does not open.
 bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,
                            const std::string& title);
 

@@ -4,6 +4,7 @@
 #include "platform/change/step_order.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
 #include <algorithm>
@@ -130,10 +131,15 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
     // A model file is the recorded one only where its times (and number, where numbers bind)
     // agree as well: a file put there since is none of the change's, whatever it holds. The time
     // as the disk shows it decides on every disk (whether a time set on a file stays there is
-    // another question): the time recorded, or that time cut down to a whole or even second (a
-    // copy onto a disk of coarser times); any other time is a save made since.
+    // another question): the time recorded, or that time cut down to the step of a disk of coarser
+    // times (a copy onto one, or from one): whole or even seconds, 10 ms, 100 ns, or the step the
+    // disk of the folder shows now; any other time is a save made since.
     if (s.role == Role::Model && form == JournalForm::Prints) {
         const ChangeAnalysis::Kind& kind = a.kinds[static_cast<std::size_t>(s.kind)];
+        const auto disk_step = [&] {
+            if (!a.time_step) a.time_step = time_step_in(a.journal_path);
+            return *a.time_step;
+        };
         s.agrees =
             std::any_of(kind.versions.begin(), kind.versions.end(), [&](const std::pair<int, bool>& v) {
                 const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(v.first)];
@@ -145,7 +151,8 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
                 if (!v.second && !a.journal.disk.times &&
                     moved_in(a.journal.entries, static_cast<std::size_t>(v.first), a.journal.id))
                     return true;
-                return looks_agree(s.look.id, rec, false, true);
+                return looks_agree(s.look.id, rec, false) ||
+                       looks_agree(s.look.id, rec, false, true, disk_step());
             });
         // Nor does one older than every version it may hold (by more than the two seconds a disk
         // of coarser times cuts) hold any of them, whatever its bytes: no copy of a file, with its
@@ -599,7 +606,8 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         b.add(waiting_name(e.target, id), Role::Kept, -1);
         if (staged) b.add(a.staging / e.target.filename(), Role::Staged, static_cast<int>(i));
     }
-    // The temporaries of copies the change made of its names.
+    // The temporaries of copies of its names under the change's id, as an earlier writer named them
+    // (a copy's temporary has an id of its own now, and goes as any lone temporary).
     const std::size_t named = a.names.size();
     for (std::size_t s = 0; s < named; ++s)
         if (a.names[s].role == Role::Kept || a.names[s].role == Role::Second)
@@ -756,20 +764,24 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
 }
 
 fs::path free_name_beside(const fs::path& file, const std::vector<fs::path>& taken) {
-    for (int n = 1;; ++n) {
+    for (int n = 1; n <= kFreeNamesSought; ++n) {
         fs::path p = file;
         p += n == 1 ? ".kept" : ".kept" + std::to_string(n);
         const bool listed = std::any_of(taken.begin(), taken.end(), [&](const fs::path& t) {
             return equal_nocase(plain_path(t).string(), plain_path(p).string());
         });
         if (listed) continue;
-        try {
-            if (!file_look(p).none()) continue;
-        } catch (const Refusal&) {
-            return p;
+        // A name that cannot be looked at is neither free nor taken: the search ends with why (a
+        // disk that went away answers every look so).
+        const FileLook look = file_look(p);
+        if (look.failed) {
+            const int number = error_number_for(std::error_code(look.error, std::generic_category()), 75);
+            raise(number, std::string(error_text(number)) + ": " + p.string());
         }
-        return p;
+        if (look.none()) return p;
     }
+    raise(75, std::string(error_text(75)) + ": no free name is left beside " + file.string() + " (" +
+                  std::to_string(kFreeNamesSought) + " are taken)");
 }
 
 } // namespace qx

@@ -60,6 +60,8 @@ struct ChangeAnalysis {
     JournalContents journal;
     std::filesystem::path journal_path, staging, aside_folder;
     bool numbers = false; // inode numbers bind
+    // The step of the times the disk of the folder keeps now (time_step_in), once it was needed.
+    std::optional<std::int64_t> time_step;
     // One kind of bytes: the recorded versions that hold them (entry, old or new).
     struct Kind {
         std::uint64_t size = 0;
@@ -128,8 +130,11 @@ analyse_change(const JournalContents& c, const std::filesystem::path& journal_pa
 // every model file holding its earlier version (or none, where it had none) but those missing.
 bool way_back_loses_nothing(const ChangeAnalysis& a);
 
-// The name a way out moves a file to, out of the way: "<file>.kept", or "<file>.kept2" and so on,
-// the first that is free in its folder and not taken by `taken`.
+// The name a way out moves a file to, out of the way: "<file>.kept", or "<file>.kept2" and so on up
+// to kFreeNamesSought, the first that is free in its folder and not taken by `taken`. A name that
+// cannot be looked at (for another reason than that there is no such file) ends the search: it
+// raises that error, naming it; so does a folder where every one of those names is taken.
+inline constexpr int kFreeNamesSought = 1000;
 std::filesystem::path free_name_beside(const std::filesystem::path& file,
                                        const std::vector<std::filesystem::path>& taken);
 

@@ -34,6 +34,7 @@ FileLook file_look(const fs::path& p) {
     if (hooked != 0 || root_lstat(p, st) != 0) {
         const int e = hooked != 0 ? hooked : errno;
         look.failed = e != ENOENT && e != ENOTDIR;
+        if (look.failed) look.error = e;
         return look;
     }
     look.id = file_id_from(st);
@@ -50,26 +51,61 @@ FileId file_id_of(const fs::path& p) {
     return look.id;
 }
 
-bool looks_agree(const FileId& look, const FileId& recorded, bool numbers, bool times_cut) {
+bool looks_agree(const FileId& look, const FileId& recorded, bool numbers, bool times_cut,
+                 std::int64_t disk_step) {
     if (look.ino == 0 || recorded.ino == 0) return false; // no file, or none recorded
     if (numbers && look.ino != recorded.ino) return false;
     if (look.size != recorded.size) return false;
     if (look.mtime_s == recorded.mtime_s && look.mtime_ns == recorded.mtime_ns) return true;
-    return times_cut && time_cut_from(look, recorded);
+    return times_cut && time_cut_from(look, recorded, disk_step);
 }
 
-bool time_cut_from(const FileId& look, const FileId& recorded) {
-    if (look.mtime_ns != 0) return false;
-    const std::int64_t whole = recorded.mtime_s;
-    const std::int64_t even = whole - ((whole % 2) + 2) % 2; // the even second at or below it
-    return look.mtime_s == whole || look.mtime_s == even;
+namespace {
+
+constexpr std::int64_t kSecond = 1000000000;
+
+// Whether `look` shows the recorded time cut down to a multiple of `step` nanoseconds: a step of
+// whole seconds cuts the seconds (the nanoseconds go), a step within a second the nanoseconds.
+// Steps that neither divide a second nor are whole seconds are none a disk keeps.
+bool shows_cut(const FileId& look, const FileId& recorded, std::int64_t step) {
+    if (step <= 1) return false;
+    if (step >= kSecond) {
+        if (step % kSecond != 0) return false;
+        const std::int64_t k = step / kSecond;
+        const std::int64_t s = recorded.mtime_s - ((recorded.mtime_s % k) + k) % k;
+        return look.mtime_s == s && look.mtime_ns == 0;
+    }
+    if (kSecond % step != 0) return false;
+    const auto ns = static_cast<std::int64_t>(recorded.mtime_ns);
+    return look.mtime_s == recorded.mtime_s && static_cast<std::int64_t>(look.mtime_ns) == ns - ns % step;
 }
 
-DiskFacts probe_disk(const fs::path& beside) {
-    DiskFacts d;
+// The time the probe gives its file: an even second (a disk of two-second steps keeps it) with
+// nanoseconds that show a step of any power of ten.
+constexpr timespec kProbeTime{1500000000, 123456789};
+
+// The step a disk showed of kProbeTime as `shown`: 1 where it kept every nanosecond, the power of
+// ten it cut the nanoseconds down to, 0 where it showed another second or a time cut otherwise.
+std::int64_t measured_step(const timespec& shown) {
+    if (shown.tv_sec != kProbeTime.tv_sec) return 0;
+    if (shown.tv_nsec == kProbeTime.tv_nsec) return 1;
+    for (std::int64_t p = 10; p <= kSecond; p *= 10)
+        if (kProbeTime.tv_nsec - kProbeTime.tv_nsec % p == shown.tv_nsec) return p;
+    return 0;
+}
+
+// What probe_disk finds, with the step of the times it measured.
+struct Probed {
+    DiskFacts facts;
+    std::int64_t time_step = 0;
+};
+
+Probed probe(const fs::path& beside) {
+    Probed p;
+    DiskFacts& d = p.facts;
     const fs::path folder = folder_of(beside);
     struct stat at {};
-    if (root_stat(folder, at) != 0) return d;
+    if (root_stat(folder, at) != 0) return p;
     d.dev = static_cast<std::uint64_t>(at.st_dev);
     d.ino = static_cast<std::uint64_t>(at.st_ino);
     // Two names of one new file: the second shows the first's number only where numbers are
@@ -77,13 +113,13 @@ DiskFacts probe_disk(const fs::path& beside) {
     const fs::path first = work_path(beside, WorkKind::Temporary, new_work_id()),
                    second = work_path(beside, WorkKind::Temporary, new_work_id());
     const UniqueFd fd(root_open(first, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
-    if (!fd) return d;
-    // A time of an even second with nanoseconds: a disk of two-second steps keeps its second.
-    const timespec set[2] = {{0, UTIME_OMIT}, {1500000000, 500000000}};
+    if (!fd) return p;
+    const timespec set[2] = {{0, UTIME_OMIT}, kProbeTime};
     struct stat made {
     }, linked{};
     d.times = ::futimens(fd.get(), set) == 0 && ::fstat(fd.get(), &made) == 0 &&
               made.st_mtim.tv_sec == set[1].tv_sec;
+    if (d.times) p.time_step = measured_step(made.st_mtim);
     const int refused = Disk_Probe_Hook ? Disk_Probe_Hook() : 0;
     if (refused == 0 && ::fstat(fd.get(), &made) == 0 && root_link(first, second) == 0) {
         d.numbers = root_lstat(second, linked) == 0 && linked.st_ino == made.st_ino &&
@@ -91,7 +127,21 @@ DiskFacts probe_disk(const fs::path& beside) {
         root_unlink(second);
     }
     root_unlink(first);
-    return d;
+    return p;
+}
+
+} // namespace
+
+bool time_cut_from(const FileId& look, const FileId& recorded, std::int64_t disk_step) {
+    // Whole seconds, even seconds (FAT), 10 ms (exFAT), 100 ns (NTFS), and the step measured.
+    for (const std::int64_t step :
+         {kSecond, 2 * kSecond, std::int64_t{10000000}, std::int64_t{100}, disk_step})
+        if (shows_cut(look, recorded, step)) return true;
+    return false;
+}
+
+DiskFacts probe_disk(const fs::path& beside) {
+    return probe(beside).facts;
 }
 
 bool numbers_hold(const DiskFacts& recorded, const fs::path& folder) {
@@ -124,6 +174,15 @@ DiskFacts folder_disk(const fs::path& beside) {
 
 bool numbers_kept_in(const fs::path& beside) {
     return folder_disk(beside).numbers;
+}
+
+std::int64_t time_step_in(const fs::path& beside) {
+    // Probed anew: a disk put in since may have taken the device and number of the one probed.
+    try {
+        return probe(beside).time_step;
+    } catch (const Refusal&) {
+        return 0;
+    }
 }
 
 bool own_record(int fd, const fs::path& path) {

@@ -37,6 +37,7 @@ FileId file_id_from(const struct stat& st);
 // A look at a file, a link not followed.
 struct FileLook {
     bool failed = false; // the look failed for another reason than that there is no such file
+    int error = 0;       // why it failed (an errno value)
     FileId id;           // ino 0: there is none (or the look failed)
     bool regular = false, folder = false, link = false;
     unsigned owner = 0;
@@ -52,13 +53,16 @@ FileId file_id_of(const std::filesystem::path& p);
 
 // Whether a file's looks are those recorded: size and modification time to the nanosecond, and its
 // inode number as well where `numbers` (numbers bind, numbers_hold). With `times_cut`, a time
-// shown in whole seconds also agrees where it is the recorded one cut down (time_cut_from).
-bool looks_agree(const FileId& look, const FileId& recorded, bool numbers, bool times_cut = false);
+// shown cut down to a disk's step also agrees (time_cut_from, `disk_step` the step measured).
+bool looks_agree(const FileId& look, const FileId& recorded, bool numbers, bool times_cut = false,
+                 std::int64_t disk_step = 0);
 
-// Whether the time `look` shows, in whole seconds, is the recorded time cut down to its second or
-// to the even second at or below it (a copy onto a disk of coarser times); any other time, a later
-// one above all, is a save made since.
-bool time_cut_from(const FileId& look, const FileId& recorded);
+// Whether the time `look` shows is the recorded time cut down to the step a disk keeps times in (a
+// copy onto, or from, a disk of coarser times): whole seconds, even seconds (FAT), 10 ms (exFAT),
+// 100 ns (NTFS), or `disk_step` nanoseconds, the step measured on the disk the file is on now
+// (time_step_in; 0 or 1: none). Never a time above the recorded one: any other time is a save
+// made since.
+bool time_cut_from(const FileId& look, const FileId& recorded, std::int64_t disk_step = 0);
 
 // Tests make a look at a file of a change fail through this hook: it is called with the path
 // before each look (file_look), and a non-zero answer (an errno value) is taken as the look's
@@ -87,6 +91,10 @@ DiskFacts folder_disk(const std::filesystem::path& beside);
 // Whether the folder of `beside` keeps inode numbers (folder_disk): for the checks of one command
 // that a file is still the one read (an editor's backups).
 bool numbers_kept_in(const std::filesystem::path& beside);
+// The step in nanoseconds of the modification times the disk of the folder of `beside` keeps now,
+// as a probe file made there shows a time set with nanoseconds (probe_disk's): 1 for every
+// nanosecond, a power of ten up to a whole second; 0 where it cannot be told.
+std::int64_t time_step_in(const std::filesystem::path& beside);
 
 // Tests make the probe's link fail through this hook (an errno value), as on a disk that takes no
 // links. It is null in the program.

@@ -47,7 +47,7 @@ bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps) {
                 if (!to.look.none()) return false;
                 std::optional<std::uint64_t> print;
                 if (from.kind >= 0) print = a.kinds[static_cast<std::size_t>(from.kind)].print;
-                make_second_name(from.path, to.path, a.journal.id, print, ec);
+                make_second_name(from.path, to.path, print, ec);
             } else if (to.look.none()) {
                 change_rename_new(from.path, to.path, ec);
             } else {
@@ -244,7 +244,17 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
             continue;
         }
         if (now.look.none()) continue;
-        const fs::path free = free_name_beside(w.e->target, taken);
+        fs::path free;
+        try {
+            free = free_name_beside(w.e->target, taken);
+        } catch (const RuntimeError& e) {
+            // No free name can be told (a disk gone away): the put-back stops here.
+            out.failure = w.e->target.string() + " could not be kept under a name of its own: " + e.text() +
+                          "; it stays as it is";
+            for (const fs::path& f : touched)
+                flush_folder(f);
+            return out;
+        }
         taken.push_back(free);
         std::error_code ec;
         change_rename_new(w.e->target, free, ec);
@@ -266,7 +276,7 @@ UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model)
             continue;
         }
         std::error_code ec;
-        make_second_name(*from, w.e->target, id, w.bytes->second, ec);
+        make_second_name(*from, w.e->target, w.bytes->second, ec);
         if (ec)
             return fail(w.e->target.string() + " could not be put back", ec,
                         "; its earlier version waits in " + from->string());

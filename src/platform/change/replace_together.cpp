@@ -189,6 +189,16 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         if (r && !r->print) r->print = 0; // a link replaced or removed as itself: no bytes of its own
         return r;
     };
+    // Each moved file is looked at once, for both entries that record it (the new file of the name
+    // it takes, the old file of the name it leaves): where the disk makes inode numbers up, a second
+    // look shows another number once the kernel has forgotten the file meanwhile, and the two
+    // entries would no longer name one file.
+    std::vector<RecordedFile> moved;
+    for (const FileMove& m : moves) {
+        const auto from = record(m.from, false);
+        if (!from) raise_for(75, m.from);
+        moved.push_back(*from);
+    }
     std::vector<ChangeFile> change;
     // Each target: its old file as it is set aside (or moved away), and its new file, complete and
     // closed (a written file as written, a built file complete and on the disk, a moved file as it
@@ -200,7 +210,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         e.target = given[i];
         e.aside = moved_out[i] ? waiting_name(moves[*moved_out[i]].to, id)
                                : work_path(given[i], WorkKind::Aside, id);
-        if (const auto old = record(targets[i], false)) {
+        if (const auto old = moved_out[i] ? std::optional(moved[*moved_out[i]]) : record(targets[i], false)) {
             e.had_old = true;
             e.old_file = old->id;
             e.old_print = old->print;
@@ -223,10 +233,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
             e.new_file = made->id;
             e.new_print = made->print;
         } else {
-            const auto from = record(moves[i - first_move].from, false);
-            if (!from) raise_for(75, moves[i - first_move].from);
-            e.new_file = from->id;
-            e.new_print = from->print;
+            e.new_file = moved[i - first_move].id;
+            e.new_print = moved[i - first_move].print;
         }
         change.push_back(std::move(f));
     }
@@ -238,10 +246,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         f.entry.target = moves[k].from;
         f.entry.aside = waiting_name(moves[k].to, id);
         f.entry.had_old = f.entry.gone = true;
-        const auto old = record(moves[k].from, false);
-        if (!old) raise_for(75, moves[k].from);
-        f.entry.old_file = old->id;
-        f.entry.old_print = old->print;
+        f.entry.old_file = moved[k].id;
+        f.entry.old_print = moved[k].print;
         change.push_back(std::move(f));
     }
     for (const fs::path& r : going) {

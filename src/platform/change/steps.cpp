@@ -68,15 +68,16 @@ int rename_new(const fs::path& from, const fs::path& to) {
 }
 
 // Copies the regular file `from` to the new name `to` under a temporary name first:
-// 0, or the errno.
-int copy_second_name(const fs::path& from, const fs::path& to, const std::string& id,
-                     const std::optional<std::uint64_t>& print) {
+// 0, or the errno. The temporary is a name of this call's own, never one a change may have left
+// (a temporary of a change cut short may hold its new version): a fresh id of this process, whose
+// leftover after a stop the next opening sweeps as any temporary of a program that no longer runs.
+int copy_second_name(const fs::path& from, const fs::path& to, const std::optional<std::uint64_t>& print) {
     const UniqueFd source(root_open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!source) return errno;
     struct stat st {};
     if (::fstat(source.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return EINVAL;
-    const fs::path temp = work_path(to, WorkKind::Temporary, id);
+    const fs::path temp = work_path(to, WorkKind::Temporary, new_work_id());
     int e = 0;
     {
         const UniqueFd copy(
@@ -138,8 +139,8 @@ void change_unlink(const fs::path& p, std::error_code& ec) {
     set_error(ec, e);
 }
 
-bool make_second_name(const fs::path& from, const fs::path& to, const std::string& id,
-                      const std::optional<std::uint64_t>& print, std::error_code& ec) {
+bool make_second_name(const fs::path& from, const fs::path& to, const std::optional<std::uint64_t>& print,
+                      std::error_code& ec) {
     int e = announce_step(ChangeStep::Link);
     if (e == 0 && root_link(from, to) == 0) {
         set_error(ec, made(ChangeStep::Link));
@@ -150,7 +151,7 @@ bool make_second_name(const fs::path& from, const fs::path& to, const std::strin
     // tried again) and keeps its own name meanwhile.
     if (links_refused(e)) {
         e = announce_step(ChangeStep::Copy);
-        if (e == 0) e = copy_second_name(from, to, id, print);
+        if (e == 0) e = copy_second_name(from, to, print);
         if (e == 0) e = made(ChangeStep::Copy);
     }
     set_error(ec, e);

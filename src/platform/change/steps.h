@@ -1,7 +1,8 @@
 #pragma once
 // The steps a change makes on files, one at a time, each announced to the tests' hook: a hard link
 // (or where the disk takes none a copy under a temporary name, renamed to its name once whole), a
-// rename over a name or to a free one, a removal. Every name a step makes carries the change's id.
+// rename over a name or to a free one, a removal. Every name a step makes carries the change's id,
+// but for the temporary name of a copy, which has an id of its own.
 
 #include <cstdint>
 #include <filesystem>
@@ -52,12 +53,14 @@ bool links_refused(int error);
 
 // Makes `to`, a name that is free, a second name of the regular file `from` as a step of a change:
 // a hard link; where the disk takes none, a copy with `from`'s permission bits (0777 only) and
-// times where the disk takes them, written under the temporary name `to` has in the change `id`,
-// flushed, and renamed to `to` only once whole, so that `to` is there only with a whole copy. The
-// copy's bytes are those read, and with `print` they must be the recorded file's (EIO otherwise).
-// Whether it was linked (else copied, or it failed: `ec`). Nothing of a failed copy is left.
+// times where the disk takes them, written under a temporary name of `to` with a fresh id of this
+// process (new_work_id: never a name a change may have left, whose temporary may hold its new
+// version), flushed, and renamed to `to` only once whole, so that `to` is there only with a whole
+// copy. The copy's bytes are those read, and with `print` they must be the recorded file's (EIO
+// otherwise). Whether it was linked (else copied, or it failed: `ec`). Nothing of a failed copy is
+// left.
 bool make_second_name(const std::filesystem::path& from, const std::filesystem::path& to,
-                      const std::string& id, const std::optional<std::uint64_t>& print, std::error_code& ec);
+                      const std::optional<std::uint64_t>& print, std::error_code& ec);
 
 // Removes the work file or folder `p` once the change is done; quietly.
 void change_remove(const std::filesystem::path& p);

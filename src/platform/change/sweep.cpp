@@ -161,9 +161,15 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
         }
         case WorkKind::Temporary:
         case WorkKind::Staging: {
-            if (!left_here(w) || !mine) break;
             const bool staging = w.kind == WorkKind::Staging;
             if (staging ? !look.folder : !look.regular) break;
+            if (!left_here(w) || !mine) {
+                // Another user's, or another machine's: never touched; beside an earlier version of
+                // its id it is the newer version of a change that was never finished, and named.
+                if (with_versions.count(w.id) && !parse_work_name(w.base) && serves_model(w.base, model_name))
+                    name_it(f, look, WorkKind::Temporary);
+                break;
+            }
             bool goes = serves_model(w.base, model_name);
             // The staging folder of a new model of any name of the folder whose change never
             // began (its journal gone, or never named).

@@ -120,6 +120,72 @@ std::optional<fs::path> key_folder() {
     return std::nullopt;
 }
 
+// Makes the folders of `folder` that are missing, from the top down (as the settings store makes
+// them). Empty, or why one could not be looked at or made, naming it.
+std::string make_folders_above(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0) break;
+        if (errno != ENOENT) return p.string() + " cannot be looked at: " + why(errno);
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST)
+            return it->string() + " cannot be made: " + why(errno);
+    return {};
+}
+
+// Opens the settings folder `folder`, made (0700) where it is missing, or says why not in
+// `problem`. It may be a link to a folder elsewhere, followed only where the link itself and the
+// folder holding it are the user's own and no one else may write in that folder (else anyone who
+// may could lead it anywhere); the folder it leads to is opened by that one resolution, and judged
+// by the caller as any other.
+UniqueFd open_key_folder(const fs::path& folder, std::string& problem) {
+    const fs::path holder = folder.parent_path();
+    if (std::string made = make_folders_above(holder); !made.empty()) {
+        problem = std::move(made);
+        return {};
+    }
+    const UniqueFd up(::open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!up) {
+        problem = holder.string() + " cannot be opened: " + why(errno);
+        return {};
+    }
+    const std::string name = folder.filename().string();
+    if (::mkdirat(up.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem = folder.string() + " cannot be made: " + why(errno);
+        return {};
+    }
+    struct stat link {};
+    if (::fstatat(up.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+        problem = why(errno);
+        return {};
+    }
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+    if (S_ISLNK(link.st_mode)) {
+        struct stat held {};
+        if (::fstat(up.get(), &held) != 0) {
+            problem = why(errno);
+            return {};
+        }
+        if (link.st_uid != ::geteuid()) {
+            problem = "it is a link that is not this user's own";
+            return {};
+        }
+        if (held.st_uid != ::geteuid() || (held.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            problem = "it is a link, and the folder holding it, " + holder.string() +
+                      ", is not this user's own, or others may write in it";
+            return {};
+        }
+        flags &= ~O_NOFOLLOW;
+    }
+    UniqueFd dir(::openat(up.get(), name.c_str(), flags));
+    if (!dir) problem = why(errno);
+    return dir;
+}
+
 } // namespace
 
 RecordKey record_key() {
@@ -139,15 +205,10 @@ RecordKey record_key() {
             k.problem = why(e);
             return k;
         }
-    std::error_code ec;
-    if (!fs::exists(folder->parent_path(), ec)) fs::create_directories(folder->parent_path(), ec);
-    if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
-        k.problem = why(errno);
-        return k;
-    }
-    const UniqueFd dir(::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    const UniqueFd dir = open_key_folder(*folder, k.problem);
     struct stat st {};
-    if (!dir || ::fstat(dir.get(), &st) != 0) {
+    if (!dir) return k;
+    if (::fstat(dir.get(), &st) != 0) {
         k.problem = why(errno);
         return k;
     }

@@ -141,10 +141,10 @@ struct Run {
         bool free_name = false;
         switch (step) {
         case Step::Keep:
-            make_second_name(e(i).gone ? e(i).target : f.written, e(i).aside, id, e(i).old_print, ec);
+            make_second_name(e(i).gone ? e(i).target : f.written, e(i).aside, e(i).old_print, ec);
             break;
         case Step::Second:
-            make_second_name(waiting_of(i), second_of(i), id, e(i).new_print, ec);
+            make_second_name(waiting_of(i), second_of(i), e(i).new_print, ec);
             break;
         case Step::Place: {
             const fs::path from = f.source.empty() ? second_of(i) : f.source;

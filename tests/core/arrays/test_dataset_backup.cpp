@@ -1,15 +1,22 @@
 #include "core/arrays/dataset_fixture.h"
 
+#include "common/version_census.h"
 #include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_file.h"
 #include "core/state/state.h"
 #include "platform/change/disk.h"
+#include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted_ui.h"
 
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +35,8 @@ TEST_F(DatasetBackup, DataDatasetIsBackedUpAndRestored) {
     Restore_T_File(1403);
     EXPECT_EQ(bytes("model.mds"), created);
     EXPECT_FALSE(std::filesystem::exists(file("model.T1403")));
+    // The editor's own put-back (Leave Editor > No) keeps nothing of the values it discards.
+    EXPECT_FALSE(std::filesystem::exists(file("model.mds.kept")));
 
     // Without a backup nothing changes, and the caller learns which file was not put back.
     try {
@@ -174,6 +183,101 @@ TEST_F(DatasetBackup, AFoundBackupIsPutBackAndRemovedOnlyWhileItIsTheFileFound) 
     swap_at = 0;
     std::filesystem::remove(backup);
     EXPECT_TRUE(Remove_Found_Backup(backup, qx::FileId(1))); // gone already
+}
+
+// A backup found at an opening, which no record of ours binds, is put back keeping what it
+// replaces: the dataset's present file takes the first free "<file>.kept" (a second name of the
+// very file, its number and time as they were) unless its bytes stand in another file that stays
+// (a visible file of the user's own; not a hidden one, another user's, a backup, nor one the same
+// answer writes), and a write that fails takes that name back. Each time every version the folder
+// held stands in some file after.
+TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileWhereItsBytesStandNowhereElse) {
+    namespace fs = std::filesystem;
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& folder)> arrange; // beside "earlier" in the backup, "present"
+        const char* kept;                                    // where the present values go; nullptr: none
+        bool fails = false;                                  // the write of the dataset's file fails
+        bool root = false;                                   // needs root (a file of another user)
+    };
+    const Row rows[] = {
+        {"in no other file", [](const fs::path&) {}, "model.per.kept"},
+        {"the kept name taken",
+         [](const fs::path& f) { qx::test::write_bytes(f / "model.per.kept", "kept before"); },
+         "model.per.kept2"},
+        {"in another visible file",
+         [](const fs::path& f) { qx::test::write_bytes(f / "per copy", "present"); }, nullptr},
+        {"in a hidden file only", [](const fs::path& f) { qx::test::write_bytes(f / ".per", "present"); },
+         "model.per.kept"},
+        {"in another backup only",
+         [](const fs::path& f) { qx::test::write_bytes(f / "model.T1402", "present"); }, "model.per.kept"},
+        {"in a file the same answer writes",
+         [](const fs::path& f) { qx::test::write_bytes(f / "model.por", "present"); }, "model.per.kept"},
+        {"in another user's file only",
+         [](const fs::path& f) {
+             qx::test::write_bytes(f / "per copy", "present");
+             ASSERT_EQ(::chown((f / "per copy").c_str(), 65534, 65534), 0);
+         },
+         "model.per.kept", false, true},
+        {"the file holds the backup already",
+         [](const fs::path& f) { qx::test::write_bytes(f / "model.per", "earlier"); }, nullptr},
+        {"no present file", [](const fs::path& f) { fs::remove(f / "model.per"); }, nullptr},
+        {"the write fails", [](const fs::path&) {}, nullptr, true},
+    };
+    struct Unhook {
+        ~Unhook() { qx::Whole_File_Write_Hook = nullptr; }
+    } unhook;
+    int i = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.root && ::geteuid() != 0) continue; // another user's file needs root
+        const fs::path folder = file("r" + std::to_string(++i));
+        fs::create_directory(folder);
+        Set_Model_Paths((folder / "model.qx1").string());
+        const fs::path per = folder / "model.per", backup = folder / "model.T1401";
+        qx::test::write_bytes(backup, "earlier");
+        qx::test::write_bytes(per, "present");
+        row.arrange(folder);
+        struct stat before {};
+        const bool present = ::stat(per.c_str(), &before) == 0;
+        const qx::test::VersionCensus census(folder);
+        const auto tree = qx::test::tree_bytes(folder);
+        const qx::FileId found = qx::file_look(backup).id;
+        qx::Whole_File_Write_Hook = row.fails ? +[](const fs::path&) { return ENOSPC; } : nullptr;
+        std::optional<Kept_Present> kept;
+        const std::vector<fs::path> going{per, backup, folder / "model.por"};
+        if (row.fails) {
+            try {
+                Restore_Found_Backup(1401, backup, found, std::nullopt, going, kept);
+                ADD_FAILURE() << "no error";
+            } catch (const qx::RuntimeError& e) {
+                EXPECT_EQ(e.text().rfind(per.string() + " cannot be put back as it was (Disk full", 0), 0u)
+                    << e.text();
+            }
+            qx::Whole_File_Write_Hook = nullptr;
+            EXPECT_FALSE(kept);
+            EXPECT_EQ(qx::test::tree_bytes(folder), tree); // the kept name taken back
+            continue;
+        }
+        EXPECT_TRUE(Restore_Found_Backup(1401, backup, found, std::nullopt, going, kept));
+        EXPECT_EQ(census.lost(folder), "");
+        EXPECT_EQ(qx::test::read_bytes(per), "earlier");
+        EXPECT_FALSE(fs::exists(backup));
+        if (!row.kept) {
+            EXPECT_FALSE(kept) << kept->kept;
+            continue;
+        }
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->file, per);
+        EXPECT_EQ(kept->kept, folder / row.kept);
+        EXPECT_EQ(qx::test::read_bytes(folder / row.kept), "present");
+        struct stat after {};
+        ASSERT_TRUE(present);
+        ASSERT_EQ(::stat((folder / row.kept).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -433,6 +434,97 @@ void copy_without(const fs::path& from, const fs::path& to, const std::string& d
         ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
         const timespec times[2] = {st.st_atim, st.st_mtim};
         ASSERT_EQ(::utimensat(AT_FDCWD, (to / name).c_str(), times, 0), 0);
+    }
+}
+
+// Gives each regular file of `dir` its modification time cut down to a multiple of `step`
+// nanoseconds, as a copy onto (or from) a disk that keeps times in such steps shows it.
+void cut_times(const fs::path& dir, std::int64_t step) {
+    constexpr std::int64_t kSecond = 1000000000;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+        if (!S_ISREG(st.st_mode)) continue;
+        timespec t = st.st_mtim;
+        if (step >= kSecond) {
+            t.tv_sec -= t.tv_sec % (step / kSecond);
+            t.tv_nsec = 0;
+        } else {
+            t.tv_nsec -= t.tv_nsec % step;
+        }
+        const timespec times[2] = {st.st_atim, t};
+        ASSERT_EQ(::utimensat(AT_FDCWD, e.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+}
+
+// A time shown agrees with the one recorded where it equals it, or equals it cut down to a disk's
+// step: whole or even seconds, 10 ms, 100 ns, or the step measured on the disk the folder is on
+// now; never a time above it, nor one cut otherwise.
+TEST(ReplaceRecovery, AShownTimeAgreesWhereItIsTheRecordedOneCutToADisksStep) {
+    const FileId recorded(7, 10, 1700000001, 123456789);
+    struct Row {
+        const char* what;
+        std::int64_t s;
+        std::uint32_t ns;
+        std::int64_t measured;
+        bool agrees;
+    };
+    const Row rows[] = {
+        {"whole seconds", 1700000001, 0, 0, true},
+        {"even seconds", 1700000000, 0, 0, true},
+        {"10 ms", 1700000001, 120000000, 0, true},
+        {"100 ns", 1700000001, 123456700, 0, true},
+        {"1 us, measured on the disk", 1700000001, 123456000, 1000, true},
+        {"1 us, not measured", 1700000001, 123456000, 1, false},
+        {"1 ms, where 1 us is measured", 1700000001, 123000000, 1000, false},
+        {"above it", 1700000001, 123456790, 0, false},
+        {"a second above it", 1700000002, 0, 0, false},
+        {"cut otherwise", 1700000001, 123400000, 0, false},
+        {"the odd second below", 1699999999, 0, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const FileId shown(8, 10, row.s, row.ns);
+        EXPECT_EQ(time_cut_from(shown, recorded, row.measured), row.agrees);
+        EXPECT_EQ(looks_agree(shown, recorded, false, true, row.measured), row.agrees);
+        EXPECT_FALSE(looks_agree(shown, recorded, false, false, row.measured));
+    }
+}
+
+// A change stopped at any step on the local disk, its folder then copied keeping the times as a
+// disk of coarser times keeps them: cut down to whole seconds, to even seconds (FAT), to 10 ms
+// (exFAT) or to 100 ns (NTFS). Every file is whole, so each copy opens all old or all new.
+TEST(ReplaceRecovery, ACopyWithItsTimesCutToADisksStepSettles) {
+    struct Cut {
+        const char* what;
+        std::int64_t step;
+    };
+    const Cut cuts[] = {
+        {"whole seconds", 1000000000}, {"even seconds", 2000000000}, {"10 ms", 10000000}, {"100 ns", 100}};
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, int> settled;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 150);
+            TempDir dir;
+            make(dir.path(), c);
+            const bool killed = killed_at_step(step, [&] { c.run(dir.path()); });
+            for (const Cut& cut : cuts) {
+                const std::string at =
+                    "killed at step " + std::to_string(step) + ", times cut to " + cut.what;
+                TempDir copy;
+                copy_without(dir.path(), copy.path());
+                cut_times(copy.path(), cut.step);
+                const RecoveryReport report = recover_model_files(copy.path() / "m.qx1");
+                const Tree got = tree_bytes(copy.path());
+                EXPECT_TRUE(report.left.empty()) << at;
+                EXPECT_TRUE(got == c.old_files || got == c.new_files) << at << differing(got, c.old_files);
+                settled[cut.what] += !report.settled.empty();
+            }
+            if (!killed) break;
+        }
+        for (const Cut& cut : cuts)
+            EXPECT_GE(settled[cut.what], 5) << cut.what;
     }
 }
 

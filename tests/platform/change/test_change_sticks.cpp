@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 using namespace qx;
 using namespace qx::test;
@@ -34,18 +35,6 @@ std::string dataset_bytes(int n, std::size_t size = 600) {
     for (std::size_t i = 0; i < size; ++i)
         b[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(n) * 13) % 26);
     return b;
-}
-
-// The folder's files once the FUSE file system has let go of the names it keeps for files
-// removed while still open (".fuse_hidden..."), as it does at their last close.
-Tree settled_tree(const fs::path& dir) {
-    for (int i = 0;; ++i) {
-        Tree t = tree_bytes(dir);
-        const bool hidden = std::any_of(t.begin(), t.end(),
-                                        [](const auto& e) { return e.first.starts_with(".fuse_hidden"); });
-        if (!hidden || i == 100) return t;
-        ::usleep(20000);
-    }
 }
 
 // Gives every file of `names` in `dir` the modification time `t` (whole seconds), as a copy onto a
@@ -180,7 +169,7 @@ TEST(ChangesOnSticks, AKillAtAnyStepOpensAllOldOrAllNewWithoutARefusal) {
                     // The stick pulled and put back: every file a new made-up number.
                     ASSERT_TRUE(stick.mount->remount()) << stick.mount->failure;
                     const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
-                    r.files = settled_tree(dir);
+                    r.files = settled_tree_bytes(dir);
                     if (!report.left.empty()) {
                         ++refused;
                         ADD_FAILURE() << "killed at step " << step << ": a journal left";
@@ -224,7 +213,7 @@ TEST(ChangesOnSticks, AStepThatFailsLeavesEveryFileAsItWas) {
                     }
                     if (!text.empty()) {
                         ++failures;
-                        const Tree got = settled_tree(dir);
+                        const Tree got = settled_tree_bytes(dir);
                         if (got == c.old_files) ++whole;
                         EXPECT_EQ(differing(got, c.old_files), "")
                             << "failed at step " << step << ": " << text;
@@ -232,7 +221,7 @@ TEST(ChangesOnSticks, AStepThatFailsLeavesEveryFileAsItWas) {
                         EXPECT_TRUE(text.ends_with("nothing was changed.") || step == 1) << text;
                     } else {
                         recover_model_files(stick.at() / name / "m.qx1"); // asides left by a failed removal
-                        EXPECT_EQ(differing(settled_tree(dir), c.new_files), "") << "step " << step;
+                        EXPECT_EQ(differing(settled_tree_bytes(dir), c.new_files), "") << "step " << step;
                     }
                     if (!reached) break;
                 }
@@ -276,7 +265,7 @@ TEST(ChangesOnSticks, AFullStickLeavesEveryDistributionWhereItWas) {
         } catch (const RuntimeError& e) {
             text = e.text();
         }
-        const Tree got = settled_tree(base / "tmpfs" / "m");
+        const Tree got = settled_tree_bytes(base / "tmpfs" / "m");
         if (text.empty()) {
             EXPECT_EQ(differing(got, c.new_files), "");
             continue;
@@ -329,11 +318,36 @@ TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) 
             const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
             EXPECT_TRUE(report.left.empty())
                 << "change stopped at " << change_step << ", put-back at " << step;
-            r.files = settled_tree(dir);
+            r.files = settled_tree_bytes(dir);
         });
     }
     std::printf("put-backs stopped on an exFAT stick: %d kills\n", kills);
     EXPECT_GE(kills, 10);
+#endif
+}
+
+// The step of the times a disk keeps is measured by the probe of its folder: every nanosecond on
+// the local disk, whole seconds on a disk that cuts them so; none where a time set does not stay.
+TEST(ChangesOnSticks, TheProbeMeasuresTheStepOfTheTimesADiskKeeps) {
+    TempDir local;
+    write_bytes(local / "m.qx1", "model");
+    EXPECT_EQ(time_step_in(local / "m.qx1"), 1);
+    if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    struct Row {
+        const char* what;
+        FuseOptions options;
+        std::int64_t step;
+    };
+    const Row rows[] = {{"whole seconds", {.whole_seconds = true}, 1000000000},
+                        {"FAT times", {.fat_times = true}, 1000000000},
+                        {"an exFAT stick, which keeps no time set", FuseOptions::exfat_stick(), 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Stick stick(row.options);
+        ASSERT_EQ(stick.mount->failure, "");
+        EXPECT_EQ(time_step_in(stick.at() / "m.qx1"), row.step);
+    }
 #endif
 }
 
@@ -366,10 +380,26 @@ TEST(ChangesOnSticks, AChangeAltersTheTimeOfNoFileItDoesNotWrite) {
 // A journal of an earlier version (ten fields an entry, no prints, no code) is the user's own
 // without a code under the user's key: it is never taken silently. Without the user's word it moves
 // nothing and is named; on the user's Yes each earlier version its aside holds takes its name again,
-// and each file that stood there is kept under a name of its own.
+// and each file that stood there is kept under a name of its own: also on a disk that takes no
+// links, where the change cut short left its temporaries holding its new versions (a copy stands in
+// for each link, under a name of its own). Where a free name cannot be looked at (the disk gone), the
+// put-back stops there with that error, naming it, its record kept, and the next Yes ends it.
 TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "answered Yes" : "not answered");
+    struct Row {
+        const char* what;
+        bool yes;
+        bool refuse_links = false;    // every link refused, as on exFAT
+        bool temporaries = false;     // the change's temporaries hold its new versions
+        bool free_names_gone = false; // looks at the free names fail first (ENOTCONN)
+    };
+    const Row rows[] = {
+        {"not answered", false},
+        {"answered Yes", true},
+        {"answered Yes on a disk without links, the temporaries holding the new versions", true, true, true},
+        {"answered Yes while the free names cannot be looked at", true, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         TempDir dir;
         write_bytes(dir / "m.qx1", "model new");
         write_bytes(dir / "m.TRN", "periods new");
@@ -378,6 +408,10 @@ TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
                        trn_aside = work_path(dir / "m.TRN", WorkKind::Aside, id);
         write_bytes(model_aside, "model old");
         write_bytes(trn_aside, "periods old");
+        if (row.temporaries) {
+            write_bytes(work_path(dir / "m.qx1", WorkKind::Temporary, id), "model new");
+            write_bytes(work_path(dir / "m.TRN", WorkKind::Temporary, id), "periods new");
+        }
         const auto fields = [](const fs::path& p) { return file_id_fields(file_id_of(p), '\t'); };
         const std::string text = "Quorvex file replacement journal\nmodel m.qx1\nid " + id + "\ndisk " +
                                  disk_fields(probe_disk(dir / "m.qx1"), false) + "\nold m.TRN\t" +
@@ -393,17 +427,38 @@ TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
         ask.unkeyed = [&](const UnkeyedRecord& r) {
             ++asked;
             EXPECT_EQ(r.record, journal);
-            return yes ? RecordAnswer::PutBack : RecordAnswer::ChangeNothing;
+            return row.yes ? RecordAnswer::PutBack : RecordAnswer::ChangeNothing;
         };
+        if (row.free_names_gone) {
+            static const auto kept_gone = [](const fs::path& p) {
+                return p.filename().string().find(".kept") != std::string::npos ? ENOTCONN : 0;
+            };
+            File_Look_Hook = +kept_gone;
+            const RecoveryReport report = recover_model_files(dir / "m.qx1", ask);
+            File_Look_Hook = nullptr;
+            ASSERT_EQ(report.settled.size(), 1u);
+            EXPECT_EQ(report.settled[0].failure, (dir / "m.TRN").string() +
+                                                     " could not be kept under a name of its own: " +
+                                                     error_text(75) + ": " + (dir / "m.TRN.kept").string() +
+                                                     "; it stays as it is");
+            EXPECT_EQ(tree_bytes(dir.path()), stopped);
+            EXPECT_TRUE(fs::exists(journal));
+            asked = 0;
+        }
+        std::optional<ChangeStepFaults> no_links;
+        if (row.refuse_links) no_links.emplace(0, EIO, true);
         const RecoveryReport report = recover_model_files(dir / "m.qx1", ask);
+        no_links.reset();
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(report.left.empty());
-        if (!yes) {
+        if (!row.yes) {
             EXPECT_TRUE(report.notices.empty());
             EXPECT_EQ(tree_bytes(dir.path()), stopped);
             continue;
         }
         EXPECT_TRUE(report.notices.empty());
+        ASSERT_EQ(report.settled.size(), 1u);
+        EXPECT_EQ(report.settled[0].failure, "");
         EXPECT_EQ(restored(report), (std::vector<fs::path>{dir / "m.TRN", dir / "m.qx1"}));
         EXPECT_EQ(tree_bytes(dir.path()), (Tree{{"m.qx1", "model old"},
                                                 {"m.TRN", "periods old"},

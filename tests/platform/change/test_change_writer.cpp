@@ -7,6 +7,7 @@
 #include "common/kill_loop.h"
 #include "common/two_changes.h"
 #include "common/version_census.h"
+#include "platform/change/disk.h"
 #include "platform/change/journal_file.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -740,6 +741,56 @@ TEST(ReplaceTogether, AStopInTheCleanupLeavesNoWorkFileAfterTheNextOpening) {
             EXPECT_EQ(census.lost(dir.path()), "") << "killed at step " << step << " " << killed;
         });
     EXPECT_GE(n.new_killed, 3); // in the change's end, after its journal the last
+}
+
+} // namespace
+
+namespace {
+
+// A disk that makes inode numbers up and hands out a new one once the kernel has forgotten a file
+// (a FUSE mount on a machine short of memory): until the journal of the change has its name, every
+// look at a file of `renumbered.folder` finds it under a new number with its bytes and times.
+struct Renumbered {
+    fs::path folder, journal;
+} renumbered;
+int renumber_until_journal(const fs::path& p) {
+    struct stat st {};
+    if (p.parent_path() != renumbered.folder || ::lstat(renumbered.journal.c_str(), &st) == 0 ||
+        ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return 0;
+    const fs::path again = p.parent_path() / "renumbered";
+    fs::copy_file(p, again);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, again.c_str(), times, 0);
+    ::rename(again.c_str(), p.c_str());
+    return 0;
+}
+
+// Files that trade names, each looked at under a new number each time: the journal names each moved
+// file by one look, so that the opening after a kill at any step finds the change its own and puts
+// the old files back or keeps the new, leaving no record.
+TEST(ReplaceTogether, AMovedFileNumberedAnewBetweenTheWritersLooksIsOneFileInTheJournal) {
+    const Change& c = kChanges[1];
+    int notices = 0;
+    const KillCounts n = kill_at_every_step(c.old_files, c.new_files, {}, [&](int step, KillRun<Tree>& r) {
+        TempDir dir;
+        make(dir.path(), c);
+        r.killed = killed_at_step(step, [&] {
+            // The probe's second link shows another number, as such a disk shows it.
+            Disk_Probe_Hook = [] { return EPERM; };
+            const std::string id = new_work_id();
+            renumbered = {dir.path(), work_path(dir / "m.qx1", WorkKind::Journal, id)};
+            File_Look_Hook = renumber_until_journal;
+            replace_moving_as(dir.path(), id);
+        });
+        const RecoveryReport report = recover_model_files(dir / "m.qx1");
+        r.files = tree_bytes(dir.path());
+        EXPECT_TRUE(report.left.empty()) << "killed at step " << step;
+        notices += static_cast<int>(report.notices.size());
+    });
+    EXPECT_EQ(notices, 0);
+    EXPECT_GE(n.old_killed, 5);
+    EXPECT_GE(n.new_seen, 2);
 }
 
 } // namespace

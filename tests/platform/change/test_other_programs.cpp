@@ -6,6 +6,7 @@
 #include "change_fixture.h"
 #include "common/fuse_mount.h"
 #include "common/held_change.h"
+#include "platform/change/disk.h"
 #include "platform/change/recovery.h"
 #include "platform/change/trust.h"
 #include "platform/model_lock.h"
@@ -14,9 +15,11 @@
 #include "platform/work_names.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace qx;
@@ -253,15 +256,19 @@ TEST(OtherPrograms, ASharedFileIsWrittenByOneChangeAtATime) {
 
 // The writer's undo of a failed change takes back only what its own steps put at a name: a file
 // another program saved there meanwhile stays as saved, and the earlier version it replaced goes
-// to a name of its own; the message says so, and not that nothing was changed.
+// to a name of its own; the message says so, and not that nothing was changed. Where inode numbers
+// bind nothing, a save of the very size and time the change's file had is told by its bytes.
 TEST(OtherPrograms, AFailedChangeNeverPutsAnEarlierVersionOverASaveMadeMeanwhile) {
     struct Row {
         const char* what;
         std::string saved; // the file written by hand once the change put its own there
         bool was_new;      // a file the change made, there was none before
+        bool same_looks = false; // written in place with the change's size and time, numbers binding nothing
     };
     for (const Row& row :
-         {Row{"a shared file replaced", "ghe.ini", false}, Row{"a new file", "m.pol", true}}) {
+         {Row{"a shared file replaced", "ghe.ini", false}, Row{"a new file", "m.pol", true},
+          Row{"a shared file replaced, saved with its size and time where numbers bind nothing", "ghe.ini", false,
+              true}}) {
         SCOPED_TRACE(row.what);
         TempDir dir;
         for (const auto& [name, bytes] : kBefore)
@@ -269,13 +276,24 @@ TEST(OtherPrograms, AFailedChangeNeverPutsAnEarlierVersionOverASaveMadeMeanwhile
         // The change's renames: m.l, ghe.ini (or m.pol), then m.qx1, which fails.
         static fs::path saved_at;
         static int renames = 0;
+        static bool same_looks = false;
         saved_at = dir / row.saved;
         renames = 0;
+        same_looks = row.same_looks;
+        if (row.same_looks) Disk_Probe_Hook = [] { return EPERM; }; // no links: numbers bind nothing
         Replace_Step_Hook = [](ChangeStep s) {
             if (s != ChangeStep::Rename) return 0;
             ++renames;
             if (renames == 4) { // the journal's naming, m.l, the file saved, then m.qx1
-                write_bytes(saved_at, "saved by another program");
+                if (same_looks) {
+                    struct stat st {};
+                    ::stat(saved_at.c_str(), &st);
+                    write_bytes(saved_at, "saved!!");
+                    const timespec times[2] = {st.st_atim, st.st_mtim};
+                    ::utimensat(AT_FDCWD, saved_at.c_str(), times, 0);
+                } else {
+                    write_bytes(saved_at, "saved by another program");
+                }
                 return 5; // EIO
             }
             return 0;
@@ -290,9 +308,10 @@ TEST(OtherPrograms, AFailedChangeNeverPutsAnEarlierVersionOverASaveMadeMeanwhile
             text = e.text();
         }
         Replace_Step_Hook = nullptr;
+        Disk_Probe_Hook = nullptr;
         const fs::path kept = dir / (row.saved + ".kept");
         Tree want = kBefore;
-        want[row.saved] = "saved by another program";
+        want[row.saved] = row.same_looks ? "saved!!" : "saved by another program";
         if (!row.was_new) want[row.saved + ".kept"] = "ghe old";
         EXPECT_EQ(tree_bytes(dir.path()), want) << text;
         EXPECT_NE(text.find((dir / row.saved).string() +
@@ -302,6 +321,39 @@ TEST(OtherPrograms, AFailedChangeNeverPutsAnEarlierVersionOverASaveMadeMeanwhile
         EXPECT_EQ(text.find(kept.string()) != std::string::npos, !row.was_new) << text;
         EXPECT_TRUE(text.ends_with("; nothing else was changed.")) << text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A change of another model of the folder made on another machine, cut short there: the opening of
+// this model leaves its record and every file of it as they are, whatever its way back would touch
+// (only its own work names, here): that machine's program may still run it.
+TEST(OtherPrograms, AnotherMachinesChangeOfAnotherModelIsLeftAsItIs) {
+    TempDir dir;
+    for (const auto& [name, bytes] : kBefore)
+        write_bytes(dir / name, bytes);
+    {
+        OnHost on("other");
+        // Killed once its journal is named, before any file of the model moved.
+        ASSERT_TRUE(test::killed_at_step(2, [&] {
+            replace_files_together({{dir / "b.l", "b l new"}, {dir / "b.qx1", "b new"}}, dir / "b.qx1");
+        }));
+    }
+    const Tree stopped = tree_bytes(dir.path());
+    ASSERT_TRUE(std::any_of(stopped.begin(), stopped.end(), [](const auto& e) {
+        const auto w = parse_work_name(e.first);
+        return w && w->kind == WorkKind::Journal && w->host == "other";
+    })) << testing::PrintToString(stopped);
+    RecoveryQuestions ask;
+    ask.other_host_ended = [](const OtherHostChange& c) {
+        ADD_FAILURE() << "asked about " << c.record;
+        return RecordAnswer::ChangeNothing;
+    };
+    const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
+    EXPECT_FALSE(r.declined.has_value());
+    EXPECT_EQ(tree_bytes(dir.path()), stopped);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace qx;
@@ -141,6 +143,86 @@ TEST(RecordTrust, TheKeyIsTheUsersOwnFileInTheSettingsFolder) {
     }
 }
 
+// The settings folder may be a link to a folder of the user's own: followed only where the link and
+// the folder holding it are the user's own and no one else may write in that folder, and the key is
+// then made and read in the folder it leads to, records written with their code. Anywhere else it
+// gives no key, and says why.
+TEST(RecordTrust, ALinkedSettingsFolderIsFollowedOnlyWhereNoOneElseCouldHaveLaidIt) {
+    struct Row {
+        const char* what;
+        mode_t holder_mode;                         // the folder holding the link
+        std::function<void(const fs::path&)> spoil; // given the link, before the key is asked for
+        const char* why;                            // in the problem; empty: a key
+        bool as_root_only = false;
+    };
+    const std::vector<Row> rows = {
+        {"a link to a folder of the user's own", 0700, {}, ""},
+        {"its folder one the group may write in", 0770, {}, "the folder holding it"},
+        {"its folder one others may write in", 0757, {}, "the folder holding it"},
+        {"the link another user's", 0700,
+         [](const fs::path& link) { ASSERT_EQ(::lchown(link.c_str(), 1, 1), 0); },
+         "a link that is not this user's own", true},
+        {"its folder another user's", 0755,
+         [](const fs::path& link) { ASSERT_EQ(::chown(link.parent_path().c_str(), 1, 1), 0); },
+         "the folder holding it", true},
+    };
+    TempDir home;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.what);
+        if (row.as_root_only && ::geteuid() != 0) continue;
+        const fs::path settings = home / ("config" + std::to_string(i)),
+                       own = home / ("own" + std::to_string(i));
+        fs::create_directories(settings);
+        fs::create_directories(own);
+        fs::permissions(own, fs::perms(0700));
+        fs::create_symlink(own, settings / "Quorvex");
+        fs::permissions(settings, fs::perms(row.holder_mode));
+        if (row.spoil) row.spoil(settings / "Quorvex");
+        SettingsAt at(settings);
+        const RecordKey k = record_key();
+        if (*row.why) {
+            EXPECT_FALSE(k.bytes);
+            EXPECT_NE(k.problem.find(row.why), std::string::npos) << k.problem;
+            EXPECT_FALSE(fs::exists(own / "record.key"));
+            EXPECT_EQ(record_code_line(k, "body\n", "name"), "");
+            continue;
+        }
+        ASSERT_TRUE(k.bytes) << k.problem;
+        EXPECT_EQ(fs::file_size(own / "record.key"), 32u);
+        EXPECT_EQ(mode_of(own / "record.key"), 0600u);
+        EXPECT_TRUE(fs::is_symlink(settings / "Quorvex"));
+        EXPECT_EQ(record_key().bytes, k.bytes);
+        const std::string name = ".m.qx1.journal.host.1.1";
+        const std::string record = signed_record("model m.qx1\nend\n", name);
+        EXPECT_TRUE(record.ends_with("\n") && record.find("\ncode ") != std::string::npos) << record;
+        EXPECT_EQ(judge_record(true, record, name, "\n"), RecordTrust::Ours);
+    }
+}
+
+// A home whose settings folder cannot be made (HOME=/ for a user who may not write there) gives no
+// key, and the message names the folder that could not be made and why. (Root may write there,
+// and would keep its key there: the unprivileged run of the suite checks this.)
+TEST(RecordTrust, AHomeWhereTheSettingsFolderCannotBeMadeSaysWhy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may make folders in /";
+    const char* home_was = std::getenv("HOME");
+    const std::string saved_home = home_was ? home_was : "";
+    const char* config_was = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved_config = config_was ? config_was : "";
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "/", 1);
+    const RecordKey k = record_key();
+    if (home_was)
+        ::setenv("HOME", saved_home.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    if (config_was) ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+    EXPECT_FALSE(k.bytes);
+    EXPECT_EQ(k.folder, fs::path("/.config/Quorvex"));
+    const fs::path made = fs::exists("/.config") ? fs::path("/.config/Quorvex") : fs::path("/.config");
+    EXPECT_EQ(k.problem, made.string() + " cannot be made: " + std::strerror(EACCES));
+}
+
 // A record is ours only where it is the user's own file and its code checks under the user's key
 // over its bytes and its own name.
 TEST(RecordTrust, ARecordIsOursOnlyWhereItsCodeChecksUnderTheUsersKey) {
@@ -193,13 +275,16 @@ TEST(RecordTrust, ARecordIsOursOnlyWhereItsCodeChecksUnderTheUsersKey) {
 // names of their own. Whatever the answer, no version is lost.
 TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
     const Change& c = kChanges[0];
-    enum class Spoil { NoCode, CodeChanged, AnotherKey };
-    for (const Spoil spoil : {Spoil::NoCode, Spoil::CodeChanged, Spoil::AnotherKey})
+    // NoOldPrint: without its code, and an earlier version recorded without its fingerprint, so
+    // that no bytes bind its aside: never put back, whatever the answer.
+    enum class Spoil { NoCode, CodeChanged, AnotherKey, NoOldPrint };
+    for (const Spoil spoil : {Spoil::NoCode, Spoil::CodeChanged, Spoil::AnotherKey, Spoil::NoOldPrint})
         for (const RecordAnswer answer :
              {RecordAnswer::ChangeNothing, RecordAnswer::PutBack, RecordAnswer::KeepAsTheyStand}) {
             SCOPED_TRACE(std::string(spoil == Spoil::NoCode        ? "its code removed"
                                      : spoil == Spoil::CodeChanged ? "its code changed"
-                                                                   : "another key") +
+                                     : spoil == Spoil::AnotherKey  ? "another key"
+                                                                   : "an earlier version without its fingerprint") +
                          (answer == RecordAnswer::ChangeNothing ? ", change nothing"
                           : answer == RecordAnswer::PutBack     ? ", put back"
                                                                  : ", keep as they stand"));
@@ -222,6 +307,17 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                 ASSERT_FALSE(journal.empty());
                 const std::string text = read_bytes(journal);
                 if (spoil == Spoil::NoCode) write_bytes(journal, std::string(split_record_code(text).body));
+                if (spoil == Spoil::NoOldPrint) {
+                    // The first earlier version's fingerprint (the entry's last field but one) as "-".
+                    std::string body(split_record_code(text).body);
+                    const std::size_t line = body.find("\nold ");
+                    ASSERT_NE(line, std::string::npos) << body;
+                    const std::size_t end = body.find('\n', line + 1);
+                    const std::size_t last = body.rfind('\t', end);
+                    const std::size_t before = body.rfind('\t', last - 1);
+                    body.replace(before + 1, last - before - 1, "-");
+                    write_bytes(journal, body);
+                }
                 if (spoil == Spoil::CodeChanged) {
                     std::string t = text;
                     t[t.size() - 3] = t[t.size() - 3] == 'a' ? 'b' : 'a';
@@ -237,7 +333,7 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                     ++asked;
                     EXPECT_EQ(r.record, journal);
                     EXPECT_EQ(r.model, "m.qx1");
-                    EXPECT_TRUE(r.can_put_back);
+                    EXPECT_EQ(r.can_put_back, spoil != Spoil::NoOldPrint);
                     EXPECT_FALSE(r.hidden.empty());
                     for (const fs::path& h : r.hidden)
                         EXPECT_TRUE(parse_work_name(h.filename().string())) << h;
@@ -259,7 +355,7 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                     EXPECT_FALSE(parse_work_name(name)) << name;
                 ASSERT_EQ(r.settled.size(), 1u);
                 EXPECT_EQ(r.settled[0].failure, "");
-                if (answer == RecordAnswer::KeepAsTheyStand) {
+                if (answer == RecordAnswer::KeepAsTheyStand || spoil == Spoil::NoOldPrint) {
                     // The model's files stand as the kill left them.
                     for (const auto& [name, bytes] : stopped)
                         if (!name.starts_with(".")) EXPECT_EQ(after.at(name), bytes) << name;
