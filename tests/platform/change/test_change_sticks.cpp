@@ -326,6 +326,51 @@ TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) 
 #endif
 }
 
+// A change stopped once every file is in place, before its end; then another program saves one of
+// its files with the change's own bytes, one or two seconds later, on a stick that keeps no time
+// set on a file (exFAT) or keeps two-second times (FAT32). The save stands: the model stays as it
+// was saved, the change's earlier versions under names of their own, named, and nothing is put
+// back over the save.
+TEST(ChangesOnSticks, ALaterSaveWithTheChangesOwnBytesIsKeptAndNamed) {
+    if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    const StickChange c = saved_twice();
+    for (const StickDisk& disk : kSticks) {
+        Stick stick(disk.options);
+        ASSERT_EQ(stick.mount->failure, "");
+        std::vector<ChangeStep> kinds;
+        {
+            const fs::path dir = fresh(stick, c, "count");
+            kinds = change_steps([&] { c.run(stick.at() / "count"); });
+            (void)dir;
+        }
+        const int last = end_begins(kinds);
+        ASSERT_GT(last, 1);
+        for (const int later : {1, 2}) {
+            SCOPED_TRACE(std::string(disk.name) + ", saved " + std::to_string(later) + " s later");
+            const std::string name = "s" + std::to_string(later);
+            const fs::path dir = fresh(stick, c, name), at = stick.at() / name;
+            ASSERT_TRUE(killed_at_step(last, [&] { c.run(at); }));
+            ASSERT_EQ(read_bytes(dir / "m.TRN"), c.new_files.at("m.TRN"));
+            ::sleep(static_cast<unsigned>(later));
+            write_bytes(at / "m.TRN", c.new_files.at("m.TRN")); // another program's save
+            ASSERT_TRUE(stick.mount->remount()) << stick.mount->failure;
+            const RecoveryReport report = recover_model_files(at / "m.qx1");
+            EXPECT_TRUE(report.left.empty());
+            ASSERT_EQ(report.settled.size(), 1u);
+            EXPECT_EQ(report.settled[0].how, SettledChange::How::AsSaved);
+            ASSERT_EQ(report.settled[0].saved_since.size(), 1u);
+            EXPECT_EQ(report.settled[0].saved_since[0].first.filename(), "m.TRN");
+            EXPECT_EQ(settled_tree_bytes(dir), (Tree{{"m.qx1", "model new"},
+                                                     {"m.TRN", "periods B"},
+                                                     {"m.qx1.earlier", "model old"},
+                                                     {"m.TRN.earlier", "periods A"}}));
+            EXPECT_EQ(report.settled[0].named.size(), 2u);
+        }
+    }
+#endif
+}
+
 // The step of the times a disk keeps is measured by the probe of its folder: every nanosecond on
 // the local disk, whole seconds on a disk that cuts them so; none where a time set does not stay.
 TEST(ChangesOnSticks, TheProbeMeasuresTheStepOfTheTimesADiskKeeps) {
