@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -131,46 +130,31 @@ std::shared_ptr<HeldModelLock> own_lock_of(const struct stat& st) {
     return found;
 }
 
-// The bytes of the small /proc file `path` (a few hundred at most are read); empty when it cannot
-// be read.
-std::string proc_text(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {};
-    char bytes[1024];
-    ssize_t n;
-    do
-        n = ::read(fd, bytes, sizeof bytes);
-    while (n < 0 && errno == EINTR);
-    ::close(fd);
-    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
-}
-
-bool all_digits(const std::string& s, std::size_t most) {
-    return !s.empty() && s.size() <= most && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The program the process `pid` runs, as /proc names it (other users' processes too); empty when
-// it cannot be told.
-std::string process_program(pid_t pid) {
-    std::string comm = proc_text("/proc/" + std::to_string(pid) + "/comm");
-    if (comm.ends_with('\n')) comm.pop_back();
-    return comm;
-}
-
-// The record of this process; without a start time where that cannot be told. (Read each time:
-// a forked child writes its own.)
+// The record of this process: the machine's identity and the boot where the machine has an
+// identity, and without a start time where that cannot be told. (Read each time: a forked child
+// writes its own.)
 std::string record_text() {
     const std::string started = process_start_time(::getpid());
-    return "host " + work_host() + "\nprocess " + std::to_string(::getpid()) + "\n" +
+    std::string text = "host " + work_host() + "\n";
+    if (const std::string& machine = work_machine(); !machine.empty()) {
+        text += "machine " + machine + "\n";
+        if (const std::string boot = this_boot().id; !boot.empty()) text += "boot " + boot + "\n";
+    }
+    return text + "process " + std::to_string(::getpid()) + "\n" +
            (started.empty() ? "" : "started " + started + "\n");
 }
 
 // A lock file's record as read from its first bytes; a line that is not one of ours is passed over.
 struct LockRecord {
     std::string host;
-    std::string process; // digits only, or empty
-    std::string started; // digits only, or empty (a record of an older program has none)
+    std::string machine, boot; // empty in a record of an earlier program or of a machine without identity
+    std::string process;       // digits only, or empty
+    std::string started;       // digits only, or empty (a record of an older program has none)
 };
+
+bool all_digits(const std::string& s, std::size_t most) {
+    return !s.empty() && s.size() <= most && s.find_first_not_of("0123456789") == std::string::npos;
+}
 
 LockRecord read_record(int fd) {
     LockRecord r;
@@ -181,6 +165,8 @@ LockRecord read_record(int fd) {
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(at, end - at);
         if (line.starts_with("host ")) r.host = line.substr(5);
+        if (line.starts_with("machine ")) r.machine = line.substr(8);
+        if (line.starts_with("boot ")) r.boot = line.substr(5);
         if (line.starts_with("process ")) r.process = line.substr(8);
         if (line.starts_with("started ")) r.started = line.substr(8);
         at = end + 1;
@@ -198,20 +184,16 @@ std::string process_part(long process) {
     return " (process " + std::to_string(process) + " of this machine)";
 }
 
-// The process that the record names when it is another one of this program, on this machine,
-// running since the time recorded: it has the model open though the kernel's lock did not say so
-// (each spelling of a name its own file on a FUSE disk, or no locks at all). 0 otherwise: a
-// process that is gone, was started at another time (its number used again) or runs another
-// program, a record of another machine or one without a start time, and this process itself.
+// The process that the record names when it is another one of this program, on this machine and
+// this boot, running since the time recorded: it has the model open though the kernel's lock did
+// not say so (each spelling of a name its own file on a FUSE disk, or no locks at all). 0
+// otherwise: a process that is gone, was started at another time (its number used again) or runs
+// another program, a record of another machine or boot or one without a start time, and this
+// process itself.
 long running_holder(const LockRecord& r) {
-    // (Without /proc, neither a start time nor a program can be told: no record refuses.)
-    if (r.host != work_host() || r.process.empty() || r.started.empty()) return 0;
+    if (r.process.empty() || r.started.empty()) return 0;
     const long process = std::stol(r.process);
-    if (process <= 0 || process > std::numeric_limits<pid_t>::max() || process == ::getpid()) return 0;
-    const auto pid = static_cast<pid_t>(process);
-    if (process_start_time(pid) != r.started) return 0;
-    const std::string program = process_program(pid);
-    return !program.empty() && program == process_program(::getpid()) ? process : 0;
+    return recorded_program_runs({r.host, r.machine, r.boot, process, r.started, std::nullopt}) ? process : 0;
 }
 
 // Whether another program holds a lock on the lock file `fd` that an exclusive one would meet, and
@@ -233,7 +215,8 @@ std::string refusal_text(const fs::path& model, int fd) {
     if (locked_elsewhere(fd, exclusive) && !exclusive) return refused_text(model, "");
     const LockRecord r = read_record(fd);
     return refused_text(
-        model, !r.process.empty() && r.host == work_host() ? process_part(std::stol(r.process)) : "");
+        model, !r.process.empty() && of_this_machine(r.host, r.machine, r.boot) ? process_part(std::stol(r.process))
+                                                                                 : "");
 }
 
 // F_OFD_SETLK on the lock file, or what the test switch makes of it.
@@ -255,26 +238,6 @@ bool no_write_access(int e) {
 }
 
 } // namespace
-
-std::string process_start_time(pid_t pid) {
-    const std::string text = proc_text("/proc/" + std::to_string(pid) + "/stat");
-    // "<pid> (<program>) <state> ...": the program's name may hold blanks and ')', so the fields
-    // from the third on follow the last ')'.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return {};
-    std::vector<std::string> fields; // from the third on
-    std::size_t at = close + 1;
-    while (fields.size() < 20) {
-        at = text.find_first_not_of(" \n", at);
-        if (at == std::string::npos) break;
-        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
-        fields.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    // A zombie or a dead process holds no model: its locks are gone with it.
-    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return {};
-    return all_digits(fields[19], 20) ? fields[19] : std::string(); // field 22
-}
 
 fs::path model_lock_path(const fs::path& model) {
     std::string stem = model.filename().string();
@@ -360,9 +323,10 @@ ModelLock take_model_lock(const fs::path& model, std::string& refusal, const Tak
             refusal = refused_text(model, process_part(holder));
             return none(fd);
         }
-        // A program of another machine: whether it still runs cannot be seen from here, and only
-        // the user's word takes the model over.
-        if (!found.host.empty() && found.host != work_host()) {
+        // A program of another machine, or of another boot of this machine's identity (a clone's
+        // where no lock is seen): whether it still runs cannot be seen from here, and only the
+        // user's word takes the model over.
+        if (!found.host.empty() && !of_this_machine(found.host, found.machine, found.boot)) {
             const LockHeldElsewhere elsewhere{model, found.host, static_cast<unsigned>(st.st_uid),
                                               static_cast<std::int64_t>(st.st_mtim.tv_sec)};
             if (!take_over || !take_over(elsewhere)) {

@@ -3,8 +3,9 @@
 // file description lock (F_OFD_SETLK) on the model's lock file, a hidden file beside the model
 // named ".<stem>.qx1.lock" with the stem folded as the case rule folds names, so that every
 // spelling of the model, and the ".kd5" and ".qx1" of one stem, meet one lock file. The file holds
-// the record of its holder ("host <host>\nprocess <pid>\nstarted <start time>\n", the start time
-// field 22 of /proc/<pid>/stat), is created 0644 whatever the umask (another user tests its lock
+// the record of its holder ("host <host>\nmachine <identity>\nboot <boot id>\nprocess <pid>\n
+// started <start time>\n", the machine and boot lines only where the machine has an identity
+// (machine_identity.h), the start time field 22 of /proc/<pid>/stat), is created 0644 whatever the umask (another user tests its lock
 // through it) and is removed by its holder, while still holding the lock, when the model closes,
 // and only while the record in it is still its own: its name is first moved to a name of the
 // holder's own, and what moved is removed only when it is the file held (device, inode number,
@@ -15,10 +16,11 @@
 // program: on a FUSE disk that gives each spelling of a name its own file the two programs' locks
 // never meet, and a file system may refuse locks (ENOLCK) while the lock file can be made. So a
 // program that has its lock, or could not get one, reads the record before it writes its own: a
-// record naming another process of this machine that runs this program (/proc/<pid>/comm) and was
-// started at the time recorded refuses the opening as a lock does; a record of a process that is
-// gone, was started at another time or runs another program, of another machine, or without a start
-// time (an older program's), is taken over. Where locks are refused, the lock file and its record
+// record naming another process of this machine and boot (of_this_machine) that runs this program
+// (/proc/<pid>/comm) and was started at the time recorded refuses the opening as a lock does; a
+// record of a process that is gone, was started at another time or runs another program, or
+// without a start time (an older program's), is taken over; one of another machine, or of another
+// boot of this machine's identity, is asked about (see take_model_lock). Where locks are refused, the lock file and its record
 // are held alone.
 //
 // A lock file that cannot be had at all (a folder, FIFO or link at its name, a folder that cannot
@@ -26,6 +28,8 @@
 // read is held with a shared lock, which still stops another program's exclusive one, and a
 // program that finds it held shared by another is refused as well. Where neither lock nor record
 // can be seen (another machine without network locks) a second program is not seen either.
+
+#include "platform/machine_identity.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,8 +46,8 @@ std::filesystem::path model_lock_path(const std::filesystem::path& model);
 
 struct HeldModelLock;
 
-// A lock file whose record names a program of another machine: this program cannot see whether it
-// still runs there.
+// A lock file whose record names a program of another machine (or of another boot of this
+// machine's identity): this program cannot see whether it still runs there.
 struct LockHeldElsewhere {
     std::filesystem::path model;
     std::string host;
@@ -98,10 +102,6 @@ void keep_model_lock(const ModelLock& lock);
 // Releases the open model's lock (its file removed while still held); also done at the program's
 // end.
 void release_model_lock();
-
-// The start time of the running process `pid` (field 22 of /proc/<pid>/stat, in clock ticks after
-// boot, as digits); empty when it is gone, a zombie, or cannot be read.
-std::string process_start_time(pid_t pid);
 
 // Test switch: how F_OFD_SETLK on a lock file answers. Unseen: 0 without locking (a FUSE disk on
 // which every program's spelling is a file of its own, so that each "holds" its lock); Refused:

@@ -55,9 +55,16 @@ std::string shortened(const std::string& name, std::size_t room) {
     return name.substr(0, keep) + tail;
 }
 
-bool all_digits(const std::string& s) {
-    return !s.empty() && s.size() <= 18 &&
+// A process or call number as the program writes it: digits without a leading zero.
+bool written_number(const std::string& s) {
+    return !s.empty() && s.size() <= 18 && s[0] != '0' &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `s` is a machine's identity as a host part carries it: eight lower-case hexadecimal digits.
+bool identity_digits(std::string_view s) {
+    return s.size() == kHashDigits &&
+           std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace
@@ -70,16 +77,22 @@ const std::string& work_host() {
         if (h.empty()) h = "localhost";
         std::replace(h.begin(), h.end(), '.', '_');
         std::replace(h.begin(), h.end(), '/', '_');
+        std::replace(h.begin(), h.end(), '~', '_');
         return h;
     }();
     return host;
+}
+
+std::string work_id_host() {
+    const std::string& machine = work_machine();
+    return machine.empty() ? work_host() : work_host() + "~" + machine;
 }
 
 std::string new_work_id() {
     // The numbers of a process start at a random point: a name left by an earlier process of the
     // same id is not met again.
     static std::atomic<unsigned long> next{std::random_device{}() % 1000000000ul};
-    return work_host() + "." + std::to_string(::getpid()) + "." + std::to_string(++next);
+    return work_id_host() + "." + std::to_string(::getpid()) + "." + std::to_string(++next);
 }
 
 std::filesystem::path work_path(const std::filesystem::path& file, WorkKind kind, const std::string& id) {
@@ -106,14 +119,26 @@ std::optional<WorkName> parse_work_name(const std::string& filename) {
         end = dot;
     }
     const std::string &n = parts[0], &pid = parts[1], &host = parts[2], &kind = parts[3];
-    if (!all_digits(n) || !all_digits(pid)) return std::nullopt;
+    if (!written_number(n) || !written_number(pid)) return std::nullopt;
     const auto k = std::find(std::begin(kKinds), std::end(kKinds), kind);
     if (k == std::end(kKinds)) return std::nullopt;
     WorkName w;
     w.base = filename.substr(1, end - 1);
     if (w.base.empty()) return std::nullopt;
     w.kind = static_cast<WorkKind>(k - std::begin(kKinds));
+    // "<host>~<identity>"; a host part without an identity of that form is a host name (of an
+    // earlier release, or of a machine without an identity).
     w.host = host;
+    if (const std::size_t tilde = host.rfind('~');
+        tilde != std::string::npos && tilde > 0 && identity_digits(std::string_view(host).substr(tilde + 1))) {
+        w.host = host.substr(0, tilde);
+        w.machine = host.substr(tilde + 1);
+    }
+    // A host name of digits alone is none the program writes but this machine's own: a dated name
+    // such as ".m.hea.old.2024.12.31" is no work name.
+    if (std::all_of(w.host.begin(), w.host.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        w.host != work_host())
+        return std::nullopt;
     w.pid = std::stol(pid);
     w.id = host + "." + pid + "." + n;
     return w;
@@ -139,6 +164,10 @@ std::optional<std::string> shortened_extension(const std::string& base) {
     if (!hex || !(rest.empty() || (rest[0] == '.' && rest.find('.', 1) == std::string::npos)))
         return std::nullopt;
     return rest;
+}
+
+bool of_this_machine(const WorkName& w) {
+    return of_this_machine(w.host, w.machine);
 }
 
 bool process_runs(long pid) {

@@ -126,7 +126,7 @@ struct Recovery {
     // A journal of the opened model; true when it is gone.
     bool own_model(const FoundWork& j) {
         const std::string& id = j.name.id;
-        const bool here = j.name.host == work_host();
+        const bool here = of_this_machine(j.name);
         FoundJournal fj(j.path);
         using State = FoundJournal::State;
         bool acts = true;
@@ -437,7 +437,7 @@ struct Recovery {
     // A journal of another model of the folder: only ours is acted on, and only where all it
     // changes is its own work names; true when it is gone.
     bool other_model(const FoundWork& j) {
-        if (j.name.host != work_host()) return false; // that host's programs cannot be seen
+        if (!of_this_machine(j.name)) return false; // that machine's programs cannot be seen
         FoundJournal fj(j.path);
         using State = FoundJournal::State;
         if (fj.state() != State::Locked && fj.state() != State::Unlockable) return false;
@@ -458,7 +458,7 @@ struct Recovery {
 
 // The journal of another host whose lock is not seen held here: its change may run there.
 std::optional<OtherHostChange> other_host_change(const FoundWork& j, const std::string& model_name) {
-    if (j.name.host == work_host()) return std::nullopt;
+    if (of_this_machine(j.name)) return std::nullopt;
     if (test_journal_lock(j.path) == JournalLock::Held) return std::nullopt; // seen running: waited for
     OtherHostChange q{j.path, model_name, j.name.host, std::nullopt, 0, 0};
     owner_and_time(j.path, q.owner, q.written);
@@ -723,7 +723,7 @@ std::optional<SharedClash> shared_file_clash(const fs::path& folder, const Journ
         const auto w = parse_work_name(name);
         if (!w || w->kind != WorkKind::Journal || folder / name == own) continue;
         const fs::path journal = folder / name;
-        const bool here = w->host == work_host();
+        const bool here = of_this_machine(*w);
         if (!here && users_word_holds(journal)) continue; // the program there has ended, by the user's word
         // Read as the opening reads journals, its lock only tested.
         FoundJournal fj(journal, FoundJournal::How::Look);

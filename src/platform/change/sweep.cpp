@@ -38,7 +38,7 @@ bool distribution_name(const std::string& name, const std::string& model_name) {
 
 // A process of this machine that no longer runs (never this one).
 bool left_here(const WorkName& w) {
-    return w.host == work_host() && w.pid != static_cast<long>(::getpid()) && !process_runs(w.pid);
+    return of_this_machine(w) && w.pid != static_cast<long>(::getpid()) && !process_runs(w.pid);
 }
 
 // Whether the folder `p` holds regular files of the names a change of the model writes, and
@@ -87,7 +87,7 @@ bool serves_model(const std::string& base, const std::string& model_name) {
 }
 
 bool runs_elsewhere(const WorkName& w) {
-    return w.host == work_host() && w.pid != static_cast<long>(::getpid()) && process_runs(w.pid);
+    return of_this_machine(w) && w.pid != static_cast<long>(::getpid()) && process_runs(w.pid);
 }
 
 void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
@@ -121,7 +121,7 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
         if (staying.count(w.id) || w.kind == WorkKind::Journal) continue;
         const FileLook look = file_look(f.path);
         if (look.failed || look.none()) continue;
-        const bool here = w.host == work_host(), mine = look.owner == me;
+        const bool here = of_this_machine(w), mine = look.owner == me;
         // A work name of a program of this machine that still runs is its own business.
         if (here && runs_elsewhere(w)) continue;
         switch (w.kind) {

@@ -357,3 +357,70 @@ TEST(OtherPrograms, AnotherMachinesChangeOfAnotherModelIsLeftAsItIs) {
 }
 
 } // namespace
+
+namespace {
+
+// Two machines that carry one host name (a cloned image, a default name): a change cut short on the
+// other one is that machine's, told by the machine identity its names carry. The opening asks
+// about it, and without the user's word changes nothing: it neither puts it back nor sweeps its
+// hidden files, whatever process runs here under its number.
+TEST(OtherPrograms, AMachineOfTheSameHostNameIsAnotherMachine) {
+    TempDir dir;
+    for (const auto& [name, bytes] : kBefore)
+        write_bytes(dir / name, bytes);
+    Work_Machine_Override = std::string("0badcafe");
+    const bool killed = test::killed_at_step(4, [&] {
+        replace_files_together({{dir / "m.l", "l new"}, {dir / "m.qx1", "model new"}}, dir / "m.qx1");
+    });
+    Work_Machine_Override.reset();
+    ASSERT_TRUE(killed);
+    const Tree stopped = tree_bytes(dir.path());
+    fs::path journal;
+    for (const auto& [name, bytes] : stopped)
+        if (const auto w = parse_work_name(name); w && w->kind == WorkKind::Journal) {
+            journal = dir / name;
+            EXPECT_EQ(w->host, work_host());
+            EXPECT_EQ(w->machine, "0badcafe");
+            EXPECT_FALSE(of_this_machine(*w));
+        }
+    ASSERT_FALSE(journal.empty()) << testing::PrintToString(stopped);
+    int asked = 0;
+    RecoveryQuestions ask;
+    ask.other_host_ended = [&](const OtherHostChange& c) {
+        ++asked;
+        EXPECT_EQ(c.record, journal);
+        return RecordAnswer::ChangeNothing;
+    };
+    const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(r.declined.has_value());
+    EXPECT_EQ(tree_bytes(dir.path()), stopped);
+}
+
+// Backups a user dates by hand beside a model (".demo.hea.old.2024.05.01", every day of a year)
+// are no work names: the opening neither names nor touches one of them.
+TEST(OtherPrograms, DatedBackupsAreNoWorkNames) {
+    TempDir dir;
+    for (const auto& [name, bytes] : kBefore)
+        write_bytes(dir / name, bytes);
+    write_bytes(dir / "m.hea", "heads");
+    int days = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= 31; ++day) {
+            if ((month == 2 && day > 29) || (day == 31 && (month == 4 || month == 6 || month == 9 || month == 11)))
+                continue;
+            char name[64];
+            std::snprintf(name, sizeof name, ".m.hea.old.2024.%02d.%02d", month, day);
+            EXPECT_FALSE(parse_work_name(name)) << name;
+            write_bytes(dir / name, std::string("heads of ") + name);
+            ++days;
+        }
+    ASSERT_EQ(days, 366);
+    const Tree before = tree_bytes(dir.path());
+    const RecoveryReport r = recover_model_files(dir / "m.qx1");
+    EXPECT_TRUE(r.hidden.empty());
+    EXPECT_TRUE(r.notices.empty());
+    EXPECT_EQ(tree_bytes(dir.path()), before);
+}
+
+} // namespace
