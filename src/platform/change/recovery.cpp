@@ -766,10 +766,12 @@ std::optional<SharedClash> shared_file_clash(const fs::path& folder, const Journ
 bool other_host_clash_ended(const SharedClash& clash) {
     const std::string text =
         shown_text(clash.file) + " is named by the record " + shown_text(clash.journal.string()) +
-        " of a change of " + shown_text(clash.model.string()) + " by the program on host " + shown_text(clash.host) +
-        (clash.owner ? " (" + user_text(*clash.owner) + ")" : std::string()) + " since " +
-        local_time_text(clash.written) +
-        ", which may still be running there. A folder copied or received from there has nothing running here; "
+        " of a change of " + shown_text(clash.model.string()) + " made on host " + shown_text(clash.host) +
+        (clash.owner && *clash.owner != static_cast<unsigned>(::geteuid())
+             ? " (the owner of the record file is " + user_text(*clash.owner) + ")"
+             : std::string()) +
+        ", written " + local_time_text(clash.written) +
+        "; that change may still be running there. A folder copied or received from there has nothing running here; "
         "a folder shared with that machine may still be in use there. Has that program ended? Yes lets this "
         "change of " +
         shown_text(clash.file) + " go ahead; No changes nothing.";

@@ -9,6 +9,8 @@
 #include "platform/change/disk.h"
 #include "platform/change/recovery.h"
 #include "platform/change/trust.h"
+#include "platform/change/users_word.h"
+#include "platform/scripted_ui.h"
 #include "platform/model_lock.h"
 #include "platform/owner_names.h"
 #include "platform/runtime_error.h"
@@ -421,6 +423,63 @@ TEST(OtherPrograms, DatedBackupsAreNoWorkNames) {
     EXPECT_TRUE(r.hidden.empty());
     EXPECT_TRUE(r.notices.empty());
     EXPECT_EQ(tree_bytes(dir.path()), before);
+}
+
+} // namespace
+
+namespace {
+
+// A change of another model cut short on another machine while it wrote the shared ghe.ini: a
+// change here that writes ghe.ini asks, on the spot, whether the program there has ended. No
+// refuses it and changes nothing; Yes is the user's word, the change goes ahead, and so does the
+// next one, without asking again while that record stands as it stood.
+TEST(OtherPrograms, ASharedFileHeldByAnotherMachinesRecordIsFreedByTheUsersWord) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        TempDir dir;
+        for (const auto& [name, bytes] : kBefore)
+            write_bytes(dir / name, bytes);
+        {
+            OnHost on("other");
+            ASSERT_TRUE(test::killed_at_step(3, [&] {
+                replace_files_together({{dir / "ghe.ini", "ghe theirs"}, {dir / "b.qx1", "b theirs"}},
+                                       dir / "b.qx1");
+            }));
+        }
+        const Tree stopped = tree_bytes(dir.path());
+        ScriptedUi ui;
+        ScriptedUi::Install installed{ui};
+        ui.answer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+        const auto change = [&](const std::string& ghe) {
+            std::string refusal;
+            try {
+                replace_files_together({{dir / "ghe.ini", ghe}, {dir / "m.qx1", "model " + ghe}}, dir / "m.qx1");
+            } catch (const RuntimeError& e) {
+                refusal = e.text();
+            }
+            return refusal;
+        };
+        const std::string refusal = change("ghe mine");
+        const auto asked = ui.of_kind("message");
+        ASSERT_EQ(asked.size(), 1u) << refusal;
+        EXPECT_TRUE(asked[0].text.starts_with("ghe.ini is named by the record ")) << asked[0].text;
+        EXPECT_NE(asked[0].text.find(" made on host other, written "), std::string::npos) << asked[0].text;
+        EXPECT_EQ(asked[0].text.find("owner of the record file"), std::string::npos) << asked[0].text;
+        EXPECT_EQ(asked[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(asked[0].default_button, 2) << "No changes nothing";
+        if (!yes) {
+            EXPECT_NE(refusal.find("nothing was changed"), std::string::npos) << refusal;
+            EXPECT_EQ(tree_bytes(dir.path()), stopped);
+            continue;
+        }
+        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(read_bytes(dir / "ghe.ini"), "ghe mine");
+        ui.calls.clear();
+        EXPECT_EQ(change("ghe mine again"), "");
+        EXPECT_TRUE(ui.of_kind("message").empty());
+        EXPECT_EQ(read_bytes(dir / "ghe.ini"), "ghe mine again");
+    }
+    forget_users_words();
 }
 
 } // namespace
