@@ -300,22 +300,21 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         EXPECT_EQ(owned_by(folder, kOther), others) << f.at("way out");
         ++opened_rows;
 
-        // The user's own change, and a Save As of his other model onto the model's name.
+        // The user's own change in the run that opened the model (a record of another machine
+        // answered Yes: its program has ended there), and a Save As of his other model onto the
+        // model's name in another run.
         const Facts changed = test::as_user(owner, [&](Facts& f) {
-            open(model);
+            opening(f, model, false);
             run(layer);
             f["left open"] = left_open ? "yes" : "no";
-            f["opened"] = core::state().Model_Path_Name;
         });
         EXPECT_EQ(changed.count("raised"), 0u) << testing::PrintToString(changed);
-        // A record that names another host stands for a change that may still run there: while it
-        // stays, every change of the model is refused.
+        // The user's word ends the refusals of a record that names another host in that run: the
+        // change goes through. Another run asks again, and its default refuses.
         const bool elsewhere = !row.id.starts_with(host + ".");
-        if (!elsewhere) {
-            EXPECT_EQ(changed.at("left open"), "no");
-        }
+        EXPECT_EQ(changed.at("left open"), "no") << changed.at("messages");
         const auto users_model = [&] { return stem_files(owned_by(folder, kOwner), "demo.qx1"); };
-        EXPECT_EQ(users_model(), elsewhere ? stem_files(users, "demo.qx1") : changed_model);
+        EXPECT_EQ(users_model(), changed_model);
         const Facts saved_as = test::as_user(owner, [&](Facts& f) {
             open(folder / "other.qx1");
             save_as_onto(folder / "demo");
@@ -329,7 +328,7 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
                       std::string::npos)
                 << saved_as.at("messages");
         }
-        EXPECT_EQ(users_model(), elsewhere ? stem_files(users, "demo.qx1") : saved);
+        EXPECT_EQ(users_model(), elsewhere ? changed_model : saved);
         EXPECT_EQ(read_bytes(folder / "thesis.txt"), "the user's thesis");
         EXPECT_EQ(stem_files(test::tree_bytes(folder), "other.qx1"), stem_files(users, "other.qx1"));
         EXPECT_EQ(owned_by(folder, kOther), others);
