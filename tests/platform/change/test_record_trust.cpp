@@ -403,3 +403,38 @@ TEST(RecordTrust, AFailedPutBackOfAnUnkeyedJournalSaysSoAndKeepsItsRecord) {
 }
 
 } // namespace
+
+namespace {
+
+// The user's own record without our code of a change that made the opened model's file new (there
+// was none before): putting it back would leave no model file at its name, so Yes is not offered,
+// and an answer of Yes all the same takes nothing away; the model file stays where it is.
+TEST(RecordTrust, AnUnkeyedPutBackNeverTakesTheOpenedModelFileAway) {
+    TempDir dir;
+    write_bytes(dir / "m.qx1", "model new");
+    write_bytes(dir / "m.l", "l new");
+    const std::string id = work_host() + "." + std::to_string(dead_pid()) + ".7";
+    const fs::path l_aside = work_path(dir / "m.l", WorkKind::Aside, id);
+    write_bytes(l_aside, "l old");
+    const JournalContents c = recorded_journal(
+        dir / "m.qx1", id,
+        {recorded_entry(dir / "m.l", l_aside, l_aside, dir / "m.l"),
+         recorded_entry(dir / "m.qx1", work_path(dir / "m.qx1", WorkKind::Aside, id), fs::path(), dir / "m.qx1")});
+    const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
+    write_bytes(journal, journal_bytes(c, dir.path()));
+    int asked = 0;
+    RecoveryQuestions ask;
+    ask.unkeyed = [&](const UnkeyedRecord& q) {
+        ++asked;
+        EXPECT_TRUE(q.model_file_would_go);
+        EXPECT_FALSE(q.can_put_back);
+        return RecordAnswer::PutBack;
+    };
+    recover_model_files(dir / "m.qx1", ask);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(read_bytes(dir / "m.qx1"), "model new");
+    EXPECT_FALSE(fs::exists(dir / "m.qx1.kept"));
+    EXPECT_EQ(read_bytes(dir / "m.l"), "l new");
+}
+
+} // namespace
