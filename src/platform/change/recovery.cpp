@@ -261,7 +261,20 @@ struct Recovery {
         // What the put-back leaves of the change's hidden files, or all of them, become visible
         // before the record goes.
         if (whole_done) {
-            const MadeVisible v = make_visible(hidden_files_of(model, id, true));
+            std::vector<fs::path> hidden = hidden_files_of(model, id, true);
+            // A newer version whose bytes the put-back kept under a name of its own stands there.
+            std::erase_if(hidden, [&](const fs::path& h) {
+                const auto w = parse_work_name(h.filename().string());
+                if (!w || w->kind != WorkKind::Temporary) return false;
+                for (const auto& [file, kept] : s.kept)
+                    if (same_bytes(h, kept)) {
+                        std::error_code ec;
+                        change_unlink(h, ec);
+                        return !ec;
+                    }
+                return false;
+            });
+            const MadeVisible v = make_visible(hidden);
             s.named = v.named;
             if (!v.failure.empty()) {
                 s.failure = v.failure;

@@ -156,8 +156,8 @@ TEST(GoneDisk, AnUndoThatCannotLookForAFreeNameStopsThereWithItsRecord) {
     EXPECT_FALSE(fs::exists(dir / "m.l.kept"));
 }
 
-// An opening whose way out needs a free name that cannot be looked at ends with that error, naming
-// it, and touches nothing; once the disk answers, it is refused with its way out as ever.
+// An opening that needs a free name that cannot be looked at ends with that error, naming it, and
+// touches nothing; once the disk answers, the file saved since keeps the model as it was saved.
 TEST(GoneDisk, AnOpeningThatCannotLookForAFreeNameEndsWithThatErrorAndTouchesNothing) {
     TempDir dir;
     make_old(dir.path());
@@ -175,8 +175,9 @@ TEST(GoneDisk, AnOpeningThatCannotLookForAFreeNameEndsWithThatErrorAndTouchesNot
     EXPECT_EQ(error, std::make_pair(75, std::string(error_text(75)) + ": " + (dir / "m.xy.kept").string()));
     EXPECT_EQ(tree_bytes(dir.path()), stopped);
     const RecoveryReport report = recover_model_files(dir / "m.qx1");
-    ASSERT_EQ(report.left.size(), 1u);
-    EXPECT_FALSE(report.left[0].way_out.empty());
+    EXPECT_TRUE(report.left.empty());
+    ASSERT_EQ(report.settled.size(), 1u);
+    EXPECT_EQ(report.settled[0].how, SettledChange::How::AsSaved);
     EXPECT_EQ(read_bytes(dir / "m.xy"), "xy saved since");
 }
 
