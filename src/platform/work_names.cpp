@@ -55,9 +55,9 @@ std::string shortened(const std::string& name, std::size_t room) {
     return name.substr(0, keep) + tail;
 }
 
-// A process or call number as the program writes it: digits without a leading zero.
+// A process or call number as the program writes it: digits without a leading zero (0 itself).
 bool written_number(const std::string& s) {
-    return !s.empty() && s.size() <= 18 && s[0] != '0' &&
+    return !s.empty() && s.size() <= 18 && (s[0] != '0' || s.size() == 1) &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 

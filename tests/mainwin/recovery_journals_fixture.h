@@ -144,7 +144,12 @@ struct OtherProgram {
 
 // The record a program's lock file holds: its host, process and the start time of that process.
 inline std::string lock_record(pid_t pid) {
-    return "host " + work_host() + "\nprocess " + std::to_string(pid) + "\nstarted " +
+    std::string machine;
+    if (!work_machine().empty()) {
+        machine = "machine " + work_machine() + "\n";
+        if (const std::string boot = this_boot().id; !boot.empty()) machine += "boot " + boot + "\n";
+    }
+    return "host " + work_host() + "\n" + machine + "process " + std::to_string(pid) + "\nstarted " +
            process_start_time(pid) + "\n";
 }
 

@@ -172,8 +172,9 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
     EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
 }
 
-// Property Zones, a cell changed, Leave Editor > Yes cut short once its change ended (its journal
-// gone, before the old versions' second names go): "demo.{K}" and "demo.T1403" are left. The folder
+// Property Zones, a cell changed, Leave Editor > Yes cut short once its change ended (its earlier
+// versions' second names gone, its journal then lost as a copy loses it): "demo.{K}" and
+// "demo.T1403" are left. The folder
 // is opened under another settings folder (another machine of the user, a zip copy): the record's
 // code does not check under this key, so it decides nothing and is named, and the backup is asked
 // about as one no record of ours binds, Cancel the default. Yes puts the old zone map back and keeps
@@ -198,14 +199,19 @@ TEST_F(CommandChanges, AKeptEditingOpenedUnderAnotherKeyKeepsTheSavedZoneMapOnYe
         SCOPED_TRACE(name);
         const fs::path model = prepared_copy(c, "k" + name);
         const fs::path folder = model.parent_path();
-        // Killed at the first step after the change's journal went.
+        // Killed once its change ended (every earlier version's second name gone), at the removal of
+        // its journal; the journal then goes as a copy without it loses it.
         bool armed = false;
         ASSERT_TRUE(test::killed_when(
             [&] {
                 if (!armed || !fs::exists(folder / "demo.{K}")) return false;
-                for (const auto& e : fs::directory_iterator(folder))
-                    if (e.path().filename().string().starts_with(".demo.qx1.journal.")) return false;
-                return true;
+                bool journal = false;
+                for (const auto& e : fs::directory_iterator(folder)) {
+                    const std::string n = e.path().filename().string();
+                    if (n.find(".old.") != std::string::npos) return false;
+                    journal = journal || n.starts_with(".demo.qx1.journal.");
+                }
+                return journal;
             },
             [&] {
                 // A program of another machine of the user's: what it left is not this host's.
@@ -214,6 +220,8 @@ TEST_F(CommandChanges, AKeptEditingOpenedUnderAnotherKeyKeepsTheSavedZoneMapOnYe
                 armed = true;
                 run(c);
             }));
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().starts_with(".demo.qx1.journal.")) fs::remove(e.path());
         ASSERT_TRUE(fs::exists(folder / "demo.T1403"));
         const std::string saved = read_bytes(folder / "demo.mds"),
                           earlier = read_bytes(folder / "demo.T1403");
@@ -231,14 +239,14 @@ TEST_F(CommandChanges, AKeptEditingOpenedUnderAnotherKeyKeepsTheSavedZoneMapOnYe
         if (answer) ui_.answer(*answer);
         // The model left open on that machine is taken over, and each notice read.
         ui_.while_asked = [&](const ScriptedUi::Call& call) {
-            if (call.text.find(" is open in the program on host ") != std::string::npos)
+            if (call.text.find(" was opened in the program on host ") != std::string::npos)
                 ui_.answers.push_front(MsgAnswer::Yes);
             else if (call.buttons == MsgButtons::OK)
                 ui_.answers.push_front(MsgAnswer::OK);
         };
         w().click("file_open_model");
         ui_.while_asked = nullptr;
-        ASSERT_EQ(core::state().Model_Path_Name, model.string());
+        ASSERT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
         EXPECT_EQ(census.lost(folder), "");
         const auto m = ui_.of_kind("message");
         const auto q = std::find_if(m.begin(), m.end(),

@@ -185,6 +185,10 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
              "host elsewhere\nprocess " + std::to_string(copy.pid) + "\nstarted " +
                  process_start_time(copy.pid) + "\n",
              false},
+            {"another machine of this host name (a copy of this program runs here under its number)",
+             "host " + work_host() + "\nmachine 0badcafe\nprocess " + std::to_string(copy.pid) + "\nstarted " +
+                 process_start_time(copy.pid) + "\n",
+             false},
             {"an older program's, without a start time", host + std::to_string(copy.pid) + "\n", false},
             {"this very process", lock_record(::getpid()), false},
             {"a copy of this program killed, not yet reaped", zombie_record, false},
@@ -192,11 +196,16 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
         for (const auto& r : rows) {
             SCOPED_TRACE(r.what);
             write_bytes(lock, r.record);
-            if (r.record.starts_with("host elsewhere\n")) {
+            const bool other_machine =
+                r.record.starts_with("host elsewhere\n") || r.record.find("\nmachine 0badcafe\n") != std::string::npos;
+            if (other_machine) {
                 // Another machine's program cannot be seen from here: only the user's word takes the
                 // model over. No (the default) opens nothing and leaves its record.
                 open(wm);
-                EXPECT_EQ(messages_with("The model " + wm.string() + " was opened in the program on host elsewhere, "),
+                EXPECT_EQ(messages_with("The model " + wm.string() + " was opened in the program on host " +
+                                        (r.record.starts_with("host elsewhere\n") ? std::string("elsewhere")
+                                                                                   : work_host()) +
+                                        ", "),
                           1)
                     << testing::PrintToString(ui_.messages());
                 EXPECT_EQ(core::state().Model_File, mine.string());

@@ -327,8 +327,8 @@ TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) 
 }
 
 // A change stopped once every file is in place, before its end; then another program saves one of
-// its files with the change's own bytes, one or two seconds later, on a stick that keeps no time
-// set on a file (exFAT) or keeps two-second times (FAT32). The save stands: the model stays as it
+// its files with the change's own bytes, one or two seconds later on a stick that keeps no time
+// set on a file (exFAT), two or three on one of two-second times (FAT32). The save stands: the model stays as it
 // was saved, the change's earlier versions under names of their own, named, and nothing is put
 // back over the save.
 TEST(ChangesOnSticks, ALaterSaveWithTheChangesOwnBytesIsKeptAndNamed) {
@@ -346,7 +346,10 @@ TEST(ChangesOnSticks, ALaterSaveWithTheChangesOwnBytesIsKeptAndNamed) {
         }
         const int last = end_begins(kinds);
         ASSERT_GT(last, 1);
-        for (const int later : {1, 2}) {
+        // A save within the two-second step of a FAT time is told by no time: there it is one
+        // step later at least.
+        const bool fat = disk.options.fat_times;
+        for (const int later : fat ? std::vector<int>{2, 3} : std::vector<int>{1, 2}) {
             SCOPED_TRACE(std::string(disk.name) + ", saved " + std::to_string(later) + " s later");
             const std::string name = "s" + std::to_string(later);
             const fs::path dir = fresh(stick, c, name), at = stick.at() / name;
