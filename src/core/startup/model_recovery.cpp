@@ -267,18 +267,22 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
     return text;
 }
 
+// The answer of a question about a record whose buttons are Yes (put back), No (keep the files as
+// they stand) and Cancel (change nothing).
+RecordAnswer record_answer(MsgAnswer a) {
+    switch (a) {
+    case MsgAnswer::Yes:
+        return RecordAnswer::PutBack;
+    case MsgAnswer::No:
+        return RecordAnswer::KeepAsTheyStand;
+    default:
+        return RecordAnswer::ChangeNothing;
+    }
+}
+
 RecordAnswer answer_unkeyed(const UnkeyedRecord& r, const fs::path& folder, const std::string& title) {
     const std::string text = unkeyed_question(r, folder);
-    if (r.can_put_back) {
-        switch (ask(text, title, MsgButtons::YesNoCancel)) {
-        case MsgAnswer::Yes:
-            return RecordAnswer::PutBack;
-        case MsgAnswer::No:
-            return RecordAnswer::KeepAsTheyStand;
-        default:
-            return RecordAnswer::ChangeNothing;
-        }
-    }
+    if (r.can_put_back) return record_answer(ask(text, title, MsgButtons::YesNoCancel));
     return ask_yes(text, title) ? RecordAnswer::KeepAsTheyStand : RecordAnswer::ChangeNothing;
 }
 
@@ -331,17 +335,6 @@ constexpr const char* kChoices =
 // The one question about a change of another machine whose lock cannot be seen here.
 std::string other_host_question(const OtherHostChange& c, const fs::path& folder) {
     return change_elsewhere(c, folder) + kThereOrHere + kChoices;
-}
-
-RecordAnswer record_answer(MsgAnswer a) {
-    switch (a) {
-    case MsgAnswer::Yes:
-        return RecordAnswer::PutBack;
-    case MsgAnswer::No:
-        return RecordAnswer::KeepAsTheyStand;
-    default:
-        return RecordAnswer::ChangeNothing;
-    }
 }
 
 // The hidden files nothing proves redundant, named once per opening, with the offer to give the
