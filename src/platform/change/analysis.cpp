@@ -434,9 +434,18 @@ void judge_saves(ChangeAnalysis& a) {
         if (m.holds == Holds::Version && m.agrees) models_disagree = false;
     }
     a.copied = any_aside && !any_agrees && (a.journal.disk.times || models_disagree);
+    // On a disk that keeps no time set on a file, a copy the change or its way back made (an aside
+    // where links are refused, one earlier version given to several files) has a time of its own.
+    // A file holding its own earlier version there is taken for the way back's work: finishing the
+    // way back writes nothing over it, whoever put those bytes there.
+    const auto way_back_copy = [&](std::size_t i, const ChangeSlot& m) {
+        return !a.journal.disk.times && m.holds == Holds::Version && a.old_kind[i] >= 0 &&
+               m.kind == a.old_kind[i];
+    };
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
-        a.saved_since[i] = m.holds == Holds::Other || (m.holds == Holds::Version && !m.agrees && !a.copied);
+        a.saved_since[i] = m.holds == Holds::Other ||
+                           (m.holds == Holds::Version && !m.agrees && !a.copied && !way_back_copy(i, m));
     }
 }
 

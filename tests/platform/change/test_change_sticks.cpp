@@ -285,7 +285,10 @@ TEST(ChangesOnSticks, AFullStickLeavesEveryDistributionWhereItWas) {
 }
 
 // The opening's own put-back, stopped at any of its steps after a change with alike files was
-// stopped, and the model opened again: the old files, nothing lost.
+// stopped, and the model opened again: the old files, nothing lost. The files are saved this
+// second, or a minute before: then a copy the change or its put-back makes where the stick takes no
+// link (an aside of the model file, an earlier version two distributions held) has a time of its
+// own, which is no save made since.
 TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) {
     if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
 #ifdef QX_PASSTHROUGH_FS
@@ -304,33 +307,39 @@ TEST(ChangesOnSticks, APutBackStoppedAtAnyStepGivesTheOldFilesAtTheNextOpening) 
     // Stopped once every file is in place, before its end (every aside standing), and half-way.
     const int last = end_begins(kinds);
     ASSERT_GT(last, 1);
-    for (const int change_step : {last, steps / 2}) {
-        // A put-back, killed or not, gives the old files alone.
-        SCOPED_TRACE("change stopped at " + std::to_string(change_step) + ", the put-back:");
-        kill_at_every_step(c.old_files, c.old_files, {}, [&](int step, KillRun<Tree>& r) {
-            const std::string name = "p" + std::to_string(++row);
-            const fs::path dir = fresh(stick, c, name);
-            ASSERT_TRUE(killed_at_step(change_step, [&] { c.run(stick.at() / name); }));
-            ASSERT_TRUE(stick.mount->remount());
-            r.killed = killed_at_step(step, [&] { recover_model_files(stick.at() / name / "m.qx1"); });
-            kills += r.killed;
-            ASSERT_TRUE(stick.mount->remount());
-            const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
-            EXPECT_TRUE(report.left.empty())
-                << "change stopped at " << change_step << ", put-back at " << step;
-            r.files = settled_tree_bytes(dir);
-        });
-    }
+    std::vector<std::string> old_names;
+    for (const auto& [n, bytes] : c.old_files)
+        old_names.push_back(n);
+    for (const int age : {0, 60})
+        for (const int change_step : {last, steps / 2}) {
+            // A put-back, killed or not, gives the old files alone.
+            SCOPED_TRACE("files saved " + std::to_string(age) + " s before, change stopped at " +
+                         std::to_string(change_step) + ", the put-back:");
+            kill_at_every_step(c.old_files, c.old_files, {}, [&](int step, KillRun<Tree>& r) {
+                const std::string name = "p" + std::to_string(++row);
+                const fs::path dir = fresh(stick, c, name);
+                if (age > 0) same_time(dir, old_names, std::time(nullptr) - age);
+                ASSERT_TRUE(killed_at_step(change_step, [&] { c.run(stick.at() / name); }));
+                ASSERT_TRUE(stick.mount->remount());
+                r.killed = killed_at_step(step, [&] { recover_model_files(stick.at() / name / "m.qx1"); });
+                kills += r.killed;
+                ASSERT_TRUE(stick.mount->remount());
+                const RecoveryReport report = recover_model_files(stick.at() / name / "m.qx1");
+                EXPECT_TRUE(report.left.empty())
+                    << "change stopped at " << change_step << ", put-back at " << step;
+                r.files = settled_tree_bytes(dir);
+            });
+        }
     std::printf("put-backs stopped on an exFAT stick: %d kills\n", kills);
-    EXPECT_GE(kills, 10);
+    EXPECT_GE(kills, 20);
 #endif
 }
 
 // A change stopped once every file is in place, before its end; then another program saves one of
 // its files with the change's own bytes, one or two seconds later on a stick that keeps no time
-// set on a file (exFAT), two or three on one of two-second times (FAT32). The save stands: the model stays as it
-// was saved, the change's earlier versions under names of their own, named, and nothing is put
-// back over the save.
+// set on a file (exFAT), two or three on one of two-second times (FAT32). The save stands: the model stays as
+// it was saved, the change's earlier versions under names of their own, named, and nothing is put back over
+// the save.
 TEST(ChangesOnSticks, ALaterSaveWithTheChangesOwnBytesIsKeptAndNamed) {
     if (const std::string why = fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
 #ifdef QX_PASSTHROUGH_FS
@@ -485,10 +494,9 @@ TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
             const RecoveryReport report = recover_model_files(dir / "m.qx1", ask);
             File_Look_Hook = nullptr;
             ASSERT_EQ(report.settled.size(), 1u);
-            EXPECT_EQ(report.settled[0].failure, (dir / "m.TRN").string() +
-                                                     " could not be kept under a name of its own: " +
-                                                     error_text(75) + ": " + (dir / "m.TRN.kept").string() +
-                                                     "; it stays as it is");
+            EXPECT_EQ(report.settled[0].failure,
+                      (dir / "m.TRN").string() + " could not be kept under a name of its own: " +
+                          error_text(75) + ": " + (dir / "m.TRN.kept").string() + "; it stays as it is");
             EXPECT_EQ(tree_bytes(dir.path()), stopped);
             EXPECT_TRUE(fs::exists(journal));
             asked = 0;
