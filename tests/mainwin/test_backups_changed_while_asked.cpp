@@ -194,7 +194,9 @@ TEST_F(ModelRecovery, ABackupReplacedWhileItIsAskedAboutIsKept) {
             EXPECT_EQ(census.lost(folder), "");
             // Nothing is kept where nothing was written over.
             EXPECT_EQ(fs::exists(folder / "demo.hea.kept"), answer == MsgAnswer::Yes && when == Never);
-            if (fs::exists(folder / "demo.hea.kept")) EXPECT_EQ(read_bytes(folder / "demo.hea.kept"), other);
+            if (fs::exists(folder / "demo.hea.kept")) {
+                EXPECT_EQ(read_bytes(folder / "demo.hea.kept"), other);
+            }
             fs::remove(folder / "demo.T10");
             fs::remove(folder / "demo.hea.kept");
         }
@@ -258,7 +260,9 @@ TEST_F(ModelRecovery, ABackupReplacedByAFileThatLooksAlikeIsKeptWhereLooksCannot
                     << testing::PrintToString(messages);
                 EXPECT_FALSE(fs::exists(folder / "demo.T10"));
                 EXPECT_EQ(read_bytes(folder / "demo.hea"), answer == MsgAnswer::Yes ? heads : edited);
-                if (answer == MsgAnswer::Yes) EXPECT_EQ(read_bytes(folder / "demo.hea.kept"), edited);
+                if (answer == MsgAnswer::Yes) {
+                    EXPECT_EQ(read_bytes(folder / "demo.hea.kept"), edited);
+                }
                 fs::remove(below / "demo.hea.kept");
             }
         }

@@ -184,7 +184,7 @@ TEST_F(CommandChanges, AKilledChangeWhoseFilesWereSavedSinceKeepsTheSave) {
          true},
         {"a Layer Type killed after its last rename, then another program saves Time > Stress Periods", layer,
          [](const fs::path&) {},
-         [&](const fs::path& model) -> std::function<bool()> {
+         [&](const fs::path&) -> std::function<bool()> {
              // Killed as its end begins: every file in place, every aside standing.
              const fs::path counted = prepared_copy(layer, "counted");
              open(counted);

@@ -185,7 +185,9 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             for (const char* name : {"copy.grd", "copy.mco", "copy.per"})
                 EXPECT_TRUE(fs::exists(folder / (std::string(name) + ".earlier"))) << name;
             for (const auto& [name, bytes] : standing)
-                if (name.find('/') == std::string::npos) EXPECT_EQ(read_bytes(folder / name), bytes) << name;
+                if (name.find('/') == std::string::npos) {
+                    EXPECT_EQ(read_bytes(folder / name), bytes) << name;
+                }
             EXPECT_FALSE(fs::exists(journal));
             // What the change never put in place was a version of ours taken back.
             for (const auto& [name, bytes] : tree_bytes(folder))

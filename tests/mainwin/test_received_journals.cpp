@@ -112,30 +112,33 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         const char* what;
         Form form;
         Binds binds;
-        MsgAnswer answer;                     // to the one question about the record
-        std::optional<MsgAnswer> again = {};  // to "keep the files as they stand?", where Yes cannot put back
+        MsgAnswer answer;                    // to the one question about the record
+        std::optional<MsgAnswer> again = {}; // to "keep the files as they stand?", where Yes cannot put back
     };
     using A = MsgAnswer;
     const std::vector<Row> rows = {
         {"today's form without a code, the model's own, put back", Form::Unsigned, Binds::Own, A::Yes},
-        {"today's form without a code, the model's own, kept as they stand", Form::Unsigned, Binds::Own, A::No},
-        {"today's form without a code, the model's own, nothing changed", Form::Unsigned, Binds::Own, A::Cancel},
+        {"today's form without a code, the model's own, kept as they stand", Form::Unsigned, Binds::Own,
+         A::No},
+        {"today's form without a code, the model's own, nothing changed", Form::Unsigned, Binds::Own,
+         A::Cancel},
         {"a wrong code, the model's own, put back", Form::WrongCode, Binds::Own, A::Yes},
         {"a code under another key, the model's own, put back", Form::AnotherKey, Binds::Own, A::Yes},
-        {"a code under another key, the model's own, kept as they stand", Form::AnotherKey, Binds::Own, A::No},
+        {"a code under another key, the model's own, kept as they stand", Form::AnotherKey, Binds::Own,
+         A::No},
         {"ten fields, the model's own, put back", Form::Looks, Binds::Own, A::Yes},
         {"the earliest form, the model's own, Yes then kept", Form::Earliest, Binds::Own, A::Yes, A::Yes},
         {"the earliest form, the model's own, Yes then nothing", Form::Earliest, Binds::Own, A::Yes, A::No},
         {"the earliest form, the model's own, kept as they stand", Form::Earliest, Binds::Own, A::No},
         {"today's form, the shared files, Yes then kept", Form::Unsigned, Binds::Shared, A::Yes, A::Yes},
-        {"a code under another key, the shared files, Yes then nothing", Form::AnotherKey, Binds::Shared, A::Yes,
-         A::No},
+        {"a code under another key, the shared files, Yes then nothing", Form::AnotherKey, Binds::Shared,
+         A::Yes, A::No},
         {"ten fields, the shared files, kept as they stand", Form::Looks, Binds::Shared, A::No},
         {"the earliest form, the shared files, nothing changed", Form::Earliest, Binds::Shared, A::Cancel},
         {"today's form, another model's file, kept as they stand", Form::Unsigned, Binds::OtherModel, A::No},
         {"ten fields, another model's file, Yes then kept", Form::Looks, Binds::OtherModel, A::Yes, A::Yes},
-        {"the earliest form, another model's file, Yes then nothing", Form::Earliest, Binds::OtherModel, A::Yes,
-         A::No},
+        {"the earliest form, another model's file, Yes then nothing", Form::Earliest, Binds::OtherModel,
+         A::Yes, A::No},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
@@ -210,7 +213,8 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         for (const auto& c : ui_.calls) {
             if (c.kind != "message" || c.buttons == MsgButtons::OK) continue;
             if (c.text.find("on host " + kSenderHost) != std::string::npos &&
-                c.text.find("A folder copied or received from there has nothing running here") != std::string::npos) {
+                c.text.find("A folder copied or received from there has nothing running here") !=
+                    std::string::npos) {
                 ++asked;
                 EXPECT_EQ(c.buttons, MsgButtons::YesNoCancel) << c.text;
                 EXPECT_EQ(c.default_button, 3) << "Cancel is the default: " << c.text;
@@ -239,7 +243,9 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         for (const auto& e : fs::directory_iterator(mine))
             if (e.is_regular_file()) ++bytes_now[read_bytes(e.path())];
         for (const auto& [name, bytes] : received)
-            if (name != journal_name) EXPECT_TRUE(bytes_now.count(bytes)) << name << " lost\n" << all;
+            if (name != journal_name) {
+                EXPECT_TRUE(bytes_now.count(bytes)) << name << " lost\n" << all;
+            }
 
         const bool put_back = row.answer == MsgAnswer::Yes && !row.again;
         const bool kept_standing = row.answer == MsgAnswer::No || row.again == MsgAnswer::Yes;
@@ -252,10 +258,13 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         } else if (kept_standing) {
             // The visible files as received; the record gone, the hidden versions named.
             for (const auto& [name, bytes] : received)
-                if (!name.starts_with(".")) EXPECT_EQ(read_bytes(mine / name), bytes) << name << "\n" << all;
+                if (!name.starts_with(".")) {
+                    EXPECT_EQ(read_bytes(mine / name), bytes) << name << "\n" << all;
+                }
             EXPECT_FALSE(fs::exists(mine / journal_name)) << all;
-            EXPECT_FALSE(fs::exists(model_aside.filename().string())) << all;
-            EXPECT_EQ(read_bytes(mine / "recv.qx1.earlier"), received.at(model_aside.filename().string())) << all;
+            EXPECT_FALSE(fs::exists(mine / model_aside.filename())) << all;
+            EXPECT_EQ(read_bytes(mine / "recv.qx1.earlier"), received.at(model_aside.filename().string()))
+                << all;
         } else {
             for (const auto& [name, bytes] : received)
                 EXPECT_EQ(read_bytes(mine / name), bytes) << name << "\n" << all;

@@ -283,11 +283,12 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
              {RecordAnswer::ChangeNothing, RecordAnswer::PutBack, RecordAnswer::KeepAsTheyStand}) {
             SCOPED_TRACE(std::string(spoil == Spoil::NoCode        ? "its code removed"
                                      : spoil == Spoil::CodeChanged ? "its code changed"
-                                     : spoil == Spoil::AnotherKey  ? "another key"
-                                                                   : "an earlier version without its fingerprint") +
+                                     : spoil == Spoil::AnotherKey
+                                         ? "another key"
+                                         : "an earlier version without its fingerprint") +
                          (answer == RecordAnswer::ChangeNothing ? ", change nothing"
                           : answer == RecordAnswer::PutBack     ? ", put back"
-                                                                 : ", keep as they stand"));
+                                                                : ", keep as they stand"));
             // Killed once one file, or two, is in place (the journal's naming the first rename).
             for (const int renames_made : {2, 3}) {
                 TempDir dir, home;
@@ -358,7 +359,9 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                 if (answer == RecordAnswer::KeepAsTheyStand || spoil == Spoil::NoOldPrint) {
                     // The model's files stand as the kill left them.
                     for (const auto& [name, bytes] : stopped)
-                        if (!name.starts_with(".")) EXPECT_EQ(after.at(name), bytes) << name;
+                        if (!name.starts_with(".")) {
+                            EXPECT_EQ(after.at(name), bytes) << name;
+                        }
                     continue;
                 }
                 // The model's files hold their earlier versions, and every file that stood in
@@ -416,10 +419,11 @@ TEST(RecordTrust, AnUnkeyedPutBackNeverTakesTheOpenedModelFileAway) {
     const std::string id = work_host() + "." + std::to_string(dead_pid()) + ".7";
     const fs::path l_aside = work_path(dir / "m.l", WorkKind::Aside, id);
     write_bytes(l_aside, "l old");
-    const JournalContents c = recorded_journal(
-        dir / "m.qx1", id,
-        {recorded_entry(dir / "m.l", l_aside, l_aside, dir / "m.l"),
-         recorded_entry(dir / "m.qx1", work_path(dir / "m.qx1", WorkKind::Aside, id), fs::path(), dir / "m.qx1")});
+    const JournalContents c =
+        recorded_journal(dir / "m.qx1", id,
+                         {recorded_entry(dir / "m.l", l_aside, l_aside, dir / "m.l"),
+                          recorded_entry(dir / "m.qx1", work_path(dir / "m.qx1", WorkKind::Aside, id),
+                                         fs::path(), dir / "m.qx1")});
     const fs::path journal = work_path(dir / "m.qx1", WorkKind::Journal, id);
     write_bytes(journal, journal_bytes(c, dir.path()));
     int asked = 0;
