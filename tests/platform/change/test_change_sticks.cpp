@@ -29,7 +29,8 @@ using namespace qx::test;
 
 namespace {
 
-// Bytes of `n` that differ from those of any other number, `size` of them.
+// Bytes of `n`, `size` of them: those of odd numbers alike, those of even numbers alike (as two
+// distributions of one value are), odd and even ones different.
 std::string dataset_bytes(int n, std::size_t size = 600) {
     std::string b(size, ' ');
     for (std::size_t i = 0; i < size; ++i)
