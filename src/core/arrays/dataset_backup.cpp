@@ -11,10 +11,13 @@
 #include "platform/change/steps.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
+#include "platform/read_whole.h"
 #include "platform/runtime_error.h"
+#include "platform/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,14 +127,13 @@ bool editor_copy_name(const std::string& name, const std::string& stem) {
 // Whether `bytes`, what `file` holds now, stand in another file of its folder that stays after the
 // answer: a visible regular file of the user's own directly in the folder (another user may take
 // his own away), none of the editor's backups or working copies, none of `going`, not `file`
-// itself nor another name of the file a write of it changes; the same size and print, then the
-// same bytes. A file that cannot be read holds nothing here.
+// itself nor another name of the file a write of it changes; of the same size and the same bytes.
+// A file that cannot be read holds nothing here.
 bool stands_elsewhere(const fs::path& file, const std::string& bytes, const std::vector<fs::path>& going) {
     const fs::path folder = folder_of(file);
     const auto names = root_list(folder);
     if (!names) return false;
     const std::string stem = fs::path(Model_Stem()).filename().string();
-    const std::uint64_t print = fingerprint_of(bytes);
     for (const std::string& name : *names) {
         if (name.empty() || name[0] == '.' || editor_copy_name(name, stem) ||
             equal_nocase(name, file.filename().string()) ||
@@ -139,16 +141,16 @@ bool stands_elsewhere(const fs::path& file, const std::string& bytes, const std:
                         [&](const fs::path& g) { return equal_nocase(g.filename().string(), name); }))
             continue;
         const fs::path p = folder / name;
-        struct stat st {};
-        if (root_lstat(p, st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-            static_cast<std::uint64_t>(st.st_size) != bytes.size())
-            continue;
         try {
+            // Looked at and read through one open of it.
+            const UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+            struct stat st {};
+            if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+                static_cast<std::uint64_t>(st.st_size) != bytes.size())
+                continue;
             if (same_file(p, file)) continue;
-            const auto there = fingerprint_file(p);
-            if (!there || there->size != bytes.size() || there->print != print) continue;
-            const auto read = read_file_if_there(p);
-            if (read && *read == bytes) return true;
+            const auto there = pread_whole(fd.get(), bytes.size());
+            if (there && *there == bytes) return true;
         } catch (const FolderRefusal&) {
             throw;
         } catch (const RuntimeError&) {

@@ -52,7 +52,7 @@ struct Kept_Present {
 // present file, where it holds other bytes than the backup and those bytes stand in no other file
 // of the folder that stays (a visible regular file of the user's own directly in the folder, none
 // of the editor's backups or working copies, none of `going`, the names the same answer writes or
-// removes, and not the file itself, of the same size, print and bytes), first takes a free
+// removes, and not the file itself, of the same size and bytes), first takes a free
 // "<file>.kept" (a second link of it, or where the disk takes no links, the file moved there, never
 // over a file); then the backup's bytes are written in its place. `kept` is set from the moment the
 // present file stands at its kept name, also where what follows fails; a write that fails takes the

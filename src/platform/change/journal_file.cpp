@@ -145,7 +145,10 @@ FoundJournal::FoundJournal(const fs::path& path, How how) : path_(path) {
         // One that cannot be opened is named with its owner, where a look tells it.
         struct stat st {};
         try {
-            if (root_lstat(path, st) == 0) owner_ = static_cast<unsigned>(st.st_uid);
+            if (root_lstat(path, st) == 0) {
+                owner_ = static_cast<unsigned>(st.st_uid);
+                written_ = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+            }
         } catch (const Refusal&) {
         }
         return;
@@ -159,6 +162,7 @@ FoundJournal::FoundJournal(const fs::path& path, How how) : path_(path) {
     // Only the user's own journal is acted on: a file of one name, of this user, that no one else may
     // write. Any other is read to be named, its lock tested on this very file.
     owner_ = static_cast<unsigned>(opened.st_uid);
+    written_ = static_cast<std::int64_t>(opened.st_mtim.tv_sec);
     own_ = own_record(fd_.get(), path);
     if (!writable || !own_) {
         if (!names_it()) {

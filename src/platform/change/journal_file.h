@@ -9,6 +9,7 @@
 #include "platform/change/journal_format.h"
 #include "platform/unique_fd.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -81,6 +82,8 @@ public:
     bool own() const { return own_; }
     // Its owner's user id, where it could be looked at (also of one that could not be opened).
     std::optional<unsigned> owner() const { return owner_; }
+    // Its modification time in seconds, where it could be looked at (0 otherwise), as owner().
+    std::int64_t written() const { return written_; }
     // The journal's bytes, read through the open file; nothing when it cannot be read.
     std::optional<std::string> bytes() const;
     // Removes the journal, still holding its lock. False when it cannot be removed.
@@ -92,6 +95,7 @@ private:
     State state_ = State::Unopened;
     bool lock_tested_ = false, own_ = false;
     std::optional<unsigned> owner_;
+    std::int64_t written_ = 0;
 };
 
 } // namespace qx

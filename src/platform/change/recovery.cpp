@@ -86,7 +86,7 @@ struct Recovery {
     RecoveryReport& report;
     const RecoveryQuestions& ask;
     const std::map<fs::path, RecordAnswer>& chosen; // answers given already, by record
-    std::set<fs::path> named = {}; // every name a journal that stays names: left as it is
+    std::set<fs::path> named = {};                  // every name a journal that stays names: left as it is
 
     std::optional<RecordAnswer> answered(const fs::path& record) const {
         const auto it = chosen.find(record);
@@ -238,10 +238,9 @@ struct Recovery {
         // Answered already in the question about its machine; asked here where that answer cannot
         // be done (nothing can be put back).
         const auto pre = answered(j.path);
-        const RecordAnswer answer =
-            pre && (*pre != RecordAnswer::PutBack || q.can_put_back) ? *pre
-            : ask.unkeyed                                            ? ask.unkeyed(q)
-                                                                     : RecordAnswer::ChangeNothing;
+        const RecordAnswer answer = pre && (*pre != RecordAnswer::PutBack || q.can_put_back) ? *pre
+                                    : ask.unkeyed                                            ? ask.unkeyed(q)
+                                                  : RecordAnswer::ChangeNothing;
         if (answer == RecordAnswer::ChangeNothing) return false; // asked again at the next opening
         SettledChange s;
         s.model = model_name;
@@ -473,11 +472,10 @@ struct Recovery {
 std::optional<OtherHostChange> other_host_change(const FoundWork& j, const std::string& model_name) {
     if (of_this_machine(j.name)) return std::nullopt;
     if (test_journal_lock(j.path) == JournalLock::Held) return std::nullopt; // seen running: waited for
-    OtherHostChange q{j.path, model_name, j.name.host, std::nullopt, 0, 0};
-    owner_and_time(j.path, q.owner, q.written);
-    // When its change began, where the record says it under the user's code: a line another could
-    // have written is no word of this program's.
+    // Its owner and time, and when its change began where the record says it under the user's
+    // code (a line another could have written is no word of this program's), from one open of it.
     FoundJournal fj(j.path, FoundJournal::How::Look);
+    OtherHostChange q{j.path, model_name, j.name.host, fj.owner(), fj.written(), 0};
     if (const auto bytes = fj.bytes()) {
         std::string_view body;
         if (judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body) == RecordTrust::Ours)
@@ -612,7 +610,8 @@ RecoveryReport recover_model_files(const fs::path& model, const RecoveryQuestion
         if (!of_this_model(f)) continue;
         if (const auto q = other_host_change(f, model_name)) {
             if (users_word_holds(f.path)) continue;
-            const RecordAnswer a = ask.other_host_ended ? ask.other_host_ended(*q) : RecordAnswer::ChangeNothing;
+            const RecordAnswer a =
+                ask.other_host_ended ? ask.other_host_ended(*q) : RecordAnswer::ChangeNothing;
             if (a == RecordAnswer::ChangeNothing) {
                 report.declined = *q;
                 return report;
@@ -764,11 +763,12 @@ std::optional<SharedClash> shared_file_clash(const fs::path& folder, const Journ
             for (const std::string& s : shared)
                 if (equal_nocase(e.target.filename().string(), s) &&
                     plain_path(e.target.parent_path()) == plain_path(folder)) {
-                    SharedClash clash{s, journal, folder / (other.model.empty() ? w->base : other.model),
-                                      fj.owner(), here ? std::string() : w->host, 0};
-                    std::optional<unsigned> owner;
-                    owner_and_time(journal, owner, clash.written);
-                    return clash;
+                    return SharedClash{s,
+                                       journal,
+                                       folder / (other.model.empty() ? w->base : other.model),
+                                       fj.owner(),
+                                       here ? std::string() : w->host,
+                                       fj.written()};
                 }
     }
     return std::nullopt;
@@ -784,7 +784,8 @@ bool other_host_clash_ended(const SharedClash& clash) {
              ? " (the owner of the record file is " + user_text(*clash.owner) + ")"
              : std::string()) +
         ", written " + local_time_text(clash.written) +
-        "; that change may still be running there. A folder copied or received from there has nothing running here; "
+        "; that change may still be running there. A folder copied or received from there has nothing "
+        "running here; "
         "a folder shared with that machine may still be in use there. Has that program ended? Yes lets this "
         "change of " +
         shown_text(clash.file) + " go ahead; No changes nothing.";

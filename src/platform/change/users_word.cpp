@@ -2,8 +2,13 @@
 
 #include "platform/change/disk.h"
 #include "platform/change/fingerprint.h"
+#include "platform/folder_root.h"
 #include "platform/folder_walk.h"
 #include "platform/runtime_error.h"
+#include "platform/unique_fd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <mutex>
@@ -25,13 +30,16 @@ struct Seen {
 std::mutex guard;
 std::map<fs::path, Seen> words;
 
+// The record as it stands, its looks and its bytes from one open of it.
 std::optional<Seen> seen_now(const fs::path& record) {
     try {
-        const FileLook look = file_look(record);
-        if (look.failed || !look.regular) return std::nullopt;
-        const auto bytes = fingerprint_file(record);
-        if (!bytes || bytes->size != look.id.size) return std::nullopt;
-        return Seen{look.id, bytes->print, numbers_kept_in(record)};
+        const UniqueFd fd(root_open(record, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat st {};
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        const FileId id = file_id_from(st);
+        const auto bytes = fingerprint_fd(fd.get());
+        if (!bytes || bytes->size != id.size) return std::nullopt;
+        return Seen{id, bytes->print, numbers_kept_in(record)};
     } catch (const RuntimeError&) {
         return std::nullopt;
     }

@@ -10,14 +10,14 @@
 #include "platform/change/recovery.h"
 #include "platform/change/trust.h"
 #include "platform/change/users_word.h"
-#include "platform/scripted_ui.h"
 #include "platform/model_lock.h"
 #include "platform/owner_names.h"
 #include "platform/runtime_error.h"
+#include "platform/scripted_ui.h"
 #include "platform/work_names.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,14 +263,14 @@ TEST(OtherPrograms, ASharedFileIsWrittenByOneChangeAtATime) {
 TEST(OtherPrograms, AFailedChangeNeverPutsAnEarlierVersionOverASaveMadeMeanwhile) {
     struct Row {
         const char* what;
-        std::string saved; // the file written by hand once the change put its own there
-        bool was_new;      // a file the change made, there was none before
+        std::string saved;       // the file written by hand once the change put its own there
+        bool was_new;            // a file the change made, there was none before
         bool same_looks = false; // written in place with the change's size and time, numbers binding nothing
     };
     for (const Row& row :
          {Row{"a shared file replaced", "ghe.ini", false}, Row{"a new file", "m.pol", true},
-          Row{"a shared file replaced, saved with its size and time where numbers bind nothing", "ghe.ini", false,
-              true}}) {
+          Row{"a shared file replaced, saved with its size and time where numbers bind nothing", "ghe.ini",
+              false, true}}) {
         SCOPED_TRACE(row.what);
         TempDir dir;
         for (const auto& [name, bytes] : kBefore)
@@ -409,7 +409,8 @@ TEST(OtherPrograms, DatedBackupsAreNoWorkNames) {
     int days = 0;
     for (int month = 1; month <= 12; ++month)
         for (int day = 1; day <= 31; ++day) {
-            if ((month == 2 && day > 29) || (day == 31 && (month == 4 || month == 6 || month == 9 || month == 11)))
+            if ((month == 2 && day > 29) ||
+                (day == 31 && (month == 4 || month == 6 || month == 9 || month == 11)))
                 continue;
             char name[64];
             std::snprintf(name, sizeof name, ".m.hea.old.2024.%02d.%02d", month, day);
@@ -432,7 +433,8 @@ namespace {
 // A change of another model cut short on another machine while it wrote the shared ghe.ini: a
 // change here that writes ghe.ini asks, on the spot, whether the program there has ended. No
 // refuses it and changes nothing; Yes is the user's word, the change goes ahead, and so does the
-// next one, without asking again while that record stands as it stood.
+// next one, without asking again while that record stands as it stood; once it is written again,
+// it is asked about again.
 TEST(OtherPrograms, ASharedFileHeldByAnotherMachinesRecordIsFreedByTheUsersWord) {
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
@@ -453,7 +455,8 @@ TEST(OtherPrograms, ASharedFileHeldByAnotherMachinesRecordIsFreedByTheUsersWord)
         const auto change = [&](const std::string& ghe) {
             std::string refusal;
             try {
-                replace_files_together({{dir / "ghe.ini", ghe}, {dir / "m.qx1", "model " + ghe}}, dir / "m.qx1");
+                replace_files_together({{dir / "ghe.ini", ghe}, {dir / "m.qx1", "model " + ghe}},
+                                       dir / "m.qx1");
             } catch (const RuntimeError& e) {
                 refusal = e.text();
             }
@@ -477,6 +480,24 @@ TEST(OtherPrograms, ASharedFileHeldByAnotherMachinesRecordIsFreedByTheUsersWord)
         ui.calls.clear();
         EXPECT_EQ(change("ghe mine again"), "");
         EXPECT_TRUE(ui.of_kind("message").empty());
+        EXPECT_EQ(read_bytes(dir / "ghe.ini"), "ghe mine again");
+        // The record written again since (its time a minute on): it may be a change begun since, and
+        // the word given for it as it stood holds no more. Asked again; No changes nothing.
+        fs::path journal;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (const auto w = parse_work_name(e.path().filename().string());
+                w && w->kind == WorkKind::Journal)
+                journal = e.path();
+        ASSERT_FALSE(journal.empty());
+        struct stat st {};
+        ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+        const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 60, st.st_mtim.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, journal.c_str(), later, 0), 0);
+        ui.calls.clear();
+        ui.answer(MsgAnswer::No);
+        const std::string again = change("ghe mine a third time");
+        EXPECT_EQ(ui.of_kind("message").size(), 1u) << again;
+        EXPECT_NE(again.find("nothing was changed"), std::string::npos) << again;
         EXPECT_EQ(read_bytes(dir / "ghe.ini"), "ghe mine again");
     }
     forget_users_words();
