@@ -260,7 +260,9 @@ TEST_F(ModelRecovery, ABackupNoRecordBindsIsPutBackOnlyWhereItIsTheUsersOwnKeepi
             ASSERT_EQ(state().Model_Path_Name, demo.string());
             EXPECT_EQ(census.lost(folder), "");
             const auto m = ui_.of_kind("message");
-            if (backups != Alone) EXPECT_EQ(read_bytes(folder / "demo.T10"), theirs);
+            if (backups != Alone) {
+                EXPECT_EQ(read_bytes(folder / "demo.T10"), theirs);
+            }
             if (backups == OthersOnly) {
                 ASSERT_EQ(m.size(), 1u);
                 EXPECT_EQ(m[0].text, theirs_named);
