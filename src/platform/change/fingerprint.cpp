@@ -103,6 +103,28 @@ std::optional<FileBytesPrint> fingerprint_file(const std::filesystem::path& p) {
     return fingerprint_fd(fd.get());
 }
 
+bool same_bytes_fd(int fa, int fb) {
+    const auto pa = fingerprint_fd(fa), pb = fingerprint_fd(fb);
+    if (!pa || !pb || pa->size != pb->size || pa->print != pb->print) return false;
+    // Byte for byte, a piece of one against the same stretch of the other.
+    std::uint64_t at = 0;
+    std::string other;
+    const int e = pread_each(fa, [&](std::string_view piece) {
+        other.resize(piece.size());
+        std::size_t got = 0;
+        while (got < piece.size()) {
+            const ssize_t n =
+                ::pread(fb, other.data() + got, piece.size() - got, static_cast<off_t>(at + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return EIO;
+            got += static_cast<std::size_t>(n);
+        }
+        at += piece.size();
+        return std::string_view(other) == piece ? 0 : EIO;
+    });
+    return e == 0 && at == pa->size;
+}
+
 bool same_bytes(const std::filesystem::path& a, const std::filesystem::path& b) {
     const auto open_regular = [](const std::filesystem::path& p) {
         UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
@@ -112,25 +134,7 @@ bool same_bytes(const std::filesystem::path& a, const std::filesystem::path& b) 
     };
     const UniqueFd fa = open_regular(a), fb = open_regular(b);
     if (!fa || !fb) return false;
-    const auto pa = fingerprint_fd(fa.get()), pb = fingerprint_fd(fb.get());
-    if (!pa || !pb || pa->size != pb->size || pa->print != pb->print) return false;
-    // Byte for byte, a piece of one against the same stretch of the other.
-    std::uint64_t at = 0;
-    std::string other;
-    const int e = pread_each(fa.get(), [&](std::string_view piece) {
-        other.resize(piece.size());
-        std::size_t got = 0;
-        while (got < piece.size()) {
-            const ssize_t n =
-                ::pread(fb.get(), other.data() + got, piece.size() - got, static_cast<off_t>(at + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return EIO;
-            got += static_cast<std::size_t>(n);
-        }
-        at += piece.size();
-        return std::string_view(other) == piece ? 0 : EIO;
-    });
-    return e == 0 && at == pa->size;
+    return same_bytes_fd(fa.get(), fb.get());
 }
 
 std::optional<RecordedFile> record_change_file(const std::filesystem::path& p, bool built) {

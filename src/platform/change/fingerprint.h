@@ -47,6 +47,8 @@ std::optional<FileBytesPrint> fingerprint_file(const std::filesystem::path& p);
 // link) hold the same bytes: the same size and print, and then byte for byte. False where either
 // cannot be read whole; a refusal of the held folder is raised.
 bool same_bytes(const std::filesystem::path& a, const std::filesystem::path& b);
+// Whether the open regular files `a` and `b` hold the same bytes, as same_bytes compares them.
+bool same_bytes_fd(int a, int b);
 
 // A file as a change records it: its looks and the print of its bytes, read once through one
 // descriptor and looked at again after, so that a file changing meanwhile is never recorded.
