@@ -32,8 +32,9 @@ using test::write_bytes;
 constexpr const char* kNotPutBack = "A change to the files of this model was interrupted, and the earlier";
 
 // A journal that a crash left and that was then damaged no longer carries the code this program
-// gave it: it decides nothing. The model opens as its files stand, with a notice naming the record
-// and every file it left; nothing is changed, and the files it left go only with the record.
+// gave it: it decides nothing. Asked about, its default changes nothing and, as what its files hold
+// cannot be told while it left hidden files, opens nothing; the question names the record and every
+// file it left, and the files it left go only with the record.
 TEST_F(RecoveryJournals, ADamagedJournalDecidesNothingAndNamesWhatItLeft) {
     const struct {
         const char* what;
@@ -79,7 +80,9 @@ TEST_F(RecoveryJournals, ADamagedJournalDecidesNothingAndNamesWhatItLeft) {
             ASSERT_TRUE(after.contains(name)) << name;
             EXPECT_EQ(after.at(name), bytes) << name;
         }
-        EXPECT_EQ(core::state().Model_Path_Name, (folder / "copy.qx1").string());
+        // Its change left hidden files, and which of the files it changed cannot be told: the
+        // default opens nothing.
+        EXPECT_NE(core::state().Model_Path_Name, (folder / "copy.qx1").string());
         EXPECT_EQ(messages_with(test::kRecovered), 0);
         const auto said = ui_.messages();
         ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
@@ -138,32 +141,50 @@ TEST_F(RecoveryJournals, AMissingOldFileIsNamedAsNotPutBack) {
     make_demo_models(root);
     kill_save_as_half_way(root);
     fs::remove(aside_of(folder, "copy.per"));
+    const Tree stopped = without_locks(tree_bytes(folder));
+    // Its way back cannot give the model whole: no put-back is offered or taken. The refusal says
+    // which file's earlier version is in no file and offers to keep the files as they stand; the
+    // default changes nothing and opens nothing.
     open(folder / "copy.qx1");
-    EXPECT_EQ(messages_with(
-                  test::kSaveRecovered + (folder / "copy.qx1").string() +
-                  " (Save As, New Model or Import) was interrupted; its files were taken back to what they "
-                  "were before it."),
-              1)
-        << testing::PrintToString(ui_.messages());
-    const auto m = ui_.messages();
-    EXPECT_EQ(std::count_if(
-                  m.begin(), m.end(),
-                  [&](const std::string& t) {
-                      return t.find("\nThe earlier versions of these files are in no file; they stay as the "
-                                    "change left them:\n" +
-                                    (folder / "copy.per").string()) != std::string::npos;
-                  }),
-              1)
-        << testing::PrintToString(m);
-    EXPECT_EQ(read_bytes(folder / "copy.per"), read_bytes(root / "old" / "demo.per"));
-    for (const char* ext : {".grd", ".mco", ".wac", ".wel"})
-        EXPECT_TRUE(
-            read_bytes(folder / ("copy" + std::string(ext))).starts_with(std::string("older copy") + ext))
-            << ext;
-    for (const std::string& m : ui_.messages())
-        if (m.starts_with(test::kRecovered)) {
-            EXPECT_EQ(m.find((folder / "copy.per").string()), std::string::npos) << m;
+    EXPECT_NE(core::state().Model_Path_Name, (folder / "copy.qx1").string());
+    EXPECT_EQ(messages_with(test::kSaveRecovered + (folder / "copy.qx1").string() +
+                            " (Save As, New Model or Import) was interrupted; its files were taken back"),
+              0);
+    std::string asked;
+    for (const auto& c : ui_.calls)
+        if (c.kind == "message" && c.text.find("Keep the files as they stand?") != std::string::npos) {
+            asked = c.text;
+            EXPECT_EQ(c.buttons, MsgButtons::YesNo);
+            EXPECT_EQ(c.default_button, 2) << "No changes nothing";
         }
+    ASSERT_NE(asked, "") << testing::PrintToString(ui_.messages());
+    EXPECT_NE(asked.find("the earlier versions of these files are in no file:\n" + (folder / "copy.per").string()),
+              std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("The model's files are of two states"), std::string::npos) << asked;
+    EXPECT_EQ(without_locks(tree_bytes(folder)), stopped);
+    // Yes: the model opens as its files stand; the record goes and the earlier versions its asides
+    // kept get names of their own.
+    test::VersionCensus census(folder);
+    ui_.answers.clear();
+    ui_.calls.clear();
+    ui_.answer((folder / "copy.qx1").string());
+    ui_.answer(MsgAnswer::Yes);
+    w().click("file_open_model");
+    EXPECT_EQ(core::state().Model_Path_Name, (folder / "copy.qx1").string()) << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(census.lost(folder), "");
+    EXPECT_TRUE(entry_of(folder, ".copy.qx1.journal.").empty());
+    for (const char* ext : {".grd", ".mco"})
+        EXPECT_TRUE(read_bytes(folder / ("copy" + std::string(ext) + ".earlier")).starts_with(std::string("older copy") + ext))
+            << ext;
+    const auto said = ui_.messages();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& m) {
+                                return m.find(" are kept as they stand, and the record of the change that was not "
+                                              "finished is removed") != std::string::npos;
+                            }),
+              1)
+        << testing::PrintToString(said);
 
     // Save As onto a model of the name in another spelling: its files go with no new file in their
     // place. Killed at each step, the next opening gives the older or the new files, and never names

@@ -232,89 +232,117 @@ TEST_F(KilledLeftovers, TheLockTemporaryOfASaveAsKilledAtItsLockStepGoesAtAnOpen
 
 // Save As of the open model onto a new name "fresh" in a folder of another model, killed before
 // each step of its change in turn (and while its files are built, before any), and then that other
-// model opened: the cut-short save is taken back where none of its files is in place yet, or named
-// with its record (another model's files are settled by that model's own opening); it is never left
-// beside the model without a word. The model opens as it was.
+// model opened: the cut-short save is taken back wherever its way back is whole and touches nothing
+// but the files of its own name (there is no "fresh.qx1" to open until its model file is in place),
+// naming the files it made; else named with its record, and with what settles it. It is never left
+// beside the model without a word, and the opened model's files stay byte for byte as they were.
 TEST_F(KilledLeftovers, ASaveAsOntoANewNameCutShortIsSettledOrNamedByAnOpeningOfAnotherModel) {
     const fs::path source = models / "source" / "demo.qx1";
     copy_demo(source.parent_path());
-    const auto save_as_fresh = [&](const fs::path& folder) {
-        ui_.answers.clear();
-        ui_.calls.clear();
-        ui_.answer((folder / "fresh").string());
-        ui_.answer(MsgAnswer::Yes);
-        w().click("file_save_model_as");
-    };
-    // The save run to its end.
-    const fs::path reference = models / "reference";
-    copy_demo(reference, "mine");
-    open(source);
-    save_as_fresh(reference);
-    Tree whole;
-    for (const auto& [name, bytes] : test::tree_bytes(reference))
-        if (name.starts_with("fresh.")) whole[name] = bytes;
-    ASSERT_TRUE(whole.contains("fresh.qx1"));
+    // Onto a new name, and onto the name of a model of the folder (whose earlier files it replaces).
+    for (const std::string target : {"fresh", "other"}) {
+        SCOPED_TRACE(target);
+        const bool existing = target == "other";
+        const auto save_as = [&](const fs::path& folder) {
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer((folder / target).string());
+            ui_.answer(MsgAnswer::Yes);
+            w().click("file_save_model_as");
+        };
+        const auto of_target = [&](const fs::path& folder) {
+            Tree t;
+            for (const auto& [name, bytes] : test::tree_bytes(folder))
+                if (name.starts_with(target + ".")) t[name] = bytes;
+            return t;
+        };
+        // A model of its own at the name: its files differ from those the save writes.
+        const auto make_other = [&](const fs::path& folder) {
+            copy_demo(folder, target);
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().starts_with(target + ".") && e.is_regular_file())
+                    write_bytes(e.path(), read_bytes(e.path()) + "\nthe other model's own");
+        };
+        // The save run to its end.
+        const fs::path reference = models / ("reference_" + target);
+        copy_demo(reference, "mine");
+        if (existing) make_other(reference);
+        open(source);
+        save_as(reference);
+        const Tree whole = of_target(reference);
+        ASSERT_TRUE(whole.contains(target + ".qx1"));
 
-    int removed = 0, quiet = 0, named = 0, completed = 0, kills = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 120);
-        const fs::path folder = models / ("cut" + std::to_string(step)), mine = folder / "mine.qx1";
-        copy_demo(folder, "mine");
-        const Tree mine_before = test::tree_bytes(folder);
-        const bool killed = test::killed_at_step_after(
-            step, [&] { open(source); }, [&] { save_as_fresh(folder); });
-        Tree fresh_before;
-        for (const auto& [name, bytes] : test::tree_bytes(folder))
-            if (name.starts_with("fresh.")) fresh_before[name] = bytes;
+        int removed = 0, quiet = 0, named = 0, completed = 0, kills = 0;
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 120);
+            const fs::path folder = models / ("cut_" + target + std::to_string(step)), mine = folder / "mine.qx1";
+            copy_demo(folder, "mine");
+            if (existing) make_other(folder);
+            const Tree mine_before = test::tree_bytes(folder);
+            Tree earlier;
+            for (const auto& [name, bytes] : mine_before)
+                if (name.starts_with(target + ".")) earlier[name] = bytes;
+            const bool killed =
+                test::killed_at_step_after(step, [&] { open(source); }, [&] { save_as(folder); });
+            const Tree target_before = of_target(folder);
 
-        open(mine);
-        const std::string at = "killed at step " + std::to_string(step);
-        EXPECT_EQ(core::state().Model_Path_Name, mine.string()) << at;
-        for (const auto& [name, bytes] : mine_before)
-            EXPECT_EQ(read_bytes(folder / name), bytes) << at << ": " << name;
-        std::string said;
-        for (const std::string& m : ui_.messages())
-            said += m + "\n\n";
-        Tree fresh_after;
-        for (const auto& [name, bytes] : test::tree_bytes(folder))
-            if (name.starts_with("fresh.")) fresh_after[name] = bytes;
-        const Tree work_after = hidden_tree(folder);
-        const bool words = said.find((folder / "fresh.qx1").string()) != std::string::npos;
-        if (!killed || (fresh_after == whole && work_after.empty() && !words)) {
-            // The save had ended.
-            EXPECT_EQ(fresh_after, whole) << at;
-            ++completed;
-        } else if (fresh_after.empty() && work_after.empty()) {
-            // Taken back: named where it had put files in place.
-            if (fresh_before.empty()) {
-                ++quiet;
-            } else {
-                ++removed;
-                EXPECT_NE(
-                    said.find(test::kSaveRecovered + (folder / "fresh.qx1").string() +
-                              " (Save As, New Model or Import) was interrupted; its files were taken back"),
-                    std::string::npos)
-                    << at << "\n"
-                    << said;
-                for (const auto& [name, bytes] : fresh_before)
-                    EXPECT_NE(said.find("\n" + (folder / name).string()), std::string::npos)
-                        << at << ": " << name << " removed without a word\n"
+            open(mine);
+            const std::string at = "killed at step " + std::to_string(step);
+            EXPECT_EQ(core::state().Model_Path_Name, mine.string()) << at;
+            for (const auto& [name, bytes] : mine_before)
+                if (!name.starts_with(target + ".")) {
+                    EXPECT_EQ(read_bytes(folder / name), bytes) << at << ": " << name;
+                }
+            std::string said;
+            for (const std::string& m : ui_.messages())
+                said += m + "\n\n";
+            const Tree target_after = of_target(folder);
+            const Tree work_after = hidden_tree(folder);
+            const fs::path model = folder / (target + ".qx1");
+            const bool words = said.find(model.string()) != std::string::npos;
+            if (!killed || (target_after == whole && work_after.empty() && !words)) {
+                // The save had ended.
+                EXPECT_EQ(target_after, whole) << at;
+                ++completed;
+            } else if (target_after == earlier && work_after.empty()) {
+                // Taken back, the earlier model whole again: named where it had put files in place.
+                if (target_before == earlier) {
+                    ++quiet;
+                } else {
+                    ++removed;
+                    EXPECT_NE(said.find(test::kSaveRecovered + model.string() +
+                                        " (Save As, New Model or Import) was interrupted; its files were taken back"),
+                              std::string::npos)
+                        << at << "\n"
                         << said;
+                    for (const auto& [name, bytes] : target_before)
+                        if (!earlier.contains(name) || earlier.at(name) != bytes) {
+                            EXPECT_NE(said.find("\n" + (folder / name).string()), std::string::npos)
+                                << at << ": " << name << " changed without a word\n"
+                                << said;
+                        }
+                }
+            } else {
+                // Left: named with its record, and with what settles it; never an opening of a
+                // model file that is not there.
+                ++named;
+                EXPECT_TRUE(words) << at << ", left without a word:" << names_of(target_after, work_after) << "\n"
+                                   << said;
+                if (!fs::exists(model)) {
+                    EXPECT_EQ(said.find("Opening " + model.string() + " settles it"), std::string::npos)
+                        << at << "\n"
+                        << said;
+                }
             }
-        } else {
-            // Left: named with its record.
-            ++named;
-            EXPECT_TRUE(words) << at << ", left without a word:" << names_of(fresh_after, work_after) << "\n"
-                               << said;
+            if (!killed) break;
+            ++kills;
         }
-        if (!killed) break;
-        ++kills;
+        std::printf("Save As onto %s cut short, another model opened: %d kills; %d taken back and named, "
+                    "%d taken back before any file was in place, %d named, %d ended\n",
+                    target.c_str(), kills, removed, quiet, named, completed);
+        EXPECT_GE(removed, 10);
+        EXPECT_GE(kills, 10);
     }
-    std::printf("Save As onto a new name cut short, another model opened: %d kills; %d taken back and named, "
-                "%d taken back before any file was in place, %d named, %d ended\n",
-                kills, removed, quiet, named, completed);
-    EXPECT_GE(named, 1);
-    EXPECT_EQ(removed, 0);
 }
 
 // Files of this machine's changes that waited for another name (a distribution taking the number

@@ -6,6 +6,7 @@
 #include "platform/model_lock.h"
 #include "platform/owner_names.h"
 #include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/ui.h"
 #include "platform/work_names.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 // The messages shown while a Recovery_Messages_Once lives, and how many live.
 std::set<std::string> shown_messages;
+std::set<fs::path> named_hidden; // the hidden files named while a Recovery_Messages_Once lives
 std::map<std::string, MsgAnswer> answers; // the questions answered, by their text
 int once_scopes = 0;
 
@@ -85,8 +87,60 @@ std::string cause(const JournalFinding& f) {
     case JournalFinding::Why::Unfinished:
         return "records a change that had reached its end: the model's files are its new ones, but not "
                "every hidden file of it could be removed; the next opening tries again";
+    case JournalFinding::Why::Missing:
+        return "cannot give every file of the change back: the earlier versions of some are in no file";
+    case JournalFinding::Why::OtherModel:
+        return f.no_model_file ? "finds the files it recorded, but its model file is not there"
+                               : "put files of that model in place";
     }
     return {};
+}
+
+// What the files a record names hold as they stand, in a user's words: the state of the model, then
+// which files hold which version.
+std::string state_lists(const FilesState& st) {
+    std::string text;
+    if (!st.changed.empty()) text += "\nThese files hold the change's version:" + file_list(st.changed);
+    if (!st.earlier.empty())
+        text += "\nThese hold their version from before the change:" + file_list(st.earlier);
+    if (!st.saved.empty())
+        text += "\nThese hold a save made since (none of the versions the record names); each stays as it "
+                "was saved:" +
+                file_list(st.saved);
+    if (!st.missing.empty()) text += "\nThese are missing:" + file_list(st.missing);
+    if (!st.unreadable.empty()) text += "\nThese cannot be read:" + file_list(st.unreadable);
+    return text;
+}
+
+std::string state_summary(const FilesState& st) {
+    if (st.as_before) return "The model's files are whole as they were before the change.";
+    if (st.one_state)
+        return st.saved.empty() ? "The model's files are whole as the change left them."
+                                : "The model's files are as the change left them, but for the files saved since.";
+    return std::string("The model's files are of two states: some as the change left them, some as they were "
+                       "before it") +
+           (st.missing.empty() ? "" : ", and some missing") + ".";
+}
+
+std::string state_text(const FilesState& st) {
+    return state_summary(st) + state_lists(st);
+}
+
+// What the names of their own that a record's hidden files got hold, and what renaming them gives.
+std::string visible_names_hold(const FilesState& st) {
+    std::string text =
+        "\nEach <file>.earlier holds that file's version from before the change, each <file>.newer the "
+        "change's own, each <file>.moved a file that waited for another name. Renaming each .earlier over "
+        "its file gives the model as it was before the change";
+    if (!st.saved.empty()) text += " (first keep the files saved since under names of their own:" + file_list(st.saved) + "\n)";
+    text += ".";
+    if (!st.no_earlier.empty())
+        text += "\nThe earlier versions of these files are in no file, so that cannot give them back:" +
+                file_list(st.no_earlier);
+    if (!st.absent_after.empty())
+        text += "\nThese files were made by the change; the model before it had none of them:" +
+                file_list(st.absent_after);
+    return text;
 }
 
 // One line of the way out.
@@ -139,6 +193,8 @@ std::string not_done(const std::string& command, const std::string& model) {
            "change.";
 }
 
+std::string no_put_back(const FilesState& st, bool model_file_would_go, const fs::path& model);
+
 // The message of a journal left.
 std::string finding_text(const JournalFinding& f, const std::string& command, const fs::path& folder) {
     const std::string model = shown(folder / f.model);
@@ -147,7 +203,11 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
     std::string text = whose + " was interrupted, and its record " + shown(f.journal) + " " + cause(f) + ".";
     if (!f.closes) {
         if (f.other_model) {
-            // Another model's change: its own opening settles it.
+            // Another model's change: its own opening settles it, or, where its model file is not
+            // there, a save to that name.
+            if (f.no_model_file)
+                return text + " There is no " + model + " to open: a save to that name (File > Save Model As) "
+                       "settles it; nothing of it was acted on here.";
             return text + " Opening " + model + " settles it; nothing of it was acted on here.";
         }
         text += f.removed ? " Nothing of its change is among the model's files; the record was removed."
@@ -169,6 +229,14 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
         return text;
     }
     text += " " + not_done(command, model);
+    // Where the way back cannot give the model whole, no steps lead back to it: which file holds which
+    // version, and what keeping the files as they stand does.
+    if (!f.whole) {
+        text += "\n\n" + state_text(f.state) + "\n" + no_put_back(f.state, false, folder / f.model);
+        if (!f.left.empty()) text += "\nThese files of the change are left as they are:" + file_list(f.left);
+        text += "\n\nNames that start with a point are hidden files; a file manager shows them with Ctrl+H.";
+        return text;
+    }
     // The files that matter first, then the way out.
     std::vector<FileFinding> files = f.files;
     std::stable_sort(files.begin(), files.end(), [](const FileFinding& a, const FileFinding& b) {
@@ -206,6 +274,11 @@ std::string notice_text(const RecordNotice& n, const fs::path& folder) {
                               " settles it when that user opens the model."
                         : " may be written by other users: it decides nothing here.";
         break;
+    case RecordNotice::Why::OwnWritable:
+        text += " is your own file, but other users may write it, so it may not be what your program wrote: it "
+                "is not acted on. Remove it, or make it writable by you alone, once you know what its change "
+                "left.";
+        break;
     case RecordNotice::Why::NotUnderKey:
         text += " was not written by this program under your key: it came with a copy or an archive, from "
                 "another machine, or from an earlier version.";
@@ -233,36 +306,76 @@ std::string notice_text(const RecordNotice& n, const fs::path& folder) {
     return text;
 }
 
-// The question about a record of the user's own without our code, and its buttons: Yes puts back
-// (where it can), No keeps the files as they stand, Cancel (or No where nothing can be put back)
-// changes nothing.
+// When a record's change began, as its record says it, or when the record file was written.
+std::string when_text(std::int64_t began, std::int64_t written) {
+    return began > 0 ? "its record says it began " + local_time_text(began)
+                     : "the record file was written " + local_time_text(written);
+}
+
+// Why a record's earlier versions are not offered to be put back, where they are not.
+std::string no_put_back(const FilesState& st, bool model_file_would_go, const fs::path& model) {
+    if (st.ended) return "Its change had reached its end, so nothing of it is put back.";
+    if (model_file_would_go)
+        return "Its earlier versions are not put back here: that would leave no file at " + shown(model) + ".";
+    if (st.as_before) return "Nothing of its change is left to put back.";
+    std::string text = "Its earlier versions cannot give the model back whole as it was before the change";
+    if (!st.no_earlier.empty()) text += ": the earlier versions of these files are in no file:" + file_list(st.no_earlier);
+    else if (!st.saved.empty()) text += ": files of it were saved since";
+    else if (!st.unreadable.empty()) text += ": files of it cannot be read";
+    return text + (st.no_earlier.empty() ? "." : "");
+}
+
+constexpr const char* kNamesOfTheirOwn =
+    "its hidden files get names of their own (<name>.earlier: the version from before the change; "
+    "<name>.newer: the change's own; <name>.moved: a file that waited for another name)";
+
+// Another user's hidden files of a record's id: left where they are.
+std::string others_text(const std::vector<std::pair<fs::path, unsigned>>& others) {
+    if (others.empty()) return {};
+    std::string text = "\nThese hidden files of it belong to other users; they are left where they are:";
+    for (const auto& [file, owner] : others)
+        text += "\n" + shown(file) + " (" + user_text(owner) + ")";
+    return text;
+}
+
+// The question about a record of the user's own without our code, built from what its files hold,
+// and its buttons: Yes puts back (only where that gives the model whole as before), No keeps the
+// files as they stand, Cancel (or No where nothing can be put back) changes nothing; where the files
+// are of two states, changing nothing opens nothing.
 std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
-    std::string text = "A change of the files of " + shown(folder / r.model) + " was not finished (on host " +
-                       shown(r.host) + ", " + local_time_text(r.written) + "); its record " +
-                       shown(r.record) +
+    const fs::path model = folder / r.model;
+    std::string text = "A change of the files of " + shown(model) + " was not finished (on host " +
+                       shown(r.host) + "; " + when_text(r.began, r.written) + "); its record " + shown(r.record) +
                        " was not written by this program under your key: it came with a copy or an archive, "
-                       "from another machine, or from an earlier version.";
+                       "from another machine, or from an earlier version.\n" +
+                       (r.readable ? state_text(r.state)
+                                   : "Its record cannot be read whole, so which of the model's files it changed "
+                                     "cannot be told.");
     if (!r.hidden.empty())
-        text += " The versions it kept are the hidden files beside it (in a received folder, they came with "
+        text += "\nThe versions it kept are the hidden files beside it (in a received folder, they came with "
                 "it):" +
                 file_list(r.hidden);
-    if (r.model_file_would_go)
-        text += "\nIts earlier versions are not put back here: that would leave no file at " +
-                shown(folder / r.model) + ".";
+    text += others_text(r.others);
+    const std::string meanwhile =
+        r.state.one_state ? "." : "; the model is not opened meanwhile, as its files are of two states.";
     if (r.can_put_back) {
-        text += "\nYes puts back the earlier versions it kept";
-        text += r.replaced.empty()
-                    ? "."
-                    : "; each of these files in place now is kept as <name>.kept:" + file_list(r.replaced);
-        text +=
-            "\nNo keeps the files as they stand: the record goes, and its hidden files get names of their "
-            "own (<name>.earlier, <name>.newer, <name>.moved).\nCancel changes nothing and asks again at "
-            "the next opening.";
+        text += "\nYes puts back the earlier versions it kept, giving the model as it was before the change";
+        std::vector<fs::path> replaced;
+        for (const fs::path& p : r.replaced)
+            if (std::none_of(r.state.absent_after.begin(), r.state.absent_after.end(),
+                             [&](const fs::path& a) { return equal_nocase(a.string(), p.string()); }))
+                replaced.push_back(p);
+        text += replaced.empty() ? "." : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced);
+        if (!r.state.absent_after.empty())
+            text += "\nAfter Yes these files are not there (the change made them; each is kept as <name>.kept):" +
+                    file_list(r.state.absent_after);
+        text += std::string("\nNo keeps the files as they stand: the record goes, and ") + kNamesOfTheirOwn +
+                ".\nCancel changes nothing and asks again at the next opening" + meanwhile;
     } else {
-        text +=
-            "\nKeep the files as they stand? Yes removes the record and gives its hidden files names of "
-            "their own (<name>.earlier, <name>.newer, <name>.moved). No changes nothing and asks again at "
-            "the next opening.";
+        text += "\n" + (r.cannot_plan.empty() ? no_put_back(r.state, r.model_file_would_go, model)
+                                              : "Its earlier versions cannot be put back now: " + shown(r.cannot_plan) + ".");
+        text += std::string("\nKeep the files as they stand? Yes removes the record, and ") + kNamesOfTheirOwn +
+                ". No changes nothing and asks again at the next opening" + meanwhile;
     }
     return text;
 }
@@ -298,7 +411,8 @@ std::string hidden_text(const std::vector<HiddenGroup>& groups) {
                                                              : (n == 1 ? "newer version" : "newer versions");
         text += "\n" + std::to_string(n) + " hidden " + what + " of " + shown(g.file) + " left by host " +
                 shown(g.host) + (n == 1 ? "; written " : "; oldest ") + local_time_text(g.oldest) +
-                (g.own ? "" : " (not yours)") + (n == 1 ? ": " + shown(g.files.front().filename()) : "");
+                (g.own ? "" : " (not yours)") + (g.folder ? (n == 1 ? " (a folder)" : " (folders)") : "") +
+                (n == 1 ? ": " + shown(g.files.front().filename()) : "");
     }
     return text;
 }
@@ -326,28 +440,80 @@ constexpr const char* kThereOrHere =
     " A folder copied or received from there has nothing running here; a folder shared with that machine "
     "may still be in use there, and only the program there may go on with what it does.";
 
-constexpr const char* kChoices =
-    "\nYes: that program has ended; the earlier versions the change kept are put back (a file in place that is "
-    "not the change's is kept as <name>.kept).\nNo: that program has ended; the files are kept as they stand, "
-    "and the change's hidden files get names of their own (<name>.earlier, <name>.newer, <name>.moved).\n"
-    "Cancel changes nothing, and the model is not opened.";
+// The choices of the question about a change of another machine, from what its files hold: a
+// put-back only where it gives the model whole as before. Yes and No (where there is a put-back) are
+// the user's word that the program there has ended; changing nothing opens nothing.
+struct Choices {
+    std::string text;
+    bool put_back = false; // Yes puts back, No keeps the files as they stand, Cancel changes nothing
+};
+Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder) {
+    Choices c;
+    c.put_back = !changes.empty() && std::all_of(changes.begin(), changes.end(), [](const OtherHostChange& x) {
+        return x.read && x.can_put_back;
+    });
+    for (const OtherHostChange& x : changes) {
+        if (!x.read) {
+            c.text += "\nIts record cannot be read as a record of this program: nothing of it is acted on here.";
+            continue;
+        }
+        c.text += "\n" + state_text(x.state);
+        if (!x.can_put_back) c.text += "\n" + no_put_back(x.state, false, folder / x.model);
+    }
+    if (c.put_back) {
+        std::vector<fs::path> replaced;
+        for (const OtherHostChange& x : changes)
+            replaced.insert(replaced.end(), x.replaced.begin(), x.replaced.end());
+        c.text += "\nYes: that program has ended; the earlier versions the change kept are put back, giving the "
+                  "model as it was before the change" +
+                  (replaced.empty() ? std::string(".")
+                                    : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced)) +
+                  "\nNo: that program has ended; the files are kept as they stand, and " + kNamesOfTheirOwn +
+                  ".\nCancel changes nothing, and the model is not opened.";
+    } else {
+        c.text += std::string("\nYes: that program has ended; the files are kept as they stand, and ") +
+                  kNamesOfTheirOwn + ".\nNo changes nothing, and the model is not opened.";
+    }
+    return c;
+}
+
+RecordAnswer ask_other_host(const std::string& text, const Choices& c, const std::string& title) {
+    if (c.put_back) return record_answer(ask(text + c.text, title, MsgButtons::YesNoCancel));
+    return ask_yes(text + c.text, title) ? RecordAnswer::KeepAsTheyStand : RecordAnswer::ChangeNothing;
+}
 
 // The one question about a change of another machine whose lock cannot be seen here.
-std::string other_host_question(const OtherHostChange& c, const fs::path& folder) {
-    return change_elsewhere(c, folder) + kThereOrHere + kChoices;
+RecordAnswer other_host_question(const OtherHostChange& c, const fs::path& folder, const std::string& title) {
+    return ask_other_host(change_elsewhere(c, folder) + kThereOrHere, other_host_choices({c}, folder), title);
 }
 
 // The hidden files nothing proves redundant, named once per opening, with the offer to give the
 // user's own of them names of their own (the default keeps them as they are).
-void offer_hidden(const std::vector<HiddenGroup>& groups, const std::string& command) {
+void offer_hidden(std::vector<HiddenGroup> groups, const std::string& command) {
+    // Named once per opening: a group named already (by an earlier recovery of the same command) is
+    // not named again.
+    if (once_scopes > 0)
+        std::erase_if(groups, [](const HiddenGroup& g) {
+            return std::all_of(g.files.begin(), g.files.end(),
+                               [](const fs::path& f) { return named_hidden.count(f) > 0; });
+        });
     if (groups.empty()) return;
     std::vector<fs::path> own;
-    for (const HiddenGroup& g : groups)
-        if (g.own) own.insert(own.end(), g.files.begin(), g.files.end());
+    for (const HiddenGroup& g : groups) {
+        if (once_scopes > 0) named_hidden.insert(g.files.begin(), g.files.end());
+        // A hidden folder cannot be given a name of its own: it is named, never offered.
+        if (g.own && !g.folder) own.insert(own.end(), g.files.begin(), g.files.end());
+    }
+    const bool versions = std::any_of(groups.begin(), groups.end(), [](const HiddenGroup& g) {
+        return g.kind == WorkKind::Aside || g.kind == WorkKind::Temporary;
+    });
     std::string text =
         "Changes of the files of this model left hidden files that may hold the only copy of a "
         "version; they are kept:" +
-        hidden_text(groups);
+        hidden_text(groups) +
+        (versions ? "\nTheir changes were not finished, and their records are gone: the model's files as they "
+                    "stand may be of two states, some as a change left them, some from before it."
+                  : "");
     if (own.empty()) {
         show(text, MsgIcon::Exclamation, command);
         return;
@@ -374,10 +540,25 @@ void offer_hidden(const std::vector<HiddenGroup>& groups, const std::string& com
 }
 
 // Answers given about another machine's records in the question of an opening's lock, for the
-// recovery that follows it.
-std::map<fs::path, RecordAnswer> answered_records;
+// recovery of that one opening (cleared as it ends, and as the next lock question begins), each
+// with the record as it was read to ask: used only while the record is still that record.
+struct Answered {
+    RecordAnswer answer;
+    RecordAsRead read;
+};
+std::map<fs::path, Answered> answered_records;
+
+// The file that stood at the model file's name before the last recovery put an earlier version
+// there, and where it is kept; empty where none did.
+fs::path kept_model_file;
 
 } // namespace
+
+std::string Kept_Model_File_Text() {
+    if (kept_model_file.empty()) return {};
+    return "The file that stood at the model's name before its earlier version was put back is kept as " +
+           shown(kept_model_file) + ".";
+}
 
 bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string& title) {
     answered_records.clear();
@@ -396,10 +577,10 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
     std::string text = opened;
     for (const OtherHostChange& c : changes)
         text += " " + change_elsewhere(c, folder);
-    const RecordAnswer a = record_answer(ask(text + kThereOrHere + kChoices, title, MsgButtons::YesNoCancel));
+    const RecordAnswer a = ask_other_host(text + kThereOrHere, other_host_choices(changes, folder), title);
     if (a == RecordAnswer::ChangeNothing) return false;
     for (const OtherHostChange& c : changes)
-        answered_records[c.record] = a;
+        answered_records[c.record] = Answered{a, c.as_read};
     return true;
 }
 
@@ -411,11 +592,13 @@ Recovery_Messages_Once::~Recovery_Messages_Once() {
     if (--once_scopes == 0) {
         shown_messages.clear();
         answers.clear();
+        named_hidden.clear();
     }
 }
 
 bool Recover_Model_Files(const std::string& FileName, const std::string& command) {
     const fs::path folder = fs::path(FileName).parent_path();
+    kept_model_file.clear();
     // While another program changes the model's files, nothing of them is touched here.
     if (const auto running = changes_under_way(FileName); !running.empty()) {
         show(change_under_way_text(running.front()), MsgIcon::Exclamation, command);
@@ -424,8 +607,21 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
     RecoveryQuestions questions;
     questions.unkeyed = [&](const UnkeyedRecord& q) { return answer_unkeyed(q, folder, command); };
     questions.other_host_ended = [&](const OtherHostChange& q) {
-        if (const auto it = answered_records.find(q.record); it != answered_records.end()) return it->second;
-        return record_answer(ask(other_host_question(q, folder), command, MsgButtons::YesNoCancel));
+        // Answered in the lock's question of this opening, about this very record as it stands.
+        if (const auto it = answered_records.find(q.record);
+            it != answered_records.end() && it->second.read.print == q.as_read.print &&
+            it->second.read.id.size == q.as_read.id.size && it->second.read.id.mtime_s == q.as_read.id.mtime_s &&
+            it->second.read.id.mtime_ns == q.as_read.id.mtime_ns)
+            return it->second.answer;
+        return other_host_question(q, folder, command);
+    };
+    questions.not_whole = [&](const JournalFinding& f) {
+        const std::string text =
+            finding_text(f, command, folder) +
+            "\n\nKeep the files as they stand? Yes opens the model as its files stand now: the record goes, and " +
+            kNamesOfTheirOwn + ". No changes nothing, and the model is not opened.";
+        return ask(text, command, MsgButtons::YesNo) == MsgAnswer::Yes ? RecordAnswer::KeepAsTheyStand
+                                                                       : RecordAnswer::ChangeNothing;
     };
     struct Forget {
         ~Forget() { answered_records.clear(); }
@@ -440,10 +636,19 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         const std::string change = this_model
                                        ? "A change to the files of this model"
                                        : "A change to the files of the model " + shown(folder / s.model);
+        bool warn = false;
         switch (s.how) {
         case SettledChange::How::Finished:
             text =
                 change + " was interrupted at its end and is finished: the model's files are its new ones.";
+            break;
+        case SettledChange::How::Forward:
+            text = change +
+                   " was interrupted after it had reached its end, so it goes forward: every file keeps what "
+                   "it holds, and nothing of it is put back." +
+                   state_lists(s.state);
+            if (!s.restored.empty())
+                text += "\nThese files took the change's version from its hidden files:" + file_list(s.restored);
             break;
         case SettledChange::How::AsSaved: {
             std::vector<fs::path> saved;
@@ -457,7 +662,20 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         }
         case SettledChange::How::KeptStanding:
             text = "The files of " + shown(folder / s.model) +
-                   " are kept as they stand, and the record of the change that was not finished is removed.";
+                   " are kept as they stand, and the record of the change that was not finished is removed. " +
+                   state_text(s.state);
+            warn = !s.state.one_state;
+            break;
+        case SettledChange::How::Unanswered:
+            // Nothing was done, as the question said (where the files are of two states, the model
+            // stays closed): nothing more to tell.
+            continue;
+        case SettledChange::How::Changed:
+            text = "The record " + shown(s.record) +
+                   " changed while its question was open, or its files no longer are as the question said, so "
+                   "nothing of it was done, and the model is not opened. Open it again to be asked about it as "
+                   "it stands now.";
+            warn = true;
             break;
         case SettledChange::How::PutBack:
             if (s.staged)
@@ -476,18 +694,30 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
                 text += "\nThe files that stood in their place are kept under names of their own:";
                 for (const auto& [file, kept] : s.kept)
                     text += "\n" + shown(file) + " as " + shown(kept);
+                if (!s.removed.empty())
+                    text += "\nThese files were made by the change, there were none before, and are not there "
+                            "now:" +
+                            file_list(s.removed);
             }
             for (const auto& [file, kept] : s.saved_since)
                 text += "\n" + shown(file) +
                         " was saved by another change since and is kept as it was saved; " +
                         "its earlier version is in " + shown(kept) + ".";
+            if (s.failure.empty() && s.missing.empty())
+                text += s.saved_since.empty() ? "\nThe model is whole as it was before the change."
+                                              : "\nThe model is whole as it was before the change, but for the "
+                                                "files saved since.";
             break;
         }
         if (!s.named.empty()) {
             text += "\nThe hidden files of the change were given names of their own:";
             for (const auto& [hidden, visible] : s.named)
                 text += "\n" + shown(hidden.filename()) + " as " + shown(visible);
+            if (s.how == SettledChange::How::KeptStanding || s.how == SettledChange::How::Forward ||
+                s.how == SettledChange::How::AsSaved)
+                text += visible_names_hold(s.state);
         }
+        if (!s.others.empty()) text += others_text(s.others);
         if (!s.failure.empty())
             text += "\nNot everything could be done: " + shown(s.failure) +
                     ". Its record stays, and the next opening asks again.";
@@ -501,7 +731,10 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
             text += "\nThe change ended an editing, which is put back with it from its backups, as Leave "
                     "Editor > No does.";
         }
-        const bool warn = !s.missing.empty() || !s.failure.empty();
+        // The model file a put-back placed: where the model cannot be opened, the replaced one is named.
+        for (const auto& [file, kept] : s.kept)
+            if (this_model && equal_nocase(file.filename().string(), model_name)) kept_model_file = kept;
+        warn = warn || !s.missing.empty() || !s.failure.empty();
         show(text, warn ? MsgIcon::Exclamation : MsgIcon::Information, command);
     }
     // Every journal left is named in one message, however many there are.
@@ -509,7 +742,7 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
     for (const auto& journal : r.running)
         left.push_back(change_under_way_text(journal));
     for (const JournalFinding& f : r.left)
-        left.push_back(finding_text(f, command, folder));
+        if (!f.asked) left.push_back(finding_text(f, command, folder));
     for (const RecordNotice& n : r.notices)
         left.push_back(notice_text(n, folder));
     if (!left.empty()) {
@@ -517,6 +750,40 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         for (const std::string& l : left)
             text += (text.empty() ? "" : "\n\n") + l;
         show(text, MsgIcon::Exclamation, command);
+    }
+    // The user's own record that others may write: its hidden files of the user's own may be given
+    // names of their own, the record removed with it (it holds no version of a file).
+    for (const RecordNotice& n : r.notices) {
+        if (n.why != RecordNotice::Why::OwnWritable || n.own_files.empty()) continue;
+        const std::string text =
+            "Keep the files of " + shown(folder / n.model) + " as they stand? Yes removes the record " +
+            shown(n.record) + " and gives your own hidden files of its change names of their own (<name>.earlier: "
+            "the version from before the change; <name>.newer: the change's own; <name>.moved: a file that "
+            "waited for another name):" +
+            file_list(n.own_files) + "\nNo changes nothing, and the record is named again at the next opening.";
+        if (!ask_yes(text, command)) continue;
+        MadeVisible v;
+        try {
+            v = make_visible(n.own_files);
+        } catch (const Refusal&) {
+            throw;
+        } catch (const RuntimeError& e) {
+            v.failure = e.text();
+        }
+        std::string done;
+        for (const auto& [hidden, visible] : v.named)
+            done += "\n" + shown(hidden.filename()) + " as " + shown(visible);
+        if (!v.failure.empty()) {
+            show("Not every hidden file could be given a name of its own: " + shown(v.failure) + "." +
+                     (done.empty() ? "" : "\nThese were:" + done) + "\nThe record " + shown(n.record) + " stays.",
+                 MsgIcon::Exclamation, command);
+            continue;
+        }
+        const bool gone = remove_record_as_read(n.record, RecordAsRead{n.read_id, n.read_print});
+        show(std::string(gone ? "The record " + shown(n.record) + " was removed."
+                              : "The record " + shown(n.record) + " changed meanwhile and stays.") +
+                 (done.empty() ? "" : "\nThe hidden files were given names of their own:" + done),
+             gone ? MsgIcon::Information : MsgIcon::Exclamation, command);
     }
     offer_hidden(r.hidden, command);
     return r.running.empty() && !r.unsettled();

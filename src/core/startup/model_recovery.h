@@ -34,6 +34,12 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
 // Model"): its messages speak of what that command does not do.
 bool Recover_Model_Files(const std::string& FileName, const std::string& command = "Open Model");
 
+// Where the last Recover_Model_Files put an earlier version of the model file back and kept the
+// file that stood there under a name of its own: "The file that stood at the model's name before its
+// earlier version was put back is kept as <name>." (for an opening that then fails on the model
+// file); empty otherwise.
+std::string Kept_Model_File_Text();
+
 // While one lives, Recover_Model_Files shows each of its messages once: a command that recovers
 // before it checks the model file and again as it opens it says each thing once.
 class Recovery_Messages_Once {

@@ -141,8 +141,17 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     // A change to the model's files that a crash stopped is undone before anything is read; while
     // another program changes them, nothing is opened.
     if (!Recover_Model_Files(FileName)) return;
+    // A model file that a put-back just placed and that cannot be opened: the user is told where the
+    // file that stood there is kept.
+    const auto tell_kept = [] {
+        if (const std::string kept = Kept_Model_File_Text(); !kept.empty())
+            ui().message_box(kept, MsgButtons::OK, MsgIcon::Exclamation, "Open Model");
+    };
     if (!opening_files_inside(FileName)) return;
-    if (!Check_Model_Version(FileName)) return;
+    if (!Check_Model_Version(FileName)) {
+        tell_kept();
+        return;
+    }
 
     // The model file is read whole and the grid sized before anything changes: a file that cannot
     // be read (a value out of range, memory exhausted by its grid) is reported and leaves the
@@ -152,7 +161,10 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
         ErrorScope read{"Startup", "Open_Model", Trap::Leave};
         BusyPointer busy;
         read.step([&] { contents = Load_Model_File(Model_File_For(FileName)); });
-        if (!contents) return;
+        if (!contents) {
+            tell_kept();
+            return;
+        }
     }
 
     State& s = state();

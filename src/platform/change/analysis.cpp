@@ -7,6 +7,8 @@
 #include "platform/runtime_error.h"
 #include "platform/work_names.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -100,6 +102,9 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
     }
     s.holds = Holds::Other;
     if (!s.look.regular) return;
+    // For a record that is not ours only the user's own hidden files hold its versions: another
+    // user's file at one of its names is never put in place.
+    if (!a.ours && s.role != Role::Model && s.look.owner != static_cast<unsigned>(::geteuid())) return;
     const JournalForm form = a.journal.form;
     std::vector<int> found;
     std::optional<std::optional<FileBytesPrint>> print;
@@ -134,7 +139,8 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
     // another question): the time recorded, or that time cut down to the step of a disk of coarser
     // times (a copy onto one, or from one): whole or even seconds, 10 ms, 100 ns, or the step the
     // disk of the folder shows now; any other time is a save made since.
-    if (s.role == Role::Model && form == JournalForm::Prints) {
+    // A record that is not ours binds its files by their bytes alone.
+    if (s.role == Role::Model && form == JournalForm::Prints && a.ours) {
         const ChangeAnalysis::Kind& kind = a.kinds[static_cast<std::size_t>(s.kind)];
         const auto disk_step = [&] {
             if (!a.time_step) a.time_step = time_step_in(a.journal_path);
@@ -253,7 +259,19 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
                 beside = beside.parent_path() / w->base;
         }
         ChangeSlot f;
-        f.path = free_name ? free_name(beside) : free_name_beside(beside, taken);
+        try {
+            f.path = free_name ? free_name(beside) : free_name_beside(beside, taken);
+        } catch (const Refusal&) {
+            throw;
+        } catch (const RuntimeError& e) {
+            // A record that is not ours is asked about: where no free name can be told (a disk gone
+            // away), its put-back cannot be planned, and it says so. For a record of ours the
+            // opening ends with that error, touching nothing.
+            if (a.ours) throw;
+            if (a.plan_failure.empty())
+                a.plan_failure = beside.string() + " could not be kept under a name of its own: " + e.text();
+            f.path = beside.string() + ".kept";
+        }
         f.role = Role::Free;
         f.entry = entry;
         a.names.push_back(f);
@@ -289,6 +307,13 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         if (!best) return std::nullopt;
         return std::make_pair(*best, best_rank == 9);
     };
+
+    // A record that is not ours removes no file of the model: each that stands where an earlier
+    // version goes, or where there was none, moves to a free name of its own first. (A file holding
+    // what the record did not record stands in the way, below.)
+    if (!a.ours)
+        for (const std::size_t s : order)
+            if (!satisfied(s) && content[s] >= 0) move(s, add_free(s));
 
     for (int round = 0; round < 4 * static_cast<int>(a.names.size()) + 8; ++round) {
         bool progress = false;
@@ -381,11 +406,25 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         if (a.names[s].role != Role::Kept && a.names[s].role != Role::Stray) continue;
         move(s, add_free(s));
     }
+    // A work name of a record that is not ours goes only where its bytes stand at a name that stays
+    // (a file of the model, or a free name the way back gave a file); the others stay for the user.
+    const auto stands_at_end = [&](std::size_t s) {
+        for (std::size_t t = 0; t < content.size(); ++t)
+            if (t != s && content[t] == content[s] && (is_model[t] || a.names[t].role == Role::Free)) return true;
+        return false;
+    };
     for (std::size_t s = 0; s < a.names.size(); ++s) {
         if (is_model[s] || a.names[s].role == Role::Free || content[s] == kAbsent) continue;
         const Role r = a.names[s].role;
         const bool temporary =
             r == Role::Second || r == Role::Copy || r == Role::Staged || a.names[s].temporary;
+        if (!a.ours) {
+            if (content[s] >= 0 && !still_needed(content[s]) && stands_at_end(s)) {
+                a.steps.push_back({WayOutStep::Kind::Remove, a.names[s].path, {}, static_cast<int>(s), -1});
+                content[s] = kAbsent;
+            }
+            continue;
+        }
         if ((content[s] >= 0 && !still_needed(content[s])) || (temporary && content[s] == kOther)) {
             a.steps.push_back(
                 {a.names[s].look.folder ? WayOutStep::Kind::RemoveFolder : WayOutStep::Kind::Remove,
@@ -401,7 +440,7 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
     // The staging folder of a new model goes whole; the aside folder of an earlier form once
     // nothing it holds is left.
     for (const fs::path& folder : {a.staging, a.aside_folder}) {
-        if (folder.empty() || file_look(folder).none()) continue;
+        if (!a.ours || folder.empty() || file_look(folder).none()) continue;
         const bool keeps = folder == a.aside_folder && [&] {
             for (std::size_t s = 0; s < a.names.size(); ++s)
                 if (content[s] != kAbsent && lies_within(a.names[s].path, folder)) return true;
@@ -415,6 +454,13 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
 void judge_saves(ChangeAnalysis& a) {
     const auto& entries = a.journal.entries;
     a.saved_since.assign(entries.size(), false);
+    if (!a.ours) {
+        // A record that is not ours tells a save made since by the bytes alone: a file holding none of
+        // the versions it recorded.
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            a.saved_since[i] = a.names[static_cast<std::size_t>(a.model_slot[i])].holds == Holds::Other;
+        return;
+    }
     if (a.journal.form != JournalForm::Prints) return;
     // An aside keeps the time of the earlier version it holds: a copy of the folder that lost the
     // times gives every aside a new one. Where the disk drops a time set on a file, an aside that
@@ -452,6 +498,7 @@ void judge_saves(ChangeAnalysis& a) {
 // Whether the change reached its end, and the steps that finish it.
 void find_end(ChangeAnalysis& a) {
     const auto& entries = a.journal.entries;
+    a.in_place.assign(entries.size(), false);
     if (a.journal.form != JournalForm::Prints || entries.empty()) return;
     // The files' times tell a save made since only where an aside that stands keeps its own time:
     // in a copy that lost the times, or with every aside gone, their bytes alone tell.
@@ -492,16 +539,25 @@ void find_end(ChangeAnalysis& a) {
         if (!in_place && !e.gone && !e.had_old && m.holds == Holds::Absent &&
             equal_nocase(e.target.filename().string(), fs::path(a.journal.model).stem().string() + ".{K}"))
             in_place = true;
-        if (!in_place) return;
+        a.in_place[i] = in_place;
         if (leaves_aside(e) && (a.aside_slot[i] < 0 ||
                                 a.names[static_cast<std::size_t>(a.aside_slot[i])].holds == Holds::Absent))
             aside_gone = true;
     }
-    if (!aside_gone) return;
-    a.ended = true;
+    // Once its end has begun, a change only goes forward where every file holds its version or a save
+    // made since.
+    bool all_in_place = true, forward = a.end_begun;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        all_in_place = all_in_place && a.in_place[i];
+        forward = forward && (a.in_place[i] || a.saved_since[i]);
+    }
+    a.forward = forward || (all_in_place && aside_gone);
     for (const auto& [from, to] : fills)
-        a.finish.push_back({WayOutStep::Kind::Move, a.names[static_cast<std::size_t>(from)].path,
-                            a.names[static_cast<std::size_t>(to)].path, from, to});
+        a.fills.push_back({WayOutStep::Kind::Move, a.names[static_cast<std::size_t>(from)].path,
+                           a.names[static_cast<std::size_t>(to)].path, from, to});
+    if (!all_in_place || !aside_gone) return;
+    a.ended = true;
+    a.finish = a.fills;
     for (std::size_t s = 0; s < a.names.size(); ++s) {
         const ChangeSlot& x = a.names[s];
         if (x.role == Role::Model || x.role == Role::Free || x.role == Role::Staged ||
@@ -575,7 +631,17 @@ bool ChangeAnalysis::actable() const {
 ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_path, const fs::path& model,
                               const std::function<fs::path(const fs::path&)>& free_name,
                               const std::vector<std::size_t>& kept_as_saved) {
+    AnalysisOptions options;
+    options.kept_as_saved = kept_as_saved;
+    return analyse_change(c, journal_path, model, free_name, options);
+}
+
+ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_path, const fs::path& model,
+                              const std::function<fs::path(const fs::path&)>& free_name,
+                              const AnalysisOptions& options) {
+    const std::vector<std::size_t>& kept_as_saved = options.kept_as_saved;
     ChangeAnalysis a;
+    a.ours = options.ours;
     a.journal = c;
     a.journal_path = journal_path;
     const fs::path folder = folder_of(journal_path);
@@ -668,6 +734,7 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (keeps_old(entries[i]) && (placed || i < last_kept) && !present(entries[i].aside, Role::Kept))
             end_begun = true;
+    a.end_begun = end_begun;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
@@ -762,14 +829,20 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
             break;
         }
     }
-    const auto counted = [&](const std::vector<int>& list, std::size_t s) {
-        return std::find(list.begin(), list.end(), static_cast<int>(s)) != list.end();
+    // A file the change did not record where it had made a new one stays as it is (a save made
+    // since): it ends as it was saved.
+    const auto left = [&](std::size_t s) {
+        return std::find(a.left.begin(), a.left.end(), static_cast<int>(s)) != a.left.end();
     };
     for (std::size_t s = 0; s < a.names.size(); ++s)
-        if (is_model[s] && content[s] != goal[s] && !counted(a.missing, s) && !counted(a.undecided, s) &&
-            !counted(a.left, s))
-            return false;
+        if (is_model[s] && content[s] != goal[s] && !left(s)) return false;
     return true;
+}
+
+bool way_back_whole(const ChangeAnalysis& a) {
+    if (!a.plan_failure.empty()) return false;
+    if (!a.missing.empty() || !a.undecided.empty() || !a.blocked.empty()) return false;
+    return way_back_loses_nothing(a);
 }
 
 fs::path free_name_beside(const fs::path& file, const std::vector<fs::path>& taken) {

@@ -56,8 +56,20 @@ struct WayOutStep {
     int from_slot = -1, to_slot = -1;
 };
 
+// How a record is analysed. A record of ours binds files by their bytes and times; one that is not
+// ours (the user's own without our code: received, copied, of another key) only by their bytes, and
+// only the user's own hidden files hold its versions: another user's file is never put in place. Its
+// way back never removes a file: what stands where an earlier version goes, or where there was
+// none, moves to a free name of its own first.
+struct AnalysisOptions {
+    // The entries (by their number) whose file is kept as it was saved: the way back leaves them.
+    std::vector<std::size_t> kept_as_saved;
+    bool ours = true;
+};
+
 struct ChangeAnalysis {
     JournalContents journal;
+    bool ours = true; // analysed as a record of ours (AnalysisOptions)
     std::filesystem::path journal_path, staging, aside_folder;
     bool numbers = false; // inode numbers bind
     // The step of the times the disk of the folder keeps now (time_step_in), once it was needed.
@@ -92,6 +104,19 @@ struct ChangeAnalysis {
     // change is done (step_order.h). `finish` then removes the rest of its work names, but those in
     // `finish_left`, which hold what the change did not record.
     bool ended = false;
+    // Whether the change's end had begun: an aside of it whose second name the change made is gone.
+    bool end_begun = false;
+    // Per entry: its file holds the change's version (a file that goes: none; the kept-editing record
+    // its editing's end removed counts as there).
+    std::vector<bool> in_place;
+    // The change's end had begun and every file holds the change's version or a save made since: it
+    // only goes forward. Nothing of it is put back and no file it made is removed; its hidden files go
+    // only where `ended` (a record of ours, every file its own version), else they get names of their
+    // own.
+    bool forward = false;
+    // The files whose name a copy of the folder lost while a work name of the change holds their
+    // new version: each takes its name from there as the change goes forward.
+    std::vector<WayOutStep> fills;
     std::vector<WayOutStep> finish;
     std::vector<int> finish_left;
 
@@ -104,6 +129,9 @@ struct ChangeAnalysis {
     // Work names left as they are: they hold what the change did not record, or cannot be read.
     std::vector<int> left;
     bool needs_free_names = false; // the way back moves a file to a free name of its own
+    // Of a record that is not ours: why its way back could not be planned (a free name that cannot be
+    // looked at, in the error's own words, naming it); it is not whole then.
+    std::string plan_failure;
 
     // Whether the model's files are as they were before the change (no step changes one).
     bool model_as_before() const;
@@ -124,11 +152,25 @@ analyse_change(const JournalContents& c, const std::filesystem::path& journal_pa
                const std::filesystem::path& model,
                const std::function<std::filesystem::path(const std::filesystem::path&)>& free_name,
                const std::vector<std::size_t>& kept_as_saved = {});
+ChangeAnalysis
+analyse_change(const JournalContents& c, const std::filesystem::path& journal_path,
+               const std::filesystem::path& model,
+               const std::function<std::filesystem::path(const std::filesystem::path&)>& free_name,
+               const AnalysisOptions& options);
 
 // Whether the way back, taken word by word, writes over or removes no file whose bytes are in no
 // other file (none of a version the model needs, none the change did not record), and ends with
-// every model file holding its earlier version (or none, where it had none) but those missing.
+// every model file holding its earlier version (or none, where it had none; or, kept as it was
+// saved, what it holds; or, where the change made it and it holds what the change did not record,
+// that save made since). A file whose earlier version is in no file, or that cannot be read, does
+// not end right.
 bool way_back_loses_nothing(const ChangeAnalysis& a);
+
+// The one check a put-back passes before it is offered and again before its first step: its way
+// back ends with the model as it was before the change, whole (no earlier version in no file, no
+// file in the way or undecided, no file holding a save made since that it would move), and loses
+// nothing on the way (way_back_loses_nothing).
+bool way_back_whole(const ChangeAnalysis& a);
 
 // The name a way out moves a file to, out of the way: "<file>.kept", or "<file>.kept2" and so on up
 // to kFreeNamesSought, the first that is free in its folder and not taken by `taken`. A name that

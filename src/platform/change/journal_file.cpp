@@ -197,6 +197,12 @@ std::optional<std::string> FoundJournal::bytes() const {
     return pread_whole(fd_.get(), kJournalMax);
 }
 
+FileId FoundJournal::id() const {
+    struct stat st {};
+    if (!fd_ || ::fstat(fd_.get(), &st) != 0) return FileId{};
+    return file_id_from(st);
+}
+
 bool FoundJournal::remove() {
     if (root_unlink(path_) != 0) return false;
     flush_folder(folder_of(path_));

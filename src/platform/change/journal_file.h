@@ -86,6 +86,8 @@ public:
     std::int64_t written() const { return written_; }
     // The journal's bytes, read through the open file; nothing when it cannot be read.
     std::optional<std::string> bytes() const;
+    // Its looks now, through the open file (ino 0 where it is not open).
+    FileId id() const;
     // Removes the journal, still holding its lock. False when it cannot be removed.
     bool remove();
 

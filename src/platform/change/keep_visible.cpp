@@ -2,6 +2,8 @@
 
 #include "platform/change/disk.h"
 #include "platform/change/fingerprint.h"
+#include "platform/change/may_go.h"
+#include "platform/change/put_back.h"
 #include "platform/change/steps.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -49,7 +51,9 @@ fs::path free_visible_name(const fs::path& file, const std::string& ending,
     const auto listed = root_list(folder);
     if (!listed) raise_look(folder);
     for (int n = 1; n <= kNamesTried; ++n) {
-        const std::string name = file.filename().string() + ending + (n == 1 ? "" : std::to_string(n));
+        // Cut short where the name would pass what a file name may hold.
+        const std::string name =
+            name_cut_short(file.filename().string() + ending + (n == 1 ? "" : std::to_string(n)));
         const auto same = [&](const std::string& other) { return equal_nocase(other, name); };
         if (std::any_of(listed->begin(), listed->end(), same)) continue;
         if (std::any_of(taken.begin(), taken.end(),
@@ -62,56 +66,97 @@ fs::path free_visible_name(const fs::path& file, const std::string& ending,
     raise(75, std::string(error_text(75)) + ": " + (folder / (file.filename().string() + ending)).string());
 }
 
-MadeVisible make_visible(const std::vector<fs::path>& hidden) {
-    MadeVisible out;
-    std::set<fs::path> folders;
+fs::path served_file(const fs::path& hidden) {
+    const auto w = parse_work_name(hidden.filename().string());
+    if (!w) return hidden;
+    const fs::path folder = hidden.parent_path();
+    if (!shortened_extension(w->base)) return folder / w->base;
+    // A long name cut short: the file of the folder whose name it cuts.
+    if (const auto names = root_list(folder))
+        for (const std::string& n : *names)
+            if (n != w->base && !parse_work_name(n) && work_base_serves(w->base, n)) return folder / n;
+    return folder / w->base;
+}
+
+std::vector<WayOutStep> visible_plan(ChangeAnalysis& a, const std::vector<fs::path>& hidden) {
+    std::vector<WayOutStep> steps;
     std::vector<fs::path> taken;
-    const auto step_failed = [&](const std::string& what, int error) {
-        out.failure =
-            what + ": " + error_text(error_number_for(std::error_code(error, std::generic_category()), 75));
-    };
     for (const fs::path& h : hidden) {
-        const auto w = parse_work_name(h.filename().string());
+        int slot = -1;
+        for (std::size_t s = 0; s < a.names.size(); ++s)
+            if (plain_path(a.names[s].path) == plain_path(h)) slot = static_cast<int>(s);
+        // A new model's file in its staging folder is a newer version of the file it was to become.
+        const bool staged = slot >= 0 && a.names[static_cast<std::size_t>(slot)].role == ChangeSlot::Role::Staged &&
+                            a.names[static_cast<std::size_t>(slot)].entry >= 0;
+        auto w = parse_work_name(h.filename().string());
+        if (staged) w = WorkName{h.filename().string(), WorkKind::Temporary};
         if (!w) continue;
-        const fs::path served = find_nocase(h.parent_path() / w->base).value_or(h.parent_path() / w->base);
-        try {
-            const FileLook look = file_look(h);
-            if (look.failed) {
-                step_failed("Could not look at " + h.string(), EIO);
-                break;
-            }
-            if (!look.regular) continue; // gone meanwhile, or no file of ours
-            // Its bytes stand at the file it serves, a name that stays: it goes, losing nothing.
-            if (same_bytes(h, served)) {
-                std::error_code ec;
-                change_unlink(h, ec);
-                if (ec && ec != std::errc::no_such_file_or_directory) {
-                    step_failed("Could not remove " + h.string(), ec.value());
-                    break;
-                }
-                out.removed.push_back(h);
-                folders.insert(h.parent_path());
-                continue;
-            }
-            const fs::path visible = free_visible_name(served, visible_ending(w->kind), taken);
-            taken.push_back(visible);
-            std::error_code ec;
-            change_rename_new(h, visible, ec);
-            if (ec) {
-                step_failed("Could not move " + h.string() + " to " + visible.string(), ec.value());
-                break;
-            }
-            out.named.emplace_back(h, visible);
-            folders.insert(h.parent_path());
-        } catch (const Refusal&) {
-            throw;
-        } catch (const RuntimeError& e) {
-            out.failure = e.text();
-            break;
+        if (slot < 0) {
+            ChangeSlot x;
+            x.path = h;
+            x.role = ChangeSlot::Role::Stray;
+            x.look = file_look(h);
+            x.holds = x.look.none() ? ChangeSlot::Holds::Absent : ChangeSlot::Holds::Other;
+            a.names.push_back(x);
+            slot = static_cast<int>(a.names.size()) - 1;
         }
+        const ChangeSlot& x = a.names[static_cast<std::size_t>(slot)];
+        if (x.look.failed) raise_look(h);
+        if (!x.look.regular) continue; // gone meanwhile, or no file of ours
+        // The file it serves, by its own name: the entry's, or the one its work name names.
+        fs::path served = served_file(h);
+        if (x.entry >= 0 && static_cast<std::size_t>(x.entry) < a.journal.entries.size())
+            served = a.journal.entries[static_cast<std::size_t>(x.entry)].target;
+        // Its bytes stand at the very file it serves, a name that stays, or at the name of its own
+        // that the same act gave the file they came from ("<file>.kept"): it goes, losing nothing.
+        bool stands = stands_at(h, served);
+        for (std::size_t t = 0; t < a.names.size() && !stands; ++t)
+            if (a.names[t].role == ChangeSlot::Role::Free && a.names[t].holds != ChangeSlot::Holds::Absent)
+                stands = stands_at(h, a.names[t].path);
+        if (stands) {
+            steps.push_back({WayOutStep::Kind::Remove, h, {}, slot, -1});
+            continue;
+        }
+        ChangeSlot v;
+        v.path = free_visible_name(served, visible_ending(w->kind), taken);
+        v.role = ChangeSlot::Role::Free;
+        v.entry = x.entry;
+        taken.push_back(v.path);
+        a.names.push_back(v);
+        steps.push_back({WayOutStep::Kind::Move, h, v.path, slot, static_cast<int>(a.names.size()) - 1});
     }
-    for (const fs::path& f : folders)
-        flush_folder(f);
+    return steps;
+}
+
+MadeVisible visible_made(const ChangeAnalysis& a, const std::vector<WayOutStep>& steps, const StepsTaken& t) {
+    MadeVisible out;
+    for (std::size_t i = 0; i < t.taken && i < steps.size(); ++i) {
+        const WayOutStep& st = steps[i];
+        if (st.kind == WayOutStep::Kind::Move && st.to_slot >= 0 &&
+            a.names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
+            out.named.emplace_back(st.from, st.to);
+        else if (st.kind == WayOutStep::Kind::Remove)
+            out.removed.push_back(st.from);
+    }
+    out.failure = t.failure;
+    return out;
+}
+
+MadeVisible make_visible(const std::vector<fs::path>& hidden) {
+    if (hidden.empty()) return {};
+    // A plan of their own, carried out as every plan is: a file goes only where may_go lets it.
+    ChangeAnalysis a;
+    a.ours = false;
+    a.journal_path = hidden.front();
+    MadeVisible out;
+    try {
+        const std::vector<WayOutStep> steps = visible_plan(a, hidden);
+        return visible_made(a, steps, carry_out(a, steps, StepProof::None));
+    } catch (const Refusal&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        out.failure = e.text();
+    }
     return out;
 }
 

@@ -6,6 +6,8 @@
 // "<file>.newer", a file that waited for another name "<file>.moved", each numbered where the name
 // is taken ("<file>.earlier2" and so on).
 
+#include "platform/change/analysis.h"
+#include "platform/change/put_back.h"
 #include "platform/work_names.h"
 
 #include <filesystem>
@@ -32,10 +34,23 @@ struct MadeVisible {
     std::string failure;                        // a step that failed, in the error's own words
 };
 
-// Gives each of `hidden` (work names of regular files beside the files they serve) a free visible
-// name beside that file, one rename that replaces nothing each; one whose bytes stand at the very
-// file it serves (compared byte for byte) goes instead, nothing of it being lost. Stops at the first
-// step that fails, naming it; flushes the folders it touched.
+// The file the hidden file `hidden` serves, by its own name: its work name's base, or, where that is
+// a long name cut short, the file of the folder whose name it cuts (the cut name where none is there).
+std::filesystem::path served_file(const std::filesystem::path& hidden);
+
+// The plan that gives each of `hidden` (work names of regular files beside the files they serve) a
+// free visible name beside the file it serves (named by its own name), one rename that replaces
+// nothing each; one whose bytes stand at the very file it serves (stands_at) goes instead, nothing of
+// it being lost. The names it takes are added to `a` (its slots); `a`'s slots of the hidden files are
+// used where it has them (their entry then names the file they serve). Carried out by carry_out.
+std::vector<WayOutStep> visible_plan(ChangeAnalysis& a, const std::vector<std::filesystem::path>& hidden);
+
+// What such a plan did, from the steps carry_out took.
+MadeVisible visible_made(const ChangeAnalysis& a, const std::vector<WayOutStep>& steps, const StepsTaken& t);
+
+// visible_plan for `hidden` alone, carried out (nothing proves any of them redundant but their bytes
+// at the very file they serve). Stops at the first step that cannot be taken, naming it; flushes the
+// folders it touched.
 MadeVisible make_visible(const std::vector<std::filesystem::path>& hidden);
 
 // The hidden files of the change `id` beside the model file `model` that may be given visible

@@ -1,6 +1,7 @@
 #include "platform/change/put_back.h"
 
 #include "platform/change/fingerprint.h"
+#include "platform/change/may_go.h"
 #include "platform/change/steps.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -10,6 +11,8 @@
 #include "platform/work_names.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <set>
@@ -19,11 +22,105 @@ namespace qx {
 namespace fs = std::filesystem;
 
 bool take_way_back(ChangeAnalysis& a) {
-    return take_steps(a, a.steps);
+    // Checked whole again before its first step: it ends with the model as it was, losing nothing.
+    if (!way_back_whole(a)) return false;
+    return take_steps(a, a.steps, a.ours ? StepProof::TakenBack : StepProof::None);
 }
 
-bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps) {
+namespace {
+
+constexpr int kAbsent = -1, kOther = -2, kUnknown = -3;
+
+int content_of(const ChangeSlot& s) {
+    switch (s.holds) {
+    case ChangeSlot::Holds::Absent:
+        return kAbsent;
+    case ChangeSlot::Holds::Version:
+        return s.kind;
+    case ChangeSlot::Holds::Other:
+        return kOther;
+    case ChangeSlot::Holds::Unknown:
+        return kUnknown;
+    }
+    return kUnknown;
+}
+
+bool temporary_role(const ChangeSlot& s) {
+    using Role = ChangeSlot::Role;
+    return s.role == Role::Second || s.role == Role::Copy || s.role == Role::Staged || s.temporary;
+}
+
+// What lets the file at `slot` (holding `content`) go, the names of the plan that hold the same bytes
+// now (files of the model and the free names the plan gave files) among them.
+GoGround ground_of(const ChangeAnalysis& a, const std::vector<int>& content, int slot, StepProof proof) {
+    GoGround g;
+    const auto at = static_cast<std::size_t>(slot);
+    const int c = content[at];
+    const ChangeSlot& x = a.names[at];
+    const auto earlier = [&](int kind) {
+        return std::any_of(a.old_kind.begin(), a.old_kind.end(), [&](int k) { return k == kind; });
+    };
+    const auto newer = [&](int kind) {
+        return std::any_of(a.new_kind.begin(), a.new_kind.end(), [&](int k) { return k == kind; });
+    };
+    switch (proof) {
+    case StepProof::None:
+        break;
+    case StepProof::TakenBack:
+        // The change is taken back before a save of it was reported: its newer versions and what its
+        // temporaries hold were never the user's.
+        g.proven = (c >= 0 && newer(c) && !earlier(c)) || (temporary_role(x) && (c == kOther || !earlier(c)));
+        break;
+    case StepProof::Ended:
+        // The change ended: the earlier versions it kept, and what its temporaries hold, go.
+        g.proven = (c >= 0 && earlier(c) && !newer(c)) || (temporary_role(x) && c == kOther);
+        break;
+    }
+    if (c >= 0)
+        for (std::size_t t = 0; t < a.names.size(); ++t) {
+            const ChangeSlot& y = a.names[t];
+            if (t == at || content[t] != c) continue;
+            if (y.role == ChangeSlot::Role::Model || y.role == ChangeSlot::Role::Free) g.names.push_back(y.path);
+            // For a record of ours, whose plan was checked whole to lose nothing, another name of the
+            // plan that holds the very version it recorded, as the plan left it there, keeps it until
+            // the plan puts it where it stays: its looks say it is the file the plan acted on (one file
+            // may hold several names of the change).
+            if (proof != StepProof::None) {
+                const FileLook now = file_look(y.path);
+                if (!now.failed && !now.none() && !y.look.none() && looks_agree(now.id, y.look.id, a.numbers))
+                    g.proven = true;
+            }
+        }
+    // A work name's bytes may stand at the very file it serves, or at a name of its own the plan gave
+    // a file ("<file>.kept"), each a name that stays (stands_at compares them byte for byte).
+    if (x.role != ChangeSlot::Role::Model && x.role != ChangeSlot::Role::Free) {
+        for (std::size_t t = 0; t < a.names.size(); ++t)
+            if (t != at && a.names[t].role == ChangeSlot::Role::Free && content[t] != kAbsent)
+                g.names.push_back(a.names[t].path);
+        if (x.entry >= 0 && static_cast<std::size_t>(x.entry) < a.journal.entries.size())
+            g.names.push_back(a.journal.entries[static_cast<std::size_t>(x.entry)].target);
+        else if (const auto w = parse_work_name(x.path.filename().string()))
+            g.names.push_back(x.path.parent_path() / w->base);
+    }
+    return g;
+}
+
+std::string failed_text(const std::string& what, const std::error_code& ec) {
+    return what + ": " + std::string(error_text(error_number_for(ec, 75)));
+}
+
+} // namespace
+
+bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, StepProof proof) {
+    return carry_out(a, steps, proof).failure.empty();
+}
+
+StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, StepProof proof) {
+    StepsTaken out;
     std::set<fs::path> folders{folder_of(a.journal_path)};
+    std::vector<int> content;
+    for (const ChangeSlot& s : a.names)
+        content.push_back(content_of(s));
     const auto still = [&](int slot) {
         if (slot < 0) return true;
         ChangeSlot& s = a.names[static_cast<std::size_t>(slot)];
@@ -34,17 +131,42 @@ bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps) {
         // it forgot it.
         return looks_agree(now.id, s.look.id, a.numbers);
     };
+    // Whether what stands at `slot` may be removed or written over (the one rule, may_go).
+    const auto may_lose = [&](int slot) {
+        if (slot < 0 || content[static_cast<std::size_t>(slot)] == kAbsent) return true;
+        return may_go(a.names[static_cast<std::size_t>(slot)].path, ground_of(a, content, slot, proof));
+    };
+    const auto changed = [&](int slot) {
+        out.failure = a.names[static_cast<std::size_t>(slot)].path.string() + " changed since it was looked at";
+    };
+    const auto kept = [&](int slot) {
+        out.failure = a.names[static_cast<std::size_t>(slot)].path.string() +
+                      " may hold the only copy of a version; it is kept";
+    };
     for (const WayOutStep& st : steps) {
         std::error_code ec;
         switch (st.kind) {
         case WayOutStep::Kind::Move:
         case WayOutStep::Kind::Copy: {
-            if (!still(st.from_slot) || !still(st.to_slot)) return false;
+            if (!still(st.from_slot)) changed(st.from_slot);
+            else if (!still(st.to_slot)) changed(st.to_slot);
+            if (!out.failure.empty()) break;
             ChangeSlot& from = a.names[static_cast<std::size_t>(st.from_slot)];
             ChangeSlot& to = a.names[static_cast<std::size_t>(st.to_slot)];
-            if (!from.look.regular) return false; // only a regular file is moved back
+            if (!from.look.regular) { // only a regular file is moved back
+                out.failure = from.path.string() + " is no regular file";
+                break;
+            }
+            // A file written over by a file of its very bytes loses nothing; any other goes by the rule.
+            const bool same = content[static_cast<std::size_t>(st.to_slot)] >= 0 &&
+                              content[static_cast<std::size_t>(st.to_slot)] ==
+                                  content[static_cast<std::size_t>(st.from_slot)] &&
+                              same_bytes(from.path, to.path);
+            if (!to.look.none() && (st.kind == WayOutStep::Kind::Copy || (!same && !may_lose(st.to_slot)))) {
+                kept(st.to_slot);
+                break;
+            }
             if (st.kind == WayOutStep::Kind::Copy) {
-                if (!to.look.none()) return false;
                 std::optional<std::uint64_t> print;
                 if (from.kind >= 0) print = a.kinds[static_cast<std::size_t>(from.kind)].print;
                 make_second_name(from.path, to.path, print, ec);
@@ -53,36 +175,86 @@ bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps) {
             } else {
                 change_rename(from.path, to.path, ec);
             }
-            if (ec) return false;
+            if (ec) {
+                out.failure = failed_text(from.path.string() +
+                                              (st.kind == WayOutStep::Kind::Copy ? " could not be copied to "
+                                                                                 : " could not be moved to ") +
+                                              to.path.string(),
+                                          ec);
+                break;
+            }
             to.look = file_look(to.path);
-            if (st.kind == WayOutStep::Kind::Move) from.look = FileLook{};
+            content[static_cast<std::size_t>(st.to_slot)] = content[static_cast<std::size_t>(st.from_slot)];
+            to.holds = from.holds;
+            to.kind = from.kind;
+            if (st.kind == WayOutStep::Kind::Move) {
+                from.look = FileLook{};
+                from.holds = ChangeSlot::Holds::Absent;
+                from.kind = -1;
+                content[static_cast<std::size_t>(st.from_slot)] = kAbsent;
+            }
             folders.insert(folder_of(from.path));
             folders.insert(folder_of(to.path));
             break;
         }
         case WayOutStep::Kind::Remove: {
-            if (!still(st.from_slot)) return false;
+            if (!still(st.from_slot)) {
+                changed(st.from_slot);
+                break;
+            }
             ChangeSlot& s = a.names[static_cast<std::size_t>(st.from_slot)];
-            if (!s.look.regular) return false;
+            if (!s.look.regular) {
+                out.failure = s.path.string() + " is no regular file";
+                break;
+            }
+            if (!may_lose(st.from_slot)) {
+                kept(st.from_slot);
+                break;
+            }
             change_unlink(s.path, ec);
-            if (ec && ec != std::errc::no_such_file_or_directory) return false;
+            if (ec && ec != std::errc::no_such_file_or_directory) {
+                out.failure = failed_text(s.path.string() + " could not be removed", ec);
+                break;
+            }
             s.look = FileLook{};
+            s.holds = ChangeSlot::Holds::Absent;
+            s.kind = -1;
+            content[static_cast<std::size_t>(st.from_slot)] = kAbsent;
             folders.insert(folder_of(s.path));
             break;
         }
-        case WayOutStep::Kind::RemoveFolder:
-            if (announce_step(ChangeStep::Remove) != 0) return false;
+        case WayOutStep::Kind::RemoveFolder: {
+            // Each file of the change in it may go, as any other the plan removes.
+            for (std::size_t t = 0; t < a.names.size() && out.failure.empty(); ++t)
+                if (lies_within(a.names[t].path, st.from) &&
+                    plain_path(a.names[t].path) != plain_path(st.from) && !may_lose(static_cast<int>(t)))
+                    kept(static_cast<int>(t));
+            if (!out.failure.empty()) break;
+            if (const int e = announce_step(ChangeStep::Remove)) {
+                out.failure = failed_text(st.from.string() + " could not be removed",
+                                          std::error_code(e, std::generic_category()));
+                break;
+            }
             if (st.from == a.aside_folder ? root_rmdir(st.from) != 0 && errno != ENOENT
-                                          : !root_remove_all(st.from) && !file_look(st.from).none())
-                return false;
+                                          : !root_remove_all(st.from) && !file_look(st.from).none()) {
+                out.failure = failed_text(st.from.string() + " could not be removed",
+                                          std::error_code(errno ? errno : EIO, std::generic_category()));
+                break;
+            }
+            for (std::size_t t = 0; t < a.names.size(); ++t)
+                if (lies_within(a.names[t].path, st.from)) content[t] = kAbsent;
             folders.insert(folder_of(st.from));
             break;
         }
+        }
+        if (!out.failure.empty()) break;
+        ++out.taken;
     }
+    if (!out.failure.empty() && std::getenv("QX_DEBUG_SETTLE")) std::fprintf(stderr, "carry_out failed: %s\n", out.failure.c_str());
     // What was put back is on the disk before its journal goes.
     for (const fs::path& f : folders)
         flush_folder(f);
-    return true;
+    return out;
 }
 
 namespace {
@@ -132,180 +304,6 @@ bool unkeyed_put_back_possible(const JournalContents& c, const fs::path& model) 
         }
     }
     return something;
-}
-
-namespace {
-
-// What an unkeyed put-back wants at an entry's name: the bytes of its earlier version (size and
-// print), or no file.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> wanted_bytes(const JournalContents& c,
-                                                                    const JournalEntry& e) {
-    if (!e.had_old) return std::nullopt;
-    if (c.form == JournalForm::Prints) return std::make_pair(e.old_file.size, *e.old_print);
-    // Of the form of looks only: its own aside, of the size recorded, holds it.
-    const Seen aside = seen_at(e.aside);
-    if (aside.look.regular && aside.bytes && aside.bytes->size == e.old_file.size)
-        return std::make_pair(aside.bytes->size, aside.bytes->print);
-    return std::nullopt;
-}
-
-// The names that may hold an earlier version of the change `c`: each entry's aside, the names
-// files waited under, and the entries' own names.
-std::vector<fs::path> version_holders(const JournalContents& c) {
-    std::vector<fs::path> holders;
-    const auto add_holder = [&](const fs::path& p) {
-        if (std::none_of(holders.begin(), holders.end(),
-                         [&](const fs::path& h) { return plain_path(h) == plain_path(p); }))
-            holders.push_back(p);
-    };
-    for (const JournalEntry& e : c.entries)
-        if (e.had_old || e.gone) add_holder(e.aside);
-    for (const JournalEntry& e : c.entries)
-        add_holder(waiting_name(e.target, c.id));
-    for (const JournalEntry& e : c.entries)
-        add_holder(e.target);
-    return holders;
-}
-
-bool held_by_any(const std::vector<fs::path>& holders, std::uint64_t size, std::uint64_t print) {
-    return std::any_of(holders.begin(), holders.end(),
-                       [&](const fs::path& h) { return seen_at(h).holds(size, print); });
-}
-
-} // namespace
-
-std::vector<fs::path> unkeyed_put_back_replaces(const JournalContents& c, const fs::path&) {
-    std::vector<fs::path> out;
-    const std::vector<fs::path> holders = version_holders(c);
-    for (const JournalEntry& e : c.entries) {
-        const auto want = wanted_bytes(c, e);
-        const Seen now = seen_at(e.target);
-        if (now.look.none() || now.look.failed) continue;
-        if (want ? now.holds(want->first, want->second) : false) continue;
-        if (e.had_old && (!want || !held_by_any(holders, want->first, want->second))) continue;
-        out.push_back(e.target);
-    }
-    return out;
-}
-
-bool unkeyed_put_back_removes_model(const JournalContents& c, const fs::path& model) {
-    for (const JournalEntry& e : c.entries) {
-        if (!equal_nocase(e.target.filename().string(), model.filename().string())) continue;
-        if (plain_path(e.target).parent_path() != plain_path(folder_of(model))) continue;
-        if (!e.had_old && !seen_at(e.target).look.none()) return true;
-    }
-    return false;
-}
-
-UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const fs::path& model) {
-    UnkeyedPutBack out;
-    const fs::path folder = folder_of(model);
-    const std::string& id = c.id;
-    // What each entry wants at its name: the bytes of its earlier version, or no file.
-    struct Want {
-        const JournalEntry* e;
-        std::optional<std::pair<std::uint64_t, std::uint64_t>> bytes; // size and print
-        bool done = false;
-    };
-    std::vector<Want> wants;
-    for (const JournalEntry& e : c.entries)
-        wants.push_back(Want{&e, wanted_bytes(c, e)});
-    std::vector<fs::path> holders = version_holders(c);
-    const auto holder_of = [&](std::uint64_t size, std::uint64_t print) -> std::optional<fs::path> {
-        for (const fs::path& h : holders)
-            if (seen_at(h).holds(size, print)) return h;
-        return std::nullopt;
-    };
-    std::vector<fs::path> taken;
-    for (const fs::path& h : holders)
-        taken.push_back(h);
-    std::set<fs::path> touched{folder};
-    // What could not be done, the error's own words, and what stays.
-    const auto fail = [&](const std::string& what, const std::error_code& ec, const std::string& stays = {}) {
-        out.failure = what + ": " + std::string(error_text(error_number_for(ec, 75))) + stays;
-        for (const fs::path& f : touched)
-            flush_folder(f);
-        return out;
-    };
-    // First every file that stands where another goes moves out of the way, to a name of its own.
-    for (Want& w : wants) {
-        const Seen now = seen_at(w.e->target);
-        if (now.look.failed)
-            return fail(w.e->target.string() + " could not be looked at",
-                        std::error_code(EIO, std::generic_category()));
-        const bool satisfied = w.bytes ? now.holds(w.bytes->first, w.bytes->second) : now.look.none();
-        if (satisfied) {
-            w.done = true;
-            continue;
-        }
-        if (w.e->had_old && (!w.bytes || !holder_of(w.bytes->first, w.bytes->second))) {
-            out.missing.push_back(w.e->target);
-            w.done = true; // its earlier version is in no file: it stays as it is
-            continue;
-        }
-        if (now.look.none()) continue;
-        fs::path free;
-        try {
-            free = free_name_beside(w.e->target, taken);
-        } catch (const RuntimeError& e) {
-            // No free name can be told (a disk gone away): the put-back stops here.
-            out.failure = w.e->target.string() + " could not be kept under a name of its own: " + e.text() +
-                          "; it stays as it is";
-            for (const fs::path& f : touched)
-                flush_folder(f);
-            return out;
-        }
-        taken.push_back(free);
-        std::error_code ec;
-        change_rename_new(w.e->target, free, ec);
-        if (ec)
-            return fail(w.e->target.string() + " could not be kept as " + free.string(), ec,
-                        "; it stays as it is");
-        out.kept.emplace_back(w.e->target, free);
-        // Where it was a holder, its bytes are found at its new name.
-        for (fs::path& h : holders)
-            if (plain_path(h) == plain_path(w.e->target)) h = free;
-        if (!w.e->had_old) out.removed.push_back(w.e->target);
-    }
-    // Then each earlier version takes its name again.
-    for (Want& w : wants) {
-        if (w.done || !w.e->had_old) continue;
-        const auto from = holder_of(w.bytes->first, w.bytes->second);
-        if (!from) {
-            out.missing.push_back(w.e->target);
-            continue;
-        }
-        std::error_code ec;
-        make_second_name(*from, w.e->target, w.bytes->second, ec);
-        if (ec)
-            return fail(w.e->target.string() + " could not be put back", ec,
-                        "; its earlier version waits in " + from->string());
-        out.restored.push_back(w.e->target);
-    }
-    // Last, a work name of the change goes where its bytes stand at another name as well.
-    std::vector<fs::path> standing;
-    for (const Want& w : wants)
-        standing.push_back(w.e->target);
-    for (const auto& k : out.kept)
-        standing.push_back(k.second);
-    for (const fs::path& h : holders) {
-        const auto w = parse_work_name(h.filename().string());
-        if (!w || w->id != id) continue;
-        const Seen s = seen_at(h);
-        if (!s.look.regular || !s.bytes) continue;
-        const bool elsewhere = std::any_of(standing.begin(), standing.end(), [&](const fs::path& p) {
-            return plain_path(p) != plain_path(h) && seen_at(p).holds(s.bytes->size, s.bytes->print);
-        });
-        if (!elsewhere) continue;
-        std::error_code ec;
-        change_unlink(h, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            return fail(h.string() + " could not be removed", ec);
-    }
-    for (const fs::path& f : touched)
-        flush_folder(f);
-    out.whole = true;
-    return out;
 }
 
 } // namespace qx

@@ -14,44 +14,40 @@
 
 namespace qx {
 
-// Takes the way back of `a`, each step once the files it acts on are still as they were looked
-// at, and flushes every folder it touched. Whether every step was taken.
+// What proves, for the steps of a plan, that a version they remove or write over may go besides its
+// bytes standing at a name that stays (may_go, which every step asks).
+enum class StepProof {
+    None,      // nothing: a version goes only where its bytes stand at a name that stays
+    TakenBack, // a record of ours whose change is taken back: its newer versions and temporaries go
+    Ended,     // a record of ours whose change ended: its earlier versions and temporaries go
+};
+
+// Takes the way back of `a` once it is checked whole again (way_back_whole), each step once the files
+// it acts on are still as they were looked at, and flushes every folder it touched. Whether every
+// step was taken.
 bool take_way_back(ChangeAnalysis& a);
 
-// Takes `steps` (the way back of `a`, or its finish) as take_way_back does.
-bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps);
+// The one executor of a plan of `a` (its way back, its finish, names of their own for its hidden
+// files): takes `steps` in their order, each only while the files it acts on are as they were looked
+// at and, where it removes or writes over a file, only where may_go lets that file go on `proof` or
+// on its bytes standing at another name of the plan that stays. Stops at the first step that cannot
+// be taken; flushes every folder it touched. Whether every step was taken.
+bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, StepProof proof);
+
+// take_steps, telling how far it went: the steps taken (the first that many of `steps`) and, where
+// one could not be taken, why (in the error's own words, naming the file).
+struct StepsTaken {
+    std::size_t taken = 0;
+    std::string failure;
+};
+StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, StepProof proof);
 
 // Whether the journal `c` (of the model file `model`, a record of the user's own that is not ours)
 // may be put back on the user's word: each entry names a file of the model's own stem directly
 // beside it (never a shared file, never another model's) and binds its versions by their bytes
-// (the prints of this form; in the form of looks only, its own aside of the recorded size), and
-// some file of it is not its earlier version now.
+// (the prints of this form; in the form of looks only, its looks), and some file of it is not its
+// earlier version now. Whether it is put back is then its analysis's (AnalysisOptions, not ours):
+// only a way back that gives the model whole as before (way_back_whole) is offered or taken.
 bool unkeyed_put_back_possible(const JournalContents& c, const std::filesystem::path& model);
-
-// The files that stand where putting such a record back puts an earlier version (or where none
-// was before the change): each moves to a free name "<file>.kept" first.
-std::vector<std::filesystem::path> unkeyed_put_back_replaces(const JournalContents& c,
-                                                             const std::filesystem::path& model);
-
-// Whether putting such a record back would leave no file at the model file's own name (the change
-// made it, there was none before): it is never offered then.
-bool unkeyed_put_back_removes_model(const JournalContents& c, const std::filesystem::path& model);
-
-// What putting such a record back did.
-struct UnkeyedPutBack {
-    std::vector<std::filesystem::path> restored, removed, missing;
-    // Each file that stood where an earlier version went (or where none was), and its free name.
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> kept;
-    bool whole = false;  // every step was taken: the record may go
-    std::string failure; // where a step failed: the step and the error's own words
-};
-
-// Puts back the earlier version of each file of `c` (unkeyed_put_back_possible): each file that
-// stands where an earlier version goes, or where none was before the change, first moves to a free
-// name "<file>.kept"; then each earlier version takes its name again as a second name of the file
-// that holds it (a copy where the disk takes no links); last, each work name of the change whose
-// bytes now stand at another name goes. Nothing is written over and no file whose bytes are
-// nowhere else goes. A failed step ends it where it is.
-UnkeyedPutBack put_back_unkeyed(const JournalContents& c, const std::filesystem::path& model);
 
 } // namespace qx

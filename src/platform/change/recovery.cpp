@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <map>
@@ -78,6 +80,51 @@ std::optional<std::string> target_name(const ChangeAnalysis& a, int slot) {
     return a.journal.entries[static_cast<std::size_t>(s.entry)].target.string();
 }
 
+// A record's answer given already in the question about its machine, and the record as it was read
+// to build that question: the answer is acted on only while the record is still that record.
+struct Chosen {
+    RecordAnswer answer = RecordAnswer::ChangeNothing;
+    RecordAsRead read;
+};
+
+// The record `fj` as it was read now (its looks and the print of the bytes it holds).
+std::optional<RecordAsRead> read_of(const FoundJournal& fj, const std::optional<std::string>& bytes) {
+    if (!bytes) return std::nullopt;
+    return RecordAsRead{fj.id(), fingerprint_of(*bytes)};
+}
+
+bool same_read(const std::optional<RecordAsRead>& a, const RecordAsRead& b) {
+    return a && a->print == b.print && a->id.size == b.id.size && a->id.mtime_s == b.id.mtime_s &&
+           a->id.mtime_ns == b.id.mtime_ns;
+}
+
+// Whether the way back of `a` (a Save As, New Model or Import of `of_model`) changes nothing but the
+// files of that model's own name and the change's own work names: an opening of any model of the
+// folder may take it (where its model file is not there, no opening of its own can).
+bool save_of_its_own_files(const ChangeAnalysis& a, const std::string& of_model) {
+    if (!a.journal.staged && a.staging.empty()) return false;
+    for (const WayOutStep& st : a.steps)
+        for (const int slot : {st.from_slot, st.to_slot}) {
+            if (slot < 0) continue;
+            const ChangeSlot& x = a.names[static_cast<std::size_t>(slot)];
+            const std::string name = x.path.filename().string();
+            if (x.role == ChangeSlot::Role::Model && !stem_file_name(name, of_model)) return false;
+            if (x.role == ChangeSlot::Role::Free && !stem_file_name(x.path.filename().string(), of_model) &&
+                !name.starts_with(fs::path(of_model).stem().string()))
+                return false;
+        }
+    return true;
+}
+
+// Whether the change of `c` made the kept-editing record of `model_name` as a new file: its editing
+// ended with it.
+bool ends_an_editing(const JournalContents& c, const std::string& model_name) {
+    const std::string record = fs::path(model_name).stem().string() + ".{K}";
+    return std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
+        return !e.had_old && equal_nocase(e.target.filename().string(), record);
+    });
+}
+
 struct Recovery {
     fs::path folder;
     std::string model_name;
@@ -85,10 +132,10 @@ struct Recovery {
     std::vector<std::string> names; // the folder's, as listed
     RecoveryReport& report;
     const RecoveryQuestions& ask;
-    const std::map<fs::path, RecordAnswer>& chosen; // answers given already, by record
-    std::set<fs::path> named = {};                  // every name a journal that stays names: left as it is
+    const std::map<fs::path, Chosen>& chosen; // answers given already, by record
+    std::set<fs::path> named = {};            // every name a journal that stays names: left as it is
 
-    std::optional<RecordAnswer> answered(const fs::path& record) const {
+    std::optional<Chosen> answered(const fs::path& record) const {
         const auto it = chosen.find(record);
         if (it == chosen.end()) return std::nullopt;
         return it->second;
@@ -121,6 +168,28 @@ struct Recovery {
 
     void notice(const FoundWork& j, RecordNotice::Why why, std::optional<unsigned> owner) {
         report.notices.push_back(record_notice(j.path, why, owner, model_name, j.name.id, names));
+    }
+
+    // The record was not the one the question about it was built from: nothing is done.
+    bool changed_since_asked(const FoundWork& j, bool ours) {
+        SettledChange s;
+        s.how = SettledChange::How::Changed;
+        s.model = model_name;
+        s.record = j.path;
+        s.ours = ours;
+        report.settled.push_back(std::move(s));
+        return false;
+    }
+
+    // The hidden files of the change of `a` (of `of_model`) that may be given names of their own: the
+    // user's own hidden files of its id, and the new model's files still in its staging folder.
+    std::vector<fs::path> hidden_of(const ChangeAnalysis& a, const std::string& of_model) const {
+        std::vector<fs::path> hidden = hidden_files_of(folder / of_model, a.journal.id, true);
+        for (const ChangeSlot& x : a.names)
+            if (x.role == ChangeSlot::Role::Staged && x.look.regular &&
+                x.look.owner == static_cast<unsigned>(::geteuid()))
+                hidden.push_back(x.path);
+        return hidden;
     }
 
     // A journal of the opened model; true when it is gone.
@@ -169,16 +238,28 @@ struct Recovery {
         keep_named(c);
         if (trust == RecordTrust::NotOwn) {
             // Another user's, or one anyone may have written: it decides nothing here, and its
-            // writer's program settles it when its writer opens the model.
-            notice(j, RecordNotice::Why::AnotherUser, fj.owner());
+            // writer's program settles it when its writer opens the model. The user's own file that
+            // others may write is told as such: no program settles it by itself.
+            const bool mine = fj.owner() && *fj.owner() == static_cast<unsigned>(::geteuid());
+            notice(j, mine ? RecordNotice::Why::OwnWritable : RecordNotice::Why::AnotherUser, fj.owner());
+            if (mine)
+                if (const auto read = read_of(fj, bytes)) {
+                    RecordNotice& n = report.notices.back();
+                    n.own_files = hidden_files_of(folder / model_name, id, true);
+                    n.read_print = read->print;
+                    n.read_id = read->id;
+                }
             return false;
         }
+        // An answer given in the question about its machine is for the record as it was read then.
+        const auto pre = answered(j.path);
+        if (pre && !same_read(read_of(fj, bytes), pre->read)) return changed_since_asked(j, trust == RecordTrust::Ours);
         if (trust == RecordTrust::OwnUnkeyed) {
             // The user's own, but not written by this program under the user's key: it is asked
-            // about, and acted on only on the user's word. Put back, it keeps every file it
-            // replaces; kept as they stand, every hidden file of its id becomes visible; either
-            // way nothing of a version is lost.
-            if (removable && (ask.unkeyed || answered(j.path))) return unkeyed(j, fj, c);
+            // about, and acted on only on the user's word. A put-back is offered only where it gives
+            // the model whole as before, keeping every file it replaces; kept as they stand, every
+            // hidden file of its id becomes visible; either way nothing of a version is lost.
+            if (removable && (ask.unkeyed || pre)) return unkeyed(j, fj, c, bytes);
             notice(j, RecordNotice::Why::NotUnderKey, fj.owner());
             return false;
         }
@@ -201,99 +282,172 @@ struct Recovery {
             return false;
         }
         if (!acts) f.why = JournalFinding::Why::CannotChange;
-        // Of another machine, on the user's word to keep the files as they stand: nothing of the
-        // model moves, the change's hidden files become visible, and the record goes.
-        if (acts && removable && answered(j.path) == RecordAnswer::KeepAsTheyStand) {
-            SettledChange s;
-            s.how = SettledChange::How::KeptStanding;
-            s.model = model_name;
-            s.staged = c.staged;
-            const MadeVisible v = make_visible(hidden_files_of(folder / model_name, id, true));
-            s.named = v.named;
-            s.failure = v.failure;
-            const bool gone = v.failure.empty() && fj.remove();
-            report.settled.push_back(std::move(s));
-            return gone;
-        }
-        return settle(j, fj, c, model_name, acts, removable, std::move(f), true);
+        return settle(j, fj, c, model_name, acts, removable, std::move(f), true, pre, bytes);
     }
 
     // The question about a record of the user's own without our code, whose change does not run,
-    // and what its answer does. True when the record is gone; false where it stays (the answer
-    // changed nothing, or a step failed: then what was done is reported).
-    bool unkeyed(const FoundWork& j, FoundJournal& fj, const JournalContents& c) {
+    // built from what its files hold, and what its answer does. True when the record is gone; false
+    // where it stays (the answer changed nothing, or a step failed: then what was done is reported).
+    bool unkeyed(const FoundWork& j, FoundJournal& fj, const JournalContents& c,
+                 const std::optional<std::string>& bytes) {
         const std::string& id = j.name.id;
+        const fs::path model = folder / model_name;
+        const bool readable = c.readable && c.id == id && equal_nocase(c.model, model_name);
+        AnalysisOptions options;
+        options.ours = false;
+        const std::optional<ChangeAnalysis> a =
+            readable ? std::optional<ChangeAnalysis>(analyse_change(c, j.path, model, {}, options)) : std::nullopt;
+        UnkeyedRecord q = describe_unkeyed(j, c, a);
+        const auto read = read_of(fj, bytes);
+        const auto pre = answered(j.path);
+        RecordAnswer answer = pre ? pre->answer : ask.unkeyed ? ask.unkeyed(q) : RecordAnswer::ChangeNothing;
+        SettledChange s;
+        s.model = model_name;
+        s.record = j.path;
+        s.staged = c.staged;
+        s.state = q.state;
+        s.ours = false;
+        s.others = q.others;
+        // An answer that cannot be done as it was given (a put-back where none is whole now) does
+        // nothing, and no second question follows.
+        if (answer == RecordAnswer::PutBack && !q.can_put_back) {
+            s.how = SettledChange::How::Changed;
+            report.settled.push_back(std::move(s));
+            return false;
+        }
+        if (answer == RecordAnswer::ChangeNothing) {
+            s.how = SettledChange::How::Unanswered;
+            report.settled.push_back(std::move(s));
+            return false; // asked again at the next opening
+        }
+        // The act proceeds only on the record the question was built from, its files as they were.
+        if (!read || !same_read(read_of(fj, fj.bytes()), *read)) return changed_since_asked(j, false);
+        if (answer == RecordAnswer::PutBack) {
+            ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
+            const UnkeyedRecord again = describe_unkeyed(j, c, now);
+            if (!again.can_put_back || again.replaced != q.replaced) return changed_since_asked(j, false);
+            const StepsTaken t = carry_out(now, now.steps, StepProof::None);
+            s.how = SettledChange::How::PutBack;
+            for (std::size_t i = 0; i < t.taken && i < now.steps.size(); ++i) {
+                const WayOutStep& st = now.steps[i];
+                const ChangeSlot* to = st.to_slot >= 0 ? &now.names[static_cast<std::size_t>(st.to_slot)] : nullptr;
+                const ChangeSlot* from =
+                    st.from_slot >= 0 ? &now.names[static_cast<std::size_t>(st.from_slot)] : nullptr;
+                if (st.kind == WayOutStep::Kind::Move && from && to && from->role == ChangeSlot::Role::Model &&
+                    to->role == ChangeSlot::Role::Free) {
+                    s.kept.emplace_back(from->path, to->path);
+                    if (from->entry >= 0 && !c.entries[static_cast<std::size_t>(from->entry)].had_old)
+                        s.removed.push_back(c.entries[static_cast<std::size_t>(from->entry)].target);
+                } else if (st.kind != WayOutStep::Kind::Remove && to && to->role == ChangeSlot::Role::Model &&
+                           to->entry >= 0) {
+                    s.restored.push_back(c.entries[static_cast<std::size_t>(to->entry)].target);
+                }
+            }
+            s.failure = t.failure;
+            s.editing_undone = t.failure.empty() && ends_an_editing(c, model_name);
+            if (t.failure.empty()) {
+                // What the put-back leaves of the change's hidden files become visible before the
+                // record goes (one whose bytes stand at the very file it serves goes).
+                const std::vector<WayOutStep> steps = visible_plan(now, hidden_of(now, model_name));
+                const MadeVisible v = visible_made(now, steps, carry_out(now, steps, StepProof::None));
+                s.named = v.named;
+                s.failure = v.failure;
+            }
+        } else {
+            s.how = SettledChange::How::KeptStanding;
+            MadeVisible v;
+            if (readable) {
+                ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
+                try {
+                    const std::vector<WayOutStep> steps = visible_plan(now, hidden_of(now, model_name));
+                    v = visible_made(now, steps, carry_out(now, steps, StepProof::None));
+                } catch (const Refusal&) {
+                    throw;
+                } catch (const RuntimeError& e) {
+                    v.failure = e.text();
+                }
+            } else {
+                v = make_visible(hidden_files_of(model, id, true));
+            }
+            s.named = v.named;
+            s.failure = v.failure;
+        }
+        const bool gone = s.failure.empty() && fj.remove();
+        report.settled.push_back(std::move(s));
+        return gone;
+    }
+
+    // The question about a record that is not ours, from what its files hold as they stand.
+    UnkeyedRecord describe_unkeyed(const FoundWork& j, const JournalContents& c,
+                                   const std::optional<ChangeAnalysis>& a) const {
         const fs::path model = folder / model_name;
         UnkeyedRecord q;
         q.record = j.path;
         q.model = model_name;
         q.host = j.name.host;
+        q.began = c.began;
         std::optional<unsigned> owner;
         owner_and_time(j.path, owner, q.written);
-        const bool whole = c.readable && c.id == id && equal_nocase(c.model, model_name);
-        q.model_file_would_go = whole && unkeyed_put_back_removes_model(c, model);
-        q.can_put_back = whole && !q.model_file_would_go && unkeyed_put_back_possible(c, model);
-        if (q.can_put_back) q.replaced = unkeyed_put_back_replaces(c, model);
-        q.hidden = hidden_files_of(model, id, true);
-        // Answered already in the question about its machine; asked here where that answer cannot
-        // be done (nothing can be put back).
-        const auto pre = answered(j.path);
-        const RecordAnswer answer = pre && (*pre != RecordAnswer::PutBack || q.can_put_back) ? *pre
-                                    : ask.unkeyed                                            ? ask.unkeyed(q)
-                                                  : RecordAnswer::ChangeNothing;
-        if (answer == RecordAnswer::ChangeNothing) return false; // asked again at the next opening
-        SettledChange s;
-        s.model = model_name;
-        s.staged = c.staged;
-        bool whole_done = true;
-        if (answer == RecordAnswer::PutBack && q.can_put_back) {
-            const UnkeyedPutBack done = put_back_unkeyed(c, model);
-            s.restored = done.restored;
-            s.removed = done.removed;
-            s.missing = done.missing;
-            s.kept = done.kept;
-            s.failure = done.failure;
-            whole_done = done.whole;
-        } else {
-            s.how = SettledChange::How::KeptStanding;
+        q.hidden = hidden_files_of(model, j.name.id, true);
+        q.others = others_hidden(j.name.id);
+        // A record that cannot be read whole tells nothing of the files: only where its change left no
+        // hidden file is there nothing of it that could make them a mix.
+        q.state.one_state = q.hidden.empty() && q.others.empty();
+        if (!a) return q;
+        q.readable = true;
+        q.state = files_state(*a);
+        q.cannot_plan = a->plan_failure;
+        q.model_file_would_go = std::any_of(q.state.absent_after.begin(), q.state.absent_after.end(),
+                                            [&](const fs::path& p) { return equal_nocase(p.filename().string(), model_name); });
+        // A file holding a save made since stays as saved: a put-back would not give the model as it
+        // was before the change, so none is offered.
+        q.can_put_back = unkeyed_put_back_possible(c, model) && !a->forward && !q.state.as_before &&
+                         q.state.saved.empty() && !q.model_file_would_go && way_back_whole(*a);
+        if (q.can_put_back)
+            for (const WayOutStep& st : a->steps)
+                if (st.kind == WayOutStep::Kind::Move && st.from_slot >= 0 && st.to_slot >= 0 &&
+                    a->names[static_cast<std::size_t>(st.from_slot)].role == ChangeSlot::Role::Model &&
+                    a->names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
+                    q.replaced.push_back(a->names[static_cast<std::size_t>(st.from_slot)].path);
+        return q;
+    }
+
+    // Another user's hidden files of the id `id` beside the model, with their owners: never acted on.
+    std::vector<std::pair<fs::path, unsigned>> others_hidden(const std::string& id) const {
+        std::vector<std::pair<fs::path, unsigned>> out;
+        for (const FoundWork& w : work) {
+            if (w.name.id != id || w.name.kind == WorkKind::Journal) continue;
+            const FileLook look = file_look(w.path);
+            if (!look.none() && !look.failed && look.owner != static_cast<unsigned>(::geteuid()))
+                out.emplace_back(w.path, look.owner);
         }
-        // What the put-back leaves of the change's hidden files, or all of them, become visible
-        // before the record goes.
-        if (whole_done) {
-            std::vector<fs::path> hidden = hidden_files_of(model, id, true);
-            // A newer version whose bytes the put-back kept under a name of its own stands there.
-            std::erase_if(hidden, [&](const fs::path& h) {
-                const auto w = parse_work_name(h.filename().string());
-                if (!w || w->kind != WorkKind::Temporary) return false;
-                for (const auto& [file, kept] : s.kept)
-                    if (same_bytes(h, kept)) {
-                        std::error_code ec;
-                        change_unlink(h, ec);
-                        return !ec;
-                    }
-                return false;
-            });
-            const MadeVisible v = make_visible(hidden);
-            s.named = v.named;
-            if (!v.failure.empty()) {
-                s.failure = v.failure;
-                whole_done = false;
-            }
-        }
-        report.settled.push_back(std::move(s));
-        return whole_done && fj.remove();
+        return out;
     }
 
     // A journal of ours of the change of `of_model` (the opened model, or another of the folder
-    // when `this_model` is false): settled where it can be, else named. True when it is gone.
+    // when `this_model` is false): settled by the first outcome whose rule holds, else named. True
+    // when it is gone.
+    //   finish        its end had begun and every file holds its version: the rest of its work names go
+    //   forward       its end had begun and every file holds its version or a save made since: every
+    //                 file keeps what it holds, its hidden files get names of their own
+    //   keep standing the user's word in the question about its machine
+    //   keep as saved a file of the model's own was saved since (its end not begun): the model stays
+    //                 as that save left it
+    //   way back      its way back ends with the model whole as before and loses nothing (a shared
+    //                 file saved since kept as saved); of another model only where it touches none
+    //                 of that model's files, or where it is a save onto a name whose model file is
+    //                 not there
+    //   named         anything else; where its way back is not whole, the user may keep the files as
+    //                 they stand
     bool settle(const FoundWork& j, FoundJournal& fj, const JournalContents& c, const std::string& of_model,
-                bool acts, bool removable, JournalFinding f, bool this_model) {
+                bool acts, bool removable, JournalFinding f, bool this_model,
+                const std::optional<Chosen>& pre = std::nullopt, const std::optional<std::string>& bytes = {}) {
         const fs::path model_file = folder / of_model;
         ChangeAnalysis a = analyse_change(c, j.path, model_file, {});
-        // A change that had reached its end is finished: the rest of its work names go, as its
-        // writer would have removed them (what holds bytes it did not record gets a name of its
-        // own), then its journal.
         if (acts && a.ended) return finish(j, fj, a, of_model, f);
+        if (acts && this_model && a.forward) return keep_standing(j, fj, a, of_model, SettledChange::How::Forward);
+        if (acts && this_model && pre && pre->answer == RecordAnswer::KeepAsTheyStand)
+            return keep_standing(j, fj, a, of_model, SettledChange::How::KeptStanding);
         // Files of it saved since stay as they were saved. Of the model's own files, the whole model
         // stays as that save left it (a later save may have written files the record does not
         // name), and the change's hidden versions get names of their own; a file the models of the
@@ -308,14 +462,22 @@ struct Recovery {
             else
                 own_saved = true;
         }
-        if (acts && this_model && own_saved) return keep_as_saved(fj, a, of_model, f);
+        if (acts && this_model && own_saved) return keep_as_saved(j, fj, a, of_model, f);
         if (acts && !shared_saved.empty()) a = analyse_change(c, j.path, model_file, {}, shared_saved);
-        // Of another model, only a change whose way back touches nothing but its own work names
-        // (a save onto a name that held no model, cut short) is acted on here.
-        if (acts && a.actable() && (this_model || a.model_as_before())) {
+        const bool whole = way_back_whole(a);
+        if (std::getenv("QX_DEBUG_SETTLE")) {
+            std::fprintf(stderr, "settle %s: ended %d forward %d end_begun %d whole %d loses_nothing %d actable %d missing %zu blocked %zu undecided %zu left %zu steps %zu\n",
+                j.path.filename().c_str(), a.ended, a.forward, a.end_begun, whole, way_back_loses_nothing(a), a.actable(), a.missing.size(), a.blocked.size(), a.undecided.size(), a.left.size(), a.steps.size());
+            for (const auto& st : a.steps) std::fprintf(stderr, "  step %d %s -> %s\n", (int)st.kind, st.from.filename().c_str(), st.to.filename().c_str());
+            for (const auto& x : a.names) std::fprintf(stderr, "  slot %s role %d holds %d kind %d agrees %d\n", x.path.filename().c_str(), (int)x.role, (int)x.holds, x.kind, x.agrees);
+        }
+        const bool scope = this_model || a.model_as_before() || save_of_its_own_files(a, of_model);
+        if (acts && a.actable() && whole && scope) {
             const bool changed = !a.model_as_before();
             SettledChange done;
             done.model = of_model;
+            done.record = j.path;
+            done.state = files_state(a);
             done.staged = a.journal.staged || !a.staging.empty();
             for (const WayOutStep& st : a.steps) {
                 if (st.kind == WayOutStep::Kind::Remove) {
@@ -324,14 +486,9 @@ struct Recovery {
                     if (const auto t = target_name(a, st.to_slot)) done.restored.push_back(*t);
                 }
             }
-            for (const int m : a.missing)
-                if (const auto t = target_name(a, m)) done.missing.push_back(*t);
             // The change of an editing's Leave Editor > Yes binds the model's kept-editing record as
             // a new file: put back, the editing did not end either.
-            const std::string record = fs::path(of_model).stem().string() + ".{K}";
-            done.editing_undone = std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
-                return !e.had_old && equal_nocase(e.target.filename().string(), record);
-            });
+            done.editing_undone = ends_an_editing(c, of_model);
             for (const WayOutStep& st : a.steps) {
                 if (st.kind != WayOutStep::Kind::Move || st.from_slot < 0 || st.to_slot < 0) continue;
                 const ChangeSlot& from = a.names[static_cast<std::size_t>(st.from_slot)];
@@ -341,7 +498,7 @@ struct Recovery {
                         a.journal.entries[static_cast<std::size_t>(from.entry)].target, st.to);
             }
             if (take_way_back(a) && fj.remove()) {
-                if (changed || !done.missing.empty() || done.editing_undone || !done.saved_since.empty())
+                if (changed || done.editing_undone || !done.saved_since.empty() || pre)
                     report.settled.push_back(std::move(done));
                 return true;
             }
@@ -359,27 +516,48 @@ struct Recovery {
         named.owner = f.owner;
         named.model = of_model;
         named.other_model = !this_model;
+        named.whole = whole;
         if (!acts) named.why = f.why;
+        named.no_model_file = !this_model && file_look(model_file).none();
         named.closes = this_model && !a.model_as_before();
         // One under which nothing of its change is left goes.
         if (!named.closes && removable && a.steps.empty() && a.left.empty()) return fj.remove();
+        // A record of ours whose way back cannot give the model whole: the model stays closed, or on
+        // the user's word its files are kept as they stand (the default changes nothing). An answer
+        // given already about its machine is not followed by a second question.
+        named.state = files_state(a);
+        if (acts && removable && this_model && named.closes && !whole && !pre && ask.not_whole) {
+            const auto read = read_of(fj, bytes);
+            named.asked = true;
+            if (ask.not_whole(named) == RecordAnswer::KeepAsTheyStand) {
+                if (!read || !same_read(read_of(fj, fj.bytes()), *read)) return changed_since_asked(j, true);
+                ChangeAnalysis now = analyse_change(c, j.path, model_file, {});
+                if (way_back_whole(now) || now.forward) return changed_since_asked(j, true);
+                return keep_standing(j, fj, now, of_model, SettledChange::How::KeptStanding);
+            }
+        }
         report.left.push_back(std::move(named));
         return false;
     }
 
-    // Finishes the change of `a`, which had reached its end. True when its journal is gone.
+    // Finishes the change of `a`, which had reached its end: the rest of its work names go, as its
+    // writer would have removed them (what holds bytes it did not record gets a name of its own),
+    // then its journal. True when it is gone.
     bool finish(const FoundWork& j, FoundJournal& fj, ChangeAnalysis& a, const std::string& of_model,
                 const JournalFinding& f) {
-        if (take_steps(a, a.finish)) {
+        StepsTaken t = carry_out(a, a.finish, StepProof::Ended);
+        if (t.failure.empty()) {
             std::vector<fs::path> left;
             for (const int s : a.finish_left)
                 left.push_back(a.names[static_cast<std::size_t>(s)].path);
-            const MadeVisible v = make_visible(left);
+            const std::vector<WayOutStep> steps = visible_plan(a, left);
+            const MadeVisible v = visible_made(a, steps, carry_out(a, steps, StepProof::None));
             if (v.failure.empty() && fj.remove()) {
                 if (!v.named.empty()) {
                     SettledChange done;
                     done.how = SettledChange::How::Finished;
                     done.model = of_model;
+                    done.record = j.path;
                     done.named = v.named;
                     report.settled.push_back(std::move(done));
                 }
@@ -401,37 +579,89 @@ struct Recovery {
         return false;
     }
 
-    // Leaves the model's files as a save made since left them: every hidden file of the change
-    // gets a name of its own (one whose bytes stand at its file goes), then the journal goes. True
-    // when it is gone.
-    bool keep_as_saved(FoundJournal& fj, const ChangeAnalysis& a, const std::string& of_model,
+    // Keeps every file of the model as it stands: nothing is put back and nothing the change made
+    // is removed; the files whose name a copy lost take their new version from the change's work
+    // names (a change going forward), and every hidden file of the change gets a name of its own (one
+    // whose bytes stand at the very file it serves goes), then the record goes. True when it is gone.
+    bool keep_standing(const FoundWork& j, FoundJournal& fj, ChangeAnalysis& a, const std::string& of_model,
+                       SettledChange::How how) {
+        SettledChange done;
+        done.how = how;
+        done.model = of_model;
+        done.record = j.path;
+        done.state = files_state(a);
+        done.staged = a.journal.staged || !a.staging.empty();
+        std::vector<WayOutStep> steps = how == SettledChange::How::Forward ? a.fills : std::vector<WayOutStep>{};
+        std::vector<fs::path> hidden = hidden_of(a, of_model);
+        std::erase_if(hidden, [&](const fs::path& h) {
+            return std::any_of(steps.begin(), steps.end(),
+                               [&](const WayOutStep& st) { return plain_path(st.from) == plain_path(h); });
+        });
+        const std::size_t fills = steps.size();
+        MadeVisible v;
+        try {
+            const std::vector<WayOutStep> named = visible_plan(a, hidden);
+            steps.insert(steps.end(), named.begin(), named.end());
+            const StepsTaken t = carry_out(a, steps, StepProof::None);
+            v = visible_made(a, steps, t);
+            for (std::size_t i = 0; i < fills && i < t.taken; ++i)
+                if (const auto target = target_name(a, steps[i].to_slot)) done.restored.push_back(*target);
+        } catch (const Refusal&) {
+            throw;
+        } catch (const RuntimeError& e) {
+            v.failure = e.text();
+        }
+        done.named = v.named;
+        done.failure = v.failure;
+        done.others = others_hidden(a.journal.id);
+        const bool gone = done.failure.empty() && fj.remove();
+        report.settled.push_back(std::move(done));
+        return gone;
+    }
+
+    // Leaves the model's files as a save made since left them: the newer versions the change never
+    // reported saved go (the record of ours proves it), every earlier version and every file that
+    // waited for another name gets a name of its own (one whose bytes stand at its file goes), then
+    // the journal goes. True when it is gone.
+    bool keep_as_saved(const FoundWork& j, FoundJournal& fj, ChangeAnalysis& a, const std::string& of_model,
                        const JournalFinding& f) {
         SettledChange done;
         done.how = SettledChange::How::AsSaved;
         done.model = of_model;
+        done.record = j.path;
+        done.state = files_state(a);
         done.staged = a.journal.staged || !a.staging.empty();
         for (std::size_t i = 0; i < a.journal.entries.size(); ++i)
             if (a.saved_since[i]) done.saved_since.emplace_back(a.journal.entries[i].target, fs::path());
-        // The new versions it never put in place are taken back, as its own undo would; every
-        // earlier version, and every file that waited for another name, gets a name of its own.
-        std::vector<fs::path> versions;
-        for (const fs::path& h : hidden_files_of(folder / of_model, a.journal.id, true)) {
-            const auto w = parse_work_name(h.filename().string());
-            if (w && w->kind == WorkKind::Temporary) {
-                std::error_code ec;
-                change_unlink(h, ec);
-                if (ec && ec != std::errc::no_such_file_or_directory && done.failure.empty())
-                    done.failure =
-                        "Could not remove " + h.string() + ": " + error_text(error_number_for(ec, 75));
-                continue;
-            }
-            versions.push_back(h);
-        }
         MadeVisible v;
-        if (done.failure.empty()) v = make_visible(versions);
-        flush_folder(folder);
+        std::vector<WayOutStep> steps;
+        try {
+            std::vector<fs::path> versions;
+            for (const fs::path& h : hidden_of(a, of_model)) {
+                const auto w = parse_work_name(h.filename().string());
+                // A newer version of a change whose end had not begun was never reported saved.
+                if (w && w->kind == WorkKind::Temporary && !a.end_begun) {
+                    const std::vector<WayOutStep> drop = visible_plan(a, {h});
+                    if (!drop.empty() && drop.front().kind == WayOutStep::Kind::Move) {
+                        a.names.pop_back(); // the visible name it does not take
+                        steps.push_back({WayOutStep::Kind::Remove, h, {}, drop.front().from_slot, -1});
+                    } else {
+                        steps.insert(steps.end(), drop.begin(), drop.end());
+                    }
+                    continue;
+                }
+                versions.push_back(h);
+            }
+            const std::vector<WayOutStep> named = visible_plan(a, versions);
+            steps.insert(steps.end(), named.begin(), named.end());
+            v = visible_made(a, steps, carry_out(a, steps, StepProof::TakenBack));
+        } catch (const Refusal&) {
+            throw;
+        } catch (const RuntimeError& e) {
+            v.failure = e.text();
+        }
         done.named = v.named;
-        if (done.failure.empty()) done.failure = v.failure;
+        done.failure = v.failure;
         const bool gone = done.failure.empty() && fj.remove();
         // A change that touched none of its files, and kept no earlier version, leaves nothing to
         // tell: it goes without a word.
@@ -447,7 +677,8 @@ struct Recovery {
     }
 
     // A journal of another model of the folder: only ours is acted on, and only where all it
-    // changes is its own work names; true when it is gone.
+    // changes is its own work names (or, for a save onto a name whose model file is not there, that
+    // model's own files); true when it is gone.
     bool other_model(const FoundWork& j) {
         if (!of_this_machine(j.name)) return false; // that machine's programs cannot be seen
         FoundJournal fj(j.path);
@@ -466,36 +697,115 @@ struct Recovery {
         f.owner = fj.owner();
         return settle(j, fj, c, j.name.base, true, true, std::move(f), false);
     }
+
+    // The question about a change of another machine whose lock is not seen here, from what its
+    // record says and its files hold: nothing where the record is another user's (it decides
+    // nothing, and is named).
+    std::optional<OtherHostChange> other_host_change(const FoundWork& j) const {
+        if (of_this_machine(j.name)) return std::nullopt;
+        if (test_journal_lock(j.path) == JournalLock::Held) return std::nullopt; // seen running: waited for
+        // Its owner and time, and when its change began where the record says it, from one open of it.
+        FoundJournal fj(j.path, FoundJournal::How::Look);
+        OtherHostChange q{j.path, model_name, j.name.host, fj.owner(), fj.written(), 0};
+        const auto bytes = fj.bytes();
+        if (!bytes) return q;
+        std::string_view body;
+        const RecordTrust trust = judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body);
+        if (trust == RecordTrust::NotOwn) return std::nullopt;
+        const JournalContents c = parse(body, j.name.id);
+        if (trust == RecordTrust::Ours) q.began = c.began;
+        const bool readable = trust == RecordTrust::Ours ? trusted(c, j.name.id, model_name)
+                                                         : c.readable && c.id == j.name.id &&
+                                                               equal_nocase(c.model, model_name);
+        if (!readable) return q;
+        AnalysisOptions options;
+        options.ours = trust == RecordTrust::Ours;
+        const fs::path model = folder / model_name;
+        const ChangeAnalysis a = analyse_change(c, j.path, model, {}, options);
+        q.read = true;
+        q.state = files_state(a);
+        q.hidden = hidden_files_of(model, j.name.id, true);
+        const bool allowed = options.ours ? a.actable() : unkeyed_put_back_possible(c, model);
+        const bool model_goes = std::any_of(q.state.absent_after.begin(), q.state.absent_after.end(),
+                                            [&](const fs::path& p) { return equal_nocase(p.filename().string(), model_name); });
+        q.can_put_back = allowed && !a.forward && !q.state.as_before && q.state.saved.empty() && !model_goes &&
+                         way_back_whole(a);
+        if (q.can_put_back)
+            for (const WayOutStep& st : a.steps)
+                if (st.kind == WayOutStep::Kind::Move && st.from_slot >= 0 && st.to_slot >= 0 &&
+                    a.names[static_cast<std::size_t>(st.from_slot)].role == ChangeSlot::Role::Model &&
+                    a.names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
+                    q.replaced.push_back(a.names[static_cast<std::size_t>(st.from_slot)].path);
+        if (const auto read = read_of(fj, bytes)) q.as_read = *read;
+        return q;
+    }
 };
 
-// The journal of another host whose lock is not seen held here: its change may run there.
-std::optional<OtherHostChange> other_host_change(const FoundWork& j, const std::string& model_name) {
-    if (of_this_machine(j.name)) return std::nullopt;
-    if (test_journal_lock(j.path) == JournalLock::Held) return std::nullopt; // seen running: waited for
-    // Its owner and time, and when its change began where the record says it under the user's
-    // code (a line another could have written is no word of this program's), from one open of it.
-    FoundJournal fj(j.path, FoundJournal::How::Look);
-    OtherHostChange q{j.path, model_name, j.name.host, fj.owner(), fj.written(), 0};
-    if (const auto bytes = fj.bytes()) {
-        std::string_view body;
-        if (judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body) == RecordTrust::Ours)
-            q.began = parse_journal(std::string(body), folder_of(j.path)).began;
-    }
-    return q;
-}
-
 } // namespace
+
+FilesState files_state(const ChangeAnalysis& a) {
+    FilesState st;
+    const auto& entries = a.journal.entries;
+    bool all_new = !entries.empty(), all_old = !entries.empty();
+    const auto listed = [](const std::vector<int>& l, int s) { return std::find(l.begin(), l.end(), s) != l.end(); };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        const int ms = a.model_slot[i];
+        if (ms < 0) continue;
+        const ChangeSlot& m = a.names[static_cast<std::size_t>(ms)];
+        const fs::path& file = e.target;
+        const bool placed = i < a.in_place.size() && a.in_place[i];
+        const bool holds_new =
+            placed || (e.gone ? m.holds == ChangeSlot::Holds::Absent
+                              : m.holds == ChangeSlot::Holds::Version && a.new_kind[i] >= 0 && m.kind == a.new_kind[i]);
+        const bool holds_old = e.had_old ? m.holds == ChangeSlot::Holds::Version && a.old_kind[i] >= 0 &&
+                                               m.kind == a.old_kind[i]
+                                         : m.holds == ChangeSlot::Holds::Absent;
+        const bool saved = i < a.saved_since.size() && a.saved_since[i];
+        if (m.holds == ChangeSlot::Holds::Unknown) {
+            st.unreadable.push_back(file);
+            all_new = all_old = false;
+        } else if (saved) {
+            st.saved.push_back(file);
+            all_old = false;
+        } else if (holds_new && holds_old) {
+            st.changed.push_back(file); // the change left it as it was
+        } else if (holds_new) {
+            st.changed.push_back(file);
+            all_old = false;
+        } else if (holds_old) {
+            if (e.had_old) st.earlier.push_back(file);
+            all_new = false;
+        } else {
+            st.missing.push_back(file);
+            all_new = all_old = false;
+        }
+        if (!e.had_old && !e.gone && !saved && m.holds != ChangeSlot::Holds::Absent) st.absent_after.push_back(file);
+        if (e.had_old && listed(a.missing, ms)) st.no_earlier.push_back(file);
+    }
+    st.ended = a.forward;
+    st.as_before = all_old;
+    st.one_state = all_old || all_new;
+    return st;
+}
 
 std::vector<OtherHostChange> other_host_changes(const fs::path& model) {
     std::vector<OtherHostChange> out;
     const fs::path folder = folder_of(model);
     const std::string model_name = model.filename().string();
+    std::vector<FoundWork> work;
     for (const std::string& name : names_in(folder)) {
         const auto w = parse_work_name(name);
         if (!w || w->kind != WorkKind::Journal || !work_base_serves(w->base, model_name)) continue;
-        const FoundWork f{folder / name, *w};
+        work.push_back({folder / name, *w});
+    }
+    RecoveryReport unused;
+    const RecoveryQuestions none;
+    const std::map<fs::path, Chosen> no_answers;
+    const Recovery r{folder, model_name, work, {}, unused, none, no_answers};
+    for (const FoundWork& f : work) {
         if (users_word_holds(f.path)) continue;
-        if (auto q = other_host_change(f, model_name)) out.push_back(std::move(*q));
+        if (auto q = r.other_host_change(f)) out.push_back(std::move(*q));
     }
     return out;
 }
@@ -580,8 +890,17 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
                            return a.names[static_cast<std::size_t>(l)].role != ChangeSlot::Role::Model;
                        });
     // Only where the change's asides show new times as well: a save never touches an aside.
+    // "Not the files it recorded" only where a file differs from what the record says of it (its
+    // bytes, or its time or number); an earlier version in no file is told as such.
+    const bool differs =
+        !a.blocked.empty() || !a.undecided.empty() || !a.left.empty() ||
+        std::any_of(a.names.begin(), a.names.end(), [](const ChangeSlot& x) {
+            return x.role == ChangeSlot::Role::Model && x.holds == ChangeSlot::Holds::Version && !x.agrees;
+        });
     f.why = times_only && clear && a.copied && !f.files.empty() ? JournalFinding::Why::TimesLost
-                                                                : JournalFinding::Why::NotRecorded;
+            : differs                                           ? JournalFinding::Why::NotRecorded
+            : !a.missing.empty()                                ? JournalFinding::Why::Missing
+                                                                : JournalFinding::Why::OtherModel;
     return f;
 }
 
@@ -602,28 +921,32 @@ RecoveryReport recover_model_files(const fs::path& model, const RecoveryQuestion
 
     // A change of another host is never taken as ended without the user's word: asked before
     // anything is done, and a No leaves everything as it is.
-    // Once given, the user's word holds for this run while the record stands unchanged: it is not
-    // asked again, and refuses nothing. Its answer is the one question about the record: what it
-    // says is done below without asking again.
-    std::map<fs::path, RecordAnswer> chosen;
-    for (const FoundWork& f : work) {
-        if (!of_this_model(f)) continue;
-        if (const auto q = other_host_change(f, model_name)) {
+    // Once given, the user's word holds for this run while the record stands as it was read to ask:
+    // it is not asked again, and refuses nothing. Its answer is the one question about the record:
+    // what it says is done below without asking again, and only on that very record.
+    std::map<fs::path, Chosen> chosen;
+    {
+        const std::map<fs::path, Chosen> none;
+        const Recovery look{folder, model_name, work, names, report, ask, none};
+        for (const FoundWork& f : work) {
+            if (!of_this_model(f)) continue;
             if (users_word_holds(f.path)) continue;
-            const RecordAnswer a =
-                ask.other_host_ended ? ask.other_host_ended(*q) : RecordAnswer::ChangeNothing;
-            if (a == RecordAnswer::ChangeNothing) {
-                report.declined = *q;
-                return report;
+            if (const auto q = look.other_host_change(f)) {
+                const RecordAnswer a =
+                    ask.other_host_ended ? ask.other_host_ended(*q) : RecordAnswer::ChangeNothing;
+                if (a == RecordAnswer::ChangeNothing) {
+                    report.declined = *q;
+                    return report;
+                }
+                take_users_word(f.path, q->as_read);
+                chosen[f.path] = Chosen{a, q->as_read};
             }
-            take_users_word(f.path);
-            chosen[f.path] = a;
         }
     }
 
     // The changes a stop left are settled; the ids of journals that stay keep every work file of
     // theirs. A journal of another model of the folder is acted on only where it changed nothing
-    // but its own work names.
+    // but its own work names, or, where that model's file is not there, that model's own files.
     std::set<std::string> staying;
     Recovery r{folder, model_name, work, names, report, ask, chosen};
     std::set<fs::path> named;
@@ -648,6 +971,8 @@ RecoveryReport recover_model_files(const fs::path& model, const RecoveryQuestion
             loose.push_back(f);
     }
     sweep_leftovers(model, loose, staying, report);
+    if (std::getenv("QX_DEBUG_SETTLE"))
+        for (const auto& l : report.left) std::fprintf(stderr, "LEFT %s why %d closes %d whole %d\n", l.journal.filename().c_str(), (int)l.why, l.closes, l.whole);
     return report;
 }
 
@@ -677,6 +1002,13 @@ std::vector<fs::path> changes_under_way(const fs::path& model, const fs::path& o
     return running;
 }
 
+bool remove_record_as_read(const fs::path& record, const RecordAsRead& read) {
+    if (!record_still(record, read)) return false;
+    if (root_unlink(record) != 0) return false;
+    flush_folder(folder_of(record));
+    return true;
+}
+
 bool RecoveryReport::unsettled() const {
     return !unsettled_journal().empty();
 }
@@ -684,6 +1016,10 @@ bool RecoveryReport::unsettled() const {
 fs::path RecoveryReport::unsettled_journal() const {
     for (const JournalFinding& f : left)
         if (f.closes) return f.journal;
+    for (const SettledChange& s : settled)
+        if (s.how == SettledChange::How::Changed ||
+            (s.how == SettledChange::How::Unanswered && !s.state.one_state))
+            return s.record;
     return {};
 }
 
@@ -724,6 +1060,7 @@ struct SharedClash {
     std::optional<unsigned> owner;
     std::string host; // of another machine; empty for this one
     std::int64_t written = 0;
+    RecordAsRead read; // the record as it was read: the user's word is for that
 };
 std::optional<SharedClash> shared_file_clash(const fs::path& folder, const JournalContents& c,
                                              const fs::path& own) {
@@ -768,7 +1105,8 @@ std::optional<SharedClash> shared_file_clash(const fs::path& folder, const Journ
                                        folder / (other.model.empty() ? w->base : other.model),
                                        fj.owner(),
                                        here ? std::string() : w->host,
-                                       fj.written()};
+                                       fj.written(),
+                                       RecordAsRead{fj.id(), fingerprint_of(*bytes)}};
                 }
     }
     return std::nullopt;
@@ -808,7 +1146,7 @@ void claim_change(ReplaceJournal& own, const fs::path& model, const JournalConte
         const auto clash = shared_file_clash(folder_of(model), c, own.path());
         if (!clash) return;
         if (!clash->host.empty() && other_host_clash_ended(*clash)) {
-            take_users_word(clash->journal);
+            take_users_word(clash->journal, clash->read);
             continue;
         }
         std::string whose = clash->owner ? user_text(*clash->owner) : std::string();

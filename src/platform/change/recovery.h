@@ -6,6 +6,7 @@
 
 #include "platform/change/analysis.h"
 #include "platform/change/trust.h"
+#include "platform/change/users_word.h"
 #include "platform/work_names.h"
 
 #include <cstdint>
@@ -18,6 +19,28 @@
 namespace qx {
 
 class ReplaceJournal;
+
+// What the files a record names hold as they stand (its analysis), for the words of its question
+// and of what an answer did.
+struct FilesState {
+    // Its change's end had begun and every file holds the change's version or a save made since: it
+    // only goes forward, and nothing of it is put back.
+    bool ended = false;
+    // The files are of one state: all as before the change (a file it made absent), or all as the
+    // change left them (a file saved since counted with them).
+    bool one_state = false;
+    bool as_before = false; // all as before the change
+    std::vector<std::filesystem::path> changed;    // hold the change's version (or, gone, are gone)
+    std::vector<std::filesystem::path> earlier;    // hold their version from before the change
+    std::vector<std::filesystem::path> saved;      // hold a save made since: none of the record's versions
+    std::vector<std::filesystem::path> missing;    // absent, where the change left a version
+    std::vector<std::filesystem::path> unreadable; // cannot be read
+    // Files that a put-back leaves absent: the change made them, there were none before.
+    std::vector<std::filesystem::path> absent_after;
+    // Files whose earlier version is in no file: a put-back cannot give them back.
+    std::vector<std::filesystem::path> no_earlier;
+};
+FilesState files_state(const ChangeAnalysis& a);
 
 // A file of the model as a journal left it.
 struct FileFinding {
@@ -47,18 +70,28 @@ struct JournalFinding {
         TimesLost,    // the files hold what the change recorded, but not with its times: a copy
         NotPutBack,   // putting it back failed at a step
         Unfinished,   // its change had reached its end, but its work names could not all go
+        Missing,      // the earlier versions of files of the change are in no file
+        OtherModel,   // a change of another model of the folder that put files of that model in place:
+                      // its own opening (or, where its model file is not there, a save to that name)
+                      // settles it
     } why = Why::Unreadable;
     std::optional<unsigned> owner;
     bool staged = false;      // a new model put in place whole (Save As, New Model, Import)
     bool closes = false;      // the model's files may be a mix: it is neither opened nor changed
     bool removed = false;     // it went (the user's own, with nothing of its change left)
     bool other_model = false; // a change of another model of the folder: its opening settles it
+    bool no_model_file = false; // of another model whose model file is not there
     std::vector<FileFinding> files;
     std::vector<WayOutStep> way_out;         // in order; the journal's removal follows
     std::vector<std::filesystem::path> left; // work names of the change left as they are
     // The way back could not be shown without a step that might lose a file: the way out only keeps
     // the change's files under names of their own.
     bool unsafe_way_back = false;
+    // What its files hold as they stand; where its way back is not whole (an earlier version in no
+    // file, a file in the way), no put-back is offered: only keeping the files as they stand.
+    FilesState state;
+    bool whole = true;
+    bool asked = false; // the user was asked whether to keep its files as they stand, and was told all this
 };
 
 // A change settled: put back (the files whose earlier version is in place again, and those the
@@ -70,7 +103,14 @@ struct SettledChange {
         Finished,     // it had reached its end: the rest of its work names went
         AsSaved,      // files of it were saved since: the model stays as they were saved
         KeptStanding, // on the user's word, every file stays as it stands
+        Forward,      // its end had begun: it went forward, every file keeping what it holds
+        Unanswered,   // the question about it was answered with "change nothing" (nothing done)
+        Changed,      // its record or files changed while the question was open: nothing was done
     } how = How::PutBack;
+    std::filesystem::path record;
+    // What its files held before the answer (or the opening) acted.
+    FilesState state;
+    bool ours = true; // a record of ours
     std::string model;
     bool staged = false;
     std::vector<std::filesystem::path> restored, removed, missing;
@@ -85,6 +125,8 @@ struct SettledChange {
     // The kept-editing record of the model was among the files the change had made: the editing
     // that the change ended did not end either.
     bool editing_undone = false;
+    // Another user's hidden files of its id, left where they are (never put in place), with their owner.
+    std::vector<std::pair<std::filesystem::path, unsigned>> others;
     // A put-back on the user's word that stopped at a failed step (its words); its record stays.
     std::string failure;
 };
@@ -95,7 +137,10 @@ struct SettledChange {
 struct UnkeyedRecord {
     std::filesystem::path record;
     std::string model, host;
-    std::int64_t written = 0;
+    std::int64_t written = 0; // the record file's modification time
+    std::int64_t began = 0;   // when its change began, where the record says it
+    bool readable = false;    // its record could be read whole: `state` tells what its files hold
+    FilesState state;
     // Whether its earlier versions can be put back; then `replaced`, the files that stand where
     // they go, each kept as "<name>.kept".
     bool can_put_back = false;
@@ -105,6 +150,12 @@ struct UnkeyedRecord {
     bool model_file_would_go = false;
     // The hidden files of its id: "Keep the files as they stand" gives each a visible name.
     std::vector<std::filesystem::path> hidden;
+    // Another user's hidden files of its id: left where they are, named with their owner.
+    std::vector<std::pair<std::filesystem::path, unsigned>> others;
+    // Why its put-back cannot be planned now, where that is so (a free name that cannot be looked at).
+    std::string cannot_plan;
+    // Whether "change nothing" opens the model: only where its files are of one state.
+    bool opens_unanswered() const { return state.one_state; }
 };
 // The answers to a question about a model's records: put back, keep the files as they stand (the
 // record goes, its hidden files visible), or change nothing (the default). For a record of
@@ -117,9 +168,21 @@ struct OtherHostChange {
     std::optional<unsigned> owner;
     std::int64_t written = 0;
     std::int64_t began = 0; // when its change began, where the record says (seconds)
+    // What its files hold as they stand, where its record could be read, and whether its earlier
+    // versions can be put back whole (the files in place then kept as "<name>.kept": `replaced`).
+    bool read = false;
+    FilesState state;
+    bool can_put_back = false;
+    std::vector<std::filesystem::path> replaced;
+    std::vector<std::filesystem::path> hidden; // the user's own hidden files of its id
+    RecordAsRead as_read;                      // the record as it was read to build the question
 };
 struct RecoveryQuestions {
     std::function<RecordAnswer(const UnkeyedRecord&)> unkeyed;
+    // A record of ours whose way back cannot give the model whole (an earlier version in no file, a
+    // file in the way): kept closed, or on the user's word its files are kept as they stand
+    // (KeepAsTheyStand); the default changes nothing.
+    std::function<RecordAnswer(const JournalFinding&)> not_whole;
     // The one question about a change of another machine whose lock is not seen here.
     std::function<RecordAnswer(const OtherHostChange&)> other_host_ended;
 };
@@ -137,6 +200,8 @@ struct HiddenGroup {
                                      // that waited for another name
     std::string host;                // of their ids
     bool own = true;                 // all the user's own: only those may be given visible names
+    bool folder = false;             // hidden folders (of an earlier form, or staging): named, never
+                                     // given names of their own
     std::vector<std::filesystem::path> files;
     std::int64_t oldest = 0; // the modification time of the oldest (seconds)
 };
@@ -150,7 +215,9 @@ struct RecoveryReport {
     // A change of another host that the user did not take as ended: the opening opens nothing.
     std::optional<OtherHostChange> declined;
     // Whether a journal stays that keeps the model closed: its files may be a mix of two states,
-    // and it is neither opened nor changed until the journal is settled.
+    // and it is neither opened nor changed until the journal is settled. So does a record whose
+    // question was answered with "change nothing" while its files are not of one state, and one
+    // that changed while its question was open.
     bool unsettled() const;
     // The first such journal.
     std::filesystem::path unsettled_journal() const;
@@ -162,6 +229,10 @@ struct RecoveryReport {
 // runs left, are removed where nothing of the model's can be lost. Nothing is raised; what could
 // not be done is left as it is and named.
 RecoveryReport recover_model_files(const std::filesystem::path& model, const RecoveryQuestions& ask = {});
+
+// Removes the record `record` (a journal that decides nothing here, on the user's word) where it is
+// still the record `read` the user was told of. Whether it went.
+bool remove_record_as_read(const std::filesystem::path& record, const RecordAsRead& read);
 
 // Undoes what a change a crash stopped left beside `model` (recover_model_files) and refuses (75,
 // naming the journal) while a journal of the model stays unsettled (RecoveryReport::unsettled) or

@@ -1,6 +1,8 @@
 #include "platform/change/sweep.h"
 
 #include "platform/change/fingerprint.h"
+#include "platform/change/keep_visible.h"
+#include "platform/change/may_go.h"
 #include "platform/change/steps.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -51,17 +53,10 @@ bool holds_model_files_only(const fs::path& p, const std::string& model_name) {
     });
 }
 
-// Whether the bytes of the hidden file `p` stand at the visible file `name` of `folder` (found by
-// the case rule), a name that stays: it may go, losing nothing.
-bool stands_at(const fs::path& p, const fs::path& folder, const std::string& name) {
-    try {
-        const auto file = find_nocase(folder / name);
-        return file && same_bytes(p, *file);
-    } catch (const Refusal&) {
-        throw;
-    } catch (const RuntimeError&) {
-        return false; // several spellings with none preferred: it cannot be told
-    }
+// Whether the bytes of the hidden file `p` stand at the visible file `name` of `folder`, a name that
+// stays (the one rule, may_go: the user's own file at that very name): it may go, losing nothing.
+bool stands_at_file(const fs::path& p, const fs::path& folder, const std::string& name) {
+    return may_go(p, GoGround{{folder / name}, false});
 }
 
 // Whether every file in the aside folder `p` of the earlier form holds the bytes of the model file
@@ -70,7 +65,7 @@ bool folder_stands(const fs::path& p, const fs::path& folder) {
     const auto names = root_list(p);
     if (!names) return false;
     return std::all_of(names->begin(), names->end(),
-                       [&](const std::string& n) { return stands_at(p / n, folder, n); });
+                       [&](const std::string& n) { return stands_at_file(p / n, folder, n); });
 }
 
 } // namespace
@@ -101,15 +96,16 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
     for (const FoundWork& f : work)
         if (f.name.kind == WorkKind::Aside || f.name.kind == WorkKind::Moved) with_versions.insert(f.name.id);
 
-    std::map<std::tuple<std::string, int, std::string, bool>, HiddenGroup> groups;
+    std::map<std::tuple<std::string, int, std::string, bool, bool>, HiddenGroup> groups;
     const auto name_it = [&](const FoundWork& f, const FileLook& look, WorkKind kind) {
         const bool own = look.owner == me;
-        HiddenGroup& g = groups[{fold_case(f.name.base), static_cast<int>(kind), f.name.host, own}];
+        HiddenGroup& g = groups[{fold_case(f.name.base), static_cast<int>(kind), f.name.host, own, look.folder}];
         if (g.files.empty()) {
-            g.file = f.name.base;
+            g.file = served_file(f.path).filename().string();
             g.kind = kind;
             g.host = f.name.host;
             g.own = own;
+            g.folder = look.folder;
             g.oldest = look.id.mtime_s;
         }
         g.oldest = std::min(g.oldest, look.id.mtime_s);
@@ -137,7 +133,8 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
             if (!of_model) break;
             const bool redundant =
                 here && mine &&
-                (look.regular ? stands_at(f.path, folder, w.base) : folder_stands(f.path, folder));
+                (look.regular ? stands_at_file(f.path, folder, served_file(f.path).filename().string())
+                              : folder_stands(f.path, folder));
             if (redundant) {
                 if (look.folder)
                     root_remove_all(f.path);
@@ -152,7 +149,7 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
             // A file on its way to another name of a change: it goes only where its bytes already
             // stand at its own name; no record of ours binds it here, so it never takes a name.
             if (!look.regular || !distribution_name(w.base, model_name)) break;
-            if (here && mine && stands_at(f.path, folder, w.base)) {
+            if (here && mine && stands_at_file(f.path, folder, served_file(f.path).filename().string())) {
                 root_unlink(f.path);
                 break;
             }
@@ -191,7 +188,7 @@ void sweep_leftovers(const fs::path& model, const std::vector<FoundWork>& work,
             // never finished: kept and named. A temporary of a work name is a copy that was never
             // renamed whole, its source standing: it goes.
             if (with_versions.count(w.id) && !parse_work_name(w.base)) {
-                if (!staging && !stands_at(f.path, folder, w.base)) {
+                if (!staging && !stands_at_file(f.path, folder, served_file(f.path).filename().string())) {
                     name_it(f, look, WorkKind::Temporary);
                     break;
                 }

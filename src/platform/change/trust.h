@@ -8,6 +8,8 @@
 // per-user settings folder, never in a model folder. A record is ours where that code checks and
 // it is the user's own file (own_record): then this user's program wrote it.
 
+#include "platform/change/disk.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -76,6 +78,7 @@ struct RecordNotice {
     std::string model; // the model file it is of (its name)
     enum class Why {
         AnotherUser, // another user's file, or one others may write
+        OwnWritable, // the user's own file, but others may write it: no program settles it by itself
         NotUnderKey, // the user's own, not written by this program under the user's key
         Unopened,    // it cannot be opened (its owner, where a look tells)
         NotWhole,    // under our code, yet it records no change this program makes
@@ -84,6 +87,11 @@ struct RecordNotice {
     std::string host;                         // the host its id names
     std::int64_t written = 0;                 // its modification time (seconds)
     std::vector<std::filesystem::path> files; // the hidden files of its id in the folder
+    // OwnWritable: the user's own hidden files of its id (they may be given names of their own), and
+    // the record as it was read (only that record is removed on the user's word).
+    std::vector<std::filesystem::path> own_files;
+    std::uint64_t read_print = 0;
+    FileId read_id;
 };
 
 // The owner and modification time of the record `p`, where a look beneath its held folder tells.

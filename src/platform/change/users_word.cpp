@@ -47,11 +47,20 @@ std::optional<Seen> seen_now(const fs::path& record) {
 
 } // namespace
 
-void take_users_word(const fs::path& record) {
+std::optional<RecordAsRead> record_as_read(const fs::path& record) {
     const auto now = seen_now(record);
-    if (!now) return;
+    if (!now) return std::nullopt;
+    return RecordAsRead{now->id, now->print};
+}
+
+bool record_still(const fs::path& record, const RecordAsRead& read) {
+    const auto now = seen_now(record);
+    return now && now->print == read.print && looks_agree(now->id, read.id, now->numbers);
+}
+
+void take_users_word(const fs::path& record, const RecordAsRead& read) {
     const std::lock_guard lock(guard);
-    words[folder_walk::plain_path(record)] = *now;
+    words[folder_walk::plain_path(record)] = Seen{read.id, read.print, numbers_kept_in(record)};
 }
 
 bool users_word_holds(const fs::path& record) {

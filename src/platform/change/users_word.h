@@ -5,12 +5,28 @@
 // record stands as it stood when it was given (its size, time and bytes, and its inode number where
 // the disk keeps numbers): a record changed since may be a change begun since.
 
+#include "platform/change/disk.h"
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace qx {
 
-// Remembers the user's word for the record `record` as it stands now.
-void take_users_word(const std::filesystem::path& record);
+// A record as it was read to build a question about it: its looks and the print of its bytes, from
+// one open of it.
+struct RecordAsRead {
+    FileId id;
+    std::uint64_t print = 0;
+};
+// The record `record` as it stands now, read through one open of it; nothing where it cannot be read.
+std::optional<RecordAsRead> record_as_read(const std::filesystem::path& record);
+// Whether `record` stands now as `read` (its bytes and looks; its inode number where the disk keeps
+// numbers): the act after an answer proceeds only on the record the user was asked about.
+bool record_still(const std::filesystem::path& record, const RecordAsRead& read);
+
+// Remembers the user's word for the record `record` as it was read to ask about it.
+void take_users_word(const std::filesystem::path& record, const RecordAsRead& read);
 
 // Whether the user's word was given for `record` in this run and it stands unchanged since.
 bool users_word_holds(const std::filesystem::path& record);

@@ -4,6 +4,7 @@
 #include "platform/change/disk.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_file.h"
+#include "platform/change/may_go.h"
 #include "platform/change/recovery.h"
 #include "platform/change/step_order.h"
 #include "platform/change/steps.h"
@@ -341,6 +342,9 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
         bool whole = true;
         for (const PlannedStep& p : ends) {
             std::error_code ec;
+            // Every file took its place: this change's own run proves that it ended, so the
+            // earlier versions it kept go (the one rule, may_go).
+            if (!may_go(files[p.entry].entry.aside, GoGround{{}, true})) break;
             change_unlink(files[p.entry].entry.aside, ec);
             // A removal that answered a failure may have been made all the same: its name tells.
             if (ec && Run::look_quietly(files[p.entry].entry.aside).none()) ec.clear();

@@ -69,7 +69,9 @@ TEST(ReplaceRecovery, OnlyRedundantLeftoversOfTheModelsOwnDeadProcessesOfThisHos
         {".Documents.old" + of_dead + "14", Folder, Stays},
         {".m.per.old.elsewhere." + dead + ".14", File, Named},
         {".m.per.old" + of_dead + "40", File, Goes, "per"},
-        {".M.PER.old" + of_dead + "41", File, Goes, "per"},
+        // Only the user's own file at the very name vouches: another spelling only where the disk
+        // itself folds case, which this one does not.
+        {".M.PER.old" + of_dead + "41", File, Named, "per"},
         // A newer version of a change that was never finished, beside an earlier one of its id.
         {".m.l.tmp" + of_dead + "42", File, Named, "l new"},
         {".m.l.old" + of_dead + "42", File, Named, "l old"},
@@ -376,10 +378,11 @@ TEST(ReplaceRecovery, AFileSavedAfterAChangeStoppedBeforeItsFirstMoveIsKept) {
 
 namespace {
 
-// The way back is checked before it is shown or taken: at every stop of a change it writes over
-// and removes nothing whose bytes are nowhere else, and a way that would (an earlier version
-// removed before it is in place, a file moved over one that holds the only copy of another) fails
-// the check.
+// The way back is checked before it is shown or taken: at every stop of a change before its end
+// it writes over and removes nothing whose bytes are nowhere else, and a way that would (an earlier
+// version removed before it is in place, a file moved over one that holds the only copy of another,
+// a file the change did not record removed on the way though every file ends as it was) fails the
+// check. Once its end has begun, the change only goes forward.
 TEST(ReplaceRecovery, TheWayBackIsCheckedBeforeItIsShown) {
     const Change& c = kChanges[1];
     int checked = 0, broken = 0;
@@ -396,8 +399,29 @@ TEST(ReplaceRecovery, TheWayBackIsCheckedBeforeItIsShown) {
         if (!journal.empty()) {
             const JournalContents jc = parse_journal(read_bytes(journal), dir.path());
             const ChangeAnalysis a = analyse_change(jc, journal, dir / "m.qx1", {});
+            if (a.end_begun) {
+                EXPECT_TRUE(a.forward) << "killed at step " << step;
+                if (!killed) break;
+                continue;
+            }
             EXPECT_TRUE(way_back_loses_nothing(a)) << "killed at step " << step;
+            EXPECT_TRUE(way_back_whole(a)) << "killed at step " << step;
             ++checked;
+            // The same steps with a file the change did not record removed first: every model file
+            // still ends as it was, but those bytes are in no file.
+            {
+                write_bytes(dir / ".m.l.tmp.unrecorded", "not the change's");
+                ChangeAnalysis u = a;
+                ChangeSlot x;
+                x.path = dir / ".m.l.tmp.unrecorded";
+                x.role = ChangeSlot::Role::Stray;
+                x.look = file_look(x.path);
+                x.holds = ChangeSlot::Holds::Other;
+                u.names.push_back(x);
+                const int at = static_cast<int>(u.names.size()) - 1;
+                u.steps.insert(u.steps.begin(), {WayOutStep::Kind::Remove, x.path, {}, at, -1});
+                EXPECT_FALSE(way_back_loses_nothing(u)) << "killed at step " << step;
+            }
             // The same steps with the first earlier version removed before anything else.
             for (std::size_t i = 0; i < a.steps.size(); ++i) {
                 const WayOutStep& s = a.steps[i];
@@ -637,9 +661,11 @@ TEST(ReplaceRecovery, AFileSavedSinceWithTheChangesOwnBytesIsNeverWrittenOver) {
                 // The model stays as the save left it: nothing is closed, nothing put back, and
                 // every earlier version stands in a file.
                 EXPECT_TRUE(report.left.empty()) << "killed at step " << step << ", copied " << copied;
-                // (Stopped once every aside was gone, the change is finished: nothing to tell.)
+                // (Stopped in its end, the change goes forward, keeping the save; once every aside
+                // was gone, it is finished: nothing to tell.)
                 for (const SettledChange& sc : report.settled)
-                    EXPECT_EQ(sc.how, SettledChange::How::AsSaved) << "killed at step " << step;
+                    EXPECT_TRUE(sc.how == SettledChange::How::AsSaved || sc.how == SettledChange::How::Forward)
+                        << "killed at step " << step;
                 EXPECT_EQ(census.lost(at), "") << "killed at step " << step << ", copied " << copied;
                 for (const auto& [name, bytes] : tree_bytes(at))
                     EXPECT_FALSE(parse_work_name(name)) << name;

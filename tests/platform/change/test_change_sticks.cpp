@@ -440,8 +440,9 @@ TEST(ChangesOnSticks, AChangeAltersTheTimeOfNoFileItDoesNotWrite) {
 // nothing and is named; on the user's Yes each earlier version its aside holds takes its name again,
 // and each file that stood there is kept under a name of its own: also on a disk that takes no
 // links, where the change cut short left its temporaries holding its new versions (a copy stands in
-// for each link, under a name of its own). Where a free name cannot be looked at (the disk gone), the
-// put-back stops there with that error, naming it, its record kept, and the next Yes ends it.
+// for each link, under a name of its own). Where a free name cannot be looked at (the disk gone), no
+// put-back is offered (it cannot be checked whole), the question says why, nothing is done and the
+// record is kept; the next opening's Yes ends it.
 TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
     struct Row {
         const char* what;
@@ -482,22 +483,30 @@ TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
         const Tree stopped = tree_bytes(dir.path());
         int asked = 0;
         RecoveryQuestions ask;
+        std::string cannot_plan;
         ask.unkeyed = [&](const UnkeyedRecord& r) {
             ++asked;
             EXPECT_EQ(r.record, journal);
+            cannot_plan = r.cannot_plan;
+            EXPECT_EQ(r.can_put_back, cannot_plan.empty());
             return row.yes ? RecordAnswer::PutBack : RecordAnswer::ChangeNothing;
         };
         if (row.free_names_gone) {
+            // Its put-back cannot be planned: it is not offered, the question says why, and an
+            // answer asking for it all the same does nothing.
             static const auto kept_gone = [](const fs::path& p) {
                 return p.filename().string().find(".kept") != std::string::npos ? ENOTCONN : 0;
             };
             File_Look_Hook = +kept_gone;
             const RecoveryReport report = recover_model_files(dir / "m.qx1", ask);
             File_Look_Hook = nullptr;
+            EXPECT_TRUE(cannot_plan == (dir / "m.TRN").string() + " could not be kept under a name of its own: " +
+                                           error_text(75) + ": " + (dir / "m.TRN.kept").string() ||
+                        cannot_plan == (dir / "m.qx1").string() + " could not be kept under a name of its own: " +
+                                           error_text(75) + ": " + (dir / "m.qx1.kept").string())
+                << cannot_plan;
             ASSERT_EQ(report.settled.size(), 1u);
-            EXPECT_EQ(report.settled[0].failure,
-                      (dir / "m.TRN").string() + " could not be kept under a name of its own: " +
-                          error_text(75) + ": " + (dir / "m.TRN.kept").string() + "; it stays as it is");
+            EXPECT_EQ(report.settled[0].how, SettledChange::How::Changed);
             EXPECT_EQ(tree_bytes(dir.path()), stopped);
             EXPECT_TRUE(fs::exists(journal));
             asked = 0;
@@ -516,7 +525,9 @@ TEST(ChangesOnSticks, AJournalOfAnEarlierVersionIsPutBackOnlyOnTheUsersWord) {
         EXPECT_TRUE(report.notices.empty());
         ASSERT_EQ(report.settled.size(), 1u);
         EXPECT_EQ(report.settled[0].failure, "");
-        EXPECT_EQ(restored(report), (std::vector<fs::path>{dir / "m.TRN", dir / "m.qx1"}));
+        std::vector<fs::path> put = restored(report);
+        std::sort(put.begin(), put.end());
+        EXPECT_EQ(put, (std::vector<fs::path>{dir / "m.TRN", dir / "m.qx1"}));
         EXPECT_EQ(tree_bytes(dir.path()), (Tree{{"m.qx1", "model old"},
                                                 {"m.TRN", "periods old"},
                                                 {"m.qx1.kept", "model new"},

@@ -6,6 +6,7 @@
 #include "change_fixture.h"
 #include "common/fuse_mount.h"
 #include "common/held_change.h"
+#include "common/version_census.h"
 #include "platform/change/disk.h"
 #include "platform/change/recovery.h"
 #include "platform/change/trust.h"
@@ -86,7 +87,7 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
     const std::vector<Row> rows = {
         {"answered No: nothing changes, the other's change ends whole", false, true, kAfter},
         {"answered Yes, the journal ours: settled", true, true, kBefore},
-        {"answered Yes, the journal under another key: opened as it stands, with a notice", true, false, {}},
+        {"answered Yes, the journal under another key: kept as they stand, no second question", true, false, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -129,7 +130,12 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
             EXPECT_EQ(c.host, "other");
             EXPECT_EQ(c.owner, std::optional<unsigned>(::geteuid()));
             EXPECT_NE(other_host_change_text(c).find("program on host other"), std::string::npos);
-            return row.yes ? RecordAnswer::PutBack : RecordAnswer::ChangeNothing;
+            // A put-back is offered where it gives the model whole: of the record of ours; the one
+            // under another key binds the shared file as well, and is offered none.
+            EXPECT_TRUE(c.read);
+            EXPECT_EQ(c.can_put_back, row.ours);
+            if (!row.yes) return RecordAnswer::ChangeNothing;
+            return c.can_put_back ? RecordAnswer::PutBack : RecordAnswer::KeepAsTheyStand;
         };
         ask.unkeyed = [&](const UnkeyedRecord& q) {
             ++asked_unkeyed;
@@ -154,11 +160,20 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
             EXPECT_FALSE(r.unsettled());
             EXPECT_EQ(visible(source.path()), row.after);
         } else {
-            // Asked whether to keep the files as they stand; the default changes nothing.
-            EXPECT_EQ(asked_unkeyed, 1);
+            // The answer to the one question is done: the files stand as they were, the record
+            // goes and its hidden files get names of their own; no second question follows.
+            EXPECT_EQ(asked_unkeyed, 0);
             EXPECT_TRUE(r.notices.empty());
             EXPECT_FALSE(r.unsettled());
-            EXPECT_EQ(tree_bytes(source.path()), stopped);
+            EXPECT_EQ(visible(source.path()), [&] {
+                Tree t;
+                for (const auto& [name, bytes] : stopped)
+                    if (!name.starts_with(".")) t[name] = bytes;
+                for (const auto& [hidden, named] : r.settled.at(0).named)
+                    t[named.filename().string()] = stopped.at(hidden.filename().string());
+                return t;
+            }());
+            EXPECT_EQ(r.settled.at(0).how, SettledChange::How::KeptStanding);
         }
     }
 #endif
@@ -501,6 +516,172 @@ TEST(OtherPrograms, ASharedFileHeldByAnotherMachinesRecordIsFreedByTheUsersWord)
         EXPECT_EQ(read_bytes(dir / "ghe.ini"), "ghe mine again");
     }
     forget_users_words();
+}
+
+} // namespace
+
+namespace {
+
+// The change of the issue of a change stopped in its end: the model file, its ".l", the shared
+// "ghe.ini" and a new ".pol".
+const Tree kBeforeWithPol = kBefore;
+const Tree kAfterWithPol = [] {
+    Tree t = kAfter;
+    t["m.pol"] = "pol new";
+    return t;
+}();
+
+void change_m_with_pol(const fs::path& dir) {
+    replace_files_together({{dir / "m.l", "l new"},
+                            {dir / "ghe.ini", "ghe new"},
+                            {dir / "m.pol", "pol new"},
+                            {dir / "m.qx1", "model new"}},
+                           dir / "m.qx1");
+}
+
+// The hidden files of `dir` (work names), by name.
+Tree hidden_files(const fs::path& dir) {
+    Tree t;
+    for (const auto& [name, bytes] : tree_bytes(dir))
+        if (name.starts_with(".") && !name.ends_with(".qx1.lock")) t[name] = bytes;
+    return t;
+}
+
+// A change stopped in its end (killed before each of the removals of its asides and of its
+// journal, an aside gone and its record standing), or whose end's later removals failed so that
+// the writer reported the save as made; then, before the opening: nothing, another party's save
+// of the shared ghe.ini or of m.l, the opening under another settings folder (another record key),
+// or the record one of another machine; each question answered each way. The change only goes
+// forward: every file keeps the change's version or the save made since, no put-back is offered
+// and none is taken, every earlier version that stands stays (under a name of its own where the
+// change did not end here), no version is lost and a reported save is never taken back.
+TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeningMeets) {
+    std::vector<ChangeStep> kinds;
+    {
+        TempDir count;
+        for (const auto& [name, bytes] : kBeforeWithPol)
+            write_bytes(count / name, bytes);
+        kinds = test::change_steps([&] { change_m_with_pol(count.path()); });
+    }
+    const int first = end_begins(kinds), last = static_cast<int>(kinds.size());
+    ASSERT_GT(first, 1);
+    ASSERT_EQ(last - first, 3); // three asides, then the journal
+    enum class After { Nothing, SharedSaved, OwnSaved, AnotherKey, AnotherMachine };
+    struct Party {
+        const char* what;
+        After after;
+        RecordAnswer answer = RecordAnswer::ChangeNothing;
+    };
+    using A = RecordAnswer;
+    const Party parties[] = {
+        {"opened as it stands", After::Nothing},
+        {"ghe.ini saved by another program", After::SharedSaved},
+        {"m.l saved by another program", After::OwnSaved},
+        {"under another key, kept as they stand", After::AnotherKey, A::KeepAsTheyStand},
+        {"under another key, nothing changed", After::AnotherKey, A::ChangeNothing},
+        {"under another key, put back asked for", After::AnotherKey, A::PutBack},
+        {"of another machine, kept as they stand", After::AnotherMachine, A::KeepAsTheyStand},
+        {"of another machine, nothing changed", After::AnotherMachine, A::ChangeNothing},
+        {"of another machine, put back asked for", After::AnotherMachine, A::PutBack},
+    };
+    for (int step = first + 1; step <= last; ++step)
+        for (const bool failed : {false, true}) {
+            // With `failed`, every removal from that step fails: the writer reports the save as made.
+            for (const Party& party : parties) {
+                SCOPED_TRACE(std::string(failed ? "removals failing from step " : "killed before step ") +
+                             std::to_string(step) + ", " + party.what);
+                TempDir dir, other_settings;
+                for (const auto& [name, bytes] : kBeforeWithPol)
+                    write_bytes(dir / name, bytes);
+                const auto run = [&] {
+                    std::optional<OnHost> on;
+                    if (party.after == After::AnotherMachine) on.emplace("other");
+                    change_m_with_pol(dir.path());
+                };
+                if (failed) {
+                    test::ChangeStepFaults fail(step, 5, false, true);
+                    EXPECT_EQ(error_of(run), 0) << "the save is reported as made";
+                } else {
+                    ASSERT_TRUE(test::killed_at_step(step, run));
+                }
+                Tree expected = kAfterWithPol;
+                if (party.after == After::SharedSaved) {
+                    atomic_write(dir / "ghe.ini", "ghe saved since");
+                    expected["ghe.ini"] = "ghe saved since";
+                }
+                if (party.after == After::OwnSaved) {
+                    atomic_write(dir / "m.l", "l saved since");
+                    expected["m.l"] = "l saved since";
+                }
+                const Tree stopped = tree_bytes(dir.path());
+                const Tree hidden = hidden_files(dir.path());
+                VersionCensus census(dir.path());
+                // A record of ours whose change ended with every file its own: its earlier versions go
+                // as the writer's end would have removed them.
+                const bool finished = party.after == After::Nothing || party.after == After::AnotherMachine;
+                if (finished)
+                    for (const auto& [name, bytes] : kBeforeWithPol)
+                        census.allow(bytes);
+                std::optional<SettingsAt> apart;
+                if (party.after == After::AnotherKey) apart.emplace(other_settings / "config");
+                int asked = 0;
+                RecoveryQuestions ask;
+                ask.unkeyed = [&](const UnkeyedRecord& q) {
+                    ++asked;
+                    EXPECT_FALSE(q.can_put_back) << "a put-back offered once an aside is gone";
+                    EXPECT_TRUE(q.state.ended);
+                    EXPECT_TRUE(q.state.one_state);
+                    return party.answer;
+                };
+                ask.other_host_ended = [&](const OtherHostChange& q) {
+                    ++asked;
+                    EXPECT_TRUE(q.read);
+                    EXPECT_FALSE(q.can_put_back) << "a put-back offered once an aside is gone";
+                    EXPECT_TRUE(q.state.ended);
+                    return party.answer;
+                };
+                ask.not_whole = [&](const JournalFinding& f) {
+                    ADD_FAILURE() << "asked as a change that cannot be put back whole: " << f.journal;
+                    return RecordAnswer::ChangeNothing;
+                };
+                const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
+                EXPECT_EQ(asked, party.after == After::AnotherKey || party.after == After::AnotherMachine ? 1 : 0);
+                EXPECT_EQ(census.lost(dir.path()), "");
+                for (const SettledChange& s : r.settled) {
+                    EXPECT_NE(s.how, SettledChange::How::PutBack) << "a change whose end began was put back";
+                    EXPECT_TRUE(s.restored.empty());
+                }
+                if (party.answer == A::ChangeNothing &&
+                    (party.after == After::AnotherKey || party.after == After::AnotherMachine)) {
+                    EXPECT_EQ(tree_bytes(dir.path()), stopped) << "the default changes nothing";
+                    EXPECT_EQ(r.declined.has_value(), party.after == After::AnotherMachine);
+                    continue;
+                }
+                if (party.answer == A::PutBack && party.after == After::AnotherKey) {
+                    // Not offered, so not done: nothing changes, and no second question follows.
+                    EXPECT_EQ(tree_bytes(dir.path()), stopped);
+                    continue;
+                }
+                EXPECT_TRUE(r.left.empty());
+                EXPECT_FALSE(r.unsettled());
+                Tree now = visible(dir.path());
+                std::erase_if(now, [](const auto& e) { return e.first.find(".earlier") != std::string::npos; });
+                EXPECT_EQ(now, expected) << "not all new";
+                // Where every file holds the change's own version and the record is ours, its
+                // earlier versions go as the writer's end would; else each that stood is kept under
+                // a name of its own beside its file.
+                EXPECT_EQ(hidden_files(dir.path()), Tree{}) << "hidden files left";
+                for (const auto& [name, bytes] : hidden) {
+                    const auto w = parse_work_name(name);
+                    if (!w || w->kind != WorkKind::Aside) continue;
+                    const fs::path earlier = dir / (w->base + ".earlier");
+                    if (finished)
+                        EXPECT_FALSE(fs::exists(earlier)) << earlier;
+                    else
+                        EXPECT_EQ(read_bytes(earlier), bytes) << earlier;
+                }
+            }
+        }
 }
 
 } // namespace

@@ -269,7 +269,8 @@ TEST(RecordTrust, ARecordIsOursOnlyWhereItsCodeChecksUnderTheUsersKey) {
 
 // The journal a kill left, not ours: its code removed, a byte of it changed, or written under
 // another key (another machine of the user). Answered "change nothing" (the default), nothing
-// moves and it is asked again; answered Put back, every file of the model holds its earlier
+// moves, the model (a mix) is not opened, and it is asked again; answered Put back (offered only
+// where it gives the model whole as before), every file of the model holds its earlier
 // version and each file that stood where one went is kept under a name of its own; answered Keep
 // the files as they stand, nothing of the model moves, the record goes and its hidden files get
 // names of their own. Whatever the answer, no version is lost.
@@ -342,10 +343,14 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                 };
                 const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
                 EXPECT_EQ(asked, 1);
-                EXPECT_FALSE(r.unsettled());
                 EXPECT_TRUE(r.notices.empty());
                 EXPECT_EQ(census.lost(dir.path()), "");
-                if (answer == RecordAnswer::ChangeNothing) {
+                // Stopped with some files new and some old: changing nothing opens nothing; a put-back
+                // asked for where none is offered does nothing either, and no second question follows.
+                const bool undone = answer == RecordAnswer::ChangeNothing ||
+                                    (answer == RecordAnswer::PutBack && spoil == Spoil::NoOldPrint);
+                EXPECT_EQ(r.unsettled(), undone);
+                if (undone) {
                     EXPECT_EQ(tree_bytes(dir.path()), stopped);
                     continue;
                 }
@@ -356,7 +361,7 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                     EXPECT_FALSE(parse_work_name(name)) << name;
                 ASSERT_EQ(r.settled.size(), 1u);
                 EXPECT_EQ(r.settled[0].failure, "");
-                if (answer == RecordAnswer::KeepAsTheyStand || spoil == Spoil::NoOldPrint) {
+                if (answer == RecordAnswer::KeepAsTheyStand) {
                     // The model's files stand as the kill left them.
                     for (const auto& [name, bytes] : stopped)
                         if (!name.starts_with(".")) {
