@@ -8,6 +8,8 @@
 #include "platform/error_scope.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
+#include "platform/runtime_error.h"
+#include "platform/text_units.h"
 #include "platform/typed_numbers.h"
 #include "platform/ui.h"
 
@@ -19,6 +21,18 @@ namespace {
 
 std::string number_text(double v) {
     return short_text(v);
+}
+
+// A stored field as the dialog shows it: its number written back as text, or, for a number beyond
+// the double range ("1e400"), the number as it stands in the file, which OK then refuses as it
+// refuses the same text typed.
+std::string loaded_text(std::string_view stored_text) {
+    try {
+        return number_text(read_number(stored_text));
+    } catch (const RuntimeError&) {
+        const std::size_t end = leading_number_end(stored_text);
+        return std::string(strip_blanks(stored_text.substr(0, end)));
+    }
 }
 
 // The field as stored: a blank before a value that is not negative.
@@ -79,11 +93,11 @@ Chemical_Options Load_Chemical_Options() {
     std::string t = core::Get_IZV_Data("NOCHEM", "THRESHOLDS");
     if (!t.empty())
         for (int i = 0; i < 4; ++i) {
-            o.field[static_cast<std::size_t>(i)] = number_text(read_number(t));
+            o.field[static_cast<std::size_t>(i)] = loaded_text(t);
             if (const auto c = t.find(','); c != std::string::npos) t.erase(0, c + 1);
         }
     const std::string f = core::Get_IZV_Data("CHEMISTRY", "FREQUENCY");
-    if (!f.empty()) o.field[4] = number_text(read_number(f));
+    if (!f.empty()) o.field[4] = loaded_text(f);
     o.skip = core::Data_Status(11, 15) != 1;
     return o;
 }

@@ -15,7 +15,9 @@ struct Chemical_Options {
 };
 
 // The stored options of the open model; missing keys give the defaults. A stored thresholds value
-// with fewer than four comma-separated parts fills the remaining fields from the last part.
+// with fewer than four comma-separated parts fills the remaining fields from the last part. Each field
+// shows its stored number written back as text; a number beyond the double range ("1e400") is shown
+// as it stands in the file, without an error, and OK refuses it as it refuses the same text typed.
 Chemical_Options Load_Chemical_Options();
 
 // Empty when the text of field i (0 to 4: entries 96 to 100) is accepted: the text form of a whole

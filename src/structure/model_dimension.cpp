@@ -64,18 +64,26 @@ std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& te
 
     struct Count {
         const std::string& text;
+        const char* caption;
         const char* box;
         std::int16_t& target;
     };
     Grid_Number_Values v;
     const Count counts[] = {
-        {texts.Number_of_Columns, "Number_of_Columns", v.NCOL},
-        {texts.Number_of_Rows, "Number_of_Rows", v.NROW},
-        {texts.Number_of_Layers, "Number_of_Layers", v.NLAY},
+        {texts.Number_of_Columns, typed[0].caption, "Number_of_Columns", v.NCOL},
+        {texts.Number_of_Rows, typed[2].caption, "Number_of_Rows", v.NROW},
+        {texts.Number_of_Layers, typed[4].caption, "Number_of_Layers", v.NLAY},
     };
     for (const Count& c : counts) {
         try {
-            c.target = to_int16(read_typed_number(c.text));
+            // A count beyond the 16-bit range ("40000", "1e400") is too large, in the one wording of
+            // typed numbers.
+            try {
+                c.target = to_int16(read_typed_number(c.text));
+            } catch (const RuntimeError&) {
+                return Grid_Number_Refusal{too_large_refusal(c.caption, c.text, -32768, 32767), "Error",
+                                           MsgIcon::Exclamation, c.box};
+            }
             // The centre tables run to the count + 1, which must stay a 16-bit number too.
             if (c.target == 32767) raise(6);
         } catch (const RuntimeError& e) {

@@ -3,6 +3,7 @@
 #include "chemistry/qt/secret_dialog.h"
 #include "common/typed_number_texts.h"
 #include "core/modelfile/status_table.h"
+#include "core/services/settings_files.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ TEST_F(SecretDialog, ARefusedFieldReturnsToItsTableValueAndOkKeepsTheDialogUntil
 
 // "1e400" gets the field's own message and "40000" the refusal of a number too large for the entry,
 // when the field is left and at OK: the field returns to its table value, nothing is written and no
-// error trap speaks.
+// error trap speaks. "1e400" held by ".izv" loads as it stands and OK refuses it as typed.
 TEST_F(SecretDialog, ANumberTooLargeForItsEntryIsRefusedWithoutAnErrorTrap) {
     static const char* const names[] = {"IZV96_Value", "IZV97_Value", "IZV98_Value", "IZV99_Value",
                                         "IZV100_Value"};
@@ -85,12 +86,40 @@ TEST_F(SecretDialog, ANumberTooLargeForItsEntryIsRefusedWithoutAnErrorTrap) {
         const QString loaded = field->text();
         const std::string too_large =
             std::string(fields[i]) + ": \"40000\" is too large; it takes numbers " + ranges[i] + ".";
-        const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
+        const struct {
+            const char* typed;
+            std::pair<std::string, std::string> refusals; // when the field is left, at OK
+            bool stored = false;                          // held by ".izv" and loaded instead of typed
+        } cases[] = {
             {"1e400", {own[i], std::string(fields[i]) + ": " + own[i]}},
             {"40000", {too_large, too_large}},
+            // Loaded from ".izv": shown as stored without an error trap, and refused by OK as typed.
+            {"1e400", {"", std::string(fields[i]) + ": " + own[i]}, true},
         };
-        for (const auto& [typed, refusals] : cases) {
-            SCOPED_TRACE(std::string(names[i]) + " " + typed);
+        for (const auto& [typed, refusals, stored] : cases) {
+            SCOPED_TRACE(std::string(names[i]) + " " + typed + (stored ? " stored" : ""));
+            if (stored) {
+                std::string thresholds[] = {" 1", "-2", " 1", "-3"};
+                if (i < 4) thresholds[i] = std::string(" ") + typed;
+                ASSERT_TRUE(core::Save_IZV_Data("NOCHEM", "THRESHOLDS",
+                                                thresholds[0] + "," + thresholds[1] + "," + thresholds[2] +
+                                                    "," + thresholds[3]));
+                ASSERT_TRUE(
+                    core::Save_IZV_Data("CHEMISTRY", "FREQUENCY", i == 4 ? std::string(" ") + typed : " 1"));
+                const std::string izv = bytes("Demo.izv");
+                dlg.load();
+                EXPECT_EQ(field->text().toStdString(), typed);
+                EXPECT_FALSE(test::error_trap_shown(ui));
+                dlg.findChild<QPushButton*>("OK")->click();
+                EXPECT_EQ(dlg.result(), QDialog::Rejected);
+                EXPECT_EQ(ui.of_kind("message").back().text, refusals.second);
+                EXPECT_EQ(ui.of_kind("message").back().title, "Error");
+                EXPECT_EQ(dlg.focusWidget(), field);
+                EXPECT_EQ(bytes("Demo.izv"), izv);
+                std::filesystem::remove(model / "Demo.izv");
+                dlg.load();
+                continue;
+            }
             field->setText(QString::fromLatin1(typed));
             QFocusEvent out(QEvent::FocusOut);
             QCoreApplication::sendEvent(field, &out);

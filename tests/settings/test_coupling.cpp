@@ -129,7 +129,7 @@ TEST_F(CouplingTest, SingleCouplingsFollowTheProcesses) {
 }
 
 TEST_F(CouplingTest, TypedValuesAreCheckedAndCommasRefused) {
-    set_lines("C--- # 800.0 # 1.8 # -0.0025 # 2400");
+    set_lines("C--P # 800.0 # 1.8 # -0.0025 # 2400");
     const std::string before = bytes("model.typ");
     open([&](Coupling& d) {
         set_text(d, "txtA0", "8,5x");
@@ -140,23 +140,32 @@ TEST_F(CouplingTest, TypedValuesAreCheckedAndCommasRefused) {
         EXPECT_TRUE(d.isVisible());
         set_text(d, "txtA0", "800.0");
         // Every box refuses in one wording, naming its label: a comma, a thousands point, a leading
-        // double quote, a word, a number beyond the double range.
-        const std::pair<const char*, const char*> boxes[] = {{"txtA2", "A2"},
-                                                             {"txtDensity", "Rock density [kg/m³]"},
-                                                             {"Exp2", "f2 (porosity  1 - 10%)"},
-                                                             {"CritPor", "Critical porosity [-]"}};
-        for (const auto& [box, field] : boxes) {
+        // double quote, a word, a number beyond the double range. The law parameters are grey while
+        // the reactions box is not ticked: their refusal says so.
+        const std::string reactions = " Its box is grey while \"Flow & Chemical Reactions (Permeability - "
+                                      "Porosity Coupling)\" is not ticked; tick \"Flow & Chemical Reactions "
+                                      "(Permeability - Porosity Coupling)\" to change it.";
+        const struct {
+            const char* box;
+            const char* field;
+            std::string hint;
+        } boxes[] = {{"txtA2", "A2", ""},
+                     {"txtDensity", "Rock density [kg/m³]", ""},
+                     {"Exp2", "f2 (porosity  1 - 10%)", reactions},
+                     {"CritPor", "Critical porosity [-]", reactions}};
+        for (const auto& [box, field, hint] : boxes) {
+            EXPECT_EQ(enabled(d, box), hint.empty()) << box;
             const QString old = child<QLineEdit>(d, box)->text();
             for (const auto& c : test::kRefusedNumberTexts) {
                 SCOPED_TRACE(std::string(box) + " " + c.text);
                 child<QLineEdit>(d, box)->setText(QString::fromUtf8(c.text));
                 click(d, "CouplingSave");
-                EXPECT_EQ(ui.messages().back(), test::refusal_of(field, c.text, c.why));
+                EXPECT_EQ(ui.messages().back(), test::refusal_of(field, c.text, c.why) + hint);
                 EXPECT_TRUE(d.isVisible());
             }
             child<QLineEdit>(d, box)->setText(QStringLiteral("\"2"));
             click(d, "CouplingSave");
-            EXPECT_EQ(ui.messages().back(), test::refusal_of(field, "\"2", test::kNotANumber));
+            EXPECT_EQ(ui.messages().back(), test::refusal_of(field, "\"2", test::kNotANumber) + hint);
             child<QLineEdit>(d, box)->setText(old);
         }
         click(d, "CouplingQuit");
@@ -269,7 +278,8 @@ TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
 
 // OK writes all five water values, also one typed and left in a box that then went grey: such a value
 // is refused too, naming its caption and saying how to change it; nothing is written and no error
-// trap speaks. Unticking "Full coupling" gives the box back.
+// trap speaks. Unticking "Full coupling" gives the box back. A rock coefficient or a law exponent
+// left in a box that went grey is refused alike, saying which box gives it back.
 TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
     const char* captions[] = {"",
                               "Density [kg /m³]",
@@ -279,32 +289,54 @@ TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
                               "Viscosity [1 / Pa = kg / (s m)]"};
     const std::string full = "Its box is grey while \"Full coupling\" is ticked; untick \"Full coupling\" to "
                              "change it.";
+    const auto not_ticked = [](const std::string& caption) {
+        return "Its box is grey while \"" + caption + "\" is not ticked; tick \"" + caption +
+               "\" to change it.";
+    };
+    const struct {
+        std::string box, caption;
+        const char* greyed_by; // the check box whose click greys the box
+        bool tick;             // ticked (else unticked) to grey it
+        std::string hint;
+    } greyed[] = {
+        {"txtPropVal_1", captions[1], "CompleteCheck", true, full},
+        {"txtPropVal_2", captions[2], "CompleteCheck", true, full},
+        {"txtPropVal_3", captions[3], "CompleteCheck", true, full},
+        {"txtPropVal_4", captions[4], "CompleteCheck", true, full},
+        {"txtPropVal_5", captions[5], "CompleteCheck", true, full},
+        {"txtA1", "A1", "HeatConductivityCheck", false,
+         not_ticked("Rock Thermal Properties = f (temperature)")},
+        {"Exp1", "f1 (porosity  0 - 1%)", "FlowChemistryCheck", false,
+         not_ticked("Flow & Chemical Reactions (Permeability - Porosity Coupling)")},
+    };
     const std::pair<const char*, const char*> typed[] = {{"2.650,5", test::kNotANumber},
                                                          {"1e400", test::kTooLargeForDouble}};
-    set_lines("C--- # 800.0 # 1.8 # -0.0025 # 2400");
+    // Flow and heat, the fractal law and the thermal coefficients on: every box of the table enabled.
+    set_lines("C-UP # 800.0 # 1.8 # -0.0025 # 2400");
     core::Save_IZV_Data("koppx", "Density", "\t998.0");
     for (int j = 1; j <= 5; ++j)
         Data_Status(11, j) = 1;
     Data_Status(10, 2) = 0;
     const std::string typ_before = bytes("model.typ"), izv_before = bytes("model.izv"), log = error_log();
-    for (int i = 1; i <= 5; ++i)
+    for (const auto& g : greyed)
         for (const auto& [text, why] : typed) {
-            SCOPED_TRACE(std::to_string(i) + " " + text);
-            const std::string box = "txtPropVal_" + std::to_string(i);
+            SCOPED_TRACE(g.box + " " + text);
             ui.calls.clear();
             open([&](Coupling& d) {
-                ASSERT_TRUE(enabled(d, box));
-                set_text(d, box, text);
-                check(d, "CompleteCheck");
-                EXPECT_FALSE(enabled(d, box));
+                ASSERT_TRUE(enabled(d, g.box));
+                set_text(d, g.box, text);
+                check(d, g.greyed_by, g.tick);
+                EXPECT_FALSE(enabled(d, g.box));
+                // The rock coefficients and the exponents check each character as it is typed.
+                const std::size_t shown = ui.messages().size();
                 click(d, "CouplingSave");
-                EXPECT_EQ(ui.messages(),
-                          std::vector<std::string>{test::refusal_of(captions[i], text, why) + " " + full});
+                ASSERT_EQ(ui.messages().size(), shown + 1);
+                EXPECT_EQ(ui.messages().back(), test::refusal_of(g.caption, text, why) + " " + g.hint);
                 EXPECT_TRUE(d.isVisible());
-                // Unticked, the box takes a number again, and OK writes it.
-                check(d, "CompleteCheck", false);
-                EXPECT_TRUE(enabled(d, box));
-                set_text(d, box, "1.5");
+                // Clicked back, the box takes a number again, and OK writes it.
+                check(d, g.greyed_by, !g.tick);
+                EXPECT_TRUE(enabled(d, g.box));
+                set_text(d, g.box, "1.5");
                 click(d, "CouplingQuit");
             });
             EXPECT_FALSE(test::error_trap_shown(ui));

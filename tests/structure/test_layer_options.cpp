@@ -175,6 +175,12 @@ TEST_F(LayerOptions, ThicknessMarksAndOkWriteTheLayerFile) {
                                  "3.4E+38.",
                                  "Warning: the layer type of a density-layer must be 0 or 2!",
                                  "Please enter a positive value."}));
+    // The dialog's own refusals share the title of its type refusal; the density warning has none.
+    std::vector<std::string> titles;
+    for (const auto& m : ui.of_kind("message"))
+        titles.push_back(m.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Wrong Data Input", "Wrong Data Input", "Wrong Data Input",
+                                                "Wrong Data Input", "", "Wrong Data Input"}));
     EXPECT_FALSE(test::error_trap_shown(ui));
     EXPECT_EQ(error_log(), log);
     EXPECT_EQ(s.Dialog_Cancelled, 0);
@@ -236,6 +242,8 @@ TEST_F(LayerOptions, CrossSectionsAskForTheUnconfinedCount) {
                                  "Number of unconfined layers at top of model: \"1e400\" is too large; it "
                                  "takes numbers from -32768 to 32767."}));
     EXPECT_EQ(ui.of_kind("message")[1].title, "Input Error");
+    EXPECT_EQ(ui.of_kind("message")[2].title, "Wrong Data Input");
+    EXPECT_EQ(ui.of_kind("message")[3].title, "Wrong Data Input");
     EXPECT_EQ(ui.beeps(), 4);
     EXPECT_FALSE(test::error_trap_shown(ui));
     EXPECT_EQ(core::Data_Status(2, 10), 2);

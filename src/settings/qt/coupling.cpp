@@ -48,6 +48,20 @@ std::string text_of(const QLineEdit* e) {
     return ss(e->text());
 }
 
+// What the refusal of a text in a grey box adds: the box is grey while `caption` is not ticked (or
+// not selected, for an option).
+std::string not_ticked_hint(const std::string& caption) {
+    return "Its box is grey while \"" + caption + "\" is not ticked; tick \"" + caption + "\" to change it.";
+}
+
+std::string not_selected_hint(const std::string& caption) {
+    return "Its box is grey while \"" + caption + "\" is not selected; select \"" + caption +
+           "\" to change it.";
+}
+
+constexpr const char* kFullCouplingHint =
+    "Its box is grey while \"Full coupling\" is ticked; untick \"Full coupling\" to change it.";
+
 } // namespace
 
 Coupling::Coupling() : QDialog(nullptr) {
@@ -421,16 +435,19 @@ void Coupling::CouplingSave_Click() {
     // Every value goes to the simulator's input as it stands. The thermal coefficients are needed while
     // their coupling is on; the other values are read as numbers there, an empty one as 0, and every
     // water property is written as typed (an empty one as its default), also one whose box went grey
-    // after it was typed: its refusal says how to change it.
+    // after it was typed: its refusal says how to change it, as does the refusal of a rock coefficient
+    // or a law parameter left in a grey box.
     const bool thermal_on = txtA0_->isEnabled();
     std::vector<Typ_Number> fields;
     QLineEdit* coefficients[] = {txtA0_, txtA1_, txtA2_, txtDensity_};
     for (std::size_t i = 0; i < 4; ++i)
-        fields.push_back(
-            {ss(cpLabel_[i]->text()), text_of(coefficients[i]), Number_Type::Double, i == 3 || !thermal_on});
+        fields.push_back({ss(cpLabel_[i]->text()), text_of(coefficients[i]), Number_Type::Double,
+                          i == 3 || !thermal_on,
+                          coefficients[i]->isEnabled() ? std::string() : grey_coefficient_hint()});
     QLineEdit* law[] = {nullptr, Exp1_, Exp2_, Exp3_, CritPor_};
     for (std::size_t i : {std::size_t{1}, std::size_t{4}, std::size_t{2}, std::size_t{3}})
-        fields.push_back({ss(PLabel_[i]->text()), text_of(law[i]), Number_Type::Double, true});
+        fields.push_back({ss(PLabel_[i]->text()), text_of(law[i]), Number_Type::Double, true,
+                          law[i]->isEnabled() ? std::string() : grey_law_hint(i == 4)});
     for (int i = 1; i <= 5; ++i) {
         const auto idx = static_cast<std::size_t>(i);
         fields.push_back({kWaterCaptions[i], text_of(txtPropVal_[idx]), Number_Type::Double, true,
@@ -476,14 +493,24 @@ void Coupling::CouplingSave_Click() {
 
 std::string Coupling::grey_water_hint(int i) const {
     const auto idx = static_cast<std::size_t>(i);
-    if (CompleteCheck_->isChecked())
-        return "Its box is grey while \"Full coupling\" is ticked; untick \"Full coupling\" to change it.";
-    const std::string caption = kWaterCaptions[i];
-    if (!chkWater_[idx]->isChecked())
-        return "Its box is grey while \"" + caption + "\" is not ticked; tick \"" + caption +
-               "\" to change it.";
-    return "Its box is grey while \"Flow & Heat Transport\" is not ticked; tick \"Flow & Heat Transport\" to "
-           "change it.";
+    if (CompleteCheck_->isChecked()) return kFullCouplingHint;
+    if (!chkWater_[idx]->isChecked()) return not_ticked_hint(kWaterCaptions[i]);
+    return not_ticked_hint("Flow & Heat Transport");
+}
+
+std::string Coupling::grey_coefficient_hint() const {
+    // "Full coupling" enables the coefficients; only their own box greys them.
+    return not_ticked_hint("Rock Thermal Properties = f (temperature)");
+}
+
+std::string Coupling::grey_law_hint(bool critical) const {
+    // Without the reactions box the law options are grey too: that box first, and under full
+    // coupling (which greys it) "Full coupling" before it.
+    if (!FlowChemistryCheck_->isChecked()) {
+        if (CompleteCheck_->isChecked()) return kFullCouplingHint;
+        return not_ticked_hint("Flow & Chemical Reactions (Permeability - Porosity Coupling)");
+    }
+    return not_selected_hint(kLawCaptions[critical ? 1 : 0]);
 }
 
 void Coupling::CouplingQuit_Click() {

@@ -35,6 +35,10 @@ enum Col { Layer = 0, Type, Thickness, Transmissivity, Leakance, Storage, Interb
 
 constexpr const char* kPositive = "Please enter a positive value.";
 
+// The title of the refusals of a typed or given value, the type refusal's included; the reset of the
+// unconfined-layer count keeps its own.
+constexpr const char* kWrongInput = "Wrong Data Input";
+
 const QString kCalculated = QStringLiteral("Calculated");
 const QString kUserSpecified = QStringLiteral("User Specified");
 
@@ -100,7 +104,7 @@ Layer_Type::Layer_Type() : QDialog(nullptr) {
                                          ? cell_number_refusal(caption, text, Number_Type::Single, true)
                                          : cell_number_refusal(caption, text, true)) {
                 ui().beep();
-                ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Wrong Data Input");
+                ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, kWrongInput);
                 q.cancel = true;
                 return;
             }
@@ -111,14 +115,14 @@ Layer_Type::Layer_Type() : QDialog(nullptr) {
                 if (!Read_Cell_Number(q.text.toStdString(), v)) return;
                 const std::string refusal = Layer_Type_Refusal(static_cast<std::int16_t>(layer), to_int16(v));
                 if (refusal.empty()) return;
-                ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, "Wrong Data Input");
+                ui().message_box(refusal, MsgButtons::OK, MsgIcon::Exclamation, kWrongInput);
                 q.cancel = true;
                 q.revert = true;
             });
         } else if (q.col == Thickness) {
             if (!Read_Cell_Number(q.text.toStdString(), v) || !(v > 0) || v > 3.402823e38) {
                 ui().beep();
-                ui().message_box(kPositive, MsgButtons::OK, MsgIcon::Exclamation, "Error");
+                ui().message_box(kPositive, MsgButtons::OK, MsgIcon::Exclamation, kWrongInput);
                 q.cancel = true;
             }
         }
@@ -271,7 +275,7 @@ void Layer_Type::TDBGrid1_HeadClick(int col) {
     auto& s = core::state();
     if (!(s.OneValue_Value > 0)) {
         ui().beep();
-        ui().message_box(kPositive, MsgButtons::OK, MsgIcon::Exclamation, "Error");
+        ui().message_box(kPositive, MsgButtons::OK, MsgIcon::Exclamation, kWrongInput);
         return;
     }
     for (int k = 0; k < TDBGrid1_->row_count(); ++k)
@@ -304,7 +308,7 @@ void Layer_Type::OK_Click() {
     if (const auto refusal = typed_number_refusal(
             lblUnconf_->text().toStdString(), txtNFREE_->text().toStdString(), Number_Type::Integer, true)) {
         ui().beep();
-        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Error");
+        ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, kWrongInput);
         txtNFREE_->setFocus();
         return;
     }
