@@ -13,9 +13,14 @@
 // A record is of this machine when its host name is this machine's and its identity, where it
 // carries one, is this machine's; a record carrying no identity (written by an earlier release, or
 // on a machine without a machine id) is told by its host name alone. A record of this machine's
-// identity but of another boot is another machine's: where no lock can be tested it may be a
-// clone's, and after a reboot the user answers once. On a machine without a machine id, a record
-// that carries an identity is another machine's.
+// identity but of another boot is of an earlier start of this machine or of a copy of it (clones
+// share one machine id): of_this_machine takes it as another machine's, and a lock record says
+// which of the two it may be only where the disk tells (model_lock.h). On a machine without a
+// machine id, a record that carries an identity is another machine's.
+//
+// A process number tells a process only within its process namespace: a lock record names the
+// namespace of its writer as well (process_namespace), and a record of another namespace of this
+// machine and boot names a process that cannot be seen from here.
 
 #include <sys/types.h>
 
@@ -66,6 +71,17 @@ struct RecordedProgram {
 // whose number runs; where the record holds a start time, started at that time and running this
 // program.
 bool recorded_program_runs(const RecordedProgram& r);
+
+// The process namespace of this process: the inode number of /proc/self/ns/pid, as digits, read
+// each time (a forked child may run in another); empty where it cannot be read.
+std::string process_namespace();
+
+// Whether the file or folder open as `fd` lies on a disk of this machine: a local disk or
+// a stick, also through a FUSE driver of a block device, and a file system in memory; not a
+// network disk (NFS, SMB, sshfs and other shares, a cluster or a virtual machine's host folder),
+// nor any other FUSE file system, whose files may lie anywhere. Told by the type of its
+// mount (/proc/self/mountinfo) and of its file system (statfs); false where neither can be told.
+bool disk_of_this_machine(int fd);
 
 // The start time of the running process `pid` (field 22 of /proc/<pid>/stat, in clock ticks after
 // boot, as digits); empty when it is gone, a zombie, or cannot be read.

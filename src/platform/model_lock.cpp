@@ -140,8 +140,10 @@ std::string record_text() {
         text += "machine " + machine + "\n";
         if (const std::string boot = this_boot().id; !boot.empty()) text += "boot " + boot + "\n";
     }
-    return text + "process " + std::to_string(::getpid()) + "\n" +
-           (started.empty() ? "" : "started " + started + "\n");
+    text +=
+        "process " + std::to_string(::getpid()) + "\n" + (started.empty() ? "" : "started " + started + "\n");
+    if (const std::string space = process_namespace(); !space.empty()) text += "namespace " + space + "\n";
+    return text;
 }
 
 // A lock file's record as read from its first bytes; a line that is not one of ours is passed over.
@@ -150,6 +152,7 @@ struct LockRecord {
     std::string machine, boot; // empty in a record of an earlier program or of a machine without identity
     std::string process;       // digits only, or empty
     std::string started;       // digits only, or empty (a record of an older program has none)
+    std::string space;         // its process namespace: digits only, or empty (none in an older record)
 };
 
 bool all_digits(const std::string& s, std::size_t most) {
@@ -169,10 +172,14 @@ LockRecord read_record(int fd) {
         if (line.starts_with("boot ")) r.boot = line.substr(5);
         if (line.starts_with("process ")) r.process = line.substr(8);
         if (line.starts_with("started ")) r.started = line.substr(8);
+        if (line.starts_with("namespace ")) r.space = line.substr(10);
         at = end + 1;
     }
     if (!all_digits(r.process, 18)) r.process.clear();
     if (!all_digits(r.started, 20)) r.started.clear();
+    // A namespace line that is no number still says that the record was written in a namespace of
+    // its own: it is another one.
+    if (!r.space.empty() && !all_digits(r.space, 20)) r.space = "?";
     return r;
 }
 
@@ -182,6 +189,18 @@ std::string refused_text(const fs::path& model, const std::string& where) {
 
 std::string process_part(long process) {
     return " (process " + std::to_string(process) + " of this machine)";
+}
+
+// Where the program a record names ran: on this machine, in this boot and process namespace
+// (where the record names them), so that its process can be seen here; else where.
+enum class RecordPlace { Here, EarlierStart, OtherNamespace, OtherMachine };
+
+RecordPlace record_place(const LockRecord& r) {
+    if (!of_this_machine(r.host, r.machine)) return RecordPlace::OtherMachine;
+    // (A boot is told only beside a machine's identity.)
+    if (!r.machine.empty() && !r.boot.empty() && r.boot != this_boot().id) return RecordPlace::EarlierStart;
+    if (!r.space.empty() && r.space != process_namespace()) return RecordPlace::OtherNamespace;
+    return RecordPlace::Here;
 }
 
 // The process that the record names when it is another one of this program, on this machine and
@@ -194,6 +213,38 @@ long running_holder(const LockRecord& r) {
     if (r.process.empty() || r.started.empty()) return 0;
     const long process = std::stol(r.process);
     return recorded_program_runs({r.host, r.machine, r.boot, process, r.started, std::nullopt}) ? process : 0;
+}
+
+// What a lock file's record tells of the program it names: the one judge of whether that program
+// has ended.
+struct RecordHolder {
+    enum class Is { Ended, Running, Unseen } is = Is::Ended;
+    long process = 0;                                      // Running: its process
+    LockHolderPlace place = LockHolderPlace::OtherMachine; // Unseen: where it ran
+};
+
+// The program the record `r` of a lock file names, as this program finds it with the kernel's lock
+// on that file (`file`) taken (`kernel`) or not. A program of this machine,
+// boot and namespace runs where its process does (running_holder). One of an earlier boot of this
+// machine's identity ended with that boot where no other machine can hold the model: on a disk of
+// this machine, which the kernel's lock taken here shows that no program of this machine holds;
+// on a network disk a copy of this machine (one machine id) may hold it, unseen. A program of
+// another process namespace or of another machine cannot be seen from here.
+RecordHolder record_holder(const LockRecord& r, bool kernel, int file) {
+    if (r.host.empty()) return {}; // no record of a program
+    switch (record_place(r)) {
+    case RecordPlace::Here:
+        if (const long process = running_holder(r)) return {RecordHolder::Is::Running, process};
+        return {};
+    case RecordPlace::EarlierStart:
+        if (kernel && !this_boot().id.empty() && disk_of_this_machine(file)) return {};
+        return {RecordHolder::Is::Unseen, 0, LockHolderPlace::EarlierStart};
+    case RecordPlace::OtherNamespace:
+        return {RecordHolder::Is::Unseen, 0, LockHolderPlace::OtherNamespace};
+    case RecordPlace::OtherMachine:
+        break;
+    }
+    return {RecordHolder::Is::Unseen, 0, LockHolderPlace::OtherMachine};
 }
 
 // Whether another program holds a lock on the lock file `fd` that an exclusive one would meet, and
@@ -214,9 +265,9 @@ std::string refusal_text(const fs::path& model, int fd) {
     bool exclusive = false;
     if (locked_elsewhere(fd, exclusive) && !exclusive) return refused_text(model, "");
     const LockRecord r = read_record(fd);
-    return refused_text(
-        model, !r.process.empty() && of_this_machine(r.host, r.machine, r.boot) ? process_part(std::stol(r.process))
-                                                                                 : "");
+    return refused_text(model, !r.process.empty() && record_place(r) == RecordPlace::Here
+                                   ? process_part(std::stol(r.process))
+                                   : "");
 }
 
 // F_OFD_SETLK on the lock file, or what the test switch makes of it.
@@ -319,16 +370,16 @@ ModelLock take_model_lock(const fs::path& model, std::string& refusal, const Tak
         // The record before this program's own: another program of this machine that it names
         // still runs where the kernel's lock did not meet its lock.
         const LockRecord found = read_record(fd);
-        if (const long holder = running_holder(found)) {
-            refusal = refused_text(model, process_part(holder));
+        const RecordHolder holder = record_holder(found, kernel, fd);
+        if (holder.is == RecordHolder::Is::Running) {
+            refusal = refused_text(model, process_part(holder.process));
             return none(fd);
         }
-        // A program of another machine, or of another boot of this machine's identity (a clone's
-        // where no lock is seen): whether it still runs cannot be seen from here, and only the
-        // user's word takes the model over.
-        if (!found.host.empty() && !of_this_machine(found.host, found.machine, found.boot)) {
+        // A program that cannot be seen from here (another machine's, a copy's of this machine where
+        // no lock is seen, another process namespace's): only the user's word takes the model over.
+        if (holder.is == RecordHolder::Is::Unseen) {
             const LockHeldElsewhere elsewhere{model, found.host, static_cast<unsigned>(st.st_uid),
-                                              static_cast<std::int64_t>(st.st_mtim.tv_sec)};
+                                              static_cast<std::int64_t>(st.st_mtim.tv_sec), holder.place};
             if (!take_over || !take_over(elsewhere)) {
                 ModelLock declined = none(fd);
                 declined.declined_ = true;

@@ -4,8 +4,10 @@
 // named ".<stem>.qx1.lock" with the stem folded as the case rule folds names, so that every
 // spelling of the model, and the ".kd5" and ".qx1" of one stem, meet one lock file. The file holds
 // the record of its holder ("host <host>\nmachine <identity>\nboot <boot id>\nprocess <pid>\n
-// started <start time>\n", the machine and boot lines only where the machine has an identity
-// (machine_identity.h), the start time field 22 of /proc/<pid>/stat), is created 0644 whatever the umask (another user tests its lock
+// started <start time>\nnamespace <pid namespace>\n", the machine and boot lines only where the
+// machine has an identity (machine_identity.h), the start time field 22 of /proc/<pid>/stat, the
+// namespace process_namespace; a line a reader does not know is passed over, and a record without
+// a line is read as before it), is created 0644 whatever the umask (another user tests its lock
 // through it) and is removed by its holder, while still holding the lock, when the model closes,
 // and only while the record in it is still its own: its name is first moved to a name of the
 // holder's own, and what moved is removed only when it is the file held (device, inode number,
@@ -16,12 +18,17 @@
 // program: on a FUSE disk that gives each spelling of a name its own file the two programs' locks
 // never meet, and a file system may refuse locks (ENOLCK) while the lock file can be made. So a
 // program that has its lock, or could not get one, reads the record before it writes its own: a
-// record naming another process of this machine and boot (of_this_machine) that runs this program
+// record naming another process of this machine, boot and process namespace that runs this program
 // (/proc/<pid>/comm) and was started at the time recorded refuses the opening as a lock does; a
 // record of a process that is gone, was started at another time or runs another program, or
-// without a start time (an older program's), is taken over; one of another machine, or of another
-// boot of this machine's identity, is asked about (see take_model_lock). Where locks are refused, the lock file and its record
-// are held alone.
+// without a start time (an older program's), is taken over. A record of this machine's identity and
+// an earlier boot is of a program that ended with that boot where no other machine can hold the
+// model: the folder on a disk of this machine (disk_of_this_machine) and the kernel's lock taken
+// here; it is taken over as well. Elsewhere (a network disk, where a copy of this machine that
+// shares its machine id may have the model open; locks refused) it is asked about, as a record of
+// another machine is, and one of this machine and boot but of another process namespace, whose
+// process cannot be seen from here (see take_model_lock). Where locks are refused, the lock file
+// and its record are held alone.
 //
 // A lock file that cannot be had at all (a folder, FIFO or link at its name, a folder that cannot
 // be written, a full disk) does not stop an opening: the program holds none. One that can only be
@@ -46,13 +53,21 @@ std::filesystem::path model_lock_path(const std::filesystem::path& model);
 
 struct HeldModelLock;
 
-// A lock file whose record names a program of another machine (or of another boot of this
-// machine's identity): this program cannot see whether it still runs there.
+// Where the program a lock file's record names ran, when it cannot be seen from here.
+enum class LockHolderPlace {
+    OtherMachine,   // another machine
+    EarlierStart,   // this machine's identity and another boot: an earlier start, or a copy of this machine
+    OtherNamespace, // this machine and boot, another process namespace
+};
+
+// A lock file whose record names a program that this program cannot see: whether it still runs
+// there cannot be told from here.
 struct LockHeldElsewhere {
     std::filesystem::path model;
     std::string host;
     unsigned owner = 0;       // the lock file's owner, as the disk shows it
     std::int64_t written = 0; // its modification time (seconds): since when
+    LockHolderPlace place = LockHolderPlace::OtherMachine;
 };
 // Whether the user takes the model over from that program (the default: no).
 using TakeOverQuestion = std::function<bool(const LockHeldElsewhere&)>;
@@ -89,9 +104,10 @@ private:
 // names this machine ("<model> is open in another program; close it there first." otherwise);
 // `refusal` is empty otherwise. The same refusal, naming its process, where the lock file's record
 // names another process of this program that runs (see above). A lock that cannot be taken at all
-// gives a ModelLock holding none. A record of a program of another machine is never taken as ended:
-// `take_over` is asked (no question: not taken), and without the user's Yes nothing is taken and
-// the lock answers declined().
+// gives a ModelLock holding none. A record of a program that cannot be seen from here (of another
+// machine; of an earlier boot of this machine's identity but where another machine may hold the
+// model; of another process namespace) is never taken as ended: `take_over` is asked (no question:
+// not taken), and without the user's Yes nothing is taken and the lock answers declined().
 ModelLock take_model_lock(const std::filesystem::path& model, std::string& refusal,
                           const TakeOverQuestion& take_over = {});
 

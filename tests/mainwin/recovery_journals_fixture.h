@@ -142,15 +142,17 @@ struct OtherProgram {
     }
 };
 
-// The record a program's lock file holds: its host, process and the start time of that process.
+// The record a program's lock file holds: its host, machine and boot, process, the start time of
+// that process and its process namespace.
 inline std::string lock_record(pid_t pid) {
     std::string machine;
     if (!work_machine().empty()) {
         machine = "machine " + work_machine() + "\n";
         if (const std::string boot = this_boot().id; !boot.empty()) machine += "boot " + boot + "\n";
     }
+    const std::string space = process_namespace();
     return "host " + work_host() + "\n" + machine + "process " + std::to_string(pid) + "\nstarted " +
-           process_start_time(pid) + "\n";
+           process_start_time(pid) + "\n" + (space.empty() ? "" : "namespace " + space + "\n");
 }
 
 } // namespace qx::test

@@ -3,6 +3,7 @@
 // over where its process no longer runs this program; a lock file put at its name as the model
 // closes stays.
 
+#include "common/fuse_mount.h"
 #include "common/test_support.h"
 #include "core/state/state.h"
 #include "platform/model_lock.h"
@@ -14,9 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -91,8 +95,11 @@ struct Waiting {
 // process and leaves its lock file and its folder as they were; a refused program leaves that
 // lock file at its end too, and the first one removes it at its end. The record of a process that
 // was killed, that runs another program, that was started at another time (its number used again),
-// of another machine, without a start time (an older program's) or of this very process is taken
-// over.
+// without a start time (an older program's) or of this very process is taken over. One of another
+// machine is asked about; one of this machine's identity and an earlier start is taken over where
+// no other machine can hold the model (a disk of this machine, its lock taken), and asked about on
+// a network disk, which the passthrough FUSE file system is taken for, or without locks; one of
+// this machine and start in another process namespace is asked about.
 TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotSeeTheFirst) {
     const fs::path mine = models / "mine" / "demo.qx1", wm = models / "w" / "demo.qx1";
     const fs::path spelled = models / "alias" / "DEMO.qx1", lock = models / "w" / ".demo.qx1.lock";
@@ -114,8 +121,29 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
     EXPECT_EQ(process_start_time(static_cast<pid_t>(test::dead_pid())), "");
 
     struct Reset {
-        ~Reset() { Model_Lock_Kernel = ModelLockKernel::Real; }
+        ~Reset() {
+            Model_Lock_Kernel = ModelLockKernel::Real;
+            Work_Machine_Override.reset();
+            Work_Boot_Override.reset();
+        }
     } reset;
+    // A machine identity and a boot id to tell, where this machine has none.
+    if (work_machine().empty()) Work_Machine_Override = std::string("5eed5eed");
+    if (this_boot().id.empty()) Work_Boot_Override = ThisBoot{"5eed5eed-0000-4000-8000-000000000001", 0};
+    const std::string earlier_boot = "5eed5eed-0000-4000-8000-000000000000";
+    ASSERT_NE(this_boot().id, earlier_boot);
+    // The folder w through the passthrough FUSE file system, as on a network disk.
+    const fs::path net = models / "net" / "demo.qx1";
+#ifdef QX_PASSTHROUGH_FS
+    std::optional<test::FuseMount> shared;
+    if (test::fuse_unavailable().empty()) {
+        shared.emplace(wm.parent_path(), net.parent_path());
+        EXPECT_EQ(shared->failure, "");
+    }
+    const bool on_network = shared && shared->failure.empty();
+#else
+    const bool on_network = false;
+#endif
     for (const ModelLockKernel kernel : {ModelLockKernel::Unseen, ModelLockKernel::Refused}) {
         SCOPED_TRACE(kernel == ModelLockKernel::Unseen ? "locks unseen" : "locks refused");
         Model_Lock_Kernel = kernel;
@@ -170,62 +198,115 @@ TEST_F(RecoveryJournals, TheRecordRefusesASecondProgramWhereTheKernelLockCannotS
         const std::string zombie_record = lock_record(zombie.pid);
         zombie.kill_unreaped();
         const std::string host = "host " + work_host() + "\nprocess ";
+        const std::string this_machine = "host " + work_host() + "\nmachine " + work_machine() + "\nboot ";
+        const std::string copy_runs =
+            "process " + std::to_string(copy.pid) + "\nstarted " + process_start_time(copy.pid) + "\n";
+        // The opening words of the question, and the end of its text.
+        const auto on_host = [&](const fs::path& model, const std::string& h) {
+            return "The model " + model.string() + " was opened in the program on host " + h + ", ";
+        };
+        const std::string other_machine_end =
+            " and only the program there may go on with what it does. "
+            "Has that program ended? Yes opens the model here; No opens nothing.";
+        const auto earlier_start = [&](const fs::path& model) {
+            return "The model " + model.string() + " was opened in the program on this machine (host " +
+                   work_host() +
+                   ") before the machine last started, or on a copy of this machine, "
+                   "and its record of that, written ";
+        };
+        const std::string earlier_start_end =
+            ", says that it was not closed there. If it ran on this machine, it ended when the machine "
+            "stopped; a copy of this machine that shares the folder may still have the model open. "
+            "Has that program ended? Yes opens the model here; No opens nothing.";
+        const std::string other_namespace =
+            "The model " + wm.string() + " was opened in the program on this machine (host " + work_host() +
+            ") in another process namespace (a container or a sandbox), whose processes cannot be seen "
+            "from here, and its record of that, written ";
+        const std::string other_namespace_end =
+            ", says that it was not closed there. Has that program ended? Yes opens the model here; "
+            "No opens nothing.";
+        const bool locks_taken = kernel == ModelLockKernel::Unseen; // the kernel's lock taken here
+        enum class Then { TakenOver, Refused, Asked };
         const struct {
             const char* what;
             std::string record;
-            bool refuses;
+            Then then;
+            fs::path model = {};                    // the model opened (w's demo where none)
+            std::string asked = {}, asked_end = {}; // the question's first and last words
         } rows[] = {
-            {"a copy of this program that runs", lock_record(copy.pid), true},
-            {"another program that runs", lock_record(sleeping.pid), false},
+            {"a copy of this program that runs", lock_record(copy.pid), Then::Refused},
+            {"another program that runs", lock_record(sleeping.pid), Then::TakenOver},
             {"a copy of this program started at another time",
              host + std::to_string(copy.pid) + "\nstarted " +
                  std::to_string(std::stoull(process_start_time(copy.pid)) + 1) + "\n",
-             false},
+             Then::TakenOver},
             {"another machine",
              "host elsewhere\nprocess " + std::to_string(copy.pid) + "\nstarted " +
                  process_start_time(copy.pid) + "\n",
-             false},
+             Then::Asked, wm, on_host(wm, "elsewhere"), other_machine_end},
             {"another machine of this host name (a copy of this program runs here under its number)",
-             "host " + work_host() + "\nmachine 0badcafe\nprocess " + std::to_string(copy.pid) + "\nstarted " +
-                 process_start_time(copy.pid) + "\n",
-             false},
-            {"an older program's, without a start time", host + std::to_string(copy.pid) + "\n", false},
-            {"this very process", lock_record(::getpid()), false},
-            {"a copy of this program killed, not yet reaped", zombie_record, false},
+             "host " + work_host() + "\nmachine 0badcafe\n" + copy_runs, Then::Asked, wm,
+             on_host(wm, work_host()), other_machine_end},
+            {"an older program's, without a start time", host + std::to_string(copy.pid) + "\n",
+             Then::TakenOver},
+            {"this very process", lock_record(::getpid()), Then::TakenOver},
+            {"a copy of this program killed, not yet reaped", zombie_record, Then::TakenOver},
+            // After a crash and a restart, the record's process number may be a running copy's now.
+            {"this machine's identity and an earlier start, on a disk of this machine "
+             "(a copy of this program runs here under its number)",
+             this_machine + earlier_boot + "\n" + copy_runs, locks_taken ? Then::TakenOver : Then::Asked, wm,
+             earlier_start(wm), earlier_start_end},
+            {"this machine's identity and an earlier start, on a network disk "
+             "(a copy of this program runs here under its number)",
+             this_machine + earlier_boot + "\n" + copy_runs, Then::Asked, net, earlier_start(net),
+             earlier_start_end},
+            {"this machine and start, another process namespace (its number runs nothing here)",
+             this_machine + this_boot().id + "\nprocess " + std::to_string(test::dead_pid()) +
+                 "\nstarted 1\nnamespace " + (process_namespace() == "1" ? "2" : "1") + "\n",
+             Then::Asked, wm, other_namespace, other_namespace_end},
+        };
+        const auto asked_with = [&](const std::string& first, const std::string& last) {
+            const auto m = ui_.messages();
+            return std::count_if(m.begin(), m.end(), [&](const std::string& t) {
+                return t.starts_with(first) && t.ends_with(last);
+            });
         };
         for (const auto& r : rows) {
             SCOPED_TRACE(r.what);
+            const fs::path model = r.model.empty() ? wm : r.model;
+            if (model == net && !on_network) {
+                std::cout << "[ SKIPPED  ] " << r.what << ": " << test::fuse_unavailable() << "\n";
+                continue;
+            }
             write_bytes(lock, r.record);
-            const bool other_machine =
-                r.record.starts_with("host elsewhere\n") || r.record.find("\nmachine 0badcafe\n") != std::string::npos;
-            if (other_machine) {
-                // Another machine's program cannot be seen from here: only the user's word takes the
-                // model over. No (the default) opens nothing and leaves its record.
-                open(wm);
-                EXPECT_EQ(messages_with("The model " + wm.string() + " was opened in the program on host " +
-                                        (r.record.starts_with("host elsewhere\n") ? std::string("elsewhere")
-                                                                                   : work_host()) +
-                                        ", "),
-                          1)
-                    << testing::PrintToString(ui_.messages());
+            if (r.then == Then::Asked) {
+                // A program that cannot be seen from here: only the user's word takes the model over.
+                // No (the default) opens nothing and leaves its record.
+                open(model);
+                EXPECT_EQ(asked_with(r.asked, r.asked_end), 1) << testing::PrintToString(ui_.messages());
                 EXPECT_EQ(core::state().Model_File, mine.string());
                 EXPECT_EQ(read_bytes(lock), r.record);
                 ui_.answers.clear();
                 ui_.calls.clear();
-                ui_.answers.emplace_back(std::in_place_type<std::string>, wm.string());
+                ui_.answers.emplace_back(std::in_place_type<std::string>, model.string());
                 ui_.answer(MsgAnswer::Yes);
                 w().click("file_open_model");
             } else {
-                open(wm);
+                open(model);
             }
-            if (r.refuses) {
-                EXPECT_EQ(messages_with(refusal(wm, copy.pid)), 1) << testing::PrintToString(ui_.messages());
+            if (r.then == Then::Refused) {
+                EXPECT_EQ(messages_with(refusal(model, copy.pid)), 1)
+                    << testing::PrintToString(ui_.messages());
                 EXPECT_EQ(core::state().Model_File, mine.string());
                 EXPECT_EQ(read_bytes(lock), r.record);
                 fs::remove(lock);
                 continue;
             }
-            EXPECT_EQ(core::state().Model_File, wm.string()) << testing::PrintToString(ui_.messages());
+            // Taken over: silently where it was not asked, the lock file's record this program's.
+            if (r.then == Then::TakenOver) {
+                EXPECT_EQ(ui_.messages(), std::vector<std::string>{});
+            }
+            EXPECT_EQ(core::state().Model_File, model.string()) << testing::PrintToString(ui_.messages());
             EXPECT_EQ(read_bytes(lock), lock_record(::getpid()));
             open(mine);
             EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));

@@ -566,13 +566,32 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
     std::vector<OtherHostChange> changes;
     for (OtherHostChange& c : other_host_changes(holder.model))
         if (c.host == holder.host) changes.push_back(std::move(c));
-    const std::string opened = "The model " + shown(holder.model) + " was opened in the program on host " +
-                               shown_text(holder.host) + ", and its record of that" +
+    // Where that program ran: another machine; this machine's identity before its last start, or a
+    // copy of this machine; or this machine, in a process namespace whose processes are not seen here.
+    const std::string host = shown_text(holder.host);
+    const std::string where =
+        holder.place == LockHolderPlace::EarlierStart
+            ? "on this machine (host " + host +
+                  ") before the machine last started, or on a copy of this machine"
+        : holder.place == LockHolderPlace::OtherNamespace
+            ? "on this machine (host " + host +
+                  ") in another process namespace (a container or a sandbox), whose processes cannot be seen "
+                  "from here"
+            : "on host " + host;
+    const std::string opened = "The model " + shown(holder.model) + " was opened in the program " + where +
+                               ", and its record of that" +
                                other_owner(std::optional<unsigned>(holder.owner)) + ", written " +
                                local_time_text(holder.written) + ", says that it was not closed there.";
-    if (changes.empty())
-        return ask_yes(opened + kThereOrHere + " Has that program ended? Yes opens the model here; No opens nothing.",
-                       title);
+    if (changes.empty()) {
+        const std::string there =
+            holder.place == LockHolderPlace::EarlierStart
+                ? " If it ran on this machine, it ended when the machine stopped; a copy of this machine "
+                  "that shares the folder may still have the model open."
+            : holder.place == LockHolderPlace::OtherNamespace ? ""
+                                                              : kThereOrHere;
+        return ask_yes(
+            opened + there + " Has that program ended? Yes opens the model here; No opens nothing.", title);
+    }
     // Its records asked about once: the opening and each change it left there.
     std::string text = opened;
     for (const OtherHostChange& c : changes)
