@@ -276,7 +276,8 @@ TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileUnlessItsBytesAreKep
             EXPECT_FALSE(kept) << kept->kept;
             continue;
         }
-        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept) << "the present values were not kept";
+        if (!kept) continue;
         EXPECT_EQ(kept->file, per);
         EXPECT_EQ(kept->kept, folder / row.kept);
         EXPECT_EQ(qx::test::read_bytes(folder / row.kept), "present");
