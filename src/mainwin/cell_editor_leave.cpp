@@ -28,6 +28,7 @@
 #include "mainwin/zone_editor.h"
 #include "platform/change/replace_together.h"
 #include "platform/files.h"
+#include "platform/folder_root.h"
 #include "platform/ui.h"
 #include "structure/grid_refinement.h"
 
@@ -35,6 +36,8 @@
 #include <QLabel>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace qx::mainwin {
 
@@ -46,41 +49,41 @@ void ask_leave_without_dialog() {
     st().Period_Dialog_Result = 4;
 }
 
-// Yes of a dataset editing. `committed`: the zones' change put the model file in place with what
-// the Yes saves in it.
-void leave_yes(Leave_Failures& failed, bool committed) {
+// Yes of a dataset editing, once its change (put_yes_in_place) put the model file, the zones and
+// the record that the editing was kept in place.
+void leave_yes(Leave_Failures& failed) {
     auto& s = st();
-    core::Data_Status(1, 2) = 1;
-    if (!committed) failed.attempt(model_file(), [] { core::Write_Model_File(); });
     display::Clear_Worksheet_Persistent();
-    failed.attempt(model_file(), [&] {
-        std::int16_t flag = -1;
-        if (committed)
-            core::Set_Menu_Items();
-        else
-            core::Select_Parameter_Files(flag);
-    });
+    failed.attempt(model_file(), [] { core::Set_Menu_Items(); });
     s.Current_Period = 1;
-    // The backups go as one: a record that this editing was kept comes before the first
-    // removal and goes after the last, and the next opening finishes what a stop left. Without
-    // the record every backup stays (and the next opening asks about them).
+    // The backups go as one: the record that this editing was kept came with its change, and
+    // goes after the last of them; the next opening finishes what a stop left.
     std::vector<std::int16_t> group;
     for (int k = 1; k <= s.Data_Layer_Count; ++k)
         group.push_back(slot_dataset(k));
-    if (failed.attempt(companion(".{K}"), [&] { core::Write_Kept_Record(group); })) {
-        bool all_gone = true;
-        for (const std::int16_t n : group) {
-            const std::string backup = ".T" + std::to_string(n);
-            all_gone = failed.attempt(companion(backup), [&] { delete_if_exists(backup); }) && all_gone;
-        }
-        if (all_gone) failed.attempt(companion(".{K}"), [] { core::Remove_Kept_Record(); });
+    // The change gave it the umask's bits: where those let others write it, it is written again
+    // as a record no one else may write, so that it counts as ours at the next opening whatever
+    // the umask. It is in place already: a failure here leaves it as the change made it, binding
+    // the same backups (a record of the user's own, which keeps them from a put-back all the same).
+    try {
+        struct stat st {};
+        if (root_lstat(core::Kept_Record_File(), st) == 0 && S_ISREG(st.st_mode) &&
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            core::Write_Kept_Record(group);
+    } catch (const RuntimeError&) {
     }
+    bool all_gone = true;
+    for (const std::int16_t n : group) {
+        const std::string backup = ".T" + std::to_string(n);
+        all_gone = failed.attempt(companion(backup), [&] { delete_if_exists(backup); }) && all_gone;
+    }
+    if (all_gone) failed.attempt(companion(".{K}"), [] { core::Remove_Kept_Record(); });
     if (s.Edit_Dataset == kDigitizerDataset)
         failed.attempt(companion(".d97"), [] { copy_if_exists(".{d}", ".d97"); });
     failed.attempt(companion(".{d}"), [] { delete_if_exists(".{d}"); });
     if (s.Edit_Integer_Values) {
         // A zone file refused at entry and left alone in this editing stays as it is.
-        // The zones and the parameter list are in place (put_zones_in_place): their working
+        // The zones and the parameter list are in place (put_yes_in_place): their working
         // copies go.
         failed.attempt(companion(".{Z}"), [] { delete_if_exists(".{Z}"); });
         failed.attempt(companion(".{P}"), [] { delete_if_exists(".{P}"); });
@@ -88,47 +91,46 @@ void leave_yes(Leave_Failures& failed, bool committed) {
     s.First_Parameter_Index = 0;
 }
 
-// Yes while zones are edited, before anything else of it: the zone file and the parameter list
-// are put in place from their working copies ".{Z}" and ".{P}" as one change. A zone file refused
-// at entry and left alone in this editing stays as it is. What saving the dataset sets
-// (Select_Parameter_Files) goes into the same change, and for the zone map the arrays that follow
-// the zones are built into it, so they are never in place beside the old zones. `committed` tells whether the
-// change was made. The error's text when it fails (every file then as it was), else empty.
-struct Zones_Refusal {
+// Yes of a dataset editing, before anything else of it: the model file with what saving the
+// dataset sets (Select_Parameter_Files) and the record that this editing was kept (".{K}") are put
+// in place as one change, so that no stop leaves a file of the Yes changed without that record;
+// while zones are edited the zone file and the parameter list go with them from their working
+// copies ".{Z}" and ".{P}", and for the zone map the arrays that follow the zones are built into
+// it, so they are never in place beside the old zones. A zone file refused at entry and left alone
+// in this editing stays as it is. The error's text when it fails (every file then as it was), else
+// empty.
+struct Yes_Refusal {
     std::string text;
     bool folder_changed = false; // the model's folder is no longer the one it was opened from
 };
-Zones_Refusal put_zones_in_place(bool& committed) {
+Yes_Refusal put_yes_in_place() {
     auto& s = st();
-    committed = false;
     std::vector<FileReplacement> files;
     const auto& ez = editing_zones();
     std::filesystem::path at = companion(".{Z}");
     try {
-        if (const auto z = find_nocase(core::Companion_File(".{Z}")); z && !(ez.refused && !ez.changed))
-            files.push_back({core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100)),
-                             read_copy_source(*z)});
-        at = companion(".{P}");
-        if (const auto p = find_nocase(core::Companion_File(".{P}")))
-            files.push_back({companion(".ppl"), read_copy_source(*p)});
-        at.clear(); // the grouped replace and the builds name the file they failed on
-        const bool zone_map = s.Edit_Dataset == core::Dataset_Zone_Map;
-        if (!files.empty() || zone_map) {
-            // The model file's mark and the record that this editing is kept go with the zones:
-            // from here on no opening offers the editing's backups.
-            std::vector<std::int16_t> group;
-            for (int k = 1; k <= s.Data_Layer_Count; ++k)
-                group.push_back(slot_dataset(k));
-            core::Commit_Model_Change([&](core::Model_Change& change) {
-                for (FileReplacement& f : files)
-                    change.add(f.target, std::move(f.bytes));
-                change.add(core::Kept_Record_File(), core::Kept_Record_Bytes(group));
-                core::Data_Status(1, 2) = 1;
-                std::int16_t flag = 0;
-                core::Select_Parameter_Files(flag, &change);
-            });
-            committed = true;
+        if (s.Edit_Integer_Values) {
+            if (const auto z = find_nocase(core::Companion_File(".{Z}")); z && !(ez.refused && !ez.changed))
+                files.push_back({core::dataset_file_required(static_cast<std::int16_t>(s.Edit_Dataset + 100)),
+                                 read_copy_source(*z)});
+            at = companion(".{P}");
+            if (const auto p = find_nocase(core::Companion_File(".{P}")))
+                files.push_back({companion(".ppl"), read_copy_source(*p)});
         }
+        at.clear(); // the grouped replace and the builds name the file they failed on
+        // The model file's mark and the record that this editing is kept go with the files of the
+        // Yes: from here on no opening offers the editing's backups for a put-back.
+        std::vector<std::int16_t> group;
+        for (int k = 1; k <= s.Data_Layer_Count; ++k)
+            group.push_back(slot_dataset(k));
+        core::Commit_Model_Change([&](core::Model_Change& change) {
+            for (FileReplacement& f : files)
+                change.add(f.target, std::move(f.bytes));
+            change.add(core::Kept_Record_File(), core::Kept_Record_Bytes(group));
+            core::Data_Status(1, 2) = 1;
+            std::int16_t flag = 0;
+            core::Select_Parameter_Files(flag, &change);
+        });
     } catch (const EndProgram&) {
         throw;
     } catch (const std::exception& e) {
@@ -223,9 +225,8 @@ void File_Leave_Editor_Click() {
     s.Leave_Cancelled = 0;
     const MsgAnswer a = ui().message_box("Save changes to " + s.Edit_Parameter_Title + "?",
                                          MsgButtons::YesNoCancel, MsgIcon::Question, {}, 1);
-    bool zones_committed = false;
-    if (a == MsgAnswer::Yes && !unsaved && s.Editor_State != 0 && s.Edit_Integer_Values) {
-        const Zones_Refusal error = put_zones_in_place(zones_committed);
+    if (a == MsgAnswer::Yes && !unsaved && s.Editor_State != 0) {
+        const Yes_Refusal error = put_yes_in_place();
         if (!error.text.empty()) {
             // Nothing else of the Yes is done: the backups stay, so that No still puts every
             // dataset back, and the edits wait in their working copies. The layers the editing
@@ -243,11 +244,11 @@ void File_Leave_Editor_Click() {
                 core::Failure_With_Edited_Files(error.text, core::Datasets_Edited_In_Place(group));
             ui().message_box(
                 "The values of " + s.Edit_Parameter_Title + " were not saved: " + said +
-                    "\nThe edits wait in " + (waits.empty() ? std::string("no file") : waits) +
+                    (waits.empty() ? std::string("\n") : "\nThe edits wait in " + waits + ". ") +
                     (error.folder_changed
-                         ? ". The editor stays open: leave it with Leave Editor > No and open the "
+                         ? "The editor stays open: leave it with Leave Editor > No and open the "
                            "model again."
-                         : ". The editor stays open: Leave Editor > Yes tries again; No puts every "
+                         : "The editor stays open: Leave Editor > Yes tries again; No puts every "
                            "dataset back as it was."),
                 MsgButtons::OK, MsgIcon::Exclamation, "Leave Editor");
         }
@@ -278,7 +279,7 @@ void File_Leave_Editor_Click() {
         else if (s.Editor_State == 0)
             stays = !leave_yes_mesh(failed);
         else
-            leave_yes(failed, zones_committed);
+            leave_yes(failed);
     } else if (a == MsgAnswer::No) {
         stays = false;
         leave_no(failed);

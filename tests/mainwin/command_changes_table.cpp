@@ -125,6 +125,23 @@ const Command kRows[] = {
      },
      nullptr,
      {"demo.mds", "demo.per", "demo.por"}},
+    // A dataset editing without zones: the edited array is in place already, its mark and the
+    // record that the editing was kept go with the model file.
+    {"flow boundaries",
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     [](CommandChanges& t, MsgAnswer leave) {
+         t.click("grid_ibound");
+         auto& s = core::state();
+         ASSERT_EQ(s.Edit_Dataset, 5);
+         s.Layer_Data(1, 1, 1) = s.Layer_Data(1, 1, 1) == -1 ? 1 : -1; // a fixed head, or none
+         t.answer(leave);
+         mainwin::File_Leave_Editor_Click();
+     },
+     nullptr,
+     {"demo.ibd", "demo.qx1"}},
     // The mesh-size editor left with Yes, no cell refined: the widths with the model file.
     {"mesh size", nullptr, nullptr, nullptr, nullptr, widen_second_column, nullptr, {"demo.xy", "demo.qx1"}},
     // An exchanger model whose mesh is not yet defined: the Yes of the mesh-size editor builds the

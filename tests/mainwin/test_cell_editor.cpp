@@ -1306,11 +1306,13 @@ TEST_F(CellEditor, AnOpeningWritesOverNoBackupItDidNotMake) {
                       std::string::npos)
                 << m[0];
             EXPECT_TRUE(m[0].ends_with(
-                ") holds the values from before it. No record of this program binds this backup: it may have "
-                "come with a copy or an archive, or be another user's. Put them back?\nYes puts the earlier "
-                "values back and keeps each present file whose values are in no other file as <file>.kept. "
-                "No removes the backups for good and keeps the present values. Cancel changes nothing and "
-                "asks again at the next opening."))
+                ") holds the values from before it. No record of this program binds this backup: most likely "
+                "the editing was cut short here (the program stopped, or the session was logged out, while "
+                "the "
+                "editor was open); it may also have come with a copy or an archive. Put them back?\nYes puts "
+                "the earlier values back and keeps each present file as <file>.kept, unless its values are "
+                "kept already (in a .kept, .earlier, .newer or .moved file). No removes the backups for good "
+                "and keeps the present values. Cancel changes nothing and asks again at the next opening."))
                 << m[0];
             EXPECT_EQ(ui_.of_kind("message")[0].default_button, 3);
             // Yes keeps the values it replaces.

@@ -6,6 +6,7 @@
 #include "common/test_support.h"
 #include "common/version_census.h"
 #include "core/arrays/found_backups.h"
+#include "other_user.h"
 #include "platform/scripted_ui.h"
 #include "platform/work_names.h"
 
@@ -20,11 +21,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 using namespace qx;
 using qx::test::CommandChanges;
+using qx::test::differing;
 using qx::test::read_bytes;
 using qx::test::write_bytes;
 
@@ -59,25 +62,50 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
     EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
     EXPECT_EQ(read_bytes(folder / "demo.hea"), heads);
 
-    // A record that is not ours removes nothing, and the backup is asked about: one whose lines
-    // are none of ours, and one without our code (what an earlier version, a copy or an archive
-    // left), though it binds the backup as it stands.
+    // A record of ours whose lines are none of ours removes nothing and says nothing of the
+    // backup, which is asked about.
     write_bytes(folder / "demo.T10", heads);
-    for (const auto& [record, why] : std::vector<std::pair<std::string, std::string>>{
-             {ours("kept\r\n10\r\n../x\r\n"), "it is not a record of this program; it is kept."},
-             {"kept\r\n" + bound(10), "it was not written by this program under your key"},
-             {"kept\r\n" + bound(10) + "end\r\n", "it was not written by this program under your key"}}) {
-        write_bytes(folder / "demo.T10", heads);
+    {
+        const std::string record = ours("kept\r\n10\r\n../x\r\n");
         write_bytes(folder / "demo.{K}", record);
         ui_.answers.clear();
         ui_.calls.clear();
         ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
         w().click("file_open_model");
-        EXPECT_EQ(said("did not end, or its backups"), 1) << record;
-        EXPECT_EQ(said(why), 1) << record;
+        EXPECT_EQ(said("did not end, or its backups"), 1);
+        EXPECT_EQ(said("it is not a record of this program; it is kept."), 1);
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads);
+        EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
+    }
+
+    // A record of the user's own that binds the backup as it stands but is not ours (without our
+    // code: what an earlier version, a copy or an archive left; or one others may write) removes
+    // nothing, yet says that the editing was saved: the backup is never offered for a put-back over
+    // the saved values, only a name of its own or its removal, Cancel the default.
+    const std::string saved_words = (folder / "demo.{K}").string() + " records that an editing of " +
+                                    (folder / "demo.hea").string() + " was saved; ";
+    write_bytes(folder / "demo.T10", heads); // bound as it stands below; Cancel leaves it
+    for (const auto& [record, why, mode] : std::vector<std::tuple<std::string, std::string, mode_t>>{
+             {"kept\r\n" + bound(10), "it was not written by this program under your key", 0644},
+             {"kept\r\n" + bound(10) + "end\r\n", "it was not written by this program under your key", 0644},
+             {ours("kept\r\n" + bound(10)), "it may be written by other users", 0664}}) {
+        write_bytes(folder / "demo.{K}", record);
+        ASSERT_EQ(::chmod((folder / "demo.{K}").c_str(), mode), 0);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+        w().click("file_open_model");
+        EXPECT_EQ(said("did not end, or its backups"), 0) << record;
+        EXPECT_EQ(said("Put them back?"), 0) << record;
+        EXPECT_EQ(said(saved_words + why), 1) << testing::PrintToString(ui_.messages());
+        const auto q = ui_.of_kind("message");
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_EQ(q[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(q[0].default_button, 3);
         EXPECT_EQ(read_bytes(folder / "demo.T10"), heads) << record;
         EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
     }
+    fs::remove(folder / "demo.{K}");
 
     // A record that names a backup by its number only, or binds another file under its name (a
     // backup of a later editing, the same inode number handed out again with another size or
@@ -101,30 +129,26 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
         EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
     }
 
-    // Only the user's own record decides: one that others may write, or another user's, binding
-    // the backup as it stands, removes nothing, and the backup is asked about.
-    struct Foreign {
-        const char* what;
-        std::function<bool(const fs::path&)> make; // false: it cannot be made here
-    };
-    const Foreign foreign[] = {
-        {"group-writable", [](const fs::path& r) { return ::chmod(r.c_str(), 0664) == 0; }},
-        {"another user's",
-         [](const fs::path& r) { return ::geteuid() == 0 && ::chown(r.c_str(), 65534, 65534) == 0; }},
-    };
-    for (const Foreign& f : foreign) {
+    // Another user's record, binding the backup as it stands, decides nothing here: it is named
+    // with whose program ends it, and the user's own backup is asked about as one no record binds.
+    if (::geteuid() == 0) {
         write_bytes(folder / "demo.T10", heads);
         const std::string record = ours("kept\r\n" + bound(10));
         write_bytes(folder / "demo.{K}", record);
-        if (!f.make(folder / "demo.{K}")) continue; // another user's needs root
+        ASSERT_EQ(::chown((folder / "demo.{K}").c_str(), 65534, 65534), 0);
+        const std::string owner = test::user_words(65534);
         ui_.answers.clear();
         ui_.calls.clear();
         ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
         w().click("file_open_model");
-        EXPECT_EQ(said("did not end, or its backups"), 1) << f.what;
-        EXPECT_EQ(said("it is not this user's own; it is kept."), 1) << f.what;
-        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads) << f.what;
-        EXPECT_EQ(read_bytes(folder / "demo.{K}"), record) << f.what;
+        EXPECT_EQ(said("did not end, or its backups"), 1);
+        EXPECT_EQ(said((folder / "demo.{K}").string() +
+                       " records an editing that was saved, but it belongs to " + owner +
+                       ": the program of " + owner + " ends it when that user opens the model; it is kept."),
+                  1)
+            << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads);
+        EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
         fs::remove(folder / "demo.{K}");
     }
 
@@ -172,105 +196,205 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
     EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
 }
 
-// Property Zones, a cell changed, Leave Editor > Yes cut short once its change ended (its earlier
-// versions' second names gone, its journal then lost as a copy loses it): "demo.{K}" and
-// "demo.T1403" are left. The folder
-// is opened under another settings folder (another machine of the user, a zip copy): the record's
-// code does not check under this key, so it decides nothing and is named, and the backup is asked
-// about as one no record of ours binds, Cancel the default. Yes puts the old zone map back and keeps
-// the saved one as "demo.mds.kept"; No removes the backup; Cancel and the default change nothing.
-// Each time no version the folder held is lost but the backup No removes.
-TEST_F(CommandChanges, AKeptEditingOpenedUnderAnotherKeyKeepsTheSavedZoneMapOnYes) {
-    const test::Command& c = test::command_named("property zones");
-    struct SettingsAt {
-        std::string saved;
-        explicit SettingsAt(const fs::path& folder) {
-            saved = std::getenv("XDG_CONFIG_HOME");
-            fs::create_directories(folder);
-            ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        }
-        ~SettingsAt() { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
-    };
-    for (const std::optional<MsgAnswer> answer :
-         {std::optional(MsgAnswer::Yes), std::optional(MsgAnswer::No), std::optional(MsgAnswer::Cancel),
-          std::optional<MsgAnswer>()}) {
-        const bool yes = answer == MsgAnswer::Yes, no = answer == MsgAnswer::No;
-        const std::string name = !answer ? "default" : yes ? "yes" : no ? "no" : "cancel";
-        SCOPED_TRACE(name);
-        const fs::path model = prepared_copy(c, "k" + name);
-        const fs::path folder = model.parent_path();
-        // Killed once its change ended (every earlier version's second name gone), at the removal of
-        // its journal; the journal then goes as a copy without it loses it.
-        bool armed = false;
-        ASSERT_TRUE(test::killed_when(
-            [&] {
-                if (!armed || !fs::exists(folder / "demo.{K}")) return false;
-                bool journal = false;
-                for (const auto& e : fs::directory_iterator(folder)) {
-                    const std::string n = e.path().filename().string();
-                    if (n.find(".old.") != std::string::npos) return false;
-                    journal = journal || n.starts_with(".demo.qx1.journal.");
-                }
-                return journal;
-            },
-            [&] {
-                // A program of another machine of the user's: what it left is not this host's.
-                Work_Host_Override = "another_machine";
-                open(model);
-                armed = true;
-                run(c);
-            }));
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename().string().starts_with(".demo.qx1.journal.")) fs::remove(e.path());
-        ASSERT_TRUE(fs::exists(folder / "demo.T1403"));
-        const std::string saved = read_bytes(folder / "demo.mds"),
-                          earlier = read_bytes(folder / "demo.T1403");
-        ASSERT_NE(saved, earlier);
-        Tree before = files_of(model);
-        test::VersionCensus census;
-        for (const auto& [file, bytes] : before)
-            if (!file.ends_with("/")) census.add(bytes, file);
-        if (no) census.allow(earlier); // the backup the user's No removes
+// The settings folder of another machine of the user's, or of a fresh account: another record key.
+struct SettingsAt {
+    std::string saved;
+    explicit SettingsAt(const fs::path& folder) {
+        saved = std::getenv("XDG_CONFIG_HOME");
+        fs::create_directories(folder);
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~SettingsAt() { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
+    SettingsAt(const SettingsAt&) = delete;
+    SettingsAt& operator=(const SettingsAt&) = delete;
+};
 
-        const SettingsAt elsewhere(models / ("settings_" + name));
-        ui_.answers.clear();
-        ui_.calls.clear();
-        ui_.answer(model.string());
-        if (answer) ui_.answer(*answer);
-        // The model left open on that machine is taken over, and each notice read.
-        ui_.while_asked = [&](const ScriptedUi::Call& call) {
-            if (call.text.find(" was opened in the program on host ") != std::string::npos)
-                ui_.answers.push_front(MsgAnswer::Yes);
-            else if (call.buttons == MsgButtons::OK)
-                ui_.answers.push_front(MsgAnswer::OK);
-        };
-        w().click("file_open_model");
-        ui_.while_asked = nullptr;
-        ASSERT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
-        EXPECT_EQ(census.lost(folder), "");
-        const auto m = ui_.of_kind("message");
-        const auto q = std::find_if(m.begin(), m.end(),
-                                    [](const auto& call) { return call.buttons == MsgButtons::YesNoCancel; });
-        ASSERT_NE(q, m.end()) << testing::PrintToString(ui_.messages());
-        EXPECT_NE(q->text.find((folder / "demo.{K}").string() +
-                               " records an editing that was saved, but it was not written by this program "
-                               "under your key"),
-                  std::string::npos)
-            << q->text;
-        EXPECT_NE(q->text.find((folder / "demo.T1403").string() + " (last written 2"), std::string::npos)
-            << q->text;
-        EXPECT_NE(q->text.find("No record of this program binds this backup"), std::string::npos) << q->text;
-        EXPECT_EQ(read_bytes(folder / "demo.mds"), yes ? earlier : saved);
-        EXPECT_EQ(fs::exists(folder / "demo.T1403"), !yes && !no);
-        EXPECT_TRUE(fs::exists(folder / "demo.{K}")); // not ours: it decides nothing
-        if (yes) {
-            EXPECT_EQ(read_bytes(folder / "demo.mds.kept"), saved);
-            EXPECT_EQ(said("The present values were kept under names of their own:\n" +
-                           (folder / "demo.mds").string() + " as " + (folder / "demo.mds.kept").string()),
-                      1);
-        } else if (!no) {
-            EXPECT_EQ(files_of(model), before);
+// The editings whose Leave Editor > Yes is cut short in these rows: their dataset's file and backup.
+struct Editing {
+    const char* command;
+    const char* file;
+    const char* backup;
+};
+constexpr Editing kEditings[] = {{"property zones", "demo.mds", "demo.T1403"},
+                                 {"flow boundaries", "demo.ibd", "demo.T5"}};
+
+// `t` without the names the backups of a saved editing were given ("<file>.earlier").
+CommandChanges::Tree without_earlier(CommandChanges::Tree t) {
+    std::erase_if(t, [](const auto& e) { return e.first.ends_with(".earlier"); });
+    return t;
+}
+
+// Property Zones and Flow Boundaries, a cell changed, Leave Editor > Yes cut short once its change
+// ended (its earlier versions' second names gone, its journal then lost as a copy loses it):
+// "demo.{K}" and the editing's backup are left, every file of the Yes new. The folder is opened
+// under another settings folder (another machine of the user, a zip copy): the record's code does
+// not check under this key, so it removes nothing, yet it says that the editing was saved. The
+// backup is never offered for a put-back over the saved values: Yes gives it a name of its own
+// ("<file>.earlier"), No removes it, Cancel, the default, changes nothing; an answer that leaves no
+// backup of the editing removes the record too and says so, and the next opening says nothing.
+// Each time the saved values stay at their names and no version of a file the folder held is lost
+// but the backup No removes.
+TEST_F(CommandChanges, AKeptEditingOpenedUnderAnotherKeyKeepsItsSavedValues) {
+    for (const Editing& ed : kEditings) {
+        const test::Command& c = test::command_named(ed.command);
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string(c.name).substr(0, 4);
+        const Outcomes o = outcomes(c, "k" + stem);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const std::optional<MsgAnswer> answer :
+             {std::optional(MsgAnswer::Yes), std::optional(MsgAnswer::No), std::optional(MsgAnswer::Cancel),
+              std::optional<MsgAnswer>()}) {
+            const bool yes = answer == MsgAnswer::Yes, no = answer == MsgAnswer::No;
+            const std::string name = !answer ? "default" : yes ? "yes" : no ? "no" : "cancel";
+            SCOPED_TRACE(name);
+            const fs::path model = prepared_copy(c, "k" + stem + name);
+            const fs::path folder = model.parent_path();
+            // Killed once its change ended (every earlier version's second name gone), at the removal of
+            // its journal; the journal then goes as a copy without it loses it.
+            bool armed = false;
+            ASSERT_TRUE(test::killed_when(
+                [&] {
+                    if (!armed || !fs::exists(folder / "demo.{K}")) return false;
+                    bool journal = false;
+                    for (const auto& e : fs::directory_iterator(folder)) {
+                        const std::string n = e.path().filename().string();
+                        if (n.find(".old.") != std::string::npos) return false;
+                        journal = journal || n.starts_with(".demo.qx1.journal.");
+                    }
+                    return journal;
+                },
+                [&] {
+                    // A program of another machine of the user's: what it left is not this host's.
+                    Work_Host_Override = "another_machine";
+                    open(model);
+                    armed = true;
+                    run(c);
+                }));
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().starts_with(".demo.qx1.journal.")) fs::remove(e.path());
+            ASSERT_TRUE(fs::exists(folder / ed.backup));
+            const std::string saved = read_bytes(folder / ed.file), earlier = read_bytes(folder / ed.backup);
+            ASSERT_TRUE(saved != earlier);
+            ASSERT_TRUE(saved == o.new_files.at(ed.file));
+            Tree before = files_of(model);
+            test::VersionCensus census;
+            for (const auto& [file, bytes] : before)
+                if (!file.ends_with("/") && !file.ends_with(".{K}")) census.add(bytes, file);
+            if (no) census.allow(earlier); // the backup the user's No removes
+
+            const SettingsAt elsewhere(models / ("settings_" + stem + name));
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer(model.string());
+            if (answer) ui_.answer(*answer);
+            // The model left open on that machine is taken over, and each notice read.
+            ui_.while_asked = [&](const ScriptedUi::Call& call) {
+                if (call.text.find(" was opened in the program on host ") != std::string::npos)
+                    ui_.answers.push_front(MsgAnswer::Yes);
+                else if (call.buttons == MsgButtons::OK)
+                    ui_.answers.push_front(MsgAnswer::OK);
+            };
+            w().click("file_open_model");
+            ui_.while_asked = nullptr;
+            ASSERT_EQ(core::state().Model_Path_Name, model.string())
+                << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(census.lost(folder), "");
+            const auto m = ui_.of_kind("message");
+            const auto q = std::find_if(
+                m.begin(), m.end(), [](const auto& call) { return call.buttons == MsgButtons::YesNoCancel; });
+            ASSERT_NE(q, m.end()) << testing::PrintToString(ui_.messages());
+            const std::string record = (folder / "demo.{K}").string();
+            EXPECT_EQ(q->text.rfind(record + " records that an editing of " + (folder / ed.file).string() +
+                                        " was saved; it was not written by this program under your key",
+                                    0),
+                      0u)
+                << q->text;
+            EXPECT_NE(q->text.find((folder / ed.backup).string() + " (last written 2"), std::string::npos)
+                << q->text;
+            EXPECT_NE(
+                q->text.find(" holds the values from before that editing, which are not put back over the "
+                             "saved values. Give it a name of its own?\nYes names it <file>.earlier, where "
+                             "the earlier values stay for you, and removes " +
+                             record + ". No removes the backup for good, and " + record +
+                             " with it. Cancel changes nothing and asks again at the next opening."),
+                std::string::npos)
+                << q->text;
+            EXPECT_EQ(q->default_button, 3);
+            EXPECT_EQ(said("did not end, or its backups"), 0);
+            // All new, the saved values at their names: the backup is never put back.
+            const Tree after = files_of(model);
+            EXPECT_TRUE(read_bytes(folder / ed.file) == saved) << ed.file << " is not saved";
+            EXPECT_EQ(fs::exists(folder / ed.backup), !yes && !no);
+            EXPECT_EQ(fs::exists(folder / "demo.{K}"), !yes && !no);
+            const std::string ended =
+                record +
+                ", the record that the editing was saved, was removed: no backup of that editing is left.";
+            if (yes) {
+                const fs::path named = folder / (std::string(ed.file) + ".earlier");
+                EXPECT_TRUE(read_bytes(named) == earlier) << named;
+                EXPECT_EQ(said("The values from before the saved editing were given names of their own:\n" +
+                               (folder / ed.backup).string() + " as " + named.string() + "\n" + ended),
+                          1)
+                    << testing::PrintToString(ui_.messages());
+            } else if (no) {
+                EXPECT_EQ(said(ended), 1) << testing::PrintToString(ui_.messages());
+            } else {
+                EXPECT_EQ(after, before);
+                continue;
+            }
+            EXPECT_EQ(differing(without_earlier(after), without_locks(o.new_files)), "");
+            // The record went with the answer: the next opening says nothing.
+            open(model);
+            EXPECT_EQ(ui_.messages(), std::vector<std::string>{});
+            EXPECT_EQ(files_of(model), after);
         }
+    }
+}
+
+// Property Zones and Flow Boundaries, Leave Editor > Yes killed before each step of its change's
+// end (an earlier version's second name gone while every file holds its new version), the journal
+// standing, and the folder opened under another settings folder, every question answered Yes: the
+// change only goes forward, whatever record the opening meets, and its editing's backup is never
+// put back beside the record that says the editing was saved. Every file is new, the saved values
+// at their names; the next opening says nothing.
+TEST_F(CommandChanges, AKeptEditingStoppedInItsEndUnderAnotherKeyStaysSaved) {
+    for (const Editing& ed : kEditings) {
+        const test::Command& c = test::command_named(ed.command);
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string(c.name).substr(0, 4);
+        const Outcomes o = outcomes(c, "e" + stem);
+        ASSERT_FALSE(HasFatalFailure());
+        const fs::path counted = prepared_copy(c, "e" + stem + "_steps");
+        open(counted);
+        const int end = test::end_begins(test::change_steps([&] { run(c); }));
+        ASSERT_GT(end, 1);
+        int kills = 0;
+        for (int step = end + 1;; ++step) {
+            ASSERT_LT(step, 200) << "no end of the change's steps";
+            SCOPED_TRACE("killed at step " + std::to_string(step));
+            const fs::path model = prepared_copy(c, "e" + stem + std::to_string(step));
+            const fs::path folder = model.parent_path();
+            if (!test::killed_at_step_after(
+                    step, [&] { open(model); }, [&] { run(c); }))
+                break;
+            ++kills;
+            const SettingsAt elsewhere(models / ("settings_e" + stem + std::to_string(step)));
+            ui_.while_asked = [&](const ScriptedUi::Call& call) {
+                ui_.answers.push_front(call.buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Yes);
+            };
+            const Tree got = opened(model);
+            ui_.while_asked = nullptr;
+            ASSERT_EQ(core::state().Model_Path_Name, model.string())
+                << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(said("did not end, or its backups"), 0) << testing::PrintToString(ui_.messages());
+            EXPECT_TRUE(read_bytes(folder / ed.file) == o.new_files.at(ed.file))
+                << ed.file << " is not saved";
+            EXPECT_EQ(differing(without_earlier(without_locks(got)), without_locks(o.new_files)), "")
+                << testing::PrintToString(ui_.messages());
+            open(model);
+            EXPECT_EQ(ui_.messages(), std::vector<std::string>{});
+        }
+        EXPECT_GE(kills, 1);
     }
 }
 

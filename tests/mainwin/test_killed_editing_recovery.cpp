@@ -50,11 +50,16 @@ test::VersionCensus census_of(const ModelRecovery::Tree& t) {
 }
 
 // The words of the question about backups after the names of the files and backups.
+// The likeliest cause comes first (an editing cut short here), and nothing calls the user's own
+// backup another user's.
 const char* const kQuestionEnd =
-    ") holds the values from before it. No record of this program binds this backup: it may have come with a "
-    "copy or an archive, or be another user's. Put them back?\nYes puts the earlier values back and keeps "
-    "each present file whose values are in no other file as <file>.kept. No removes the backups for good "
-    "and keeps the present values. Cancel changes nothing and asks again at the next opening.";
+    ") holds the values from before it. No record of this program binds this backup: most likely the editing "
+    "was cut short here (the program stopped, or the session was logged out, while the editor was open); it "
+    "may also have come with a copy or an archive. Put them back?\nYes puts the earlier values back and "
+    "keeps "
+    "each present file as <file>.kept, unless its values are kept already (in a .kept, .earlier, .newer or "
+    ".moved file). No removes the backups for good and keeps the present values. Cancel changes nothing and "
+    "asks again at the next opening.";
 
 // An editor of a program that was killed (SIGKILL, in a process of its own) after Reset Array and
 // PageDown left the heads edited, their backup and the working copies: the next Open Model asks
@@ -120,6 +125,7 @@ TEST_F(ModelRecovery, AnEditingOfAKilledProgramIsPutBackOrKeptAtTheNextOpening) 
                   std::string::npos)
             << m[0].text;
         EXPECT_TRUE(m[0].text.ends_with(kQuestionEnd)) << m[0].text;
+        EXPECT_EQ(m[0].text.find("another user's"), std::string::npos) << m[0].text;
         if (yes) {
             EXPECT_EQ(m[1].text, "The present values were kept under names of their own:\n" +
                                      (folder / "demo.hea").string() + " as " +
@@ -290,6 +296,11 @@ TEST_F(ModelRecovery, ABackupNoRecordBindsIsPutBackOnlyWhereItIsTheUsersOwnKeepi
                 0u)
                 << m[0].text;
             EXPECT_TRUE(m[0].text.ends_with(kQuestionEnd)) << m[0].text;
+            // "Another user's" is said of another user's backup only.
+            EXPECT_EQ(m[0].text.find("another user's"), std::string::npos) << m[0].text;
+            EXPECT_EQ(m[0].text.find(" belongs to "),
+                      backups == Alone ? std::string::npos : (folder / "demo.T10").string().size())
+                << m[0].text;
             EXPECT_EQ(read_bytes(own_file), yes ? earlier : present);
             EXPECT_EQ(fs::exists(own_backup), !yes && !no);
             if (yes) {

@@ -8,12 +8,12 @@
 #include "core/zones/zone_file.h"
 #include "platform/change/analysis.h"
 #include "platform/change/fingerprint.h"
+#include "platform/change/keep_visible.h"
+#include "platform/change/may_go.h"
 #include "platform/change/steps.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
-#include "platform/read_whole.h"
 #include "platform/runtime_error.h"
-#include "platform/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,54 +112,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether `name` is one of the editor's backups or working copies of the model of stem `stem`
-// ("<stem>.T<digits>", "<stem>.{...}"): they are there only until an answer removes them.
-bool editor_copy_name(const std::string& name, const std::string& stem) {
-    if (name.size() <= stem.size() + 2 || !equal_nocase(name.substr(0, stem.size()), stem) ||
-        name[stem.size()] != '.')
-        return false;
-    const std::string rest = name.substr(stem.size() + 1);
-    if (rest[0] == '{') return true;
-    return (rest[0] == 'T' || rest[0] == 't') &&
-           std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether `bytes`, what `file` holds now, stand in another file of its folder that stays after the
-// answer: a visible regular file of the user's own directly in the folder (another user may take
-// his own away), none of the editor's backups or working copies, none of `going`, not `file`
-// itself nor another name of the file a write of it changes; of the same size and the same bytes.
-// A file that cannot be read holds nothing here.
-bool stands_elsewhere(const fs::path& file, const std::string& bytes, const std::vector<fs::path>& going) {
-    const fs::path folder = folder_of(file);
-    const auto names = root_list(folder);
-    if (!names) return false;
-    const std::string stem = fs::path(Model_Stem()).filename().string();
-    for (const std::string& name : *names) {
-        if (name.empty() || name[0] == '.' || editor_copy_name(name, stem) ||
-            equal_nocase(name, file.filename().string()) ||
-            std::any_of(going.begin(), going.end(),
-                        [&](const fs::path& g) { return equal_nocase(g.filename().string(), name); }))
-            continue;
-        const fs::path p = folder / name;
-        try {
-            // Looked at and read through one open of it.
-            const UniqueFd fd(root_open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-            struct stat st {};
-            if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-                static_cast<std::uint64_t>(st.st_size) != bytes.size())
-                continue;
-            if (same_file(p, file)) continue;
-            const auto there = pread_whole(fd.get(), bytes.size());
-            if (there && *there == bytes) return true;
-        } catch (const FolderRefusal&) {
-            throw;
-        } catch (const RuntimeError&) {
-            // Not read: it holds nothing for this answer.
-        }
-    }
-    return false;
-}
-
 // The present file of a put-back at its kept name: the file a write of it changes (`target`), the
 // name it took, and whether that is a second link of it (else it moved there).
 struct Made_Kept {
@@ -215,11 +167,10 @@ bool take_back(const Made_Kept& k) {
     }
 }
 
-// Restore_T_File of a found backup; with `going`, the present file is kept first where its bytes
-// stand nowhere else (Restore_Found_Backup).
+// Restore_T_File of a backup; with `kept` (a found backup), the present file is kept first unless
+// may_go lets it be written over (Restore_Found_Backup).
 bool restore(std::int16_t n, const fs::path& backup, const FileId& id,
-             const std::optional<std::uint64_t>& print, const std::vector<fs::path>* going,
-             std::optional<Kept_Present>* kept) {
+             const std::optional<std::uint64_t>& print, std::optional<Kept_Present>* kept) {
     const auto file = dataset_file_required(n);
     try {
         check_root(file);
@@ -250,7 +201,9 @@ bool restore(std::int16_t n, const fs::path& backup, const FileId& id,
         const auto now = read_file_if_there(file);
         if (!now || *now != earlier) {
             fs::path written = file;
-            if (going && now && !stands_elsewhere(file, *now, *going)) {
+            // Its bytes may be its only copy: another dataset of this model or of another model
+            // vouches for nothing (a later save of it changes it), a name no save writes does.
+            if (kept && now && !may_go(file, GoGround{keeping_names_in(folder_of(file)), false})) {
                 made = keep_present(file);
                 *kept = Kept_Present{file, made->kept};
                 written = made->target;
@@ -271,15 +224,43 @@ bool restore(std::int16_t n, const fs::path& backup, const FileId& id,
 
 bool Restore_T_File(std::int16_t n, const std::filesystem::path& backup, const FileId& id,
                     const std::optional<std::uint64_t>& print) {
-    return restore(n, backup, id, print, nullptr, nullptr);
+    return restore(n, backup, id, print, nullptr);
 }
 
 bool Restore_Found_Backup(std::int16_t n, const std::filesystem::path& backup, const FileId& id,
-                          const std::optional<std::uint64_t>& print,
-                          const std::vector<std::filesystem::path>& going,
-                          std::optional<Kept_Present>& kept) {
+                          const std::optional<std::uint64_t>& print, std::optional<Kept_Present>& kept) {
     kept.reset();
-    return restore(n, backup, id, print, &going, &kept);
+    return restore(n, backup, id, print, &kept);
+}
+
+Named_Backup Name_Found_Backup(const std::filesystem::path& backup, const FileId& id,
+                               const std::optional<std::uint64_t>& print, const std::filesystem::path& file) {
+    Named_Backup named;
+    const FileLook look = file_look(backup);
+    if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
+    if (look.none()) return named; // gone already
+    named.found = looks_agree(look.id, id, numbers_kept_in(backup));
+    // Where looks cannot tell, its bytes do: another file of the same size and time stays.
+    if (named.found && print) {
+        const auto now = fingerprint_file(backup);
+        named.found = now && now->size == id.size && now->print == *print;
+    }
+    if (!named.found) return named;
+    const auto fail = [&](int e, const std::string& what) {
+        const int number = error_number_for(std::error_code(e, std::generic_category()), 75);
+        raise(number, backup.string() + what + error_text(number));
+    };
+    // Its values in the dataset's file already: nothing of it is lost where it goes.
+    if (may_go(backup, GoGround{{file}, false})) {
+        if (root_remove(backup) != 0 && errno != ENOENT) fail(errno, " cannot be deleted: ");
+        return named;
+    }
+    named.earlier = free_visible_name(file, ".earlier");
+    std::error_code ec;
+    change_rename_new(backup, named.earlier, ec);
+    if (ec) fail(ec.value(), " cannot be named " + named.earlier.string() + ": ");
+    flush_folder(folder_of(named.earlier));
+    return named;
 }
 
 void Restore_T_File(std::int16_t n) {

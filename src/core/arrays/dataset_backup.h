@@ -40,7 +40,7 @@ bool Restore_T_File(std::int16_t dataset, const std::filesystem::path& backup, c
                     const std::optional<std::uint64_t>& print = std::nullopt);
 
 // What a put-back of a found backup did with the dataset's present file: where it held other
-// values than the backup, and those stood in no other file that stays, it was kept under a name of
+// values than the backup, and may_go did not let it be written over, it was kept under a name of
 // its own (`kept`: "<file>.kept", or the first free of ".kept2" and so on, beside the file a write
 // of it changes).
 struct Kept_Present {
@@ -49,18 +49,32 @@ struct Kept_Present {
 
 // Restore_T_File of a backup found at an opening, which no record of this program binds: it may
 // have come with a copy or an archive, so the values it replaces are never lost. The dataset's
-// present file, where it holds other bytes than the backup and those bytes stand in no other file
-// of the folder that stays (a visible regular file of the user's own directly in the folder, none
-// of the editor's backups or working copies, none of `going`, the names the same answer writes or
-// removes, and not the file itself, of the same size and bytes), first takes a free
-// "<file>.kept" (a second link of it, or where the disk takes no links, the file moved there, never
-// over a file); then the backup's bytes are written in its place. `kept` is set from the moment the
-// present file stands at its kept name, also where what follows fails; a write that fails takes the
-// kept name back where it can (`kept` then cleared). Returns and raises as Restore_T_File does;
-// a failure names where the present values stand.
+// present file, where it holds other bytes than the backup and those bytes stand at no name that
+// stays (may_go on the keeping names of the folder: a ".kept", ".earlier", ".newer" or ".moved"
+// file of the user's own, which no save of a model writes; never another dataset, of this model or
+// another, which a later save changes), first takes a free "<file>.kept" (a second link of it, or
+// where the disk takes no links, the file moved there, never over a file); then the backup's bytes
+// are written in its place. `kept` is set from the moment the present file stands at its kept name,
+// also where what follows fails; a write that fails takes the kept name back where it can (`kept`
+// then cleared). Returns and raises as Restore_T_File does; a failure names where the present
+// values stand.
 bool Restore_Found_Backup(std::int16_t dataset, const std::filesystem::path& backup, const FileId& id,
-                          const std::optional<std::uint64_t>& print,
-                          const std::vector<std::filesystem::path>& going, std::optional<Kept_Present>& kept);
+                          const std::optional<std::uint64_t>& print, std::optional<Kept_Present>& kept);
+
+// What Name_Found_Backup did with a backup.
+struct Named_Backup {
+    bool found = true;             // false: another file stood at its name; it was left as it is
+    std::filesystem::path earlier; // the visible name it took; empty where it went instead
+};
+
+// Gives the backup `backup` found as `id` (file_look; `print` as Remove_Found_Backup's) of the
+// dataset file `file` a visible name of its own beside that file, "<file>.earlier" or the first free
+// of ".earlier2" and so on, by one rename that replaces nothing, when a look just before finds it
+// still; a backup whose bytes stand at `file` itself (may_go) holds nothing the model lacks and goes
+// instead. A backup that is gone is no error. Raises 75 naming the backup when a look fails, and
+// when it can be neither named nor removed.
+Named_Backup Name_Found_Backup(const std::filesystem::path& backup, const FileId& id,
+                               const std::optional<std::uint64_t>& print, const std::filesystem::path& file);
 
 // Deletes the backup `backup` found as `id` (file_look; `print` as above) when a look just before
 // finds it still, its bytes of that print too; false, keeping it, when another file stands there.

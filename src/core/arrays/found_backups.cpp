@@ -5,8 +5,6 @@
 #include "core/arrays/dataset_numbers.h"
 #include "core/state/state.h"
 #include "platform/change/fingerprint.h"
-#include "platform/change/journal_format.h"
-#include "platform/change/trust.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
@@ -122,8 +120,6 @@ std::string joined(const std::vector<std::string>& parts) {
 MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::string> notices,
                       const std::string& title) {
     std::vector<std::string> files, backups;
-    // The names the answer writes or removes: none of them keeps a present file's bytes.
-    std::vector<fs::path> going;
     for (const Found_Backup& b : found) {
         if (!asked_about(b)) {
             notices.push_back(left_alone(b));
@@ -131,8 +127,6 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
         }
         files.push_back(Named_With_Time(b.file));
         backups.push_back(Named_With_Time(b.backup));
-        going.push_back(b.file);
-        going.push_back(b.backup);
     }
     std::string text;
     for (const std::string& n : notices)
@@ -145,13 +139,18 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
         return MsgAnswer::OK;
     }
     const bool one = backups.size() == 1;
+    // The likeliest first: an editing here cut short. Only the user's own backups are asked about.
     text += "An editing of " + joined(files) + " did not end, or its backups could not be removed. " +
             joined(backups) + (one ? " holds" : " hold") +
             " the values from before it. No record of this program binds " +
-            (one ? "this backup: it" : "these backups: they") +
-            " may have come with a copy or an archive, or be another user's. Put them back?\nYes puts the "
-            "earlier values back and keeps each present file whose values are in no other file as "
-            "<file>.kept. No removes the backups for good and keeps the present values. Cancel changes "
+            (one ? "this backup: most likely" : "these backups: most likely") +
+            " the editing was cut short here (the program stopped, or the session was logged out, while "
+            "the editor was open); " +
+            (one ? "it" : "they") +
+            " may also have come with a copy or an archive. Put them back?\nYes puts the earlier values "
+            "back and keeps each present file as <file>.kept, unless its values are kept already (in a "
+            ".kept, .earlier, .newer or .moved file). No removes the backups for good and keeps the present "
+            "values. Cancel changes "
             "nothing and asks again at the next opening.";
     // Without a lock file, another program may have this model open and that editing be its own.
     if (open_model_unlocked())
@@ -169,7 +168,7 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
         try {
             // The answer is about the backup as it was found: one put in its place while the
             // question was open is neither put back nor removed.
-            if (!(a == MsgAnswer::Yes ? Restore_Found_Backup(b.dataset, b.backup, b.id, b.print, going, k)
+            if (!(a == MsgAnswer::Yes ? Restore_Found_Backup(b.dataset, b.backup, b.id, b.print, k)
                                       : Remove_Found_Backup(b.backup, b.id, b.print)))
                 failures.push_back(b.backup.string() + " changed while the question was open; it is kept.");
         } catch (const RuntimeError& e) {
@@ -331,196 +330,126 @@ std::string Named_With_Time(const fs::path& file) {
 
 namespace {
 
-constexpr const char* kKeptRecord = ".{K}";
-constexpr std::size_t kKeptRecordMax = 4096; // far more than the datasets of one editor
-
-} // namespace
-
-fs::path Kept_Record_File() {
-    return resolve_nocase(Companion_File(kKeptRecord));
+// The question about the user's own backups `saved` of an editing that the record `r` says was
+// saved, with `notices` before it: they are never put back over what the editing saved. Yes gives
+// each a visible name beside its file ("<file>.earlier"), No removes them, Cancel, the default,
+// changes nothing; the record goes with an answer that leaves none of its backups. Acts on the
+// answer and names what was done. The answer.
+MsgAnswer ask_about_saved(const std::vector<Found_Backup>& saved, const Kept_Record_Reading& r,
+                          const std::vector<std::string>& notices, const std::string& title) {
+    std::vector<std::string> files, backups;
+    for (const Found_Backup& b : saved) {
+        files.push_back(b.file.string());
+        backups.push_back(Named_With_Time(b.backup));
+    }
+    // Whether an answer that acts on every one of them leaves no backup the record binds.
+    bool record_goes = true;
+    for (const Kept_Record_Line& line : r.lines)
+        if (std::none_of(saved.begin(), saved.end(),
+                         [&](const Found_Backup& b) { return b.dataset == line.dataset; }) &&
+            find_nocase(Companion_File(".T" + std::to_string(line.dataset))))
+            record_goes = false;
+    const bool one = saved.size() == 1;
+    const std::string record = r.record.string();
+    std::string text;
+    for (const std::string& n : notices)
+        text += n + "\n";
+    text += record + " records that an editing of " + joined(files) + " was saved" +
+            (r.why.empty() ? "" : "; " + r.why) + ". " + joined(backups) + (one ? " holds" : " hold") +
+            " the values from before that editing, which are not put back over the saved values. Give " +
+            (one ? "it a name of its own?" : "them names of their own?") + "\nYes names " +
+            (one ? "it" : "each") + " <file>.earlier, where the earlier values stay for you" +
+            (record_goes ? ", and removes " + record : "") + ". No removes " +
+            (one ? "the backup" : "the backups") + " for good" +
+            (record_goes ? ", and " + record + (one ? " with it" : " with them") : "") +
+            ". Cancel changes nothing and asks again at the next opening.";
+    if (open_model_unlocked())
+        text += " This model could not be locked against other programs, so the editing may be another "
+                "program's that is still open: Cancel keeps everything.";
+    const MsgAnswer a = ui().message_box(text, MsgButtons::YesNoCancel, MsgIcon::Question, title, 3);
+    if (a != MsgAnswer::Yes && a != MsgAnswer::No) return MsgAnswer::Cancel;
+    std::vector<std::string> named, failures;
+    for (const Found_Backup& b : saved) {
+        try {
+            // The answer is about the backup as it was found: one put in its place while the
+            // question was open is left as it is.
+            if (a == MsgAnswer::Yes) {
+                const Named_Backup n = Name_Found_Backup(b.backup, b.id, b.print, b.file);
+                if (!n.found)
+                    failures.push_back(b.backup.string() +
+                                       " changed while the question was open; it is kept.");
+                else if (!n.earlier.empty())
+                    named.push_back(b.backup.string() + " as " + n.earlier.string());
+                else
+                    named.push_back(b.backup.string() + " was removed: " + b.file.string() +
+                                    " holds its values.");
+            } else if (!Remove_Found_Backup(b.backup, b.id, b.print)) {
+                failures.push_back(b.backup.string() + " changed while the question was open; it is kept.");
+            }
+        } catch (const RuntimeError& e) {
+            failures.push_back(e.text());
+        }
+    }
+    std::string said;
+    if (!named.empty()) {
+        said = "The values from before the saved editing were given names of their own:";
+        for (const std::string& n : named)
+            said += "\n" + n;
+    }
+    if (!failures.empty()) {
+        said += std::string(said.empty() ? "" : "\n") +
+                (a == MsgAnswer::Yes ? "Not every backup could be given a name of its own:"
+                                     : "Not every backup could be removed:");
+        for (const std::string& t : failures)
+            said += "\n" + t;
+    }
+    if (const std::string ended = End_Kept_Record(r); !ended.empty())
+        said += std::string(said.empty() ? "" : "\n") + ended;
+    if (!said.empty())
+        ui().message_box(said, MsgButtons::OK, failures.empty() ? MsgIcon::Information : MsgIcon::Exclamation,
+                         title);
+    return a;
 }
 
-namespace {
-
-// A backup as the record binds it: its number, looks and the print of its bytes.
-std::string bound_backup_line(std::int16_t n, const FileId& id, std::uint64_t print) {
-    return std::to_string(n) + " " + file_id_fields(id, ' ') + " " + fingerprint_text(print) + "\r\n";
-}
-
-// One line of a record: the dataset number and the backup file as it was when the editing was
-// kept (its print: none in a record of an earlier version).
-struct Bound_Backup {
-    std::int16_t dataset = 0;
-    FileId file;
-    std::optional<std::uint64_t> print;
+// The backups found, told apart by what a record says of them.
+struct Backups_Told {
+    std::vector<Found_Backup> saved;  // the user's own, of an editing a record says was saved
+    std::vector<Found_Backup> others; // every other: asked about as backups no record binds, or named
+    std::vector<std::string> held;    // of an editing a standing change saved: named and kept
 };
 
-// What our own record holds: "kept", then what the disk showed ("disk ..." as a change's journal
-// records it), then "<dataset> <inode> <size> <seconds> <nanoseconds> <print>" a line, then "end"
-// and its code under the user's key (platform/change/trust.h): the code is checked before this
-// reads it.
-struct Kept_Record {
-    DiskFacts disk;
-    std::vector<Bound_Backup> lines;
-};
-
-// The record `text`; nothing when it is not one of ours.
-std::optional<Kept_Record> parse_kept_record(std::string_view whole) {
-    if (whole.size() > kKeptRecordMax || !whole.starts_with("kept\r\n") || !whole.ends_with("end\r\n"))
-        return std::nullopt;
-    const std::string text(whole.substr(0, whole.size() - 5));
-    Kept_Record record;
-    std::size_t first = 6;
-    if (text.compare(first, 5, "disk ") == 0) {
-        const std::size_t end = text.find("\r\n", first);
-        if (end == std::string::npos) return std::nullopt;
-        const auto disk = parse_disk_fields(std::string_view(text).substr(first + 5, end - first - 5));
-        if (!disk) return std::nullopt;
-        record.disk = *disk;
-        first = end + 2;
-    }
-    for (std::size_t at = first; at < text.size();) {
-        const std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) return std::nullopt;
-        const std::string_view line = std::string_view(text).substr(at, end - at);
-        const std::size_t blank = line.find(' ');
-        if (blank == std::string_view::npos) return std::nullopt;
-        int n = 0;
-        const auto [after, ec] = std::from_chars(line.data(), line.data() + blank, n);
-        if (ec != std::errc() || after != line.data() + blank || !is_data_number(n)) return std::nullopt;
-        Bound_Backup b;
-        b.dataset = static_cast<std::int16_t>(n);
-        std::string_view rest;
-        const auto file = parse_file_id_fields(line.substr(blank + 1), ' ', &rest);
-        if (!file || file->ino == 0) return std::nullopt;
-        b.file = *file;
-        if (!rest.empty()) {
-            b.print = fingerprint_from_text(rest);
-            if (!b.print) return std::nullopt;
-        } else if (line.back() == ' ') {
-            return std::nullopt;
+Backups_Told tell_apart(const std::vector<Found_Backup>& found, const Kept_Record_Reading& r) {
+    Backups_Told t;
+    const std::vector<fs::path> journals = Journals_Naming_Kept_Record();
+    for (const Found_Backup& b : found) {
+        if (asked_about(b) && !journals.empty()) {
+            std::vector<std::string> names;
+            for (const fs::path& j : journals)
+                names.push_back(j.string());
+            t.held.push_back(
+                b.backup.string() + " holds the values from before an editing of " + b.file.string() +
+                " that the change recorded in " + joined(names) +
+                " saved; that change has not been settled, so the backup is neither put back nor "
+                "removed; it is kept.");
+        } else if (asked_about(b) && Kept_Record_Binds(r, b.dataset, b.backup)) {
+            t.saved.push_back(b);
+        } else {
+            t.others.push_back(b);
         }
-        record.lines.push_back(b);
-        at = end + 2;
     }
-    return record;
+    return t;
+}
+
+// The notices of the opening about the record read, where no question about its backups says it.
+std::vector<std::string> record_notices(const Kept_Record_Reading& r, const Backups_Told& t) {
+    std::vector<std::string> notices = r.notices;
+    if (!r.record.empty() && !r.why.empty() && t.saved.empty())
+        notices.push_back(Kept_Record_Notice(r.record, r.why));
+    notices.insert(notices.end(), t.held.begin(), t.held.end());
+    return notices;
 }
 
 } // namespace
-
-std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets) {
-    // Each backup is bound as it stands: at the next opening only the very files kept here go
-    // without a question (never one of another editing, nor one a record names by its looks only).
-    const fs::path record = Companion_File(kKeptRecord);
-    std::string text = "kept\r\ndisk " + disk_fields(folder_disk(record), true) + "\r\n";
-    for (const std::int16_t n : datasets) {
-        const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
-        if (!backup) continue;
-        const FileLook look = file_look(*backup);
-        if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup->string());
-        if (!look.regular || look.id.ino == 0) continue;
-        const auto print = fingerprint_file(*backup);
-        if (!print || print->size != look.id.size)
-            raise(75, std::string(error_text(75)) + ": " + backup->string());
-        text += bound_backup_line(n, look.id, print->print);
-    }
-    text += "end\r\n";
-    // Its last line is its code under the user's key: only a record this user's program wrote
-    // decides at the next opening.
-    return text + record_code_line(key_for_writing(), text, Kept_Record_File().filename().string(), "\r\n");
-}
-
-void Write_Kept_Record(const std::vector<std::int16_t>& datasets) {
-    // Only a record no one else may write counts at the next opening: made 0644 whatever the
-    // umask, as a change's journal.
-    write_record_file(Kept_Record_File(), Kept_Record_Bytes(datasets));
-}
-
-void Remove_Kept_Record() {
-    const auto record = find_nocase(Companion_File(kKeptRecord));
-    if (record && root_remove(*record) != 0 && errno != ENOENT) {
-        const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
-        raise(number, record->string() + " cannot be deleted: " + error_text(number));
-    }
-}
-
-std::vector<std::string> Finish_Kept_Editing() {
-    const auto record = find_nocase(Companion_File(kKeptRecord));
-    if (!record) return {};
-    const auto kept = [&](const std::string& why) {
-        return std::vector<std::string>{record->string() + " records an editing that was saved, but " + why +
-                                        "; it is kept."};
-    };
-    // Read and judged through one descriptor: only the user's own record decides (one another user
-    // could have written names backups that are then asked about as backups no record names).
-    OwnRecord own;
-    try {
-        own = read_own_record(*record, kKeptRecordMax);
-    } catch (const RuntimeError& e) {
-        return kept("it cannot be read: " + e.text());
-    }
-    switch (own.state) {
-    case OwnRecord::State::None:
-        return {};
-    case OwnRecord::State::Unreadable:
-        return kept("it cannot be read: " + std::string(error_text(error_number_for(
-                                                std::error_code(own.error, std::generic_category()), 75))));
-    case OwnRecord::State::NotOwn:
-        return kept("it is not this user's own");
-    case OwnRecord::State::Read:
-        break;
-    }
-    std::string_view body;
-    if (judge_record(true, own.bytes, record->filename().string(), "\r\n", &body) != RecordTrust::Ours)
-        return kept("it was not written by this program under your key: it came with a copy or an archive, "
-                    "from another machine, or from an earlier version");
-    const auto parsed = parse_kept_record(body);
-    if (!parsed) return kept("it is not a record of this program");
-    // Only a backup that is still the very file the record bound goes: its bytes are those bound
-    // (its looks, in a record of an earlier version), and its inode number is too where the disk
-    // keeps numbers and the folder is the one the record was written in. Any other is asked about
-    // as a backup no record names.
-    const bool numbers = numbers_hold(parsed->disk, folder_of(*record));
-    std::vector<std::string> failures, others;
-    for (const Bound_Backup& b : parsed->lines) {
-        const auto backup = find_nocase(Companion_File(".T" + std::to_string(b.dataset)));
-        if (!backup) continue; // gone already
-        const FileLook look = file_look(*backup);
-        if (look.none()) continue;
-        bool bound = !look.failed && look.regular;
-        if (bound && b.print) {
-            const auto print = fingerprint_file(*backup);
-            bound = print && print->size == b.file.size && print->print == *b.print &&
-                    (!numbers || look.id.ino == b.file.ino);
-        } else if (bound) {
-            bound = looks_agree(look.id, b.file, numbers);
-        }
-        if (!bound) {
-            others.push_back(backup->string());
-            continue;
-        }
-        if (root_remove(*backup) != 0 && errno != ENOENT) {
-            const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
-            failures.push_back(backup->string() + " cannot be deleted: " + error_text(number));
-        }
-    }
-    std::string joined_failures;
-    for (const std::string& f : failures)
-        joined_failures += (joined_failures.empty() ? "" : "; ") + f;
-    const std::string unremoved = failures.empty()
-                                      ? std::string()
-                                      : "not all of its backups could be removed (" + joined_failures + ")";
-    if (!others.empty())
-        return kept(joined(others) + (others.size() == 1 ? " is not the backup" : " are not the backups") +
-                    " it kept" + (unremoved.empty() ? "" : ", and " + unremoved));
-    if (!failures.empty()) return kept(unremoved);
-    try {
-        Remove_Kept_Record();
-    } catch (const RuntimeError& e) {
-        return {e.text()};
-    }
-    return {};
-}
 
 namespace {
 
@@ -579,20 +508,32 @@ void Offer_Found_Backups_At_Open() {
     // Said for this opening only: any other forgets it.
     const bool with_change = !editing_put_back_of.empty() && editing_put_back_of == state().Model_Path_Name;
     editing_put_back_of.clear();
-    std::vector<std::string> notices = Finish_Kept_Editing();
+    const Kept_Record_Reading record = Read_Kept_Record();
     if (with_change) {
         // The editing and the command that ended it are one: put back with it, nothing asked.
+        std::vector<std::string> notices = record.notices;
+        if (!record.record.empty() && !record.why.empty())
+            notices.push_back(Kept_Record_Notice(record.record, record.why));
         put_back_with_change(std::move(notices));
         return;
     }
+    const Backups_Told told = tell_apart(Find_T_Backups(), record);
+    std::vector<std::string> notices = record_notices(record, told);
     const std::vector<fs::path> spare = spare_working_copies();
     const std::vector<Seen_Copy> copies = seen(spare);
     if (const auto z = find_nocase(Companion_File(".{Z}"));
         z && std::find(spare.begin(), spare.end(), *z) == spare.end())
         notices.push_back(z->string() +
                           " holds zones of an editing that did not end or could not be saved; it is kept.");
+    // The backups of a saved editing are asked about first, with what is said before them.
+    MsgAnswer saved = MsgAnswer::OK;
+    if (!told.saved.empty()) {
+        saved = ask_about_saved(told.saved, record, notices, "Open Model");
+        notices.clear();
+    }
     // Copies the model holds anyway go with the other backups, or alone at the opening.
-    if (ask_and_act(Find_T_Backups(), std::move(notices), "Open Model") != MsgAnswer::Cancel)
+    if (ask_and_act(told.others, std::move(notices), "Open Model") != MsgAnswer::Cancel &&
+        saved != MsgAnswer::Cancel)
         remove_spare(copies);
 }
 
@@ -600,7 +541,7 @@ bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t 
                            const std::string& title) {
     // A kept editing's backups are no editing that did not end: they go first. What cannot go is
     // asked about below.
-    Finish_Kept_Editing();
+    const Kept_Record_Reading record = Read_Kept_Record();
     const std::vector<Found_Backup> found = Find_T_Backups(&group);
     if (!found.empty()) {
         const auto does_not_open = [&](const std::vector<Found_Backup>& left) {
@@ -610,16 +551,23 @@ bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t 
             return "The editor of " + title + " does not open, so that nothing is written over " +
                    joined(names) + ".";
         };
-        if (std::none_of(found.begin(), found.end(), asked_about)) {
-            // Nothing to ask: what does not fit, and another user's, is named, and the editor
-            // stays shut.
+        const Backups_Told told = tell_apart(found, record);
+        if (!told.held.empty() || std::none_of(found.begin(), found.end(), asked_about)) {
+            // Nothing to ask: what does not fit, another user's and what a standing change saved
+            // is named, and the editor stays shut.
             std::string text;
-            for (const Found_Backup& b : found)
-                text += left_alone(b) + "\n";
+            for (const std::string& h : told.held)
+                text += h + "\n";
+            for (const Found_Backup& b : told.others)
+                if (!asked_about(b)) text += left_alone(b) + "\n";
             ui().message_box(text + does_not_open(found), MsgButtons::OK, MsgIcon::Exclamation);
             return false;
         }
-        if (ask_and_act(found, {}, {}) == MsgAnswer::Cancel) return false;
+        if (!told.saved.empty() && ask_about_saved(told.saved, record, {}, {}) == MsgAnswer::Cancel)
+            return false;
+        if (std::any_of(told.others.begin(), told.others.end(), asked_about) &&
+            ask_and_act(told.others, {}, {}) == MsgAnswer::Cancel)
+            return false;
         const std::vector<Found_Backup> left = Find_T_Backups(&group);
         if (!left.empty()) {
             ui().message_box(does_not_open(left), MsgButtons::OK, MsgIcon::Exclamation);

@@ -9,6 +9,7 @@
 // mode 1, `Backup_Pending`) makes every one of them anew, so whatever of its group is there already
 // was made by another editing; one that reloads the open editor makes none.
 
+#include "core/arrays/kept_editing_record.h"
 #include "platform/change/disk.h"
 
 #include <cstdint>
@@ -43,18 +44,27 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group 
 // YYYY-MM-DD HH:MM:SS; "(not there)" for a missing file, "(time unknown)" when it cannot be told.
 std::string Named_With_Time(const std::filesystem::path& file);
 
-// Open Model: asks about every ".T<n>" backup of the model that is the user's own in one question.
-// No record of this program binds them (those a record of ours binds went before, with
-// Finish_Kept_Editing): they may have come with a copy or an archive, or be another user's, and the
-// question says so. Yes puts each back (Restore_Found_Backup: a present file whose bytes stand in no
-// other file is kept as "<file>.kept", and what was kept as what is said after), No removes them,
-// Cancel, the default, leaves every file; the question says so. Another user's backup is named with
-// its owner and is neither put back nor removed; those that do not fit the present grid are named
-// (never put back, kept; a link out with what to do), and so is a ".{Z}" (kept, not asked about).
+// Open Model: asks about every ".T<n>" backup of the model that is the user's own. Those a record
+// of ours binds went before, with Finish_Kept_Editing. A backup that the kept-editing record ".{K}"
+// binds (a record of the user's own whatever its code: received, from another machine, of an
+// earlier version; one of ours whose backups could not all be removed) is of an editing that was
+// saved: it is never put back over what that editing saved. One question asks about those: Yes
+// gives each a visible name beside its file ("<file>.earlier", Name_Found_Backup), No removes them,
+// Cancel, the default, leaves every file; an answer that leaves none of the record's backups
+// removes the record too, and says so. While a change's journal that names the record stands, its
+// backups are named and kept, not asked about. Every other backup is asked about in one question,
+// which says what is likely: an editing cut short here (the program stopped, or the session was
+// logged out, in the editor), else one that came with a copy or an archive. Yes puts each back
+// (Restore_Found_Backup: a present file is kept as "<file>.kept" unless its values are kept
+// already, and what was kept is said after), No removes them, Cancel, the default, leaves every
+// file; the question says so. Another user's backup is named with its owner and is neither put back
+// nor removed, and so is another user's record, with whose program ends it; backups that do not fit
+// the present grid are named (never put back, kept; a link out with what to do), and so is a
+// ".{Z}" (kept, not asked about).
 // A ".{Z}" byte for byte a zone file of the model, or a ".{P}" its parameter list, holds nothing the
 // model lacks: it goes without a word, with the other backups (not at Cancel) or alone. What cannot
 // be done is named to the user.
-// Where the model holds no lock file (platform/model_lock.h), the question says that it could not
+// Where the model holds no lock file (platform/model_lock.h), each question says that it could not
 // be locked against other programs.
 // Where the opening put back the change that ended the editing (Editing_Put_Back_With_Change),
 // nothing is asked: the editing is put back with its change as Leave Editor > No does (each
@@ -63,34 +73,18 @@ std::string Named_With_Time(const std::filesystem::path& file);
 void Offer_Found_Backups_At_Open();
 
 // The opening of the model file `model` put back a change of its files that ended an editing
-// (Leave Editor > Yes of a zone editing: its change makes the kept-editing record ".{K}"): that
+// (Leave Editor > Yes of a dataset editing: its change makes the kept-editing record ".{K}"): that
 // editing did not end either. The next Offer_Found_Backups_At_Open, when it is of that model, puts
 // the backups back without a question, as Leave Editor > No does; any other forgets it.
 void Editing_Put_Back_With_Change(const std::string& model);
 
-// An editor's opening that makes its backups: asks the question of Open Model about the ".T<n>"
-// backups of the datasets of `group` (another user's named, and the editor not opened over it) and, when
-// `zone_dataset` is not 0, whether a ".{Z}" found may be discarded (one byte for byte a zone file of the
-// model goes without a word). True when the opening may go ahead: none of those backups is left and ".{Z}"
-// may be written over. `title` names the editor in what is said when it does not open.
+// An editor's opening that makes its backups: asks the questions of Open Model about the ".T<n>"
+// backups of the datasets of `group` (another user's, and those a standing change saved, named, and
+// the editor not opened over them) and, when `zone_dataset` is not 0, whether a ".{Z}" found may be
+// discarded (one byte for byte a zone file of the model goes without a word). True when the opening
+// may go ahead: none of those backups is left and ".{Z}" may be written over. `title` names the
+// editor in what is said when it does not open.
 bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,
                            const std::string& title);
-
-// The record of an editing that Leave Editor > Yes kept (".{K}"): written before the first of its
-// backups goes and removed after the last, so that the backups of a kept editing go as one. It
-// binds each backup of the editing's datasets as it stands (its dataset, inode number, size and
-// modification time). A failed write raises its run-time error with nothing removed.
-void Write_Kept_Record(const std::vector<std::int16_t>& datasets);
-// The record's name and bytes, for a change that writes it with other files.
-std::filesystem::path Kept_Record_File();
-std::string Kept_Record_Bytes(const std::vector<std::int16_t>& datasets);
-void Remove_Kept_Record();
-
-// At an opening, before any backup is looked at: the backups a record of a kept editing binds go
-// without a question when each is still the very file it bound (number, size and modification
-// time all agree), and the record last. A record that is not ours, a backup that is not the file
-// it bound, and what cannot be removed are returned as notices for the user; the record then stays
-// (and a backup left is asked about as any other).
-std::vector<std::string> Finish_Kept_Editing();
 
 } // namespace qx::core

@@ -187,11 +187,13 @@ TEST_F(DatasetBackup, AFoundBackupIsPutBackAndRemovedOnlyWhileItIsTheFileFound) 
 
 // A backup found at an opening, which no record of ours binds, is put back keeping what it
 // replaces: the dataset's present file takes the first free "<file>.kept" (a second name of the
-// very file, its number and time as they were) unless its bytes stand in another file that stays
-// (a visible file of the user's own; not a hidden one, another user's, a backup, nor one the same
-// answer writes), and a write that fails takes that name back. Each time every version the folder
-// held stands in some file after.
-TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileWhereItsBytesStandNowhereElse) {
+// very file, its number and time as they were) unless the backup holds its very bytes or they stand
+// at a name no save of a model writes (a ".kept", ".earlier", ".newer" or ".moved" file of the
+// user's own). Any other file vouches for nothing: another dataset of this model or another model's
+// file (a later save changes them), a hidden file, another backup, another user's file, a file the
+// same answer writes. A write that fails takes the kept name back. Each time every version the
+// folder held stands in some file after.
+TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileUnlessItsBytesAreKeptAlready) {
     namespace fs = std::filesystem;
     struct Row {
         const char* name;
@@ -206,17 +208,25 @@ TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileWhereItsBytesStandNo
          [](const fs::path& f) { qx::test::write_bytes(f / "model.per.kept", "kept before"); },
          "model.per.kept2"},
         {"in another visible file",
-         [](const fs::path& f) { qx::test::write_bytes(f / "per copy", "present"); }, nullptr},
+         [](const fs::path& f) { qx::test::write_bytes(f / "per copy", "present"); }, "model.per.kept"},
+        {"in another dataset of this model",
+         [](const fs::path& f) { qx::test::write_bytes(f / "model.hea", "present"); }, "model.per.kept"},
+        {"in another model's dataset",
+         [](const fs::path& f) { qx::test::write_bytes(f / "other.per", "present"); }, "model.per.kept"},
+        {"in a kept file of the user's own",
+         [](const fs::path& f) { qx::test::write_bytes(f / "model.hea.kept", "present"); }, nullptr},
+        {"in an earlier file of the user's own",
+         [](const fs::path& f) { qx::test::write_bytes(f / "model.per.earlier2", "present"); }, nullptr},
         {"in a hidden file only", [](const fs::path& f) { qx::test::write_bytes(f / ".per", "present"); },
          "model.per.kept"},
         {"in another backup only",
          [](const fs::path& f) { qx::test::write_bytes(f / "model.T1402", "present"); }, "model.per.kept"},
         {"in a file the same answer writes",
          [](const fs::path& f) { qx::test::write_bytes(f / "model.por", "present"); }, "model.per.kept"},
-        {"in another user's file only",
+        {"in another user's kept file only",
          [](const fs::path& f) {
-             qx::test::write_bytes(f / "per copy", "present");
-             ASSERT_EQ(::chown((f / "per copy").c_str(), 65534, 65534), 0);
+             qx::test::write_bytes(f / "model.hea.kept", "present");
+             ASSERT_EQ(::chown((f / "model.hea.kept").c_str(), 65534, 65534), 0);
          },
          "model.per.kept", false, true},
         {"the file holds the backup already",
@@ -245,10 +255,9 @@ TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileWhereItsBytesStandNo
         const qx::FileId found = qx::file_look(backup).id;
         qx::Whole_File_Write_Hook = row.fails ? +[](const fs::path&) { return ENOSPC; } : nullptr;
         std::optional<Kept_Present> kept;
-        const std::vector<fs::path> going{per, backup, folder / "model.por"};
         if (row.fails) {
             try {
-                Restore_Found_Backup(1401, backup, found, std::nullopt, going, kept);
+                Restore_Found_Backup(1401, backup, found, std::nullopt, kept);
                 ADD_FAILURE() << "no error";
             } catch (const qx::RuntimeError& e) {
                 EXPECT_EQ(e.text().rfind(per.string() + " cannot be put back as it was (Disk full", 0), 0u)
@@ -259,7 +268,7 @@ TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileWhereItsBytesStandNo
             EXPECT_EQ(qx::test::tree_bytes(folder), tree); // the kept name taken back
             continue;
         }
-        EXPECT_TRUE(Restore_Found_Backup(1401, backup, found, std::nullopt, going, kept));
+        EXPECT_TRUE(Restore_Found_Backup(1401, backup, found, std::nullopt, kept));
         EXPECT_EQ(census.lost(folder), "");
         EXPECT_EQ(qx::test::read_bytes(per), "earlier");
         EXPECT_FALSE(fs::exists(backup));
@@ -267,7 +276,8 @@ TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileWhereItsBytesStandNo
             EXPECT_FALSE(kept) << kept->kept;
             continue;
         }
-        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept) << "the present values were not kept";
+        if (!kept) continue;
         EXPECT_EQ(kept->file, per);
         EXPECT_EQ(kept->kept, folder / row.kept);
         EXPECT_EQ(qx::test::read_bytes(folder / row.kept), "present");
@@ -278,6 +288,51 @@ TEST_F(DatasetBackup, AFoundBackupPutBackKeepsThePresentFileWhereItsBytesStandNo
         EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
+}
+
+// A found backup of an editing that was saved is given a name of its own beside the dataset's
+// file, never over a file: "<file>.earlier", then ".earlier2" while that is taken. One whose bytes
+// stand at the dataset's file itself goes instead, and one that is no longer the file found stays.
+TEST_F(DatasetBackup, AFoundBackupOfASavedEditingIsNamedBesideItsFile) {
+    namespace fs = std::filesystem;
+    const fs::path per = file("model.per"), backup = file("model.T1401");
+    qx::test::write_bytes(per, "saved");
+    struct Row {
+        const char* name;
+        const char* backup;  // its bytes
+        const char* earlier; // the name it takes; nullptr: it goes
+        bool found = true;
+    };
+    const Row rows[] = {
+        {"first", "earlier 1", "model.per.earlier"},
+        {"the name taken", "earlier 2", "model.per.earlier2"},
+        {"the saved values", "saved", nullptr},
+        {"another file now", "earlier 3", nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        qx::test::write_bytes(backup, row.backup);
+        const qx::FileId found = qx::file_look(backup).id;
+        if (!row.found) {
+            fs::remove(backup);
+            qx::test::write_bytes(backup, "written since");
+        }
+        const qx::test::VersionCensus census(dir.path());
+        const Named_Backup named = Name_Found_Backup(backup, found, Backup_Print(backup), per);
+        EXPECT_EQ(named.found, row.found);
+        EXPECT_EQ(census.lost(dir.path()), "");
+        EXPECT_EQ(bytes("model.per"), "saved");
+        if (!row.found) {
+            EXPECT_EQ(bytes("model.T1401"), "written since");
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_EQ(named.earlier, row.earlier ? file(row.earlier) : fs::path());
+        if (row.earlier) {
+            EXPECT_EQ(bytes(row.earlier), row.backup);
+        }
+    }
+    EXPECT_EQ(bytes("model.per.earlier"), "earlier 1");
 }
 
 } // namespace
