@@ -173,6 +173,9 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
             fs::rename(folder / "per.new", folder / "copy.per");
             ::close(fd);
             test::VersionCensus census(folder);
+            // What the change never put in place was a version of ours taken back.
+            for (const auto& [name, bytes] : tree_bytes(folder))
+                if (name.starts_with(".copy.qx1.new.")) census.allow(bytes);
             const Tree standing = visible_tree(folder);
             open(copy);
             EXPECT_EQ(core::state().Model_Path_Name, copy.string());
@@ -189,9 +192,6 @@ TEST_F(RecoveryJournals, AJournalIsLeftOnlyWhileItsLockIsHeld) {
                     EXPECT_EQ(read_bytes(folder / name), bytes) << name;
                 }
             EXPECT_FALSE(fs::exists(journal));
-            // What the change never put in place was a version of ours taken back.
-            for (const auto& [name, bytes] : tree_bytes(folder))
-                if (name.starts_with(".copy.qx1.new.")) census.allow(bytes);
             EXPECT_EQ(census.lost(folder), "");
             continue;
         }

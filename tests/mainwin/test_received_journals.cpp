@@ -101,44 +101,51 @@ std::string journal_text(Form form, const fs::path& folder, const std::string& i
 
 // A sender's archive unpacked into the user's folder of models ("mine" with its own files, "other",
 // the folder's "ghe.ini" and "mirtaldh.dat"), its journal in each form and naming each kind of
-// file, and the opening of the received model answered each way. One question about the record:
-// Cancel opens nothing and changes nothing; No keeps the files as they stand, the hidden files
-// given names of their own; Yes puts back the received model's own files where the record binds
-// them, every file that stood in place kept under a name of its own, and where it cannot, asks
-// whether to keep the files as they stand. Every file the archive did not hold stays byte for byte
-// (and inode for inode) as it was, and no received version is lost.
+// file, and the opening of the received model answered each way. One question about the record,
+// built from what its files hold: a put-back is offered only where it gives the received model whole
+// as before (its own files, bound by their bytes); Cancel (or No where none is offered) opens nothing
+// and changes nothing; keeping the files as they stand gives the hidden files names of their own;
+// Yes to a put-back puts back the received model's own files, every file that stood in place kept
+// under a name of its own. No second question follows. Every file the archive did not hold stays
+// byte for byte (and inode for inode) as it was, and no received version is lost.
 TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidNotHold) {
+    enum class Outcome { PutBack, Kept, Nothing };
     struct Row {
         const char* what;
         Form form;
         Binds binds;
-        MsgAnswer answer;                    // to the one question about the record
-        std::optional<MsgAnswer> again = {}; // to "keep the files as they stand?", where Yes cannot put back
+        MsgAnswer answer; // to the one question about the record
+        bool offered;     // a put-back is offered
+        Outcome outcome;
     };
     using A = MsgAnswer;
+    using O = Outcome;
     const std::vector<Row> rows = {
-        {"today's form without a code, the model's own, put back", Form::Unsigned, Binds::Own, A::Yes},
-        {"today's form without a code, the model's own, kept as they stand", Form::Unsigned, Binds::Own,
-         A::No},
-        {"today's form without a code, the model's own, nothing changed", Form::Unsigned, Binds::Own,
-         A::Cancel},
-        {"a wrong code, the model's own, put back", Form::WrongCode, Binds::Own, A::Yes},
-        {"a code under another key, the model's own, put back", Form::AnotherKey, Binds::Own, A::Yes},
-        {"a code under another key, the model's own, kept as they stand", Form::AnotherKey, Binds::Own,
-         A::No},
-        {"ten fields, the model's own, put back", Form::Looks, Binds::Own, A::Yes},
-        {"the earliest form, the model's own, Yes then kept", Form::Earliest, Binds::Own, A::Yes, A::Yes},
-        {"the earliest form, the model's own, Yes then nothing", Form::Earliest, Binds::Own, A::Yes, A::No},
-        {"the earliest form, the model's own, kept as they stand", Form::Earliest, Binds::Own, A::No},
-        {"today's form, the shared files, Yes then kept", Form::Unsigned, Binds::Shared, A::Yes, A::Yes},
-        {"a code under another key, the shared files, Yes then nothing", Form::AnotherKey, Binds::Shared,
-         A::Yes, A::No},
-        {"ten fields, the shared files, kept as they stand", Form::Looks, Binds::Shared, A::No},
-        {"the earliest form, the shared files, nothing changed", Form::Earliest, Binds::Shared, A::Cancel},
-        {"today's form, another model's file, kept as they stand", Form::Unsigned, Binds::OtherModel, A::No},
-        {"ten fields, another model's file, Yes then kept", Form::Looks, Binds::OtherModel, A::Yes, A::Yes},
-        {"the earliest form, another model's file, Yes then nothing", Form::Earliest, Binds::OtherModel,
-         A::Yes, A::No},
+        {"today's form without a code, the model's own, put back", Form::Unsigned, Binds::Own, A::Yes, true, O::PutBack},
+        {"today's form without a code, the model's own, kept as they stand", Form::Unsigned, Binds::Own, A::No, true,
+         O::Kept},
+        {"today's form without a code, the model's own, nothing changed", Form::Unsigned, Binds::Own, A::Cancel, true,
+         O::Nothing},
+        {"a wrong code, the model's own, put back", Form::WrongCode, Binds::Own, A::Yes, true, O::PutBack},
+        {"a code under another key, the model's own, put back", Form::AnotherKey, Binds::Own, A::Yes, true, O::PutBack},
+        {"a code under another key, the model's own, kept as they stand", Form::AnotherKey, Binds::Own, A::No, true,
+         O::Kept},
+        {"ten fields, the model's own, put back", Form::Looks, Binds::Own, A::Yes, true, O::PutBack},
+        // Numbers bind nothing in another folder: which file holds which version cannot be told.
+        {"the earliest form, the model's own, kept as they stand", Form::Earliest, Binds::Own, A::Yes, false, O::Kept},
+        {"the earliest form, the model's own, nothing changed", Form::Earliest, Binds::Own, A::No, false, O::Nothing},
+        // A shared file, or another model's, is never put back on an unkeyed record's account.
+        {"today's form, the shared files, kept as they stand", Form::Unsigned, Binds::Shared, A::Yes, false, O::Kept},
+        {"a code under another key, the shared files, nothing changed", Form::AnotherKey, Binds::Shared, A::No, false,
+         O::Nothing},
+        {"ten fields, the shared files, kept as they stand", Form::Looks, Binds::Shared, A::Yes, false, O::Kept},
+        {"the earliest form, the shared files, nothing changed", Form::Earliest, Binds::Shared, A::No, false,
+         O::Nothing},
+        {"today's form, another model's file, kept as they stand", Form::Unsigned, Binds::OtherModel, A::Yes, false,
+         O::Kept},
+        {"ten fields, another model's file, kept as they stand", Form::Looks, Binds::OtherModel, A::Yes, false, O::Kept},
+        {"the earliest form, another model's file, nothing changed", Form::Earliest, Binds::OtherModel, A::No, false,
+         O::Nothing},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
@@ -197,39 +204,36 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
         for (const auto& e : fs::directory_iterator(sender))
             received[e.path().filename().string()] = read_bytes(mine / e.path().filename());
 
-        // The opening, its questions answered as the row says.
+        // The opening, its one question answered as the row says.
         const fs::path recv = mine / "recv.qx1";
         ui_.answers.clear();
         ui_.calls.clear();
         ui_.answer(recv.string());
         ui_.answer(row.answer);
-        if (row.again) ui_.answer(*row.again);
         w().click("file_open_model");
         const std::vector<std::string> said = ui_.messages();
         std::string all;
         for (const std::string& m : said)
             all += m + "\n\n";
-        int asked = 0, asked_again = 0;
+        int asked = 0;
         for (const auto& c : ui_.calls) {
             if (c.kind != "message" || c.buttons == MsgButtons::OK) continue;
-            if (c.text.find("on host " + kSenderHost) != std::string::npos &&
-                c.text.find("A folder copied or received from there has nothing running here") !=
-                    std::string::npos) {
-                ++asked;
-                EXPECT_EQ(c.buttons, MsgButtons::YesNoCancel) << c.text;
-                EXPECT_EQ(c.default_button, 3) << "Cancel is the default: " << c.text;
-                // The user unpacked it: the record's owner is not named as someone else.
-                EXPECT_EQ(c.text.find("the owner of the record file"), std::string::npos) << c.text;
-            } else {
-                ++asked_again;
-                EXPECT_NE(c.text.find("Keep the files as they stand?"), std::string::npos) << c.text;
-                EXPECT_EQ(c.default_button, 2) << "No is the default: " << c.text;
-            }
+            ++asked;
+            EXPECT_NE(c.text.find("on host " + kSenderHost), std::string::npos) << c.text;
+            EXPECT_NE(c.text.find("A folder copied or received from there has nothing running here"),
+                      std::string::npos)
+                << c.text;
+            EXPECT_EQ(c.buttons, row.offered ? MsgButtons::YesNoCancel : MsgButtons::YesNo) << c.text;
+            EXPECT_EQ(c.default_button, row.offered ? 3 : 2) << "changing nothing is the default: " << c.text;
+            EXPECT_EQ(c.text.find("the earlier versions the change kept are put back") != std::string::npos,
+                      row.offered)
+                << c.text;
+            // The user unpacked it: the record's owner is not named as someone else.
+            EXPECT_EQ(c.text.find("the owner of the record file"), std::string::npos) << c.text;
         }
         EXPECT_EQ(asked, 1) << all;
-        EXPECT_EQ(asked_again, row.again ? 1 : 0) << all;
         const bool opened = core::state().Model_Path_Name == recv.string();
-        EXPECT_EQ(opened, row.answer != MsgAnswer::Cancel) << all;
+        EXPECT_EQ(opened, row.outcome != Outcome::Nothing) << all;
 
         // Every file the archive did not hold is as it was, byte for byte and inode for inode.
         const auto now = files_with_numbers(mine);
@@ -247,8 +251,8 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
                 EXPECT_TRUE(bytes_now.count(bytes)) << name << " lost\n" << all;
             }
 
-        const bool put_back = row.answer == MsgAnswer::Yes && !row.again;
-        const bool kept_standing = row.answer == MsgAnswer::No || row.again == MsgAnswer::Yes;
+        const bool put_back = row.outcome == Outcome::PutBack;
+        const bool kept_standing = row.outcome == Outcome::Kept;
         if (put_back) {
             EXPECT_EQ(read_bytes(recv), read_bytes(sender / model_aside.filename()));
             EXPECT_EQ(read_bytes(mine / "recv.qx1.kept"), received.at("recv.qx1"));
@@ -359,7 +363,8 @@ TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
         const Tree received = test::settled_tree_bytes(to);
         test::VersionCensus census(to);
 
-        // The question, answered with its default: nothing changes.
+        // The question, answered with its default: nothing changes, and as the files are of two
+        // states (the change's demo.l beside the earlier model file), nothing opens.
         open(model);
         int asked = 0;
         for (const auto& c : ui_.calls)
@@ -368,15 +373,54 @@ TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
                 ++asked;
                 const int last = c.buttons == MsgButtons::YesNoCancel ? 3 : 2;
                 EXPECT_EQ(c.default_button, last) << c.text;
+                EXPECT_NE(c.text.find("The model's files are of two states"), std::string::npos) << c.text;
+                EXPECT_NE(c.text.find("These files hold the change's version:\n" + (to / "demo.l").string()),
+                          std::string::npos)
+                    << c.text;
             }
         EXPECT_EQ(asked, 1) << testing::PrintToString(ui_.messages());
-        EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+        EXPECT_NE(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
         const auto without_log = [](Tree t) {
             t.erase("error.log");
             return without_locks(t);
         };
         EXPECT_EQ(test::differing(without_log(test::settled_tree_bytes(to)), without_log(received)), "");
         EXPECT_EQ(census.lost(to), "") << "the question answered with its default";
+
+        // Yes in a copy: the put-back is offered where it gives the model before the change whole,
+        // and gives it; in another copy with demo.l saved since, none is offered, Yes keeps the files
+        // as they stand, and the save stays as it was saved.
+        for (const bool saved_since : {false, true}) {
+            SCOPED_TRACE(saved_since ? "demo.l saved since" : "as received");
+            const fs::path copy = stick->point / ("recv" + std::to_string(r) + (saved_since ? "saved" : "yes"));
+            ASSERT_TRUE(test::copied_by_cp("-r", to, copy));
+            if (saved_since) write_bytes(copy / "demo.l", "demo.l saved since");
+            test::VersionCensus copy_census(copy);
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer((copy / "demo.qx1").string());
+            ui_.answer(MsgAnswer::Yes);
+            w().click("file_open_model");
+            EXPECT_EQ(core::state().Model_Path_Name, (copy / "demo.qx1").string())
+                << testing::PrintToString(ui_.messages());
+            int offered = 0;
+            for (const auto& c : ui_.calls)
+                if (c.kind == "message" && c.buttons == MsgButtons::YesNoCancel) ++offered;
+            EXPECT_EQ(offered, saved_since ? 0 : 1) << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(copy_census.lost(copy), "");
+            Tree now;
+            for (const auto& [name, bytes] : test::tree_bytes(copy))
+                if (!name.starts_with(".") && name.find(".kept") == std::string::npos &&
+                    name.find(".earlier") == std::string::npos && name.find(".newer") == std::string::npos &&
+                    name != "error.log")
+                    now[name] = bytes;
+            if (saved_since) {
+                EXPECT_EQ(read_bytes(copy / "demo.l"), "demo.l saved since");
+            } else {
+                EXPECT_EQ(test::differing(now, old_model), "") << "not the model before the change, whole";
+            }
+            open(counted);
+        }
 
         // The record removed by hand: its hidden versions named and kept.
         open(counted);

@@ -108,9 +108,10 @@ struct SharedFolders : CommandChanges {
     void opening(Facts& f, const fs::path& model, bool follow) {
         open(model);
         // A record named after another machine is asked about first: its program taken as ended
-        // there (Yes: put back where the record may be acted on).
+        // there (Yes: put back where that is offered, else the files kept as they stand; nothing
+        // where the record is not the user's own).
         if (std::any_of(ui_.calls.begin(), ui_.calls.end(), [](const auto& c) {
-                return c.buttons == MsgButtons::YesNoCancel &&
+                return c.buttons != MsgButtons::OK &&
                        c.text.find("A folder copied or received from there has nothing running here") !=
                            std::string::npos;
             })) {
@@ -334,6 +335,108 @@ TEST_F(SharedFolders, AnotherUsersJournalInAStickyFolderDecidesNothingOfTheUsers
         EXPECT_EQ(owned_by(folder, kOther), others);
     }
     std::printf("journals of another user in a sticky folder: %d let the model open\n", opened_rows);
+}
+
+// Another user's file in a sticky folder never vouches for the user's version nor takes its place.
+// The user's own hidden file of a dead program of this machine, no record beside it
+// (".demo.5m.moved.<id>", "USER 5M", no demo.5m): another user's "demo.5m", or "DEMO.5M", holding
+// its very bytes proves nothing, so the user's opening keeps it and names it, whatever the answer to
+// the offer. The user's own record without our code (unpacked from an archive) that names another
+// user's aside as the earlier version of demo.hea: no put-back is offered (that version is in no
+// file of the user's), the other user's file is named with its owner and never put in place, and
+// keeping the files as they stand gives only the user's own hidden files names of their own.
+TEST_F(SharedFolders, AnotherUsersFileNeverVouchesForNorTakesThePlaceOfTheUsersVersion) {
+    if (::geteuid() != 0) GTEST_SKIP() << "two users of one folder need root";
+    const User owner{kOwner, kOwner}, other{kOther, kOther};
+    const std::string dead = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+    struct Row {
+        const char* what;
+        const char* others_name; // the other user's file holding the user's hidden bytes
+        MsgAnswer offer;         // the answer to the offer of names of their own
+    };
+    const Row rows[] = {
+        {"another user's demo.5m, offer declined", "demo.5m", MsgAnswer::No},
+        {"another user's demo.5m, offer taken", "demo.5m", MsgAnswer::Yes},
+        {"another user's DEMO.5M, offer taken", "DEMO.5M", MsgAnswer::Yes},
+    };
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.what);
+        const fs::path folder = models / ("vouch" + std::to_string(r));
+        copy_demo(folder);
+        const std::string hidden = ".demo.5m.moved." + dead;
+        write_bytes(folder / hidden, "USER 5M");
+        ASSERT_NO_FATAL_FAILURE(give_files(folder, kOwner, kOwner, 0644));
+        fs::permissions(folder, fs::perms(01777));
+        const Facts planted = test::as_user(other, [&](Facts&) { write_bytes(folder / row.others_name, "USER 5M"); });
+        ASSERT_EQ(planted.count("child") + planted.count("raised"), 0u) << testing::PrintToString(planted);
+        const Facts f = test::as_user(owner, [&](Facts& f) {
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer((folder / "demo.qx1").string());
+            ui_.answer(row.offer);
+            w().click("file_open_model");
+            f["opened"] = core::state().Model_Path_Name;
+            f["messages"] = test::joined(ui_.messages());
+        });
+        ASSERT_EQ(f.count("child") + f.count("raised"), 0u) << testing::PrintToString(f);
+        EXPECT_EQ(f.at("opened"), (folder / "demo.qx1").string()) << f.at("messages");
+        EXPECT_NE(f.at("messages").find(hidden), std::string::npos) << "not named\n" << f.at("messages");
+        // Kept: hidden where the offer was declined, under a name of its own where it was taken.
+        const Tree mine = owned_by(folder, kOwner);
+        const bool kept = mine.contains(hidden) || std::any_of(mine.begin(), mine.end(), [](const auto& e) {
+                              return e.first.find(".moved") != std::string::npos && e.second == "USER 5M";
+                          });
+        EXPECT_TRUE(kept) << "the user's only copy went\n" << f.at("messages");
+        // Another user removes his file: the user's version still stands.
+        test::as_user(other, [&](Facts&) { fs::remove(folder / row.others_name); });
+        bool there = false;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && read_bytes(e.path()) == "USER 5M") there = true;
+        EXPECT_TRUE(there) << "\"USER 5M\" is in no file";
+    }
+
+    // The user's own record without our code naming another user's aside.
+    const fs::path folder = models / "others_aside";
+    copy_demo(folder);
+    const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".2";
+    const fs::path hea_aside = work_path(folder / "demo.hea", WorkKind::Aside, id),
+                   l_aside = work_path(folder / "demo.l", WorkKind::Aside, id);
+    write_bytes(l_aside, "the user's earlier demo.l");
+    write_bytes(folder / "scratch", "ATTACKER HEADS");
+    const JournalContents c = test::recorded_journal(
+        folder / "demo.qx1", id,
+        {test::recorded_entry(folder / "demo.hea", hea_aside, folder / "scratch", folder / "demo.hea"),
+         test::recorded_entry(folder / "demo.l", l_aside, l_aside, folder / "demo.l")});
+    fs::remove(folder / "scratch");
+    const fs::path journal = work_path(folder / "demo.qx1", WorkKind::Journal, id);
+    write_bytes(journal, journal_bytes(c, folder)); // no code: as unpacked from an archive
+    ASSERT_NO_FATAL_FAILURE(give_files(folder, kOwner, kOwner, 0644));
+    fs::permissions(folder, fs::perms(01777));
+    const Facts planted = test::as_user(other, [&](Facts&) { write_bytes(hea_aside, "ATTACKER HEADS"); });
+    ASSERT_EQ(planted.count("child") + planted.count("raised"), 0u) << testing::PrintToString(planted);
+    const Tree others = owned_by(folder, kOther);
+    const std::string heads = read_bytes(folder / "demo.hea");
+    const Facts f = test::as_user(owner, [&](Facts& f) {
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer((folder / "demo.qx1").string());
+        ui_.answer(MsgAnswer::Yes); // keep the files as they stand (no put-back is offered)
+        w().click("file_open_model");
+        f["opened"] = core::state().Model_Path_Name;
+        f["messages"] = test::joined(ui_.messages());
+        for (const auto& c : ui_.calls)
+            if (c.kind == "message" && c.text.find("was not written by this program under your key") != std::string::npos)
+                f["buttons"] = c.buttons == MsgButtons::YesNoCancel ? "put back offered" : "no put-back";
+    });
+    ASSERT_EQ(f.count("child") + f.count("raised"), 0u) << testing::PrintToString(f);
+    EXPECT_EQ(f.at("buttons"), "no put-back") << f.at("messages");
+    EXPECT_NE(f.at("messages").find(hea_aside.string() + " (" + test::user_words(kOther) + ")"), std::string::npos)
+        << "the other user's file not named with its owner\n"
+        << f.at("messages");
+    EXPECT_EQ(read_bytes(folder / "demo.hea"), heads) << "another user's file put in place";
+    EXPECT_EQ(owned_by(folder, kOther), others) << "another user's file moved or renamed";
+    EXPECT_EQ(read_bytes(folder / "demo.l.earlier"), "the user's earlier demo.l") << f.at("messages");
 }
 
 // A group folder (set-group-ID, open to the group) whose model member A made, files writable by

@@ -449,10 +449,23 @@ struct Choices {
 };
 Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder) {
     Choices c;
+    // Records that are not the user's own are never acted on: only whether the program there has
+    // ended is asked.
+    if (!changes.empty() && std::all_of(changes.begin(), changes.end(), [](const OtherHostChange& x) { return x.not_own; })) {
+        c.text = " That record is not yours" +
+                 (changes.front().owner ? " (it belongs to " + user_text(*changes.front().owner) + ")" : std::string()) +
+                 ": nothing of it is acted on here, and its owner's program settles it.\nHas that program ended? Yes "
+                 "opens the model as its files stand; No opens nothing.";
+        return c;
+    }
     c.put_back = !changes.empty() && std::all_of(changes.begin(), changes.end(), [](const OtherHostChange& x) {
         return x.read && x.can_put_back;
     });
     for (const OtherHostChange& x : changes) {
+        if (x.not_own) {
+            c.text += "\nThe record " + shown(x.record) + " is not yours: nothing of it is acted on here.";
+            continue;
+        }
         if (!x.read) {
             c.text += "\nIts record cannot be read as a record of this program: nothing of it is acted on here.";
             continue;
@@ -554,6 +567,10 @@ fs::path kept_model_file;
 
 } // namespace
 
+void Forget_Record_Answers() {
+    answered_records.clear();
+}
+
 std::string Kept_Model_File_Text() {
     if (kept_model_file.empty()) return {};
     return "The file that stood at the model's name before its earlier version was put back is kept as " +
@@ -618,6 +635,10 @@ Recovery_Messages_Once::~Recovery_Messages_Once() {
 bool Recover_Model_Files(const std::string& FileName, const std::string& command) {
     const fs::path folder = fs::path(FileName).parent_path();
     kept_model_file.clear();
+    // The answers of the lock's question are for this recovery alone, whatever becomes of it.
+    struct Forget {
+        ~Forget() { answered_records.clear(); }
+    } forget;
     // While another program changes the model's files, nothing of them is touched here.
     if (const auto running = changes_under_way(FileName); !running.empty()) {
         show(change_under_way_text(running.front()), MsgIcon::Exclamation, command);
@@ -642,9 +663,6 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         return ask(text, command, MsgButtons::YesNo) == MsgAnswer::Yes ? RecordAnswer::KeepAsTheyStand
                                                                        : RecordAnswer::ChangeNothing;
     };
-    struct Forget {
-        ~Forget() { answered_records.clear(); }
-    } forget;
     const RecoveryReport r = recover_model_files(FileName, questions);
     // A change of another host not taken as ended: nothing was done, and nothing opens.
     if (r.declined) return false;

@@ -34,6 +34,10 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
 // Model"): its messages speak of what that command does not do.
 bool Recover_Model_Files(const std::string& FileName, const std::string& command = "Open Model");
 
+// Forgets the answers the lock's question gave about another machine's records: they hold for the
+// one opening that asked it (its Model_Opening), never for a later one.
+void Forget_Record_Answers();
+
 // Where the last Recover_Model_Files put an earlier version of the model file back and kept the
 // file that stood there under a name of its own: "The file that stood at the model's name before its
 // earlier version was put back is kept as <name>." (for an opening that then fails on the model

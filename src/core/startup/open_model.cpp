@@ -111,6 +111,8 @@ Model_Opening::Model_Opening(const std::string& model_path, const std::string& t
 
 Model_Opening::~Model_Opening() {
     innermost_opening = previous_;
+    // The answers its lock's question gave are for this opening alone.
+    if (!outer_) Forget_Record_Answers();
 }
 
 void Model_Opening::opened() {

@@ -120,7 +120,8 @@ void classify(ChangeAnalysis& a, ChangeSlot& s) {
             }
             same = (*print)->size == kind.size && (*print)->print == *kind.print;
         } else if (form == JournalForm::Looks) {
-            same = looks_agree(s.look.id, kind.looks, a.numbers);
+            // A record not ours was most likely received: a copy cuts times to its step.
+            same = looks_agree(s.look.id, kind.looks, a.numbers, !a.ours);
         } else if (form == JournalForm::Numbers) {
             same = s.look.id.ino == kind.looks.ino;
         }
@@ -210,6 +211,17 @@ Goals goals_of(const ChangeAnalysis& a, const std::vector<int>& content) {
         if ((entries[i].had_old && a.old_kind[i] < 0) || a.untouched[i]) g.goal[at] = content[at];
     }
     return g;
+}
+
+// Whether the folder `folder` (a staging or aside folder of the change) holds a name that is none of
+// the change's, or cannot be listed: it is never removed whole then.
+bool holds_unknown(const ChangeAnalysis& a, const fs::path& folder) {
+    const auto names = root_list(folder);
+    if (!names) return true;
+    return std::any_of(names->begin(), names->end(), [&](const std::string& n) {
+        const fs::path p = plain_path(folder / n);
+        return std::none_of(a.names.begin(), a.names.end(), [&](const ChangeSlot& x) { return plain_path(x.path) == p; });
+    });
 }
 
 // Works out the way back on a copy of what each slot holds.
@@ -441,11 +453,11 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
     // nothing it holds is left.
     for (const fs::path& folder : {a.staging, a.aside_folder}) {
         if (!a.ours || folder.empty() || file_look(folder).none()) continue;
-        const bool keeps = folder == a.aside_folder && [&] {
+        const bool keeps = (folder == a.aside_folder && [&] {
             for (std::size_t s = 0; s < a.names.size(); ++s)
                 if (content[s] != kAbsent && lies_within(a.names[s].path, folder)) return true;
             return false;
-        }();
+        }()) || holds_unknown(a, folder);
         if (!keeps) a.steps.push_back({WayOutStep::Kind::RemoveFolder, folder, {}, -1, -1});
     }
 }
@@ -576,7 +588,7 @@ void find_end(ChangeAnalysis& a) {
         if (folder.empty() || file_look(folder).none()) continue;
         const bool keeps = std::any_of(a.finish_left.begin(), a.finish_left.end(), [&](int s) {
             return lies_within(a.names[static_cast<std::size_t>(s)].path, folder);
-        });
+        }) || holds_unknown(a, folder);
         if (!keeps) a.finish.push_back({WayOutStep::Kind::RemoveFolder, folder, {}, -1, -1});
     }
 }

@@ -11,8 +11,6 @@
 #include "platform/work_names.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 #include <set>
@@ -57,8 +55,12 @@ GoGround ground_of(const ChangeAnalysis& a, const std::vector<int>& content, int
     const auto at = static_cast<std::size_t>(slot);
     const int c = content[at];
     const ChangeSlot& x = a.names[at];
+    // An earlier version the change is answerable for: of a file it touched (one it never touched
+    // keeps its own, or what a save since put there).
     const auto earlier = [&](int kind) {
-        return std::any_of(a.old_kind.begin(), a.old_kind.end(), [&](int k) { return k == kind; });
+        for (std::size_t i = 0; i < a.old_kind.size(); ++i)
+            if (a.old_kind[i] == kind && !(i < a.untouched.size() && a.untouched[i])) return true;
+        return false;
     };
     const auto newer = [&](int kind) {
         return std::any_of(a.new_kind.begin(), a.new_kind.end(), [&](int k) { return k == kind; });
@@ -224,7 +226,22 @@ StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, St
             break;
         }
         case WayOutStep::Kind::RemoveFolder: {
-            // Each file of the change in it may go, as any other the plan removes.
+            // Each file of the change in it may go, as any other the plan removes; a folder holding
+            // anything else (a name the change did not make) is kept whole.
+            if (const auto listed = root_list(st.from)) {
+                for (const std::string& n : *listed) {
+                    const fs::path p = plain_path(st.from / n);
+                    const bool known = std::any_of(a.names.begin(), a.names.end(),
+                                                   [&](const ChangeSlot& x) { return plain_path(x.path) == p; });
+                    if (!known) {
+                        out.failure = (st.from / n).string() + " is no file of the change; " + st.from.string() +
+                                      " is kept";
+                        break;
+                    }
+                }
+            } else if (!file_look(st.from).none()) {
+                out.failure = st.from.string() + " cannot be looked at; it is kept";
+            }
             for (std::size_t t = 0; t < a.names.size() && out.failure.empty(); ++t)
                 if (lies_within(a.names[t].path, st.from) &&
                     plain_path(a.names[t].path) != plain_path(st.from) && !may_lose(static_cast<int>(t)))
@@ -250,7 +267,6 @@ StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, St
         if (!out.failure.empty()) break;
         ++out.taken;
     }
-    if (!out.failure.empty() && std::getenv("QX_DEBUG_SETTLE")) std::fprintf(stderr, "carry_out failed: %s\n", out.failure.c_str());
     // What was put back is on the disk before its journal goes.
     for (const fs::path& f : folders)
         flush_folder(f);

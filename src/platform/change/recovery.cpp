@@ -24,8 +24,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 #include <map>
@@ -98,11 +96,20 @@ bool same_read(const std::optional<RecordAsRead>& a, const RecordAsRead& b) {
            a->id.mtime_ns == b.id.mtime_ns;
 }
 
-// Whether the way back of `a` (a Save As, New Model or Import of `of_model`) changes nothing but the
-// files of that model's own name and the change's own work names: an opening of any model of the
-// folder may take it (where its model file is not there, no opening of its own can).
+// Whether the way back of `a` (a Save As, New Model or Import of `of_model` cut short before its model
+// file took its place) changes nothing but the files of that model's own name and the change's own
+// work names: an opening of any model of the folder may take it (where its model file is not there,
+// no opening of its own can).
 bool save_of_its_own_files(const ChangeAnalysis& a, const std::string& of_model) {
     if (!a.journal.staged && a.staging.empty()) return false;
+    // Only before its model file took its place: once it has, that model's own opening settles it.
+    for (std::size_t i = 0; i < a.journal.entries.size(); ++i) {
+        if (!equal_nocase(a.journal.entries[i].target.filename().string(), of_model)) continue;
+        const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
+        if (m.holds == ChangeSlot::Holds::Version && a.new_kind[i] >= 0 && m.kind == a.new_kind[i] &&
+            a.new_kind[i] != a.old_kind[i])
+            return false;
+    }
     for (const WayOutStep& st : a.steps)
         for (const int slot : {st.from_slot, st.to_slot}) {
             if (slot < 0) continue;
@@ -465,12 +472,6 @@ struct Recovery {
         if (acts && this_model && own_saved) return keep_as_saved(j, fj, a, of_model, f);
         if (acts && !shared_saved.empty()) a = analyse_change(c, j.path, model_file, {}, shared_saved);
         const bool whole = way_back_whole(a);
-        if (std::getenv("QX_DEBUG_SETTLE")) {
-            std::fprintf(stderr, "settle %s: ended %d forward %d end_begun %d whole %d loses_nothing %d actable %d missing %zu blocked %zu undecided %zu left %zu steps %zu\n",
-                j.path.filename().c_str(), a.ended, a.forward, a.end_begun, whole, way_back_loses_nothing(a), a.actable(), a.missing.size(), a.blocked.size(), a.undecided.size(), a.left.size(), a.steps.size());
-            for (const auto& st : a.steps) std::fprintf(stderr, "  step %d %s -> %s\n", (int)st.kind, st.from.filename().c_str(), st.to.filename().c_str());
-            for (const auto& x : a.names) std::fprintf(stderr, "  slot %s role %d holds %d kind %d agrees %d\n", x.path.filename().c_str(), (int)x.role, (int)x.holds, x.kind, x.agrees);
-        }
         const bool scope = this_model || a.model_as_before() || save_of_its_own_files(a, of_model);
         if (acts && a.actable() && whole && scope) {
             const bool changed = !a.model_as_before();
@@ -639,8 +640,12 @@ struct Recovery {
             std::vector<fs::path> versions;
             for (const fs::path& h : hidden_of(a, of_model)) {
                 const auto w = parse_work_name(h.filename().string());
-                // A newer version of a change whose end had not begun was never reported saved.
-                if (w && w->kind == WorkKind::Temporary && !a.end_begun) {
+                // A newer version of a change whose end had not begun was never reported saved (a
+                // temporary of it, or a new model's file still in its staging folder).
+                const bool staged = std::any_of(a.names.begin(), a.names.end(), [&](const ChangeSlot& x) {
+                    return x.role == ChangeSlot::Role::Staged && plain_path(x.path) == plain_path(h);
+                });
+                if (((w && w->kind == WorkKind::Temporary) || staged) && !a.end_begun) {
                     const std::vector<WayOutStep> drop = visible_plan(a, {h});
                     if (!drop.empty() && drop.front().kind == WayOutStep::Kind::Move) {
                         a.names.pop_back(); // the visible name it does not take
@@ -711,7 +716,13 @@ struct Recovery {
         if (!bytes) return q;
         std::string_view body;
         const RecordTrust trust = judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body);
-        if (trust == RecordTrust::NotOwn) return std::nullopt;
+        // Another user's record (or one others may write) is never acted on: the question asks only
+        // whether the program there has ended, promising nothing of the record.
+        if (trust == RecordTrust::NotOwn) {
+            q.not_own = true;
+            if (const auto read = read_of(fj, bytes)) q.as_read = *read;
+            return q;
+        }
         const JournalContents c = parse(body, j.name.id);
         if (trust == RecordTrust::Ours) q.began = c.began;
         const bool readable = trust == RecordTrust::Ours ? trusted(c, j.name.id, model_name)
@@ -971,8 +982,6 @@ RecoveryReport recover_model_files(const fs::path& model, const RecoveryQuestion
             loose.push_back(f);
     }
     sweep_leftovers(model, loose, staying, report);
-    if (std::getenv("QX_DEBUG_SETTLE"))
-        for (const auto& l : report.left) std::fprintf(stderr, "LEFT %s why %d closes %d whole %d\n", l.journal.filename().c_str(), (int)l.why, l.closes, l.whole);
     return report;
 }
 

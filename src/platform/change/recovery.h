@@ -176,6 +176,9 @@ struct OtherHostChange {
     std::vector<std::filesystem::path> replaced;
     std::vector<std::filesystem::path> hidden; // the user's own hidden files of its id
     RecordAsRead as_read;                      // the record as it was read to build the question
+    // Another user's record, or one others may write: nothing of it is acted on here whatever the
+    // answer; the question asks only whether the program there has ended.
+    bool not_own = false;
 };
 struct RecoveryQuestions {
     std::function<RecordAnswer(const UnkeyedRecord&)> unkeyed;

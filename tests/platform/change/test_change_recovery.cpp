@@ -4,6 +4,7 @@
 #include "change_fixture.h"
 #include "common/version_census.h"
 #include "platform/change/analysis.h"
+#include "platform/change/keep_visible.h"
 #include "platform/change/disk.h"
 #include "platform/change/journal_file.h"
 #include "platform/change/trust.h"
@@ -63,7 +64,7 @@ TEST(ReplaceRecovery, OnlyRedundantLeftoversOfTheModelsOwnDeadProcessesOfThisHos
         // is no file a change of the model writes stays.
         {".m.xy.old" + of_dead + "12", File, Named},
         {".pitzer.dat.old" + of_dead + "12", File, Named},
-        {".m.qx1.old" + of_dead + "13", Folder, Named},
+        {".m.qx1.old" + of_dead + "13", Folder, Named, "the only copy, in a folder"},
         {".ghe.ini.old" + of_dead + "14", File, Named},
         {".thesis.txt.old" + of_dead + "14", File, Stays},
         {".Documents.old" + of_dead + "14", Folder, Stays},
@@ -109,7 +110,7 @@ TEST(ReplaceRecovery, OnlyRedundantLeftoversOfTheModelsOwnDeadProcessesOfThisHos
         if (c.kind == File) write_bytes(dir / c.name, c.bytes);
         if (c.kind == Folder) {
             fs::create_directory(dir / c.name);
-            write_bytes(dir / c.name / "m.per", "left");
+            write_bytes(dir / c.name / "m.per", c.bytes);
         }
         if (c.kind == Link)
             fs::create_symlink(c.name.find(".new") != std::string::npos ? outside / "folder"
@@ -716,6 +717,67 @@ TEST(ReplaceRecovery, FilesNumberedAnewBetweenLooksArePutBack) {
         if (!killed) break;
     }
     EXPECT_GE(settled, 5);
+}
+
+} // namespace
+
+namespace {
+
+// A change stopped in its end (an aside gone, its record standing), one of its remaining asides then
+// holding bytes the change did not record: the finish takes the rest of its work names away as the
+// writer's end would, but that one gets a name of its own beside its file; nothing the change did not
+// record goes.
+TEST(ReplaceRecovery, TheFinishRemovesNothingTheChangeDidNotRecord) {
+    std::vector<ChangeStep> kinds;
+    {
+        TempDir count;
+        make_old(count.path());
+        kinds = test::change_steps([&] { replace_model(count.path()); });
+    }
+    const int first = end_begins(kinds);
+    ASSERT_GT(first, 1);
+    TempDir dir;
+    make_old(dir.path());
+    ASSERT_TRUE(killed_at_step(first + 1, [&] { replace_model(dir.path()); }));
+    fs::path aside;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Aside)
+            aside = e.path();
+    ASSERT_FALSE(aside.empty());
+    write_bytes(aside, "bytes the change did not record");
+    VersionCensus census(dir.path());
+    for (const auto& [name, bytes] : kOld)
+        census.allow(bytes); // the earlier versions of a change of ours that ended
+    const RecoveryReport report = recover_model_files(dir / "m.qx1");
+    EXPECT_TRUE(report.left.empty());
+    EXPECT_EQ(census.lost(dir.path()), "");
+    const std::string base = parse_work_name(aside.filename().string())->base;
+    EXPECT_EQ(read_bytes(dir / (base + ".earlier")), "bytes the change did not record");
+    Tree visible;
+    for (const auto& [name, bytes] : tree_bytes(dir.path()))
+        if (!name.ends_with(".earlier")) visible[name] = bytes;
+    EXPECT_EQ(visible, kNew);
+}
+
+// A hidden earlier version of a file whose name is long enough that its work name is cut short: the
+// sweep names it after the file's own name, and the name of its own it is given is made from that
+// name, never from the cut one. (The stem is cut short whatever the lengths of the host name and
+// the process number in its id, and leaves room for the whole name of its own.)
+TEST(ReplaceRecovery, AHiddenVersionOfALongNameIsNamedAfterTheFilesOwnName) {
+    TempDir dir;
+    const std::string stem(245, 'x');
+    write_bytes(dir / (stem + ".qx1"), "model");
+    write_bytes(dir / (stem + ".l"), "l now");
+    const fs::path aside = work_path(dir / (stem + ".l"), WorkKind::Aside, dead_change_id());
+    ASSERT_NE(parse_work_name(aside.filename().string())->base, stem + ".l") << "not cut short";
+    write_bytes(aside, "l earlier");
+    const RecoveryReport r = recover_model_files(dir / (stem + ".qx1"));
+    ASSERT_EQ(r.hidden.size(), 1u);
+    EXPECT_EQ(r.hidden[0].file, stem + ".l");
+    const MadeVisible v = make_visible(r.hidden[0].files);
+    EXPECT_EQ(v.failure, "");
+    EXPECT_EQ(read_bytes(dir / (stem + ".l.earlier")), "l earlier");
+    EXPECT_FALSE(fs::exists(aside));
 }
 
 } // namespace

@@ -359,10 +359,16 @@ TEST(ChangesOnSticks, ALaterSaveWithTheChangesOwnBytesIsKeptAndNamed) {
         // A save within the two-second step of a FAT time is told by no time: there it is one
         // step later at least.
         const bool fat = disk.options.fat_times;
+        // The old files written just before the change, or saved a minute before it: then every copy
+        // the change made (its asides, where the disk takes no links) has a time of its own, and only
+        // the model's files tell the save.
+        for (const int age : {0, 60})
         for (const int later : fat ? std::vector<int>{2, 3} : std::vector<int>{1, 2}) {
-            SCOPED_TRACE(std::string(disk.name) + ", saved " + std::to_string(later) + " s later");
-            const std::string name = "s" + std::to_string(later);
+            SCOPED_TRACE(std::string(disk.name) + ", files saved " + std::to_string(age) + " s before, saved " +
+                         std::to_string(later) + " s later");
+            const std::string name = "s" + std::to_string(age) + "_" + std::to_string(later);
             const fs::path dir = fresh(stick, c, name), at = stick.at() / name;
+            if (age > 0) same_time(dir, {"m.qx1", "m.TRN"}, std::time(nullptr) - age);
             ASSERT_TRUE(killed_at_step(last, [&] { c.run(at); }));
             ASSERT_EQ(read_bytes(dir / "m.TRN"), c.new_files.at("m.TRN"));
             ::sleep(static_cast<unsigned>(later));

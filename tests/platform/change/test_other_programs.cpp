@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 
 using namespace qx;
@@ -682,6 +683,72 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                 }
             }
         }
+}
+
+
+// A change whose first end step fails is undone, the last placed file first; killed once the undo
+// put the model file's earlier version back, and the model file then saved by another party: every
+// file holds the change's version or that save, as after an end, so the opening takes it forward. It
+// removes nothing: each earlier version still hidden is kept under a name of its own.
+TEST(OtherPrograms, AnUndoStoppedAfterOneFileWentBackThenThatFileSavedLosesNoVersion) {
+    std::vector<ChangeStep> kinds;
+    {
+        TempDir count;
+        for (const auto& [name, bytes] : kBeforeWithPol)
+            write_bytes(count / name, bytes);
+        kinds = test::change_steps([&] { change_m_with_pol(count.path()); });
+    }
+    const int first = end_begins(kinds);
+    ASSERT_GT(first, 1);
+    TempDir dir;
+    for (const auto& [name, bytes] : kBeforeWithPol)
+        write_bytes(dir / name, bytes);
+    static int counted = 0, fail_at = 0;
+    static fs::path model;
+    counted = 0;
+    fail_at = first;
+    model = dir / "m.qx1";
+    ASSERT_TRUE(test::killed_in_child([&] {
+        Replace_Step_Hook = [](ChangeStep) {
+            ++counted;
+            // The step after the undo's first: the model file holds its earlier version again.
+            if (counted > fail_at + 1) {
+                EXPECT_EQ(read_bytes(model), "model old");
+                ::kill(::getpid(), SIGKILL);
+            }
+            return counted == fail_at ? 5 : 0; // EIO: nothing of the end was made
+        };
+        change_m_with_pol(dir.path());
+    }));
+    ASSERT_EQ(read_bytes(dir / "m.qx1"), "model old");
+    atomic_write(dir / "m.qx1", "model saved by the other member");
+    const Tree hidden = hidden_files(dir.path());
+    VersionCensus census(dir.path());
+    census.allow("model new"); // the failed change's own, taken back by its undo before the save
+    RecoveryQuestions ask;
+    ask.not_whole = [&](const JournalFinding& f) {
+        ADD_FAILURE() << "asked about " << f.journal;
+        return RecordAnswer::ChangeNothing;
+    };
+    const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
+    EXPECT_EQ(census.lost(dir.path()), "");
+    for (const SettledChange& s : r.settled)
+        EXPECT_NE(s.how, SettledChange::How::PutBack);
+    Tree want = kAfterWithPol;
+    want["m.qx1"] = "model saved by the other member";
+    want["m.l.earlier"] = "l old";
+    want["ghe.ini.earlier"] = "ghe old";
+    EXPECT_EQ(visible(dir.path()), want);
+    EXPECT_EQ(hidden_files(dir.path()), Tree{});
+    // Nothing the stop left was removed: every earlier version hidden is beside its file now.
+    int asides = 0;
+    for (const auto& [name, bytes] : hidden) {
+        const auto w = parse_work_name(name);
+        if (!w || w->kind != WorkKind::Aside) continue;
+        ++asides;
+        EXPECT_EQ(read_bytes(dir / (w->base + ".earlier")), bytes) << name;
+    }
+    EXPECT_EQ(asides, 2);
 }
 
 } // namespace
