@@ -356,7 +356,8 @@ TEST_F(CommandChanges, AKeptEditingOpenedUnderAnotherKeyKeepsItsSavedValues) {
 // standing, and the folder opened under another settings folder, every question answered Yes: the
 // change only goes forward, whatever record the opening meets, and its editing's backup is never
 // put back beside the record that says the editing was saved. Every file is new, the saved values
-// at their names; the next opening says nothing.
+// at their names; the next opening says nothing. So too where the change's journal outlived the
+// editing's end.
 TEST_F(CommandChanges, AKeptEditingStoppedInItsEndUnderAnotherKeyStaysSaved) {
     for (const Editing& ed : kEditings) {
         const test::Command& c = test::command_named(ed.command);
@@ -366,7 +367,8 @@ TEST_F(CommandChanges, AKeptEditingStoppedInItsEndUnderAnotherKeyStaysSaved) {
         ASSERT_FALSE(HasFatalFailure());
         const fs::path counted = prepared_copy(c, "e" + stem + "_steps");
         open(counted);
-        const int end = test::end_begins(test::change_steps([&] { run(c); }));
+        const std::vector<ChangeStep> kinds = test::change_steps([&] { run(c); });
+        const int end = test::end_begins(kinds), last = static_cast<int>(kinds.size());
         ASSERT_GT(end, 1);
         int kills = 0;
         for (int step = end + 1;; ++step) {
@@ -395,6 +397,32 @@ TEST_F(CommandChanges, AKeptEditingStoppedInItsEndUnderAnotherKeyStaysSaved) {
             EXPECT_EQ(ui_.messages(), std::vector<std::string>{});
         }
         EXPECT_GE(kills, 1);
+        // The end's last step, the journal's removal, fails: the save is reported as made, and the
+        // editing's end then removes its backup and its record. The next opening, under this key,
+        // finishes the change without a word: the record the editing's end removed was in place.
+        SCOPED_TRACE("the journal's removal failing");
+        const fs::path model = prepared_copy(c, "e" + stem + "_journal");
+        const fs::path folder = model.parent_path();
+        open(model);
+        {
+            test::ChangeStepFaults fail(last);
+            run(c);
+        }
+        const auto journals = [&] {
+            int n = 0;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
+                    ++n;
+            return n;
+        };
+        ASSERT_EQ(journals(), 1) << "the journal's removal did not fail";
+        EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
+        EXPECT_FALSE(fs::exists(folder / ed.backup));
+        const Tree got = opened(model);
+        ASSERT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(ui_.messages(), std::vector<std::string>{});
+        EXPECT_EQ(differing(without_locks(got), without_locks(o.new_files)), "");
+        EXPECT_EQ(journals(), 0);
     }
 }
 

@@ -365,3 +365,59 @@ TEST_F(RecoveryJournals, ALockFilePutAtItsNameAsTheModelClosesStays) {
 }
 
 } // namespace
+
+namespace {
+
+// The answers given to the question about another machine's lock are for that opening alone: a
+// record of that machine met again at a later opening (the folder put back from a copy, the record
+// byte for byte and time for time the same) is asked about anew, never settled by the earlier word.
+TEST_F(RecoveryJournals, ALockQuestionsAnswersLastForItsOpeningAlone) {
+    const fs::path root = models / "answers";
+    make_demo_models(root);
+    const fs::path copy = root / "new" / "copy.qx1";
+    struct Host {
+        Host() { Work_Host_Override = "another_machine"; }
+        ~Host() { Work_Host_Override.clear(); }
+    };
+    {
+        // A Save As onto the older copy on another machine of the user's, cut short there, the
+        // copy's lock file of that machine left beside it.
+        const Host elsewhere;
+        kill_save_as_half_way(root);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    write_bytes(root / "new" / ".copy.qx1.lock", "host another_machine\nprocess 1\nstarted 1\n");
+    ASSERT_TRUE(test::copy_folder_keeping_times(root / "new", root / "kept", {".copy.qx1.lock"}));
+    const std::string there = " It was not finished there.";
+    const auto asked = [&] {
+        int n = 0;
+        for (const std::string& m : ui_.messages())
+            n += m.find(there) != std::string::npos;
+        return n;
+    };
+    // The lock's question, answered: that program has ended.
+    ui_.while_asked = [&](const ScriptedUi::Call& call) {
+        if (call.text.find(there) != std::string::npos) ui_.answers.push_front(MsgAnswer::Yes);
+        else if (call.buttons == MsgButtons::OK) ui_.answers.push_front(MsgAnswer::OK);
+    };
+    open(copy);
+    ASSERT_EQ(core::state().Model_Path_Name, copy.string()) << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(asked(), 1) << testing::PrintToString(ui_.messages());
+    open(root / "old" / "demo.qx1");
+    // The folder as it was, but its lock file: the record is asked about again, and its default
+    // changes nothing and opens nothing.
+    fs::remove_all(root / "new");
+    ASSERT_TRUE(test::copy_folder_keeping_times(root / "kept", root / "new"));
+    const Tree before = tree_bytes(root / "new");
+    ui_.while_asked = [&](const ScriptedUi::Call& call) {
+        if (call.text.find(there) == std::string::npos && call.buttons == MsgButtons::OK)
+            ui_.answers.push_front(MsgAnswer::OK);
+    };
+    open(copy);
+    ui_.while_asked = nullptr;
+    EXPECT_EQ(asked(), 1) << testing::PrintToString(ui_.messages());
+    EXPECT_NE(core::state().Model_Path_Name, copy.string());
+    EXPECT_EQ(differing(tree_bytes(root / "new"), before), "");
+}
+
+} // namespace
