@@ -459,6 +459,14 @@ TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
         EXPECT_EQ(hidden_tree(to), Tree{}) << testing::PrintToString(ui_.messages());
         ASSERT_TRUE(fs::exists(to / "demo.l.earlier")) << testing::PrintToString(ui_.messages());
         EXPECT_EQ(read_bytes(to / "demo.l.earlier"), old_model.at("demo.l"));
+        // The answer's report names where each version is now.
+        EXPECT_EQ(messages_with("The hidden files were given names of their own:"), 1)
+            << testing::PrintToString(ui_.messages());
+        for (const std::string& m : ui_.messages()) {
+            if (m.starts_with("The hidden files were given names of their own:")) {
+                EXPECT_NE(m.find(" as " + (to / "demo.l.earlier").string()), std::string::npos) << m;
+            }
+        }
         EXPECT_EQ(census.lost(to), "") << "the hidden versions given names";
         open(counted);
     }

@@ -546,10 +546,19 @@ void offer_hidden(std::vector<HiddenGroup> groups, const std::string& command) {
     std::string done;
     for (const auto& [hidden, visible] : v.named)
         done += "\n" + shown(hidden.filename()) + " as " + shown(visible);
-    if (!v.failure.empty())
+    if (!v.failure.empty()) {
         show("Not every hidden file could be given a name of its own: " + shown(v.failure) + "." +
                  (done.empty() ? "" : "\nThese were:" + done),
              MsgIcon::Exclamation, command);
+    } else if (!done.empty()) {
+        // Where each version is now, and what each name holds: their records are gone, so the files
+        // as they stand are kept as they are.
+        show("The hidden files were given names of their own:" + done +
+                 "\nEach <file>.earlier holds a version of that file from before a change that was not "
+                 "finished, each <file>.newer such a change's own, each <file>.moved a file that waited for "
+                 "another name. The model's files are kept as they stand.",
+             MsgIcon::Information, command);
+    }
 }
 
 // Answers given about another machine's records in the question of an opening's lock, for the
