@@ -349,7 +349,8 @@ TEST_F(KilledLeftovers, ASaveAsOntoANewNameCutShortIsSettledOrNamedByAnOpeningOf
 // of another), unpacked from an archive beside the user's own model without the record of their
 // change: no record of ours binds them, so the opening never gives one its name, not even where
 // that name is free. Each is named and kept, but one whose bytes stand at its name, which goes; the
-// user's Yes to the offer gives the others names of their own. No opening or answer loses a version.
+// user's Yes to the offer gives the others names of their own. A hidden folder beside them is named
+// and kept, never offered. No opening or answer loses a version.
 TEST_F(KilledLeftovers, WaitingNamesUnpackedWithoutTheirRecordAreNamedAndNeverPutInPlace) {
     const fs::path folder = models / "waiting", model = folder / "demo.qx1", sender = models / "sender";
     copy_demo(folder);
@@ -369,6 +370,11 @@ TEST_F(KilledLeftovers, WaitingNamesUnpackedWithoutTheirRecordAreNamedAndNeverPu
     };
     for (const Waiting& w : waiting)
         write_bytes(work_path(sender / w.file, WorkKind::Moved, id), w.bytes);
+    // And an aside folder of the earlier form holding the only copy of an earlier demo.per: named at
+    // every opening, never offered, as no name of its own can be given to a folder.
+    const fs::path aside_folder = work_path(sender / "demo.qx1", WorkKind::Aside, id);
+    fs::create_directories(aside_folder);
+    write_bytes(aside_folder / "demo.per", "per of an earlier change");
     const std::string unpack = "tar -C '" + sender.string() + "' -cf '" + sender.string() +
                                ".tar' . && tar -C '" + folder.string() + "' -xf '" + sender.string() +
                                ".tar'";
@@ -376,6 +382,10 @@ TEST_F(KilledLeftovers, WaitingNamesUnpackedWithoutTheirRecordAreNamedAndNeverPu
     test::VersionCensus census(folder);
     const std::string hidden_words = "Changes of the files of this model left hidden files that may hold the "
                                      "only copy of a version; they are kept:";
+    const std::string folder_name = aside_folder.filename().string();
+    Tree in_folder = hidden_tree(folder);
+    std::erase_if(in_folder, [&](const auto& e) { return !e.first.starts_with(folder_name); });
+    ASSERT_FALSE(in_folder.empty());
 
     // The opening, its offer answered with its default (No).
     open(model);
@@ -415,8 +425,26 @@ TEST_F(KilledLeftovers, WaitingNamesUnpackedWithoutTheirRecordAreNamedAndNeverPu
     EXPECT_EQ(read_bytes(folder / "demo.6m"), "the user's distribution 6");
     EXPECT_EQ(read_bytes(folder / "demo.5m.moved"), "distribution 5 on its way");
     EXPECT_EQ(read_bytes(folder / "demo.6m.moved"), "distribution 6 on its way");
-    EXPECT_EQ(hidden_tree(folder), Tree{}) << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(hidden_tree(folder), in_folder) << testing::PrintToString(ui_.messages());
     EXPECT_EQ(census.lost(folder), "") << "the offer taken";
+    for (const std::string& m : ui_.messages())
+        EXPECT_EQ(m.starts_with("The hidden files were given names of their own:") &&
+                      m.find(folder_name) != std::string::npos,
+                  false)
+            << m;
+
+    // Opened again: the folder alone is left, named, with nothing to answer.
+    open(model);
+    EXPECT_EQ(core::state().Model_Path_Name, model.string()) << testing::PrintToString(ui_.messages());
+    int told = 0;
+    for (const auto& c : ui_.calls)
+        if (c.kind == "message" && c.text.starts_with(hidden_words)) {
+            ++told;
+            EXPECT_EQ(c.buttons, MsgButtons::OK) << c.text;
+            EXPECT_NE(c.text.find(folder_name), std::string::npos) << c.text;
+        }
+    EXPECT_EQ(told, 1) << testing::PrintToString(ui_.messages());
+    EXPECT_EQ(hidden_tree(folder), in_folder);
 }
 
 } // namespace
