@@ -500,6 +500,26 @@ RecordAnswer other_host_question(const OtherHostChange& c, const fs::path& folde
     return ask_other_host(change_elsewhere(c, folder) + kThereOrHere, other_host_choices({c}, folder), title);
 }
 
+// Gives the hidden files `files` names of their own: what was done (a failure in its `failure`), and
+// the names given, a line each ("<hidden> as <visible>").
+struct Named {
+    MadeVisible v;
+    std::string done;
+};
+Named give_names(const std::vector<fs::path>& files) {
+    Named n;
+    try {
+        n.v = make_visible(files);
+    } catch (const Refusal&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        n.v.failure = e.text();
+    }
+    for (const auto& [hidden, visible] : n.v.named)
+        n.done += "\n" + shown(hidden.filename()) + " as " + shown(visible);
+    return n;
+}
+
 // The hidden files nothing proves redundant, named once per opening, with the offer to give the
 // user's own of them names of their own (the default keeps them as they are).
 void offer_hidden(std::vector<HiddenGroup> groups, const std::string& command) {
@@ -535,17 +555,7 @@ void offer_hidden(std::vector<HiddenGroup> groups, const std::string& command) {
         "\nGive them names of their own (<name>.earlier, <name>.newer, <name>.moved) beside their files? No "
         "keeps them hidden, and they are named again at the next opening.";
     if (!ask_yes(text, command)) return;
-    MadeVisible v;
-    try {
-        v = make_visible(own);
-    } catch (const Refusal&) {
-        throw;
-    } catch (const RuntimeError& e) {
-        v.failure = e.text();
-    }
-    std::string done;
-    for (const auto& [hidden, visible] : v.named)
-        done += "\n" + shown(hidden.filename()) + " as " + shown(visible);
+    const auto [v, done] = give_names(own);
     if (!v.failure.empty()) {
         show("Not every hidden file could be given a name of its own: " + shown(v.failure) + "." +
                  (done.empty() ? "" : "\nThese were:" + done),
@@ -808,17 +818,7 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
             "waited for another name):" +
             file_list(n.own_files) + "\nNo changes nothing, and the record is named again at the next opening.";
         if (!ask_yes(text, command)) continue;
-        MadeVisible v;
-        try {
-            v = make_visible(n.own_files);
-        } catch (const Refusal&) {
-            throw;
-        } catch (const RuntimeError& e) {
-            v.failure = e.text();
-        }
-        std::string done;
-        for (const auto& [hidden, visible] : v.named)
-            done += "\n" + shown(hidden.filename()) + " as " + shown(visible);
+        const auto [v, done] = give_names(n.own_files);
         if (!v.failure.empty()) {
             show("Not every hidden file could be given a name of its own: " + shown(v.failure) + "." +
                      (done.empty() ? "" : "\nThese were:" + done) + "\nThe record " + shown(n.record) + " stays.",

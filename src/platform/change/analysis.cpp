@@ -216,12 +216,7 @@ Goals goals_of(const ChangeAnalysis& a, const std::vector<int>& content) {
 // Whether the folder `folder` (a staging or aside folder of the change) holds a name that is none of
 // the change's, or cannot be listed: it is never removed whole then.
 bool holds_unknown(const ChangeAnalysis& a, const fs::path& folder) {
-    const auto names = root_list(folder);
-    if (!names) return true;
-    return std::any_of(names->begin(), names->end(), [&](const std::string& n) {
-        const fs::path p = plain_path(folder / n);
-        return std::none_of(a.names.begin(), a.names.end(), [&](const ChangeSlot& x) { return plain_path(x.path) == p; });
-    });
+    return unknown_in(a, folder).has_value();
 }
 
 // Works out the way back on a copy of what each slot holds.
@@ -849,6 +844,17 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
     for (std::size_t s = 0; s < a.names.size(); ++s)
         if (is_model[s] && content[s] != goal[s] && !left(s)) return false;
     return true;
+}
+
+std::optional<std::string> unknown_in(const ChangeAnalysis& a, const fs::path& folder) {
+    const auto names = root_list(folder);
+    if (!names) return std::string();
+    for (const std::string& n : *names) {
+        const fs::path p = plain_path(folder / n);
+        if (std::none_of(a.names.begin(), a.names.end(), [&](const ChangeSlot& x) { return plain_path(x.path) == p; }))
+            return n;
+    }
+    return std::nullopt;
 }
 
 bool way_back_whole(const ChangeAnalysis& a) {

@@ -170,6 +170,11 @@ bool way_back_loses_nothing(const ChangeAnalysis& a);
 // back ends with the model as it was before the change, whole (no earlier version in no file, no
 // file in the way or undecided, no file holding a save made since that it would move), and loses
 // nothing on the way (way_back_loses_nothing).
+// The first name in `folder` (a staging or aside folder of the change) that is none of the change's,
+// "" where the folder cannot be listed, none where it holds the change's names only: a folder holding
+// anything else is never removed whole.
+std::optional<std::string> unknown_in(const ChangeAnalysis& a, const std::filesystem::path& folder);
+
 bool way_back_whole(const ChangeAnalysis& a);
 
 // The name a way out moves a file to, out of the way: "<file>.kept", or "<file>.kept2" and so on up

@@ -228,19 +228,12 @@ StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, St
         case WayOutStep::Kind::RemoveFolder: {
             // Each file of the change in it may go, as any other the plan removes; a folder holding
             // anything else (a name the change did not make) is kept whole.
-            if (const auto listed = root_list(st.from)) {
-                for (const std::string& n : *listed) {
-                    const fs::path p = plain_path(st.from / n);
-                    const bool known = std::any_of(a.names.begin(), a.names.end(),
-                                                   [&](const ChangeSlot& x) { return plain_path(x.path) == p; });
-                    if (!known) {
-                        out.failure = (st.from / n).string() + " is no file of the change; " + st.from.string() +
-                                      " is kept";
-                        break;
-                    }
-                }
-            } else if (!file_look(st.from).none()) {
-                out.failure = st.from.string() + " cannot be looked at; it is kept";
+            if (const auto unknown = unknown_in(a, st.from)) {
+                if (!unknown->empty())
+                    out.failure = (st.from / *unknown).string() + " is no file of the change; " +
+                                  st.from.string() + " is kept";
+                else if (!file_look(st.from).none())
+                    out.failure = st.from.string() + " cannot be looked at; it is kept";
             }
             for (std::size_t t = 0; t < a.names.size() && out.failure.empty(); ++t)
                 if (lies_within(a.names[t].path, st.from) &&

@@ -26,6 +26,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -94,6 +95,20 @@ std::optional<RecordAsRead> read_of(const FoundJournal& fj, const std::optional<
 bool same_read(const std::optional<RecordAsRead>& a, const RecordAsRead& b) {
     return a && a->print == b.print && a->id.size == b.id.size && a->id.mtime_s == b.id.mtime_s &&
            a->id.mtime_ns == b.id.mtime_ns;
+}
+
+// What a plan that gives hidden files names of their own did, `plan` making and carrying it out: a
+// run-time error of a look or a step is its failure (a refusal of the folder goes on up).
+MadeVisible caught(const std::function<MadeVisible()>& plan) {
+    try {
+        return plan();
+    } catch (const Refusal&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        MadeVisible v;
+        v.failure = e.text();
+        return v;
+    }
 }
 
 // Whether the way back of `a` (a Save As, New Model or Import of `of_model` cut short before its model
@@ -599,19 +614,14 @@ struct Recovery {
                                [&](const WayOutStep& st) { return plain_path(st.from) == plain_path(h); });
         });
         const std::size_t fills = steps.size();
-        MadeVisible v;
-        try {
+        const MadeVisible v = caught([&] {
             const std::vector<WayOutStep> named = visible_plan(a, hidden);
             steps.insert(steps.end(), named.begin(), named.end());
             const StepsTaken t = carry_out(a, steps, StepProof::None);
-            v = visible_made(a, steps, t);
             for (std::size_t i = 0; i < fills && i < t.taken; ++i)
                 if (const auto target = target_name(a, steps[i].to_slot)) done.restored.push_back(*target);
-        } catch (const Refusal&) {
-            throw;
-        } catch (const RuntimeError& e) {
-            v.failure = e.text();
-        }
+            return visible_made(a, steps, t);
+        });
         done.named = v.named;
         done.failure = v.failure;
         done.others = others_hidden(a.journal.id);
@@ -634,9 +644,8 @@ struct Recovery {
         done.staged = a.journal.staged || !a.staging.empty();
         for (std::size_t i = 0; i < a.journal.entries.size(); ++i)
             if (a.saved_since[i]) done.saved_since.emplace_back(a.journal.entries[i].target, fs::path());
-        MadeVisible v;
         std::vector<WayOutStep> steps;
-        try {
+        const MadeVisible v = caught([&] {
             std::vector<fs::path> versions;
             for (const fs::path& h : hidden_of(a, of_model)) {
                 const auto w = parse_work_name(h.filename().string());
@@ -659,12 +668,8 @@ struct Recovery {
             }
             const std::vector<WayOutStep> named = visible_plan(a, versions);
             steps.insert(steps.end(), named.begin(), named.end());
-            v = visible_made(a, steps, carry_out(a, steps, StepProof::TakenBack));
-        } catch (const Refusal&) {
-            throw;
-        } catch (const RuntimeError& e) {
-            v.failure = e.text();
-        }
+            return visible_made(a, steps, carry_out(a, steps, StepProof::TakenBack));
+        });
         done.named = v.named;
         done.failure = v.failure;
         const bool gone = done.failure.empty() && fj.remove();
