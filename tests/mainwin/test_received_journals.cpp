@@ -405,7 +405,9 @@ TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
                 << testing::PrintToString(ui_.messages());
             int offered = 0;
             for (const auto& c : ui_.calls)
-                if (c.kind == "message" && c.buttons == MsgButtons::YesNoCancel) ++offered;
+                if (c.kind == "message" &&
+                    c.text.find("\nYes puts back the earlier versions it kept") != std::string::npos)
+                    ++offered;
             EXPECT_EQ(offered, saved_since ? 0 : 1) << testing::PrintToString(ui_.messages());
             EXPECT_EQ(copy_census.lost(copy), "");
             Tree now;
@@ -468,6 +470,182 @@ TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
             }
         }
         EXPECT_EQ(census.lost(to), "") << "the hidden versions given names";
+        open(counted);
+    }
+#endif
+}
+
+// The names below `folder` of each regular file it holds under more than one name: of each, its
+// visible names, which an archive that stores the hidden names first gives as links to them, and a
+// disk that takes no links then lacks. Empty where every such file has hidden names only.
+std::set<std::string> visible_second_names(const fs::path& folder) {
+    std::map<ino_t, std::vector<std::string>> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+            names[st.st_ino].push_back(e.path().filename().string());
+    }
+    std::set<std::string> dropped;
+    for (const auto& [ino, list] : names) {
+        const bool hidden =
+            std::any_of(list.begin(), list.end(), [](const std::string& n) { return n.starts_with("."); });
+        for (const std::string& n : list)
+            if (hidden && !n.starts_with(".")) dropped.insert(n);
+    }
+    return dropped;
+}
+
+// The section of a question's text that lists the files under `heading`, up to the next line that
+// is no file of `folder`.
+std::vector<std::string> listed_under(const std::string& text, const std::string& heading,
+                                      const fs::path& folder) {
+    std::vector<std::string> files;
+    const std::size_t at = text.find(heading);
+    if (at == std::string::npos) return files;
+    std::size_t line = text.find('\n', at);
+    while (line != std::string::npos) {
+        const std::size_t end = text.find('\n', line + 1);
+        const std::string l =
+            text.substr(line + 1, end == std::string::npos ? std::string::npos : end - line - 1);
+        if (!l.starts_with(folder.string() + "/")) break;
+        files.push_back(fs::path(l.substr(0, l.find(' '))).filename().string());
+        line = end;
+    }
+    return files;
+}
+
+// A colleague's command cut short inside its change, under the colleague's key, the folder sent in
+// an archive that stores each file's hidden names first and unpacked onto an exFAT stick, which takes
+// no links: each file that still had its visible name beside a hidden one arrives without it. Such a
+// file is missing: the one question names it as missing with the hidden names that hold its versions,
+// never as the change's version, and calls the model whole in no state; it offers only what makes the
+// model whole (putting back where nothing of the change's end has begun, finishing the change where
+// every other file holds the change's version), never keeping the files as they stand, and its
+// default changes nothing and opens nothing. Each offered answer, given in a copy, opens the model
+// whole (all old for a put-back, all new once finished) and loses no version; the opening after it
+// asks nothing and finds the same files.
+TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheModelWhole) {
+    if (const std::string why = test::fuse_unavailable(); !why.empty()) GTEST_SKIP() << why;
+#ifdef QX_PASSTHROUGH_FS
+    struct Row {
+        const char* command;
+        bool in_its_end; // killed once its end has begun, else once the first file took its place
+        bool put_back, finish;
+    };
+    const Row rows[] = {{"grid refinement", false, true, true},
+                        {"rock composition, a mineral removed", true, false, true}};
+    ASSERT_NO_FATAL_FAILURE(mount_stick(test::FuseOptions::exfat_stick()));
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.command);
+        const test::Command& c = test::stick_command(row.command);
+        const Outcomes o = stick_outcomes(c, "outcomes" + std::to_string(r));
+        ASSERT_FALSE(HasFatalFailure());
+        const auto model_files = [](Tree t) {
+            std::erase_if(t, [](const auto& e) {
+                const std::string& n = e.first;
+                return n.starts_with(".") || n == "error.log" || test::scratch_file(n) ||
+                       n.find('/') != std::string::npos || n.ends_with(".kept") || n.ends_with(".earlier") ||
+                       n.ends_with(".newer") || n.ends_with(".moved");
+            });
+            return t;
+        };
+        const fs::path counted = prepared_copy(c, "counted" + std::to_string(r));
+        open(counted);
+        const std::vector<ChangeStep> steps = test::change_steps([&] { run(c); });
+        const int kill_at = row.in_its_end ? test::end_begins(steps) + 1 : test::nth_rename(steps, 3);
+        ASSERT_GT(kill_at, 1);
+        const fs::path sent = prepared_copy(c, "sent" + std::to_string(r)), sent_folder = sent.parent_path();
+        const fs::path colleague = models / ("colleague" + std::to_string(r));
+        fs::create_directories(colleague);
+        open(counted);
+        ASSERT_TRUE(test::killed_at_step_after(
+            kill_at,
+            [&] {
+                ::setenv("XDG_CONFIG_HOME", colleague.c_str(), 1);
+                open(sent);
+            },
+            [&] { run(c); }));
+        ASSERT_FALSE(entry_of(sent_folder, ".demo.qx1.journal.").empty());
+        const std::set<std::string> dropped = visible_second_names(sent_folder);
+        ASSERT_FALSE(dropped.empty()) << "no file of two names";
+        const fs::path to = stick->point / ("hidden_first" + std::to_string(r));
+        ASSERT_TRUE(test::copy_folder_keeping_times(sent_folder, to, dropped));
+        const Tree received = without_locks(test::settled_tree_bytes(to));
+
+        // The default: nothing changes and nothing opens; the question calls each dropped file missing.
+        test::VersionCensus census(to);
+        open(to / "demo.qx1");
+        int asked = 0;
+        for (const auto& call : ui_.calls) {
+            if (call.kind != "message" ||
+                call.text.find("was not written by this program under your key") == std::string::npos)
+                continue;
+            ++asked;
+            const std::string& q = call.text;
+            EXPECT_EQ(call.buttons, row.put_back && row.finish ? MsgButtons::YesNoCancel : MsgButtons::YesNo)
+                << q;
+            EXPECT_EQ(call.default_button, row.put_back && row.finish ? 3 : 2) << q;
+            EXPECT_EQ(q.find("Keep the files as they stand?"), std::string::npos) << q;
+            EXPECT_EQ(q.find("whole as the change left them."), std::string::npos) << q;
+            EXPECT_EQ(q.find("puts back the earlier versions") != std::string::npos, row.put_back) << q;
+            EXPECT_EQ(q.find("finishes the change") != std::string::npos, row.finish) << q;
+            const std::vector<std::string> missing = listed_under(q, "These are missing", to);
+            const std::vector<std::string> changed =
+                listed_under(q, "These files hold the change's version:", to);
+            for (const std::string& d : dropped) {
+                EXPECT_NE(std::find(missing.begin(), missing.end(), d), missing.end())
+                    << d << " not missing:\n"
+                    << q;
+                EXPECT_EQ(std::find(changed.begin(), changed.end(), d), changed.end())
+                    << d << " called the change's version:\n"
+                    << q;
+                EXPECT_NE(q.find((to / d).string() + " (the change's version waits in ."), std::string::npos)
+                    << "where " << d << " waits:\n"
+                    << q;
+            }
+        }
+        EXPECT_EQ(asked, 1) << testing::PrintToString(ui_.messages());
+        EXPECT_NE(core::state().Model_Path_Name, (to / "demo.qx1").string());
+        EXPECT_EQ(test::differing(without_locks(test::settled_tree_bytes(to)), received), "");
+        EXPECT_EQ(census.lost(to), "") << "the default";
+
+        // Each offered answer, in a copy of its own, and the opening after it.
+        struct Answer {
+            const char* what;
+            MsgAnswer answer;
+            bool old_files;
+        };
+        std::vector<Answer> answers;
+        if (row.put_back) answers.push_back({"put back", MsgAnswer::Yes, true});
+        if (row.finish) answers.push_back({"finished", row.put_back ? MsgAnswer::No : MsgAnswer::Yes, false});
+        for (std::size_t a = 0; a < answers.size(); ++a) {
+            SCOPED_TRACE(answers[a].what);
+            open(counted);
+            const fs::path copy = stick->point / ("answered" + std::to_string(r) + "_" + std::to_string(a));
+            ASSERT_TRUE(test::copied_by_cp("-r", to, copy));
+            test::VersionCensus copy_census(copy);
+            ui_.answers.clear();
+            ui_.calls.clear();
+            ui_.answer((copy / "demo.qx1").string());
+            ui_.answer(answers[a].answer);
+            w().click("file_open_model");
+            EXPECT_EQ(core::state().Model_Path_Name, (copy / "demo.qx1").string())
+                << testing::PrintToString(ui_.messages());
+            const Tree whole = answers[a].old_files ? o.old_files : o.new_files;
+            EXPECT_EQ(test::differing(model_files(test::settled_tree_bytes(copy)), model_files(whole)), "")
+                << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(hidden_tree(copy), Tree{}) << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(copy_census.lost(copy), "");
+            // The opening after it: nothing asked, the same files.
+            const Tree answered = model_files(test::settled_tree_bytes(copy));
+            open(counted);
+            open(copy / "demo.qx1");
+            EXPECT_EQ(core::state().Model_Path_Name, (copy / "demo.qx1").string());
+            for (const auto& call : ui_.calls)
+                EXPECT_FALSE(call.kind == "message" && call.buttons != MsgButtons::OK) << call.text;
+            EXPECT_EQ(test::differing(model_files(test::settled_tree_bytes(copy)), answered), "");
+        }
         open(counted);
     }
 #endif

@@ -96,6 +96,25 @@ std::string cause(const JournalFinding& f) {
     return {};
 }
 
+// The missing files, each with the hidden names that hold its versions.
+std::string missing_list(const FilesState& st) {
+    std::string list;
+    for (const fs::path& f : st.missing) {
+        list += "\n" + shown(f);
+        const auto w = std::find_if(st.waiting.begin(), st.waiting.end(),
+                                    [&](const FilesState::Waiting& x) { return x.file == f; });
+        if (w == st.waiting.end()) continue;
+        std::string where;
+        if (!w->newer.empty()) where = "the change's version waits in " + shown(w->newer.filename());
+        if (!w->earlier.empty())
+            where += (where.empty() ? "" : "; ") +
+                     std::string("its version from before the change waits in ") +
+                     shown(w->earlier.filename());
+        if (!where.empty()) list += " (" + where + ")";
+    }
+    return list;
+}
+
 // What the files a record names hold as they stand, in a user's words: the state of the model, then
 // which files hold which version.
 std::string state_lists(const FilesState& st) {
@@ -107,7 +126,7 @@ std::string state_lists(const FilesState& st) {
         text += "\nThese hold a save made since (none of the versions the record names); each stays as it "
                 "was saved:" +
                 file_list(st.saved);
-    if (!st.missing.empty()) text += "\nThese are missing:" + file_list(st.missing);
+    if (!st.missing.empty()) text += "\nThese are missing (no file stands at their name):" + missing_list(st);
     if (!st.unreadable.empty()) text += "\nThese cannot be read:" + file_list(st.unreadable);
     return text;
 }
@@ -117,26 +136,57 @@ std::string state_summary(const FilesState& st) {
     if (st.one_state)
         return st.saved.empty() ? "The model's files are whole as the change left them."
                                 : "The model's files are as the change left them, but for the files saved since.";
-    return std::string("The model's files are of two states: some as the change left them, some as they were "
-                       "before it") +
-           (st.missing.empty() ? "" : ", and some missing") + ".";
+    // Missing files make the model whole in neither state.
+    const bool changed = !st.changed.empty() || !st.saved.empty();
+    if (!st.earlier.empty() && changed)
+        return std::string(
+                   "The model's files are of two states: some as the change left them, some as they were "
+                   "before it") +
+               (st.missing.empty() ? "" : ", and some missing") + ".";
+    if (!st.missing.empty())
+        return changed
+                   ? "The model is not whole: its files are as the change left them, but some are missing."
+               : !st.earlier.empty() ? "The model is not whole: its files are as they were before the "
+                                       "change, but some are missing."
+                                     : "The model is not whole: its files are missing.";
+    return "The state of the model's files cannot be told: some of them cannot be read.";
 }
 
 std::string state_text(const FilesState& st) {
     return state_summary(st) + state_lists(st);
 }
 
+// The files `st` once each of `restored` took the change's version from where it waited.
+FilesState filled(FilesState st, const std::vector<fs::path>& restored) {
+    if (restored.empty()) return st;
+    for (const fs::path& f : restored) {
+        const auto missing = std::find(st.missing.begin(), st.missing.end(), f);
+        if (missing == st.missing.end()) continue;
+        st.missing.erase(missing);
+        std::erase_if(st.waiting, [&](const FilesState::Waiting& w) { return w.file == f; });
+        st.changed.push_back(f);
+    }
+    st.one_state = st.missing.empty() && st.unreadable.empty() &&
+                   (st.earlier.empty() || (st.changed.empty() && st.saved.empty()));
+    return st;
+}
+
 // What the names of their own that a record's hidden files got hold, and what renaming them gives.
 std::string visible_names_hold(const FilesState& st) {
     std::string text =
         "\nEach <file>.earlier holds that file's version from before the change, each <file>.newer the "
-        "change's own, each <file>.moved a file that waited for another name. Renaming each .earlier over "
-        "its file gives the model as it was before the change";
+        "change's own, each <file>.moved a file that waited for another name (named after the file it "
+        "waited for).";
+    // Renaming gives the model before the change only where every earlier version is in some file.
+    if (!st.no_earlier.empty()) {
+        text += " Renaming the .earlier files over their files cannot give the model as it was before the "
+                "change: the earlier versions of these files are in no file:" +
+                file_list(st.no_earlier);
+        return text;
+    }
+    text += " Renaming each .earlier over its file gives the model as it was before the change";
     if (!st.saved.empty()) text += " (first keep the files saved since under names of their own:" + file_list(st.saved) + "\n)";
     text += ".";
-    if (!st.no_earlier.empty())
-        text += "\nThe earlier versions of these files are in no file, so that cannot give them back:" +
-                file_list(st.no_earlier);
     if (!st.absent_after.empty())
         text += "\nThese files were made by the change; the model before it had none of them:" +
                 file_list(st.absent_after);
@@ -265,7 +315,42 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
 }
 
 // The notice of a record that decides nothing of the model's files.
+// A save of a new model left by a record not acted on here, whose model file is not there.
+std::string cut_save_text(const RecordNotice& n, const fs::path& folder) {
+    const std::string model = shown(folder / n.model);
+    std::string text = "The record " + shown(n.record) + " of a save of the model " + model +
+                       " (Save As, New Model or Import) that was not finished ";
+    switch (n.not_acted) {
+    case RecordNotice::Why::AnotherUser:
+        text += n.owner ? "belongs to " + user_text(*n.owner) : std::string("may be written by other users");
+        break;
+    case RecordNotice::Why::CutSave:
+        text += "was made on host " + shown(n.host);
+        break;
+    case RecordNotice::Why::NotWhole:
+        text += "records no change this program makes";
+        break;
+    default:
+        text +=
+            "was not written by this program under your key (it came with a copy or an archive, from another "
+            "machine, or from an earlier version)";
+        break;
+    }
+    text += "; it is not acted on here, and as there is no " + model +
+            ", no opening of that model settles it. Its files are left as they are.";
+    if (!n.partial.empty())
+        text += "\nThese files of that model stand at their names; they may be only part of it:" +
+                file_list(n.partial);
+    if (!n.files.empty())
+        text += "\nThese hidden files of the folder were left by it; they may hold the only copy of a "
+                "version, so "
+                "they are kept:" +
+                file_list(n.files);
+    return text;
+}
+
 std::string notice_text(const RecordNotice& n, const fs::path& folder) {
+    if (n.why == RecordNotice::Why::CutSave) return cut_save_text(n, folder);
     const std::string model = shown(folder / n.model);
     std::string text = "The record " + shown(n.record) + " of a change to the files of the model " + model;
     switch (n.why) {
@@ -285,6 +370,8 @@ std::string notice_text(const RecordNotice& n, const fs::path& folder) {
         break;
     case RecordNotice::Why::NotWhole:
         text += " records no change this program makes: it decides nothing here.";
+        break;
+    case RecordNotice::Why::CutSave:
         break;
     case RecordNotice::Why::Unopened:
         text += " cannot be opened" +
@@ -338,10 +425,57 @@ std::string others_text(const std::vector<std::pair<fs::path, unsigned>>& others
     return text;
 }
 
+// The answers a question about a record offers, from what its files hold: putting it back and
+// finishing its change, each only where it gives the model whole; keeping the files as they stand
+// only where neither does. Yes is the first offered, No the second where two are (else it changes
+// nothing), Cancel changes nothing; changing nothing is the default.
+struct Offer {
+    bool put_back = false, finish = false; // neither: keep the files as they stand
+    MsgButtons buttons() const { return put_back && finish ? MsgButtons::YesNoCancel : MsgButtons::YesNo; }
+    RecordAnswer answer(MsgAnswer a) const {
+        if (a == MsgAnswer::Yes)
+            return put_back ? RecordAnswer::PutBack
+                   : finish ? RecordAnswer::Finish
+                            : RecordAnswer::KeepAsTheyStand;
+        if (a == MsgAnswer::No && put_back && finish) return RecordAnswer::Finish;
+        return RecordAnswer::ChangeNothing;
+    }
+    // The button that finishes the change, and the one that changes nothing.
+    const char* finish_button() const { return put_back ? "No" : "Yes"; }
+    const char* nothing_button() const { return put_back && finish ? "Cancel" : "No"; }
+};
+
+// Why changing nothing opens nothing, where it does not: the model is not whole.
+std::string not_whole_reason(const FilesState& st) {
+    if (!st.missing.empty()) return "files of it are missing";
+    if (!st.unreadable.empty() && st.changed.empty() && st.saved.empty())
+        return "the state of its files cannot be told";
+    return "its files are of two states";
+}
+
+// What finishing the change does.
+std::string finish_text(const FilesState& st) {
+    return std::string(" finishes the change, giving the model whole as the change left it: ") +
+           (st.waiting.empty() ? "" : "each missing file takes the change's version from where it waits, ") +
+           "the record goes, and " + kNamesOfTheirOwn + ".";
+}
+
+// What keeping the files as they stand leaves: the model as they stand, said plainly where it is not
+// whole.
+std::string keep_leaves(const FilesState& st, bool readable) {
+    if (!readable) return "the model opens as its files stand, in a state that cannot be told";
+    if (st.one_state) return "the model opens as its files stand";
+    if (!st.missing.empty())
+        return "the model opens as its files stand, not whole: these files are missing:" +
+               file_list(st.missing) + "\n";
+    return "the model opens as its files stand, " +
+           std::string(!st.unreadable.empty() && st.changed.empty() && st.saved.empty()
+                           ? "in a state that cannot be told"
+                           : "of two states");
+}
+
 // The question about a record of the user's own without our code, built from what its files hold,
-// and its buttons: Yes puts back (only where that gives the model whole as before), No keeps the
-// files as they stand, Cancel (or No where nothing can be put back) changes nothing; where the files
-// are of two states, changing nothing opens nothing.
+// and its answers (Offer); where the model is not whole, changing nothing opens nothing.
 std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
     const fs::path model = folder / r.model;
     std::string text = "A change of the files of " + shown(model) + " was not finished (on host " +
@@ -356,8 +490,10 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
                 "it):" +
                 file_list(r.hidden);
     text += others_text(r.others);
+    const Offer offer{r.can_put_back, r.can_finish};
     const std::string meanwhile =
-        r.state.one_state ? "." : "; the model is not opened meanwhile, as its files are of two states.";
+        r.state.one_state ? "."
+                          : "; the model is not opened meanwhile, as " + not_whole_reason(r.state) + ".";
     if (r.can_put_back) {
         text += "\nYes puts back the earlier versions it kept, giving the model as it was before the change";
         std::vector<fs::path> replaced;
@@ -367,36 +503,26 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
                 replaced.push_back(p);
         text += replaced.empty() ? "." : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced);
         if (!r.state.absent_after.empty())
-            text += "\nAfter Yes these files are not there (the change made them; each is kept as <name>.kept):" +
-                    file_list(r.state.absent_after);
-        text += std::string("\nNo keeps the files as they stand: the record goes, and ") + kNamesOfTheirOwn +
-                ".\nCancel changes nothing and asks again at the next opening" + meanwhile;
+            text +=
+                "\nAfter Yes these files are not there (the change made them; each is kept as <name>.kept):" +
+                file_list(r.state.absent_after);
     } else {
-        text += "\n" + (r.cannot_plan.empty() ? no_put_back(r.state, r.model_file_would_go, model)
-                                              : "Its earlier versions cannot be put back now: " + shown(r.cannot_plan) + ".");
-        text += std::string("\nKeep the files as they stand? Yes removes the record, and ") + kNamesOfTheirOwn +
-                ". No changes nothing and asks again at the next opening" + meanwhile;
+        text += "\n" + (r.cannot_plan.empty()
+                            ? no_put_back(r.state, r.model_file_would_go, model)
+                            : "Its earlier versions cannot be put back now: " + shown(r.cannot_plan) + ".");
     }
+    if (r.can_finish) text += "\n" + std::string(offer.finish_button()) + finish_text(r.state);
+    if (!r.can_put_back && !r.can_finish)
+        text += std::string("\nKeep the files as they stand? Yes removes the record, and ") +
+                kNamesOfTheirOwn + "; " + keep_leaves(r.state, r.readable) + ".";
+    text += "\n" + std::string(offer.nothing_button()) +
+            " changes nothing and asks again at the next opening" + meanwhile;
     return text;
 }
 
-// The answer of a question about a record whose buttons are Yes (put back), No (keep the files as
-// they stand) and Cancel (change nothing).
-RecordAnswer record_answer(MsgAnswer a) {
-    switch (a) {
-    case MsgAnswer::Yes:
-        return RecordAnswer::PutBack;
-    case MsgAnswer::No:
-        return RecordAnswer::KeepAsTheyStand;
-    default:
-        return RecordAnswer::ChangeNothing;
-    }
-}
-
 RecordAnswer answer_unkeyed(const UnkeyedRecord& r, const fs::path& folder, const std::string& title) {
-    const std::string text = unkeyed_question(r, folder);
-    if (r.can_put_back) return record_answer(ask(text, title, MsgButtons::YesNoCancel));
-    return ask_yes(text, title) ? RecordAnswer::KeepAsTheyStand : RecordAnswer::ChangeNothing;
+    const Offer offer{r.can_put_back, r.can_finish};
+    return offer.answer(ask(unkeyed_question(r, folder), title, offer.buttons()));
 }
 
 // The hidden files nothing proves redundant, grouped: "12 hidden earlier versions of demo.hea left
@@ -441,11 +567,12 @@ constexpr const char* kThereOrHere =
     "may still be in use there, and only the program there may go on with what it does.";
 
 // The choices of the question about a change of another machine, from what its files hold: a
-// put-back only where it gives the model whole as before. Yes and No (where there is a put-back) are
-// the user's word that the program there has ended; changing nothing opens nothing.
+// put-back and finishing the change only where each gives the model whole, keeping the files as they
+// stand only where neither does (Offer). Each answer but changing nothing is the user's word that the
+// program there has ended; changing nothing opens nothing.
 struct Choices {
     std::string text;
-    bool put_back = false; // Yes puts back, No keeps the files as they stand, Cancel changes nothing
+    Offer offer;
 };
 Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder) {
     Choices c;
@@ -458,41 +585,65 @@ Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs
                  "opens the model as its files stand; No opens nothing.";
         return c;
     }
-    c.put_back = !changes.empty() && std::all_of(changes.begin(), changes.end(), [](const OtherHostChange& x) {
-        return x.read && x.can_put_back;
-    });
+    const auto all = [&](bool OtherHostChange::*can) {
+        return !changes.empty() && std::all_of(changes.begin(), changes.end(), [&](const OtherHostChange& x) {
+            return !x.not_own && x.read && x.*can;
+        });
+    };
+    c.offer = Offer{all(&OtherHostChange::can_put_back), all(&OtherHostChange::can_finish)};
+    FilesState keep_state; // what keeping the files as they stand leaves, where that is offered
+    keep_state.one_state = true;
+    bool readable = true;
     for (const OtherHostChange& x : changes) {
         if (x.not_own) {
             c.text += "\nThe record " + shown(x.record) + " is not yours: nothing of it is acted on here.";
             continue;
         }
         if (!x.read) {
-            c.text += "\nIts record cannot be read as a record of this program: nothing of it is acted on here.";
+            readable = false;
+            c.text += x.bytes_read
+                          ? "\nIts record cannot be read whole, so which of the model's files it changed "
+                            "cannot be told."
+                          : "\nIts record cannot be read: nothing of it is acted on here.";
             continue;
         }
         c.text += "\n" + state_text(x.state);
         if (!x.can_put_back) c.text += "\n" + no_put_back(x.state, false, folder / x.model);
+        keep_state.one_state = keep_state.one_state && x.state.one_state;
+        keep_state.missing.insert(keep_state.missing.end(), x.state.missing.begin(), x.state.missing.end());
+        keep_state.unreadable.insert(keep_state.unreadable.end(), x.state.unreadable.begin(),
+                                     x.state.unreadable.end());
+        keep_state.changed.insert(keep_state.changed.end(), x.state.changed.begin(), x.state.changed.end());
     }
-    if (c.put_back) {
+    if (c.offer.put_back) {
         std::vector<fs::path> replaced;
         for (const OtherHostChange& x : changes)
             replaced.insert(replaced.end(), x.replaced.begin(), x.replaced.end());
-        c.text += "\nYes: that program has ended; the earlier versions the change kept are put back, giving the "
-                  "model as it was before the change" +
-                  (replaced.empty() ? std::string(".")
-                                    : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced)) +
-                  "\nNo: that program has ended; the files are kept as they stand, and " + kNamesOfTheirOwn +
-                  ".\nCancel changes nothing, and the model is not opened.";
-    } else {
-        c.text += std::string("\nYes: that program has ended; the files are kept as they stand, and ") +
-                  kNamesOfTheirOwn + ".\nNo changes nothing, and the model is not opened.";
+        c.text +=
+            "\nYes: that program has ended; the earlier versions the change kept are put back, giving the "
+            "model as it was before the change" +
+            (replaced.empty()
+                 ? std::string(".")
+                 : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced));
     }
+    FilesState finish_state;
+    for (const OtherHostChange& x : changes)
+        finish_state.waiting.insert(finish_state.waiting.end(), x.state.waiting.begin(),
+                                    x.state.waiting.end());
+    if (c.offer.finish)
+        c.text += "\n" + std::string(c.offer.finish_button()) + ": that program has ended; it" +
+                  finish_text(finish_state);
+    if (!c.offer.put_back && !c.offer.finish)
+        c.text +=
+            std::string("\nYes: that program has ended; the files are kept as they stand: the record goes, "
+                        "and ") +
+            kNamesOfTheirOwn + "; " + keep_leaves(keep_state, readable) + ".";
+    c.text += "\n" + std::string(c.offer.nothing_button()) + " changes nothing, and the model is not opened.";
     return c;
 }
 
 RecordAnswer ask_other_host(const std::string& text, const Choices& c, const std::string& title) {
-    if (c.put_back) return record_answer(ask(text + c.text, title, MsgButtons::YesNoCancel));
-    return ask_yes(text + c.text, title) ? RecordAnswer::KeepAsTheyStand : RecordAnswer::ChangeNothing;
+    return c.offer.answer(ask(text + c.text, title, c.offer.buttons()));
 }
 
 // The one question about a change of another machine whose lock cannot be seen here.
@@ -675,12 +826,15 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         return other_host_question(q, folder, command);
     };
     questions.not_whole = [&](const JournalFinding& f) {
+        // Finishing the change where that gives the model whole; else keeping the files as they stand.
+        const Offer offer{false, f.can_finish};
         const std::string text =
-            finding_text(f, command, folder) +
-            "\n\nKeep the files as they stand? Yes opens the model as its files stand now: the record goes, and " +
-            kNamesOfTheirOwn + ". No changes nothing, and the model is not opened.";
-        return ask(text, command, MsgButtons::YesNo) == MsgAnswer::Yes ? RecordAnswer::KeepAsTheyStand
-                                                                       : RecordAnswer::ChangeNothing;
+            finding_text(f, command, folder) + "\n\n" +
+            (f.can_finish ? "Yes" + finish_text(f.state)
+                          : "Keep the files as they stand? Yes removes the record, and " +
+                                std::string(kNamesOfTheirOwn) + "; " + keep_leaves(f.state, true) + ".") +
+            " No changes nothing, and the model is not opened.";
+        return offer.answer(ask(text, command, offer.buttons()));
     };
     const RecoveryReport r = recover_model_files(FileName, questions);
     // A change of another host not taken as ended: nothing was done, and nothing opens.
@@ -697,14 +851,27 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         case SettledChange::How::Finished:
             text =
                 change + " was interrupted at its end and is finished: the model's files are its new ones.";
+            if (!s.restored.empty())
+                text +=
+                    "\nThese files took the change's version from where it waited:" + file_list(s.restored);
             break;
         case SettledChange::How::Forward:
             text = change +
                    " was interrupted after it had reached its end, so it goes forward: every file keeps what "
                    "it holds, and nothing of it is put back." +
-                   state_lists(s.state);
+                   state_lists(filled(s.state, s.restored));
             if (!s.restored.empty())
-                text += "\nThese files took the change's version from its hidden files:" + file_list(s.restored);
+                text +=
+                    "\nThese files took the change's version from where it waited:" + file_list(s.restored);
+            break;
+        case SettledChange::How::FinishedOnWord:
+            text = "The change of the files of " + shown(folder / s.model) +
+                   " that was not finished is finished, as you chose, and its record is removed. " +
+                   state_text(filled(s.state, s.restored));
+            if (!s.restored.empty())
+                text +=
+                    "\nThese files took the change's version from where it waited:" + file_list(s.restored);
+            warn = !filled(s.state, s.restored).one_state;
             break;
         case SettledChange::How::AsSaved: {
             std::vector<fs::path> saved;
@@ -750,6 +917,9 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
                 text += "\nThe files that stood in their place are kept under names of their own:";
                 for (const auto& [file, kept] : s.kept)
                     text += "\n" + shown(file) + " as " + shown(kept);
+                text +=
+                    "\nThese hold the files as the change left them; renaming each back over its file gives "
+                    "them back.";
                 if (!s.removed.empty())
                     text += "\nThese files were made by the change, there were none before, and are not there "
                             "now:" +
@@ -769,9 +939,13 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
             text += "\nThe hidden files of the change were given names of their own:";
             for (const auto& [hidden, visible] : s.named)
                 text += "\n" + shown(hidden.filename()) + " as " + shown(visible);
+            if (s.how == SettledChange::How::PutBack)
+                text +=
+                    "\nEach <file>.newer holds the change's own version of that file, each <file>.earlier a "
+                    "version from before the change, each <file>.moved a file that waited for another name.";
             if (s.how == SettledChange::How::KeptStanding || s.how == SettledChange::How::Forward ||
-                s.how == SettledChange::How::AsSaved)
-                text += visible_names_hold(s.state);
+                s.how == SettledChange::How::FinishedOnWord || s.how == SettledChange::How::AsSaved)
+                text += visible_names_hold(filled(s.state, s.restored));
         }
         if (!s.others.empty()) text += others_text(s.others);
         if (!s.failure.empty())

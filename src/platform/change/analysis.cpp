@@ -506,7 +506,12 @@ void judge_saves(ChangeAnalysis& a) {
 void find_end(ChangeAnalysis& a) {
     const auto& entries = a.journal.entries;
     a.in_place.assign(entries.size(), false);
-    if (a.journal.form != JournalForm::Prints || entries.empty()) return;
+    a.waiting.assign(entries.size(), false);
+    if (entries.empty()) return;
+    // Only the prints of the bytes prove an end: in the earlier forms of a record, which bind by looks,
+    // a change is never taken to have ended or to go forward. Which file stands at its name and which
+    // waits is told in every form, for the words and for finishing on the user's word.
+    const bool prints = a.journal.form == JournalForm::Prints;
     // The files' times tell a save made since only where an aside that stands keeps its own time:
     // in a copy that lost the times, or with every aside gone, their bytes alone tell.
     bool times_tell = false;
@@ -518,11 +523,13 @@ void find_end(ChangeAnalysis& a) {
                      (x.holds == Holds::Version && looks_agree(x.look.id, entries[i].old_file, false, true));
     }
     bool aside_gone = false;
-    // A file whose name a copy of the folder lost, while a work name of the change holds its new
-    // version (a moved file's waiting name, the second name of a file that took it): it takes its
-    // name from there as the change finishes.
+    // A file whose name is empty while a work name of the change holds its new version (a moved
+    // file's waiting name, the temporary of a file that never took its name, the second name of one
+    // whose name a copy of the folder lost) is missing: finishing the change moves it there. Only a
+    // regular file of the user's own waits for a name: another user's file is never put in place.
     std::vector<std::pair<int, int>> fills; // from a work name, to the model's name
     std::set<int> used;
+    const auto own = static_cast<unsigned>(::geteuid());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         const int ms = a.model_slot[i];
@@ -530,40 +537,54 @@ void find_end(ChangeAnalysis& a) {
         bool in_place = e.gone ? m.holds == Holds::Absent
                                : m.holds == Holds::Version && a.new_kind[i] >= 0 && m.kind == a.new_kind[i] &&
                                      (m.agrees || !times_tell);
-        if (!in_place && !e.gone && m.holds == Holds::Absent && a.new_kind[i] >= 0)
+        // The kept-editing record an editing's Yes writes as a new file goes at that editing's
+        // end, which follows its change once the change is done: gone, it was in place.
+        const bool editing_ended =
+            !e.gone && !e.had_old && m.holds == Holds::Absent &&
+            equal_nocase(e.target.filename().string(), fs::path(a.journal.model).stem().string() + ".{K}");
+        if (!in_place && !editing_ended && !e.gone && m.holds == Holds::Absent && a.new_kind[i] >= 0)
             for (std::size_t s = 0; s < a.names.size(); ++s) {
                 const ChangeSlot& x = a.names[s];
                 if (x.role == Role::Model || x.role == Role::Free || x.role == Role::Staged) continue;
                 if (x.holds != Holds::Version || x.kind != a.new_kind[i] || used.count(static_cast<int>(s)))
                     continue;
+                if (!x.look.regular || x.look.owner != own) continue;
                 used.insert(static_cast<int>(s));
                 fills.emplace_back(static_cast<int>(s), ms);
-                in_place = true;
+                a.waiting[i] = true;
                 break;
             }
-        // The kept-editing record an editing's Yes writes as a new file goes at that editing's
-        // end, which follows its change once the change is done: gone, it was in place.
-        if (!in_place && !e.gone && !e.had_old && m.holds == Holds::Absent &&
-            equal_nocase(e.target.filename().string(), fs::path(a.journal.model).stem().string() + ".{K}"))
-            in_place = true;
-        a.in_place[i] = in_place;
+        a.in_place[i] = in_place || editing_ended;
         if (leaves_aside(e) && (a.aside_slot[i] < 0 ||
                                 a.names[static_cast<std::size_t>(a.aside_slot[i])].holds == Holds::Absent))
             aside_gone = true;
     }
     // Once its end has begun, a change only goes forward where every file holds its version or a save
-    // made since.
-    bool all_in_place = true, forward = a.end_begun;
+    // made since; finishing it makes the model whole where every other file waits for its name.
+    const bool end_begun = prints && a.end_begun;
+    bool all_in_place = true, forward = end_begun, finishable = true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         all_in_place = all_in_place && a.in_place[i];
         forward = forward && (a.in_place[i] || a.saved_since[i]);
+        finishable = finishable && (a.in_place[i] || a.waiting[i] || (end_begun && a.saved_since[i]));
+        if (a.saved_since[i] && !end_begun) finishable = false;
     }
-    a.forward = forward || (all_in_place && aside_gone);
+    // Nothing of the change cannot be read: an unreadable name may hold what finishing would need.
+    for (const ChangeSlot& x : a.names)
+        if (x.holds == Holds::Unknown) finishable = false;
+    a.forward = prints && (forward || (all_in_place && aside_gone));
+    a.finishable = finishable;
     for (const auto& [from, to] : fills)
         a.fills.push_back({WayOutStep::Kind::Move, a.names[static_cast<std::size_t>(from)].path,
                            a.names[static_cast<std::size_t>(to)].path, from, to});
-    if (!all_in_place || !aside_gone) return;
-    a.ended = true;
+    // Its end: every file in place, or once the waiting ones take their names, and an aside gone.
+    const bool all_once_filled = std::all_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
+        const auto i = static_cast<std::size_t>(&e - entries.data());
+        return a.in_place[i] || a.waiting[i];
+    });
+    if (!prints || !all_once_filled || !aside_gone) return;
+    a.ended = all_in_place;
+    a.ends_once_filled = !all_in_place;
     a.finish = a.fills;
     for (std::size_t s = 0; s < a.names.size(); ++s) {
         const ChangeSlot& x = a.names[s];

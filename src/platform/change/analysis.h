@@ -104,18 +104,31 @@ struct ChangeAnalysis {
     // change is done (step_order.h). `finish` then removes the rest of its work names, but those in
     // `finish_left`, which hold what the change did not record.
     bool ended = false;
+    // The same once each waiting file takes its name: `finish` moves them there first (`fills`), then
+    // removes the rest. The model is not whole until then.
+    bool ends_once_filled = false;
     // Whether the change's end had begun: an aside of it whose second name the change made is gone.
     bool end_begun = false;
-    // Per entry: its file holds the change's version (a file that goes: none; the kept-editing record
-    // its editing's end removed counts as there).
+    // Per entry: its file stands at its name holding the change's version (a file that goes: none
+    // there; the kept-editing record its editing's end removed counts as there). A version waiting at
+    // a hidden name is not its file in place.
     std::vector<bool> in_place;
-    // The change's end had begun and every file holds the change's version or a save made since: it
-    // only goes forward. Nothing of it is put back and no file it made is removed; its hidden files go
-    // only where `ended` (a record of ours, every file its own version), else they get names of their
-    // own.
+    // Per entry: its name is empty while the change's version of it waits at a hidden name of the
+    // change, a regular file of the user's own holding the bytes the record names (the change's
+    // temporary, a moved file's waiting name): `fills` moves it there. The file is missing till then.
+    std::vector<bool> waiting;
+    // The change's end had begun and every file stands at its name holding the change's version or a
+    // save made since: it only goes forward. Nothing of it is put back and no file it made is removed;
+    // its hidden files go only where `ended` (a record of ours, every file its own version), else they
+    // get names of their own.
     bool forward = false;
-    // The files whose name a copy of the folder lost while a work name of the change holds their
-    // new version: each takes its name from there as the change goes forward.
+    // Whether finishing the change gives the model whole as the change left it: every file stands at
+    // its name holding the change's version or is waiting (a file that goes is gone), nothing cannot
+    // be read, and no file holds a save made since (where the change's end had begun, a save made
+    // since stays as it was saved: finishing is its going forward).
+    bool finishable = false;
+    // For each waiting file, the move of its version from where it waits to its empty name (a rename
+    // that replaces nothing), in the order of the entries.
     std::vector<WayOutStep> fills;
     std::vector<WayOutStep> finish;
     std::vector<int> finish_left;
@@ -141,6 +154,12 @@ struct ChangeAnalysis {
     bool actable() const;
     // Whether a file of the change holds a save made since.
     bool any_saved_since() const;
+    // Whether the change only goes forward: its end had begun and every file holds its version or a
+    // save made since, or takes its version from where it waits (`fills`) as it goes forward.
+    // Only the prints of a record's bytes prove that its end had begun.
+    bool goes_forward() const {
+        return forward || (end_begun && finishable && journal.form == JournalForm::Prints);
+    }
 };
 
 // Looks at every name of the change of `c` (its journal `journal_path` beside the model file

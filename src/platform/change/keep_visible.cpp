@@ -103,10 +103,15 @@ std::vector<WayOutStep> visible_plan(ChangeAnalysis& a, const std::vector<fs::pa
         const ChangeSlot& x = a.names[static_cast<std::size_t>(slot)];
         if (x.look.failed) raise_look(h);
         if (!x.look.regular) continue; // gone meanwhile, or no file of ours
-        // The file it serves, by its own name: the entry's, or the one its work name names.
+        // The file it serves, by its own name: the entry's, or the one its work name names. A file
+        // waiting for another name is named after the file it waits for, which its waiting name
+        // names (the entry it is the aside of is the name it left).
         fs::path served = served_file(h);
-        if (x.entry >= 0 && static_cast<std::size_t>(x.entry) < a.journal.entries.size())
-            served = a.journal.entries[static_cast<std::size_t>(x.entry)].target;
+        if (x.entry >= 0 && static_cast<std::size_t>(x.entry) < a.journal.entries.size()) {
+            const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(x.entry)];
+            const bool waits = old_file_moves(e) && plain_path(e.aside) == plain_path(h);
+            if (!waits) served = e.target;
+        }
         // Its bytes stand at the very file it serves, a name that stays, or at the name of its own
         // that the same act gave the file they came from ("<file>.kept"): it goes, losing nothing.
         bool stands = stands_at(h, served);

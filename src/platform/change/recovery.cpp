@@ -138,6 +138,27 @@ bool save_of_its_own_files(const ChangeAnalysis& a, const std::string& of_model)
     return true;
 }
 
+// Whether finishing the change of `a` (its files `st`) is an answer that makes the model whole as the
+// change left it: every file at its name holds the change's version or waits for its name at a
+// hidden file of the user's own, and something of the change is not as before it.
+bool finish_offered(const ChangeAnalysis& a, const FilesState& st) {
+    return a.finishable && !st.as_before;
+}
+
+// Whether putting the change of `a` back (its files `st`, of the model `model_name`) is an answer that
+// makes the model whole as before it: `allowed` (a record of ours whose every step the opening may
+// take, or one not ours that binds only the model's own files by their bytes), the change not going
+// forward, something of it not as before, no file saved since, the model file not left absent, and
+// its way back checked whole.
+bool put_back_offered(const ChangeAnalysis& a, const FilesState& st, bool allowed,
+                      const std::string& model_name) {
+    const bool model_goes =
+        std::any_of(st.absent_after.begin(), st.absent_after.end(),
+                    [&](const fs::path& p) { return equal_nocase(p.filename().string(), model_name); });
+    return allowed && !a.goes_forward() && !st.as_before && st.saved.empty() && !model_goes &&
+           way_back_whole(a);
+}
+
 // Whether the change of `c` made the kept-editing record of `model_name` as a new file: its editing
 // ended with it.
 bool ends_an_editing(const JournalContents& c, const std::string& model_name) {
@@ -145,6 +166,22 @@ bool ends_an_editing(const JournalContents& c, const std::string& model_name) {
     return std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
         return !e.had_old && equal_nocase(e.target.filename().string(), record);
     });
+}
+
+// The staging folder of a new model, once the steps before have given each file of it a name of its
+// own: it goes, empty (carry_out keeps it whole where it holds a name the change did not make).
+void append_staging_removal(const ChangeAnalysis& a, std::vector<WayOutStep>& steps) {
+    if (a.staging.empty() || file_look(a.staging).none()) return;
+    for (std::size_t s = 0; s < a.names.size(); ++s) {
+        if (!lies_within(a.names[s].path, a.staging) || a.names[s].holds == ChangeSlot::Holds::Absent)
+            continue;
+        const bool moved = std::any_of(steps.begin(), steps.end(), [&](const WayOutStep& st) {
+            return (st.kind == WayOutStep::Kind::Move || st.kind == WayOutStep::Kind::Remove) &&
+                   st.from_slot == static_cast<int>(s);
+        });
+        if (!moved) return;
+    }
+    steps.push_back({WayOutStep::Kind::RemoveFolder, a.staging, {}, -1, -1});
 }
 
 struct Recovery {
@@ -273,8 +310,13 @@ struct Recovery {
                 }
             return false;
         }
-        // An answer given in the question about its machine is for the record as it was read then.
+        // An answer given in the question about its machine is for the record as it was read then. One
+        // whose bytes could not be read was told that nothing of it is acted on: it is named.
         const auto pre = answered(j.path);
+        if (pre && !bytes) {
+            notice(j, RecordNotice::Why::Unopened, fj.owner());
+            return false;
+        }
         if (pre && !same_read(read_of(fj, bytes), pre->read)) return changed_since_asked(j, trust == RecordTrust::Ours);
         if (trust == RecordTrust::OwnUnkeyed) {
             // The user's own, but not written by this program under the user's key: it is asked
@@ -293,7 +335,10 @@ struct Recovery {
         if (!trusted(c, id, model_name)) {
             // Under our code, yet not a change this program makes: it decides nothing. With no work
             // file of its id it is a leftover of a change never under way, and goes, named; else it
-            // is named with the work files of its id, as a record not ours is.
+            // is named with the work files of its id, as a record not ours is. The user's word about
+            // its machine, given on the words for a record that cannot be read whole, is done as for
+            // one: its files are kept as they stand.
+            if (removable && pre) return unkeyed(j, fj, JournalContents{}, bytes);
             if (removable && !has_work(id) && fj.remove()) {
                 f.why = JournalFinding::Why::Unreadable;
                 f.removed = true;
@@ -330,9 +375,14 @@ struct Recovery {
         s.state = q.state;
         s.ours = false;
         s.others = q.others;
-        // An answer that cannot be done as it was given (a put-back where none is whole now) does
+        // An answer that cannot be done as it was given (a put-back where none is whole now, keeping
+        // the files as they stand where an answer that makes the model whole was offered) does
         // nothing, and no second question follows.
-        if (answer == RecordAnswer::PutBack && !q.can_put_back) {
+        const bool offered = answer == RecordAnswer::ChangeNothing ||
+                             (answer == RecordAnswer::PutBack && q.can_put_back) ||
+                             (answer == RecordAnswer::Finish && q.can_finish) ||
+                             (answer == RecordAnswer::KeepAsTheyStand && !q.can_put_back && !q.can_finish);
+        if (!offered) {
             s.how = SettledChange::How::Changed;
             report.settled.push_back(std::move(s));
             return false;
@@ -375,6 +425,10 @@ struct Recovery {
                 s.named = v.named;
                 s.failure = v.failure;
             }
+        } else if (answer == RecordAnswer::Finish) {
+            ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
+            if (!describe_unkeyed(j, c, now).can_finish) return changed_since_asked(j, false);
+            finish_standing(now, model_name, s);
         } else {
             s.how = SettledChange::How::KeptStanding;
             MadeVisible v;
@@ -397,6 +451,31 @@ struct Recovery {
         const bool gone = s.failure.empty() && fj.remove();
         report.settled.push_back(std::move(s));
         return gone;
+    }
+
+    // Finishes, on the user's word, the change of `a` (its files found finishable): each waiting file
+    // takes its empty name, then every hidden file of the change left gets a name of its own (one whose
+    // bytes stand at the very file it serves goes). What was done goes into `s`.
+    void finish_standing(ChangeAnalysis& a, const std::string& of_model, SettledChange& s) const {
+        s.how = SettledChange::How::FinishedOnWord;
+        std::vector<WayOutStep> steps = a.fills;
+        std::vector<fs::path> hidden = hidden_of(a, of_model);
+        std::erase_if(hidden, [&](const fs::path& h) {
+            return std::any_of(steps.begin(), steps.end(),
+                               [&](const WayOutStep& st) { return plain_path(st.from) == plain_path(h); });
+        });
+        const std::size_t fills = steps.size();
+        const MadeVisible v = caught([&] {
+            const std::vector<WayOutStep> named = visible_plan(a, hidden);
+            steps.insert(steps.end(), named.begin(), named.end());
+            append_staging_removal(a, steps);
+            const StepsTaken t = carry_out(a, steps, StepProof::None);
+            for (std::size_t i = 0; i < fills && i < t.taken; ++i)
+                if (const auto target = target_name(a, steps[i].to_slot)) s.restored.push_back(*target);
+            return visible_made(a, steps, t);
+        });
+        s.named = v.named;
+        s.failure = v.failure;
     }
 
     // The question about a record that is not ours, from what its files hold as they stand.
@@ -423,8 +502,8 @@ struct Recovery {
                                             [&](const fs::path& p) { return equal_nocase(p.filename().string(), model_name); });
         // A file holding a save made since stays as saved: a put-back would not give the model as it
         // was before the change, so none is offered.
-        q.can_put_back = unkeyed_put_back_possible(c, model) && !a->forward && !q.state.as_before &&
-                         q.state.saved.empty() && !q.model_file_would_go && way_back_whole(*a);
+        q.can_put_back = put_back_offered(*a, q.state, unkeyed_put_back_possible(c, model), model_name);
+        q.can_finish = finish_offered(*a, q.state);
         if (q.can_put_back)
             for (const WayOutStep& st : a->steps)
                 if (st.kind == WayOutStep::Kind::Move && st.from_slot >= 0 && st.to_slot >= 0 &&
@@ -466,10 +545,24 @@ struct Recovery {
                 const std::optional<Chosen>& pre = std::nullopt, const std::optional<std::string>& bytes = {}) {
         const fs::path model_file = folder / of_model;
         ChangeAnalysis a = analyse_change(c, j.path, model_file, {});
-        if (acts && a.ended) return finish(j, fj, a, of_model, f);
-        if (acts && this_model && a.forward) return keep_standing(j, fj, a, of_model, SettledChange::How::Forward);
-        if (acts && this_model && pre && pre->answer == RecordAnswer::KeepAsTheyStand)
-            return keep_standing(j, fj, a, of_model, SettledChange::How::KeptStanding);
+        if (acts && (a.ended || a.ends_once_filled)) return finish(j, fj, a, of_model, f);
+        if (acts && this_model && a.goes_forward())
+            return keep_standing(j, fj, a, of_model, SettledChange::How::Forward);
+        // The user's word in the question about its machine, where the files still offer that answer:
+        // finishing where it makes the model whole, keeping the files as they stand where neither a
+        // put-back nor finishing does.
+        if (acts && this_model && pre &&
+            (pre->answer == RecordAnswer::Finish || pre->answer == RecordAnswer::KeepAsTheyStand)) {
+            const FilesState st = files_state(a);
+            const bool finish = finish_offered(a, st);
+            const bool offered = pre->answer == RecordAnswer::Finish
+                                     ? finish
+                                     : !finish && !put_back_offered(a, st, a.actable(), of_model);
+            if (!offered) return changed_since_asked(j, true);
+            return keep_standing(j, fj, a, of_model,
+                                 finish ? SettledChange::How::FinishedOnWord
+                                        : SettledChange::How::KeptStanding);
+        }
         // Files of it saved since stay as they were saved. Of the model's own files, the whole model
         // stays as that save left it (a later save may have written files the record does not
         // name), and the change's hidden versions get names of their own; a file the models of the
@@ -542,14 +635,23 @@ struct Recovery {
         // the user's word its files are kept as they stand (the default changes nothing). An answer
         // given already about its machine is not followed by a second question.
         named.state = files_state(a);
+        named.can_finish = finish_offered(a, named.state);
         if (acts && removable && this_model && named.closes && !whole && !pre && ask.not_whole) {
             const auto read = read_of(fj, bytes);
             named.asked = true;
-            if (ask.not_whole(named) == RecordAnswer::KeepAsTheyStand) {
+            const RecordAnswer answer = ask.not_whole(named);
+            const bool offered = answer == RecordAnswer::Finish            ? named.can_finish
+                                 : answer == RecordAnswer::KeepAsTheyStand ? !named.can_finish
+                                                                           : false;
+            if (offered) {
                 if (!read || !same_read(read_of(fj, fj.bytes()), *read)) return changed_since_asked(j, true);
                 ChangeAnalysis now = analyse_change(c, j.path, model_file, {});
-                if (way_back_whole(now) || now.forward) return changed_since_asked(j, true);
-                return keep_standing(j, fj, now, of_model, SettledChange::How::KeptStanding);
+                const bool finish = finish_offered(now, files_state(now));
+                if (way_back_whole(now) || now.goes_forward() || finish != (answer == RecordAnswer::Finish))
+                    return changed_since_asked(j, true);
+                return keep_standing(j, fj, now, of_model,
+                                     finish ? SettledChange::How::FinishedOnWord
+                                            : SettledChange::How::KeptStanding);
             }
         }
         report.left.push_back(std::move(named));
@@ -562,6 +664,10 @@ struct Recovery {
     bool finish(const FoundWork& j, FoundJournal& fj, ChangeAnalysis& a, const std::string& of_model,
                 const JournalFinding& f) {
         StepsTaken t = carry_out(a, a.finish, StepProof::Ended);
+        // The files that took their names from where they waited.
+        std::vector<fs::path> filled;
+        for (std::size_t i = 0; i < a.fills.size() && i < t.taken; ++i)
+            if (const auto target = target_name(a, a.finish[i].to_slot)) filled.push_back(*target);
         if (t.failure.empty()) {
             std::vector<fs::path> left;
             for (const int s : a.finish_left)
@@ -569,12 +675,13 @@ struct Recovery {
             const std::vector<WayOutStep> steps = visible_plan(a, left);
             const MadeVisible v = visible_made(a, steps, carry_out(a, steps, StepProof::None));
             if (v.failure.empty() && fj.remove()) {
-                if (!v.named.empty()) {
+                if (!v.named.empty() || !filled.empty()) {
                     SettledChange done;
                     done.how = SettledChange::How::Finished;
                     done.model = of_model;
                     done.record = j.path;
                     done.named = v.named;
+                    done.restored = filled;
                     report.settled.push_back(std::move(done));
                 }
                 return true;
@@ -607,7 +714,9 @@ struct Recovery {
         done.record = j.path;
         done.state = files_state(a);
         done.staged = a.journal.staged || !a.staging.empty();
-        std::vector<WayOutStep> steps = how == SettledChange::How::Forward ? a.fills : std::vector<WayOutStep>{};
+        // Going forward, and finishing on the user's word, each waiting file takes its empty name.
+        const bool fill = how == SettledChange::How::Forward || how == SettledChange::How::FinishedOnWord;
+        std::vector<WayOutStep> steps = fill ? a.fills : std::vector<WayOutStep>{};
         std::vector<fs::path> hidden = hidden_of(a, of_model);
         std::erase_if(hidden, [&](const fs::path& h) {
             return std::any_of(steps.begin(), steps.end(),
@@ -617,6 +726,7 @@ struct Recovery {
         const MadeVisible v = caught([&] {
             const std::vector<WayOutStep> named = visible_plan(a, hidden);
             steps.insert(steps.end(), named.begin(), named.end());
+            append_staging_removal(a, steps);
             const StepsTaken t = carry_out(a, steps, StepProof::None);
             for (std::size_t i = 0; i < fills && i < t.taken; ++i)
                 if (const auto target = target_name(a, steps[i].to_slot)) done.restored.push_back(*target);
@@ -688,24 +798,53 @@ struct Recovery {
 
     // A journal of another model of the folder: only ours is acted on, and only where all it
     // changes is its own work names (or, for a save onto a name whose model file is not there, that
-    // model's own files); true when it is gone.
+    // model's own files); true when it is gone. A save of a new model that is not acted on here and
+    // whose model file is not there is named with the files of it that stand: no opening of that
+    // model can settle it.
     bool other_model(const FoundWork& j) {
-        if (!of_this_machine(j.name)) return false; // that machine's programs cannot be seen
-        FoundJournal fj(j.path);
+        const bool here = of_this_machine(j.name); // another machine's programs cannot be seen
+        FoundJournal fj(j.path, here ? FoundJournal::How::Settle : FoundJournal::How::Look);
         using State = FoundJournal::State;
-        if (fj.state() != State::Locked && fj.state() != State::Unlockable) return false;
-        if (fj.state() == State::Unlockable && runs_elsewhere(j.name)) return false;
+        const bool may_run =
+            fj.state() == State::Held || (fj.state() == State::Unlockable && runs_elsewhere(j.name)) ||
+            (fj.state() == State::ReadOnly && here && !fj.lock_tested() && runs_elsewhere(j.name));
+        if (may_run || fj.state() == State::Moved || fj.state() == State::Vanished) return false;
         const auto bytes = fj.bytes();
         if (!bytes) return false;
         std::string_view body;
-        if (judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body) != RecordTrust::Ours)
-            return false;
+        const RecordTrust trust = judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body);
         const JournalContents c = parse(body, j.name.id);
-        if (!trusted(c, j.name.id, j.name.base)) return false;
-        keep_named(c);
-        JournalFinding f;
-        f.owner = fj.owner();
-        return settle(j, fj, c, j.name.base, true, true, std::move(f), false);
+        const bool acts = here && (fj.state() == State::Locked || fj.state() == State::Unlockable);
+        if (acts && trust == RecordTrust::Ours && trusted(c, j.name.id, j.name.base)) {
+            keep_named(c);
+            JournalFinding f;
+            f.owner = fj.owner();
+            return settle(j, fj, c, j.name.base, true, true, std::move(f), false);
+        }
+        name_cut_save(j, fj, c, trust);
+        return false;
+    }
+
+    // The notice of a save of a new model (Save As, New Model or Import) whose record is not acted on
+    // here and whose model file is not there, with the files of it that stand at their names.
+    void name_cut_save(const FoundWork& j, const FoundJournal& fj, const JournalContents& c,
+                       RecordTrust trust) {
+        const bool staged =
+            c.staged || !file_look(work_path(folder / j.name.base, WorkKind::Staging, j.name.id)).none();
+        if (!staged || !file_look(folder / j.name.base).none()) return;
+        RecordNotice n =
+            record_notice(j.path, RecordNotice::Why::CutSave, fj.owner(), j.name.base, j.name.id, names);
+        // Why it is not acted on: another user's; not under the user's key; of another machine
+        // (CutSave); under the key, yet no change this program makes.
+        n.not_acted = trust == RecordTrust::NotOwn       ? RecordNotice::Why::AnotherUser
+                      : trust == RecordTrust::OwnUnkeyed ? RecordNotice::Why::NotUnderKey
+                      : !of_this_machine(j.name)         ? RecordNotice::Why::CutSave
+                                                         : RecordNotice::Why::NotWhole;
+        for (const JournalEntry& e : c.entries) {
+            const FileLook look = file_look(e.target);
+            if (!look.none() && !look.failed) n.partial.push_back(e.target);
+        }
+        report.notices.push_back(std::move(n));
     }
 
     // The question about a change of another machine whose lock is not seen here, from what its
@@ -719,13 +858,18 @@ struct Recovery {
         OtherHostChange q{j.path, model_name, j.name.host, fj.owner(), fj.written(), 0};
         const auto bytes = fj.bytes();
         if (!bytes) return q;
+        // The user's word binds the record as it was read now, whole or not: the answer acts on these
+        // very bytes, whatever they turn out to record.
+        if (const auto read = read_of(fj, bytes)) {
+            q.as_read = *read;
+            q.bytes_read = true;
+        }
         std::string_view body;
         const RecordTrust trust = judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body);
         // Another user's record (or one others may write) is never acted on: the question asks only
         // whether the program there has ended, promising nothing of the record.
         if (trust == RecordTrust::NotOwn) {
             q.not_own = true;
-            if (const auto read = read_of(fj, bytes)) q.as_read = *read;
             return q;
         }
         const JournalContents c = parse(body, j.name.id);
@@ -742,17 +886,14 @@ struct Recovery {
         q.state = files_state(a);
         q.hidden = hidden_files_of(model, j.name.id, true);
         const bool allowed = options.ours ? a.actable() : unkeyed_put_back_possible(c, model);
-        const bool model_goes = std::any_of(q.state.absent_after.begin(), q.state.absent_after.end(),
-                                            [&](const fs::path& p) { return equal_nocase(p.filename().string(), model_name); });
-        q.can_put_back = allowed && !a.forward && !q.state.as_before && q.state.saved.empty() && !model_goes &&
-                         way_back_whole(a);
+        q.can_put_back = put_back_offered(a, q.state, allowed, model_name);
+        q.can_finish = finish_offered(a, q.state);
         if (q.can_put_back)
             for (const WayOutStep& st : a.steps)
                 if (st.kind == WayOutStep::Kind::Move && st.from_slot >= 0 && st.to_slot >= 0 &&
                     a.names[static_cast<std::size_t>(st.from_slot)].role == ChangeSlot::Role::Model &&
                     a.names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
                     q.replaced.push_back(a.names[static_cast<std::size_t>(st.from_slot)].path);
-        if (const auto read = read_of(fj, bytes)) q.as_read = *read;
         return q;
     }
 };
@@ -764,12 +905,29 @@ FilesState files_state(const ChangeAnalysis& a) {
     const auto& entries = a.journal.entries;
     bool all_new = !entries.empty(), all_old = !entries.empty();
     const auto listed = [](const std::vector<int>& l, int s) { return std::find(l.begin(), l.end(), s) != l.end(); };
+    // A hidden name of the change, not the model's, that holds the version `kind`: where a missing
+    // file's version waits.
+    const auto held_at = [&](int kind, int prefer) -> fs::path {
+        if (kind < 0) return {};
+        if (prefer >= 0) {
+            const ChangeSlot& x = a.names[static_cast<std::size_t>(prefer)];
+            if (x.holds == ChangeSlot::Holds::Version && x.kind == kind) return x.path;
+        }
+        for (const ChangeSlot& x : a.names)
+            if (x.role != ChangeSlot::Role::Model && x.role != ChangeSlot::Role::Free &&
+                x.holds == ChangeSlot::Holds::Version && x.kind == kind)
+                return x.path;
+        return {};
+    };
+    std::vector<fs::path> both;                    // the change left it as it was: it holds either version
+    std::vector<FilesState::Waiting> made_waiting; // made by the change, its name empty, its version waiting
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         const int ms = a.model_slot[i];
         if (ms < 0) continue;
         const ChangeSlot& m = a.names[static_cast<std::size_t>(ms)];
         const fs::path& file = e.target;
+        // A version waiting at a hidden name is not the file in place: only what stands at its name.
         const bool placed = i < a.in_place.size() && a.in_place[i];
         const bool holds_new =
             placed || (e.gone ? m.holds == ChangeSlot::Holds::Absent
@@ -778,6 +936,11 @@ FilesState files_state(const ChangeAnalysis& a) {
                                                m.kind == a.old_kind[i]
                                          : m.holds == ChangeSlot::Holds::Absent;
         const bool saved = i < a.saved_since.size() && a.saved_since[i];
+        fs::path newer;
+        for (const WayOutStep& f : a.fills)
+            if (f.to_slot == ms) newer = f.from;
+        if (newer.empty() && !e.gone && m.holds == ChangeSlot::Holds::Absent)
+            newer = held_at(a.new_kind[i], -1);
         if (m.holds == ChangeSlot::Holds::Unknown) {
             st.unreadable.push_back(file);
             all_new = all_old = false;
@@ -785,23 +948,39 @@ FilesState files_state(const ChangeAnalysis& a) {
             st.saved.push_back(file);
             all_old = false;
         } else if (holds_new && holds_old) {
-            st.changed.push_back(file); // the change left it as it was
+            both.push_back(file);
         } else if (holds_new) {
             st.changed.push_back(file);
             all_old = false;
         } else if (holds_old) {
             if (e.had_old) st.earlier.push_back(file);
+            else if (!newer.empty())
+                made_waiting.push_back({file, newer, {}});
             all_new = false;
         } else {
             st.missing.push_back(file);
+            if (m.holds == ChangeSlot::Holds::Absent)
+                st.waiting.push_back({file, newer,
+                                      held_at(e.had_old ? a.old_kind[i] : -1,
+                                              i < a.aside_slot.size() ? a.aside_slot[i] : -1)});
             all_new = all_old = false;
         }
         if (!e.had_old && !e.gone && !saved && m.holds != ChangeSlot::Holds::Absent) st.absent_after.push_back(file);
         if (e.had_old && listed(a.missing, ms)) st.no_earlier.push_back(file);
     }
-    st.ended = a.forward;
+    st.ended = a.goes_forward();
     st.as_before = all_old;
     st.one_state = all_old || all_new;
+    // A file the change left as it was holds the change's version too, but is told as such only where
+    // the model is not as before: nothing of it is the change's then.
+    if (!all_old) st.changed.insert(st.changed.end(), both.begin(), both.end());
+    // A file the change made, whose name is empty while its version waits, is missing from every
+    // state but the one before the change.
+    if (!all_old)
+        for (const FilesState::Waiting& w : made_waiting) {
+            st.missing.push_back(w.file);
+            st.waiting.push_back(w);
+        }
     return st;
 }
 

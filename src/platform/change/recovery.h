@@ -23,17 +23,23 @@ class ReplaceJournal;
 // What the files a record names hold as they stand (its analysis), for the words of its question
 // and of what an answer did.
 struct FilesState {
-    // Its change's end had begun and every file holds the change's version or a save made since: it
-    // only goes forward, and nothing of it is put back.
+    // Its change's end had begun: it only goes forward, and nothing of it is put back.
     bool ended = false;
-    // The files are of one state: all as before the change (a file it made absent), or all as the
-    // change left them (a file saved since counted with them).
+    // The files are of one state, each standing at its name: all as before the change (a file it made
+    // absent), or all as the change left them (a file saved since counted with them). A file missing
+    // at its name makes the model whole in neither.
     bool one_state = false;
     bool as_before = false; // all as before the change
     std::vector<std::filesystem::path> changed;    // hold the change's version (or, gone, are gone)
     std::vector<std::filesystem::path> earlier;    // hold their version from before the change
     std::vector<std::filesystem::path> saved;      // hold a save made since: none of the record's versions
-    std::vector<std::filesystem::path> missing;    // absent, where the change left a version
+    std::vector<std::filesystem::path> missing;    // not at their name, where a state needs a file there
+    // Of the missing files, the hidden names that hold their versions: the change's own (waiting for
+    // the name: finishing the change moves it there) and the one from before the change.
+    struct Waiting {
+        std::filesystem::path file, newer, earlier;
+    };
+    std::vector<Waiting> waiting;
     std::vector<std::filesystem::path> unreadable; // cannot be read
     // Files that a put-back leaves absent: the change made them, there were none before.
     std::vector<std::filesystem::path> absent_after;
@@ -88,9 +94,11 @@ struct JournalFinding {
     // the change's files under names of their own.
     bool unsafe_way_back = false;
     // What its files hold as they stand; where its way back is not whole (an earlier version in no
-    // file, a file in the way), no put-back is offered: only keeping the files as they stand.
+    // file, a file in the way), no put-back is offered: finishing the change where that gives the
+    // model whole (`can_finish`), else only keeping the files as they stand.
     FilesState state;
     bool whole = true;
+    bool can_finish = false;
     bool asked = false; // the user was asked whether to keep its files as they stand, and was told all this
 };
 
@@ -99,13 +107,14 @@ struct JournalFinding {
 // `kept`), finished, or left as a save made since left its files.
 struct SettledChange {
     enum class How {
-        PutBack,      // its files are as before it
-        Finished,     // it had reached its end: the rest of its work names went
-        AsSaved,      // files of it were saved since: the model stays as they were saved
-        KeptStanding, // on the user's word, every file stays as it stands
-        Forward,      // its end had begun: it went forward, every file keeping what it holds
-        Unanswered,   // the question about it was answered with "change nothing" (nothing done)
-        Changed,      // its record or files changed while the question was open: nothing was done
+        PutBack,        // its files are as before it
+        Finished,       // it had reached its end: the rest of its work names went
+        AsSaved,        // files of it were saved since: the model stays as they were saved
+        KeptStanding,   // on the user's word, every file stays as it stands
+        FinishedOnWord, // on the user's word, finished: each waiting file took its name
+        Forward,        // its end had begun: it went forward, every file keeping what it holds
+        Unanswered,     // the question about it was answered with "change nothing" (nothing done)
+        Changed,        // its record or files changed while the question was open: nothing was done
     } how = How::PutBack;
     std::filesystem::path record;
     // What its files held before the answer (or the opening) acted.
@@ -145,6 +154,9 @@ struct UnkeyedRecord {
     // they go, each kept as "<name>.kept".
     bool can_put_back = false;
     std::vector<std::filesystem::path> replaced;
+    // Whether finishing its change gives the model whole as the change left it (each waiting file
+    // moved to its empty name, the earlier versions given names of their own).
+    bool can_finish = false;
     // Why they cannot, where the record records a change that put-back would undo: a put-back would
     // leave no file at the model's own name.
     bool model_file_would_go = false;
@@ -157,11 +169,12 @@ struct UnkeyedRecord {
     // Whether "change nothing" opens the model: only where its files are of one state.
     bool opens_unanswered() const { return state.one_state; }
 };
-// The answers to a question about a model's records: put back, keep the files as they stand (the
-// record goes, its hidden files visible), or change nothing (the default). For a record of
-// another machine either of the first two is also the user's word that its program has ended
-// there; changing nothing then opens nothing.
-enum class RecordAnswer { ChangeNothing, PutBack, KeepAsTheyStand };
+// The answers to a question about a model's records: put back (where that gives the model whole as
+// before), finish the change (where that gives it whole as the change left it), keep the files as
+// they stand (the record goes, its hidden files visible; offered only where neither can), or change
+// nothing (the default). For a record of another machine each of the first three is also the user's
+// word that its program has ended there; changing nothing then opens nothing.
+enum class RecordAnswer { ChangeNothing, PutBack, Finish, KeepAsTheyStand };
 struct OtherHostChange {
     std::filesystem::path record;
     std::string model, host;
@@ -173,9 +186,12 @@ struct OtherHostChange {
     bool read = false;
     FilesState state;
     bool can_put_back = false;
+    bool can_finish = false;
     std::vector<std::filesystem::path> replaced;
     std::vector<std::filesystem::path> hidden; // the user's own hidden files of its id
-    RecordAsRead as_read;                      // the record as it was read to build the question
+    // The record as it was read to build the question (its bytes, whole or not): the answer binds it.
+    RecordAsRead as_read;
+    bool bytes_read = false; // its bytes could be read: `as_read` holds them
     // Another user's record, or one others may write: nothing of it is acted on here whatever the
     // answer; the question asks only whether the program there has ended.
     bool not_own = false;

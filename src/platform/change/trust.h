@@ -82,11 +82,18 @@ struct RecordNotice {
         NotUnderKey, // the user's own, not written by this program under the user's key
         Unopened,    // it cannot be opened (its owner, where a look tells)
         NotWhole,    // under our code, yet it records no change this program makes
+        CutSave,     // a save of a new model (Save As, New Model or Import) not acted on here, whose model
+                     // file is not there: no opening of that model settles it
     } why = Why::AnotherUser;
     std::optional<unsigned> owner;
     std::string host;                         // the host its id names
     std::int64_t written = 0;                 // its modification time (seconds)
     std::vector<std::filesystem::path> files; // the hidden files of its id in the folder
+    // CutSave: the files of the new model that stand at their names, and why the record is not acted
+    // on here: another user's, not under the user's key, of another machine (CutSave), or under the
+    // key yet recording no change this program makes (NotWhole).
+    std::vector<std::filesystem::path> partial;
+    Why not_acted = Why::NotUnderKey;
     // OwnWritable: the user's own hidden files of its id (they may be given names of their own), and
     // the record as it was read (only that record is removed on the user's word).
     std::vector<std::filesystem::path> own_files;

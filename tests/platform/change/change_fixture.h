@@ -10,8 +10,10 @@
 #include "platform/files.h"
 #include "platform/work_names.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,23 @@ inline std::vector<fs::path> restored(const RecoveryReport& r) {
         out.insert(out.end(), s.restored.begin(), s.restored.end());
     return out;
 }
+
+// The settings folder (and so the record key) of this process set to `folder` while it lives.
+struct SettingsAt {
+    std::optional<std::string> saved;
+    explicit SettingsAt(const fs::path& folder) {
+        if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved = v;
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~SettingsAt() {
+        if (saved)
+            ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+    SettingsAt(const SettingsAt&) = delete;
+    SettingsAt& operator=(const SettingsAt&) = delete;
+};
 
 // An id of a change of a process of this machine that no longer runs.
 inline std::string dead_change_id(int n = 1) {

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -619,6 +620,122 @@ TEST(ReplaceRecovery, ACopyThatLostAnyOneNameOpensWholeOrIsRefused) {
         RecordProperty(std::string(c.name) + "_whole", whole);
         RecordProperty(std::string(c.name) + "_refused", refused);
         EXPECT_GE(whole, 10);
+    }
+}
+
+// A new file that takes its free name by a second link, where no rename takes only a free name,
+// stopped between the link and the removal of its temporary name, in a copy that lost the file's
+// visible name: the file is missing, its version waiting at its temporary. No state calls it the
+// change's version or the model whole. A record of ours is taken back (that version was never
+// reported saved); a record that is not ours lists the file as missing with where it waits, and
+// offers what makes the model whole, putting back and finishing the change, never keeping the files
+// as they stand; the default opens nothing.
+TEST(ReplaceRecovery, ANewFileWaitingAtItsTemporaryIsMissingTillItStandsAtItsName) {
+    const Tree before = {{"m.qx1", "model old"}, {"m.l", "l old"}};
+    const auto change = [](const fs::path& dir) {
+        replace_files_together({{dir / "m.l", "l new"}, {dir / "m.pol", "pol new"}}, dir / "m.qx1");
+    };
+    const auto pol_linked = [](const fs::path& dir) {
+        if (!fs::exists(dir / "m.pol")) return false;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (const auto w = parse_work_name(e.path().filename().string());
+                w && w->kind == WorkKind::Temporary && w->base == "m.pol")
+                return true;
+        return false;
+    };
+    using A = RecordAnswer;
+    struct Row {
+        const char* what;
+        bool ours;
+        A answer;
+    };
+    const Row rows[] = {{"a record of ours", true, A::ChangeNothing},
+                        {"not ours, nothing changed", false, A::ChangeNothing},
+                        {"not ours, put back", false, A::PutBack},
+                        {"not ours, finished", false, A::Finish},
+                        {"not ours, kept as they stand", false, A::KeepAsTheyStand}};
+    OnDisk links_only(kDisks[1]);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir, copy, home;
+        for (const auto& [name, bytes] : before)
+            write_bytes(dir / name, bytes);
+        {
+            std::optional<SettingsAt> colleague;
+            if (!row.ours) colleague.emplace(home / "colleague");
+            ASSERT_TRUE(killed_when([&] { return pol_linked(dir.path()); }, [&] { change(dir.path()); }));
+        }
+        copy_without(dir.path(), copy.path(), "m.pol");
+        fs::path temporary;
+        for (const auto& e : fs::directory_iterator(copy.path()))
+            if (const auto w = parse_work_name(e.path().filename().string());
+                w && w->kind == WorkKind::Temporary && w->base == "m.pol")
+                temporary = e.path();
+        ASSERT_FALSE(temporary.empty());
+        const Tree stopped = tree_bytes(copy.path());
+        VersionCensus census(copy.path());
+        // The state the question shows, and the one a settled change reports.
+        const auto missing_waiting = [&](const FilesState& st) {
+            const auto listed = [&](const std::vector<fs::path>& l) {
+                return std::any_of(l.begin(), l.end(),
+                                   [](const fs::path& p) { return p.filename() == "m.pol"; });
+            };
+            EXPECT_TRUE(listed(st.missing)) << "m.pol not named as missing";
+            EXPECT_FALSE(listed(st.changed)) << "m.pol called the change's version";
+            EXPECT_FALSE(st.one_state) << "a model without m.pol called whole";
+            ASSERT_EQ(st.waiting.size(), 1u);
+            EXPECT_EQ(st.waiting[0].newer, temporary);
+        };
+        int asked = 0;
+        RecoveryQuestions ask;
+        ask.unkeyed = [&](const UnkeyedRecord& q) {
+            ++asked;
+            missing_waiting(q.state);
+            EXPECT_TRUE(q.can_put_back);
+            EXPECT_TRUE(q.can_finish) << "m.l holds the change's version and m.pol waits";
+            EXPECT_FALSE(q.opens_unanswered());
+            return row.answer;
+        };
+        ask.not_whole = [&](const JournalFinding& f) {
+            ADD_FAILURE() << "asked as a change that cannot be put back whole: " << f.journal;
+            return A::ChangeNothing;
+        };
+        const RecoveryReport r = recover_model_files(copy.path() / "m.qx1", ask);
+        EXPECT_EQ(asked, row.ours ? 0 : 1);
+        const Tree got = tree_bytes(copy.path());
+        if (row.ours) {
+            // Taken back: the change's versions were never reported saved.
+            census.allow("l new");
+            census.allow("pol new");
+            ASSERT_EQ(r.settled.size(), 1u);
+            EXPECT_EQ(r.settled[0].how, SettledChange::How::PutBack);
+            missing_waiting(r.settled[0].state);
+            EXPECT_EQ(got, before) << differing(got, before);
+        } else if (row.answer == A::ChangeNothing || row.answer == A::KeepAsTheyStand) {
+            // The default, and an answer not offered: nothing changes, and nothing opens.
+            EXPECT_TRUE(r.unsettled());
+            EXPECT_EQ(got, stopped) << differing(got, stopped);
+        } else {
+            EXPECT_FALSE(r.unsettled());
+            ASSERT_EQ(r.settled.size(), 1u);
+            EXPECT_EQ(r.settled[0].failure, "");
+            Tree visible;
+            for (const auto& [name, bytes] : got)
+                if (!name.starts_with(".")) visible[name] = bytes;
+            if (row.answer == A::PutBack) {
+                EXPECT_EQ(visible, (Tree{{"m.qx1", "model old"},
+                                         {"m.l", "l old"},
+                                         {"m.l.kept", "l new"},
+                                         {"m.pol.newer", "pol new"}}));
+            } else {
+                EXPECT_EQ(r.settled[0].how, SettledChange::How::FinishedOnWord);
+                EXPECT_EQ(visible, (Tree{{"m.qx1", "model old"},
+                                         {"m.l", "l new"},
+                                         {"m.l.earlier", "l old"},
+                                         {"m.pol", "pol new"}}));
+            }
+        }
+        EXPECT_EQ(census.lost(copy.path()), "");
     }
 }
 

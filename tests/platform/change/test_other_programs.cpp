@@ -56,19 +56,6 @@ struct OnHost {
     OnHost& operator=(const OnHost&) = delete;
 };
 
-// The settings folder (and so the record key) of this process set to `folder` while it lives.
-struct SettingsAt {
-    std::string saved;
-    explicit SettingsAt(const fs::path& folder) {
-        const char* v = std::getenv("XDG_CONFIG_HOME");
-        saved = v ? v : "";
-        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    }
-    ~SettingsAt() { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
-    SettingsAt(const SettingsAt&) = delete;
-    SettingsAt& operator=(const SettingsAt&) = delete;
-};
-
 // A program on another machine ("other") runs its change of the model through one mount and is
 // held after one rename; this program opens the model through the other mount, where the other's
 // journal lock cannot be seen. Only the user's word takes that change as ended: No opens nothing
@@ -578,10 +565,11 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
         {"opened as it stands", After::Nothing},
         {"ghe.ini saved by another program", After::SharedSaved},
         {"m.l saved by another program", After::OwnSaved},
-        {"under another key, kept as they stand", After::AnotherKey, A::KeepAsTheyStand},
+        {"under another key, finished", After::AnotherKey, A::Finish},
+        {"under another key, kept as they stand (not offered)", After::AnotherKey, A::KeepAsTheyStand},
         {"under another key, nothing changed", After::AnotherKey, A::ChangeNothing},
         {"under another key, put back asked for", After::AnotherKey, A::PutBack},
-        {"of another machine, kept as they stand", After::AnotherMachine, A::KeepAsTheyStand},
+        {"of another machine, finished", After::AnotherMachine, A::Finish},
         {"of another machine, nothing changed", After::AnotherMachine, A::ChangeNothing},
         {"of another machine, put back asked for", After::AnotherMachine, A::PutBack},
     };
@@ -630,6 +618,7 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                 ask.unkeyed = [&](const UnkeyedRecord& q) {
                     ++asked;
                     EXPECT_FALSE(q.can_put_back) << "a put-back offered once an aside is gone";
+                    EXPECT_TRUE(q.can_finish) << "every file holds the change's version";
                     EXPECT_TRUE(q.state.ended);
                     EXPECT_TRUE(q.state.one_state);
                     return party.answer;
@@ -638,6 +627,7 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                     ++asked;
                     EXPECT_TRUE(q.read);
                     EXPECT_FALSE(q.can_put_back) << "a put-back offered once an aside is gone";
+                    EXPECT_TRUE(q.can_finish) << "every file holds the change's version";
                     EXPECT_TRUE(q.state.ended);
                     return party.answer;
                 };
@@ -658,7 +648,8 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                     EXPECT_EQ(r.declined.has_value(), party.after == After::AnotherMachine);
                     continue;
                 }
-                if (party.answer == A::PutBack && party.after == After::AnotherKey) {
+                if ((party.answer == A::PutBack || party.answer == A::KeepAsTheyStand) &&
+                    party.after == After::AnotherKey) {
                     // Not offered, so not done: nothing changes, and no second question follows.
                     EXPECT_EQ(tree_bytes(dir.path()), stopped);
                     continue;

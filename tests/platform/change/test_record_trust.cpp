@@ -26,23 +26,6 @@ using namespace qx::test;
 
 namespace {
 
-// The settings folder (and so the record key) of this process set to `folder` while it lives.
-struct SettingsAt {
-    std::optional<std::string> saved;
-    explicit SettingsAt(const fs::path& folder) {
-        if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved = v;
-        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    }
-    ~SettingsAt() {
-        if (saved)
-            ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-    }
-    SettingsAt(const SettingsAt&) = delete;
-    SettingsAt& operator=(const SettingsAt&) = delete;
-};
-
 mode_t mode_of(const fs::path& p) {
     struct stat st {};
     ::lstat(p.c_str(), &st);
@@ -280,8 +263,8 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
     // that no bytes bind its aside: never put back, whatever the answer.
     enum class Spoil { NoCode, CodeChanged, AnotherKey, NoOldPrint };
     for (const Spoil spoil : {Spoil::NoCode, Spoil::CodeChanged, Spoil::AnotherKey, Spoil::NoOldPrint})
-        for (const RecordAnswer answer :
-             {RecordAnswer::ChangeNothing, RecordAnswer::PutBack, RecordAnswer::KeepAsTheyStand}) {
+        for (const RecordAnswer answer : {RecordAnswer::ChangeNothing, RecordAnswer::PutBack,
+                                          RecordAnswer::Finish, RecordAnswer::KeepAsTheyStand}) {
             SCOPED_TRACE(std::string(spoil == Spoil::NoCode        ? "its code removed"
                                      : spoil == Spoil::CodeChanged ? "its code changed"
                                      : spoil == Spoil::AnotherKey
@@ -289,6 +272,7 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                                          : "an earlier version without its fingerprint") +
                          (answer == RecordAnswer::ChangeNothing ? ", change nothing"
                           : answer == RecordAnswer::PutBack     ? ", put back"
+                          : answer == RecordAnswer::Finish      ? ", finish"
                                                                 : ", keep as they stand"));
             // Killed once one file, or two, is in place (the journal's naming the first rename).
             for (const int renames_made : {2, 3}) {
@@ -336,6 +320,7 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                     EXPECT_EQ(r.record, journal);
                     EXPECT_EQ(r.model, "m.qx1");
                     EXPECT_EQ(r.can_put_back, spoil != Spoil::NoOldPrint);
+                    EXPECT_FALSE(r.can_finish) << "files of it hold their earlier version";
                     EXPECT_FALSE(r.hidden.empty());
                     for (const fs::path& h : r.hidden)
                         EXPECT_TRUE(parse_work_name(h.filename().string())) << h;
@@ -345,10 +330,13 @@ TEST(RecordTrust, TheUsersOwnJournalWithoutOurCodeIsActedOnOnlyOnTheUsersWord) {
                 EXPECT_EQ(asked, 1);
                 EXPECT_TRUE(r.notices.empty());
                 EXPECT_EQ(census.lost(dir.path()), "");
-                // Stopped with some files new and some old: changing nothing opens nothing; a put-back
-                // asked for where none is offered does nothing either, and no second question follows.
-                const bool undone = answer == RecordAnswer::ChangeNothing ||
-                                    (answer == RecordAnswer::PutBack && spoil == Spoil::NoOldPrint);
+                // Stopped with some files new and some old: changing nothing opens nothing; an answer
+                // not offered (a put-back where none is whole, finishing, keeping the files as they stand
+                // where a put-back gives the model whole) does nothing either, and no second question
+                // follows.
+                const bool undone = answer == RecordAnswer::ChangeNothing || answer == RecordAnswer::Finish ||
+                                    (answer == RecordAnswer::PutBack && spoil == Spoil::NoOldPrint) ||
+                                    (answer == RecordAnswer::KeepAsTheyStand && spoil != Spoil::NoOldPrint);
                 EXPECT_EQ(r.unsettled(), undone);
                 if (undone) {
                     EXPECT_EQ(tree_bytes(dir.path()), stopped);
