@@ -25,6 +25,10 @@ constexpr double kMaxCells = 16.0 * 1024 * 1024;
 
 constexpr const char* kPositive = "Please enter a positive value.";
 
+// The largest column or row count (the layers have a lower limit): the centre tables run to the
+// count + 1, a 16-bit number too.
+constexpr int kMaxCount = 32766;
+
 std::optional<float> positive_size(const std::string& text) {
     double v = 0;
     try {
@@ -36,6 +40,16 @@ std::optional<float> positive_size(const std::string& text) {
     const float f = static_cast<float>(v);
     if (!(f > 0)) return std::nullopt;
     return f;
+}
+
+// A typed count; a number beyond the double range gives an infinity of its sign.
+double typed_count(const std::string& text) {
+    try {
+        return read_typed_number(text);
+    } catch (const RuntimeError&) {
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        return first != std::string::npos && text[first] == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
 }
 
 } // namespace
@@ -67,29 +81,24 @@ std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& te
         const char* caption;
         const char* box;
         std::int16_t& target;
+        int most; // the largest count the box takes, as its refusal names it
     };
     Grid_Number_Values v;
     const Count counts[] = {
-        {texts.Number_of_Columns, typed[0].caption, "Number_of_Columns", v.NCOL},
-        {texts.Number_of_Rows, typed[2].caption, "Number_of_Rows", v.NROW},
-        {texts.Number_of_Layers, typed[4].caption, "Number_of_Layers", v.NLAY},
+        {texts.Number_of_Columns, typed[0].caption, "Number_of_Columns", v.NCOL, kMaxCount},
+        {texts.Number_of_Rows, typed[2].caption, "Number_of_Rows", v.NROW, kMaxCount},
+        {texts.Number_of_Layers, typed[4].caption, "Number_of_Layers", v.NLAY, kMaxLayers},
     };
     for (const Count& c : counts) {
-        try {
-            // A count beyond the 16-bit range ("40000", "1e400") is too large, in the one wording of
-            // typed numbers.
-            try {
-                c.target = to_int16(read_typed_number(c.text));
-            } catch (const RuntimeError&) {
-                return Grid_Number_Refusal{too_large_refusal(c.caption, c.text, -32768, 32767), "Error",
-                                           MsgIcon::Exclamation, c.box};
-            }
-            // The centre tables run to the count + 1, which must stay a 16-bit number too.
-            if (c.target == 32767) raise(6);
-        } catch (const RuntimeError& e) {
-            return Grid_Number_Refusal{e.text(), "Error", MsgIcon::Exclamation, c.box};
-        }
-        if (c.target < 1) return Grid_Number_Refusal{kPositive, "Error", MsgIcon::Question, c.box};
+        // A count above 32766 ("32767", "40000", "1e400") is too large, in the one wording of typed
+        // numbers, naming the numbers its box takes; one below 1 ("0", "-40000", "-1e400") is not
+        // positive. A layer count from 81 to 32766 meets the layer limit below and its own words.
+        const double count = std::nearbyint(typed_count(c.text));
+        if (count > kMaxCount)
+            return Grid_Number_Refusal{too_large_refusal(c.caption, c.text, 1, c.most), "Error",
+                                       MsgIcon::Exclamation, c.box};
+        if (count < 1) return Grid_Number_Refusal{kPositive, "Error", MsgIcon::Question, c.box};
+        c.target = to_int16(count);
     }
     if (v.NLAY > kMaxLayers)
         return Grid_Number_Refusal{"The number of layers must not exceed 80.", "Error", MsgIcon::Exclamation,

@@ -34,10 +34,11 @@ struct Grid_Number_Refusal {
 inline constexpr int kMaxLayers = 80;
 
 // Checks all five boxes before anything changes: the column size, the row size (each read, taken
-// to single precision and above 0), then the three counts (each a 16-bit whole number, rounded half
-// to even, at least 1, one below the 16-bit limit), the layer limit and the grid's size in memory.
-// A count beyond the 16-bit range is refused as too large, naming its box and the numbers it takes
-// (Number of columns: "40000" is too large; it takes numbers from -32768 to 32767.).
+// to single precision and above 0), then the three counts (each rounded half to even, from 1 to one
+// below the 16-bit limit), the layer limit and the grid's size in memory. A count above 32766 is
+// refused as too large, naming its box and the numbers the box takes (Number of columns: "32767" is
+// too large; it takes numbers from 1 to 32766.), 1 to 80 for the layers; a count below 1 with "Please
+// enter a positive value.".
 // Fills `values` and gives nothing when every box passes.
 std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& texts,
                                                      Grid_Number_Values& values);

@@ -141,10 +141,16 @@ TEST_F(CouplingTest, TypedValuesAreCheckedAndCommasRefused) {
         set_text(d, "txtA0", "800.0");
         // Every box refuses in one wording, naming its label: a comma, a thousands point, a leading
         // double quote, a word, a number beyond the double range. The law parameters are grey while
-        // the reactions box is not ticked: their refusal says so.
+        // the reactions box is not ticked, the critical porosity also while its law is not selected:
+        // their refusal says so.
         const std::string reactions = " Its box is grey while \"Flow & Chemical Reactions (Permeability - "
                                       "Porosity Coupling)\" is not ticked; tick \"Flow & Chemical Reactions "
                                       "(Permeability - Porosity Coupling)\" to change it.";
+        const std::string reactions_and_law =
+            " Its box is grey while \"Flow & Chemical Reactions (Permeability - Porosity Coupling)\" is not "
+            "ticked and \"Deposition on spheres in rhombohedral packing\" is not selected; tick \"Flow & "
+            "Chemical Reactions (Permeability - Porosity Coupling)\" and select \"Deposition on spheres in "
+            "rhombohedral packing\" to change it.";
         const struct {
             const char* box;
             const char* field;
@@ -152,7 +158,7 @@ TEST_F(CouplingTest, TypedValuesAreCheckedAndCommasRefused) {
         } boxes[] = {{"txtA2", "A2", ""},
                      {"txtDensity", "Rock density [kg/m³]", ""},
                      {"Exp2", "f2 (porosity  1 - 10%)", reactions},
-                     {"CritPor", "Critical porosity [-]", reactions}};
+                     {"CritPor", "Critical porosity [-]", reactions_and_law}};
         for (const auto& [box, field, hint] : boxes) {
             EXPECT_EQ(enabled(d, box), hint.empty()) << box;
             const QString old = child<QLineEdit>(d, box)->text();
@@ -278,8 +284,9 @@ TEST_F(CouplingTest, WaterPropertiesAreCheckedAtOK) {
 
 // OK writes all five water values, also one typed and left in a box that then went grey: such a value
 // is refused too, naming its caption and saying how to change it; nothing is written and no error
-// trap speaks. Unticking "Full coupling" gives the box back. A rock coefficient or a law exponent
-// left in a box that went grey is refused alike, saying which box gives it back.
+// trap speaks. Unticking "Full coupling" gives the box back. A rock coefficient or a law parameter
+// left in a box that went grey is refused alike. A box grey for several reasons names each, and each
+// click that gives it back in order; those clicks, made as named, give it back.
 TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
     const char* captions[] = {"",
                               "Density [kg /m³]",
@@ -293,21 +300,84 @@ TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
         return "Its box is grey while \"" + caption + "\" is not ticked; tick \"" + caption +
                "\" to change it.";
     };
+    const std::string reactions = "\"Flow & Chemical Reactions (Permeability - Porosity Coupling)\"";
+    const std::string deposition = "\"Deposition on spheres in rhombohedral packing\"";
     const struct {
         std::string box, caption;
-        const char* greyed_by; // the check box whose click greys the box
-        bool tick;             // ticked (else unticked) to grey it
+        std::vector<const char*> first; // clicked before the text is typed
+        std::vector<const char*> grey;  // clicked after it, in order: they grey the box
         std::string hint;
+        std::vector<const char*> back; // the clicks the hint names, in order: they give the box back
     } greyed[] = {
-        {"txtPropVal_1", captions[1], "CompleteCheck", true, full},
-        {"txtPropVal_2", captions[2], "CompleteCheck", true, full},
-        {"txtPropVal_3", captions[3], "CompleteCheck", true, full},
-        {"txtPropVal_4", captions[4], "CompleteCheck", true, full},
-        {"txtPropVal_5", captions[5], "CompleteCheck", true, full},
-        {"txtA1", "A1", "HeatConductivityCheck", false,
-         not_ticked("Rock Thermal Properties = f (temperature)")},
-        {"Exp1", "f1 (porosity  0 - 1%)", "FlowChemistryCheck", false,
-         not_ticked("Flow & Chemical Reactions (Permeability - Porosity Coupling)")},
+        {"txtPropVal_1", captions[1], {}, {"CompleteCheck"}, full, {"CompleteCheck"}},
+        {"txtPropVal_2", captions[2], {}, {"CompleteCheck"}, full, {"CompleteCheck"}},
+        {"txtPropVal_3", captions[3], {}, {"CompleteCheck"}, full, {"CompleteCheck"}},
+        {"txtPropVal_4", captions[4], {}, {"CompleteCheck"}, full, {"CompleteCheck"}},
+        {"txtPropVal_5", captions[5], {}, {"CompleteCheck"}, full, {"CompleteCheck"}},
+        {"txtA1",
+         "A1",
+         {},
+         {"HeatConductivityCheck"},
+         not_ticked("Rock Thermal Properties = f (temperature)"),
+         {"HeatConductivityCheck"}},
+        {"Exp1",
+         "f1 (porosity  0 - 1%)",
+         {},
+         {"FlowChemistryCheck"},
+         not_ticked("Flow & Chemical Reactions (Permeability - Porosity Coupling)"),
+         {"FlowChemistryCheck"}},
+        // Grey for two or three reasons at once: each is named, and so is each click that gives the
+        // box back, in the order it is made.
+        {"txtPropVal_2",
+         captions[2],
+         {},
+         {"chkWater_2", "CompleteCheck"},
+         "Its box is grey while \"Full coupling\" is ticked and \"Thermal conductivity [W / (K m)]\" is not "
+         "ticked; untick \"Full coupling\" and tick \"Thermal conductivity [W / (K m)]\" to change it.",
+         {"CompleteCheck", "chkWater_2"}},
+        // Unticking "Full coupling" while "Flow & Heat Transport" is not ticked leaves the text of a
+        // ticked box grey, and ticking "Flow & Heat Transport" then changes nothing.
+        {"txtPropVal_3",
+         captions[3],
+         {},
+         {"FlowHeatCheck", "CompleteCheck"},
+         "Its box is grey while \"Full coupling\" is ticked and \"Flow & Heat Transport\" is not ticked; "
+         "untick \"Full coupling\" and click \"Compressibility [1 / MPa]\" twice to change it.",
+         {"CompleteCheck", "chkWater_3", "chkWater_3"}},
+        {"txtPropVal_4",
+         captions[4],
+         {},
+         {"FlowHeatCheck", "CompleteCheck", "CompleteCheck", "FlowHeatCheck"},
+         "Its box is grey since \"Full coupling\" was unticked while \"Flow & Heat Transport\" was not "
+         "ticked; click \"Thermal capacity [J / (kg K)]\" twice to change it.",
+         {"chkWater_4", "chkWater_4"}},
+        {"Exp2",
+         "f2 (porosity  1 - 10%)",
+         {},
+         {"optBlakeKoz", "FlowChemistryCheck", "CompleteCheck"},
+         "Its box is grey while \"Full coupling\" is ticked and " + reactions +
+             " is not ticked; untick \"Full coupling\" and tick " + reactions + " to change it.",
+         {"CompleteCheck", "FlowChemistryCheck"}},
+        {"CritPor",
+         "Critical porosity [-]",
+         {"optDepRhombSpheres"},
+         {"optFracKozCar", "FlowChemistryCheck"},
+         "Its box is grey while " + reactions + " is not ticked and " + deposition +
+             " is not selected; tick " + reactions + " and select " + deposition + " to change it.",
+         {"FlowChemistryCheck", "optDepRhombSpheres"}},
+        {"CritPor",
+         "Critical porosity [-]",
+         {"optDepRhombSpheres"},
+         {"optFracKozCar", "FlowChemistryCheck", "CompleteCheck"},
+         "Its box is grey while \"Full coupling\" is ticked, " + reactions + " is not ticked and " +
+             deposition + " is not selected; untick \"Full coupling\", tick " + reactions + " and select " +
+             deposition + " to change it.",
+         {"CompleteCheck", "FlowChemistryCheck", "optDepRhombSpheres"}},
+    };
+    // A click as the user makes it: on an enabled control.
+    const auto click_enabled = [&](Coupling& d, const char* control) {
+        EXPECT_TRUE(enabled(d, control)) << control;
+        click(d, control);
     };
     const std::pair<const char*, const char*> typed[] = {{"2.650,5", test::kNotANumber},
                                                          {"1e400", test::kTooLargeForDouble}};
@@ -320,12 +390,15 @@ TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
     const std::string typ_before = bytes("model.typ"), izv_before = bytes("model.izv"), log = error_log();
     for (const auto& g : greyed)
         for (const auto& [text, why] : typed) {
-            SCOPED_TRACE(g.box + " " + text);
+            SCOPED_TRACE(g.box + " " + text + " after " + std::to_string(g.grey.size()) + " clicks");
             ui.calls.clear();
             open([&](Coupling& d) {
+                for (const char* c : g.first)
+                    click_enabled(d, c);
                 ASSERT_TRUE(enabled(d, g.box));
                 set_text(d, g.box, text);
-                check(d, g.greyed_by, g.tick);
+                for (const char* c : g.grey)
+                    click_enabled(d, c);
                 EXPECT_FALSE(enabled(d, g.box));
                 // The rock coefficients and the exponents check each character as it is typed.
                 const std::size_t shown = ui.messages().size();
@@ -333,8 +406,9 @@ TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
                 ASSERT_EQ(ui.messages().size(), shown + 1);
                 EXPECT_EQ(ui.messages().back(), test::refusal_of(g.caption, text, why) + " " + g.hint);
                 EXPECT_TRUE(d.isVisible());
-                // Clicked back, the box takes a number again, and OK writes it.
-                check(d, g.greyed_by, !g.tick);
+                // The clicks named give the box back, and it takes a number again.
+                for (const char* c : g.back)
+                    click_enabled(d, c);
                 EXPECT_TRUE(enabled(d, g.box));
                 set_text(d, g.box, "1.5");
                 click(d, "CouplingQuit");
@@ -346,7 +420,9 @@ TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
             EXPECT_EQ(Data_Status(10, 2), 0);
         }
 
-    // A box grey because its own check box, or "Flow & Heat Transport", is not ticked says so.
+    // A box grey because its own check box is not ticked says so; one left grey by "Full coupling"
+    // unticked while "Flow & Heat Transport" was not ticked says that its own box, clicked twice,
+    // gives it back.
     ui.calls.clear();
     Data_Status(11, 1) = 0;
     open([&](Coupling& d) {
@@ -369,8 +445,8 @@ TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
         click(d, "CouplingSave");
         EXPECT_EQ(ui.messages().back(),
                   test::refusal_of(captions[1], "1e400", test::kTooLargeForDouble) +
-                      " Its box is grey while \"Flow & Heat Transport\" is not ticked; tick \"Flow & Heat "
-                      "Transport\" to change it.");
+                      " Its box is grey since \"Full coupling\" was unticked while \"Flow & Heat Transport\" "
+                      "was not ticked; click \"Density [kg /m³]\" twice to change it.");
         click(d, "CouplingQuit");
     });
     EXPECT_FALSE(test::error_trap_shown(ui));

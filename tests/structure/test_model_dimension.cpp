@@ -49,16 +49,26 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         {"30", "1e39", "20", "50", "1", "Please enter a positive value.", "Column_size"},
         {"30", "1e400", "20", "50", "1", "Please enter a positive value.", "Column_size"},
         {"30", "100", "20", "0", "1", "Please enter a positive value.", "Row_Size"},
-        // A count beyond the 16-bit range is too large, in the one wording of typed numbers.
+        // A count above 32766 (the centre tables run to the count + 1) is too large, in the one
+        // wording of typed numbers, naming the numbers its box takes; the layer box takes 1 to 80.
+        {"32767", "100", "20", "50", "1",
+         "Number of columns: \"32767\" is too large; it takes numbers from 1 to 32766.", "Number_of_Columns"},
         {"40000", "100", "20", "50", "1",
-         "Number of columns: \"40000\" is too large; it takes numbers from -32768 to 32767.",
-         "Number_of_Columns"},
+         "Number of columns: \"40000\" is too large; it takes numbers from 1 to 32766.", "Number_of_Columns"},
+        {"30", "100", " 1e400 ", "50", "1",
+         "Number of rows: \"1e400\" is too large; it takes numbers from 1 to 32766.", "Number_of_Rows"},
+        {"30", "100", "32766.6", "50", "1",
+         "Number of rows: \"32766.6\" is too large; it takes numbers from 1 to 32766.", "Number_of_Rows"},
         {"30", "100", "20", "50", "1e400",
-         "Number of layers: \"1e400\" is too large; it takes numbers from -32768 to 32767.",
-         "Number_of_Layers"},
-        {"32767", "100", "20", "50", "1", "Overflow", "Number_of_Columns"},
+         "Number of layers: \"1e400\" is too large; it takes numbers from 1 to 80.", "Number_of_Layers"},
+        {"30", "100", "20", "50", "40000",
+         "Number of layers: \"40000\" is too large; it takes numbers from 1 to 80.", "Number_of_Layers"},
+        // A count below 1, however far, is not positive.
         {"0", "100", "20", "50", "1", "Please enter a positive value.", "Number_of_Columns"},
+        {"-40000", "100", "20", "50", "1", "Please enter a positive value.", "Number_of_Columns"},
         {"30", "100", "-2", "50", "1", "Please enter a positive value.", "Number_of_Rows"},
+        {"30", "100", "- 1e400", "50", "1", "Please enter a positive value.", "Number_of_Rows"},
+        {"30", "100", "20", "50", "-40000", "Please enter a positive value.", "Number_of_Layers"},
         {"30", "100", "20", "50", "0", "Please enter a positive value.", "Number_of_Layers"},
         {"30", "100", "20", "50", "81", "The number of layers must not exceed 80.", "Number_of_Layers"},
         {"30000", "100", "30000", "50", "1", "Out of memory", ""},
@@ -81,14 +91,27 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         EXPECT_EQ(refusal->title, "Error");
         EXPECT_EQ(refusal->focus, c.focus);
     }
-    // Rounding half to even, a letter ends the number, blanks are dropped, 80 layers pass.
-    Grid_Number_Values v;
-    ASSERT_FALSE(Grid_Number_Check({"30.5", "2O", "31.5", " 5 0 ", "80"}, v));
-    EXPECT_EQ(v.NCOL, 30);
-    EXPECT_EQ(v.NROW, 32);
-    EXPECT_EQ(v.NLAY, 80);
-    EXPECT_EQ(v.Column_size, 2.0f);
-    EXPECT_EQ(v.Row_Size, 50.0f);
+    // Rounding half to even, a letter ends the number, blanks are dropped, 80 layers pass; so do
+    // 32766 columns or rows, the most a count takes.
+    const struct {
+        Grid_Number_Texts texts;
+        std::int16_t ncol, nrow, nlay;
+        float width, height;
+    } accepted[] = {
+        {{"30.5", "2O", "31.5", " 5 0 ", "80"}, 30, 32, 80, 2.0f, 50.0f},
+        {{"32766", "10", "2", "5", "1"}, 32766, 2, 1, 10.0f, 5.0f},
+        {{"2", "10", "32766.5", "5", "3"}, 2, 32766, 3, 10.0f, 5.0f},
+    };
+    for (const auto& a : accepted) {
+        SCOPED_TRACE(a.texts.Number_of_Columns + " " + a.texts.Number_of_Rows);
+        Grid_Number_Values v;
+        ASSERT_FALSE(Grid_Number_Check(a.texts, v));
+        EXPECT_EQ(v.NCOL, a.ncol);
+        EXPECT_EQ(v.NROW, a.nrow);
+        EXPECT_EQ(v.NLAY, a.nlay);
+        EXPECT_EQ(v.Column_size, a.width);
+        EXPECT_EQ(v.Row_Size, a.height);
+    }
 
     // Through the window: the message, its focus, and a model left as it was.
     core::state().Model_Header.NCOL = 7;

@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace qx::settings {
 
@@ -48,19 +50,47 @@ std::string text_of(const QLineEdit* e) {
     return ss(e->text());
 }
 
-// What the refusal of a text in a grey box adds: the box is grey while `caption` is not ticked (or
-// not selected, for an option).
-std::string not_ticked_hint(const std::string& caption) {
-    return "Its box is grey while \"" + caption + "\" is not ticked; tick \"" + caption + "\" to change it.";
-}
+constexpr const char* kFullCoupling = "Full coupling";
+constexpr const char* kReactions = "Flow & Chemical Reactions (Permeability - Porosity Coupling)";
 
-std::string not_selected_hint(const std::string& caption) {
-    return "Its box is grey while \"" + caption + "\" is not selected; select \"" + caption +
-           "\" to change it.";
-}
+// What the refusal of a text in a grey box adds: why the box is grey and each click that gives it
+// back, in the order they are made: Its box is grey while "A" is ticked, "B" is not ticked and "C" is
+// not selected; untick "A", tick "B" and select "C" to change it.
+class GreyBoxHint {
+public:
+    void untick(const std::string& caption) {
+        add(quoted(caption) + " is ticked", "untick " + quoted(caption));
+    }
+    void tick(const std::string& caption) {
+        add(quoted(caption) + " is not ticked", "tick " + quoted(caption));
+    }
+    void select(const std::string& caption) {
+        add(quoted(caption) + " is not selected", "select " + quoted(caption));
+    }
+    // A ticked check box whose text stays grey for `reason`: unticked and ticked again, it gives the
+    // text back.
+    void click_twice(const std::string& caption, const std::string& reason) {
+        add(reason, "click " + quoted(caption) + " twice");
+    }
+    std::string text() const {
+        return "Its box is grey while " + listed(reasons_) + "; " + listed(steps_) + " to change it.";
+    }
 
-constexpr const char* kFullCouplingHint =
-    "Its box is grey while \"Full coupling\" is ticked; untick \"Full coupling\" to change it.";
+private:
+    static std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
+    // "a", "a and b", "a, b and c".
+    static std::string listed(const std::vector<std::string>& items) {
+        std::string out;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+        return out;
+    }
+    void add(std::string reason, std::string step) {
+        reasons_.push_back(std::move(reason));
+        steps_.push_back(std::move(step));
+    }
+    std::vector<std::string> reasons_, steps_;
+};
 
 } // namespace
 
@@ -492,25 +522,46 @@ void Coupling::CouplingSave_Click() {
 }
 
 std::string Coupling::grey_water_hint(int i) const {
-    const auto idx = static_cast<std::size_t>(i);
-    if (CompleteCheck_->isChecked()) return kFullCouplingHint;
-    if (!chkWater_[idx]->isChecked()) return not_ticked_hint(kWaterCaptions[i]);
-    return not_ticked_hint("Flow & Heat Transport");
+    const std::string caption = kWaterCaptions[i];
+    const bool full = CompleteCheck_->isChecked();
+    const bool ticked = chkWater_[static_cast<std::size_t>(i)]->isChecked();
+    // Unticking "Full coupling" leaves the text of a ticked box grey while "Flow & Heat Transport" is
+    // not ticked, and ticking that box afterwards changes nothing: the box's own click gives the text
+    // back.
+    if (!full && ticked)
+        return "Its box is grey since \"Full coupling\" was unticked while \"Flow & Heat Transport\" was "
+               "not ticked; click \"" +
+               caption + "\" twice to change it.";
+    GreyBoxHint hint;
+    if (full) hint.untick(kFullCoupling);
+    if (!ticked)
+        hint.tick(caption);
+    else if (!FlowHeatCheck_->isChecked())
+        hint.click_twice(caption, "\"Flow & Heat Transport\" is not ticked");
+    return hint.text();
 }
 
 std::string Coupling::grey_coefficient_hint() const {
     // "Full coupling" enables the coefficients; only their own box greys them.
-    return not_ticked_hint("Rock Thermal Properties = f (temperature)");
+    GreyBoxHint hint;
+    hint.tick("Rock Thermal Properties = f (temperature)");
+    return hint.text();
 }
 
 std::string Coupling::grey_law_hint(bool critical) const {
-    // Without the reactions box the law options are grey too: that box first, and under full
-    // coupling (which greys it) "Full coupling" before it.
+    // Without the reactions box the law options are grey too, and under full coupling that box as
+    // well: "Full coupling" first, then the reactions box, which gives the exponents back whatever
+    // the law and the critical porosity only with its own law, then that law.
+    GreyBoxHint hint;
+    const std::size_t law = critical ? 1 : 0;
     if (!FlowChemistryCheck_->isChecked()) {
-        if (CompleteCheck_->isChecked()) return kFullCouplingHint;
-        return not_ticked_hint("Flow & Chemical Reactions (Permeability - Porosity Coupling)");
+        if (CompleteCheck_->isChecked()) hint.untick(kFullCoupling);
+        hint.tick(kReactions);
+        if (critical && !laws_[law]->isChecked()) hint.select(kLawCaptions[law]);
+    } else {
+        hint.select(kLawCaptions[law]);
     }
-    return not_selected_hint(kLawCaptions[critical ? 1 : 0]);
+    return hint.text();
 }
 
 void Coupling::CouplingQuit_Click() {

@@ -40,13 +40,14 @@ public:
     const std::string& Law_Letter() const { return Law_Letter_; }
 
 private:
-    // What the refusal of the grey water-property text i (1 to 5) adds: why its box is grey and how
-    // to change it ("Full coupling" ticked; its own box, or "Flow & Heat Transport", not ticked).
+    // What the refusal of the grey water-property text i (1 to 5) adds: why its box is grey and every
+    // click that gives it back, in order ("Full coupling" ticked; its own box not ticked, or ticked
+    // while "Flow & Heat Transport" was not as "Full coupling" was unticked: its box clicked twice).
     std::string grey_water_hint(int i) const;
     // The same for a grey rock coefficient ("Rock Thermal Properties = f (temperature)" not ticked) and
     // a grey law parameter (`critical`: the critical porosity; else an exponent): "Full coupling"
-    // ticked while "Flow & Chemical Reactions (Permeability - Porosity Coupling)" is not, that box not
-    // ticked, or the law that uses the parameter not selected.
+    // ticked, "Flow & Chemical Reactions (Permeability - Porosity Coupling)" not ticked, the law that
+    // uses the parameter not selected, each that holds named.
     std::string grey_coefficient_hint() const;
     std::string grey_law_hint(bool critical) const;
     void set_coefficients_enabled(bool on);
