@@ -6,6 +6,8 @@
 #include "common/fuse_mount.h"
 #include "common/test_support.h"
 #include "common/version_census.h"
+#include "core/startup/command_line.h"
+#include "core/startup/recent_files.h"
 #include "core/state/state.h"
 #include "model_recovery_fixture.h"
 #include "platform/change/journal_file.h"
@@ -342,6 +344,63 @@ TEST_F(KilledLeftovers, ASaveAsOntoANewNameCutShortIsSettledOrNamedByAnOpeningOf
                     target.c_str(), kills, removed, quiet, named, completed);
         EXPECT_GE(removed, 10);
         EXPECT_GE(kills, 10);
+    }
+}
+
+// A Save As onto a new name cut short with every file of it in place, its record not yet gone, and
+// the name saved to opened each way a model opens: File > Open Model, the recent list and the
+// command line (which reaches Open_Model itself, its file found there before the opening). The
+// opening takes the save back and opens no model in place of the model file it removed: it says so
+// once, after the save's own notice, with no other word, and no file of the name is written; the
+// model open before stays open.
+TEST_F(KilledLeftovers, AnOpeningThatTakesBackTheSaveMakingItsModelOpensNoModel) {
+    const fs::path open_before = models / "before" / "demo.qx1";
+    copy_demo(open_before.parent_path());
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> open;
+    } ways[] = {{"File > Open Model", [&](const fs::path& model) { open(model); }},
+                {"the recent list",
+                 [&](const fs::path& model) {
+                     core::Update_Recent_Files(model.string());
+                     ui_.calls.clear();
+                     w().click(core::Recent_Item_Name(0));
+                 }},
+                {"the command line", [&](const fs::path& model) {
+                     ui_.calls.clear();
+                     core::Open_Command_Line_Model({model.string()}, "/");
+                 }}};
+    for (std::size_t n = 0; n < std::size(ways); ++n) {
+        SCOPED_TRACE(ways[n].what);
+        open(open_before);
+        ASSERT_EQ(core::state().Model_Path_Name, open_before.string());
+        const fs::path folder = models / ("way" + std::to_string(n)), copy = folder / "copy.qx1";
+        copy_demo(folder, "copy");
+        const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+        {
+            std::vector<JournalEntry> entries;
+            for (const auto& e : fs::directory_iterator(folder))
+                entries.push_back(
+                    test::recorded_entry(e.path(), work_path(e.path(), WorkKind::Aside, id), {}, e.path()));
+            JournalContents c = test::recorded_journal(copy, id, entries);
+            c.staged = true;
+            ReplaceJournal journal(copy, c);
+        }
+        ways[n].open(copy);
+        const auto shown = ui_.of_kind("message");
+        ASSERT_FALSE(shown.empty()) << "nothing was said";
+        EXPECT_EQ(shown.size(), 2u) << testing::PrintToString(ui_.messages());
+        EXPECT_TRUE(shown.front().text.starts_with(test::kSaveRecovered + copy.string()))
+            << shown.front().text;
+        EXPECT_EQ(shown.back().text,
+                  "There is no model copy.qx1: the save that was making it was interrupted and "
+                  "taken back; the model it was saved from is as it was.");
+        EXPECT_EQ(shown.back().title, "Open Model");
+        EXPECT_EQ(core::state().Model_Path_Name, open_before.string());
+        std::string left;
+        for (const auto& [name, bytes] : without_locks(test::tree_bytes(folder)))
+            left += " " + name;
+        EXPECT_EQ(left, "") << "files in the folder of the name after the opening";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/startup/model_recovery.h"
 
 #include "core/arrays/found_backups.h"
+#include "platform/case_lookup.h"
 #include "platform/change/keep_visible.h"
 #include "platform/change/recovery.h"
 #include "platform/model_lock.h"
@@ -802,9 +803,29 @@ Recovery_Messages_Once::~Recovery_Messages_Once() {
     }
 }
 
+namespace {
+
+// Whether the recovery `r` of an opening took back the save that was making the model file
+// `FileName` (`there_before`: whether the file stood at its name before it), so that the file is not
+// there now: a put-back of that model that was a save (Save As, New Model or Import) or removed the
+// model file.
+bool save_taken_back(const RecoveryReport& r, const std::string& FileName, bool there_before) {
+    const std::string model_name = fs::path(FileName).filename().string();
+    const bool taken_back = std::any_of(r.settled.begin(), r.settled.end(), [&](const SettledChange& s) {
+        return s.how == SettledChange::How::PutBack && (s.staged || there_before) &&
+               equal_nocase(s.model, model_name);
+    });
+    return taken_back && !find_nocase(FileName);
+}
+
+} // namespace
+
 bool Recover_Model_Files(const std::string& FileName, const std::string& command) {
     const fs::path folder = fs::path(FileName).parent_path();
     kept_model_file.clear();
+    // An opening never makes a model in place of a model file whose save it takes back.
+    const bool opening = command == "Open Model";
+    const bool model_file_there = opening && find_nocase(FileName).has_value();
     // The answers of the lock's question are for this recovery alone, whatever becomes of it.
     struct Forget {
         ~Forget() { answered_records.clear(); }
@@ -1006,6 +1027,13 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
              gone ? MsgIcon::Information : MsgIcon::Exclamation, command);
     }
     offer_hidden(r.hidden, command);
+    if (opening && save_taken_back(r, FileName, model_file_there)) {
+        show("There is no model " + shown(fs::path(FileName).filename()) +
+                 ": the save that was making it was interrupted and taken back; the model it was saved "
+                 "from is as it was.",
+             MsgIcon::Exclamation, command);
+        return false;
+    }
     return r.running.empty() && !r.unsettled();
 }
 

@@ -30,6 +30,9 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
 // While another program changes the model's files (a journal of the model is locked, or where no
 // lock can be tested its name's process of this machine runs), nothing is recovered or written:
 // the message names that journal, and the answer is false (the model is not to be opened).
+// For "Open Model", where it took back the save (Save As, New Model or Import) that was making the
+// model file asked for and that file is not there after it, a message says so and the answer is
+// false: no model is made in its place.
 // `command` names the command that asks ("Open Model", "Save Model As", "New Model", "Import
 // Model"): its messages speak of what that command does not do.
 bool Recover_Model_Files(const std::string& FileName, const std::string& command = "Open Model");

@@ -141,7 +141,8 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     Model_Opening opening(FileName, "Open Model");
     if (opening.refused()) return;
     // A change to the model's files that a crash stopped is undone before anything is read; while
-    // another program changes them, nothing is opened.
+    // another program changes them, or where the save that was making the model file was taken
+    // back, nothing is opened.
     if (!Recover_Model_Files(FileName)) return;
     // A model file that a put-back just placed and that cannot be opened: the user is told where the
     // file that stood there is kept.
