@@ -897,4 +897,40 @@ TEST(ReplaceRecovery, AHiddenVersionOfALongNameIsNamedAfterTheFilesOwnName) {
     EXPECT_FALSE(fs::exists(aside));
 }
 
+// A moved file stopped at the name it waits under, given a name of its own that a user sees: it is
+// named after the file it waits for (the name its waiting name names), never after the name it left.
+TEST(ReplaceRecovery, AFileWaitingForAnotherNameIsNamedAfterTheFileItWaitsFor) {
+    const Change& c = kChanges[1];
+    TempDir dir;
+    make(dir.path(), c);
+    const auto waiting = [&] {
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Moved)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(killed_when(waiting, [&] { c.run(dir.path()); }));
+    fs::path journal;
+    std::string id;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal) {
+            journal = e.path();
+            id = w->id;
+        }
+    ASSERT_FALSE(journal.empty());
+    const JournalContents contents =
+        parse_journal(std::string(split_record_code(read_bytes(journal)).body), dir.path());
+    ASSERT_TRUE(contents.readable);
+    ChangeAnalysis a = analyse_change(contents, journal, dir / "m.qx1", {});
+    const std::vector<WayOutStep> steps = visible_plan(a, hidden_files_of(dir / "m.qx1", id));
+    int moved = 0;
+    for (const WayOutStep& st : steps) {
+        const auto w = parse_work_name(st.from.filename().string());
+        if (!w || w->kind != WorkKind::Moved || st.kind != WayOutStep::Kind::Move) continue;
+        ++moved;
+        EXPECT_EQ(st.to.filename().string(), w->base + ".moved") << st.from;
+    }
+    EXPECT_GE(moved, 1);
+}
+
 } // namespace

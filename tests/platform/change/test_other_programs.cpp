@@ -742,4 +742,82 @@ TEST(OtherPrograms, AnUndoStoppedAfterOneFileWentBackThenThatFileSavedLosesNoVer
     EXPECT_EQ(asides, 2);
 }
 
+// The user's own record of a change of another machine that cannot be read whole (cut short by a
+// copy, a damaged first line, or another record moved to its name): its question offers what can be
+// done, and the user's word binds the record as it was read. Its files are kept as they stand, its
+// hidden files get names of their own, the record goes, no version is lost, and the next opening
+// asks nothing.
+TEST(OtherPrograms, ARecordOfAnotherMachineThatCannotBeReadWholeEndsByTheUsersWord) {
+    enum class Spoil { CutShort, FirstLine, AnotherRecord };
+    for (const Spoil spoil : {Spoil::CutShort, Spoil::FirstLine, Spoil::AnotherRecord}) {
+        SCOPED_TRACE(spoil == Spoil::CutShort    ? "cut short"
+                     : spoil == Spoil::FirstLine ? "its first line damaged"
+                                                 : "another record moved to its name");
+        TempDir dir, spare;
+        for (const auto& [name, bytes] : kBefore) {
+            write_bytes(dir / name, bytes);
+            write_bytes(spare / name, bytes);
+        }
+        const auto journal_in = [](const fs::path& folder) {
+            for (const auto& e : fs::directory_iterator(folder))
+                if (const auto w = parse_work_name(e.path().filename().string());
+                    w && w->kind == WorkKind::Journal)
+                    return e.path();
+            return fs::path();
+        };
+        {
+            OnHost on("other");
+            HeldChange stopped(after_renames(2), [&] { change_m(dir.path()); });
+            ASSERT_TRUE(stopped.held());
+            stopped.kill();
+            HeldChange another(after_renames(2), [&] { change_m(spare.path()); });
+            ASSERT_TRUE(another.held());
+            another.kill();
+        }
+        const fs::path journal = journal_in(dir.path());
+        ASSERT_FALSE(journal.empty());
+        std::string bytes = read_bytes(journal);
+        if (spoil == Spoil::CutShort) bytes.resize(bytes.size() / 2);
+        if (spoil == Spoil::FirstLine) bytes[2] = bytes[2] == 'x' ? 'y' : 'x';
+        if (spoil == Spoil::AnotherRecord) bytes = read_bytes(journal_in(spare.path()));
+        write_bytes(journal, bytes);
+        VersionCensus census(dir.path());
+        int asked = 0;
+        RecoveryQuestions ask;
+        ask.other_host_ended = [&](const OtherHostChange& q) {
+            ++asked;
+            EXPECT_FALSE(q.read);
+            EXPECT_TRUE(q.bytes_read);
+            EXPECT_FALSE(q.can_put_back);
+            EXPECT_FALSE(q.can_finish);
+            return RecordAnswer::KeepAsTheyStand;
+        };
+        ask.unkeyed = [&](const UnkeyedRecord& q) {
+            ADD_FAILURE() << "a second question about " << q.record;
+            return RecordAnswer::ChangeNothing;
+        };
+        const Tree stopped = visible(dir.path());
+        const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(r.unsettled());
+        ASSERT_EQ(r.settled.size(), 1u);
+        EXPECT_EQ(r.settled[0].how, SettledChange::How::KeptStanding);
+        EXPECT_EQ(r.settled[0].failure, "");
+        EXPECT_FALSE(fs::exists(journal)) << "the record stays";
+        EXPECT_EQ(hidden_files(dir.path()), Tree{}) << "hidden files left";
+        Tree now = visible(dir.path());
+        std::erase_if(now, [](const auto& e) {
+            return e.first.ends_with(".earlier") || e.first.ends_with(".newer") ||
+                   e.first.ends_with(".moved");
+        });
+        EXPECT_EQ(now, stopped) << "not as they stood";
+        EXPECT_EQ(census.lost(dir.path()), "");
+        // Nothing is left to ask about.
+        asked = 0;
+        const RecoveryReport again = recover_model_files(dir / "m.qx1", ask);
+        EXPECT_EQ(asked, 0);
+        EXPECT_FALSE(again.unsettled());
+    }
+}
+
 } // namespace
