@@ -419,8 +419,10 @@ struct Recovery {
             s.editing_undone = t.failure.empty() && ends_an_editing(c, model_name);
             if (t.failure.empty()) {
                 // What the put-back leaves of the change's hidden files become visible before the
-                // record goes (one whose bytes stand at the very file it serves goes).
-                const std::vector<WayOutStep> steps = visible_plan(now, hidden_of(now, model_name));
+                // record goes (one whose bytes stand at the very file it serves goes), and a new
+                // model's staging folder, emptied so, goes.
+                std::vector<WayOutStep> steps = visible_plan(now, hidden_of(now, model_name));
+                append_staging_removal(now, steps);
                 const MadeVisible v = visible_made(now, steps, carry_out(now, steps, StepProof::None));
                 s.named = v.named;
                 s.failure = v.failure;
