@@ -884,6 +884,27 @@ bool way_back_whole(const ChangeAnalysis& a) {
     return way_back_loses_nothing(a);
 }
 
+fs::path served_file(const fs::path& hidden) {
+    const auto w = parse_work_name(hidden.filename().string());
+    if (!w) return hidden;
+    const fs::path folder = hidden.parent_path();
+    if (!shortened_extension(w->base)) return folder / w->base;
+    // A long name cut short: the file of the folder whose name it cuts.
+    if (const auto names = root_list(folder))
+        for (const std::string& n : *names)
+            if (n != w->base && !parse_work_name(n) && work_base_serves(w->base, n)) return folder / n;
+    return folder / w->base;
+}
+
+fs::path served_by(const ChangeAnalysis& a, const ChangeSlot& x) {
+    if (x.entry >= 0 && static_cast<std::size_t>(x.entry) < a.journal.entries.size()) {
+        const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(x.entry)];
+        const bool waits = old_file_moves(e) && plain_path(e.aside) == plain_path(x.path);
+        if (!waits) return e.target;
+    }
+    return served_file(x.path);
+}
+
 fs::path free_name_beside(const fs::path& file, const std::vector<fs::path>& taken) {
     for (int n = 1; n <= kFreeNamesSought; ++n) {
         fs::path p = file;

@@ -196,6 +196,15 @@ std::optional<std::string> unknown_in(const ChangeAnalysis& a, const std::filesy
 
 bool way_back_whole(const ChangeAnalysis& a);
 
+// The file the hidden file `hidden` serves, by its own name: its work name's base, or, where that is
+// a long name cut short, the file of the folder whose name it cuts (the cut name where none is there).
+std::filesystem::path served_file(const std::filesystem::path& hidden);
+
+// The file a work name `x` of the change of `a` serves: its entry's file, or the one its own name
+// names. A file waiting for another name serves the file it waits for, which its waiting name names
+// (the entry it is the aside of is the name it left).
+std::filesystem::path served_by(const ChangeAnalysis& a, const ChangeSlot& x);
+
 // The name a way out moves a file to, out of the way: "<file>.kept", or "<file>.kept2" and so on up
 // to kFreeNamesSought, the first that is free in its folder and not taken by `taken`. A name that
 // cannot be looked at (for another reason than that there is no such file) ends the search: it

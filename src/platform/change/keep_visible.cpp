@@ -66,18 +66,6 @@ fs::path free_visible_name(const fs::path& file, const std::string& ending,
     raise(75, std::string(error_text(75)) + ": " + (folder / (file.filename().string() + ending)).string());
 }
 
-fs::path served_file(const fs::path& hidden) {
-    const auto w = parse_work_name(hidden.filename().string());
-    if (!w) return hidden;
-    const fs::path folder = hidden.parent_path();
-    if (!shortened_extension(w->base)) return folder / w->base;
-    // A long name cut short: the file of the folder whose name it cuts.
-    if (const auto names = root_list(folder))
-        for (const std::string& n : *names)
-            if (n != w->base && !parse_work_name(n) && work_base_serves(w->base, n)) return folder / n;
-    return folder / w->base;
-}
-
 std::vector<WayOutStep> visible_plan(ChangeAnalysis& a, const std::vector<fs::path>& hidden) {
     std::vector<WayOutStep> steps;
     std::vector<fs::path> taken;
@@ -103,15 +91,7 @@ std::vector<WayOutStep> visible_plan(ChangeAnalysis& a, const std::vector<fs::pa
         const ChangeSlot& x = a.names[static_cast<std::size_t>(slot)];
         if (x.look.failed) raise_look(h);
         if (!x.look.regular) continue; // gone meanwhile, or no file of ours
-        // The file it serves, by its own name: the entry's, or the one its work name names. A file
-        // waiting for another name is named after the file it waits for, which its waiting name
-        // names (the entry it is the aside of is the name it left).
-        fs::path served = served_file(h);
-        if (x.entry >= 0 && static_cast<std::size_t>(x.entry) < a.journal.entries.size()) {
-            const JournalEntry& e = a.journal.entries[static_cast<std::size_t>(x.entry)];
-            const bool waits = old_file_moves(e) && plain_path(e.aside) == plain_path(h);
-            if (!waits) served = e.target;
-        }
+        const fs::path served = served_by(a, x);
         // Its bytes stand at the very file it serves, a name that stays, or at the name of its own
         // that the same act gave the file they came from ("<file>.kept"): it goes, losing nothing.
         bool stands = stands_at(h, served);

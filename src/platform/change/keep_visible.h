@@ -34,10 +34,6 @@ struct MadeVisible {
     std::string failure;                        // a step that failed, in the error's own words
 };
 
-// The file the hidden file `hidden` serves, by its own name: its work name's base, or, where that is
-// a long name cut short, the file of the folder whose name it cuts (the cut name where none is there).
-std::filesystem::path served_file(const std::filesystem::path& hidden);
-
 // The plan that gives each of `hidden` (work names of regular files beside the files they serve) a
 // free visible name beside the file it serves (named by its own name), one rename that replaces
 // nothing each; one whose bytes stand at the very file it serves (stands_at) goes instead, nothing of

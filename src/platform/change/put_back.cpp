@@ -99,10 +99,7 @@ GoGround ground_of(const ChangeAnalysis& a, const std::vector<int>& content, int
         for (std::size_t t = 0; t < a.names.size(); ++t)
             if (t != at && a.names[t].role == ChangeSlot::Role::Free && content[t] != kAbsent)
                 g.names.push_back(a.names[t].path);
-        if (x.entry >= 0 && static_cast<std::size_t>(x.entry) < a.journal.entries.size())
-            g.names.push_back(a.journal.entries[static_cast<std::size_t>(x.entry)].target);
-        else if (const auto w = parse_work_name(x.path.filename().string()))
-            g.names.push_back(x.path.parent_path() / w->base);
+        g.names.push_back(served_by(a, x));
     }
     return g;
 }
