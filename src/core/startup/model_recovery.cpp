@@ -338,11 +338,22 @@ std::string others_text(const std::vector<std::pair<fs::path, unsigned>>& others
     return text;
 }
 
+// Where the put-back of the change recorded in `record` puts back an editing of `model` with it (an
+// opening of the model does), what Yes does with the edited datasets.
+std::string editing_goes_back(const fs::path& record, const fs::path& model, const std::string& command) {
+    if (command != "Open Model") return {};
+    const std::vector<fs::path> files = Editing_Put_Back_With(record, model.string());
+    if (files.empty()) return {};
+    return "\nThe change ended an editing, which is put back with it from its backups; each of these files "
+           "as edited is first kept as <name>.kept, unless its edited values stand in another file:" +
+           file_list(files);
+}
+
 // The question about a record of the user's own without our code, built from what its files hold,
 // and its buttons: Yes puts back (only where that gives the model whole as before), No keeps the
 // files as they stand, Cancel (or No where nothing can be put back) changes nothing; where the files
 // are of two states, changing nothing opens nothing.
-std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
+std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, const std::string& command) {
     const fs::path model = folder / r.model;
     std::string text = "A change of the files of " + shown(model) + " was not finished (on host " +
                        shown(r.host) + "; " + when_text(r.began, r.written) + "); its record " + shown(r.record) +
@@ -369,6 +380,7 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
         if (!r.state.absent_after.empty())
             text += "\nAfter Yes these files are not there (the change made them; each is kept as <name>.kept):" +
                     file_list(r.state.absent_after);
+        text += editing_goes_back(r.record, model, command);
         text += std::string("\nNo keeps the files as they stand: the record goes, and ") + kNamesOfTheirOwn +
                 ".\nCancel changes nothing and asks again at the next opening" + meanwhile;
     } else {
@@ -394,7 +406,7 @@ RecordAnswer record_answer(MsgAnswer a) {
 }
 
 RecordAnswer answer_unkeyed(const UnkeyedRecord& r, const fs::path& folder, const std::string& title) {
-    const std::string text = unkeyed_question(r, folder);
+    const std::string text = unkeyed_question(r, folder, title);
     if (r.can_put_back) return record_answer(ask(text, title, MsgButtons::YesNoCancel));
     return ask_yes(text, title) ? RecordAnswer::KeepAsTheyStand : RecordAnswer::ChangeNothing;
 }
@@ -447,7 +459,8 @@ struct Choices {
     std::string text;
     bool put_back = false; // Yes puts back, No keeps the files as they stand, Cancel changes nothing
 };
-Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder) {
+Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder,
+                           const std::string& command) {
     Choices c;
     // Records that are not the user's own are never acted on: only whether the program there has
     // ended is asked.
@@ -477,12 +490,17 @@ Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs
         std::vector<fs::path> replaced;
         for (const OtherHostChange& x : changes)
             replaced.insert(replaced.end(), x.replaced.begin(), x.replaced.end());
-        c.text += "\nYes: that program has ended; the earlier versions the change kept are put back, giving the "
-                  "model as it was before the change" +
-                  (replaced.empty() ? std::string(".")
-                                    : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced)) +
-                  "\nNo: that program has ended; the files are kept as they stand, and " + kNamesOfTheirOwn +
-                  ".\nCancel changes nothing, and the model is not opened.";
+        std::string editing;
+        for (const OtherHostChange& x : changes)
+            editing += editing_goes_back(x.record, folder / x.model, command);
+        c.text +=
+            "\nYes: that program has ended; the earlier versions the change kept are put back, giving the "
+            "model as it was before the change" +
+            (replaced.empty()
+                 ? std::string(".")
+                 : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced)) +
+            editing + "\nNo: that program has ended; the files are kept as they stand, and " +
+            kNamesOfTheirOwn + ".\nCancel changes nothing, and the model is not opened.";
     } else {
         c.text += std::string("\nYes: that program has ended; the files are kept as they stand, and ") +
                   kNamesOfTheirOwn + ".\nNo changes nothing, and the model is not opened.";
@@ -497,7 +515,8 @@ RecordAnswer ask_other_host(const std::string& text, const Choices& c, const std
 
 // The one question about a change of another machine whose lock cannot be seen here.
 RecordAnswer other_host_question(const OtherHostChange& c, const fs::path& folder, const std::string& title) {
-    return ask_other_host(change_elsewhere(c, folder) + kThereOrHere, other_host_choices({c}, folder), title);
+    return ask_other_host(change_elsewhere(c, folder) + kThereOrHere, other_host_choices({c}, folder, title),
+                          title);
 }
 
 // Gives the hidden files `files` names of their own: what was done (a failure in its `failure`), and
@@ -632,7 +651,8 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
     std::string text = opened;
     for (const OtherHostChange& c : changes)
         text += " " + change_elsewhere(c, folder);
-    const RecordAnswer a = ask_other_host(text + kThereOrHere, other_host_choices(changes, folder), title);
+    const RecordAnswer a =
+        ask_other_host(text + kThereOrHere, other_host_choices(changes, folder, title), title);
     if (a == RecordAnswer::ChangeNothing) return false;
     for (const OtherHostChange& c : changes)
         answered_records[c.record] = Answered{a, c.as_read};
@@ -784,8 +804,9 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         // The change ended an editing of the model: its backups go back with it as the model opens.
         if (s.editing_undone && this_model && command == "Open Model") {
             Editing_Put_Back_With_Change(FileName);
-            text += "\nThe change ended an editing, which is put back with it from its backups, as Leave "
-                    "Editor > No does.";
+            text += "\nThe change ended an editing, which is put back with it from its backups; each dataset "
+                    "it edited whose edited values stand in no other file is first kept as <file>.kept, "
+                    "named once it is.";
         }
         // The model file a put-back placed: where the model cannot be opened, the replaced one is named.
         for (const auto& [file, kept] : s.kept)
