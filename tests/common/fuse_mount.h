@@ -34,6 +34,7 @@ struct FuseOptions {
     bool fat_times = false;     // times in FAT's 2-second steps (the even second below); wins over the above
     bool ignore_mtime = false;  // a change of times naming the modification time answered 0 and dropped
     bool chmod_enosys = false;  // chmod and fchmod fail with ENOSYS and change nothing, as on fusefat
+    std::string full_for;       // a new name ending so refused (ENOSPC), as a full disk refuses one
 
     // An exFAT stick through exfat-fuse: no links, whole seconds, a change of the modification time
     // dropped (a copy carries the time of its writing), every file 0777 whatever chmod is told.
@@ -104,6 +105,10 @@ private:
         if (options.fat_times) args.emplace_back("--fat-times");
         if (options.ignore_mtime) args.emplace_back("--ignore-mtime");
         if (options.chmod_enosys) args.emplace_back("--chmod-enosys");
+        if (!options.full_for.empty()) {
+            args.emplace_back("--full-for");
+            args.push_back(options.full_for);
+        }
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());

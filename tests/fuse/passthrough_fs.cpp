@@ -4,7 +4,7 @@
 //
 //     qx_passthrough_fs SOURCE MOUNTPOINT [-f] [--fold-case] [--no-link] [--all-modes]
 //                       [--whole-seconds | --fat-times] [--ignore-mtime] [--chmod-enosys]
-//                       [FUSE options...]
+//                       [--full-for SUFFIX] [FUSE options...]
 //
 // The other options give it the traits of the drivers of USB sticks (exfat-fuse, fusefat):
 //
@@ -23,6 +23,9 @@
 //                   writing. A change of the access time alone is made.
 //   --chmod-enosys  chmod and fchmod fail with ENOSYS and change nothing, as on fusefat. It wins
 //                   over --all-modes.
+//   --full-for SUFFIX  a new name that ends in SUFFIX (a file made, a link, a rename to it, a
+//                   folder) is refused with ENOSPC, as a full disk refuses a new entry, while every
+//                   other name is made: one kind of name fails alone.
 //
 // The times a write or a change gives the source's file are the source's own, with nanoseconds;
 // the mount shows them cut as above, whether the kernel asks by name or by open file (fstat).
@@ -54,6 +57,14 @@ bool all_modes = false;    // permission bits are shown 0777 and never changed, 
 int time_step = 0;         // seconds a time is cut to (1 as on exFAT, 2 as on FAT); 0 keeps it whole
 bool ignore_mtime = false; // a change of times naming the modification time is taken and dropped
 bool chmod_enosys = false; // chmod fails with ENOSYS, as on fusefat
+std::string full_for;      // new names ending so are refused (ENOSPC); none where empty
+
+// Whether the new name `path` is refused (--full-for).
+bool refused_name(const char* path) {
+    const std::size_t n = std::strlen(path);
+    return !full_for.empty() && n >= full_for.size() &&
+           std::strcmp(path + n - full_for.size(), full_for.c_str()) == 0;
+}
 
 // The source's name for `path`: with fold_case, each part that is not there as spelled takes the
 // spelling of the one entry of its folder equal to it without regard to case, if any.
@@ -135,12 +146,14 @@ int fs_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_fi
 }
 
 int fs_mknod(const char* path, mode_t mode, dev_t rdev) {
+    if (refused_name(path)) return -ENOSPC;
     const int rc =
         S_ISFIFO(mode) ? ::mkfifo(real(path).c_str(), mode) : ::mknod(real(path).c_str(), mode, rdev);
     return rc == 0 ? 0 : fail();
 }
 
 int fs_mkdir(const char* path, mode_t mode) {
+    if (refused_name(path)) return -ENOSPC;
     return ::mkdir(real(path).c_str(), mode) == 0 ? 0 : fail();
 }
 
@@ -153,16 +166,19 @@ int fs_rmdir(const char* path) {
 }
 
 int fs_symlink(const char* to, const char* path) {
+    if (refused_name(path)) return -ENOSPC;
     return ::symlink(to, real(path).c_str()) == 0 ? 0 : fail();
 }
 
 int fs_rename(const char* from, const char* to, unsigned int flags) {
     if (flags) return -EINVAL;
+    if (refused_name(to)) return -ENOSPC;
     return ::rename(real(from).c_str(), real(to).c_str()) == 0 ? 0 : fail();
 }
 
 int fs_link(const char* from, const char* to) {
     if (no_link) return -EPERM;
+    if (refused_name(to)) return -ENOSPC;
     return ::link(real(from).c_str(), real(to).c_str()) == 0 ? 0 : fail();
 }
 
@@ -203,6 +219,7 @@ int fs_utimens(const char* path, const timespec tv[2], fuse_file_info* fi) {
 }
 
 int fs_create(const char* path, mode_t mode, fuse_file_info* fi) {
+    if (refused_name(path)) return -ENOSPC;
     const int fd = ::open(real(path).c_str(), fi->flags, mode);
     if (fd < 0) return fail();
     fi->fh = static_cast<uint64_t>(fd);
@@ -301,6 +318,8 @@ int main(int argc, char* argv[]) {
             ignore_mtime = true;
         else if (std::strcmp(argv[i], "--chmod-enosys") == 0)
             chmod_enosys = true;
+        else if (std::strcmp(argv[i], "--full-for") == 0 && i + 1 < argc)
+            full_for = argv[++i];
         else
             args.push_back(argv[i]);
     return fuse_main(static_cast<int>(args.size()), args.data(), &ops, nullptr);

@@ -6,6 +6,7 @@
 #include "chemistry/fluid_input.h"
 #include "common/kill_loop.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "core/arrays/dataset_file.h"
 #include "core/formats/mco_file.h"
 #include "core/modelfile/model_file.h"
@@ -18,8 +19,10 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -252,6 +255,8 @@ struct CommandChanges : test::ModelRecoveryTest {
                     &wrong);
                 if (!wrong.empty()) ADD_FAILURE() << "killed at step " << step << ":\n" << wrong;
                 if (at.after_kill) at.after_kill();
+                // The values an editing left in its datasets, which no opening may lose.
+                const VersionCensus census = edited_values(model);
                 // An editing cut short before its Yes was in place is put back on the user's word
                 // (the question's default keeps everything), its edited file kept as "<file>.kept".
                 if (c.edit)
@@ -261,7 +266,10 @@ struct CommandChanges : test::ModelRecoveryTest {
                     };
                 Tree got = opened(model);
                 ui_.while_asked = nullptr;
-                if (said("The present values were kept under names of their own:") > 0)
+                EXPECT_EQ(census.lost(model.parent_path()), "") << "killed at step " << step;
+                if (said("The present values were kept under names of their own:") +
+                        said("The edited values were kept under names of their own:") >
+                    0)
                     std::erase_if(got, [](const auto& e) { return e.first.ends_with(".kept"); });
                 if (opening_refused(model)) {
                     ++n.refused;
@@ -295,6 +303,30 @@ struct CommandChanges : test::ModelRecoveryTest {
         return n;
     }
 
+    // The values an editing left in the datasets of the model `model` (edited in place, their
+    // earlier values in a ".T<n>" backup beside them): a census of each dataset's bytes where they
+    // are not its backup's, as the edited values that must stand in some file.
+    static VersionCensus edited_values(const fs::path& model) {
+        VersionCensus census;
+        const std::string stem = model.stem().string();
+        for (const auto& e : fs::directory_iterator(model.parent_path())) {
+            const std::string name = e.path().filename().string();
+            if (!name.starts_with(stem + ".T")) continue;
+            int n = 0;
+            const std::string digits = name.substr(stem.size() + 2);
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+            if (ec != std::errc() || end != digits.data() + digits.size() || n < 1 || n > 2000) continue;
+            const std::string ext = core::state().Array_Extension(n);
+            EXPECT_FALSE(ext.empty()) << name;
+            const fs::path file = model.parent_path() / (stem + ext);
+            if (!fs::exists(file)) continue;
+            const std::string edited = read_bytes(file);
+            if (edited != read_bytes(e.path()))
+                census.add(edited, "the edited values of " + file.filename().string());
+        }
+        return census;
+    }
+
     // Names that a change must never leave behind: its work files and ".move" files.
     static std::string leftovers(const Tree& t) {
         std::string names;
@@ -304,6 +336,29 @@ struct CommandChanges : test::ModelRecoveryTest {
         return names;
     }
 };
+
+// The settings folder of another machine of the user's, or of a fresh account: another record key.
+struct SettingsAt {
+    std::string saved;
+    explicit SettingsAt(const fs::path& folder) {
+        saved = std::getenv("XDG_CONFIG_HOME");
+        fs::create_directories(folder);
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~SettingsAt() { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
+    SettingsAt(const SettingsAt&) = delete;
+    SettingsAt& operator=(const SettingsAt&) = delete;
+};
+
+// The dataset editings of the table whose Leave Editor > Yes is cut short in the kill tables: their
+// command, the dataset's file edited in place and its backup.
+struct Editing {
+    const char* command;
+    const char* file;
+    const char* backup;
+};
+inline constexpr Editing kEditings[] = {{"property zones", "demo.mds", "demo.T1403"},
+                                        {"flow boundaries", "demo.ibd", "demo.T5"}};
 
 // The grid refinement of the mesh-size editor: column 1 and layer 1 split in two, Leave Editor
 // answered `leave`.

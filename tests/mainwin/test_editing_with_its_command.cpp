@@ -1,22 +1,30 @@
 // An editing and the command that ends it are one: where the opening puts back the change of an
-// editing's Leave Editor > Yes, the editing is put back with it, without a question; and a failed
-// Yes says "nothing was changed" only where every file of the model is as before.
+// editing's Leave Editor > Yes, the editing is put back with it, without a question, and its edited
+// values stay at "<file>.kept"; and a failed Yes says "nothing was changed" only where every file of
+// the model is as before.
 
 #include "command_changes_fixture.h"
+#include "common/fuse_mount.h"
 #include "common/test_support.h"
+#include "common/version_census.h"
 #include "core/modelfile/status_table.h"
 #include "core/state/state.h"
 #include "mainwin/cell_editor.h"
 #include "platform/scripted_ui.h"
+#include "platform/work_names.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 using namespace qx;
 using qx::test::Command;
 using qx::test::CommandChanges;
 using qx::test::differing;
+using qx::test::Editing;
+using qx::test::kEditings;
+using qx::test::read_bytes;
 
 namespace fs = std::filesystem;
 
@@ -24,77 +32,235 @@ namespace {
 
 // Said where the opening put the change of an editing's Yes back, and the editing with it.
 const char* const kEditingPutBack =
-    "The change ended an editing, which is put back with it from its backups, as Leave Editor > No does.";
+    "The change ended an editing, which is put back with it from its backups; each dataset it edited whose "
+    "edited values stand in no other file is first kept as <file>.kept, named once it is.";
 
-// Property Zones, a cell changed, Leave Editor > Yes killed before each step of its change, and the
-// model opened with every question answered No: every file of the model old (the change put back,
-// and the editing with it, without a question and with a word) or every file new (the change done,
-// nothing to ask about). Killed before the change's journal has its name, nothing of the change was
-// made: an editing cut short before its command, asked about as any, whose No keeps the present
-// values (the zone map as edited) beside the model's other files as they were.
+// How the model is opened after the kill.
+struct Opening {
+    const char* what;
+    bool another_key;     // under another settings folder: a second account, a received copy
+    bool another_machine; // the killed program ran on another machine, with the model on a shared disk
+    MsgAnswer answer;     // to every question
+    bool kept_refused;    // on a disk that refuses the name "<file>.kept" (a full stick)
+};
+const Opening kOpenings[] = {
+    {"under its own key, No at every question", false, false, MsgAnswer::No, false},
+    {"under another settings folder, Yes at every question", true, false, MsgAnswer::Yes, false},
+    {"on this machine after a program of another machine, Yes at every question", true, true, MsgAnswer::Yes,
+     false},
+    {"under its own key on a disk that cannot make the name <file>.kept, Yes at every question", false, false,
+     MsgAnswer::Yes, true},
+};
+
+// Property Zones and Flow Boundaries, a cell changed, Leave Editor > Yes killed before each step of
+// its change, and the model opened as each row of kOpenings says. After every opening the edited
+// values stand in some file, and every file of the model is old or every file new:
+// - under its own key (every question No): the change put back and the editing with it, without a
+//   question and with a word, the edited dataset kept as "<file>.kept" and named; or the change
+//   done, nothing to ask about. Killed before the change's journal has its name, nothing of the
+//   change was made: an editing cut short before its command, asked about as any, whose No keeps
+//   the present values beside the model's other files as they were;
+// - under another settings folder (every question Yes), the record asked about: where Yes puts the
+//   change back, its question says that the editing goes back with it, naming the dataset kept as
+//   "<file>.kept", and the put-back keeps it so and names it; where nothing of the change is in
+//   place the files are kept as they stand and the editing's backups asked about, Yes keeping the
+//   present values as "<file>.kept"; where the change's end had begun it goes forward;
+// - where the name "<file>.kept" cannot be made (a full stick), a put-back of the editing (with its
+//   change, or on the Yes to the question about its backups) writes nothing over the dataset: it
+//   keeps its edited values, its backup stays and is named, and the model is not opened. Only a
+//   change whose end had begun opens, new.
 TEST_F(CommandChanges, AnEditingKilledInTheChangeOfItsYesIsPutBackWithIt) {
-    const Command& c = test::command_named("property zones");
-    const Outcomes o = outcomes(c, "zones");
-    ASSERT_FALSE(HasFatalFailure());
-    Tree edited_only = o.old_files;
-    edited_only["demo.mds"] = o.new_files.at("demo.mds");
-    ASSERT_NE(edited_only, o.old_files);
-    int questions = 0;
-    ui_.while_asked = [&](const ScriptedUi::Call& call) {
-        if (call.buttons == MsgButtons::OK || call.text.starts_with("Save changes to")) return;
-        ++questions;
-        ui_.answers.push_front(MsgAnswer::No);
-    };
-    int kills = 0, old_seen = 0, new_seen = 0, put_back = 0, before_change = 0;
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 100) << "no end of the change's steps";
-        const fs::path model = prepared_copy(c, "z" + std::to_string(step));
-        int counted = 0;
-        bool armed = false;
-        const bool killed = test::killed_when([&] { return armed && ++counted == step; },
-                                              [&] {
-                                                  open(model);
-                                                  armed = true;
-                                                  run(c);
-                                              });
-        questions = 0;
-        const Tree got = opened(model);
-        const std::string at =
-            "killed at step " + std::to_string(step) + "; said " + testing::PrintToString(ui_.messages());
-        EXPECT_EQ(core::state().Model_Path_Name, model.string()) << at;
-        EXPECT_EQ(leftovers(files_of(model)), "") << at;
-        const bool settled = said(test::kRecovered) > 0;
-        put_back += settled;
-        // A change put back names its files and says that the editing went with it.
-        EXPECT_EQ(said(kEditingPutBack), settled ? 1 : 0) << at;
-        if (said("did not end, or its backups") > 0) {
-            ++before_change;
-            EXPECT_FALSE(settled) << at;
-            EXPECT_EQ(questions, 1) << at;
-            EXPECT_EQ(differing(got, edited_only), "") << at;
-        } else if (got == o.old_files) {
-            ++old_seen;
-            EXPECT_EQ(questions, 0) << at;
-            EXPECT_TRUE(settled) << at;
-            EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << at;
-        } else {
-            ++new_seen;
-            EXPECT_EQ(questions, 0) << at;
-            EXPECT_FALSE(settled) << at;
-            EXPECT_EQ(differing(got, o.new_files), "")
-                << at << "; against the old files:" << differing(got, o.old_files);
-            EXPECT_EQ(core::Data_Status(1, 2), 1) << at;
+    for (const Editing& ed : kEditings) {
+        const Command& c = test::command_named(ed.command);
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string(c.name).substr(0, 4);
+        const Outcomes o = outcomes(c, "w" + stem);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string edited = o.new_files.at(ed.file), earlier = o.old_files.at(ed.file);
+        ASSERT_NE(edited, earlier);
+        Tree edited_only = o.old_files;
+        edited_only[ed.file] = edited;
+        int row = 0;
+        for (const Opening& how : kOpenings) {
+            SCOPED_TRACE(how.what);
+            const std::string tag = stem + std::to_string(++row);
+#ifdef QX_PASSTHROUGH_FS
+            std::optional<test::FuseMount> stick;
+#endif
+            fs::path on = models.path();
+            if (how.kept_refused) {
+                if (!test::fuse_unavailable().empty()) continue;
+#ifdef QX_PASSTHROUGH_FS
+                test::FuseOptions full;
+                full.full_for = ".kept";
+                fs::create_directories(models / ("src" + tag));
+                stick.emplace(models / ("src" + tag), models / ("mnt" + tag), full);
+                ASSERT_EQ(stick->failure, "");
+                on = stick->point;
+#endif
+            }
+            int questions = 0;
+            ui_.while_asked = [&](const ScriptedUi::Call& call) {
+                if (call.buttons == MsgButtons::OK || call.text.starts_with("Save changes to")) return;
+                ++questions;
+                ui_.answers.push_front(how.answer);
+            };
+            int kills = 0, old_seen = 0, new_seen = 0, put_back = 0, before_change = 0, refused = 0;
+            for (int step = 1;; ++step) {
+                ASSERT_LT(step, 100) << "no end of the change's steps";
+                const std::string name = "w" + tag + "_" + std::to_string(step);
+                const fs::path copy = prepared_copy(c, how.kept_refused ? "src" + tag + "/" + name : name);
+                const fs::path model = on / name / copy.filename();
+                const fs::path folder = model.parent_path();
+                int counted = 0;
+                bool armed = false;
+                const bool killed = test::killed_when([&] { return armed && ++counted == step; },
+                                                      [&] {
+                                                          if (how.another_machine)
+                                                              Work_Host_Override = "another_machine";
+                                                          open(model);
+                                                          armed = true;
+                                                          run(c);
+                                                      });
+                // The edited values must stand in some file after the opening.
+                const test::VersionCensus census = edited_values(model);
+                if (killed) {
+                    // Killed within its change: the dataset holds the edited values, its backup the
+                    // earlier ones.
+                    ASSERT_TRUE(read_bytes(folder / ed.file) == edited &&
+                                read_bytes(folder / ed.backup) == earlier)
+                        << "killed at step " << step;
+                }
+                std::optional<test::SettingsAt> elsewhere;
+                if (how.another_key) elsewhere.emplace(models / ("settings_" + name));
+                questions = 0;
+                const Tree got = opened(model);
+                elsewhere.reset();
+                const std::string at = "killed at step " + std::to_string(step) + "; said " +
+                                       testing::PrintToString(ui_.messages());
+                EXPECT_EQ(census.lost(folder), "") << at;
+                // Killed before its journal had its name, a change of another machine leaves hidden
+                // files that no record binds: they stay, and are named.
+                const bool journal_named = said("did not end, or its backups") == 0;
+                if (!how.another_machine || journal_named) {
+                    EXPECT_EQ(leftovers(files_of(model)), "") << at;
+                }
+                const std::string kept = std::string(ed.file) + ".kept";
+                const bool settled = said(test::kRecovered) > 0;
+                if (core::state().Model_Path_Name != model.string()) {
+                    // Not opened: only where the kept name cannot be made, the editing's backup
+                    // standing and named, its dataset as edited.
+                    ++refused;
+                    EXPECT_TRUE(how.kept_refused) << at;
+                    EXPECT_TRUE(read_bytes(folder / ed.file) == edited) << at;
+                    EXPECT_TRUE(fs::exists(folder / ed.backup) && read_bytes(folder / ed.backup) == earlier)
+                        << at;
+                    EXPECT_FALSE(fs::exists(folder / kept)) << at;
+                    EXPECT_EQ(said("The model is not opened; these backups stay, and the next opening asks "
+                                   "about them:\n" +
+                                   (folder / ed.backup).string()),
+                              1)
+                        << at;
+                    EXPECT_EQ(said((folder / ed.file).string() + " cannot be kept as " +
+                                   (folder / kept).string() + ": Disk full"),
+                              1)
+                        << at;
+                    // The next opening, where that name can be made (the disk's folder itself), asks
+                    // about them, and Yes keeps the edited values.
+                    const Tree then = opened(copy);
+                    EXPECT_EQ(core::state().Model_Path_Name, copy.string()) << at;
+                    EXPECT_EQ(said("did not end, or its backups"), 1) << at;
+                    EXPECT_TRUE(then.contains(kept) && then.at(kept) == edited) << at;
+                    if (!killed) break;
+                    ++kills;
+                    continue;
+                }
+                // The model's files, without the names of their own that versions were given.
+                Tree model_files = got;
+                std::erase_if(model_files, [&](const auto& e) {
+                    for (const char* own : {".kept", ".earlier", ".newer", ".moved"})
+                        if (e.first.ends_with(own)) return true;
+                    return !journal_named && e.first.starts_with(".") && !e.first.ends_with(".lock");
+                });
+                put_back += settled;
+                // A change put back names its files and says that the editing went with it.
+                EXPECT_EQ(said(kEditingPutBack), settled ? 1 : 0) << at;
+                if (said("did not end, or its backups") > 0) {
+                    // Nothing of the change in place: its backups asked about, as of any editing cut
+                    // short (under another key, after its record).
+                    ++before_change;
+                    EXPECT_FALSE(settled) << at;
+                    if (!how.another_key) {
+                        EXPECT_EQ(questions, 1) << at;
+                    }
+                    if (how.answer == MsgAnswer::No) {
+                        EXPECT_EQ(differing(got, edited_only), "") << at;
+                    } else {
+                        EXPECT_EQ(differing(model_files, o.old_files), "") << at;
+                        EXPECT_TRUE(got.contains(kept) && got.at(kept) == edited) << at;
+                        EXPECT_EQ(said("The present values were kept under names of their own:\n" +
+                                       (folder / ed.file).string() + " as " + (folder / kept).string()),
+                                  1)
+                            << at;
+                    }
+                } else if (model_files == o.old_files) {
+                    // Put back with its change: every file old, the edited values kept and named.
+                    ++old_seen;
+                    EXPECT_TRUE(settled) << at;
+                    EXPECT_TRUE(got.contains(kept) && got.at(kept) == edited) << at;
+                    EXPECT_EQ(said("The edited values were kept under names of their own:\n" +
+                                   (folder / ed.file).string() + " as " + (folder / kept).string()),
+                              1)
+                        << at;
+                    EXPECT_EQ(core::Data_Status(1, 2), o.old_mark) << at;
+                    if (how.another_key) {
+                        // Its question said so before Yes.
+                        EXPECT_EQ(said("\nThe change ended an editing, which is put back with it from its "
+                                       "backups; each of these files as edited is first kept as <name>.kept, "
+                                       "unless its edited values stand in another file:\n" +
+                                       (folder / ed.file).string() + "\n"),
+                                  1)
+                            << at;
+                    } else {
+                        EXPECT_EQ(questions, 0) << at;
+                        Tree without_kept = got;
+                        without_kept.erase(kept);
+                        EXPECT_EQ(differing(without_kept, o.old_files), "") << at;
+                    }
+                } else {
+                    ++new_seen;
+                    EXPECT_FALSE(settled) << at;
+                    EXPECT_EQ(differing(model_files, o.new_files), "")
+                        << at << "; against the old files:" << differing(model_files, o.old_files);
+                    EXPECT_EQ(core::Data_Status(1, 2), 1) << at;
+                    if (!how.another_key) {
+                        EXPECT_EQ(questions, 0) << at;
+                        EXPECT_EQ(got, model_files) << at;
+                    }
+                }
+                if (!killed) break;
+                ++kills;
+            }
+            ui_.while_asked = nullptr;
+            std::printf(
+                "%s, Leave Editor > Yes killed at every step, opened %s: %d kills; %d before the change "
+                "began (asked), %d old (%d put back with the editing), %d new, %d not opened\n",
+                c.name, how.what, kills, before_change, old_seen, put_back, new_seen - 1, refused);
+            if (how.kept_refused) {
+                // Before the change began (its backups asked about) and while it was under way.
+                EXPECT_GE(refused, 2);
+            } else {
+                // Under its own key only before the journal's naming, the change's first step.
+                if (!how.another_key) {
+                    EXPECT_EQ(before_change, 1);
+                }
+                EXPECT_GE(before_change, 1);
+                EXPECT_GE(old_seen, how.another_key ? 2 : 3);
+                EXPECT_EQ(refused, 0);
+            }
+            EXPECT_GE(new_seen, 2);
         }
-        if (!killed) break;
-        ++kills;
     }
-    ui_.while_asked = nullptr;
-    std::printf("Property Zones, Leave Editor > Yes killed at every step, No at every question: %d kills; %d "
-                "before the change began (asked), %d old (%d put back with the editing), %d new\n",
-                kills, before_change, old_seen, put_back, new_seen - 1);
-    EXPECT_EQ(before_change, 1); // only before the journal's naming, the change's first step
-    EXPECT_GE(old_seen, 3);
-    EXPECT_GE(new_seen, 2);
 }
 
 } // namespace

@@ -196,27 +196,9 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
     EXPECT_FALSE(fs::exists(folder / "demo.{K}"));
 }
 
-// The settings folder of another machine of the user's, or of a fresh account: another record key.
-struct SettingsAt {
-    std::string saved;
-    explicit SettingsAt(const fs::path& folder) {
-        saved = std::getenv("XDG_CONFIG_HOME");
-        fs::create_directories(folder);
-        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    }
-    ~SettingsAt() { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
-    SettingsAt(const SettingsAt&) = delete;
-    SettingsAt& operator=(const SettingsAt&) = delete;
-};
-
-// The editings whose Leave Editor > Yes is cut short in these rows: their dataset's file and backup.
-struct Editing {
-    const char* command;
-    const char* file;
-    const char* backup;
-};
-constexpr Editing kEditings[] = {{"property zones", "demo.mds", "demo.T1403"},
-                                 {"flow boundaries", "demo.ibd", "demo.T5"}};
+using qx::test::Editing;
+using qx::test::kEditings;
+using qx::test::SettingsAt;
 
 // `t` without the names the backups of a saved editing were given ("<file>.earlier").
 CommandChanges::Tree without_earlier(CommandChanges::Tree t) {
@@ -356,8 +338,8 @@ TEST_F(CommandChanges, AKeptEditingOpenedUnderAnotherKeyKeepsItsSavedValues) {
 // standing, and the folder opened under another settings folder, every question answered Yes: the
 // change only goes forward, whatever record the opening meets, and its editing's backup is never
 // put back beside the record that says the editing was saved. Every file is new, the saved values
-// at their names; the next opening says nothing. So too where the change's journal outlived the
-// editing's end.
+// at their names (the edited values stand in some file); the next opening says nothing. So too
+// where the change's journal outlived the editing's end.
 TEST_F(CommandChanges, AKeptEditingStoppedInItsEndUnderAnotherKeyStaysSaved) {
     for (const Editing& ed : kEditings) {
         const test::Command& c = test::command_named(ed.command);
@@ -380,6 +362,8 @@ TEST_F(CommandChanges, AKeptEditingStoppedInItsEndUnderAnotherKeyStaysSaved) {
                     step, [&] { open(model); }, [&] { run(c); }))
                 break;
             ++kills;
+            // The edited values must stand in some file after the opening.
+            const test::VersionCensus census = edited_values(model);
             const SettingsAt elsewhere(models / ("settings_e" + stem + std::to_string(step)));
             ui_.while_asked = [&](const ScriptedUi::Call& call) {
                 ui_.answers.push_front(call.buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Yes);
@@ -388,6 +372,7 @@ TEST_F(CommandChanges, AKeptEditingStoppedInItsEndUnderAnotherKeyStaysSaved) {
             ui_.while_asked = nullptr;
             ASSERT_EQ(core::state().Model_Path_Name, model.string())
                 << testing::PrintToString(ui_.messages());
+            EXPECT_EQ(census.lost(folder), "") << testing::PrintToString(ui_.messages());
             EXPECT_EQ(said("did not end, or its backups"), 0) << testing::PrintToString(ui_.messages());
             EXPECT_TRUE(read_bytes(folder / ed.file) == o.new_files.at(ed.file))
                 << ed.file << " is not saved";
@@ -411,7 +396,8 @@ TEST_F(CommandChanges, AKeptEditingStoppedInItsEndUnderAnotherKeyStaysSaved) {
         const auto journals = [&] {
             int n = 0;
             for (const auto& e : fs::directory_iterator(folder))
-                if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
+                if (const auto w = parse_work_name(e.path().filename().string());
+                    w && w->kind == WorkKind::Journal)
                     ++n;
             return n;
         };

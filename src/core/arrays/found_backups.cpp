@@ -3,8 +3,10 @@
 #include "core/arrays/dataset_backup.h"
 #include "core/arrays/dataset_layout.h"
 #include "core/arrays/dataset_numbers.h"
+#include "core/modelfile/model_file.h"
 #include "core/state/state.h"
 #include "platform/change/fingerprint.h"
+#include "platform/change/journal_format.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
@@ -28,6 +30,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLeadsOut = "it leads out of the model folder";
+
+// Whether the model being opened holds no lock file (Offer_Found_Backups_At_Open), while it is
+// asked about; none otherwise.
+std::optional<bool> opening_unlocked;
+
+// Whether the model whose backups are asked about holds no lock file: the one being opened, else
+// the open model.
+bool model_unlocked() {
+    return opening_unlocked ? *opening_unlocked : open_model_unlocked();
+}
 
 // The names in the model folder, listed beneath the held folder after its check (its refusal
 // raised when its path leads elsewhere now), as its files are opened.
@@ -114,11 +126,22 @@ std::string joined(const std::vector<std::string>& parts) {
     return s;
 }
 
+// Said where a put-back of backups at Open Model failed: the model is not opened, and the backups
+// `stay` wait for the next opening.
+std::string not_opened(const std::vector<std::string>& stay) {
+    std::string text = "The model is not opened; these backups stay, and the next opening asks about them:";
+    for (const std::string& b : stay)
+        text += "\n" + b;
+    return text;
+}
+
 // The question about the user's own backups that fit, with `notices` before it and every other
 // backup named; acts on the answer and names what was kept and what cannot be done. The answer (OK
-// when nothing was asked).
+// when nothing was asked). With `stops_opening` (Open Model), a Yes whose put-back of a backup
+// failed (nothing written over its dataset where its present values could not be kept) says that
+// the model is not opened, naming the backups that stay, and sets it.
 MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::string> notices,
-                      const std::string& title) {
+                      const std::string& title, bool* stops_opening = nullptr) {
     std::vector<std::string> files, backups;
     for (const Found_Backup& b : found) {
         if (!asked_about(b)) {
@@ -153,14 +176,14 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
             "values. Cancel changes "
             "nothing and asks again at the next opening.";
     // Without a lock file, another program may have this model open and that editing be its own.
-    if (open_model_unlocked())
+    if (model_unlocked())
         text += " This model could not be locked against other programs, so the editing may be another "
                 "program's that is still open: Cancel keeps everything.";
     // Nothing proves these backups the user's last copy of anything, nor the present files
     // redundant: the default changes nothing.
     const MsgAnswer a = ui().message_box(text, MsgButtons::YesNoCancel, MsgIcon::Question, title, 3);
     if (a != MsgAnswer::Yes && a != MsgAnswer::No) return MsgAnswer::Cancel;
-    std::vector<std::string> failures;
+    std::vector<std::string> failures, stay;
     std::vector<Kept_Present> kept;
     for (const Found_Backup& b : found) {
         if (!asked_about(b)) continue;
@@ -173,6 +196,7 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
                 failures.push_back(b.backup.string() + " changed while the question was open; it is kept.");
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
+            stay.push_back(b.backup.string());
         }
         if (k) kept.push_back(*k);
     }
@@ -189,6 +213,11 @@ MsgAnswer ask_and_act(const std::vector<Found_Backup>& found, std::vector<std::s
                                                              : "Not every backup could be removed:");
         for (const std::string& t : failures)
             said += "\n" + t;
+    }
+    // A put-back the user asked for that could not be made: the model is not shown as if it had.
+    if (stops_opening && a == MsgAnswer::Yes && !stay.empty()) {
+        said += "\n" + not_opened(stay);
+        *stops_opening = true;
     }
     ui().message_box(said, MsgButtons::OK, failures.empty() ? MsgIcon::Information : MsgIcon::Exclamation,
                      title);
@@ -363,7 +392,7 @@ MsgAnswer ask_about_saved(const std::vector<Found_Backup>& saved, const Kept_Rec
             (one ? "the backup" : "the backups") + " for good" +
             (record_goes ? ", and " + record + (one ? " with it" : " with them") : "") +
             ". Cancel changes nothing and asks again at the next opening.";
-    if (open_model_unlocked())
+    if (model_unlocked())
         text += " This model could not be locked against other programs, so the editing may be another "
                 "program's that is still open: Cancel keeps everything.";
     const MsgAnswer a = ui().message_box(text, MsgButtons::YesNoCancel, MsgIcon::Question, title, 3);
@@ -456,46 +485,108 @@ namespace {
 // The model file whose opening put back the change that ended its editing.
 std::string editing_put_back_of;
 
-// The editing of the opened model put back with the change that ended it, as Leave Editor > No
-// does: each backup that fits put back, the working copies removed. What could not be done is
-// named after `notices`.
-void put_back_with_change(std::vector<std::string> notices) {
-    std::vector<std::string> failures;
+// The model `model` as the shared state's model while this lives: its paths, and with `grid` its
+// grid counts (so that its backups are found and fitted as its own before it is the open model),
+// and with `locked` whether it holds a lock file; the open model's come back after.
+class As_Model {
+public:
+    As_Model(const std::string& model, const Grid_Counts* grid = nullptr, std::optional<bool> locked = {}) {
+        State& s = state();
+        path_name_ = s.Model_Path_Name;
+        name_ = s.Model_Name;
+        folder_ = s.Model_Directory;
+        file_ = s.Model_File;
+        ncol_ = s.Model_Header.NCOL;
+        nrow_ = s.Model_Header.NROW;
+        nlay_ = s.Model_Header.NLAY;
+        Set_Model_Paths(model);
+        if (grid) {
+            s.Model_Header.NCOL = grid->ncol;
+            s.Model_Header.NROW = grid->nrow;
+            s.Model_Header.NLAY = grid->nlay;
+        }
+        if (locked) opening_unlocked = !*locked;
+    }
+    ~As_Model() {
+        State& s = state();
+        s.Model_Path_Name = path_name_;
+        s.Model_Name = name_;
+        s.Model_Directory = folder_;
+        s.Model_File = file_;
+        s.Model_Header.NCOL = ncol_;
+        s.Model_Header.NROW = nrow_;
+        s.Model_Header.NLAY = nlay_;
+        opening_unlocked.reset();
+    }
+    As_Model(const As_Model&) = delete;
+    As_Model& operator=(const As_Model&) = delete;
+
+private:
+    std::string path_name_, name_, folder_, file_;
+    std::int16_t ncol_ = 0, nrow_ = 0, nlay_ = 0;
+};
+
+// The editing of the model put back with the change that ended it, nothing asked: each backup of
+// the user's own that fits is put back as a found backup is (Restore_Found_Backup: a dataset whose
+// edited values stand at no name that stays is first kept at "<file>.kept"), and where all went
+// back the working copies that hold nothing the model lacks go. After `notices`, what was kept is
+// named, and what could not be done. False where a backup could not be put back: nothing was written
+// over what it would have replaced where that could not be kept, the backup stays and is named,
+// and the model is not to be opened.
+bool put_back_with_change(std::vector<std::string> notices) {
+    std::vector<std::string> failures, stay;
+    std::vector<Kept_Present> kept;
     for (const Found_Backup& b : Find_T_Backups()) {
-        if (!b.fits) {
-            notices.push_back(not_fitting(b));
+        if (!asked_about(b)) {
+            notices.push_back(left_alone(b));
             continue;
         }
+        std::optional<Kept_Present> k;
         try {
-            if (!Restore_T_File(b.dataset, b.backup, b.id, b.print))
+            if (!Restore_Found_Backup(b.dataset, b.backup, b.id, b.print, k))
                 failures.push_back(b.backup.string() + " changed while it was put back; it is kept.");
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
+            stay.push_back(b.backup.string());
         }
+        if (k) kept.push_back(*k);
     }
-    for (const char* copy : {".{Z}", ".{P}"}) {
+    if (stay.empty()) {
         try {
-            const auto f = find_nocase(Companion_File(copy));
-            if (f && root_remove(*f) != 0 && errno != ENOENT) {
-                const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
-                failures.push_back(f->string() + " cannot be deleted: " + error_text(number));
-            }
+            // Zones edited in a working copy are edited values too: only a copy the model holds
+            // anyway goes.
+            const std::vector<fs::path> spare = spare_working_copies();
+            remove_spare(seen(spare));
+            if (const auto z = find_nocase(Companion_File(".{Z}"));
+                z && std::find(spare.begin(), spare.end(), *z) == spare.end())
+                notices.push_back(z->string() + " holds zones of an editing that did not end or could not be "
+                                                "saved; it is kept.");
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
         }
     }
-    if (notices.empty() && failures.empty()) return;
     std::string text;
     for (const std::string& n : notices)
         text += n + "\n";
+    if (!kept.empty()) {
+        text += "The edited values were kept under names of their own:";
+        for (const Kept_Present& k : kept)
+            text += "\n" + k.file.string() + " as " + k.kept.string();
+        text += "\n";
+    }
     if (!failures.empty()) {
         text += "The editing that the interrupted change ended could not be put back whole:";
         for (const std::string& f : failures)
             text += "\n" + f;
-    } else {
-        text.pop_back();
+        text += "\n";
     }
-    ui().message_box(text, MsgButtons::OK, MsgIcon::Exclamation, "Open Model");
+    if (!stay.empty()) text += not_opened(stay) + "\n";
+    if (text.empty()) return true;
+    text.pop_back();
+    ui().message_box(text, MsgButtons::OK,
+                     notices.empty() && failures.empty() ? MsgIcon::Information : MsgIcon::Exclamation,
+                     "Open Model");
+    return stay.empty();
 }
 
 } // namespace
@@ -504,18 +595,54 @@ void Editing_Put_Back_With_Change(const std::string& model) {
     editing_put_back_of = model;
 }
 
-void Offer_Found_Backups_At_Open() {
+std::vector<fs::path> Editing_Put_Back_With(const fs::path& record, const std::string& model) {
+    // The change of an editing's Leave Editor > Yes makes the model's kept-editing record, which
+    // was not there before it: its put-back puts that editing back.
+    // Said in a question only: what cannot be read or looked at names nothing here (the put-back
+    // itself meets it again, and says so).
+    std::vector<fs::path> files;
+    try {
+        const auto bytes = read_file_if_there(record);
+        if (!bytes) return {};
+        const JournalContents c = parse_journal(*bytes, folder_of(record));
+        const std::string kept_record = fs::path(model).stem().string() + ".{K}";
+        if (!c.readable || std::none_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
+                return !e.had_old && equal_nocase(e.target.filename().string(), kept_record);
+            }))
+            return {};
+        const As_Model as(model);
+        const std::string stem = fs::path(Model_Stem()).filename().string();
+        std::vector<std::int16_t> numbers;
+        for (const std::string& name : model_folder_names())
+            if (const std::int16_t n = backup_number(name, stem);
+                n && std::find(numbers.begin(), numbers.end(), n) == numbers.end())
+                numbers.push_back(n);
+        std::sort(numbers.begin(), numbers.end());
+        for (const std::int16_t n : numbers) {
+            const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
+            if (!backup) continue;
+            // Only the user's own backups are put back.
+            if (const FileLook look = file_look(*backup);
+                look.regular && look.owner == static_cast<unsigned>(::geteuid()))
+                files.push_back(dataset_file_required(n));
+        }
+    } catch (const RuntimeError&) {
+    }
+    return files;
+}
+
+bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& grid, bool locked) {
     // Said for this opening only: any other forgets it.
-    const bool with_change = !editing_put_back_of.empty() && editing_put_back_of == state().Model_Path_Name;
+    const bool with_change = !editing_put_back_of.empty() && editing_put_back_of == model;
     editing_put_back_of.clear();
+    const As_Model as(model, &grid, locked);
     const Kept_Record_Reading record = Read_Kept_Record();
     if (with_change) {
         // The editing and the command that ended it are one: put back with it, nothing asked.
         std::vector<std::string> notices = record.notices;
         if (!record.record.empty() && !record.why.empty())
             notices.push_back(Kept_Record_Notice(record.record, record.why));
-        put_back_with_change(std::move(notices));
-        return;
+        return put_back_with_change(std::move(notices));
     }
     const Backups_Told told = tell_apart(Find_T_Backups(), record);
     std::vector<std::string> notices = record_notices(record, told);
@@ -532,9 +659,11 @@ void Offer_Found_Backups_At_Open() {
         notices.clear();
     }
     // Copies the model holds anyway go with the other backups, or alone at the opening.
-    if (ask_and_act(told.others, std::move(notices), "Open Model") != MsgAnswer::Cancel &&
-        saved != MsgAnswer::Cancel)
+    bool stops = false;
+    if (ask_and_act(told.others, std::move(notices), "Open Model", &stops) != MsgAnswer::Cancel &&
+        saved != MsgAnswer::Cancel && !stops)
         remove_spare(copies);
+    return !stops;
 }
 
 bool Found_Backups_Cleared(const std::vector<std::int16_t>& group, std::int16_t zone_dataset,

@@ -20,6 +20,8 @@
 
 namespace qx::core {
 
+struct Grid_Counts;
+
 // A ".T<n>" backup found in the model folder.
 struct Found_Backup {
     std::int16_t dataset = 0;
@@ -44,17 +46,19 @@ std::vector<Found_Backup> Find_T_Backups(const std::vector<std::int16_t>* group 
 // YYYY-MM-DD HH:MM:SS; "(not there)" for a missing file, "(time unknown)" when it cannot be told.
 std::string Named_With_Time(const std::filesystem::path& file);
 
-// Open Model: asks about every ".T<n>" backup of the model that is the user's own. Those a record
-// of ours binds went before, with Finish_Kept_Editing. A backup that the kept-editing record ".{K}"
-// binds (a record of the user's own whatever its code: received, from another machine, of an
-// earlier version; one of ours whose backups could not all be removed) is of an editing that was
-// saved: it is never put back over what that editing saved. One question asks about those: Yes
-// gives each a visible name beside its file ("<file>.earlier", Name_Found_Backup), No removes them,
-// Cancel, the default, leaves every file; an answer that leaves none of the record's backups
-// removes the record too, and says so. While a change's journal that names the record stands, its
-// backups are named and kept, not asked about. Every other backup is asked about in one question,
-// which says what is likely: an editing cut short here (the program stopped, or the session was
-// logged out, in the editor), else one that came with a copy or an archive. Yes puts each back
+// Open Model, before the model file `model` (its grid `grid` as read; `locked`: whether the opening
+// holds the model's lock file) becomes the open model: asks about every ".T<n>" backup of the model
+// that is the user's own. Those a record of ours binds went before, with Finish_Kept_Editing. A
+// backup that the kept-editing record ".{K}" binds (a record of the user's own whatever its code:
+// received, from another machine, of an earlier version; one of ours whose backups could not all be
+// removed) is of an editing that was saved: it is never put back over what that editing saved. One
+// question asks about those: Yes gives each a visible name beside its file ("<file>.earlier",
+// Name_Found_Backup), No removes them, Cancel, the default, leaves every file; an answer that leaves
+// none of the record's backups removes the record too, and says so. While a change's journal that
+// names the record stands, its backups are named and kept, not asked about. Every other backup is
+// asked about in one question, which says what is likely: an editing cut short here (the program
+// stopped, or the session was logged out, in the editor), else one that came with a copy or an
+// archive. Yes puts each back
 // (Restore_Found_Backup: a present file is kept as "<file>.kept" unless its values are kept
 // already, and what was kept is said after), No removes them, Cancel, the default, leaves every
 // file; the question says so. Another user's backup is named with its owner and is neither put back
@@ -67,16 +71,27 @@ std::string Named_With_Time(const std::filesystem::path& file);
 // Where the model holds no lock file (platform/model_lock.h), each question says that it could not
 // be locked against other programs.
 // Where the opening put back the change that ended the editing (Editing_Put_Back_With_Change),
-// nothing is asked: the editing is put back with its change as Leave Editor > No does (each
-// backup that fits put back, the working copies ".{Z}" and ".{P}" removed), and only what could not
-// be done is named.
-void Offer_Found_Backups_At_Open();
+// nothing is asked: the editing goes back with its change from its backups, each put back as Yes
+// puts back a found backup (an edited dataset whose values stand at no name that stays first kept
+// at a free "<file>.kept"), the working copies ".{Z}" and ".{P}" that hold nothing the model lacks
+// removed; what was kept is named after, and what could not be done.
+// False where a put-back failed (nothing is then written over a present file that could not be
+// kept): the backups that stay are named, and the model is not to be opened.
+bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& grid, bool locked);
 
 // The opening of the model file `model` put back a change of its files that ended an editing
 // (Leave Editor > Yes of a dataset editing: its change makes the kept-editing record ".{K}"): that
 // editing did not end either. The next Offer_Found_Backups_At_Open, when it is of that model, puts
-// the backups back without a question, as Leave Editor > No does; any other forgets it.
+// the backups back without a question, keeping the edited values; any other forgets it.
 void Editing_Put_Back_With_Change(const std::string& model);
+
+// The dataset files whose editing goes back with a put-back of the change recorded in `record`, a
+// journal beside the model file `model` (said in the question that offers it): where that change
+// ended an editing of the model (it makes the model's kept-editing record), the files of the
+// model's ".T<n>" backups of the user's own; none otherwise, and none where the record cannot be
+// read.
+std::vector<std::filesystem::path> Editing_Put_Back_With(const std::filesystem::path& record,
+                                                         const std::string& model);
 
 // An editor's opening that makes its backups: asks the questions of Open Model about the ".T<n>"
 // backups of the datasets of `group` (another user's, and those a standing change saved, named, and

@@ -275,6 +275,18 @@ void Apply_Model_File(Model_File_Contents contents) {
     show_display_mode(s.Show_Displayfullextent);
 }
 
+Grid_Counts Model_File_Grid(const Model_File_Contents& contents) {
+    Grid_Counts g;
+    if (!contents.d_) return g;
+    for (const auto& [k, v] : contents.d_->values.keys) {
+        if (k->section != "DIMENSION") continue;
+        if (k->key == "NX") g.ncol = std::get<std::int16_t>(v);
+        if (k->key == "NY") g.nrow = std::get<std::int16_t>(v);
+        if (k->key == "NZ") g.nlay = std::get<std::int16_t>(v);
+    }
+    return g;
+}
+
 void Read_Model_File(std::int16_t& Success, std::int16_t& Check_Version) {
     Success = -1;
     BusyPointer busy;

@@ -25,6 +25,11 @@ bool Check_Model_Version(const std::string& model_path);
 // negative count). Nothing but a RuntimeError leaves it.
 void Verify_Model_File(const std::string& model_file);
 
+// The grid counts of a model file ([DIMENSION] NX, NY, NZ).
+struct Grid_Counts {
+    std::int16_t ncol = 0, nrow = 0, nlay = 0;
+};
+
 // A model file read whole, with the grid arrays sized from its counts, not yet in the shared state.
 class Model_File_Contents {
 public:
@@ -38,6 +43,7 @@ public:
 private:
     friend Model_File_Contents Load_Model_File(const std::string& model_file);
     friend void Apply_Model_File(Model_File_Contents contents);
+    friend Grid_Counts Model_File_Grid(const Model_File_Contents& contents);
     std::unique_ptr<Data> d_;
 };
 
@@ -49,6 +55,9 @@ Model_File_Contents Load_Model_File(const std::string& model_file);
 // The second half: puts the contents into the shared state and sets the main window's display-mode
 // items.
 void Apply_Model_File(Model_File_Contents contents);
+
+// The grid counts of a model file read whole, before they are the shared state's.
+Grid_Counts Model_File_Grid(const Model_File_Contents& contents);
 
 // Reads every section of `Model_File` into the shared state. `Success` is set true on entry and
 // false only when the version test (asked for by `Check_Version`) fails. The whole file is read

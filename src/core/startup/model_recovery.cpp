@@ -475,9 +475,20 @@ std::string keep_leaves(const FilesState& st, bool readable) {
                            : "of two states");
 }
 
+// Where the put-back of the change recorded in `record` puts back an editing of `model` with it (an
+// opening of the model does), what Yes does with the edited datasets.
+std::string editing_goes_back(const fs::path& record, const fs::path& model, const std::string& command) {
+    if (command != "Open Model") return {};
+    const std::vector<fs::path> files = Editing_Put_Back_With(record, model.string());
+    if (files.empty()) return {};
+    return "\nThe change ended an editing, which is put back with it from its backups; each of these files "
+           "as edited is first kept as <name>.kept, unless its edited values stand in another file:" +
+           file_list(files);
+}
+
 // The question about a record of the user's own without our code, built from what its files hold,
 // and its answers (Offer); where the model is not whole, changing nothing opens nothing.
-std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
+std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, const std::string& command) {
     const fs::path model = folder / r.model;
     std::string text = "A change of the files of " + shown(model) + " was not finished (on host " +
                        shown(r.host) + "; " + when_text(r.began, r.written) + "); its record " + shown(r.record) +
@@ -507,6 +518,7 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
             text +=
                 "\nAfter Yes these files are not there (the change made them; each is kept as <name>.kept):" +
                 file_list(r.state.absent_after);
+        text += editing_goes_back(r.record, model, command);
     } else {
         text += "\n" + (r.cannot_plan.empty()
                             ? no_put_back(r.state, r.model_file_would_go, model)
@@ -523,7 +535,7 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
 
 RecordAnswer answer_unkeyed(const UnkeyedRecord& r, const fs::path& folder, const std::string& title) {
     const Offer offer{r.can_put_back, r.can_finish};
-    return offer.answer(ask(unkeyed_question(r, folder), title, offer.buttons()));
+    return offer.answer(ask(unkeyed_question(r, folder, title), title, offer.buttons()));
 }
 
 // The hidden files nothing proves redundant, grouped: "12 hidden earlier versions of demo.hea left
@@ -575,7 +587,8 @@ struct Choices {
     std::string text;
     Offer offer;
 };
-Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder) {
+Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder,
+                           const std::string& command) {
     Choices c;
     // Records that are not the user's own are never acted on: only whether the program there has
     // ended is asked.
@@ -620,12 +633,16 @@ Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs
         std::vector<fs::path> replaced;
         for (const OtherHostChange& x : changes)
             replaced.insert(replaced.end(), x.replaced.begin(), x.replaced.end());
+        std::string editing;
+        for (const OtherHostChange& x : changes)
+            editing += editing_goes_back(x.record, folder / x.model, command);
         c.text +=
             "\nYes: that program has ended; the earlier versions the change kept are put back, giving the "
             "model as it was before the change" +
             (replaced.empty()
                  ? std::string(".")
-                 : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced));
+                 : "; each of these files in place now is kept as <name>.kept:" + file_list(replaced)) +
+            editing;
     }
     FilesState finish_state;
     for (const OtherHostChange& x : changes)
@@ -649,7 +666,8 @@ RecordAnswer ask_other_host(const std::string& text, const Choices& c, const std
 
 // The one question about a change of another machine whose lock cannot be seen here.
 RecordAnswer other_host_question(const OtherHostChange& c, const fs::path& folder, const std::string& title) {
-    return ask_other_host(change_elsewhere(c, folder) + kThereOrHere, other_host_choices({c}, folder), title);
+    return ask_other_host(change_elsewhere(c, folder) + kThereOrHere, other_host_choices({c}, folder, title),
+                          title);
 }
 
 // Gives the hidden files `files` names of their own: what was done (a failure in its `failure`), and
@@ -784,7 +802,8 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
     std::string text = opened;
     for (const OtherHostChange& c : changes)
         text += " " + change_elsewhere(c, folder);
-    const RecordAnswer a = ask_other_host(text + kThereOrHere, other_host_choices(changes, folder), title);
+    const RecordAnswer a =
+        ask_other_host(text + kThereOrHere, other_host_choices(changes, folder, title), title);
     if (a == RecordAnswer::ChangeNothing) return false;
     for (const OtherHostChange& c : changes)
         answered_records[c.record] = Answered{a, c.as_read};
@@ -979,8 +998,9 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
         // The change ended an editing of the model: its backups go back with it as the model opens.
         if (s.editing_undone && this_model && command == "Open Model") {
             Editing_Put_Back_With_Change(FileName);
-            text += "\nThe change ended an editing, which is put back with it from its backups, as Leave "
-                    "Editor > No does.";
+            text += "\nThe change ended an editing, which is put back with it from its backups; each dataset "
+                    "it edited whose edited values stand in no other file is first kept as <file>.kept, "
+                    "named once it is.";
         }
         // The model file a put-back placed: where the model cannot be opened, the replaced one is named.
         for (const auto& [file, kept] : s.kept)

@@ -169,6 +169,17 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
             return;
         }
     }
+    // Backups of an editing that did not end are put back, removed or kept before anything of the
+    // model is taken in: where a put-back failed (writing nothing over values it could not keep
+    // elsewhere), the model does not open and the previous one stays open.
+    {
+        bool go_on = true;
+        ErrorScope offer{"Startup", "Open_Model", Trap::Quiet};
+        offer.step([&] {
+            go_on = Offer_Found_Backups_At_Open(FileName, Model_File_Grid(*contents), opening.locked());
+        });
+        if (!go_on) return;
+    }
 
     State& s = state();
     ErrorScope err{"Startup", "Open_Model", Trap::Quiet};
@@ -205,8 +216,6 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
         Read_L_File(ok);
     });
     ui().set_busy(false);
-    // Backups of an editing that did not end are put back, removed or kept before the model shows.
-    err.step([] { Offer_Found_Backups_At_Open(); });
 
     err.step([&] { hooks().set_model_caption(s.Model_Name); });
     err.step([&] { Update_Recent_Files(s.Model_Path_Name); });

@@ -40,6 +40,8 @@ public:
     Model_Opening& operator=(const Model_Opening&) = delete;
 
     bool refused() const { return outer_ ? outer_->refused() : refused_; }
+    // Whether it holds the model's lock file (none could be had where it does not).
+    bool locked() const { return outer_ ? outer_->locked() : lock_.held(); }
     // The model is open: its folder stays held and its lock is the open model's from now on (the
     // open model's lock before it released).
     void opened();
@@ -66,7 +68,9 @@ bool Model_File_Accepted(const std::string& model_path);
 // `Ok` is set true when the opening ran to its end and is left as it was otherwise.
 // Before all that, the model's folder and lock are taken (Model_Opening; refused while another
 // program has the model open) and a change to its files that a crash stopped is undone
-// (Recover_Model_Files).
+// (Recover_Model_Files). Backups of an editing that did not end are offered once the model file is
+// read, before anything changes (Offer_Found_Backups_At_Open): a put-back that fails there stops
+// the opening too.
 void Open_Model(const std::string& FileName, const std::string& FileTitle, std::int16_t& Ok);
 
 } // namespace qx::core
