@@ -533,7 +533,8 @@ TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheM
         bool put_back, finish;
     };
     const Row rows[] = {{"grid refinement", false, true, true},
-                        {"rock composition, a mineral removed", true, false, true}};
+                        {"rock composition, a mineral removed", true, false, true},
+                        {"property zones", false, true, true}};
     ASSERT_NO_FATAL_FAILURE(mount_stick(test::FuseOptions::exfat_stick()));
     for (std::size_t r = 0; r < std::size(rows); ++r) {
         const Row& row = rows[r];
@@ -544,9 +545,10 @@ TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheM
         const auto model_files = [](Tree t) {
             std::erase_if(t, [](const auto& e) {
                 const std::string& n = e.first;
+                // The colleague's record that an editing was saved stays with the change that ended it.
                 return n.starts_with(".") || n == "error.log" || test::scratch_file(n) ||
                        n.find('/') != std::string::npos || n.ends_with(".kept") || n.ends_with(".earlier") ||
-                       n.ends_with(".newer") || n.ends_with(".moved");
+                       n.ends_with(".newer") || n.ends_with(".moved") || n == "demo.{K}";
             });
             return t;
         };
@@ -600,7 +602,11 @@ TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheM
                 EXPECT_EQ(std::find(changed.begin(), changed.end(), d), changed.end())
                     << d << " called the change's version:\n"
                     << q;
-                EXPECT_NE(q.find((to / d).string() + " (the change's version waits in ."), std::string::npos)
+                // Where its version waits (one the change left as it was: its one version).
+                const std::string named = (to / d).string() + " (";
+                EXPECT_TRUE(q.find(named + "the change's version waits in .") != std::string::npos ||
+                            q.find(named + "its one version, before and after the change, waits in .") !=
+                                std::string::npos)
                     << "where " << d << " waits:\n"
                     << q;
             }
@@ -632,6 +638,11 @@ TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheM
             w().click("file_open_model");
             EXPECT_EQ(core::state().Model_Path_Name, (copy / "demo.qx1").string())
                 << testing::PrintToString(ui_.messages());
+            // One question about the record: an editing its change ended (its backups) follows its answer.
+            int questions = 0;
+            for (const auto& call : ui_.calls)
+                questions += call.kind == "message" && call.buttons != MsgButtons::OK;
+            EXPECT_EQ(questions, 1) << testing::PrintToString(ui_.messages());
             const Tree whole = answers[a].old_files ? o.old_files : o.new_files;
             EXPECT_EQ(test::differing(model_files(test::settled_tree_bytes(copy)), model_files(whole)), "")
                 << testing::PrintToString(ui_.messages());

@@ -484,6 +484,53 @@ namespace {
 
 // The model file whose opening put back the change that ended its editing.
 std::string editing_put_back_of;
+// The model file whose opening kept, on the user's word, the change that ended its editing.
+std::string editing_saved_of;
+
+// The backups of an editing that stays saved with its change, as the user's answer about the change's
+// record said: each of the user's own takes a name of its own ("<file>.earlier"), or goes where its
+// file holds its values; nothing is asked. What is done is said after `notices`.
+void name_with_change(std::vector<std::string> notices) {
+    std::vector<std::string> named, failures;
+    for (const Found_Backup& b : Find_T_Backups()) {
+        if (!asked_about(b)) {
+            notices.push_back(left_alone(b));
+            continue;
+        }
+        try {
+            const Named_Backup n = Name_Found_Backup(b.backup, b.id, b.print, b.file);
+            if (!n.found)
+                failures.push_back(b.backup.string() + " changed while it was looked at; it is kept.");
+            else if (!n.earlier.empty())
+                named.push_back(b.backup.string() + " as " + n.earlier.string());
+            else
+                named.push_back(b.backup.string() + " was removed: " + b.file.string() +
+                                " holds its values.");
+        } catch (const RuntimeError& e) {
+            failures.push_back(e.text());
+        }
+    }
+    std::string text;
+    for (const std::string& n : notices)
+        text += n + "\n";
+    if (!named.empty()) {
+        text += "The editing that the interrupted change ended stays saved; the values from before it were "
+                "given names of their own:";
+        for (const std::string& n : named)
+            text += "\n" + n;
+        text += "\n";
+    }
+    if (!failures.empty()) {
+        text += "Not every backup of that editing could be given a name of its own:";
+        for (const std::string& f : failures)
+            text += "\n" + f;
+        text += "\n";
+    }
+    if (text.empty()) return;
+    text.pop_back();
+    ui().message_box(text, MsgButtons::OK, failures.empty() ? MsgIcon::Information : MsgIcon::Exclamation,
+                     "Open Model");
+}
 
 // The model `model` as the shared state's model while this lives: its paths, and with `grid` its
 // grid counts (so that its backups are found and fitted as its own before it is the open model),
@@ -591,6 +638,10 @@ bool put_back_with_change(std::vector<std::string> notices) {
 
 } // namespace
 
+void Editing_Saved_With_Change(const std::string& model) {
+    editing_saved_of = model;
+}
+
 void Editing_Put_Back_With_Change(const std::string& model) {
     editing_put_back_of = model;
 }
@@ -634,7 +685,9 @@ std::vector<fs::path> Editing_Put_Back_With(const fs::path& record, const std::s
 bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& grid, bool locked) {
     // Said for this opening only: any other forgets it.
     const bool with_change = !editing_put_back_of.empty() && editing_put_back_of == model;
+    const bool saved_with_change = !editing_saved_of.empty() && editing_saved_of == model;
     editing_put_back_of.clear();
+    editing_saved_of.clear();
     const As_Model as(model, &grid, locked);
     const Kept_Record_Reading record = Read_Kept_Record();
     if (with_change) {
@@ -643,6 +696,17 @@ bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& gr
         if (!record.record.empty() && !record.why.empty())
             notices.push_back(Kept_Record_Notice(record.record, record.why));
         return put_back_with_change(std::move(notices));
+    }
+    if (saved_with_change) {
+        // The editing and the command that ended it are one record, answered already.
+        std::vector<std::string> notices = record.notices;
+        if (!record.record.empty() && !record.why.empty())
+            notices.push_back(Kept_Record_Notice(record.record, record.why));
+        const std::vector<Seen_Copy> copies = seen(spare_working_copies());
+        name_with_change(std::move(notices));
+        // Copies the model holds anyway go without a word.
+        remove_spare(copies);
+        return true;
     }
     const Backups_Told told = tell_apart(Find_T_Backups(), record);
     std::vector<std::string> notices = record_notices(record, told);

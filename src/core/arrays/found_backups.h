@@ -85,6 +85,13 @@ bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& gr
 // the backups back without a question, keeping the edited values; any other forgets it.
 void Editing_Put_Back_With_Change(const std::string& model);
 
+// The opening of the model file `model` finished, or kept as they stand, on the user's word in the
+// one question about its record, the files of a change that ended an editing: that editing stays
+// saved. The next Offer_Found_Backups_At_Open, when it is of that model, asks nothing more of that
+// record: each backup of the user's own takes a name of its own, "<file>.earlier" (one whose values
+// its file holds goes), and is named; any other forgets it.
+void Editing_Saved_With_Change(const std::string& model);
+
 // The dataset files whose editing goes back with a put-back of the change recorded in `record`, a
 // journal beside the model file `model` (said in the question that offers it): where that change
 // ended an editing of the model (it makes the model's kept-editing record), the files of the

@@ -106,6 +106,11 @@ std::string missing_list(const FilesState& st) {
                                     [&](const FilesState::Waiting& x) { return x.file == f; });
         if (w == st.waiting.end()) continue;
         std::string where;
+        if (!w->newer.empty() && w->newer == w->earlier) {
+            list += " (its one version, before and after the change, waits in " + shown(w->newer.filename()) +
+                    ")";
+            continue;
+        }
         if (!w->newer.empty()) where = "the change's version waits in " + shown(w->newer.filename());
         if (!w->earlier.empty())
             where += (where.empty() ? "" : "; ") +
@@ -486,6 +491,17 @@ std::string editing_goes_back(const fs::path& record, const fs::path& model, con
            file_list(files);
 }
 
+// Where the change recorded in `record` ended an editing of `model` (an opening of the model), what
+// finishing the change (`finish`), or else keeping its files as they stand, does with that editing.
+std::string editing_stays(const fs::path& record, const fs::path& model, const std::string& command,
+                          bool finish) {
+    if (command != "Open Model" || Editing_Put_Back_With(record, model.string()).empty()) return {};
+    return std::string("\nThe change ended an editing: ") +
+           (finish ? "finishing the change" : "keeping the files as they stand") +
+           " keeps it saved, and the values from before it, in its backups, get names of their own "
+           "(<file>.earlier); nothing more is asked of them.";
+}
+
 // The question about a record of the user's own without our code, built from what its files hold,
 // and its answers (Offer); where the model is not whole, changing nothing opens nothing.
 std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, const std::string& command) {
@@ -528,6 +544,7 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, con
     if (!r.can_put_back && !r.can_finish)
         text += std::string("\nKeep the files as they stand? Yes removes the record, and ") +
                 kNamesOfTheirOwn + "; " + keep_leaves(r.state, r.readable) + ".";
+    text += editing_stays(r.record, model, command, r.can_finish);
     text += "\n" + std::string(offer.nothing_button()) +
             " changes nothing and asks again at the next opening" + meanwhile;
     return text;
@@ -996,6 +1013,12 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
                 "\nThe earlier versions of these files are in no file; they stay as the change left them:" +
                 file_list(s.missing);
         // The change ended an editing of the model: its backups go back with it as the model opens.
+        if (s.editing_saved && this_model && command == "Open Model") {
+            Editing_Saved_With_Change(FileName);
+            text +=
+                "\nThe change ended an editing, which stays saved with it: its backups are given names of "
+                "their own (<file>.earlier) as the model opens.";
+        }
         if (s.editing_undone && this_model && command == "Open Model") {
             Editing_Put_Back_With_Change(FileName);
             text += "\nThe change ended an editing, which is put back with it from its backups; each dataset "

@@ -450,6 +450,9 @@ struct Recovery {
             s.named = v.named;
             s.failure = v.failure;
         }
+        // Finished or kept as it stands, an editing its change ended stays saved.
+        s.editing_saved =
+            s.failure.empty() && s.how != SettledChange::How::PutBack && ends_an_editing(c, model_name);
         const bool gone = s.failure.empty() && fj.remove();
         report.settled.push_back(std::move(s));
         return gone;
@@ -561,9 +564,11 @@ struct Recovery {
                                      ? finish
                                      : !finish && !put_back_offered(a, st, a.actable(), of_model);
             if (!offered) return changed_since_asked(j, true);
-            return keep_standing(j, fj, a, of_model,
-                                 finish ? SettledChange::How::FinishedOnWord
-                                        : SettledChange::How::KeptStanding);
+            const bool gone =
+                keep_standing(j, fj, a, of_model,
+                              finish ? SettledChange::How::FinishedOnWord : SettledChange::How::KeptStanding);
+            report.settled.back().editing_saved = gone && ends_an_editing(c, of_model);
+            return gone;
         }
         // Files of it saved since stay as they were saved. Of the model's own files, the whole model
         // stays as that save left it (a later save may have written files the record does not

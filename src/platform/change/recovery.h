@@ -134,6 +134,9 @@ struct SettledChange {
     // The kept-editing record of the model was among the files the change had made: the editing
     // that the change ended did not end either.
     bool editing_undone = false;
+    // The change that ended an editing was finished or kept as it stands on the user's word, in the
+    // one question about its record: the editing stays saved, and its backups follow that answer.
+    bool editing_saved = false;
     // Another user's hidden files of its id, left where they are (never put in place), with their owner.
     std::vector<std::pair<std::filesystem::path, unsigned>> others;
     // A put-back on the user's word that stopped at a failed step (its words); its record stays.
