@@ -631,6 +631,9 @@ TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheM
             const fs::path copy = stick->point / ("answered" + std::to_string(r) + "_" + std::to_string(a));
             ASSERT_TRUE(test::copied_by_cp("-r", to, copy));
             test::VersionCensus copy_census(copy);
+            // The record that an editing was saved goes once no backup of that editing is left.
+            for (const auto& [name, bytes] : test::tree_bytes(copy))
+                if (name.find("demo.{K}") != std::string::npos) copy_census.allow(bytes);
             ui_.answers.clear();
             ui_.calls.clear();
             ui_.answer((copy / "demo.qx1").string());

@@ -490,7 +490,7 @@ std::string editing_saved_of;
 // The backups of an editing that stays saved with its change, as the user's answer about the change's
 // record said: each of the user's own takes a name of its own ("<file>.earlier"), or goes where its
 // file holds its values; nothing is asked. What is done is said after `notices`.
-void name_with_change(std::vector<std::string> notices) {
+void name_with_change(const Kept_Record_Reading& record, std::vector<std::string> notices) {
     std::vector<std::string> named, failures;
     for (const Found_Backup& b : Find_T_Backups()) {
         if (!asked_about(b)) {
@@ -526,6 +526,8 @@ void name_with_change(std::vector<std::string> notices) {
             text += "\n" + f;
         text += "\n";
     }
+    // No backup of the editing left, its record that the editing was saved goes too.
+    if (const std::string ended = End_Kept_Record(record); !ended.empty()) text += ended + "\n";
     if (text.empty()) return;
     text.pop_back();
     ui().message_box(text, MsgButtons::OK, failures.empty() ? MsgIcon::Information : MsgIcon::Exclamation,
@@ -703,7 +705,7 @@ bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& gr
         if (!record.record.empty() && !record.why.empty())
             notices.push_back(Kept_Record_Notice(record.record, record.why));
         const std::vector<Seen_Copy> copies = seen(spare_working_copies());
-        name_with_change(std::move(notices));
+        name_with_change(record, std::move(notices));
         // Copies the model holds anyway go without a word.
         remove_spare(copies);
         return true;

@@ -537,12 +537,7 @@ void find_end(ChangeAnalysis& a) {
         bool in_place = e.gone ? m.holds == Holds::Absent
                                : m.holds == Holds::Version && a.new_kind[i] >= 0 && m.kind == a.new_kind[i] &&
                                      (m.agrees || !times_tell);
-        // The kept-editing record an editing's Yes writes as a new file goes at that editing's
-        // end, which follows its change once the change is done: gone, it was in place.
-        const bool editing_ended =
-            !e.gone && !e.had_old && m.holds == Holds::Absent &&
-            equal_nocase(e.target.filename().string(), fs::path(a.journal.model).stem().string() + ".{K}");
-        if (!in_place && !editing_ended && !e.gone && m.holds == Holds::Absent && a.new_kind[i] >= 0)
+        if (!in_place && !e.gone && m.holds == Holds::Absent && a.new_kind[i] >= 0)
             for (std::size_t s = 0; s < a.names.size(); ++s) {
                 const ChangeSlot& x = a.names[s];
                 if (x.role == Role::Model || x.role == Role::Free || x.role == Role::Staged) continue;
@@ -554,6 +549,12 @@ void find_end(ChangeAnalysis& a) {
                 a.waiting[i] = true;
                 break;
             }
+        // The kept-editing record an editing's Yes writes as a new file goes at that editing's
+        // end, which follows its change once the change is done: gone, and its version waiting
+        // nowhere, it was in place.
+        const bool editing_ended =
+            !e.gone && !e.had_old && m.holds == Holds::Absent && !a.waiting[i] &&
+            equal_nocase(e.target.filename().string(), fs::path(a.journal.model).stem().string() + ".{K}");
         a.in_place[i] = in_place || editing_ended;
         if (leaves_aside(e) && (a.aside_slot[i] < 0 ||
                                 a.names[static_cast<std::size_t>(a.aside_slot[i])].holds == Holds::Absent))

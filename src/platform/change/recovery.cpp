@@ -160,7 +160,8 @@ bool put_back_offered(const ChangeAnalysis& a, const FilesState& st, bool allowe
 }
 
 // Whether the change of `c` made the kept-editing record of `model_name` as a new file: its editing
-// ended with it.
+// ended with it. (Where that record stands at its name once the change's files are kept as they
+// stand or finished, the editing stays saved: editing_kept_saved.)
 bool ends_an_editing(const JournalContents& c, const std::string& model_name) {
     const std::string record = fs::path(model_name).stem().string() + ".{K}";
     return std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
@@ -182,6 +183,15 @@ void append_staging_removal(const ChangeAnalysis& a, std::vector<WayOutStep>& st
         if (!moved) return;
     }
     steps.push_back({WayOutStep::Kind::RemoveFolder, a.staging, {}, -1, -1});
+}
+
+// Whether the change of `c` ended an editing of `model_name` whose kept-editing record stands at its
+// name: the editing is saved, as the record says.
+bool editing_kept_saved(const JournalContents& c, const std::string& model_name) {
+    if (!ends_an_editing(c, model_name)) return false;
+    const fs::path record =
+        folder_of(c.entries.front().target) / (fs::path(model_name).stem().string() + ".{K}");
+    return file_look(record).regular;
 }
 
 struct Recovery {
@@ -450,9 +460,9 @@ struct Recovery {
             s.named = v.named;
             s.failure = v.failure;
         }
-        // Finished or kept as it stands, an editing its change ended stays saved.
+        // Finished or kept as it stands, an editing its change ended stays saved where its record stands.
         s.editing_saved =
-            s.failure.empty() && s.how != SettledChange::How::PutBack && ends_an_editing(c, model_name);
+            s.failure.empty() && s.how != SettledChange::How::PutBack && editing_kept_saved(c, model_name);
         const bool gone = s.failure.empty() && fj.remove();
         report.settled.push_back(std::move(s));
         return gone;
@@ -567,7 +577,7 @@ struct Recovery {
             const bool gone =
                 keep_standing(j, fj, a, of_model,
                               finish ? SettledChange::How::FinishedOnWord : SettledChange::How::KeptStanding);
-            report.settled.back().editing_saved = gone && ends_an_editing(c, of_model);
+            report.settled.back().editing_saved = gone && editing_kept_saved(c, of_model);
             return gone;
         }
         // Files of it saved since stay as they were saved. Of the model's own files, the whole model
