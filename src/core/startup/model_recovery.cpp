@@ -876,9 +876,7 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
     questions.other_host_ended = [&](const OtherHostChange& q) {
         // Answered in the lock's question of this opening, about this very record as it stands.
         if (const auto it = answered_records.find(q.record);
-            it != answered_records.end() && it->second.read.print == q.as_read.print &&
-            it->second.read.id.size == q.as_read.id.size && it->second.read.id.mtime_s == q.as_read.id.mtime_s &&
-            it->second.read.id.mtime_ns == q.as_read.id.mtime_ns)
+            it != answered_records.end() && same_record(q.record, q.as_read, it->second.read))
             return it->second.answer;
         return other_host_question(q, folder, command);
     };
@@ -1063,7 +1061,7 @@ bool Recover_Model_Files(const std::string& FileName, const std::string& command
                  MsgIcon::Exclamation, command);
             continue;
         }
-        const bool gone = remove_record_as_read(n.record, RecordAsRead{n.read_id, n.read_print});
+        const bool gone = remove_record_as_read(n.record, n.read);
         show(std::string(gone ? "The record " + shown(n.record) + " was removed."
                               : "The record " + shown(n.record) + " changed meanwhile and stays.") +
                  (done.empty() ? "" : "\nThe hidden files were given names of their own:" + done),

@@ -2,6 +2,7 @@
 
 #include "platform/change/fingerprint.h"
 #include "platform/change/may_go.h"
+#include "platform/change/seen.h"
 #include "platform/change/steps.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -122,13 +123,9 @@ StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, St
         content.push_back(content_of(s));
     const auto still = [&](int slot) {
         if (slot < 0) return true;
-        ChangeSlot& s = a.names[static_cast<std::size_t>(slot)];
+        const ChangeSlot& s = a.names[static_cast<std::size_t>(slot)];
         const FileLook now = file_look(s.path);
-        if (now.failed) return false;
-        if (s.look.none() || now.none()) return s.look.none() == now.none();
-        // Inode numbers only where the disk keeps them: a FUSE disk may number a name anew once
-        // it forgot it.
-        return looks_agree(now.id, s.look.id, a.numbers);
+        return !now.failed && still_seen(seen_of(now), seen_of(s.look), a.numbers);
     };
     // Whether what stands at `slot` may be removed or written over (the one rule, may_go).
     const auto may_lose = [&](int slot) {
@@ -263,31 +260,20 @@ StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, St
     return out;
 }
 
-namespace {
-
-// A file as the put-back sees it: its look and, for a regular file, the print of its bytes.
-struct Seen {
-    FileLook look;
-    std::optional<FileBytesPrint> bytes;
-    bool holds(std::uint64_t size, std::uint64_t print) const {
-        return look.regular && bytes && bytes->size == size && bytes->print == print;
-    }
-};
-
-Seen seen_at(const fs::path& p) {
-    Seen s;
-    s.look = file_look(p);
-    if (s.look.regular) s.bytes = fingerprint_file(p);
-    return s;
-}
-
-} // namespace
-
 bool unkeyed_put_back_possible(const JournalContents& c, const fs::path& model) {
     if (!c.readable || !c.ours || !c.bound || c.entries.empty()) return false;
     if (c.form != JournalForm::Prints && c.form != JournalForm::Looks) return false;
     const std::string model_name = model.filename().string();
     const fs::path folder = plain_path(folder_of(model));
+    // A file as the put-back sees it: its look and, for a regular file, the print of its bytes.
+    const auto seen_at = [](const fs::path& p, FileLook& look) {
+        look = file_look(p);
+        std::optional<std::uint64_t> print;
+        if (look.regular)
+            if (const auto bytes = fingerprint_file(p); bytes && bytes->size == look.id.size)
+                print = bytes->print;
+        return seen_of(look, print);
+    };
     bool something = false;
     for (const JournalEntry& e : c.entries) {
         if (e.form != c.form) return false;
@@ -296,17 +282,21 @@ bool unkeyed_put_back_possible(const JournalContents& c, const fs::path& model) 
         if ((e.had_old || e.gone) && plain_path(e.aside).parent_path() != folder) return false;
         if (e.had_old && c.form == JournalForm::Prints && !e.old_print) return false;
         if (e.had_old && e.old_file.ino == 0) return false;
-        const Seen now = seen_at(e.target);
-        if (now.look.failed || (!now.look.none() && !now.look.regular)) return false;
+        FileLook look;
+        const Seen now = seen_at(e.target, look);
+        if (look.failed || (!look.none() && !look.regular)) return false;
         if (!e.had_old) {
-            something = something || !now.look.none();
+            something = something || !look.none();
         } else if (c.form == JournalForm::Prints) {
-            something = something || !now.holds(e.old_file.size, *e.old_print);
+            // Not its earlier version: another size or print (its bytes, whatever its time).
+            something =
+                something || !now.print || now.id.size != e.old_file.size || *now.print != *e.old_print;
         } else {
-            const Seen aside = seen_at(e.aside);
-            something = something || (aside.look.regular && aside.bytes &&
-                                      !(now.bytes && now.bytes->size == aside.bytes->size &&
-                                        now.bytes->print == aside.bytes->print));
+            FileLook aside_look;
+            const Seen aside = seen_at(e.aside, aside_look);
+            something =
+                something ||
+                (aside.print && !(now.print && now.id.size == aside.id.size && *now.print == *aside.print));
         }
     }
     return something;

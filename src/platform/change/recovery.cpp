@@ -89,12 +89,7 @@ struct Chosen {
 // The record `fj` as it was read now (its looks and the print of the bytes it holds).
 std::optional<RecordAsRead> read_of(const FoundJournal& fj, const std::optional<std::string>& bytes) {
     if (!bytes) return std::nullopt;
-    return RecordAsRead{fj.id(), fingerprint_of(*bytes)};
-}
-
-bool same_read(const std::optional<RecordAsRead>& a, const RecordAsRead& b) {
-    return a && a->print == b.print && a->id.size == b.id.size && a->id.mtime_s == b.id.mtime_s &&
-           a->id.mtime_ns == b.id.mtime_ns;
+    return seen_of(fj.id(), fingerprint_of(*bytes));
 }
 
 // What a plan that gives hidden files names of their own did, `plan` making and carrying it out: a
@@ -315,8 +310,7 @@ struct Recovery {
                 if (const auto read = read_of(fj, bytes)) {
                     RecordNotice& n = report.notices.back();
                     n.own_files = hidden_files_of(folder / model_name, id, true);
-                    n.read_print = read->print;
-                    n.read_id = read->id;
+                    n.read = *read;
                 }
             return false;
         }
@@ -327,7 +321,8 @@ struct Recovery {
             notice(j, RecordNotice::Why::Unopened, fj.owner());
             return false;
         }
-        if (pre && !same_read(read_of(fj, bytes), pre->read)) return changed_since_asked(j, trust == RecordTrust::Ours);
+        if (pre && !same_record(j.path, read_of(fj, bytes), pre->read))
+            return changed_since_asked(j, trust == RecordTrust::Ours);
         if (trust == RecordTrust::OwnUnkeyed) {
             // The user's own, but not written by this program under the user's key: it is asked
             // about, and acted on only on the user's word. A put-back is offered only where it gives
@@ -403,7 +398,8 @@ struct Recovery {
             return false; // asked again at the next opening
         }
         // The act proceeds only on the record the question was built from, its files as they were.
-        if (!read || !same_read(read_of(fj, fj.bytes()), *read)) return changed_since_asked(j, false);
+        if (!read || !same_record(j.path, read_of(fj, fj.bytes()), *read))
+            return changed_since_asked(j, false);
         if (answer == RecordAnswer::PutBack) {
             ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
             const UnkeyedRecord again = describe_unkeyed(j, c, now);
@@ -661,7 +657,8 @@ struct Recovery {
                                  : answer == RecordAnswer::KeepAsTheyStand ? !named.can_finish
                                                                            : false;
             if (offered) {
-                if (!read || !same_read(read_of(fj, fj.bytes()), *read)) return changed_since_asked(j, true);
+                if (!read || !same_record(j.path, read_of(fj, fj.bytes()), *read))
+                    return changed_since_asked(j, true);
                 ChangeAnalysis now = analyse_change(c, j.path, model_file, {});
                 const bool finish = finish_offered(now, files_state(now));
                 if (way_back_whole(now) || now.goes_forward() || finish != (answer == RecordAnswer::Finish))
@@ -1316,7 +1313,7 @@ std::optional<SharedClash> shared_file_clash(const fs::path& folder, const Journ
                                        fj.owner(),
                                        here ? std::string() : w->host,
                                        fj.written(),
-                                       RecordAsRead{fj.id(), fingerprint_of(*bytes)}};
+                                       seen_of(fj.id(), fingerprint_of(*bytes))};
                 }
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 // it is the user's own file (own_record): then this user's program wrote it.
 
 #include "platform/change/disk.h"
+#include "platform/change/users_word.h"
 
 #include <array>
 #include <cstdint>
@@ -97,8 +98,7 @@ struct RecordNotice {
     // OwnWritable: the user's own hidden files of its id (they may be given names of their own), and
     // the record as it was read (only that record is removed on the user's word).
     std::vector<std::filesystem::path> own_files;
-    std::uint64_t read_print = 0;
-    FileId read_id;
+    RecordAsRead read;
 };
 
 // The owner and modification time of the record `p`, where a look beneath its held folder tells.

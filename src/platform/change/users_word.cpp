@@ -20,18 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A record as it stood when the user's word was given.
-struct Seen {
-    FileId id;
-    std::uint64_t print = 0;
-    bool numbers = false;
-};
-
 std::mutex guard;
-std::map<fs::path, Seen> words;
+std::map<fs::path, RecordAsRead> words; // each record as it stood when the user's word was given
 
-// The record as it stands, its looks and its bytes from one open of it.
-std::optional<Seen> seen_now(const fs::path& record) {
+} // namespace
+
+std::optional<RecordAsRead> record_as_read(const fs::path& record) {
+    // Its looks and its bytes from one open of it.
     try {
         const UniqueFd fd(root_open(record, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
         struct stat st {};
@@ -39,40 +34,34 @@ std::optional<Seen> seen_now(const fs::path& record) {
         const FileId id = file_id_from(st);
         const auto bytes = fingerprint_fd(fd.get());
         if (!bytes || bytes->size != id.size) return std::nullopt;
-        return Seen{id, bytes->print, numbers_kept_in(record)};
+        return seen_of(id, bytes->print);
     } catch (const RuntimeError&) {
         return std::nullopt;
     }
 }
 
-} // namespace
-
-std::optional<RecordAsRead> record_as_read(const fs::path& record) {
-    const auto now = seen_now(record);
-    if (!now) return std::nullopt;
-    return RecordAsRead{now->id, now->print};
+bool same_record(const fs::path& record, const std::optional<RecordAsRead>& now, const RecordAsRead& then) {
+    return now && still_seen(*now, then, numbers_kept_in(record));
 }
 
 bool record_still(const fs::path& record, const RecordAsRead& read) {
-    const auto now = seen_now(record);
-    return now && now->print == read.print && looks_agree(now->id, read.id, now->numbers);
+    return same_record(record, record_as_read(record), read);
 }
 
 void take_users_word(const fs::path& record, const RecordAsRead& read) {
     const std::lock_guard lock(guard);
-    words[folder_walk::plain_path(record)] = Seen{read.id, read.print, numbers_kept_in(record)};
+    words[folder_walk::plain_path(record)] = read;
 }
 
 bool users_word_holds(const fs::path& record) {
-    Seen given;
+    RecordAsRead given;
     {
         const std::lock_guard lock(guard);
         const auto it = words.find(folder_walk::plain_path(record));
         if (it == words.end()) return false;
         given = it->second;
     }
-    const auto now = seen_now(record);
-    return now && now->print == given.print && looks_agree(now->id, given.id, given.numbers);
+    return record_still(record, given);
 }
 
 void forget_users_words() {

@@ -6,6 +6,7 @@
 #include "platform/change/journal_file.h"
 #include "platform/change/may_go.h"
 #include "platform/change/recovery.h"
+#include "platform/change/seen.h"
 #include "platform/change/step_order.h"
 #include "platform/change/steps.h"
 #include "platform/change_names.h"
@@ -114,10 +115,13 @@ struct Run {
         const JournalEntry& en = e(m.entry);
         const FileLook now = look_quietly(files[m.entry].written);
         if (now.failed || !now.regular || m.placed.failed || !m.placed.regular) return false;
-        if (!looks_agree(now.id, m.placed.id, en.numbers_bind)) return false;
-        if (en.numbers_bind) return true;
-        const auto bytes = fingerprint_file(files[m.entry].written);
-        return bytes && en.new_print && bytes->size == en.new_file.size && bytes->print == *en.new_print;
+        if (en.numbers_bind) return still_seen(seen_of(now), seen_of(m.placed), true);
+        // Where numbers do not bind, the bytes recorded tell the file the step put there.
+        if (!en.new_print || m.placed.id.size != en.new_file.size) return false;
+        std::optional<std::uint64_t> print;
+        if (now.id.size == en.new_file.size)
+            if (const auto bytes = fingerprint_file(files[m.entry].written)) print = bytes->print;
+        return still_seen(seen_of(now, print), seen_of(m.placed.id, en.new_print), false);
     }
 
     // Moves the earlier version of entry `i` from its aside to a free name beside the target, as a
