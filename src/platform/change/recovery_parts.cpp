@@ -1,0 +1,131 @@
+// The helpers one opening's recovery shares among its files: the folder's names, a record as read,
+// which answers a record's files allow, and the plans that give hidden files names of their own.
+
+#include "platform/change/recovery_parts.h"
+
+#include "platform/change/fingerprint.h"
+#include "platform/change/journal_file.h"
+#include "platform/change/keep_visible.h"
+#include "platform/change/put_back.h"
+#include "platform/change/steps.h"
+#include "platform/change/sweep.h"
+#include "platform/change/trust.h"
+#include "platform/change/users_word.h"
+#include "platform/change_names.h"
+#include "platform/files.h"
+#include "platform/folder_root.h"
+#include "platform/owner_names.h"
+#include "platform/read_whole.h"
+#include "platform/runtime_error.h"
+#include "platform/text_units.h"
+#include "platform/ui.h"
+#include "platform/unique_fd.h"
+#include "platform/work_names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace qx::recovery {
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    auto names = root_list(folder);
+    return names ? std::move(*names) : std::vector<std::string>{};
+}
+
+std::optional<std::string> target_name(const ChangeAnalysis& a, int slot) {
+    if (slot < 0) return std::nullopt;
+    const ChangeSlot& s = a.names[static_cast<std::size_t>(slot)];
+    if (s.role != ChangeSlot::Role::Model || s.entry < 0) return std::nullopt;
+    return a.journal.entries[static_cast<std::size_t>(s.entry)].target.string();
+}
+
+std::optional<RecordAsRead> read_of(const FoundJournal& fj, const std::optional<std::string>& bytes) {
+    if (!bytes) return std::nullopt;
+    return seen_of(fj.id(), fingerprint_of(*bytes));
+}
+
+MadeVisible caught(const std::function<MadeVisible()>& plan) {
+    try {
+        return plan();
+    } catch (const Refusal&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        MadeVisible v;
+        v.failure = e.text();
+        return v;
+    }
+}
+
+bool save_of_its_own_files(const ChangeAnalysis& a, const std::string& of_model) {
+    if (!a.journal.staged && a.staging.empty()) return false;
+    // Only before its model file took its place: once it has, that model's own opening settles it.
+    for (std::size_t i = 0; i < a.journal.entries.size(); ++i) {
+        if (!equal_nocase(a.journal.entries[i].target.filename().string(), of_model)) continue;
+        const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
+        if (m.holds == ChangeSlot::Holds::Version && a.new_kind[i] >= 0 && m.kind == a.new_kind[i] &&
+            a.new_kind[i] != a.old_kind[i])
+            return false;
+    }
+    for (const WayOutStep& st : a.steps)
+        for (const int slot : {st.from_slot, st.to_slot}) {
+            if (slot < 0) continue;
+            const ChangeSlot& x = a.names[static_cast<std::size_t>(slot)];
+            const std::string name = x.path.filename().string();
+            if (x.role == ChangeSlot::Role::Model && !stem_file_name(name, of_model)) return false;
+            if (x.role == ChangeSlot::Role::Free && !stem_file_name(x.path.filename().string(), of_model) &&
+                !name.starts_with(fs::path(of_model).stem().string()))
+                return false;
+        }
+    return true;
+}
+
+bool finish_offered(const ChangeAnalysis& a, const FilesState& st) {
+    return a.finishable && !st.as_before;
+}
+
+bool put_back_offered(const ChangeAnalysis& a, const FilesState& st, bool allowed,
+                      const std::string& model_name) {
+    const bool model_goes =
+        std::any_of(st.absent_after.begin(), st.absent_after.end(),
+                    [&](const fs::path& p) { return equal_nocase(p.filename().string(), model_name); });
+    return allowed && !a.goes_forward() && !st.as_before && st.saved.empty() && !model_goes &&
+           way_back_whole(a);
+}
+
+bool ends_an_editing(const JournalContents& c, const std::string& model_name) {
+    const std::string record = fs::path(model_name).stem().string() + ".{K}";
+    return std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
+        return !e.had_old && equal_nocase(e.target.filename().string(), record);
+    });
+}
+
+bool editing_kept_saved(const JournalContents& c, const std::string& model_name) {
+    if (!ends_an_editing(c, model_name)) return false;
+    const fs::path record =
+        folder_of(c.entries.front().target) / (fs::path(model_name).stem().string() + ".{K}");
+    return file_look(record).regular;
+}
+
+void append_staging_removal(const ChangeAnalysis& a, std::vector<WayOutStep>& steps) {
+    if (a.staging.empty() || file_look(a.staging).none()) return;
+    for (std::size_t s = 0; s < a.names.size(); ++s) {
+        if (!lies_within(a.names[s].path, a.staging) || a.names[s].holds == ChangeSlot::Holds::Absent)
+            continue;
+        const bool moved = std::any_of(steps.begin(), steps.end(), [&](const WayOutStep& st) {
+            return (st.kind == WayOutStep::Kind::Move || st.kind == WayOutStep::Kind::Remove) &&
+                   st.from_slot == static_cast<int>(s);
+        });
+        if (!moved) return;
+    }
+    steps.push_back({WayOutStep::Kind::RemoveFolder, a.staging, {}, -1, -1});
+}
+
+} // namespace qx::recovery
