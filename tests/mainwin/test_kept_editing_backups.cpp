@@ -7,6 +7,7 @@
 #include "common/version_census.h"
 #include "core/arrays/found_backups.h"
 #include "other_user.h"
+#include "platform/change/journal_format.h"
 #include "platform/scripted_ui.h"
 #include "platform/work_names.h"
 
@@ -150,6 +151,34 @@ TEST_F(CommandChanges, BackupsOfAKeptEditingGoWithoutAQuestion) {
         EXPECT_EQ(read_bytes(folder / "demo.T10"), heads);
         EXPECT_EQ(read_bytes(folder / "demo.{K}"), record);
         fs::remove(folder / "demo.{K}");
+
+        // Another user's journal that names the user's record, its change not running, decides
+        // nothing of it: the record's saved editing is asked about as before (never held as a
+        // change's that has not been settled), and the journal is named with whose it is.
+        write_bytes(folder / "demo.T10", heads);
+        const std::string unkeyed = "kept\r\n" + bound(10);
+        write_bytes(folder / "demo.{K}", unkeyed);
+        const std::string id = work_host() + "." + std::to_string(test::dead_pid()) + ".1";
+        const fs::path journal = folder / (".demo.qx1.journal." + id);
+        const JournalEntry names_record =
+            test::recorded_entry(folder / "demo.{K}", work_path(folder / "demo.{K}", WorkKind::Aside, id), {},
+                                 folder / "demo.{K}");
+        write_bytes(journal, journal_bytes(test::recorded_journal(demo, id, {names_record}), folder));
+        ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
+        ui_.answers.clear();
+        ui_.calls.clear();
+        ui_.answer(demo.string()).answer(MsgAnswer::Cancel);
+        w().click("file_open_model");
+        EXPECT_EQ(said("has not been settled"), 0) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(said(saved_words + "it was not written by this program under your key"), 1)
+            << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(read_bytes(folder / "demo.T10"), heads);
+        EXPECT_EQ(read_bytes(folder / "demo.{K}"), unkeyed);
+        EXPECT_EQ(said(journal.string() + " of a change to the files of the model " + demo.string() +
+                       " belongs to " + owner),
+                  1)
+            << testing::PrintToString(ui_.messages());
+        fs::remove(journal);
     }
 
     // A record binds each backup's bytes as well: a backup rewritten in place with every look as it

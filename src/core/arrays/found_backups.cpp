@@ -7,12 +7,14 @@
 #include "core/state/state.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_format.h"
+#include "platform/change/journal_reading.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
 #include "platform/owner_names.h"
 #include "platform/runtime_error.h"
 #include "platform/ui.h"
+#include "platform/work_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -655,9 +657,11 @@ std::vector<fs::path> Editing_Put_Back_With(const fs::path& record, const std::s
     // itself meets it again, and says so).
     std::vector<fs::path> files;
     try {
-        const auto bytes = read_file_if_there(record);
-        if (!bytes) return {};
-        const JournalContents c = parse_journal(*bytes, folder_of(record));
+        const auto name = parse_work_name(record.filename().string());
+        if (!name || name->kind != WorkKind::Journal) return {};
+        const JournalRead r(record, *name, FoundJournal::How::Look);
+        if (!r.bytes()) return {};
+        const JournalContents& c = r.contents();
         const std::string kept_record = fs::path(model).stem().string() + ".{K}";
         if (!c.readable || std::none_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
                 return !e.had_old && equal_nocase(e.target.filename().string(), kept_record);

@@ -5,6 +5,7 @@
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_file.h"
 #include "platform/change/journal_format.h"
+#include "platform/change/journal_reading.h"
 #include "platform/change/trust.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
@@ -293,15 +294,13 @@ std::vector<fs::path> Journals_Naming_Kept_Record() {
         const auto w = parse_work_name(name);
         if (!w || w->kind != WorkKind::Journal || !work_base_serves(w->base, model)) continue;
         try {
-            // Read as another change's journal is looked at: its lock only tested.
-            FoundJournal fj(folder / name, FoundJournal::How::Look);
-            const auto bytes = fj.bytes();
-            if (!bytes) continue;
-            const JournalContents c = parse_journal(std::string(split_record_code(*bytes).body), folder);
-            if (std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
-                    return equal_nocase(e.target.filename().string(), record);
-                }))
-                out.push_back(folder / name);
+            // Read as another change's journal is looked at, its lock only tested. Another user's
+            // journal decides nothing of the user's record unless its change runs (then it is waited
+            // for); the user's own, ours or not, stands until the opening settles it or the user
+            // answers its question.
+            const JournalRead r(folder / name, *w, FoundJournal::How::Look);
+            if (!r.bytes() || !r.names_file(record)) continue;
+            if (r.runs() || r.trust() != RecordTrust::NotOwn) out.push_back(folder / name);
         } catch (const Refusal&) {
             throw;
         } catch (const RuntimeError&) {

@@ -71,8 +71,10 @@ Kept_Record_Reading Read_Kept_Record();
 bool Kept_Record_Binds(const Kept_Record_Reading& r, std::int16_t dataset,
                        const std::filesystem::path& backup);
 
-// The journals beside the model of changes that name its kept-editing record among their files:
-// while one stands, the editing it saved is that change's, whichever way the change is settled.
+// The journals beside the model of changes that name its kept-editing record among their files, read
+// by the one reader of journals: while one stands, the editing it saved is that change's, whichever
+// way the change is settled. Another user's journal decides nothing of the user's record, unless its
+// change runs (its lock held), when it is waited for.
 std::vector<std::filesystem::path> Journals_Naming_Kept_Record();
 
 // Removes the record read at this opening once an answer has left no backup of the datasets it

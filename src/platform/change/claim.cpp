@@ -68,40 +68,21 @@ std::optional<SharedClash> shared_file_clash(const fs::path& folder, const Journ
         const fs::path journal = folder / name;
         const bool here = of_this_machine(*w);
         if (!here && users_word_holds(journal)) continue; // the program there has ended, by the user's word
-        // Read as the opening reads journals, its lock only tested.
-        FoundJournal fj(journal, FoundJournal::How::Look);
-        using State = FoundJournal::State;
-        bool may_run = false;
-        switch (fj.state()) {
-        case State::Held:
-            may_run = true;
-            break;
-        case State::ReadOnly:
-            may_run = !here || (!fj.lock_tested() && runs_elsewhere(*w));
-            break;
-        case State::Locked:
-        case State::Unlockable:
-        case State::Moved:
-        case State::Vanished:
-        case State::Unopened:
-            break;
-        }
-        if (!may_run) continue;
-        const auto bytes = fj.bytes();
-        if (!bytes) continue;
-        const JournalContents other = parse_journal(std::string(split_record_code(*bytes).body), folder);
-        for (const JournalEntry& e : other.entries)
-            for (const std::string& s : shared)
-                if (equal_nocase(e.target.filename().string(), s) &&
-                    plain_path(e.target.parent_path()) == plain_path(folder)) {
-                    return SharedClash{s,
-                                       journal,
-                                       folder / (other.model.empty() ? w->base : other.model),
-                                       fj.owner(),
-                                       here ? std::string() : w->host,
-                                       fj.written(),
-                                       seen_of(fj.id(), fingerprint_of(*bytes))};
-                }
+        // Read as the opening reads journals, its lock only tested: whoever's it is, a change that may
+        // run writes the files it names.
+        const JournalRead r(journal, *w, FoundJournal::How::Look);
+        if (!r.may_run() || !r.bytes()) continue;
+        for (const std::string& s : shared)
+            if (r.names_file(s)) {
+                const std::string& model = r.contents().model;
+                return SharedClash{s,
+                                   journal,
+                                   folder / (model.empty() ? w->base : model),
+                                   r.file().owner(),
+                                   here ? std::string() : w->host,
+                                   r.file().written(),
+                                   *r.as_read()};
+            }
     }
     return std::nullopt;
 }

@@ -37,8 +37,8 @@
 
 namespace qx::recovery {
 
-bool Recovery::unkeyed(const FoundWork& j, FoundJournal& fj, const JournalContents& c,
-                       const std::optional<std::string>& bytes) {
+bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents& c) {
+    FoundJournal& fj = r.file();
     const std::string& id = j.name.id;
     const fs::path model = folder / model_name;
     const bool readable = c.readable && c.id == id && equal_nocase(c.model, model_name);
@@ -48,7 +48,7 @@ bool Recovery::unkeyed(const FoundWork& j, FoundJournal& fj, const JournalConten
         readable ? std::optional<ChangeAnalysis>(analyse_change(c, j.path, model, {}, options))
                  : std::nullopt;
     UnkeyedRecord q = describe_unkeyed(j, c, a);
-    const auto read = read_of(fj, bytes);
+    const auto read = r.as_read();
     const auto pre = answered(j.path);
     RecordAnswer answer = pre ? pre->answer : ask.unkeyed ? ask.unkeyed(q) : RecordAnswer::ChangeNothing;
     SettledChange s;
@@ -213,29 +213,27 @@ std::vector<std::pair<fs::path, unsigned>> Recovery::others_hidden(const std::st
 std::optional<OtherHostChange> Recovery::other_host_change(const FoundWork& j) const {
     if (of_this_machine(j.name)) return std::nullopt;
     if (test_journal_lock(j.path) == JournalLock::Held) return std::nullopt; // seen running: waited for
-    // Its owner and time, and when its change began where the record says it, from one open of it.
-    FoundJournal fj(j.path, FoundJournal::How::Look);
-    OtherHostChange q{j.path, model_name, j.name.host, fj.owner(), fj.written(), 0};
-    const auto bytes = fj.bytes();
-    if (!bytes) return q;
+    // Its owner and time, and when its change began where the record says it, from one read of it.
+    const JournalRead r(j.path, j.name, FoundJournal::How::Look);
+    OtherHostChange q{j.path, model_name, j.name.host, r.file().owner(), r.file().written(), 0};
+    if (!r.bytes()) return q;
     // The user's word binds the record as it was read now, whole or not: the answer acts on these
     // very bytes, whatever they turn out to record.
-    if (const auto read = read_of(fj, bytes)) {
+    if (const auto read = r.as_read()) {
         q.as_read = *read;
         q.bytes_read = true;
     }
-    std::string_view body;
-    const RecordTrust trust = judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body);
+    const RecordTrust trust = r.trust();
     // Another user's record (or one others may write) is never acted on: the question asks only
     // whether the program there has ended, promising nothing of the record.
     if (trust == RecordTrust::NotOwn) {
         q.not_own = true;
         return q;
     }
-    const JournalContents c = parse(body, j.name.id);
+    const JournalContents& c = r.contents();
     if (trust == RecordTrust::Ours) q.began = c.began;
     const bool readable = trust == RecordTrust::Ours
-                              ? trusted(c, j.name.id, model_name)
+                              ? r.trusted(model_name)
                               : c.readable && c.id == j.name.id && equal_nocase(c.model, model_name);
     if (!readable) return q;
     AnalysisOptions options;

@@ -38,37 +38,6 @@
 
 namespace qx::recovery {
 
-// Whether the entry names a file a change of `model_file` writes, directly in its folder, with an
-// aside of the journal's id: beside the file, the name a moved file waits under, or under the
-// file's name in the call's aside folder (a real folder) of the earlier form.
-bool entry_passes(const JournalEntry& e, const fs::path& model_file, const std::string& id) {
-    if (!change_name_target(e.target, model_file)) return false;
-    const fs::path aside = plain_path(e.aside);
-    if (aside == plain_path(work_path(e.target, WorkKind::Aside, id))) return true;
-    if (old_file_moves(e)) {
-        const auto w = parse_work_name(e.aside.filename().string());
-        return w->id == id && aside.parent_path() == plain_path(e.target).parent_path();
-    }
-    const fs::path aside_folder = work_path(model_file, WorkKind::Aside, id);
-    const FileLook look = file_look(aside_folder);
-    const bool real_folder = look.folder || look.none();
-    return real_folder && aside == plain_path(aside_folder / e.target.filename());
-}
-
-// Whether every old file that moved names the entry whose new file it is: the entry of the name it
-// took, under whose waiting name it waits, recording the very file.
-bool moves_pass(const JournalContents& c) {
-    for (const JournalEntry& e : c.entries) {
-        if (!old_file_moves(e)) continue;
-        const bool named = std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& f) {
-            return !f.gone && is_waiting_name(e.aside, f.target, c.id) && f.new_file == e.old_file &&
-                   f.new_print == e.old_print && f.form == e.form;
-        });
-        if (!named) return false;
-    }
-    return true;
-}
-
 std::optional<Chosen> Recovery::answered(const fs::path& record) const {
     const auto it = chosen.find(record);
     if (it == chosen.end()) return std::nullopt;
@@ -86,17 +55,6 @@ bool Recovery::has_work(const std::string& id) const {
     return std::any_of(work.begin(), work.end(), [&](const FoundWork& w) {
         return w.name.id == id && w.name.kind != WorkKind::Journal && !file_look(w.path).none();
     });
-}
-
-JournalContents Recovery::parse(std::string_view body, const std::string& id) const {
-    return parse_journal(std::string(body), folder,
-                         [&](const JournalContents& so_far, const JournalEntry& e) {
-                             return entry_passes(e, folder / so_far.model, id);
-                         });
-}
-
-bool Recovery::trusted(const JournalContents& c, const std::string& id, const std::string& of_model) const {
-    return c.readable && c.id == id && c.ours && equal_nocase(c.model, of_model) && moves_pass(c);
 }
 
 void Recovery::notice(const FoundWork& j, RecordNotice::Why why, std::optional<unsigned> owner) {
@@ -124,46 +82,26 @@ std::vector<fs::path> Recovery::hidden_of(const ChangeAnalysis& a, const std::st
 
 bool Recovery::own_model(const FoundWork& j) {
     const std::string& id = j.name.id;
-    const bool here = of_this_machine(j.name);
-    FoundJournal fj(j.path);
+    JournalRead r(j.path, j.name);
+    FoundJournal& fj = r.file();
     using State = FoundJournal::State;
-    bool acts = true;
-    switch (fj.state()) {
-    case State::Locked:
-        break;
-    case State::Unlockable:
-        if (here && runs_elsewhere(j.name)) {
-            report.running.push_back(j.path);
-            return false;
-        }
-        break;
-    case State::Held:
+    // A change that runs is waited for, whoever's it is.
+    if (r.runs()) {
         report.running.push_back(j.path);
         return false;
-    case State::ReadOnly:
-        if (!fj.lock_tested() && here && runs_elsewhere(j.name)) {
-            report.running.push_back(j.path);
-            return false;
-        }
-        acts = false;
-        break;
-    case State::Moved:
-    case State::Vanished:
-        return false;
-    case State::Unopened:
+    }
+    if (fj.state() == State::Moved || fj.state() == State::Vanished) return false;
+    if (fj.state() == State::Unopened) {
         // No one can tell from it whether its change runs, nor what it recorded: it decides
         // nothing of the model, and is named.
         notice(j, RecordNotice::Why::Unopened, fj.owner());
         return false;
     }
+    const bool acts = fj.state() != State::ReadOnly;
     const bool removable = fj.state() == State::Locked || fj.state() == State::Unlockable;
-    const auto bytes = fj.bytes();
-    std::string_view body;
-    const std::string name = j.path.filename().string();
-    const RecordTrust trust = bytes      ? judge_record(fj.own(), *bytes, name, "\n", &body)
-                              : fj.own() ? RecordTrust::OwnUnkeyed
-                                         : RecordTrust::NotOwn;
-    const JournalContents c = bytes ? parse(body, id) : JournalContents{};
+    const auto& bytes = r.bytes();
+    const RecordTrust trust = r.trust();
+    const JournalContents& c = r.contents();
     keep_named(c);
     if (trust == RecordTrust::NotOwn) {
         // Another user's, or one anyone may have written: it decides nothing here, and its
@@ -172,7 +110,7 @@ bool Recovery::own_model(const FoundWork& j) {
         const bool mine = fj.owner() && *fj.owner() == static_cast<unsigned>(::geteuid());
         notice(j, mine ? RecordNotice::Why::OwnWritable : RecordNotice::Why::AnotherUser, fj.owner());
         if (mine)
-            if (const auto read = read_of(fj, bytes)) {
+            if (const auto read = r.as_read()) {
                 RecordNotice& n = report.notices.back();
                 n.own_files = hidden_files_of(folder / model_name, id, true);
                 n.read = *read;
@@ -186,14 +124,14 @@ bool Recovery::own_model(const FoundWork& j) {
         notice(j, RecordNotice::Why::Unopened, fj.owner());
         return false;
     }
-    if (pre && !same_record(j.path, read_of(fj, bytes), pre->read))
+    if (pre && !same_record(j.path, r.as_read(), pre->read))
         return changed_since_asked(j, trust == RecordTrust::Ours);
     if (trust == RecordTrust::OwnUnkeyed) {
         // The user's own, but not written by this program under the user's key: it is asked
         // about, and acted on only on the user's word. A put-back is offered only where it gives
         // the model whole as before, keeping every file it replaces; kept as they stand, every
         // hidden file of its id becomes visible; either way nothing of a version is lost.
-        if (removable && (ask.unkeyed || pre)) return unkeyed(j, fj, c, bytes);
+        if (removable && (ask.unkeyed || pre)) return unkeyed(j, r, c);
         notice(j, RecordNotice::Why::NotUnderKey, fj.owner());
         return false;
     }
@@ -202,13 +140,13 @@ bool Recovery::own_model(const FoundWork& j) {
     f.journal = j.path;
     f.model = model_name;
     f.owner = fj.owner();
-    if (!trusted(c, id, model_name)) {
+    if (!r.trusted(model_name)) {
         // Under our code, yet not a change this program makes: it decides nothing. With no work
         // file of its id it is a leftover of a change never under way, and goes, named; else it
         // is named with the work files of its id, as a record not ours is. The user's word about
         // its machine, given on the words for a record that cannot be read whole, is done as for
         // one: its files are kept as they stand.
-        if (removable && pre) return unkeyed(j, fj, JournalContents{}, bytes);
+        if (removable && pre) return unkeyed(j, r, JournalContents{});
         if (removable && !has_work(id) && fj.remove()) {
             f.why = JournalFinding::Why::Unreadable;
             f.removed = true;
@@ -219,30 +157,23 @@ bool Recovery::own_model(const FoundWork& j) {
         return false;
     }
     if (!acts) f.why = JournalFinding::Why::CannotChange;
-    return settle(j, fj, c, model_name, acts, removable, std::move(f), true, pre, bytes);
+    return settle(j, r, model_name, acts, removable, std::move(f), true, pre);
 }
 
 bool Recovery::other_model(const FoundWork& j) {
     const bool here = of_this_machine(j.name); // another machine's programs cannot be seen
-    FoundJournal fj(j.path, here ? FoundJournal::How::Settle : FoundJournal::How::Look);
+    JournalRead r(j.path, j.name, here ? FoundJournal::How::Settle : FoundJournal::How::Look);
     using State = FoundJournal::State;
-    const bool may_run =
-        fj.state() == State::Held || (fj.state() == State::Unlockable && runs_elsewhere(j.name)) ||
-        (fj.state() == State::ReadOnly && here && !fj.lock_tested() && runs_elsewhere(j.name));
-    if (may_run || fj.state() == State::Moved || fj.state() == State::Vanished) return false;
-    const auto bytes = fj.bytes();
-    if (!bytes) return false;
-    std::string_view body;
-    const RecordTrust trust = judge_record(fj.own(), *bytes, j.path.filename().string(), "\n", &body);
-    const JournalContents c = parse(body, j.name.id);
+    const FoundJournal& fj = r.file();
+    if (r.runs() || fj.state() == State::Moved || fj.state() == State::Vanished || !r.bytes()) return false;
     const bool acts = here && (fj.state() == State::Locked || fj.state() == State::Unlockable);
-    if (acts && trust == RecordTrust::Ours && trusted(c, j.name.id, j.name.base)) {
-        keep_named(c);
+    if (acts && r.trusted(j.name.base)) {
+        keep_named(r.contents());
         JournalFinding f;
         f.owner = fj.owner();
-        return settle(j, fj, c, j.name.base, true, true, std::move(f), false);
+        return settle(j, r, j.name.base, true, true, std::move(f), false);
     }
-    name_cut_save(j, fj, c, trust);
+    name_cut_save(j, fj, r.contents(), r.trust());
     return false;
 }
 

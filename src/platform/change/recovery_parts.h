@@ -5,6 +5,7 @@
 
 #include "platform/change/analysis.h"
 #include "platform/change/journal_file.h"
+#include "platform/change/journal_reading.h"
 #include "platform/change/keep_visible.h"
 #include "platform/change/recovery.h"
 #include "platform/change/sweep.h"
@@ -95,11 +96,6 @@ struct Recovery {
 
     bool has_work(const std::string& id) const;
 
-    // The journal's contents, each entry checked to name a file a change of `of_model` writes.
-    JournalContents parse(std::string_view body, const std::string& id) const;
-
-    bool trusted(const JournalContents& c, const std::string& id, const std::string& of_model) const;
-
     void notice(const FoundWork& j, RecordNotice::Why why, std::optional<unsigned> owner);
 
     // The record was not the one the question about it was built from: nothing is done.
@@ -115,8 +111,7 @@ struct Recovery {
     // The question about a record of the user's own without our code, whose change does not run,
     // built from what its files hold, and what its answer does. True when the record is gone; false
     // where it stays (the answer changed nothing, or a step failed: then what was done is reported).
-    bool unkeyed(const FoundWork& j, FoundJournal& fj, const JournalContents& c,
-                 const std::optional<std::string>& bytes);
+    bool unkeyed(const FoundWork& j, JournalRead& r, const JournalContents& c);
 
     // Finishes, on the user's word, the change of `a` (its files found finishable): each waiting file
     // takes its empty name, then every hidden file of the change left gets a name of its own (one whose
@@ -145,10 +140,8 @@ struct Recovery {
     //                 not there
     //   named         anything else; where its way back is not whole, the user may keep the files as
     //                 they stand
-    bool settle(const FoundWork& j, FoundJournal& fj, const JournalContents& c, const std::string& of_model,
-                bool acts, bool removable, JournalFinding f, bool this_model,
-                const std::optional<Chosen>& pre = std::nullopt,
-                const std::optional<std::string>& bytes = {});
+    bool settle(const FoundWork& j, JournalRead& r, const std::string& of_model, bool acts, bool removable,
+                JournalFinding f, bool this_model, const std::optional<Chosen>& pre = std::nullopt);
 
     // Finishes the change of `a`, which had reached its end: the rest of its work names go, as its
     // writer would have removed them (what holds bytes it did not record gets a name of its own),

@@ -37,10 +37,10 @@
 
 namespace qx::recovery {
 
-bool Recovery::settle(const FoundWork& j, FoundJournal& fj, const JournalContents& c,
-                      const std::string& of_model, bool acts, bool removable, JournalFinding f,
-                      bool this_model, const std::optional<Chosen>& pre,
-                      const std::optional<std::string>& bytes) {
+bool Recovery::settle(const FoundWork& j, JournalRead& r, const std::string& of_model, bool acts,
+                      bool removable, JournalFinding f, bool this_model, const std::optional<Chosen>& pre) {
+    FoundJournal& fj = r.file();
+    const JournalContents& c = r.contents();
     const fs::path model_file = folder / of_model;
     ChangeAnalysis a = analyse_change(c, j.path, model_file, {});
     if (acts && (a.ended || a.ends_once_filled)) return finish(j, fj, a, of_model, f);
@@ -137,7 +137,7 @@ bool Recovery::settle(const FoundWork& j, FoundJournal& fj, const JournalContent
     named.state = files_state(a);
     named.can_finish = finish_offered(a, named.state);
     if (acts && removable && this_model && named.closes && !whole && !pre && ask.not_whole) {
-        const auto read = read_of(fj, bytes);
+        const auto read = r.as_read();
         named.asked = true;
         const RecordAnswer answer = ask.not_whole(named);
         const bool offered = answer == RecordAnswer::Finish            ? named.can_finish
