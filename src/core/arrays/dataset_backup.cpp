@@ -10,6 +10,7 @@
 #include "platform/change/fingerprint.h"
 #include "platform/change/keep_visible.h"
 #include "platform/change/may_go.h"
+#include "platform/change/seen.h"
 #include "platform/change/steps.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
@@ -78,7 +79,7 @@ bool still_found(const std::filesystem::path& backup, const FileId& id, const st
     const FileLook look = file_look(backup);
     if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
     if (look.none()) raise(53, file.string() + " cannot be put back as it was: its backup is missing.");
-    return looks_agree(look.id, id, numbers_kept_in(backup));
+    return still_seen(seen_of(look), seen_of(id), numbers_kept_in(backup));
 }
 
 } // namespace
@@ -95,12 +96,12 @@ bool Remove_Found_Backup(const std::filesystem::path& backup, const FileId& id,
     const FileLook look = file_look(backup);
     if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
     if (look.none()) return true;
-    if (!looks_agree(look.id, id, numbers_kept_in(backup))) return false;
     // Where looks cannot tell, its bytes do: another file of the same size and time stays.
-    if (print) {
-        const auto now = fingerprint_file(backup);
-        if (!now || now->size != id.size || now->print != *print) return false;
-    }
+    std::optional<std::uint64_t> now_print;
+    if (print)
+        if (const auto now = fingerprint_file(backup); now && now->size == look.id.size)
+            now_print = now->print;
+    if (!still_seen(seen_of(look, now_print), seen_of(id, print), numbers_kept_in(backup))) return false;
     if (root_remove(backup) != 0 && errno != ENOENT) {
         const int number = error_number_for(std::error_code(errno, std::generic_category()), 75);
         raise(number, backup.string() + " cannot be deleted: " + error_text(number));

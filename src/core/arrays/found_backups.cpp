@@ -8,6 +8,7 @@
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_format.h"
 #include "platform/change/journal_reading.h"
+#include "platform/change/seen.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/model_lock.h"
@@ -271,15 +272,13 @@ std::vector<fs::path> spare_working_copies() {
 }
 
 // A spare working copy as it was looked at: its file (file_look).
-struct Seen_Copy {
-    fs::path file;
-    FileId id;
-};
+// A working copy as it was seen, by its name.
+using Seen_Copy = std::pair<fs::path, Seen>;
 
 std::vector<Seen_Copy> seen(const std::vector<fs::path>& spare) {
     std::vector<Seen_Copy> out;
     for (const fs::path& f : spare)
-        if (const FileLook look = file_look(f); look.regular) out.push_back({f, look.id});
+        if (const FileLook look = file_look(f); look.regular) out.emplace_back(f, seen_of(look));
     return out;
 }
 
@@ -289,10 +288,10 @@ std::vector<Seen_Copy> seen(const std::vector<fs::path>& spare) {
 void remove_spare(const std::vector<Seen_Copy>& copies) {
     for (const fs::path& f : spare_working_copies()) {
         const auto was =
-            std::find_if(copies.begin(), copies.end(), [&](const Seen_Copy& c) { return c.file == f; });
+            std::find_if(copies.begin(), copies.end(), [&](const Seen_Copy& c) { return c.first == f; });
         if (was == copies.end()) continue;
         if (const FileLook look = file_look(f);
-            look.regular && looks_agree(look.id, was->id, numbers_kept_in(f)))
+            look.regular && still_seen(seen_of(look), was->second, numbers_kept_in(f)))
             root_remove(f);
     }
 }

@@ -213,12 +213,6 @@ Goals goals_of(const ChangeAnalysis& a, const std::vector<int>& content) {
     return g;
 }
 
-// Whether the folder `folder` (a staging or aside folder of the change) holds a name that is none of
-// the change's, or cannot be listed: it is never removed whole then.
-bool holds_unknown(const ChangeAnalysis& a, const fs::path& folder) {
-    return unknown_in(a, folder).has_value();
-}
-
 // Works out the way back on a copy of what each slot holds.
 void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& free_name) {
     std::vector<int> content;
@@ -448,11 +442,14 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
     // nothing it holds is left.
     for (const fs::path& folder : {a.staging, a.aside_folder}) {
         if (!a.ours || folder.empty() || file_look(folder).none()) continue;
-        const bool keeps = (folder == a.aside_folder && [&] {
-            for (std::size_t s = 0; s < a.names.size(); ++s)
-                if (content[s] != kAbsent && lies_within(a.names[s].path, folder)) return true;
-            return false;
-        }()) || holds_unknown(a, folder);
+        const bool keeps = (folder == a.aside_folder &&
+                            [&] {
+                                for (std::size_t s = 0; s < a.names.size(); ++s)
+                                    if (content[s] != kAbsent && lies_within(a.names[s].path, folder))
+                                        return true;
+                                return false;
+                            }()) ||
+                           unknown_in(a, folder).has_value();
         if (!keeps) a.steps.push_back({WayOutStep::Kind::RemoveFolder, folder, {}, -1, -1});
     }
 }
@@ -603,9 +600,11 @@ void find_end(ChangeAnalysis& a) {
     }
     for (const fs::path& folder : {a.staging, a.aside_folder}) {
         if (folder.empty() || file_look(folder).none()) continue;
-        const bool keeps = std::any_of(a.finish_left.begin(), a.finish_left.end(), [&](int s) {
-            return lies_within(a.names[static_cast<std::size_t>(s)].path, folder);
-        }) || holds_unknown(a, folder);
+        const bool keeps =
+            std::any_of(
+                a.finish_left.begin(), a.finish_left.end(),
+                [&](int s) { return lies_within(a.names[static_cast<std::size_t>(s)].path, folder); }) ||
+            unknown_in(a, folder).has_value();
         if (!keeps) a.finish.push_back({WayOutStep::Kind::RemoveFolder, folder, {}, -1, -1});
     }
 }

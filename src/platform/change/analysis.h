@@ -185,15 +185,15 @@ analyse_change(const JournalContents& c, const std::filesystem::path& journal_pa
 // not end right.
 bool way_back_loses_nothing(const ChangeAnalysis& a);
 
-// The one check a put-back passes before it is offered and again before its first step: its way
-// back ends with the model as it was before the change, whole (no earlier version in no file, no
-// file in the way or undecided, no file holding a save made since that it would move), and loses
-// nothing on the way (way_back_loses_nothing).
 // The first name in `folder` (a staging or aside folder of the change) that is none of the change's,
 // "" where the folder cannot be listed, none where it holds the change's names only: a folder holding
 // anything else is never removed whole.
 std::optional<std::string> unknown_in(const ChangeAnalysis& a, const std::filesystem::path& folder);
 
+// The one check a put-back passes before it is offered and again before its first step: its way
+// back ends with the model as it was before the change, whole (no earlier version in no file, no
+// file in the way or undecided, no file holding a save made since that it would move), and loses
+// nothing on the way (way_back_loses_nothing).
 bool way_back_whole(const ChangeAnalysis& a);
 
 // The file the hidden file `hidden` serves, by its own name: its work name's base, or, where that is

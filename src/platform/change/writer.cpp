@@ -344,11 +344,14 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
         // finishes it; the journal goes last, once the folders are on the disk again.
         std::size_t gone = 0;
         bool whole = true;
+        // The proof of its end: this run of the change made every one of its steps before the end
+        // without an error (the loop above stops at the first), so every file took its place. On that
+        // proof alone the earlier versions it kept go (the one rule, may_go); a run that erred never
+        // comes here.
+        const GoGround ended{{}, !error};
         for (const PlannedStep& p : ends) {
             std::error_code ec;
-            // Every file took its place: this change's own run proves that it ended, so the
-            // earlier versions it kept go (the one rule, may_go).
-            if (!may_go(files[p.entry].entry.aside, GoGround{{}, true})) break;
+            if (!may_go(files[p.entry].entry.aside, ended)) break;
             change_unlink(files[p.entry].entry.aside, ec);
             // A removal that answered a failure may have been made all the same: its name tells.
             if (ec && Run::look_quietly(files[p.entry].entry.aside).none()) ec.clear();
