@@ -213,40 +213,68 @@ Goals goals_of(const ChangeAnalysis& a, const std::vector<int>& content) {
     return g;
 }
 
-// Works out the way back on a copy of what each slot holds.
-void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& free_name) {
-    std::vector<int> content;
-    for (const ChangeSlot& s : a.names)
-        content.push_back(content_of(s));
-    const auto& entries = a.journal.entries;
-    Goals goals = goals_of(a, content);
-    std::vector<int>& goal = goals.goal;
-    std::vector<bool>& is_model = goals.is_model;
-    const auto satisfied = [&](std::size_t s) { return content[s] == goal[s]; };
-    // Entries last first: the way back undoes the last change first.
-    std::vector<std::size_t> order;
-    for (std::size_t i = entries.size(); i-- > 0;)
-        if (a.model_slot[i] >= 0) order.push_back(static_cast<std::size_t>(a.model_slot[i]));
-    const auto needed_elsewhere = [&](int kind, std::size_t except) {
+// The way back, worked out on a copy of what each slot holds, step by step (Planner::run): for a
+// record not ours, every file that stands where an earlier version goes first moved to a name of its
+// own; then rounds that put each earlier version in place; then what stays of the model's files is
+// named (left, undecided, missing, blocked); then the earlier versions held by work names alone are
+// kept under names of their own; then the work names go or are left; then the change's folders.
+struct Planner {
+    ChangeAnalysis& a;
+    const std::function<fs::path(const fs::path&)>& free_name;
+    std::vector<int> content; // what each slot holds as the steps planned so far leave it
+    std::vector<int> goal;    // what each slot holds once the way back is taken
+    std::vector<bool> is_model;
+    std::vector<std::size_t> order; // the model files' slots, entries last first
+
+    Planner(ChangeAnalysis& analysis, const std::function<fs::path(const fs::path&)>& free)
+        : a(analysis), free_name(free) {
+        for (const ChangeSlot& s : a.names)
+            content.push_back(content_of(s));
+        Goals goals = goals_of(a, content);
+        goal = std::move(goals.goal);
+        is_model = std::move(goals.is_model);
+        // Entries last first: the way back undoes the last change first.
+        for (std::size_t i = a.journal.entries.size(); i-- > 0;)
+            if (a.model_slot[i] >= 0) order.push_back(static_cast<std::size_t>(a.model_slot[i]));
+    }
+
+    void run() {
+        clear_the_way_of_a_record_not_ours();
+        put_earlier_versions_in_place();
+        name_what_stays();
+        keep_earlier_versions_of_work_names();
+        plan_work_names();
+        plan_folders();
+    }
+
+    bool satisfied(std::size_t s) const { return content[s] == goal[s]; }
+    bool needed_elsewhere(int kind, std::size_t except) const {
         for (const std::size_t t : order)
             if (t != except && !satisfied(t) && goal[t] == kind) return true;
         return false;
-    };
-    const auto holders = [&](int kind, std::size_t except) {
+    }
+    bool still_needed(int kind) const {
+        for (const std::size_t t : order)
+            if (!satisfied(t) && goal[t] == kind) return true;
+        return false;
+    }
+    int holders(int kind, std::size_t except) const {
         int n = 0;
         for (std::size_t t = 0; t < content.size(); ++t)
             n += t != except && content[t] == kind;
         return n;
-    };
-    const auto dispensable = [&](std::size_t s) {
+    }
+    bool dispensable(std::size_t s) const {
         const int c = content[s];
         if (c == kAbsent) return true;
         if (c < 0) return false; // what the change did not record, or cannot be read
         return !needed_elsewhere(c, s) || holders(c, s) > 0;
-    };
+    }
+    static bool in_the_way(int c) { return c == kOther || c == kUnknown; }
+
     // A free name beside the file `s` stands for: its model file's name for a work name of an
     // entry, or the name a work name serves.
-    const auto add_free = [&](std::size_t s) {
+    std::size_t add_free(std::size_t s) {
         std::vector<fs::path> taken;
         for (const ChangeSlot& x : a.names)
             taken.push_back(x.path);
@@ -281,16 +309,21 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         is_model.push_back(false);
         a.needs_free_names = true;
         return a.names.size() - 1;
-    };
-    const auto move = [&](std::size_t from, std::size_t to, WayOutStep::Kind kind = WayOutStep::Kind::Move) {
+    }
+    void move(std::size_t from, std::size_t to, WayOutStep::Kind kind = WayOutStep::Kind::Move) {
         a.steps.push_back(
             {kind, a.names[from].path, a.names[to].path, static_cast<int>(from), static_cast<int>(to)});
         content[to] = content[from];
         if (kind == WayOutStep::Kind::Move) content[from] = kAbsent;
-    };
-    const auto source_for = [&](std::size_t s, int kind) -> std::optional<std::pair<std::size_t, bool>> {
-        // Its own aside first, then any work name, then a model file that is not in place, then a
-        // model file in place that holds the same bytes (copied).
+    }
+    void remove(std::size_t s, WayOutStep::Kind kind = WayOutStep::Kind::Remove) {
+        a.steps.push_back({kind, a.names[s].path, {}, static_cast<int>(s), -1});
+        content[s] = kAbsent;
+    }
+    // Where the bytes `kind` that slot `s` needs come from: its own aside first, then any work name,
+    // then a model file that is not in place, then a model file in place that holds the same bytes
+    // (copied: the second of the pair).
+    std::optional<std::pair<std::size_t, bool>> source_for(std::size_t s, int kind) const {
         const int entry = a.names[s].entry;
         std::optional<std::size_t> best;
         int best_rank = 99;
@@ -307,27 +340,31 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
         }
         if (!best) return std::nullopt;
         return std::make_pair(*best, best_rank == 9);
-    };
+    }
 
     // A record that is not ours removes no file of the model: each that stands where an earlier
     // version goes, or where there was none, moves to a free name of its own first. (A file holding
     // what the record did not record stands in the way, below.)
-    if (!a.ours)
+    void clear_the_way_of_a_record_not_ours() {
+        if (a.ours) return;
         for (const std::size_t s : order)
             if (!satisfied(s) && content[s] >= 0) move(s, add_free(s));
+    }
 
-    for (int round = 0; round < 4 * static_cast<int>(a.names.size()) + 8; ++round) {
+    // One round: each model file takes its earlier version (or goes, where it had none), where what
+    // stands there may go. Whether any step was planned.
+    bool one_round() {
         bool progress = false;
         for (const std::size_t s : order) {
             if (satisfied(s)) continue;
             const int c = content[s];
-            if (c == kOther || c == kUnknown) continue; // in the way: below
+            if (in_the_way(c)) continue; // below
             if (!dispensable(s)) {
                 // Its file is the only one of bytes another model file needs: it goes there first,
                 // where what is there may go.
                 for (const std::size_t t : order)
-                    if (t != s && !satisfied(t) && goal[t] == c && dispensable(t) && content[t] != kOther &&
-                        content[t] != kUnknown) {
+                    if (t != s && !satisfied(t) && goal[t] == c && dispensable(t) &&
+                        !in_the_way(content[t])) {
                         move(s, t);
                         progress = true;
                         break;
@@ -335,8 +372,7 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
                 continue;
             }
             if (goal[s] == kAbsent) {
-                a.steps.push_back({WayOutStep::Kind::Remove, a.names[s].path, {}, static_cast<int>(s), -1});
-                content[s] = kAbsent;
+                remove(s);
                 progress = true;
                 continue;
             }
@@ -345,113 +381,121 @@ void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& fre
                 progress = true;
             }
         }
-        if (progress) continue;
-        // What stands in the way: a file the change did not record where an earlier version goes,
-        // or two files each holding the other's earlier version. One of them moves to a free name.
-        std::optional<std::size_t> stuck;
+        return progress;
+    }
+
+    // What stands in the way: a file the change did not record where an earlier version goes, or two
+    // files each holding the other's earlier version; none where nothing does.
+    std::optional<std::size_t> stuck() const {
         for (const std::size_t s : order) {
             if (satisfied(s)) continue;
             const int c = content[s];
-            const bool in_way =
-                (c == kOther || c == kUnknown) && goal[s] != kAbsent && source_for(s, goal[s]);
+            const bool in_way = in_the_way(c) && goal[s] != kAbsent && source_for(s, goal[s]);
             const bool crossed = c >= 0 && !dispensable(s);
-            if (in_way || crossed) {
-                stuck = s;
-                break;
+            if (in_way || crossed) return s;
+        }
+        return std::nullopt;
+    }
+
+    // Rounds until every model file holds its earlier version or nothing more can be done; what
+    // stands in the way moves to a free name, and the rounds go on.
+    void put_earlier_versions_in_place() {
+        for (int round = 0; round < 4 * static_cast<int>(a.names.size()) + 8; ++round) {
+            if (one_round()) continue;
+            const auto s = stuck();
+            if (!s) break;
+            if (in_the_way(content[*s]) &&
+                std::find(a.blocked.begin(), a.blocked.end(), static_cast<int>(*s)) == a.blocked.end())
+                a.blocked.push_back(static_cast<int>(*s));
+            move(*s, add_free(*s));
+        }
+    }
+
+    // What stays of the model's files: a new file holding what the change did not record is left as
+    // it is, one that cannot be looked at may be the change's (undecided); a file the change did not
+    // record where an earlier version goes stands in the way, whether or not that version is
+    // anywhere; an earlier version in no file is missing (undecided where a file cannot be read).
+    void name_what_stays() {
+        const auto listed = [](const std::vector<int>& l, std::size_t s) {
+            return std::find(l.begin(), l.end(), static_cast<int>(s)) != l.end();
+        };
+        for (const std::size_t s : order)
+            if (!satisfied(s) && goal[s] == kAbsent) {
+                if (content[s] == kOther) a.left.push_back(static_cast<int>(s));
+                if (content[s] == kUnknown) a.undecided.push_back(static_cast<int>(s));
             }
+        const bool any_unknown =
+            std::any_of(content.begin(), content.end(), [](int c) { return c == kUnknown; });
+        for (const std::size_t s : order) {
+            if (satisfied(s) || goal[s] == kAbsent) continue;
+            if (in_the_way(content[s])) {
+                if (!listed(a.blocked, s)) a.blocked.push_back(static_cast<int>(s));
+                continue;
+            }
+            (any_unknown ? a.undecided : a.missing).push_back(static_cast<int>(s));
         }
-        if (!stuck) break;
-        if (content[*stuck] == kOther || content[*stuck] == kUnknown) {
-            const bool first =
-                std::find(a.blocked.begin(), a.blocked.end(), static_cast<int>(*stuck)) == a.blocked.end();
-            if (first) a.blocked.push_back(static_cast<int>(*stuck));
-        }
-        move(*stuck, add_free(*stuck));
     }
-    // A model file that was new and holds what the change did not record is left as it is; one
-    // that cannot be looked at may be the change's: it cannot be told.
-    const auto listed = [](const std::vector<int>& l, std::size_t s) {
-        return std::find(l.begin(), l.end(), static_cast<int>(s)) != l.end();
-    };
-    for (const std::size_t s : order)
-        if (!satisfied(s) && goal[s] == kAbsent) {
-            if (content[s] == kOther) a.left.push_back(static_cast<int>(s));
-            if (content[s] == kUnknown) a.undecided.push_back(static_cast<int>(s));
-        }
-    const bool any_unknown = std::any_of(content.begin(), content.end(), [](int c) { return c == kUnknown; });
-    for (const std::size_t s : order) {
-        if (satisfied(s) || goal[s] == kAbsent) continue;
-        // A file the change did not record where an earlier version goes stands in the way, whether
-        // or not that version is anywhere.
-        if (content[s] == kOther || content[s] == kUnknown) {
-            if (!listed(a.blocked, s)) a.blocked.push_back(static_cast<int>(s));
-            continue;
-        }
-        (any_unknown ? a.undecided : a.missing).push_back(static_cast<int>(s));
-    }
-    // Then the work names: each holding a version goes (the model holds what it needs of them), a
-    // temporary goes whatever it holds; what else the change did not record is left and named.
-    const auto still_needed = [&](int kind) {
-        for (const std::size_t t : order)
-            if (!satisfied(t) && goal[t] == kind) return true;
-        return false;
-    };
+
     // An earlier version held by a work name alone (the model's name holds what was saved there
     // since) is never removed: a way out keeps it under a free name of its own.
-    std::set<int> old_kinds;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].had_old && a.old_kind[i] >= 0) old_kinds.insert(a.old_kind[i]);
-    for (std::size_t s = 0; s < a.names.size(); ++s) {
-        if (is_model[s] || a.names[s].role == Role::Free || content[s] < 0) continue;
-        if (!old_kinds.count(content[s]) || holders(content[s], s) > 0) continue;
-        if (a.names[s].role != Role::Kept && a.names[s].role != Role::Stray) continue;
-        move(s, add_free(s));
+    void keep_earlier_versions_of_work_names() {
+        const auto& entries = a.journal.entries;
+        std::set<int> old_kinds;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].had_old && a.old_kind[i] >= 0) old_kinds.insert(a.old_kind[i]);
+        for (std::size_t s = 0; s < a.names.size(); ++s) {
+            if (is_model[s] || a.names[s].role == Role::Free || content[s] < 0) continue;
+            if (!old_kinds.count(content[s]) || holders(content[s], s) > 0) continue;
+            if (a.names[s].role != Role::Kept && a.names[s].role != Role::Stray) continue;
+            move(s, add_free(s));
+        }
     }
-    // A work name of a record that is not ours goes only where its bytes stand at a name that stays
-    // (a file of the model, or a free name the way back gave a file); the others stay for the user.
-    const auto stands_at_end = [&](std::size_t s) {
-        for (std::size_t t = 0; t < content.size(); ++t)
-            if (t != s && content[t] == content[s] && (is_model[t] || a.names[t].role == Role::Free)) return true;
-        return false;
-    };
-    for (std::size_t s = 0; s < a.names.size(); ++s) {
-        if (is_model[s] || a.names[s].role == Role::Free || content[s] == kAbsent) continue;
-        const Role r = a.names[s].role;
-        const bool temporary =
-            r == Role::Second || r == Role::Copy || r == Role::Staged || a.names[s].temporary;
-        if (!a.ours) {
-            if (content[s] >= 0 && !still_needed(content[s]) && stands_at_end(s)) {
-                a.steps.push_back({WayOutStep::Kind::Remove, a.names[s].path, {}, static_cast<int>(s), -1});
-                content[s] = kAbsent;
+
+    // Then the work names: each holding a version goes (the model holds what it needs of them), a
+    // temporary goes whatever it holds; what else the change did not record is left and named. A
+    // work name of a record that is not ours goes only where its bytes stand at a name that stays (a
+    // file of the model, or a free name the way back gave a file); the others stay for the user.
+    void plan_work_names() {
+        const auto stands_at_end = [&](std::size_t s) {
+            for (std::size_t t = 0; t < content.size(); ++t)
+                if (t != s && content[t] == content[s] && (is_model[t] || a.names[t].role == Role::Free))
+                    return true;
+            return false;
+        };
+        for (std::size_t s = 0; s < a.names.size(); ++s) {
+            if (is_model[s] || a.names[s].role == Role::Free || content[s] == kAbsent) continue;
+            const Role r = a.names[s].role;
+            const bool temporary =
+                r == Role::Second || r == Role::Copy || r == Role::Staged || a.names[s].temporary;
+            if (!a.ours) {
+                if (content[s] >= 0 && !still_needed(content[s]) && stands_at_end(s)) remove(s);
+                continue;
             }
-            continue;
-        }
-        if ((content[s] >= 0 && !still_needed(content[s])) || (temporary && content[s] == kOther)) {
-            a.steps.push_back(
-                {a.names[s].look.folder ? WayOutStep::Kind::RemoveFolder : WayOutStep::Kind::Remove,
-                 a.names[s].path,
-                 {},
-                 static_cast<int>(s),
-                 -1});
-            content[s] = kAbsent;
-        } else if (content[s] == kOther || content[s] == kUnknown) {
-            a.left.push_back(static_cast<int>(s));
+            if ((content[s] >= 0 && !still_needed(content[s])) || (temporary && content[s] == kOther))
+                remove(s, a.names[s].look.folder ? WayOutStep::Kind::RemoveFolder : WayOutStep::Kind::Remove);
+            else if (in_the_way(content[s]))
+                a.left.push_back(static_cast<int>(s));
         }
     }
-    // The staging folder of a new model goes whole; the aside folder of an earlier form once
-    // nothing it holds is left.
-    for (const fs::path& folder : {a.staging, a.aside_folder}) {
-        if (!a.ours || folder.empty() || file_look(folder).none()) continue;
-        const bool keeps = (folder == a.aside_folder &&
-                            [&] {
-                                for (std::size_t s = 0; s < a.names.size(); ++s)
-                                    if (content[s] != kAbsent && lies_within(a.names[s].path, folder))
-                                        return true;
-                                return false;
-                            }()) ||
-                           unknown_in(a, folder).has_value();
-        if (!keeps) a.steps.push_back({WayOutStep::Kind::RemoveFolder, folder, {}, -1, -1});
+
+    // The staging folder of a new model goes whole; the aside folder of an earlier form once nothing
+    // it holds is left.
+    void plan_folders() {
+        for (const fs::path& folder : {a.staging, a.aside_folder}) {
+            if (!a.ours || folder.empty() || file_look(folder).none()) continue;
+            const bool holds = folder == a.aside_folder && [&] {
+                for (std::size_t s = 0; s < a.names.size(); ++s)
+                    if (content[s] != kAbsent && lies_within(a.names[s].path, folder)) return true;
+                return false;
+            }();
+            if (!holds && !unknown_in(a, folder).has_value())
+                a.steps.push_back({WayOutStep::Kind::RemoveFolder, folder, {}, -1, -1});
+        }
     }
+};
+
+void plan(ChangeAnalysis& a, const std::function<fs::path(const fs::path&)>& free_name) {
+    Planner(a, free_name).run();
 }
 
 // Whether the folder was copied without its times, and which files hold a save made since.
@@ -664,21 +708,15 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
     return analyse_change(c, journal_path, model, free_name, options);
 }
 
-ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_path, const fs::path& model,
-                              const std::function<fs::path(const fs::path&)>& free_name,
-                              const AnalysisOptions& options) {
-    const std::vector<std::size_t>& kept_as_saved = options.kept_as_saved;
-    ChangeAnalysis a;
-    a.ours = options.ours;
-    a.journal = c;
-    a.journal_path = journal_path;
-    const fs::path folder = folder_of(journal_path);
-    a.numbers = numbers_hold(c.disk, folder);
-    for (JournalEntry& e : a.journal.entries)
-        e.numbers_bind = a.numbers;
-    gather_kinds(a);
-    Builder b{a, {}};
-    const std::string& id = c.id;
+namespace {
+
+// Every name of the change of `a` (of the model file `model`) as a slot: its model files, their
+// asides, the temporaries, waiting names and staged names of its entries, the temporaries of copies
+// of those under its id (as an earlier writer named them), and every other work name of its id beside
+// the model. Whether the change is a new model's, staged.
+bool add_names(ChangeAnalysis& a, Builder& b, const fs::path& model) {
+    const fs::path folder = folder_of(a.journal_path);
+    const std::string& id = a.journal.id;
     const auto& entries = a.journal.entries;
     a.model_slot.assign(entries.size(), -1);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -697,7 +735,7 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         if (e.had_old || e.gone) b.add(e.aside, Role::Kept, static_cast<int>(i));
     }
     const bool staged =
-        c.staged || std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
+        a.journal.staged || std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
             return plain_path(e.aside.parent_path()) == plain_path(work_path(model, WorkKind::Aside, id));
         });
     if (staged) a.staging = work_path(model, WorkKind::Staging, id);
@@ -728,22 +766,25 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
             a.names[static_cast<std::size_t>(at)].temporary =
                 w->kind == WorkKind::Temporary || w->kind == WorkKind::Staging;
         }
-    for (ChangeSlot& s : a.names)
-        classify(a, s);
-    // Which entries never touched their model file, told by the change's own names: every old file
-    // got its second name before any file took its place, and a new file leaves its temporary or
-    // staged name only as it takes its place. An entry whose old file has no second name never
-    // moved (or was put back); a new file still at its temporary or staged name never came.
+    return staged;
+}
+
+// The steps the change's own names show made, and so which entries never touched their model file
+// and whether the change's end had begun. Every old file got its second name before any file took
+// its place, in the journal's order, and a new file leaves its temporary or staged name only as it
+// takes its place. An entry whose old file has no second name never moved (or was put back); a new
+// file still at its temporary or staged name never came. A second name missing before one that is
+// there was made and lost since (a copy of the folder that lost names); so was every one once a file
+// has taken its place.
+void read_steps_made(ChangeAnalysis& a, const Builder& b, bool staged) {
+    const std::string& id = a.journal.id;
+    const auto& entries = a.journal.entries;
     a.untouched.assign(entries.size(), false);
     const auto present = [&](const fs::path& p, Role role) {
         const auto it = b.by_path.find(plain_path(p));
         return it != b.by_path.end() && a.names[static_cast<std::size_t>(it->second)].role == role &&
                a.names[static_cast<std::size_t>(it->second)].holds != Holds::Absent;
     };
-    // The steps the names show made: every second name of an old file comes before any file takes
-    // its place, in the journal's order, and a new file that takes its place leaves its temporary
-    // or staged name. A second name missing before one that is there was made and lost since (a
-    // copy of the folder that lost names); so was every one once a file has taken its place.
     const auto source_of = [&](const JournalEntry& e) {
         return staged ? a.staging / e.target.filename() : work_path(e.target, WorkKind::Temporary, id);
     };
@@ -758,11 +799,10 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
     }
     // The change's end removes the asides, once every file took its place: an aside gone whose
     // second name was made shows that every file that goes went too.
-    bool end_begun = false;
+    a.end_begun = false;
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (keeps_old(entries[i]) && (placed || i < last_kept) && !present(entries[i].aside, Role::Kept))
-            end_begun = true;
-    a.end_begun = end_begun;
+            a.end_begun = true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
@@ -793,17 +833,39 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
         else if (keeps_old(e))
             a.untouched[i] = !present(e.aside, Role::Kept) && i >= last_kept && !placed;
         else if (e.gone)
-            a.untouched[i] = !present(e.aside, Role::Kept) && !end_begun;
+            a.untouched[i] = !present(e.aside, Role::Kept) && !a.end_begun;
     }
     a.aside_slot.assign(entries.size(), -1);
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (leaves_aside(entries[i]))
             if (const auto it = b.by_path.find(plain_path(entries[i].aside)); it != b.by_path.end())
                 a.aside_slot[i] = it->second;
+}
+
+} // namespace
+
+ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_path, const fs::path& model,
+                              const std::function<fs::path(const fs::path&)>& free_name,
+                              const AnalysisOptions& options) {
+    ChangeAnalysis a;
+    a.ours = options.ours;
+    a.journal = c;
+    a.journal_path = journal_path;
+    a.numbers = numbers_hold(c.disk, folder_of(journal_path));
+    for (JournalEntry& e : a.journal.entries)
+        e.numbers_bind = a.numbers;
+    gather_kinds(a);
+    Builder b{a, {}};
+    const bool staged = add_names(a, b, model);
+    for (ChangeSlot& s : a.names)
+        classify(a, s);
+    read_steps_made(a, b, staged);
     judge_saves(a);
     find_end(a);
+    // The entries whose file is kept as it was saved: the way back leaves them.
+    const auto& entries = a.journal.entries;
     a.kept_as_saved.assign(entries.size(), false);
-    for (const std::size_t i : kept_as_saved)
+    for (const std::size_t i : options.kept_as_saved)
         if (i < entries.size()) a.kept_as_saved[i] = a.untouched[i] = true;
     plan(a, free_name);
     return a;

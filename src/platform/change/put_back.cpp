@@ -115,149 +115,182 @@ bool take_steps(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, StepPro
     return carry_out(a, steps, proof).failure.empty();
 }
 
-StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, StepProof proof) {
+namespace {
+
+// The one executor of a plan: each step taken only while the files it acts on are the ones looked at
+// (still_seen), and, where it removes or writes over a file, only where may_go lets that file go; the
+// first step that cannot be taken ends the plan with why (`out.failure`).
+struct Executor {
+    ChangeAnalysis& a;
+    StepProof proof;
     StepsTaken out;
-    std::set<fs::path> folders{folder_of(a.journal_path)};
-    std::vector<int> content;
-    for (const ChangeSlot& s : a.names)
-        content.push_back(content_of(s));
-    const auto still = [&](int slot) {
-        if (slot < 0) return true;
-        const ChangeSlot& s = a.names[static_cast<std::size_t>(slot)];
-        const FileLook now = file_look(s.path);
-        return !now.failed && still_seen(seen_of(now), seen_of(s.look), a.numbers);
-    };
-    // Whether what stands at `slot` may be removed or written over (the one rule, may_go).
-    const auto may_lose = [&](int slot) {
-        if (slot < 0 || content[static_cast<std::size_t>(slot)] == kAbsent) return true;
-        return may_go(a.names[static_cast<std::size_t>(slot)].path, ground_of(a, content, slot, proof));
-    };
-    const auto changed = [&](int slot) {
-        out.failure = a.names[static_cast<std::size_t>(slot)].path.string() + " changed since it was looked at";
-    };
-    const auto kept = [&](int slot) {
-        out.failure = a.names[static_cast<std::size_t>(slot)].path.string() +
-                      " may hold the only copy of a version; it is kept";
-    };
-    for (const WayOutStep& st : steps) {
+    std::set<fs::path> folders;
+    std::vector<int> content; // what each slot holds as the steps taken leave it
+
+    Executor(ChangeAnalysis& analysis, StepProof p)
+        : a(analysis), proof(p), folders{folder_of(a.journal_path)} {
+        for (const ChangeSlot& s : a.names)
+            content.push_back(content_of(s));
+    }
+
+    ChangeSlot& slot(int s) { return a.names[static_cast<std::size_t>(s)]; }
+    // Whether the name of `s` still holds the file looked at there (nothing, where nothing was).
+    bool still(int s) {
+        if (s < 0) return true;
+        const FileLook now = file_look(slot(s).path);
+        return !now.failed && still_seen(seen_of(now), seen_of(slot(s).look), a.numbers);
+    }
+    // Whether what stands at `s` may be removed or written over (the one rule, may_go).
+    bool may_lose(int s) {
+        if (s < 0 || content[static_cast<std::size_t>(s)] == kAbsent) return true;
+        return may_go(slot(s).path, ground_of(a, content, s, proof));
+    }
+    void changed(int s) { out.failure = slot(s).path.string() + " changed since it was looked at"; }
+    void kept(int s) {
+        out.failure = slot(s).path.string() + " may hold the only copy of a version; it is kept";
+    }
+    void now_absent(int s) {
+        ChangeSlot& x = slot(s);
+        x.look = FileLook{};
+        x.holds = ChangeSlot::Holds::Absent;
+        x.kind = -1;
+        content[static_cast<std::size_t>(s)] = kAbsent;
+    }
+
+    // A file moved over another (or to a free name), or copied to a free name.
+    void move_or_copy(const WayOutStep& st) {
+        if (!still(st.from_slot))
+            changed(st.from_slot);
+        else if (!still(st.to_slot))
+            changed(st.to_slot);
+        if (!out.failure.empty()) return;
+        ChangeSlot& from = slot(st.from_slot);
+        ChangeSlot& to = slot(st.to_slot);
+        if (!from.look.regular) { // only a regular file is moved back
+            out.failure = from.path.string() + " is no regular file";
+            return;
+        }
+        // A file written over by a file of its very bytes loses nothing; any other goes by the rule.
+        const int from_c = content[static_cast<std::size_t>(st.from_slot)];
+        const int to_c = content[static_cast<std::size_t>(st.to_slot)];
+        const bool same = to_c >= 0 && to_c == from_c && same_bytes(from.path, to.path);
+        if (!to.look.none() && (st.kind == WayOutStep::Kind::Copy || (!same && !may_lose(st.to_slot)))) {
+            kept(st.to_slot);
+            return;
+        }
         std::error_code ec;
+        if (st.kind == WayOutStep::Kind::Copy) {
+            std::optional<std::uint64_t> print;
+            if (from.kind >= 0) print = a.kinds[static_cast<std::size_t>(from.kind)].print;
+            make_second_name(from.path, to.path, print, ec);
+        } else if (to.look.none()) {
+            change_rename_new(from.path, to.path, ec);
+        } else {
+            change_rename(from.path, to.path, ec);
+        }
+        if (ec) {
+            out.failure = failed_text(from.path.string() +
+                                          (st.kind == WayOutStep::Kind::Copy ? " could not be copied to "
+                                                                             : " could not be moved to ") +
+                                          to.path.string(),
+                                      ec);
+            return;
+        }
+        to.look = file_look(to.path);
+        content[static_cast<std::size_t>(st.to_slot)] = from_c;
+        to.holds = from.holds;
+        to.kind = from.kind;
+        if (st.kind == WayOutStep::Kind::Move) now_absent(st.from_slot);
+        folders.insert(folder_of(from.path));
+        folders.insert(folder_of(to.path));
+    }
+
+    // A file removed.
+    void remove_file(const WayOutStep& st) {
+        if (!still(st.from_slot)) {
+            changed(st.from_slot);
+            return;
+        }
+        ChangeSlot& s = slot(st.from_slot);
+        if (!s.look.regular) {
+            out.failure = s.path.string() + " is no regular file";
+            return;
+        }
+        if (!may_lose(st.from_slot)) {
+            kept(st.from_slot);
+            return;
+        }
+        std::error_code ec;
+        change_unlink(s.path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            out.failure = failed_text(s.path.string() + " could not be removed", ec);
+            return;
+        }
+        now_absent(st.from_slot);
+        folders.insert(folder_of(s.path));
+    }
+
+    // A folder of the change removed with what it holds: each file of the change in it may go, as any
+    // other the plan removes; a folder holding anything else (a name the change did not make) is kept
+    // whole.
+    void remove_folder(const WayOutStep& st) {
+        if (const auto unknown = unknown_in(a, st.from)) {
+            if (!unknown->empty())
+                out.failure = (st.from / *unknown).string() + " is no file of the change; " +
+                              st.from.string() + " is kept";
+            else if (!file_look(st.from).none())
+                out.failure = st.from.string() + " cannot be looked at; it is kept";
+        }
+        for (std::size_t t = 0; t < a.names.size() && out.failure.empty(); ++t)
+            if (lies_within(a.names[t].path, st.from) && plain_path(a.names[t].path) != plain_path(st.from) &&
+                !may_lose(static_cast<int>(t)))
+                kept(static_cast<int>(t));
+        if (!out.failure.empty()) return;
+        if (const int e = announce_step(ChangeStep::Remove)) {
+            out.failure = failed_text(st.from.string() + " could not be removed",
+                                      std::error_code(e, std::generic_category()));
+            return;
+        }
+        if (st.from == a.aside_folder ? root_rmdir(st.from) != 0 && errno != ENOENT
+                                      : !root_remove_all(st.from) && !file_look(st.from).none()) {
+            out.failure = failed_text(st.from.string() + " could not be removed",
+                                      std::error_code(errno ? errno : EIO, std::generic_category()));
+            return;
+        }
+        for (std::size_t t = 0; t < a.names.size(); ++t)
+            if (lies_within(a.names[t].path, st.from)) content[t] = kAbsent;
+        folders.insert(folder_of(st.from));
+    }
+
+    void take(const WayOutStep& st) {
         switch (st.kind) {
         case WayOutStep::Kind::Move:
-        case WayOutStep::Kind::Copy: {
-            if (!still(st.from_slot)) changed(st.from_slot);
-            else if (!still(st.to_slot)) changed(st.to_slot);
-            if (!out.failure.empty()) break;
-            ChangeSlot& from = a.names[static_cast<std::size_t>(st.from_slot)];
-            ChangeSlot& to = a.names[static_cast<std::size_t>(st.to_slot)];
-            if (!from.look.regular) { // only a regular file is moved back
-                out.failure = from.path.string() + " is no regular file";
-                break;
-            }
-            // A file written over by a file of its very bytes loses nothing; any other goes by the rule.
-            const bool same = content[static_cast<std::size_t>(st.to_slot)] >= 0 &&
-                              content[static_cast<std::size_t>(st.to_slot)] ==
-                                  content[static_cast<std::size_t>(st.from_slot)] &&
-                              same_bytes(from.path, to.path);
-            if (!to.look.none() && (st.kind == WayOutStep::Kind::Copy || (!same && !may_lose(st.to_slot)))) {
-                kept(st.to_slot);
-                break;
-            }
-            if (st.kind == WayOutStep::Kind::Copy) {
-                std::optional<std::uint64_t> print;
-                if (from.kind >= 0) print = a.kinds[static_cast<std::size_t>(from.kind)].print;
-                make_second_name(from.path, to.path, print, ec);
-            } else if (to.look.none()) {
-                change_rename_new(from.path, to.path, ec);
-            } else {
-                change_rename(from.path, to.path, ec);
-            }
-            if (ec) {
-                out.failure = failed_text(from.path.string() +
-                                              (st.kind == WayOutStep::Kind::Copy ? " could not be copied to "
-                                                                                 : " could not be moved to ") +
-                                              to.path.string(),
-                                          ec);
-                break;
-            }
-            to.look = file_look(to.path);
-            content[static_cast<std::size_t>(st.to_slot)] = content[static_cast<std::size_t>(st.from_slot)];
-            to.holds = from.holds;
-            to.kind = from.kind;
-            if (st.kind == WayOutStep::Kind::Move) {
-                from.look = FileLook{};
-                from.holds = ChangeSlot::Holds::Absent;
-                from.kind = -1;
-                content[static_cast<std::size_t>(st.from_slot)] = kAbsent;
-            }
-            folders.insert(folder_of(from.path));
-            folders.insert(folder_of(to.path));
+        case WayOutStep::Kind::Copy:
+            move_or_copy(st);
+            break;
+        case WayOutStep::Kind::Remove:
+            remove_file(st);
+            break;
+        case WayOutStep::Kind::RemoveFolder:
+            remove_folder(st);
             break;
         }
-        case WayOutStep::Kind::Remove: {
-            if (!still(st.from_slot)) {
-                changed(st.from_slot);
-                break;
-            }
-            ChangeSlot& s = a.names[static_cast<std::size_t>(st.from_slot)];
-            if (!s.look.regular) {
-                out.failure = s.path.string() + " is no regular file";
-                break;
-            }
-            if (!may_lose(st.from_slot)) {
-                kept(st.from_slot);
-                break;
-            }
-            change_unlink(s.path, ec);
-            if (ec && ec != std::errc::no_such_file_or_directory) {
-                out.failure = failed_text(s.path.string() + " could not be removed", ec);
-                break;
-            }
-            s.look = FileLook{};
-            s.holds = ChangeSlot::Holds::Absent;
-            s.kind = -1;
-            content[static_cast<std::size_t>(st.from_slot)] = kAbsent;
-            folders.insert(folder_of(s.path));
-            break;
-        }
-        case WayOutStep::Kind::RemoveFolder: {
-            // Each file of the change in it may go, as any other the plan removes; a folder holding
-            // anything else (a name the change did not make) is kept whole.
-            if (const auto unknown = unknown_in(a, st.from)) {
-                if (!unknown->empty())
-                    out.failure = (st.from / *unknown).string() + " is no file of the change; " +
-                                  st.from.string() + " is kept";
-                else if (!file_look(st.from).none())
-                    out.failure = st.from.string() + " cannot be looked at; it is kept";
-            }
-            for (std::size_t t = 0; t < a.names.size() && out.failure.empty(); ++t)
-                if (lies_within(a.names[t].path, st.from) &&
-                    plain_path(a.names[t].path) != plain_path(st.from) && !may_lose(static_cast<int>(t)))
-                    kept(static_cast<int>(t));
-            if (!out.failure.empty()) break;
-            if (const int e = announce_step(ChangeStep::Remove)) {
-                out.failure = failed_text(st.from.string() + " could not be removed",
-                                          std::error_code(e, std::generic_category()));
-                break;
-            }
-            if (st.from == a.aside_folder ? root_rmdir(st.from) != 0 && errno != ENOENT
-                                          : !root_remove_all(st.from) && !file_look(st.from).none()) {
-                out.failure = failed_text(st.from.string() + " could not be removed",
-                                          std::error_code(errno ? errno : EIO, std::generic_category()));
-                break;
-            }
-            for (std::size_t t = 0; t < a.names.size(); ++t)
-                if (lies_within(a.names[t].path, st.from)) content[t] = kAbsent;
-            folders.insert(folder_of(st.from));
-            break;
-        }
-        }
-        if (!out.failure.empty()) break;
-        ++out.taken;
+    }
+};
+
+} // namespace
+
+StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, StepProof proof) {
+    Executor x(a, proof);
+    for (const WayOutStep& st : steps) {
+        x.take(st);
+        if (!x.out.failure.empty()) break;
+        ++x.out.taken;
     }
     // What was put back is on the disk before its journal goes.
-    for (const fs::path& f : folders)
+    for (const fs::path& f : x.folders)
         flush_folder(f);
-    return out;
+    return x.out;
 }
 
 bool unkeyed_put_back_possible(const JournalContents& c, const fs::path& model) {
