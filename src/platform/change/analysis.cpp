@@ -543,16 +543,14 @@ void judge_saves(ChangeAnalysis& a) {
     }
 }
 
-// Whether the change reached its end, and the steps that finish it.
-void find_end(ChangeAnalysis& a) {
+// Which file stands at its name holding the change's version (in_place), and which is missing while
+// that version waits at a hidden name of the change (waiting, with the move that fills its name):
+// the moved file's waiting name, the temporary of a file that never took its name, the second name
+// of one whose name a copy of the folder lost. Only a regular file of the user's own waits for a
+// name: another user's file is never put in place. The slots the fills take, and whether an aside
+// is gone.
+std::pair<std::set<int>, bool> find_in_place(ChangeAnalysis& a) {
     const auto& entries = a.journal.entries;
-    a.in_place.assign(entries.size(), false);
-    a.waiting.assign(entries.size(), false);
-    if (entries.empty()) return;
-    // Only the prints of the bytes prove an end: in the earlier forms of a record, which bind by looks,
-    // a change is never taken to have ended or to go forward. Which file stands at its name and which
-    // waits is told in every form, for the words and for finishing on the user's word.
-    const bool prints = a.journal.form == JournalForm::Prints;
     // The files' times tell a save made since only where an aside that stands keeps its own time:
     // in a copy that lost the times, or with every aside gone, their bytes alone tell.
     bool times_tell = false;
@@ -564,11 +562,6 @@ void find_end(ChangeAnalysis& a) {
                      (x.holds == Holds::Version && looks_agree(x.look.id, entries[i].old_file, false, true));
     }
     bool aside_gone = false;
-    // A file whose name is empty while a work name of the change holds its new version (a moved
-    // file's waiting name, the temporary of a file that never took its name, the second name of one
-    // whose name a copy of the folder lost) is missing: finishing the change moves it there. Only a
-    // regular file of the user's own waits for a name: another user's file is never put in place.
-    std::vector<std::pair<int, int>> fills; // from a work name, to the model's name
     std::set<int> used;
     const auto own = static_cast<unsigned>(::geteuid());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -586,7 +579,7 @@ void find_end(ChangeAnalysis& a) {
                     continue;
                 if (!x.look.regular || x.look.owner != own) continue;
                 used.insert(static_cast<int>(s));
-                fills.emplace_back(static_cast<int>(s), ms);
+                a.fills.push_back({WayOutStep::Kind::Move, x.path, m.path, static_cast<int>(s), ms});
                 a.waiting[i] = true;
                 break;
             }
@@ -601,32 +594,13 @@ void find_end(ChangeAnalysis& a) {
                                 a.names[static_cast<std::size_t>(a.aside_slot[i])].holds == Holds::Absent))
             aside_gone = true;
     }
-    // Once its end has begun, a change only goes forward where every file holds its version or a save
-    // made since; finishing it makes the model whole where every other file waits for its name.
-    const bool end_begun = prints && a.end_begun;
-    bool all_in_place = true, forward = end_begun, finishable = true;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        all_in_place = all_in_place && a.in_place[i];
-        forward = forward && (a.in_place[i] || a.saved_since[i]);
-        finishable = finishable && (a.in_place[i] || a.waiting[i] || (end_begun && a.saved_since[i]));
-        if (a.saved_since[i] && !end_begun) finishable = false;
-    }
-    // Nothing of the change cannot be read: an unreadable name may hold what finishing would need.
-    for (const ChangeSlot& x : a.names)
-        if (x.holds == Holds::Unknown) finishable = false;
-    a.forward = prints && (forward || (all_in_place && aside_gone));
-    a.finishable = finishable;
-    for (const auto& [from, to] : fills)
-        a.fills.push_back({WayOutStep::Kind::Move, a.names[static_cast<std::size_t>(from)].path,
-                           a.names[static_cast<std::size_t>(to)].path, from, to});
-    // Its end: every file in place, or once the waiting ones take their names, and an aside gone.
-    const bool all_once_filled = std::all_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
-        const auto i = static_cast<std::size_t>(&e - entries.data());
-        return a.in_place[i] || a.waiting[i];
-    });
-    if (!prints || !all_once_filled || !aside_gone) return;
-    a.ended = all_in_place;
-    a.ends_once_filled = !all_in_place;
+    return {used, aside_gone};
+}
+
+// The steps that finish a change that reached its end: each waiting file takes its name, then the rest
+// of its work names go, but those that hold what it did not record (`finish_left`), then its folders
+// that hold nothing else.
+void plan_finish(ChangeAnalysis& a, const std::set<int>& used) {
     a.finish = a.fills;
     for (std::size_t s = 0; s < a.names.size(); ++s) {
         const ChangeSlot& x = a.names[s];
@@ -653,6 +627,39 @@ void find_end(ChangeAnalysis& a) {
     }
 }
 
+// Whether the change reached its end, goes forward or may be finished, and the steps that finish it.
+void find_end(ChangeAnalysis& a) {
+    const auto& entries = a.journal.entries;
+    a.in_place.assign(entries.size(), false);
+    a.waiting.assign(entries.size(), false);
+    if (entries.empty()) return;
+    // Only the prints of the bytes prove an end: in the earlier forms of a record, which bind by looks,
+    // a change is never taken to have ended or to go forward. Which file stands at its name and which
+    // waits is told in every form, for the words and for finishing on the user's word.
+    const bool prints = a.journal.form == JournalForm::Prints;
+    const auto [used, aside_gone] = find_in_place(a);
+    // Once its end has begun, a change only goes forward where every file holds its version or a save
+    // made since; finishing it makes the model whole where every other file waits for its name.
+    const bool end_begun = prints && a.end_begun;
+    bool all_in_place = true, all_once_filled = true, forward = end_begun, finishable = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        all_in_place = all_in_place && a.in_place[i];
+        all_once_filled = all_once_filled && (a.in_place[i] || a.waiting[i]);
+        forward = forward && (a.in_place[i] || a.saved_since[i]);
+        finishable = finishable && (a.in_place[i] || a.waiting[i] || (end_begun && a.saved_since[i]));
+        if (a.saved_since[i] && !end_begun) finishable = false;
+    }
+    // Nothing of the change cannot be read: an unreadable name may hold what finishing would need.
+    for (const ChangeSlot& x : a.names)
+        if (x.holds == Holds::Unknown) finishable = false;
+    a.forward = prints && (forward || (all_in_place && aside_gone));
+    a.finishable = finishable;
+    // Its end: every file in place, or once the waiting ones take their names, and an aside gone.
+    if (!prints || !all_once_filled || !aside_gone) return;
+    a.ended = all_in_place;
+    a.ends_once_filled = !all_in_place;
+    plan_finish(a, used);
+}
 } // namespace
 
 bool ChangeAnalysis::any_saved_since() const {
@@ -934,7 +941,8 @@ std::optional<std::string> unknown_in(const ChangeAnalysis& a, const fs::path& f
     if (!names) return std::string();
     for (const std::string& n : *names) {
         const fs::path p = plain_path(folder / n);
-        if (std::none_of(a.names.begin(), a.names.end(), [&](const ChangeSlot& x) { return plain_path(x.path) == p; }))
+        if (std::none_of(a.names.begin(), a.names.end(),
+                         [&](const ChangeSlot& x) { return plain_path(x.path) == p; }))
             return n;
     }
     return std::nullopt;

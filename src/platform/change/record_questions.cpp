@@ -81,58 +81,16 @@ bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents
         ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
         const UnkeyedRecord again = describe_unkeyed(j, c, now);
         if (!again.can_put_back || again.replaced != q.replaced) return changed_since_asked(j, false);
-        const StepsTaken t = carry_out(now, now.steps, StepProof::None);
-        s.how = SettledChange::How::PutBack;
-        for (std::size_t i = 0; i < t.taken && i < now.steps.size(); ++i) {
-            const WayOutStep& st = now.steps[i];
-            const ChangeSlot* to =
-                st.to_slot >= 0 ? &now.names[static_cast<std::size_t>(st.to_slot)] : nullptr;
-            const ChangeSlot* from =
-                st.from_slot >= 0 ? &now.names[static_cast<std::size_t>(st.from_slot)] : nullptr;
-            if (st.kind == WayOutStep::Kind::Move && from && to && from->role == ChangeSlot::Role::Model &&
-                to->role == ChangeSlot::Role::Free) {
-                s.kept.emplace_back(from->path, to->path);
-                if (from->entry >= 0 && !c.entries[static_cast<std::size_t>(from->entry)].had_old)
-                    s.removed.push_back(c.entries[static_cast<std::size_t>(from->entry)].target);
-            } else if (st.kind != WayOutStep::Kind::Remove && to && to->role == ChangeSlot::Role::Model &&
-                       to->entry >= 0) {
-                s.restored.push_back(c.entries[static_cast<std::size_t>(to->entry)].target);
-            }
-        }
-        s.failure = t.failure;
-        s.editing_undone = t.failure.empty() && ends_an_editing(c, model_name);
-        if (t.failure.empty()) {
-            // What the put-back leaves of the change's hidden files become visible before the
-            // record goes (one whose bytes stand at the very file it serves goes), and a new
-            // model's staging folder, emptied so, goes.
-            std::vector<WayOutStep> steps = visible_plan(now, hidden_of(now, model_name));
-            append_staging_removal(now, steps);
-            const MadeVisible v = visible_made(now, steps, carry_out(now, steps, StepProof::None));
-            s.named = v.named;
-            s.failure = v.failure;
-        }
+        put_back_on_word(now, c, s);
     } else if (answer == RecordAnswer::Finish) {
         ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
         if (!describe_unkeyed(j, c, now).can_finish) return changed_since_asked(j, false);
         finish_standing(now, model_name, s);
     } else {
-        s.how = SettledChange::How::KeptStanding;
-        MadeVisible v;
-        if (readable) {
-            ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
-            try {
-                const std::vector<WayOutStep> steps = visible_plan(now, hidden_of(now, model_name));
-                v = visible_made(now, steps, carry_out(now, steps, StepProof::None));
-            } catch (const Refusal&) {
-                throw;
-            } catch (const RuntimeError& e) {
-                v.failure = e.text();
-            }
-        } else {
-            v = make_visible(hidden_files_of(model, id, true));
-        }
-        s.named = v.named;
-        s.failure = v.failure;
+        keep_on_word(j,
+                     readable ? std::optional<ChangeAnalysis>(analyse_change(c, j.path, model, {}, options))
+                              : std::nullopt,
+                     s);
     }
     // Finished or kept as it stands, an editing its change ended stays saved where its record stands.
     s.editing_saved =
@@ -140,6 +98,54 @@ bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents
     const bool gone = s.failure.empty() && fj.remove();
     report.settled.push_back(std::move(s));
     return gone;
+}
+
+void Recovery::put_back_on_word(ChangeAnalysis& now, const JournalContents& c, SettledChange& s) const {
+    const StepsTaken t = carry_out(now, now.steps, StepProof::None);
+    s.how = SettledChange::How::PutBack;
+    for (std::size_t i = 0; i < t.taken && i < now.steps.size(); ++i) {
+        const WayOutStep& st = now.steps[i];
+        const ChangeSlot* to = st.to_slot >= 0 ? &now.names[static_cast<std::size_t>(st.to_slot)] : nullptr;
+        const ChangeSlot* from =
+            st.from_slot >= 0 ? &now.names[static_cast<std::size_t>(st.from_slot)] : nullptr;
+        if (st.kind == WayOutStep::Kind::Move && from && to && from->role == ChangeSlot::Role::Model &&
+            to->role == ChangeSlot::Role::Free) {
+            s.kept.emplace_back(from->path, to->path);
+            if (from->entry >= 0 && !c.entries[static_cast<std::size_t>(from->entry)].had_old)
+                s.removed.push_back(c.entries[static_cast<std::size_t>(from->entry)].target);
+        } else if (st.kind != WayOutStep::Kind::Remove && to && to->role == ChangeSlot::Role::Model &&
+                   to->entry >= 0) {
+            s.restored.push_back(c.entries[static_cast<std::size_t>(to->entry)].target);
+        }
+    }
+    s.failure = t.failure;
+    s.editing_undone = t.failure.empty() && ends_an_editing(c, model_name);
+    if (t.failure.empty()) {
+        // What the put-back leaves of the change's hidden files become visible before the
+        // record goes (one whose bytes stand at the very file it serves goes), and a new
+        // model's staging folder, emptied so, goes.
+        std::vector<WayOutStep> steps = visible_plan(now, hidden_of(now, model_name));
+        append_staging_removal(now, steps);
+        const MadeVisible v = visible_made(now, steps, carry_out(now, steps, StepProof::None));
+        s.named = v.named;
+        s.failure = v.failure;
+    }
+}
+
+void Recovery::keep_on_word(const FoundWork& j, std::optional<ChangeAnalysis> now, SettledChange& s) const {
+    s.how = SettledChange::How::KeptStanding;
+    MadeVisible v;
+    if (now) {
+        v = caught([&] {
+            const std::vector<WayOutStep> steps = visible_plan(*now, hidden_of(*now, model_name));
+            return visible_made(*now, steps, carry_out(*now, steps, StepProof::None));
+        });
+    } else {
+        // A record that cannot be read whole: every hidden file of the user's own of its id.
+        v = make_visible(hidden_files_of(folder / model_name, j.name.id, true));
+    }
+    s.named = v.named;
+    s.failure = v.failure;
 }
 
 void Recovery::finish_standing(ChangeAnalysis& a, const std::string& of_model, SettledChange& s) const {

@@ -113,6 +113,16 @@ struct Recovery {
     // where it stays (the answer changed nothing, or a step failed: then what was done is reported).
     bool unkeyed(const FoundWork& j, JournalRead& r, const JournalContents& c);
 
+    // Puts back, on the user's word, the change of `now` (a record not ours, its put-back checked whole
+    // again), every file it replaces kept under a name of its own, then gives the hidden files left
+    // names of their own. What was done goes into `s`.
+    void put_back_on_word(ChangeAnalysis& now, const JournalContents& c, SettledChange& s) const;
+
+    // Keeps, on the user's word, the files of a record not ours as they stand: the hidden files of its
+    // change (of `now`, where the record could be read whole; else every hidden file of the user's own
+    // of its id) get names of their own. What was done goes into `s`.
+    void keep_on_word(const FoundWork& j, std::optional<ChangeAnalysis> now, SettledChange& s) const;
+
     // Finishes, on the user's word, the change of `a` (its files found finishable): each waiting file
     // takes its empty name, then every hidden file of the change left gets a name of its own (one whose
     // bytes stand at the very file it serves goes). What was done goes into `s`.
@@ -142,6 +152,25 @@ struct Recovery {
     //                 they stand
     bool settle(const FoundWork& j, JournalRead& r, const std::string& of_model, bool acts, bool removable,
                 JournalFinding f, bool this_model, const std::optional<Chosen>& pre = std::nullopt);
+
+    // The outcome "keep standing" of the table: the user's word `pre`, in the question about its
+    // machine, to finish the change or keep its files as they stand, done where the files still offer
+    // that answer (finishing where it makes the model whole, keeping where neither a put-back nor
+    // finishing does); else nothing is done.
+    bool on_word_about_machine(const FoundWork& j, JournalRead& r, ChangeAnalysis& a,
+                               const std::string& of_model, const Chosen& pre);
+
+    // The outcome "way back": the change of `a` taken back, its record gone; where a step fails or the
+    // files changed meanwhile, named as they are now.
+    bool take_back(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, const std::string& of_model,
+                   const JournalFinding& f, bool this_model, const std::optional<Chosen>& pre);
+
+    // The outcome "named": the record stays, named with what its change left and the way out; where
+    // its way back cannot give the model whole, the user may finish its change or keep its files as
+    // they stand. A record under which nothing of its change is left goes.
+    bool name_or_ask(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, const std::string& of_model,
+                     bool acts, bool removable, JournalFinding f, bool this_model,
+                     const std::optional<Chosen>& pre);
 
     // Finishes the change of `a`, which had reached its end: the rest of its work names go, as its
     // writer would have removed them (what holds bytes it did not record gets a name of its own),

@@ -46,23 +46,9 @@ bool Recovery::settle(const FoundWork& j, JournalRead& r, const std::string& of_
     if (acts && (a.ended || a.ends_once_filled)) return finish(j, fj, a, of_model, f);
     if (acts && this_model && a.goes_forward())
         return keep_standing(j, fj, a, of_model, SettledChange::How::Forward);
-    // The user's word in the question about its machine, where the files still offer that answer:
-    // finishing where it makes the model whole, keeping the files as they stand where neither a
-    // put-back nor finishing does.
     if (acts && this_model && pre &&
-        (pre->answer == RecordAnswer::Finish || pre->answer == RecordAnswer::KeepAsTheyStand)) {
-        const FilesState st = files_state(a);
-        const bool finish = finish_offered(a, st);
-        const bool offered = pre->answer == RecordAnswer::Finish
-                                 ? finish
-                                 : !finish && !put_back_offered(a, st, a.actable(), of_model);
-        if (!offered) return changed_since_asked(j, true);
-        const bool gone =
-            keep_standing(j, fj, a, of_model,
-                          finish ? SettledChange::How::FinishedOnWord : SettledChange::How::KeptStanding);
-        report.settled.back().editing_saved = gone && editing_kept_saved(c, of_model);
-        return gone;
-    }
+        (pre->answer == RecordAnswer::Finish || pre->answer == RecordAnswer::KeepAsTheyStand))
+        return on_word_about_machine(j, r, a, of_model, *pre);
     // Files of it saved since stay as they were saved. Of the model's own files, the whole model
     // stays as that save left it (a later save may have written files the record does not
     // name), and the change's hidden versions get names of their own; a file the models of the
@@ -81,46 +67,74 @@ bool Recovery::settle(const FoundWork& j, JournalRead& r, const std::string& of_
     if (acts && !shared_saved.empty()) a = analyse_change(c, j.path, model_file, {}, shared_saved);
     const bool whole = way_back_whole(a);
     const bool scope = this_model || a.model_as_before() || save_of_its_own_files(a, of_model);
-    if (acts && a.actable() && whole && scope) {
-        const bool changed = !a.model_as_before();
-        SettledChange done;
-        done.model = of_model;
-        done.record = j.path;
-        done.state = files_state(a);
-        done.staged = a.journal.staged || !a.staging.empty();
-        for (const WayOutStep& st : a.steps) {
-            if (st.kind == WayOutStep::Kind::Remove) {
-                if (const auto t = target_name(a, st.from_slot)) done.removed.push_back(*t);
-            } else if (st.kind != WayOutStep::Kind::RemoveFolder) {
-                if (const auto t = target_name(a, st.to_slot)) done.restored.push_back(*t);
-            }
+    if (acts && a.actable() && whole && scope) return take_back(j, r, a, of_model, f, this_model, pre);
+    return name_or_ask(j, r, a, of_model, acts, removable, std::move(f), this_model, pre);
+}
+
+bool Recovery::on_word_about_machine(const FoundWork& j, JournalRead& r, ChangeAnalysis& a,
+                                     const std::string& of_model, const Chosen& pre) {
+    const FilesState st = files_state(a);
+    const bool finish = finish_offered(a, st);
+    const bool offered = pre.answer == RecordAnswer::Finish
+                             ? finish
+                             : !finish && !put_back_offered(a, st, a.actable(), of_model);
+    if (!offered) return changed_since_asked(j, true);
+    const bool gone =
+        keep_standing(j, r.file(), a, of_model,
+                      finish ? SettledChange::How::FinishedOnWord : SettledChange::How::KeptStanding);
+    report.settled.back().editing_saved = gone && editing_kept_saved(r.contents(), of_model);
+    return gone;
+}
+
+bool Recovery::take_back(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, const std::string& of_model,
+                         const JournalFinding& f, bool this_model, const std::optional<Chosen>& pre) {
+    const JournalContents& c = r.contents();
+    const bool changed = !a.model_as_before();
+    SettledChange done;
+    done.model = of_model;
+    done.record = j.path;
+    done.state = files_state(a);
+    done.staged = a.journal.staged || !a.staging.empty();
+    for (const WayOutStep& st : a.steps) {
+        if (st.kind == WayOutStep::Kind::Remove) {
+            if (const auto t = target_name(a, st.from_slot)) done.removed.push_back(*t);
+        } else if (st.kind != WayOutStep::Kind::RemoveFolder) {
+            if (const auto t = target_name(a, st.to_slot)) done.restored.push_back(*t);
         }
-        // The change of an editing's Leave Editor > Yes binds the model's kept-editing record as
-        // a new file: put back, the editing did not end either.
-        done.editing_undone = ends_an_editing(c, of_model);
-        for (const WayOutStep& st : a.steps) {
-            if (st.kind != WayOutStep::Kind::Move || st.from_slot < 0 || st.to_slot < 0) continue;
-            const ChangeSlot& from = a.names[static_cast<std::size_t>(st.from_slot)];
-            if (from.entry >= 0 && a.kept_as_saved[static_cast<std::size_t>(from.entry)] &&
-                a.names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
-                done.saved_since.emplace_back(a.journal.entries[static_cast<std::size_t>(from.entry)].target,
-                                              st.to);
-        }
-        if (take_way_back(a) && fj.remove()) {
-            if (changed || done.editing_undone || !done.saved_since.empty() || pre)
-                report.settled.push_back(std::move(done));
-            return true;
-        }
-        // A step failed, or the files changed meanwhile: named as they are now.
-        ChangeAnalysis now = analyse_change(c, j.path, model_file, {});
-        JournalFinding left = finding_of(now);
-        left.why = JournalFinding::Why::NotPutBack;
-        left.closes = this_model && !now.model_as_before();
-        left.owner = f.owner;
-        left.other_model = !this_model;
-        report.left.push_back(std::move(left));
-        return false;
     }
+    // The change of an editing's Leave Editor > Yes binds the model's kept-editing record as
+    // a new file: put back, the editing did not end either.
+    done.editing_undone = ends_an_editing(c, of_model);
+    for (const WayOutStep& st : a.steps) {
+        if (st.kind != WayOutStep::Kind::Move || st.from_slot < 0 || st.to_slot < 0) continue;
+        const ChangeSlot& from = a.names[static_cast<std::size_t>(st.from_slot)];
+        if (from.entry >= 0 && a.kept_as_saved[static_cast<std::size_t>(from.entry)] &&
+            a.names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
+            done.saved_since.emplace_back(a.journal.entries[static_cast<std::size_t>(from.entry)].target,
+                                          st.to);
+    }
+    if (take_way_back(a) && r.file().remove()) {
+        if (changed || done.editing_undone || !done.saved_since.empty() || pre)
+            report.settled.push_back(std::move(done));
+        return true;
+    }
+    // A step failed, or the files changed meanwhile: named as they are now.
+    ChangeAnalysis now = analyse_change(c, j.path, folder / of_model, {});
+    JournalFinding left = finding_of(now);
+    left.why = JournalFinding::Why::NotPutBack;
+    left.closes = this_model && !now.model_as_before();
+    left.owner = f.owner;
+    left.other_model = !this_model;
+    report.left.push_back(std::move(left));
+    return false;
+}
+
+bool Recovery::name_or_ask(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, const std::string& of_model,
+                           bool acts, bool removable, JournalFinding f, bool this_model,
+                           const std::optional<Chosen>& pre) {
+    FoundJournal& fj = r.file();
+    const fs::path model_file = folder / of_model;
+    const bool whole = way_back_whole(a);
     JournalFinding named = finding_of(a);
     named.owner = f.owner;
     named.model = of_model;
@@ -132,8 +146,9 @@ bool Recovery::settle(const FoundWork& j, JournalRead& r, const std::string& of_
     // One under which nothing of its change is left goes.
     if (!named.closes && removable && a.steps.empty() && a.left.empty()) return fj.remove();
     // A record of ours whose way back cannot give the model whole: the model stays closed, or on
-    // the user's word its files are kept as they stand (the default changes nothing). An answer
-    // given already about its machine is not followed by a second question.
+    // the user's word its change is finished (where that gives the model whole) or its files are kept
+    // as they stand (the default changes nothing). An answer given already about its machine is not
+    // followed by a second question.
     named.state = files_state(a);
     named.can_finish = finish_offered(a, named.state);
     if (acts && removable && this_model && named.closes && !whole && !pre && ask.not_whole) {
@@ -146,7 +161,7 @@ bool Recovery::settle(const FoundWork& j, JournalRead& r, const std::string& of_
         if (offered) {
             if (!read || !same_record(j.path, read_of(fj, fj.bytes()), *read))
                 return changed_since_asked(j, true);
-            ChangeAnalysis now = analyse_change(c, j.path, model_file, {});
+            ChangeAnalysis now = analyse_change(r.contents(), j.path, model_file, {});
             const bool finish = finish_offered(now, files_state(now));
             if (way_back_whole(now) || now.goes_forward() || finish != (answer == RecordAnswer::Finish))
                 return changed_since_asked(j, true);
