@@ -3,6 +3,7 @@
 #include "platform/change/fingerprint.h"
 #include "platform/change/may_go.h"
 #include "platform/change/seen.h"
+#include "platform/change/slot_content.h"
 #include "platform/change/steps.h"
 #include "platform/change_names.h"
 #include "platform/files.h"
@@ -19,6 +20,7 @@
 namespace qx {
 
 namespace fs = std::filesystem;
+using namespace slots;
 
 bool take_way_back(ChangeAnalysis& a) {
     // Checked whole again before its first step: it ends with the model as it was, losing nothing.
@@ -27,22 +29,6 @@ bool take_way_back(ChangeAnalysis& a) {
 }
 
 namespace {
-
-constexpr int kAbsent = -1, kOther = -2, kUnknown = -3;
-
-int content_of(const ChangeSlot& s) {
-    switch (s.holds) {
-    case ChangeSlot::Holds::Absent:
-        return kAbsent;
-    case ChangeSlot::Holds::Version:
-        return s.kind;
-    case ChangeSlot::Holds::Other:
-        return kOther;
-    case ChangeSlot::Holds::Unknown:
-        return kUnknown;
-    }
-    return kUnknown;
-}
 
 bool temporary_role(const ChangeSlot& s) {
     using Role = ChangeSlot::Role;
@@ -83,7 +69,8 @@ GoGround ground_of(const ChangeAnalysis& a, const std::vector<int>& content, int
         for (std::size_t t = 0; t < a.names.size(); ++t) {
             const ChangeSlot& y = a.names[t];
             if (t == at || content[t] != c) continue;
-            if (y.role == ChangeSlot::Role::Model || y.role == ChangeSlot::Role::Free) g.names.push_back(y.path);
+            if (y.role == ChangeSlot::Role::Model || y.role == ChangeSlot::Role::Free)
+                g.names.push_back(y.path);
             // For a record of ours, whose plan was checked whole to lose nothing, another name of the
             // plan that holds the very version it recorded, as the plan left it there, keeps it until
             // the plan puts it where it stays: its looks say it is the file the plan acted on (one file
