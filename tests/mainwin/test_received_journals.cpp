@@ -282,19 +282,40 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
     }
 }
 
-// The names below `folder` of each regular file it holds under more than one name: of each, all
-// but its visible names (those a copy that keeps one name of a file keeps where it meets them first).
-std::set<std::string> second_hidden_names(const fs::path& folder) {
+// The names of each regular file of `folder` that it holds under more than one name.
+std::vector<std::vector<std::string>> names_of_linked_files(const fs::path& folder) {
     std::map<ino_t, std::vector<std::string>> names;
     for (const auto& e : fs::directory_iterator(folder)) {
         struct stat st {};
         if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
             names[st.st_ino].push_back(e.path().filename().string());
     }
+    std::vector<std::vector<std::string>> out;
+    for (auto& [ino, list] : names)
+        out.push_back(std::move(list));
+    return out;
+}
+
+// Of each file of `folder` held under more than one name, all but its visible names (those a copy
+// that keeps one name of a file keeps where it meets them first).
+std::set<std::string> second_hidden_names(const fs::path& folder) {
     std::set<std::string> dropped;
-    for (const auto& [ino, list] : names)
+    for (const auto& list : names_of_linked_files(folder))
         for (const std::string& n : list)
             if (n.starts_with(".")) dropped.insert(n);
+    return dropped;
+}
+
+// Of each file of `folder` held under more than one name and under a hidden one, its visible names,
+// which an archive that stores the hidden names first gives as links to them, and a disk that takes no
+// links then lacks.
+std::set<std::string> visible_second_names(const fs::path& folder) {
+    std::set<std::string> dropped;
+    for (const auto& list : names_of_linked_files(folder)) {
+        const bool hidden = std::any_of(list.begin(), list.end(), [](const std::string& n) { return n.starts_with("."); });
+        for (const std::string& n : list)
+            if (hidden && !n.starts_with(".")) dropped.insert(n);
+    }
     return dropped;
 }
 
@@ -475,25 +496,6 @@ TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
 #endif
 }
 
-// The names below `folder` of each regular file it holds under more than one name: of each, its
-// visible names, which an archive that stores the hidden names first gives as links to them, and a
-// disk that takes no links then lacks. Empty where every such file has hidden names only.
-std::set<std::string> visible_second_names(const fs::path& folder) {
-    std::map<ino_t, std::vector<std::string>> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        struct stat st {};
-        if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
-            names[st.st_ino].push_back(e.path().filename().string());
-    }
-    std::set<std::string> dropped;
-    for (const auto& [ino, list] : names) {
-        const bool hidden =
-            std::any_of(list.begin(), list.end(), [](const std::string& n) { return n.starts_with("."); });
-        for (const std::string& n : list)
-            if (hidden && !n.starts_with(".")) dropped.insert(n);
-    }
-    return dropped;
-}
 
 // The section of a question's text that lists the files under `heading`, up to the next line that
 // is no file of `folder`.

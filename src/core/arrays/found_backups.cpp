@@ -488,6 +488,16 @@ std::string editing_put_back_of;
 // The model file whose opening kept, on the user's word, the change that ended its editing.
 std::string editing_saved_of;
 
+// The lines of a report under its heading, each on a line of its own, the last ended; nothing where
+// there are none.
+std::string listed(const std::string& heading, const std::vector<std::string>& lines) {
+    if (lines.empty()) return {};
+    std::string text = heading;
+    for (const std::string& l : lines)
+        text += "\n" + l;
+    return text + "\n";
+}
+
 // The backups of an editing that stays saved with its change, as the user's answer about the change's
 // record said: each of the user's own takes a name of its own ("<file>.earlier"), or goes where its
 // file holds its values; nothing is asked. What is done is said after `notices`.
@@ -514,19 +524,10 @@ void name_with_change(const Kept_Record_Reading& record, std::vector<std::string
     std::string text;
     for (const std::string& n : notices)
         text += n + "\n";
-    if (!named.empty()) {
-        text += "The editing that the interrupted change ended stays saved; the values from before it were "
-                "given names of their own:";
-        for (const std::string& n : named)
-            text += "\n" + n;
-        text += "\n";
-    }
-    if (!failures.empty()) {
-        text += "Not every backup of that editing could be given a name of its own:";
-        for (const std::string& f : failures)
-            text += "\n" + f;
-        text += "\n";
-    }
+    text += listed("The editing that the interrupted change ended stays saved; the values from before it were "
+                   "given names of their own:",
+                   named);
+    text += listed("Not every backup of that editing could be given a name of its own:", failures);
     // No backup of the editing left, its record that the editing was saved goes too.
     if (const std::string ended = End_Kept_Record(record); !ended.empty()) text += ended + "\n";
     if (text.empty()) return;
@@ -618,18 +619,11 @@ bool put_back_with_change(std::vector<std::string> notices) {
     std::string text;
     for (const std::string& n : notices)
         text += n + "\n";
-    if (!kept.empty()) {
-        text += "The edited values were kept under names of their own:";
-        for (const Kept_Present& k : kept)
-            text += "\n" + k.file.string() + " as " + k.kept.string();
-        text += "\n";
-    }
-    if (!failures.empty()) {
-        text += "The editing that the interrupted change ended could not be put back whole:";
-        for (const std::string& f : failures)
-            text += "\n" + f;
-        text += "\n";
-    }
+    std::vector<std::string> kept_lines;
+    for (const Kept_Present& k : kept)
+        kept_lines.push_back(k.file.string() + " as " + k.kept.string());
+    text += listed("The edited values were kept under names of their own:", kept_lines);
+    text += listed("The editing that the interrupted change ended could not be put back whole:", failures);
     if (!stay.empty()) text += not_opened(stay) + "\n";
     if (text.empty()) return true;
     text.pop_back();

@@ -150,22 +150,7 @@ void Recovery::keep_on_word(const FoundWork& j, std::optional<ChangeAnalysis> no
 
 void Recovery::finish_standing(ChangeAnalysis& a, const std::string& of_model, SettledChange& s) const {
     s.how = SettledChange::How::FinishedOnWord;
-    std::vector<WayOutStep> steps = a.fills;
-    std::vector<fs::path> hidden = hidden_of(a, of_model);
-    std::erase_if(hidden, [&](const fs::path& h) {
-        return std::any_of(steps.begin(), steps.end(),
-                           [&](const WayOutStep& st) { return plain_path(st.from) == plain_path(h); });
-    });
-    const std::size_t fills = steps.size();
-    const MadeVisible v = caught([&] {
-        const std::vector<WayOutStep> named = visible_plan(a, hidden);
-        steps.insert(steps.end(), named.begin(), named.end());
-        append_staging_removal(a, steps);
-        const StepsTaken t = carry_out(a, steps, StepProof::None);
-        for (std::size_t i = 0; i < fills && i < t.taken; ++i)
-            if (const auto target = target_name(a, steps[i].to_slot)) s.restored.push_back(*target);
-        return visible_made(a, steps, t);
-    });
+    const MadeVisible v = fill_and_name(a, of_model, true, s.restored);
     s.named = v.named;
     s.failure = v.failure;
 }

@@ -113,6 +113,13 @@ struct Recovery {
     // where it stays (the answer changed nothing, or a step failed: then what was done is reported).
     bool unkeyed(const FoundWork& j, JournalRead& r, const JournalContents& c);
 
+    // Each waiting file of the change of `a` (with `fill`) moved to its empty name, each such file
+    // added to `restored`, then every hidden file of the change left given a name of its own (one whose
+    // bytes stand at the very file it serves goes) and a new model's staging folder, emptied so,
+    // removed: one plan, carried out. A run-time error is its failure.
+    MadeVisible fill_and_name(ChangeAnalysis& a, const std::string& of_model, bool fill,
+                              std::vector<fs::path>& restored) const;
+
     // Puts back, on the user's word, the change of `now` (a record not ours, its put-back checked whole
     // again), every file it replaces kept under a name of its own, then gives the hidden files left
     // names of their own. What was done goes into `s`.

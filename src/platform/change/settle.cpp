@@ -215,6 +215,26 @@ bool Recovery::finish(const FoundWork& j, FoundJournal& fj, ChangeAnalysis& a, c
     return false;
 }
 
+MadeVisible Recovery::fill_and_name(ChangeAnalysis& a, const std::string& of_model, bool fill,
+                                    std::vector<fs::path>& restored) const {
+    std::vector<WayOutStep> steps = fill ? a.fills : std::vector<WayOutStep>{};
+    std::vector<fs::path> hidden = hidden_of(a, of_model);
+    std::erase_if(hidden, [&](const fs::path& h) {
+        return std::any_of(steps.begin(), steps.end(),
+                           [&](const WayOutStep& st) { return plain_path(st.from) == plain_path(h); });
+    });
+    const std::size_t fills = steps.size();
+    return caught([&] {
+        const std::vector<WayOutStep> named = visible_plan(a, hidden);
+        steps.insert(steps.end(), named.begin(), named.end());
+        append_staging_removal(a, steps);
+        const StepsTaken t = carry_out(a, steps, StepProof::None);
+        for (std::size_t i = 0; i < fills && i < t.taken; ++i)
+            if (const auto target = target_name(a, steps[i].to_slot)) restored.push_back(*target);
+        return visible_made(a, steps, t);
+    });
+}
+
 bool Recovery::keep_standing(const FoundWork& j, FoundJournal& fj, ChangeAnalysis& a,
                              const std::string& of_model, SettledChange::How how) {
     SettledChange done;
@@ -225,22 +245,7 @@ bool Recovery::keep_standing(const FoundWork& j, FoundJournal& fj, ChangeAnalysi
     done.staged = a.journal.staged || !a.staging.empty();
     // Going forward, and finishing on the user's word, each waiting file takes its empty name.
     const bool fill = how == SettledChange::How::Forward || how == SettledChange::How::FinishedOnWord;
-    std::vector<WayOutStep> steps = fill ? a.fills : std::vector<WayOutStep>{};
-    std::vector<fs::path> hidden = hidden_of(a, of_model);
-    std::erase_if(hidden, [&](const fs::path& h) {
-        return std::any_of(steps.begin(), steps.end(),
-                           [&](const WayOutStep& st) { return plain_path(st.from) == plain_path(h); });
-    });
-    const std::size_t fills = steps.size();
-    const MadeVisible v = caught([&] {
-        const std::vector<WayOutStep> named = visible_plan(a, hidden);
-        steps.insert(steps.end(), named.begin(), named.end());
-        append_staging_removal(a, steps);
-        const StepsTaken t = carry_out(a, steps, StepProof::None);
-        for (std::size_t i = 0; i < fills && i < t.taken; ++i)
-            if (const auto target = target_name(a, steps[i].to_slot)) done.restored.push_back(*target);
-        return visible_made(a, steps, t);
-    });
+    const MadeVisible v = fill_and_name(a, of_model, fill, done.restored);
     done.named = v.named;
     done.failure = v.failure;
     done.others = others_hidden(a.journal.id);
