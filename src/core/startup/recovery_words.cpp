@@ -88,6 +88,7 @@ std::string missing_list(const FilesState& st) {
 std::string state_lists(const FilesState& st) {
     std::string text;
     if (!st.changed.empty()) text += "\nThese files hold the change's version:" + file_list(st.changed);
+    if (!st.gone.empty()) text += "\nThese files, which the change removes, are gone:" + file_list(st.gone);
     if (!st.earlier.empty())
         text += "\nThese hold their version from before the change:" + file_list(st.earlier);
     if (!st.saved.empty())
@@ -106,7 +107,7 @@ std::string state_summary(const FilesState& st) {
                    ? "The model's files are whole as the change left them."
                    : "The model's files are as the change left them, but for the files saved since.";
     // Missing files make the model whole in neither state.
-    const bool changed = !st.changed.empty() || !st.saved.empty();
+    const bool changed = !st.changed.empty() || !st.gone.empty() || !st.saved.empty();
     if (!st.earlier.empty() && changed)
         return std::string(
                    "The model's files are of two states: some as the change left them, some as they were "
@@ -136,7 +137,7 @@ FilesState filled(FilesState st, const std::vector<fs::path>& restored) {
         st.changed.push_back(f);
     }
     st.one_state = st.missing.empty() && st.unreadable.empty() &&
-                   (st.earlier.empty() || (st.changed.empty() && st.saved.empty()));
+                   (st.earlier.empty() || (st.changed.empty() && st.gone.empty() && st.saved.empty()));
     return st;
 }
 
@@ -400,7 +401,7 @@ std::string others_text(const std::vector<std::pair<fs::path, unsigned>>& others
 // Why changing nothing opens nothing, where it does not: the model is not whole.
 std::string not_whole_reason(const FilesState& st) {
     if (!st.missing.empty()) return "files of it are missing";
-    if (!st.unreadable.empty() && st.changed.empty() && st.saved.empty())
+    if (!st.unreadable.empty() && st.changed.empty() && st.gone.empty() && st.saved.empty())
         return "the state of its files cannot be told";
     return "its files are of two states";
 }
@@ -421,7 +422,7 @@ std::string keep_leaves(const FilesState& st, bool readable) {
         return "the model opens as its files stand, not whole: these files are missing:" +
                file_list(st.missing) + "\n";
     return "the model opens as its files stand, " +
-           std::string(!st.unreadable.empty() && st.changed.empty() && st.saved.empty()
+           std::string(!st.unreadable.empty() && st.changed.empty() && st.gone.empty() && st.saved.empty()
                            ? "in a state that cannot be told"
                            : "of two states");
 }
@@ -580,6 +581,7 @@ Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs
         keep_state.unreadable.insert(keep_state.unreadable.end(), x.state.unreadable.begin(),
                                      x.state.unreadable.end());
         keep_state.changed.insert(keep_state.changed.end(), x.state.changed.begin(), x.state.changed.end());
+        keep_state.gone.insert(keep_state.gone.end(), x.state.gone.begin(), x.state.gone.end());
     }
     if (c.offer.put_back) {
         std::vector<fs::path> replaced;

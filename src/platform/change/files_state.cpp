@@ -92,7 +92,7 @@ FilesState files_state(const ChangeAnalysis& a) {
         } else if (holds_new && holds_old) {
             both.push_back(file);
         } else if (holds_new) {
-            st.changed.push_back(file);
+            (e.gone ? st.gone : st.changed).push_back(file);
             all_old = false;
         } else if (holds_old) {
             if (e.had_old)

@@ -30,7 +30,8 @@ struct FilesState {
     // at its name makes the model whole in neither.
     bool one_state = false;
     bool as_before = false; // all as before the change
-    std::vector<std::filesystem::path> changed;    // hold the change's version (or, gone, are gone)
+    std::vector<std::filesystem::path> changed;    // hold the change's version
+    std::vector<std::filesystem::path> gone;       // removed by the change, and gone as it left them
     std::vector<std::filesystem::path> earlier;    // hold their version from before the change
     std::vector<std::filesystem::path> saved;      // hold a save made since: none of the record's versions
     std::vector<std::filesystem::path> missing;    // not at their name, where a state needs a file there
