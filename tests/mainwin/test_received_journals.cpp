@@ -631,7 +631,8 @@ TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheM
             SCOPED_TRACE(answers[a].what);
             open(counted);
             const fs::path copy = stick->point / ("answered" + std::to_string(r) + "_" + std::to_string(a));
-            ASSERT_TRUE(test::copied_by_cp("-r", to, copy));
+            // Copied beneath the stick: a copy through the mount meets the numbers FUSE hands out anew.
+            ASSERT_TRUE(test::copied_by_cp("-r", stick_source / to.filename(), stick_source / copy.filename()));
             test::VersionCensus copy_census(copy);
             // The record that an editing was saved goes once no backup of that editing is left.
             for (const auto& [name, bytes] : test::tree_bytes(copy))

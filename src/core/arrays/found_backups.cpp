@@ -471,12 +471,23 @@ Backups_Told tell_apart(const std::vector<Found_Backup>& found, const Kept_Recor
 }
 
 // The notices of the opening about the record read, where no question about its backups says it.
-std::vector<std::string> record_notices(const Kept_Record_Reading& r, const Backups_Told& t) {
+std::vector<std::string> record_notices(const Kept_Record_Reading& r, const Backups_Told& t = {}) {
     std::vector<std::string> notices = r.notices;
     if (!r.record.empty() && !r.why.empty() && t.saved.empty())
         notices.push_back(Kept_Record_Notice(r.record, r.why));
     notices.insert(notices.end(), t.held.begin(), t.held.end());
     return notices;
+}
+
+// The working copies the model holds anyway, as seen now (remove_spare takes them later); a ".{Z}"
+// that holds zones the model lacks is named in `notices` and kept.
+std::vector<Seen_Copy> spare_copies_seen(std::vector<std::string>& notices) {
+    const std::vector<fs::path> spare = spare_working_copies();
+    if (const auto z = find_nocase(Companion_File(".{Z}"));
+        z && std::find(spare.begin(), spare.end(), *z) == spare.end())
+        notices.push_back(z->string() +
+                          " holds zones of an editing that did not end or could not be saved; it is kept.");
+    return seen(spare);
 }
 
 } // namespace
@@ -606,12 +617,7 @@ bool put_back_with_change(std::vector<std::string> notices) {
         try {
             // Zones edited in a working copy are edited values too: only a copy the model holds
             // anyway goes.
-            const std::vector<fs::path> spare = spare_working_copies();
-            remove_spare(seen(spare));
-            if (const auto z = find_nocase(Companion_File(".{Z}"));
-                z && std::find(spare.begin(), spare.end(), *z) == spare.end())
-                notices.push_back(z->string() + " holds zones of an editing that did not end or could not be "
-                                                "saved; it is kept.");
+            remove_spare(spare_copies_seen(notices));
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
         }
@@ -654,12 +660,7 @@ std::vector<fs::path> Editing_Put_Back_With(const fs::path& record, const std::s
         if (!name || name->kind != WorkKind::Journal) return {};
         const JournalRead r(record, *name, FoundJournal::How::Look);
         if (!r.bytes()) return {};
-        const JournalContents& c = r.contents();
-        const std::string kept_record = fs::path(model).stem().string() + ".{K}";
-        if (!c.readable || std::none_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
-                return !e.had_old && equal_nocase(e.target.filename().string(), kept_record);
-            }))
-            return {};
+        if (!r.contents().readable || !ends_an_editing(r.contents(), fs::path(model).filename().string())) return {};
         const As_Model as(model);
         const std::string stem = fs::path(Model_Stem()).filename().string();
         std::vector<std::int16_t> numbers;
@@ -691,17 +692,12 @@ bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& gr
     const Kept_Record_Reading record = Read_Kept_Record();
     if (with_change) {
         // The editing and the command that ended it are one: put back with it, nothing asked.
-        std::vector<std::string> notices = record.notices;
-        if (!record.record.empty() && !record.why.empty())
-            notices.push_back(Kept_Record_Notice(record.record, record.why));
-        return put_back_with_change(std::move(notices));
+        return put_back_with_change(record_notices(record));
     }
     if (saved_with_change) {
         // The editing and the command that ended it are one record, answered already.
-        std::vector<std::string> notices = record.notices;
-        if (!record.record.empty() && !record.why.empty())
-            notices.push_back(Kept_Record_Notice(record.record, record.why));
-        const std::vector<Seen_Copy> copies = seen(spare_working_copies());
+        std::vector<std::string> notices = record_notices(record);
+        const std::vector<Seen_Copy> copies = spare_copies_seen(notices);
         name_with_change(record, std::move(notices));
         // Copies the model holds anyway go without a word.
         remove_spare(copies);
@@ -709,12 +705,7 @@ bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& gr
     }
     const Backups_Told told = tell_apart(Find_T_Backups(), record);
     std::vector<std::string> notices = record_notices(record, told);
-    const std::vector<fs::path> spare = spare_working_copies();
-    const std::vector<Seen_Copy> copies = seen(spare);
-    if (const auto z = find_nocase(Companion_File(".{Z}"));
-        z && std::find(spare.begin(), spare.end(), *z) == spare.end())
-        notices.push_back(z->string() +
-                          " holds zones of an editing that did not end or could not be saved; it is kept.");
+    const std::vector<Seen_Copy> copies = spare_copies_seen(notices);
     // The backups of a saved editing are asked about first, with what is said before them.
     MsgAnswer saved = MsgAnswer::OK;
     if (!told.saved.empty()) {

@@ -235,10 +235,6 @@ bool save_taken_back(const RecoveryReport& r, const std::string& FileName, bool 
     return taken_back && !find_nocase(FileName);
 }
 
-} // namespace
-
-namespace {
-
 // The questions of an opening's recovery, asked in the words of the command `command`.
 RecoveryQuestions questions_for(const fs::path& folder, const std::string& command) {
     RecoveryQuestions questions;
@@ -315,7 +311,6 @@ void tell_left(const RecoveryReport& r, const fs::path& folder, const std::strin
 // The user's own records that others may write: their hidden files of the user's own may be given
 // names of their own, the record removed with them (it holds no version of a file), on the user's Yes.
 void offer_own_writable(const RecoveryReport& r, const fs::path& folder, const std::string& command) {
-    // names of their own, the record removed with it (it holds no version of a file).
     for (const RecordNotice& n : r.notices) {
         if (n.why != RecordNotice::Why::OwnWritable || n.own_files.empty()) continue;
         const std::string text =

@@ -171,10 +171,11 @@ void Open_Model(const std::string& FileName, const std::string& FileTitle, std::
     }
     // Backups of an editing that did not end are put back, removed or kept before anything of the
     // model is taken in: where a put-back failed (writing nothing over values it could not keep
-    // elsewhere), the model does not open and the previous one stays open.
+    // elsewhere), the model does not open and the previous one stays open. Where the backups could
+    // not be looked at, the error is reported and the opening goes on: they stay for the next one.
     {
         bool go_on = true;
-        ErrorScope offer{"Startup", "Open_Model", Trap::Quiet};
+        ErrorScope offer{"Startup", "Open_Model", Trap::Next};
         offer.step([&] {
             go_on = Offer_Found_Backups_At_Open(FileName, Model_File_Grid(*contents), opening.locked());
         });

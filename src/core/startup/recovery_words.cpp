@@ -418,9 +418,7 @@ std::string finish_text(const FilesState& st) {
 std::string keep_leaves(const FilesState& st, bool readable) {
     if (!readable) return "the model opens as its files stand, in a state that cannot be told";
     if (st.one_state) return "the model opens as its files stand";
-    if (!st.missing.empty())
-        return "the model opens as its files stand, not whole: these files are missing:" +
-               file_list(st.missing) + "\n";
+    if (!st.missing.empty()) return "the model opens as its files stand, not whole: the files named missing stay missing";
     return "the model opens as its files stand, " +
            std::string(!st.unreadable.empty() && st.changed.empty() && st.gone.empty() && st.saved.empty()
                            ? "in a state that cannot be told"

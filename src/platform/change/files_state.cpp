@@ -71,6 +71,9 @@ FilesState files_state(const ChangeAnalysis& a) {
         const fs::path& file = e.target;
         // A version waiting at a hidden name is not the file in place: only what stands at its name.
         const bool placed = i < a.in_place.size() && a.in_place[i];
+        // The kept-editing record its editing's end removed: in place for the change, yet no file is
+        // there to name as holding the change's version.
+        if (placed && !e.gone && m.holds == ChangeSlot::Holds::Absent) continue;
         const bool holds_new = placed || (e.gone ? m.holds == ChangeSlot::Holds::Absent
                                                  : m.holds == ChangeSlot::Holds::Version &&
                                                        a.new_kind[i] >= 0 && m.kind == a.new_kind[i]);

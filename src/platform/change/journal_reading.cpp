@@ -48,6 +48,13 @@ bool moves_pass(const JournalContents& c) {
 
 } // namespace
 
+bool ends_an_editing(const JournalContents& c, const std::string& model_name) {
+    const std::string record = fs::path(model_name).stem().string() + ".{K}";
+    return std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
+        return !e.had_old && equal_nocase(e.target.filename().string(), record);
+    });
+}
+
 JournalRead::JournalRead(const fs::path& path, const WorkName& name, FoundJournal::How how)
     : name_(name), file_(path, how) {
     using State = FoundJournal::State;
@@ -64,11 +71,10 @@ JournalRead::JournalRead(const fs::path& path, const WorkName& name, FoundJourna
     std::string_view body;
     trust_ = judge_record(file_.own(), *bytes_, path.filename().string(), "\n", &body);
     const fs::path folder = folder_of(path);
-    contents_ =
-        parse_journal(std::string(body), folder, [&](const JournalContents& so_far, const JournalEntry& e) {
-            return entry_passes(e, folder / so_far.model, name_.id);
-        });
-    named_ = parse_journal(std::string(body), folder).entries;
+    body_ = std::string(body);
+    contents_ = parse_journal(body_, folder, [&](const JournalContents& so_far, const JournalEntry& e) {
+        return entry_passes(e, folder / so_far.model, name_.id);
+    });
 }
 
 std::optional<RecordAsRead> JournalRead::as_read() const {
@@ -110,7 +116,8 @@ bool JournalRead::may_run() const {
 
 bool JournalRead::names_file(const std::string& file_name) const {
     const fs::path folder = plain_path(folder_of(path()));
-    return std::any_of(named_.begin(), named_.end(), [&](const JournalEntry& e) {
+    const std::vector<JournalEntry> named = parse_journal(body_, folder_of(path())).entries;
+    return std::any_of(named.begin(), named.end(), [&](const JournalEntry& e) {
         return equal_nocase(e.target.filename().string(), file_name) &&
                plain_path(e.target.parent_path()) == folder;
     });

@@ -21,6 +21,11 @@
 
 namespace qx {
 
+// Whether the change of `c` made the kept-editing record of `model_name` as a new file: its editing
+// ended with it. (Where that record stands at its name once the change's files are kept as they
+// stand or finished, the editing stays saved.)
+bool ends_an_editing(const JournalContents& c, const std::string& model_name);
+
 class JournalRead {
 public:
     // Reads the journal `path`, of the work name `name`, opened as `how` says (FoundJournal).
@@ -62,7 +67,7 @@ private:
     std::optional<std::string> bytes_;
     RecordTrust trust_ = RecordTrust::NotOwn;
     JournalContents contents_;
-    std::vector<JournalEntry> named_; // every entry as written, checked or not
+    std::string body_; // its bytes but its code: every entry as written, checked or not, for names_file
 };
 
 } // namespace qx

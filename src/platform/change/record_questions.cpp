@@ -121,12 +121,10 @@ void Recovery::put_back_on_word(ChangeAnalysis& now, const JournalContents& c, S
     s.failure = t.failure;
     s.editing_undone = t.failure.empty() && ends_an_editing(c, model_name);
     if (t.failure.empty()) {
-        // What the put-back leaves of the change's hidden files become visible before the
-        // record goes (one whose bytes stand at the very file it serves goes), and a new
-        // model's staging folder, emptied so, goes.
-        std::vector<WayOutStep> steps = visible_plan(now, hidden_of(now, model_name));
-        append_staging_removal(now, steps);
-        const MadeVisible v = visible_made(now, steps, carry_out(now, steps, StepProof::None));
+        // What the put-back leaves of the change's hidden files become visible before the record
+        // goes, and a new model's staging folder, emptied so, goes.
+        std::vector<fs::path> none;
+        const MadeVisible v = fill_and_name(now, model_name, false, none);
         s.named = v.named;
         s.failure = v.failure;
     }
@@ -136,10 +134,8 @@ void Recovery::keep_on_word(const FoundWork& j, std::optional<ChangeAnalysis> no
     s.how = SettledChange::How::KeptStanding;
     MadeVisible v;
     if (now) {
-        v = caught([&] {
-            const std::vector<WayOutStep> steps = visible_plan(*now, hidden_of(*now, model_name));
-            return visible_made(*now, steps, carry_out(*now, steps, StepProof::None));
-        });
+        std::vector<fs::path> none;
+        v = fill_and_name(*now, model_name, false, none);
     } else {
         // A record that cannot be read whole: every hidden file of the user's own of its id.
         v = make_visible(hidden_files_of(folder / model_name, j.name.id, true));

@@ -100,13 +100,6 @@ bool put_back_offered(const ChangeAnalysis& a, const FilesState& st, bool allowe
            way_back_whole(a);
 }
 
-bool ends_an_editing(const JournalContents& c, const std::string& model_name) {
-    const std::string record = fs::path(model_name).stem().string() + ".{K}";
-    return std::any_of(c.entries.begin(), c.entries.end(), [&](const JournalEntry& e) {
-        return !e.had_old && equal_nocase(e.target.filename().string(), record);
-    });
-}
-
 bool editing_kept_saved(const JournalContents& c, const std::string& model_name) {
     if (!ends_an_editing(c, model_name)) return false;
     const fs::path record =

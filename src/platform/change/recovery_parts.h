@@ -63,11 +63,6 @@ bool finish_offered(const ChangeAnalysis& a, const FilesState& st);
 bool put_back_offered(const ChangeAnalysis& a, const FilesState& st, bool allowed,
                       const std::string& model_name);
 
-// Whether the change of `c` made the kept-editing record of `model_name` as a new file: its editing
-// ended with it. (Where that record stands at its name once the change's files are kept as they
-// stand or finished, the editing stays saved: editing_kept_saved.)
-bool ends_an_editing(const JournalContents& c, const std::string& model_name);
-
 // Whether the change of `c` ended an editing of `model_name` whose kept-editing record stands at its
 // name: the editing is saved, as the record says.
 bool editing_kept_saved(const JournalContents& c, const std::string& model_name);

@@ -672,6 +672,23 @@ TEST(ReplaceRecovery, ANewFileWaitingAtItsTemporaryIsMissingTillItStandsAtItsNam
                 w && w->kind == WorkKind::Temporary && w->base == "m.pol")
                 temporary = e.path();
         ASSERT_FALSE(temporary.empty());
+        // Another user's file at the temporary's name, of the very bytes, waits for no name: it is
+        // never put in place, whoever's the record is.
+        if (row.ours && ::geteuid() == 0) {
+            TempDir planted;
+            copy_without(copy.path(), planted.path());
+            const fs::path theirs = planted / temporary.filename();
+            ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+            fs::path journal;
+            for (const auto& e : fs::directory_iterator(planted.path()))
+                if (const auto w = parse_work_name(e.path().filename().string()); w && w->kind == WorkKind::Journal)
+                    journal = e.path();
+            const JournalContents c =
+                parse_journal(std::string(split_record_code(read_bytes(journal)).body), planted.path());
+            const ChangeAnalysis a = analyse_change(c, journal, planted / "m.qx1", {});
+            EXPECT_TRUE(a.fills.empty()) << "another user's file fills a name";
+            EXPECT_FALSE(a.finishable);
+        }
         const Tree stopped = tree_bytes(copy.path());
         VersionCensus census(copy.path());
         // The state the question shows, and the one a settled change reports.
