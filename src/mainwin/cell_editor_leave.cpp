@@ -123,9 +123,18 @@ Yes_Refusal put_yes_in_place() {
         std::vector<std::int16_t> group;
         for (int k = 1; k <= s.Data_Layer_Count; ++k)
             group.push_back(slot_dataset(k));
+        // The datasets the editing wrote in place are files of the change too: its journal records
+        // each with its backup, so that an opening after a stop puts them back with the change, or
+        // keeps them with it.
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> edited;
+        for (const std::int16_t n : group)
+            if (const auto backup = find_nocase(core::T_File_Name(n)))
+                edited.emplace_back(core::dataset_file_required(n), *backup);
         core::Commit_Model_Change([&](core::Model_Change& change) {
             for (FileReplacement& f : files)
                 change.add(f.target, std::move(f.bytes));
+            for (const auto& [file, backup] : edited)
+                change.edited(file, backup);
             change.add(core::Kept_Record_File(), core::Kept_Record_Bytes(group));
             core::Data_Status(1, 2) = 1;
             std::int16_t flag = 0;

@@ -327,6 +327,39 @@ struct CommandChanges : test::ModelRecoveryTest {
         return census;
     }
 
+    // Said where a record of ours is asked about as one not ours: its files do not have the times it
+    // recorded (a copy of the folder that kept no times).
+    static constexpr const char* kTimesUnproven = "do not have the times it recorded";
+
+    // Where the opening of `model` that refused it asked about a record of ours whose files' times do
+    // not agree with it (`message`), opens it again and answers that question Yes: its put-back on the
+    // user's word. Whether it was that question.
+    bool put_back_on_word(const fs::path& model, const std::string& message) {
+        if (message.find(kTimesUnproven) == std::string::npos) return false;
+        ui_.while_asked = [this](const ScriptedUi::Call& call) {
+            if (call.buttons != MsgButtons::OK && call.text.find(kTimesUnproven) != std::string::npos)
+                ui_.answers.push_front(MsgAnswer::Yes);
+        };
+        opened(model);
+        ui_.while_asked = nullptr;
+        return true;
+    }
+
+    // `t` without the names of their own an opening gave versions ("<file>.kept", ".earlier", ".newer",
+    // ".moved", and the further ones of each).
+    static Tree without_own_names(Tree t) {
+        std::erase_if(t, [](const auto& e) {
+            const std::string n = e.first;
+            for (const char* own : {".kept", ".earlier", ".newer", ".moved"})
+                if (const auto at = n.rfind(own);
+                    at != std::string::npos &&
+                    n.find_first_not_of("0123456789", at + std::string(own).size()) == std::string::npos)
+                    return true;
+            return false;
+        });
+        return t;
+    }
+
     // Names that a change must never leave behind: its work files and ".move" files.
     static std::string leftovers(const Tree& t) {
         std::string names;

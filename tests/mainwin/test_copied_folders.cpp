@@ -135,13 +135,23 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
                 std::set<std::string> earlier;
                 for (const auto& [n, bytes] : old_model)
                     earlier.insert(bytes);
-                const std::vector<std::string> done = test::follow_way_out(message);
-                EXPECT_FALSE(done.empty()) << message;
-                for (const std::string& d : done)
-                    EXPECT_FALSE(d.starts_with("failed")) << "killed at step " << step << ": " << d;
-                const Tree after = opened(lost);
-                EXPECT_FALSE(opening_refused(lost)) << "killed at step " << step;
-                EXPECT_EQ(differing(model_files(after), old_model), "") << "killed at step " << step;
+                // A record of ours whose files lost their times is asked about: its Yes puts it back
+                // as a record not ours is, keeping what it replaces. Any other refusal names its way out.
+                Tree after;
+                const bool on_word = put_back_on_word(lost, message);
+                if (on_word) {
+                    after = files_of(lost);
+                    EXPECT_EQ(core::state().Model_Path_Name, lost.string()) << "killed at step " << step;
+                } else {
+                    const std::vector<std::string> done = test::follow_way_out(message);
+                    EXPECT_FALSE(done.empty()) << message;
+                    for (const std::string& d : done)
+                        EXPECT_FALSE(d.starts_with("failed")) << "killed at step " << step << ": " << d;
+                    after = opened(lost);
+                    EXPECT_FALSE(opening_refused(lost)) << "killed at step " << step;
+                }
+                EXPECT_EQ(differing(model_files(without_own_names(after)), old_model), "")
+                    << "killed at step " << step;
                 EXPECT_EQ(leftovers(files_of(lost)), "") << "killed at step " << step;
                 std::set<std::string> held;
                 for (const auto& [n, bytes] : after)

@@ -116,21 +116,31 @@ struct CopiesWithoutLinks : CommandChanges {
         }
         ++n.refusals;
         EXPECT_EQ(differing(files_of(model), before), "") << "the refusal changed files\n" << message;
-        const std::vector<std::string> done = test::follow_way_out(message);
-        EXPECT_FALSE(done.empty()) << message;
-        bool failed = false;
-        for (const std::string& d : done)
-            if (d.starts_with("failed")) {
-                failed = true;
-                ADD_FAILURE() << d << "\n" << message;
-            }
-        n.ways_out += !failed;
-        opened(model);
-        EXPECT_FALSE(opening_refused(model)) << "after the way out:\n"
-                                             << (ui_.messages().empty() ? "" : ui_.messages().back()) << "\n"
-                                             << message;
+        // A record of ours whose files lost their times is asked about: its Yes puts it back as a
+        // record not ours is, keeping what it replaces. Any other refusal names its way out.
+        const bool on_word = put_back_on_word(model, message);
+        if (on_word) {
+            ++n.ways_out;
+            EXPECT_EQ(core::state().Model_Path_Name, model.string()) << "after its Yes:\n" << message;
+        } else {
+            const std::vector<std::string> done = test::follow_way_out(message);
+            EXPECT_FALSE(done.empty()) << message;
+            bool failed = false;
+            for (const std::string& d : done)
+                if (d.starts_with("failed")) {
+                    failed = true;
+                    ADD_FAILURE() << d << "\n" << message;
+                }
+            n.ways_out += !failed;
+            opened(model);
+            EXPECT_FALSE(opening_refused(model))
+                << "after the way out:\n"
+                << (ui_.messages().empty() ? "" : ui_.messages().back()) << "\n"
+                << message;
+        }
         const Tree now = files_of(model);
-        EXPECT_EQ(differing(model_files(now), old_model), "") << "after the way out\n" << message;
+        EXPECT_EQ(differing(model_files(without_own_names(now)), old_model), "") << "after the way out\n"
+                                                                                 << message;
         EXPECT_EQ(leftovers(now), "") << "after the way out\n" << message;
         std::set<std::string> held;
         for (const auto& [name, bytes] : now)
@@ -141,7 +151,8 @@ struct CopiesWithoutLinks : CommandChanges {
                 all = false;
                 ADD_FAILURE() << "the earlier version of " << name << " is in no file\n" << message;
             }
-        n.whole += all && model_files(now) == old_model && !opening_refused(model);
+        n.whole += all && model_files(without_own_names(now)) == old_model &&
+                   core::state().Model_Path_Name == model.string();
     }
 
     // Kills `c` before each of its steps in turn; each killed folder is copied onto a disk without

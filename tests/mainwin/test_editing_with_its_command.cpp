@@ -142,12 +142,14 @@ TEST_F(CommandChanges, AnEditingKilledInTheChangeOfItsYesIsPutBackWithIt) {
                 // Killed before its journal had its name, a change of another machine leaves hidden
                 // files that no record binds: they stay, and are named.
                 const bool journal_named = said("did not end, or its backups") == 0;
-                if (!how.another_machine || journal_named) {
+                const bool not_opened = core::state().Model_Path_Name != model.string();
+                // A put-back that stopped keeps the change's record for the next opening.
+                if ((!how.another_machine || journal_named) && !(not_opened && journal_named)) {
                     EXPECT_EQ(leftovers(files_of(model)), "") << at;
                 }
                 const std::string kept = std::string(ed.file) + ".kept";
                 const bool settled = said(test::kRecovered) > 0;
-                if (core::state().Model_Path_Name != model.string()) {
+                if (not_opened) {
                     // Not opened: only where the kept name cannot be made, the editing's backup
                     // standing and named, its dataset as edited.
                     ++refused;
@@ -156,21 +158,37 @@ TEST_F(CommandChanges, AnEditingKilledInTheChangeOfItsYesIsPutBackWithIt) {
                     EXPECT_TRUE(fs::exists(folder / ed.backup) && read_bytes(folder / ed.backup) == earlier)
                         << at;
                     EXPECT_FALSE(fs::exists(folder / kept)) << at;
-                    EXPECT_EQ(said("The model is not opened; these backups stay, and the next opening asks "
-                                   "about them:\n" +
-                                   (folder / ed.backup).string()),
-                              1)
-                        << at;
                     EXPECT_EQ(said((folder / ed.file).string() + " cannot be kept as " +
                                    (folder / kept).string() + ": Disk full"),
                               1)
                         << at;
-                    // The next opening, where that name can be made (the disk's folder itself), asks
-                    // about them, and Yes keeps the edited values.
-                    const Tree then = opened(copy);
-                    EXPECT_EQ(core::state().Model_Path_Name, copy.string()) << at;
-                    EXPECT_EQ(said("did not end, or its backups"), 1) << at;
-                    EXPECT_TRUE(then.contains(kept) && then.at(kept) == edited) << at;
+                    if (journal_named) {
+                        // Within its change: the change is put back with its editing or not at all;
+                        // its record stays, saying where it stopped, and the next opening, where that
+                        // name can be made (the disk's folder itself), puts both back, nothing asked,
+                        // keeping the edited values.
+                        EXPECT_EQ(said("\nIt stopped at: " + (folder / ed.file).string() +
+                                       " cannot be put back as it was"),
+                                  1)
+                            << at;
+                        const Tree then = opened(copy);
+                        EXPECT_EQ(core::state().Model_Path_Name, copy.string()) << at;
+                        EXPECT_EQ(said(kEditingPutBack), 1) << at;
+                        EXPECT_EQ(said("did not end, or its backups"), 0) << at;
+                        EXPECT_TRUE(then.contains(kept) && then.at(kept) == edited) << at;
+                    } else {
+                        EXPECT_EQ(said("The model is not opened; these backups stay, and the next opening "
+                                       "asks about them:\n" +
+                                       (folder / ed.backup).string()),
+                                  1)
+                            << at;
+                        // The next opening, where that name can be made (the disk's folder itself),
+                        // asks about them, and Yes keeps the edited values.
+                        const Tree then = opened(copy);
+                        EXPECT_EQ(core::state().Model_Path_Name, copy.string()) << at;
+                        EXPECT_EQ(said("did not end, or its backups"), 1) << at;
+                        EXPECT_TRUE(then.contains(kept) && then.at(kept) == edited) << at;
+                    }
                     if (!killed) break;
                     ++kills;
                     continue;
@@ -264,3 +282,153 @@ TEST_F(CommandChanges, AnEditingKilledInTheChangeOfItsYesIsPutBackWithIt) {
 }
 
 } // namespace
+
+namespace {
+
+// How a folder whose editing's Leave Editor > Yes was stopped is opened away from the stopped
+// program's own record key: a copy of it (cp -a) under another settings folder, the record not under
+// the user's key; or a copy opened on this machine after the program of another machine, the record
+// of ours on the user's word about that machine.
+struct Elsewhere {
+    const char* what;
+    bool another_machine;
+};
+const Elsewhere kElsewhere[] = {{"copied, under another settings folder", false},
+                                {"copied, after a program of another machine", true}};
+
+} // namespace
+
+// An editing's datasets are files of the change that ends it. Property Zones and Flow Boundaries,
+// a cell changed, Leave Editor > Yes stopped before each step, opened away from the stopped
+// program's key with every answer of the one question about its record (the default, Yes, No):
+// - no edited value and no version of a file is in no file after the opening;
+// - an opening that opens leaves every file of the model at its name, all old or all new, the
+//   dataset counted with the others (its earlier version its backup);
+// - one that opens nothing changes nothing;
+// - stopped after the dataset holds the edited values and before the change's first rename (the
+//   model's other files as before it), the question says the files are of two states, offers a
+//   put-back and does not offer keeping them as they stand; the default and No open nothing; Yes puts
+//   the change back with the editing, the edited values kept at "<file>.kept";
+// - where the change's record stands, no second question asks about the editing's backups.
+TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverItIsOpened) {
+    for (const Editing& ed : kEditings) {
+        const Command& c = test::command_named(ed.command);
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string(c.name).substr(0, 4);
+        const Outcomes o = outcomes(c, "e" + stem);
+        ASSERT_FALSE(HasFatalFailure());
+        // The model's files: no hidden work name, no name of its own a version was given, and none of
+        // the editing's own files (its backup, its working copies, its record that it was saved),
+        // which go with its end.
+        const auto model_files = [&ed](Tree t) {
+            std::erase_if(t, [&ed](const auto& e) {
+                for (const char* own : {".kept", ".earlier", ".newer", ".moved", ".{K}", ".{Z}", ".{P}"})
+                    if (e.first.ends_with(own)) return true;
+                return e.first.starts_with(".") || e.first == ed.backup;
+            });
+            return t;
+        };
+        const Tree old_files = model_files(o.old_files), new_files = model_files(o.new_files);
+        const std::string edited = new_files.at(ed.file);
+        Tree edited_only = old_files;
+        edited_only[ed.file] = edited;
+        const std::string kept = std::string(ed.file) + ".kept";
+        for (const Elsewhere& how : kElsewhere) {
+            SCOPED_TRACE(how.what);
+            int two_states = 0, old_seen = 0, new_seen = 0;
+            for (int step = 1;; ++step) {
+                ASSERT_LT(step, 100) << "no end of the change's steps";
+                const std::string name =
+                    "e" + stem + (how.another_machine ? "m" : "k") + std::to_string(step);
+                const fs::path master = prepared_copy(c, name);
+                int counted = 0;
+                bool armed = false;
+                const bool killed = test::killed_when([&] { return armed && ++counted == step; },
+                                                      [&] {
+                                                          if (how.another_machine)
+                                                              Work_Host_Override = "another_machine";
+                                                          open(master);
+                                                          armed = true;
+                                                          run(c);
+                                                      });
+                if (!killed) break;
+                const Tree stopped = files_of(master);
+                const bool journal = !entry_of(master.parent_path(), ".demo.qx1.journal.").empty();
+                // Between the dataset's edit and the change's first rename: of two states.
+                Tree stopped_files;
+                for (const auto& [file, bytes] : edited_only)
+                    if (stopped.contains(file)) stopped_files[file] = stopped.at(file);
+                const bool mixed = journal && stopped_files == edited_only;
+                two_states += mixed;
+                for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Yes, MsgAnswer::No}) {
+                    const std::string tag = name + "_" + std::to_string(static_cast<int>(answer));
+                    const fs::path folder = models / tag;
+                    ASSERT_TRUE(test::copied_by_cp("-a", master.parent_path(), folder));
+                    const fs::path model = folder / master.filename();
+                    const Tree before = files_of(model);
+                    // A record not under the key is acted on only by the user's word, keeping every
+                    // version the folder holds. One of ours may drop the new versions of a change taken
+                    // back and the earlier ones of one that ended; stopped before its record had its
+                    // name, the editing is one cut short, whose backups the user may drop: only the
+                    // edited values count then.
+                    test::VersionCensus census =
+                        journal && !how.another_machine ? test::VersionCensus(folder) : edited_values(model);
+                    // The record that the editing was saved holds no version: it goes with the editing's
+                    // last backup.
+                    for (const auto& [file, bytes] : before)
+                        if (file.ends_with(".{K}") || file.find(".{K}.") != std::string::npos)
+                            census.allow(bytes);
+                    std::string question;
+                    ui_.while_asked = [&](const ScriptedUi::Call& call) {
+                        if (call.buttons == MsgButtons::OK) return;
+                        if (question.empty()) question = call.text;
+                        if (answer != MsgAnswer::Cancel) ui_.answers.push_front(answer);
+                    };
+                    std::optional<test::SettingsAt> elsewhere;
+                    if (!how.another_machine) elsewhere.emplace(models / ("settings_" + tag));
+                    const Tree got = opened(model);
+                    elsewhere.reset();
+                    ui_.while_asked = nullptr;
+                    const std::string at = "stopped before step " + std::to_string(step) + ", answered " +
+                                           std::to_string(static_cast<int>(answer)) + "; said " +
+                                           testing::PrintToString(ui_.messages());
+                    EXPECT_EQ(census.lost(folder), "") << at;
+                    if (journal) {
+                        EXPECT_EQ(said("did not end, or its backups"), 0) << at;
+                    }
+                    const bool opens = core::state().Model_Path_Name == model.string();
+                    if (!opens) {
+                        EXPECT_EQ(differing(files_of(model), before), "") << at;
+                    } else if (!journal) {
+                        // Stopped before its record had its name: an editing cut short, whose backups
+                        // are asked about as any (its other tests).
+                    } else if (model_files(got) == old_files) {
+                        ++old_seen;
+                    } else {
+                        ++new_seen;
+                        EXPECT_EQ(differing(model_files(got), new_files), "")
+                            << at << "; against the old files:" << differing(model_files(got), old_files);
+                    }
+                    if (!mixed) continue;
+                    EXPECT_NE(question.find("of two states"), std::string::npos) << at;
+                    EXPECT_EQ(question.find("Keep the files as they stand?"), std::string::npos) << at;
+                    EXPECT_EQ(question.find("the files are kept as they stand"), std::string::npos) << at;
+                    if (answer == MsgAnswer::Yes) {
+                        EXPECT_TRUE(opens) << at;
+                        EXPECT_EQ(differing(model_files(got), old_files), "") << at;
+                        EXPECT_TRUE(got.contains(kept) && got.at(kept) == edited) << at;
+                        EXPECT_FALSE(got.contains(ed.backup)) << at;
+                    } else {
+                        EXPECT_FALSE(opens) << at;
+                    }
+                }
+            }
+            std::printf("%s, Leave Editor > Yes stopped at every step, opened %s: %d stops of two states, "
+                        "%d openings old, %d new\n",
+                        c.name, how.what, two_states, old_seen, new_seen);
+            EXPECT_GE(two_states, 2);
+            EXPECT_GE(old_seen, 2);
+            EXPECT_GE(new_seen, 2);
+        }
+    }
+}

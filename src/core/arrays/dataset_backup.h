@@ -2,6 +2,7 @@
 // Backups of the dataset files around a run of the cell editor: stem + ".T" + the dataset number
 // for a data dataset, and the working copy stem + ".{Z}" of a polygon-zone file.
 
+#include "platform/change/backup_put_back.h"
 #include "platform/change/disk.h"
 
 #include <cstdint>
@@ -43,9 +44,7 @@ bool Restore_T_File(std::int16_t dataset, const std::filesystem::path& backup, c
 // values than the backup, and may_go did not let it be written over, it was kept under a name of
 // its own (`kept`: "<file>.kept", or the first free of ".kept2" and so on, beside the file a write
 // of it changes).
-struct Kept_Present {
-    std::filesystem::path file, kept;
-};
+using Kept_Present = KeptPresent;
 
 // Restore_T_File of a backup found at an opening, which no record of this program binds: it may
 // have come with a copy or an archive, so the values it replaces are never lost. The dataset's

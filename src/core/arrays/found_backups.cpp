@@ -494,11 +494,6 @@ std::vector<Seen_Copy> spare_copies_seen(std::vector<std::string>& notices) {
 
 namespace {
 
-// The model file whose opening put back the change that ended its editing.
-std::string editing_put_back_of;
-// The model file whose opening kept, on the user's word, the change that ended its editing.
-std::string editing_saved_of;
-
 // The lines of a report under its heading, each on a line of its own, the last ended; nothing where
 // there are none.
 std::string listed(const std::string& heading, const std::vector<std::string>& lines) {
@@ -509,42 +504,46 @@ std::string listed(const std::string& heading, const std::vector<std::string>& l
     return text + "\n";
 }
 
-// The backups of an editing that stays saved with its change, as the user's answer about the change's
-// record said: each of the user's own takes a name of its own ("<file>.earlier"), or goes where its
-// file holds its values; nothing is asked. What is done is said after `notices`.
-void name_with_change(const Kept_Record_Reading& record, std::vector<std::string> notices) {
+// The backups `edited` of an editing that stays saved with its change, as the user's answer about the
+// change's record said: each of the user's own takes a name of its own ("<file>.earlier"), or goes
+// where its file holds its values; nothing is asked. What is done is said after `notices`.
+Saved_Editing_Named name_with_change(const std::vector<EditedFile>& edited, const Kept_Record_Reading& record,
+                                     std::vector<std::string> notices) {
+    Saved_Editing_Named out;
     std::vector<std::string> named, failures;
-    for (const Found_Backup& b : Find_T_Backups()) {
-        if (!asked_about(b)) {
-            notices.push_back(left_alone(b));
-            continue;
-        }
+    for (const EditedFile& d : edited) {
         try {
-            const Named_Backup n = Name_Found_Backup(b.backup, b.id, b.print, b.file);
+            const Named_Backup n = Name_Found_Backup(d.backup, d.backup_id, d.backup_print, d.file);
             if (!n.found)
-                failures.push_back(b.backup.string() + " changed while it was looked at; it is kept.");
-            else if (!n.earlier.empty())
-                named.push_back(b.backup.string() + " as " + n.earlier.string());
-            else
-                named.push_back(b.backup.string() + " was removed: " + b.file.string() +
+                failures.push_back(d.backup.string() + " changed while it was looked at; it is kept.");
+            else if (!n.earlier.empty()) {
+                named.push_back(d.backup.string() + " as " + n.earlier.string());
+                out.earlier.push_back(n.earlier);
+            } else
+                named.push_back(d.backup.string() + " was removed: " + d.file.string() +
                                 " holds its values.");
         } catch (const RuntimeError& e) {
             failures.push_back(e.text());
         }
     }
+    // No backup of the editing left, its record that the editing was saved goes too; where it stays,
+    // why is said first.
+    const std::string ended = End_Kept_Record(record);
+    if (ended.empty() && !record.record.empty() && !record.why.empty())
+        notices.insert(notices.begin(), Kept_Record_Notice(record.record, record.why));
     std::string text;
     for (const std::string& n : notices)
         text += n + "\n";
-    text += listed("The editing that the interrupted change ended stays saved; the values from before it were "
-                   "given names of their own:",
-                   named);
+    text +=
+        listed("The editing that the interrupted change ended stays saved; the values from before it were "
+               "given names of their own:",
+               named);
     text += listed("Not every backup of that editing could be given a name of its own:", failures);
-    // No backup of the editing left, its record that the editing was saved goes too.
-    if (const std::string ended = End_Kept_Record(record); !ended.empty()) text += ended + "\n";
-    if (text.empty()) return;
-    text.pop_back();
-    ui().message_box(text, MsgButtons::OK, failures.empty() ? MsgIcon::Information : MsgIcon::Exclamation,
-                     "Open Model");
+    if (!ended.empty()) text += ended + "\n";
+    if (!text.empty()) text.pop_back();
+    out.text = text;
+    out.failed = !failures.empty();
+    return out;
 }
 
 // The model `model` as the shared state's model while this lives: its paths, and with `grid` its
@@ -588,121 +587,53 @@ private:
     std::int16_t ncol_ = 0, nrow_ = 0, nlay_ = 0;
 };
 
-// The editing of the model put back with the change that ended it, nothing asked: each backup of
-// the user's own that fits is put back as a found backup is (Restore_Found_Backup: a dataset whose
-// edited values stand at no name that stays is first kept at "<file>.kept"), and where all went
-// back the working copies that hold nothing the model lacks go. After `notices`, what was kept is
-// named, and what could not be done. False where a backup could not be put back: nothing was written
-// over what it would have replaced where that could not be kept, the backup stays and is named,
-// and the model is not to be opened.
-bool put_back_with_change(std::vector<std::string> notices) {
-    std::vector<std::string> failures, stay;
-    std::vector<Kept_Present> kept;
-    for (const Found_Backup& b : Find_T_Backups()) {
-        if (!asked_about(b)) {
-            notices.push_back(left_alone(b));
-            continue;
-        }
-        std::optional<Kept_Present> k;
-        try {
-            if (!Restore_Found_Backup(b.dataset, b.backup, b.id, b.print, k))
-                failures.push_back(b.backup.string() + " changed while it was put back; it is kept.");
-        } catch (const RuntimeError& e) {
-            failures.push_back(e.text());
-            stay.push_back(b.backup.string());
-        }
-        if (k) kept.push_back(*k);
-    }
-    if (stay.empty()) {
-        try {
-            // Zones edited in a working copy are edited values too: only a copy the model holds
-            // anyway goes.
-            remove_spare(spare_copies_seen(notices));
-        } catch (const RuntimeError& e) {
-            failures.push_back(e.text());
-        }
-    }
-    std::string text;
-    for (const std::string& n : notices)
-        text += n + "\n";
-    std::vector<std::string> kept_lines;
-    for (const Kept_Present& k : kept)
-        kept_lines.push_back(k.file.string() + " as " + k.kept.string());
-    text += listed("The edited values were kept under names of their own:", kept_lines);
-    text += listed("The editing that the interrupted change ended could not be put back whole:", failures);
-    if (!stay.empty()) text += not_opened(stay) + "\n";
-    if (text.empty()) return true;
-    text.pop_back();
-    ui().message_box(text, MsgButtons::OK,
-                     notices.empty() && failures.empty() ? MsgIcon::Information : MsgIcon::Exclamation,
-                     "Open Model");
-    return stay.empty();
-}
-
 } // namespace
 
-void Editing_Saved_With_Change(const std::string& model) {
-    editing_saved_of = model;
-}
-
-void Editing_Put_Back_With_Change(const std::string& model) {
-    editing_put_back_of = model;
-}
-
-std::vector<fs::path> Editing_Put_Back_With(const fs::path& record, const std::string& model) {
-    // The change of an editing's Leave Editor > Yes makes the model's kept-editing record, which
-    // was not there before it: its put-back puts that editing back.
-    // Said in a question only: what cannot be read or looked at names nothing here (the put-back
-    // itself meets it again, and says so).
-    std::vector<fs::path> files;
+std::vector<EditedFile> Editing_Files_Of(const fs::path& model) {
+    std::vector<EditedFile> files;
+    std::optional<Grid_Counts> grid;
     try {
-        const auto name = parse_work_name(record.filename().string());
-        if (!name || name->kind != WorkKind::Journal) return {};
-        const JournalRead r(record, *name, FoundJournal::How::Look);
-        if (!r.bytes()) return {};
-        if (!r.contents().readable || !ends_an_editing(r.contents(), fs::path(model).filename().string())) return {};
-        const As_Model as(model);
-        const std::string stem = fs::path(Model_Stem()).filename().string();
-        std::vector<std::int16_t> numbers;
-        for (const std::string& name : model_folder_names())
-            if (const std::int16_t n = backup_number(name, stem);
-                n && std::find(numbers.begin(), numbers.end(), n) == numbers.end())
-                numbers.push_back(n);
-        std::sort(numbers.begin(), numbers.end());
-        for (const std::int16_t n : numbers) {
-            const auto backup = find_nocase(Companion_File(".T" + std::to_string(n)));
-            if (!backup) continue;
-            // Only the user's own backups are put back.
-            if (const FileLook look = file_look(*backup);
-                look.regular && look.owner == static_cast<unsigned>(::geteuid()))
-                files.push_back(dataset_file_required(n));
-        }
+        grid = Model_File_Grid(Load_Model_File(Model_File_For(model.string())));
     } catch (const RuntimeError&) {
+        return files; // no grid to fit them to
+    }
+    const As_Model as(model.string(), &*grid);
+    for (const Found_Backup& b : Find_T_Backups()) {
+        if (!asked_about(b)) continue;
+        EditedFile d;
+        d.file = b.file;
+        d.backup = b.backup;
+        d.backup_id = b.id;
+        d.backup_print = b.print;
+        d.recorded = false;
+        files.push_back(std::move(d));
     }
     return files;
 }
 
+std::string Spare_Copies_After_Put_Back(const std::string& model) {
+    const As_Model as(model);
+    // Zones edited in a working copy are edited values too: only a copy the model holds anyway goes.
+    std::vector<std::string> notices;
+    remove_spare(spare_copies_seen(notices));
+    return notices.empty() ? std::string() : notices.front();
+}
+
+Saved_Editing_Named Name_Saved_Editing(const std::string& model, const std::vector<EditedFile>& edited) {
+    const As_Model as(model);
+    const Kept_Record_Reading record = Read_Kept_Record();
+    // The record's own notice is said only where it stays (name_with_change).
+    std::vector<std::string> notices = record.notices;
+    const std::vector<Seen_Copy> copies = spare_copies_seen(notices);
+    Saved_Editing_Named named = name_with_change(edited, record, std::move(notices));
+    // Copies the model holds anyway go without a word.
+    remove_spare(copies);
+    return named;
+}
+
 bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& grid, bool locked) {
-    // Said for this opening only: any other forgets it.
-    const bool with_change = !editing_put_back_of.empty() && editing_put_back_of == model;
-    const bool saved_with_change = !editing_saved_of.empty() && editing_saved_of == model;
-    editing_put_back_of.clear();
-    editing_saved_of.clear();
     const As_Model as(model, &grid, locked);
     const Kept_Record_Reading record = Read_Kept_Record();
-    if (with_change) {
-        // The editing and the command that ended it are one: put back with it, nothing asked.
-        return put_back_with_change(record_notices(record));
-    }
-    if (saved_with_change) {
-        // The editing and the command that ended it are one record, answered already.
-        std::vector<std::string> notices = record_notices(record);
-        const std::vector<Seen_Copy> copies = spare_copies_seen(notices);
-        name_with_change(record, std::move(notices));
-        // Copies the model holds anyway go without a word.
-        remove_spare(copies);
-        return true;
-    }
     const Backups_Told told = tell_apart(Find_T_Backups(), record);
     std::vector<std::string> notices = record_notices(record, told);
     const std::vector<Seen_Copy> copies = spare_copies_seen(notices);

@@ -11,6 +11,7 @@
 
 #include "core/arrays/kept_editing_record.h"
 #include "platform/change/disk.h"
+#include "platform/change/journal_format.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -79,26 +80,29 @@ std::string Named_With_Time(const std::filesystem::path& file);
 // kept): the backups that stay are named, and the model is not to be opened.
 bool Offer_Found_Backups_At_Open(const std::string& model, const Grid_Counts& grid, bool locked);
 
-// The opening of the model file `model` put back a change of its files that ended an editing
-// (Leave Editor > Yes of a dataset editing: its change makes the kept-editing record ".{K}"): that
-// editing did not end either. The next Offer_Found_Backups_At_Open, when it is of that model, puts
-// the backups back without a question, keeping the edited values; any other forgets it.
-void Editing_Put_Back_With_Change(const std::string& model);
+// The files an editing wrote in place, where the change that ended it (of the model file `model`)
+// records none (its journal is of an earlier version): each of the user's own ".T<n>" backups of the
+// model that fits the grid of the model file at its name (none where that cannot be read), with the
+// dataset file it backs up.
+std::vector<EditedFile> Editing_Files_Of(const std::filesystem::path& model);
 
-// The opening of the model file `model` finished, or kept as they stand, on the user's word in the
-// one question about its record, the files of a change that ended an editing: that editing stays
-// saved. The next Offer_Found_Backups_At_Open, when it is of that model, asks nothing more of that
-// record: each backup of the user's own takes a name of its own, "<file>.earlier" (one whose values
-// its file holds goes), and is named; any other forgets it.
-void Editing_Saved_With_Change(const std::string& model);
+// After an opening's recovery put back, with its change, an editing of the model file `model`: the
+// working copies that hold nothing the model lacks go without a word; a ".{Z}" that holds zones the
+// model lacks stays, said in the line returned (empty where there is none).
+std::string Spare_Copies_After_Put_Back(const std::string& model);
 
-// The dataset files whose editing goes back with a put-back of the change recorded in `record`, a
-// journal beside the model file `model` (said in the question that offers it): where that change
-// ended an editing of the model (it makes the model's kept-editing record), the files of the
-// model's ".T<n>" backups of the user's own; none otherwise, and none where the record cannot be
-// read.
-std::vector<std::filesystem::path> Editing_Put_Back_With(const std::filesystem::path& record,
-                                                         const std::string& model);
+// An editing of the model file `model` that stays saved with the change that ended it (finished, or
+// kept as it stands, on the user's word in the one question about its record): each of its backups
+// `edited` (as the recovery saw them) takes a name of its own, "<file>.earlier" (one whose values its
+// file holds goes), nothing asked; the record that the editing was saved goes with the last of them,
+// and the working copies the model holds anyway. What was done, to be said (`failed` where not
+// everything could be), and the names the backups took.
+struct Saved_Editing_Named {
+    std::string text;
+    bool failed = false;
+    std::vector<std::filesystem::path> earlier;
+};
+Saved_Editing_Named Name_Saved_Editing(const std::string& model, const std::vector<EditedFile>& edited);
 
 // An editor's opening that makes its backups: asks the questions of Open Model about the ".T<n>"
 // backups of the datasets of `group` (another user's, and those a standing change saved, named, and

@@ -69,6 +69,10 @@ void Model_Change::remove(const std::filesystem::path& file) {
     removed_.push_back(resolve_nocase(file));
 }
 
+void Model_Change::edited(const std::filesystem::path& file, const std::filesystem::path& backup) {
+    edited_.push_back({file, backup});
+}
+
 void Model_Change::commit() {
     State& s = state();
     if (s.Model_File.empty()) raise(52);
@@ -76,11 +80,12 @@ void Model_Change::commit() {
     // From the call on the built files are the grouped change's own, whatever its outcome.
     const std::vector<BuiltReplacement> built = std::move(built_);
     built_.clear();
-    replace_files_together(files_, built, s.Model_File, built.empty() ? std::string() : id_, moves_,
-                           removed_);
+    replace_files_together(files_, built, s.Model_File, built.empty() ? std::string() : id_, moves_, removed_,
+                           edited_);
     files_.clear();
     moves_.clear();
     removed_.clear();
+    edited_.clear();
     committed_ = true;
     Model_File_Saved();
     Set_Menu_Items();

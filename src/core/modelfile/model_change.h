@@ -51,6 +51,10 @@ public:
     void move(const std::filesystem::path& from, const std::filesystem::path& to);
     // An existing file of the model's folder that goes with the change.
     void remove(const std::filesystem::path& file);
+    // A dataset an editing wrote in place before this change, which ends the editing, and its backup
+    // (both as found on disk): the change's journal records them, so that an opening after a stop
+    // counts the dataset with the change's files (no step writes either).
+    void edited(const std::filesystem::path& file, const std::filesystem::path& backup);
     // Puts every added file in place with the model file, built from the state (its "edited"
     // mark and flags included), as one change, then refreshes the menus (Set_Menu_Items). A
     // failure raises its run-time error with every file as it was and nothing else done.
@@ -69,6 +73,7 @@ private:
     std::vector<BuiltReplacement> built_;
     std::vector<FileMove> moves_;
     std::vector<std::filesystem::path> removed_;
+    std::vector<EditedInPlace> edited_;
     bool committed_ = false;
 };
 

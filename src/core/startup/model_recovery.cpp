@@ -54,7 +54,7 @@ bool ask_yes(const std::string& text, const std::string& title) {
 
 RecordAnswer answer_unkeyed(const UnkeyedRecord& r, const fs::path& folder, const std::string& title) {
     const Offer offer{r.can_put_back, r.can_finish};
-    return offer.answer(ask(unkeyed_question(r, folder, title), title, offer.buttons()));
+    return offer.answer(ask(unkeyed_question(r, folder), title, offer.buttons()));
 }
 
 RecordAnswer ask_other_host(const std::string& text, const Choices& c, const std::string& title) {
@@ -63,8 +63,7 @@ RecordAnswer ask_other_host(const std::string& text, const Choices& c, const std
 
 // The one question about a change of another machine whose lock cannot be seen here.
 RecordAnswer other_host_question(const OtherHostChange& c, const fs::path& folder, const std::string& title) {
-    return ask_other_host(change_elsewhere(c, folder) + kThereOrHere, other_host_choices({c}, folder, title),
-                          title);
+    return ask_other_host(change_elsewhere(c, folder) + kThereOrHere, other_host_choices({c}, folder), title);
 }
 
 // Gives the hidden files `files` names of their own: what was done (a failure in its `failure`), and
@@ -168,7 +167,9 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
     answered_records.clear();
     const fs::path folder = holder.model.parent_path();
     std::vector<OtherHostChange> changes;
-    for (OtherHostChange& c : other_host_changes(holder.model))
+    RecoveryQuestions editing;
+    editing.editing_files = [](const fs::path& model) { return Editing_Files_Of(model); };
+    for (OtherHostChange& c : other_host_changes(holder.model, editing))
         if (c.host == holder.host) changes.push_back(std::move(c));
     // Where that program ran: another machine; this machine's identity before its last start, or a
     // copy of this machine; or this machine, in a process namespace whose processes are not seen here.
@@ -200,8 +201,7 @@ bool Ask_About_Other_Machine(const LockHeldElsewhere& holder, const std::string&
     std::string text = opened;
     for (const OtherHostChange& c : changes)
         text += " " + change_elsewhere(c, folder);
-    const RecordAnswer a =
-        ask_other_host(text + kThereOrHere, other_host_choices(changes, folder, title), title);
+    const RecordAnswer a = ask_other_host(text + kThereOrHere, other_host_choices(changes, folder), title);
     if (a == RecordAnswer::ChangeNothing) return false;
     for (const OtherHostChange& c : changes)
         answered_records[c.record] = Answered{a, c.as_read};
@@ -256,9 +256,10 @@ RecoveryQuestions questions_for(const fs::path& folder, const std::string& comma
             (f.can_finish ? "Yes" + finish_text(f.state)
                           : "Keep the files as they stand? Yes removes the record, and " +
                                 std::string(kNamesOfTheirOwn) + "; " + keep_leaves(f.state, true) + ".") +
-            " No changes nothing, and the model is not opened.";
+            editing_stays(f.state, f.can_finish) + " No changes nothing, and the model is not opened.";
         return offer.answer(ask(text, command, offer.buttons()));
     };
+    questions.editing_files = [](const fs::path& model) { return Editing_Files_Of(model); };
     return questions;
 }
 
@@ -272,18 +273,36 @@ void tell_settled(const SettledChange& s, const std::string& FileName, const std
     bool warn = false;
     std::string text = settled_words(s, folder, this_model, warn);
     if (text.empty()) return;
-    // The change ended an editing of the model: its backups go back with it as the model opens.
-    if (s.editing_saved && this_model && command == "Open Model") {
-        Editing_Saved_With_Change(FileName);
+    const fs::path of_model = folder / s.model;
+    // The change ended an editing of the model, which stays saved with it: its backups get names of
+    // their own once this is said.
+    if (s.editing_saved && !s.edited.empty())
         text += "\nThe change ended an editing, which stays saved with it: its backups are given names of "
-                "their own (<file>.earlier) as the model opens.";
-    }
-    if (s.editing_undone && this_model && command == "Open Model") {
-        Editing_Put_Back_With_Change(FileName);
+                "their own (<file>.earlier).";
+    // The editing went back with the change, its edited values kept.
+    if (s.editing_undone && !s.edited.empty()) {
         text += "\nThe change ended an editing, which is put back with it from its backups; each dataset "
                 "it edited whose edited values stand in no other file is first kept as <file>.kept, "
                 "named once it is.";
+        if (!s.edited_kept.empty()) {
+            text += "\nThe edited values were kept under names of their own:";
+            for (const KeptPresent& k : s.edited_kept)
+                text += "\n" + shown(k.file) + " as " + shown(k.kept);
+        }
+        if (s.failure.empty())
+            if (const std::string zones = Spare_Copies_After_Put_Back(of_model.string()); !zones.empty())
+                text += "\n" + zones;
     }
+    // The editing's backups take their names before the renames that may give the model as before are
+    // worked out, which may take from them.
+    std::vector<fs::path> named_backups;
+    if (s.editing_saved && !s.edited.empty()) {
+        const Saved_Editing_Named named = Name_Saved_Editing(of_model.string(), s.edited);
+        if (!named.text.empty()) text += "\n" + named.text;
+        warn = warn || named.failed;
+        named_backups = named.earlier;
+    }
+    text += rename_advice(s, folder, named_backups);
     // The model file a put-back placed: where the model cannot be opened, the replaced one is named.
     for (const auto& [file, kept] : s.kept)
         if (this_model && equal_nocase(file.filename().string(), model_name)) kept_model_file = kept;

@@ -147,17 +147,6 @@ std::string visible_names_hold(const FilesState& st) {
         "\nEach <file>.earlier holds that file's version from before the change, each <file>.newer the "
         "change's own, each <file>.moved a file that waited for another name (named after the file it "
         "waited for).";
-    // Renaming gives the model before the change only where every earlier version is in some file.
-    if (!st.no_earlier.empty()) {
-        text += " Renaming the .earlier files over their files cannot give the model as it was before the "
-                "change: the earlier versions of these files are in no file:" +
-                file_list(st.no_earlier);
-        return text;
-    }
-    text += " Renaming each .earlier over its file gives the model as it was before the change";
-    if (!st.saved.empty())
-        text += " (first keep the files saved since under names of their own:" + file_list(st.saved) + "\n)";
-    text += ".";
     if (!st.absent_after.empty())
         text += "\nThese files were made by the change; the model before it had none of them:" +
                 file_list(st.absent_after);
@@ -251,6 +240,14 @@ std::string finding_text(const JournalFinding& f, const std::string& command, co
         return text;
     }
     text += " " + not_done(command, model);
+    // What its put-back did before it stopped.
+    if (!f.failure.empty())
+        text += "\nIt stopped at: " + shown(f.failure) + (f.failure.ends_with(".") ? "" : ".");
+    if (!f.edited_kept.empty()) {
+        text += "\nThe edited values put back before it stopped were kept under names of their own:";
+        for (const KeptPresent& k : f.edited_kept)
+            text += "\n" + shown(k.file) + " as " + shown(k.kept);
+    }
     // Where the way back cannot give the model whole, no steps lead back to it: which file holds which
     // version, and what keeping the files as they stand does.
     if (!f.whole) {
@@ -418,44 +415,53 @@ std::string finish_text(const FilesState& st) {
 std::string keep_leaves(const FilesState& st, bool readable) {
     if (!readable) return "the model opens as its files stand, in a state that cannot be told";
     if (st.one_state) return "the model opens as its files stand";
-    if (!st.missing.empty()) return "the model opens as its files stand, not whole: the files named missing stay missing";
+    if (!st.missing.empty())
+        return "the model opens as its files stand, not whole: the files named missing stay missing";
     return "the model opens as its files stand, " +
            std::string(!st.unreadable.empty() && st.changed.empty() && st.gone.empty() && st.saved.empty()
                            ? "in a state that cannot be told"
                            : "of two states");
 }
 
-// Where the put-back of the change recorded in `record` puts back an editing of `model` with it (an
-// opening of the model does), what Yes does with the edited datasets.
-std::string editing_goes_back(const fs::path& record, const fs::path& model, const std::string& command) {
-    if (command != "Open Model") return {};
-    const std::vector<fs::path> files = Editing_Put_Back_With(record, model.string());
-    if (files.empty()) return {};
+// Where the change whose files are `st` ended an editing whose edited values its put-back keeps, what a
+// put-back does with that editing.
+std::string editing_goes_back(const FilesState& st) {
+    if (!st.ends_editing || st.edited.empty()) return {};
     return "\nThe change ended an editing, which is put back with it from its backups; each of these files "
            "as edited is first kept as <name>.kept, unless its edited values stand in another file:" +
-           file_list(files);
+           file_list(st.edited);
 }
 
-// Where the change recorded in `record` ended an editing of `model` (an opening of the model), what
-// finishing the change (`finish`), or else keeping its files as they stand, does with that editing.
-std::string editing_stays(const fs::path& record, const fs::path& model, const std::string& command,
-                          bool finish) {
-    if (command != "Open Model" || Editing_Put_Back_With(record, model.string()).empty()) return {};
-    return std::string("\nThe change ended an editing: ") +
-           (finish ? "finishing the change" : "keeping the files as they stand") +
-           " keeps it saved, and the values from before it, in its backups, get names of their own "
-           "(<file>.earlier); nothing more is asked of them.";
+// Where the change whose files are `st` ended an editing, what finishing the change (`finish`), or else
+// keeping its files as they stand, does with that editing: saved where its record that it was saved
+// stands at its name once the answer is done, its backups then given names of their own at once;
+// else its backups stay, for the opening to ask about.
+std::string editing_stays(const FilesState& st, bool finish) {
+    if (!st.ends_editing) return {};
+    if (finish || st.editing_record_there)
+        return std::string("\nThe change ended an editing: ") +
+               (finish ? "finishing the change" : "keeping the files as they stand") +
+               " keeps it saved, and the values from before it, in its backups, get names of their own "
+               "(<file>.earlier) at once.";
+    return "\nThe change ended an editing whose record that it was saved is not at its name: keeping the "
+           "files "
+           "as they stand does not keep it saved; its backups stay as they are, and opening the model asks "
+           "about them.";
 }
 
 // The question about a record of the user's own without our code, built from what its files hold,
 // and its answers (Offer); where the model is not whole, changing nothing opens nothing.
-std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, const std::string& command) {
+std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder) {
     const fs::path model = folder / r.model;
     std::string text =
         "A change of the files of " + shown(model) + " was not finished (on host " + shown(r.host) + "; " +
         when_text(r.began, r.written) + "); its record " + shown(r.record) +
-        " was not written by this program under your key: it came with a copy or an archive, "
-        "from another machine, or from an earlier version.\n" +
+        (r.ours_unproven
+             ? " was written by this program under your key, but the model's files do not have the times it "
+               "recorded (the folder was copied without its times), so it cannot prove that nothing was put "
+               "there since; its files are told by their bytes alone.\n"
+             : " was not written by this program under your key: it came with a copy or an archive, "
+               "from another machine, or from an earlier version.\n") +
         (r.readable ? state_text(r.state)
                     : "Its record cannot be read whole, so which of the model's files it changed "
                       "cannot be told.");
@@ -465,9 +471,13 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, con
                 file_list(r.hidden);
     text += others_text(r.others);
     const Offer offer{r.can_put_back, r.can_finish};
-    const std::string meanwhile =
-        r.state.one_state ? "."
-                          : "; the model is not opened meanwhile, as " + not_whole_reason(r.state) + ".";
+    const std::string meanwhile = r.opens_unanswered()
+                                      ? "."
+                                      : "; the model is not opened meanwhile, as " +
+                                            (r.ours_unproven && r.state.one_state
+                                                 ? std::string("its record proves nothing of its files")
+                                                 : not_whole_reason(r.state)) +
+                                            ".";
     if (r.can_put_back) {
         text += "\nYes puts back the earlier versions it kept, giving the model as it was before the change";
         std::vector<fs::path> replaced;
@@ -482,7 +492,7 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, con
             text +=
                 "\nAfter Yes these files are not there (the change made them; each is kept as <name>.kept):" +
                 file_list(r.state.absent_after);
-        text += editing_goes_back(r.record, model, command);
+        text += editing_goes_back(r.state);
     } else {
         text += "\n" + (r.cannot_plan.empty()
                             ? no_put_back(r.state, r.model_file_would_go, model)
@@ -492,7 +502,8 @@ std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, con
     if (!r.can_put_back && !r.can_finish)
         text += std::string("\nKeep the files as they stand? Yes removes the record, and ") +
                 kNamesOfTheirOwn + "; " + keep_leaves(r.state, r.readable) + ".";
-    text += editing_stays(r.record, model, command, r.can_finish);
+    // What the answer offered besides a put-back does with the editing the change ended.
+    if (r.readable && (r.can_finish || !r.can_put_back)) text += editing_stays(r.state, r.can_finish);
     text += "\n" + std::string(offer.nothing_button()) +
             " changes nothing and asks again at the next opening" + meanwhile;
     return text;
@@ -535,8 +546,7 @@ std::string change_elsewhere(const OtherHostChange& c, const fs::path& folder) {
     return text + " It was not finished there.";
 }
 
-Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder,
-                           const std::string& command) {
+Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder) {
     Choices c;
     // Records that are not the user's own are never acted on: only whether the program there has
     // ended is asked.
@@ -587,7 +597,7 @@ Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs
             replaced.insert(replaced.end(), x.replaced.begin(), x.replaced.end());
         std::string editing;
         for (const OtherHostChange& x : changes)
-            editing += editing_goes_back(x.record, folder / x.model, command);
+            editing += editing_goes_back(x.state);
         c.text +=
             "\nYes: that program has ended; the earlier versions the change kept are put back, giving the "
             "model as it was before the change" +
@@ -608,6 +618,10 @@ Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs
             std::string("\nYes: that program has ended; the files are kept as they stand: the record goes, "
                         "and ") +
             kNamesOfTheirOwn + "; " + keep_leaves(keep_state, readable) + ".";
+    // What the answer offered besides a put-back does with an editing a change ended.
+    if (c.offer.finish || !c.offer.put_back)
+        for (const OtherHostChange& x : changes)
+            if (x.read && !x.not_own) c.text += editing_stays(x.state, c.offer.finish);
     c.text += "\n" + std::string(c.offer.nothing_button()) + " changes nothing, and the model is not opened.";
     return c;
 }
@@ -632,8 +646,7 @@ std::string put_back_words(const SettledChange& s, const fs::path& folder, const
         text += "\nThe files that stood in their place are kept under names of their own:";
         for (const auto& [file, kept] : s.kept)
             text += "\n" + shown(file) + " as " + shown(kept);
-        text += "\nThese hold the files as the change left them; renaming each back over its file gives "
-                "them back.";
+        text += "\nThese hold the files as the change left them.";
         if (!s.removed.empty())
             text += "\nThese files were made by the change, there were none before, and are not there "
                     "now:" +
@@ -687,6 +700,15 @@ std::string settled_words(const SettledChange& s, const fs::path& folder, bool t
                " was interrupted, and these files of it were saved since; the model stays as they "
                "were saved:" +
                file_list(saved);
+        // A file the stop left missing at its name took its earlier version from where it waited.
+        for (const fs::path& f : s.restored)
+            text += "\n" + shown(f) + " took its version from before the change.";
+        if (!s.absent.empty()) {
+            text += "\nThese are missing (no file stands at their name, and no version of them waits to take "
+                    "it):" +
+                    file_list(s.absent) + "\nThe model is not opened.";
+            warn = true;
+        }
         break;
     }
     case SettledChange::How::KeptStanding:
@@ -730,6 +752,49 @@ std::string settled_words(const SettledChange& s, const fs::path& folder, bool t
                 file_list(s.missing);
     warn = warn || !s.missing.empty() || !s.failure.empty();
     return text;
+}
+
+std::string rename_advice(const SettledChange& s, const fs::path& folder,
+                          const std::vector<fs::path>& more_sources) {
+    using How = SettledChange::How;
+    const bool before = s.how == How::KeptStanding || s.how == How::Forward || s.how == How::FinishedOnWord ||
+                        s.how == How::AsSaved;
+    const bool as_left = s.how == How::PutBack && (!s.kept.empty() || !s.named.empty());
+    if ((!before && !as_left) || !s.failure.empty() || s.versions.empty()) return {};
+    // The names the settle gave versions, which the renames may take from.
+    std::vector<fs::path> sources = more_sources;
+    for (const auto& [hidden, visible] : s.named)
+        sources.push_back(visible);
+    for (const auto& [file, kept] : s.kept)
+        sources.push_back(kept);
+    for (const KeptPresent& k : s.edited_kept)
+        sources.push_back(k.kept);
+    for (const auto& [file, kept] : s.saved_since)
+        if (!kept.empty()) sources.push_back(kept);
+    if (before && sources.empty()) return {};
+    // The program's records are never renamed: the kept-editing record, and any name kept of it.
+    const std::string record = fs::path(s.model).stem().string() + ".{K}";
+    std::erase_if(sources, [&](const fs::path& p) {
+        const std::string name = p.filename().string();
+        return name.size() >= record.size() && equal_nocase(name.substr(0, record.size()), record);
+    });
+    const RenamePlan plan = plan_renames(s.versions, before, sources, {folder / record});
+    const std::string goal = before ? "the model's files as they were before the change"
+                                    : "the model's files as the change left them";
+    if (plan.whole()) {
+        if (plan.renames.empty()) return {};
+        std::string text = "\nTo have " + goal + ", do this before the model is saved again, in this order:";
+        for (const auto& [from, to] : plan.renames)
+            text += "\nRename " + shown(from) + " to " + shown(to);
+        return text;
+    }
+    if (plan.unknown)
+        return "\nNo renaming can be given for " + goal +
+               ": its record does not tell every version by its bytes, or the files changed meanwhile.";
+    return "\nNo renaming gives " + goal + ": the version " +
+           (before ? "from before the change" : "the change made") +
+           " of these files stands at no name (or at fewer names than the files that need it):" +
+           file_list(plan.nowhere);
 }
 
 } // namespace qx::core::recovery_words

@@ -81,6 +81,10 @@ std::string notice_text(const RecordNotice& n, const fs::path& folder);
 // Another user's hidden files of a record's id: left where they are.
 std::string others_text(const std::vector<std::pair<fs::path, unsigned>>& others);
 
+// Where the change whose files are `st` ended an editing, what finishing it (`finish`), or else keeping
+// its files as they stand, does with that editing (empty where it ended none).
+std::string editing_stays(const FilesState& st, bool finish);
+
 // What finishing the change does.
 std::string finish_text(const FilesState& st);
 
@@ -90,7 +94,7 @@ std::string keep_leaves(const FilesState& st, bool readable);
 
 // The question about a record of the user's own without our code, built from what its files hold,
 // and its answers (Offer); where the model is not whole, changing nothing opens nothing.
-std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder, const std::string& command);
+std::string unkeyed_question(const UnkeyedRecord& r, const fs::path& folder);
 
 // The hidden files nothing proves redundant, grouped: "12 hidden earlier versions of demo.hea left
 // by host X; oldest …".
@@ -103,12 +107,20 @@ std::string other_owner(const std::optional<unsigned>& owner);
 // began where the record tells it.
 std::string change_elsewhere(const OtherHostChange& c, const fs::path& folder);
 
-Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder,
-                           const std::string& command);
+Choices other_host_choices(const std::vector<OtherHostChange>& changes, const fs::path& folder);
 
 // What became of a record the recovery settled, in a user's words (empty where nothing is told: a
 // question answered with "change nothing"); `warn` where the model is not whole or something could not
 // be done. `this_model`: of the opened model.
 std::string settled_words(const SettledChange& s, const fs::path& folder, bool this_model, bool& warn);
+
+// The renames that give the model's files as they were before the change (a change kept as it stands,
+// gone forward, finished on the user's word, or kept as saved) or as the change left them (a put-back
+// on the user's word that kept files under names of their own), one a line, in their order, checked
+// whole against what each name holds now; or, where none does, why. Empty where nothing is to be
+// renamed. `more_sources`: names of their own versions took besides those of `s` (an editing's
+// backups named right after).
+std::string rename_advice(const SettledChange& s, const fs::path& folder,
+                          const std::vector<fs::path>& more_sources = {});
 
 } // namespace qx::core::recovery_words

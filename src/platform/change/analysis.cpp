@@ -1,5 +1,6 @@
 #include "platform/change/analysis.h"
 
+#include "platform/change/edited_files.h"
 #include "platform/change/slot_content.h"
 #include "platform/change/way_back.h"
 
@@ -350,6 +351,10 @@ bool ChangeAnalysis::any_saved_since() const {
 
 bool ChangeAnalysis::model_as_before() const {
     if (!missing.empty() || !blocked.empty() || !undecided.empty()) return false;
+    if (std::any_of(edited.begin(), edited.end(), [](const EditedSlot& e) {
+            return e.holds != EditedSlot::Holds::Earlier && e.holds != EditedSlot::Holds::Both;
+        }))
+        return false;
     for (const WayOutStep& s : steps) {
         const int touched = s.kind == WayOutStep::Kind::Remove || s.kind == WayOutStep::Kind::RemoveFolder
                                 ? s.from_slot
@@ -361,6 +366,28 @@ bool ChangeAnalysis::model_as_before() const {
             return false;
     }
     return true;
+}
+
+bool ChangeAnalysis::unproven_by_times() const {
+    if (!blocked.empty() || !undecided.empty()) return false;
+    bool times = false;
+    for (const WayOutStep& s : steps) {
+        if (s.to_slot >= 0 && names[static_cast<std::size_t>(s.to_slot)].role == ChangeSlot::Role::Free) {
+            const ChangeSlot& from = names[static_cast<std::size_t>(s.from_slot)];
+            if (!(from.role == ChangeSlot::Role::Kept && from.entry >= 0 &&
+                  kept_as_saved[static_cast<std::size_t>(from.entry)]))
+                return false;
+        }
+        for (const int slot : {s.from_slot, s.to_slot}) {
+            if (slot < 0) continue;
+            const ChangeSlot& x = names[static_cast<std::size_t>(slot)];
+            if (x.role == ChangeSlot::Role::Model && x.holds == ChangeSlot::Holds::Version && !x.agrees)
+                times = true;
+        }
+    }
+    for (const int l : left)
+        if (names[static_cast<std::size_t>(l)].role != ChangeSlot::Role::Model) return false;
+    return times;
 }
 
 bool ChangeAnalysis::actable() const {
@@ -548,6 +575,7 @@ ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_
     const bool staged = add_names(a, b, model);
     for (ChangeSlot& s : a.names)
         classify(a, s);
+    judge_edited(a);
     read_steps_made(a, b, staged);
     judge_saves(a);
     find_end(a);

@@ -67,6 +67,25 @@ struct AnalysisOptions {
     bool ours = true;
 };
 
+// A file an editing wrote in place before the change that ends it (JournalContents::edited), as it
+// and its backup stand.
+struct EditedSlot {
+    enum class Holds {
+        Earlier, // its backup's bytes: its version from before the editing
+        Edited,  // its edited version: the bytes recorded, or, where none were, any but its backup's
+        Both,    // its backup's bytes, which are its edited version too (the editing changed nothing)
+        Absent,  // nothing at its name
+        Other,   // bytes of neither version: a save made since
+        Unknown, // it cannot be looked at or read
+    } holds = Holds::Unknown;
+    // Its backup stands, a regular file of the user's own holding its version from before the editing
+    // (the bytes recorded; for a file the journal did not record, the bytes it holds now).
+    bool backup_whole = false;
+    FileId backup_id;                                   // the backup as seen now
+    std::optional<std::uint64_t> backup_print;          // the print of its bytes as read now
+    std::optional<std::uint64_t> file_size, file_print; // the file's bytes as read now, where it could be
+};
+
 struct ChangeAnalysis {
     JournalContents journal;
     bool ours = true; // analysed as a record of ours (AnalysisOptions)
@@ -142,16 +161,31 @@ struct ChangeAnalysis {
     // Work names left as they are: they hold what the change did not record, or cannot be read.
     std::vector<int> left;
     bool needs_free_names = false; // the way back moves a file to a free name of its own
+    // Per edited file of the journal: what it and its backup hold.
+    std::vector<EditedSlot> edited;
+    // Whether each edited file can take its version from before the editing from its backup: the
+    // backup is whole and the file holds a version of the editing (or nothing, or cannot be told
+    // apart from the backup).
+    bool editing_back_whole() const;
+    // Whether each edited file holds its edited version.
+    bool editing_in_place() const;
+
     // Of a record that is not ours: why its way back could not be planned (a free name that cannot be
     // looked at, in the error's own words, naming it); it is not whole then.
     std::string plan_failure;
 
-    // Whether the model's files are as they were before the change (no step changes one).
+    // Whether the model's files are as they were before the change (no step changes one, and each
+    // edited file holds its version from before the editing).
     bool model_as_before() const;
     // Whether every step may be taken by the opening: no file in the way, nothing undecided, each
     // model file a step touches agrees in time and number with the version it holds, and a free
     // name taken only by the earlier version of a file kept as it was saved.
     bool actable() const;
+    // Whether only times keep the opening from taking every step: a model file a step touches holds
+    // its recorded version with another time (a copy of the folder that kept no times), and for the
+    // rest every step may be taken (actable). Such a record proves nothing by itself: it is put back
+    // only on the user's word, by the files' bytes, as a record not ours.
+    bool unproven_by_times() const;
     // Whether a file of the change holds a save made since.
     bool any_saved_since() const;
     // Whether the change only goes forward: its end had begun and every file holds its version or a

@@ -115,6 +115,46 @@ FilesState files_state(const ChangeAnalysis& a) {
             st.absent_after.push_back(file);
         if (e.had_old && listed(a.missing, ms)) st.no_earlier.push_back(file);
     }
+    // The files an editing the change ends wrote in place are files of the change: their earlier
+    // version is their backup, their new version the edited one.
+    for (std::size_t i = 0; i < a.edited.size() && i < a.journal.edited.size(); ++i) {
+        const EditedSlot& e = a.edited[i];
+        const fs::path& file = a.journal.edited[i].file;
+        using Holds = EditedSlot::Holds;
+        switch (e.holds) {
+        case Holds::Earlier:
+            st.earlier.push_back(file);
+            all_new = false;
+            break;
+        case Holds::Edited:
+            st.changed.push_back(file);
+            all_old = false;
+            break;
+        case Holds::Both:
+            both.push_back(file);
+            break;
+        case Holds::Absent:
+            st.missing.push_back(file);
+            all_new = all_old = false;
+            break;
+        case Holds::Other:
+            st.saved.push_back(file);
+            all_old = false;
+            break;
+        case Holds::Unknown:
+            st.unreadable.push_back(file);
+            all_new = all_old = false;
+            break;
+        }
+        if (!e.backup_whole && e.holds != Holds::Earlier && e.holds != Holds::Both)
+            st.no_earlier.push_back(file);
+    }
+    st.ends_editing = ends_an_editing(a.journal, a.journal.model);
+    if (st.ends_editing) {
+        st.editing_record_there = editing_kept_saved(a.journal, a.journal.model);
+        for (std::size_t i = 0; i < a.edited.size() && i < a.journal.edited.size(); ++i)
+            if (a.edited[i].holds == EditedSlot::Holds::Edited) st.edited.push_back(a.journal.edited[i].file);
+    }
     st.ended = a.goes_forward();
     st.as_before = all_old;
     st.one_state = all_old || all_new;
@@ -203,6 +243,32 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
     for (const int l : a.left) {
         const ChangeSlot& s = a.names[static_cast<std::size_t>(l)];
         if (s.role != ChangeSlot::Role::Model) f.left.push_back(s.path);
+    }
+    // The files an editing the change ends wrote in place take their earlier versions from their
+    // backups, each edited one first moved to a name of its own; a backup whose bytes the file holds
+    // goes.
+    if (!f.unsafe_way_back && a.editing_back_whole()) {
+        std::vector<fs::path> taken;
+        for (const ChangeSlot& n : a.names)
+            taken.push_back(n.path);
+        for (const WayOutStep& st : f.way_out)
+            taken.push_back(st.to);
+        for (std::size_t i = 0; i < a.edited.size() && i < a.journal.edited.size(); ++i) {
+            const EditedFile& d = a.journal.edited[i];
+            using Holds = EditedSlot::Holds;
+            const Holds holds = a.edited[i].holds;
+            if (holds == Holds::Earlier || holds == Holds::Both) {
+                f.way_out.push_back({WayOutStep::Kind::Remove, d.backup, {}});
+                continue;
+            }
+            f.files.push_back({FileFinding::State::Changed, d.file, d.backup});
+            if (holds == Holds::Edited) {
+                const fs::path free = free_name_beside(d.file, taken);
+                taken.push_back(free);
+                f.way_out.push_back({WayOutStep::Kind::Move, d.file, free});
+            }
+            f.way_out.push_back({WayOutStep::Kind::Move, d.backup, d.file});
+        }
     }
     // Where nothing but the times of the model's files keeps the way back from being taken, the
     // folder was copied without them.

@@ -206,6 +206,10 @@ std::string journal_bytes(const JournalContents& c, const fs::path& folder) {
                 journal_text(e.target, folder) + "\t" + journal_text(e.aside, folder) + "\t" +
                 file_id_fields(e.old_file, '\t') + "\t" + file_id_fields(e.new_file, '\t') + "\t" +
                 print_text(e.old_print) + "\t" + print_text(e.new_print) + "\n";
+    for (const EditedFile& d : c.edited)
+        text += "edited " + journal_text(d.file, folder) + "\t" + journal_text(d.backup, folder) + "\t" +
+                file_id_fields(d.backup_id, '\t') + "\t" + file_id_fields(d.file_id, '\t') + "\t" +
+                print_text(d.backup_print) + "\t" + print_text(d.file_print) + "\n";
     return text + "end\n";
 }
 
@@ -213,7 +217,7 @@ JournalContents
 parse_journal(const std::string& bytes, const fs::path& folder,
               const std::function<bool(const JournalContents&, const JournalEntry&)>& accept) {
     JournalContents c;
-    std::set<std::string> targets, asides;
+    std::set<std::string> targets, asides, edited_names;
     const auto not_ours = [&c] {
         c.readable = true;
         c.ours = false;
@@ -262,6 +266,7 @@ parse_journal(const std::string& bytes, const fs::path& folder,
             if (have_staged || !c.entries.empty() || c.form != JournalForm::Prints) return not_ours();
             c.staged = have_staged = true;
         } else if (line.starts_with("old ") || line.starts_with("new ") || line.starts_with("gone ")) {
+            if (!c.edited.empty()) return not_ours(); // the edited files come last
             if (!have_model || !have_id || (c.form == JournalForm::Prints && !have_disk)) return not_ours();
             const std::vector<std::string> f = fields_of(line.substr(line.find(' ') + 1));
             // This form records with each file its looks and print; the earlier one the looks, the
@@ -342,6 +347,27 @@ parse_journal(const std::string& bytes, const fs::path& folder,
             // The entry that fails stays among those read: what it names is left as it is.
             c.entries.push_back(std::move(e));
             if (!passes) return not_ours();
+        } else if (line.starts_with("edited ")) {
+            // This form only, after the header lines; each recorded whole (both files, both prints),
+            // directly in the journal's folder, no file or backup named twice nor among the entries'.
+            if (!have_model || !have_id || !have_disk || c.form != JournalForm::Prints) return not_ours();
+            const std::vector<std::string> f = fields_of(line.substr(7));
+            if (f.size() != 12) return c;
+            const auto file = journal_path_of(f[0], folder), backup = journal_path_of(f[1], folder);
+            const auto backup_id = file_of(&f[2]), file_id = file_of(&f[6]);
+            const auto backup_print = fingerprint_from_text(f[10]), file_print = fingerprint_from_text(f[11]);
+            if (!file || !backup || !backup_id || !file_id || !backup_print || !file_print ||
+                backup_id->ino == 0 || file_id->ino == 0)
+                return not_ours();
+            const fs::path here = plain_path(folder);
+            for (const fs::path& p : {*file, *backup}) {
+                if (plain_path(p).parent_path() != here) return not_ours();
+                const std::string name = fold_case(p.filename().string());
+                if (!edited_names.insert(name).second) return not_ours();
+                for (const JournalEntry& e : c.entries)
+                    if (fold_case(e.target.filename().string()) == name) return not_ours();
+            }
+            c.edited.push_back({*file, *backup, *file_id, *backup_id, *file_print, *backup_print, true});
         } else if (line == "end") {
             c.readable = true;
             if (at != bytes.size()) return not_ours(); // nothing may follow

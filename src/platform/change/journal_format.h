@@ -12,6 +12,8 @@
 //     staged                                      (a new model put in place whole)
 //     <old|new|gone> <target>\t<aside>\t<old file>\t<new file>\t<old print>\t<new print>
 //     ...
+//     edited <dataset>\t<backup>\t<backup file>\t<dataset file>\t<backup print>\t<dataset print>
+//     ...                                         (an editing the change ends: no step moves these)
 //     end
 //
 // A recorded file is "<inode>\t<size>\t<seconds>\t<nanoseconds>" (all 0 for none) and a print
@@ -73,22 +75,36 @@ bool old_file_moves(const JournalEntry& e);
 bool is_waiting_name(const std::filesystem::path& aside, const std::filesystem::path& target,
                      const std::string& id);
 
+// A file an editing wrote in place before the change that ends it (a dataset of the model, whose
+// values from before the editing wait in its backup): no step of the change moves it, yet it is a
+// file of the change. Its earlier version is the backup's bytes, its new version the bytes it held
+// as the change began. A journal of an earlier version records none; the opening then finds them
+// (`recorded` false: nothing is known of the new version but that it is not the backup's).
+struct EditedFile {
+    std::filesystem::path file, backup;
+    FileId file_id, backup_id;
+    std::optional<std::uint64_t> file_print, backup_print;
+    bool recorded = true;
+};
+
 // What a journal file holds. `readable` is false for a journal that is not whole or not of either
 // form: a wrong first line, no "end" line, a line of no known kind, an entry of another number of
 // fields than its form's. `ours` is false for a readable journal that no writer of ours wrote:
 // text after "end", a second "model", "id", "disk", "began" or "staged" line, an entry before them, a "%"
 // that does not start "%25", "%09", "%0A" or "%0D", a number or print that is not one, nanoseconds
 // of a whole second, a size, time or print of a file not recorded (or none of one recorded, in
-// this form), entries of two forms, a target or an aside named twice (without regard to case among
+// this form), entries of two forms, an "edited" line not of this form, before an entry's or naming a
+// file or backup twice or outside the folder, a target or an aside named twice (without regard to case among
 // the files set aside, unless each is bound to a file of its own), more entries than any change
 // has, or an entry that `accept` refuses; reading stops there (that entry the last of `entries`).
 // `bound` is false when an entry lacks the inode numbers of its files (the barest earlier form).
 struct JournalContents {
     std::string model, id;
-    DiskFacts disk; // none in a journal of an earliest form: numbers bind nothing then
+    DiskFacts disk;         // none in a journal of an earliest form: numbers bind nothing then
     std::int64_t began = 0; // when the change began (seconds); 0 where the journal does not say
     bool staged = false;
     std::vector<JournalEntry> entries;
+    std::vector<EditedFile> edited; // after the entries
     bool readable = false, ours = true, bound = true;
     JournalForm form = JournalForm::Prints;
 };

@@ -75,6 +75,22 @@ JournalRead::JournalRead(const fs::path& path, const WorkName& name, FoundJourna
     contents_ = parse_journal(body_, folder, [&](const JournalContents& so_far, const JournalEntry& e) {
         return entry_passes(e, folder / so_far.model, name_.id);
     });
+    // A file an editing wrote in place, and its backup, are files of the model's own stem: a record
+    // naming any other is none of ours, and the other is not taken for such a file.
+    const auto foreign = [&](const EditedFile& d) {
+        return !stem_file_name(d.file.filename().string(), contents_.model) ||
+               !stem_file_name(d.backup.filename().string(), contents_.model);
+    };
+    if (std::erase_if(contents_.edited, foreign) > 0) contents_.ours = false;
+}
+
+void JournalRead::find_edited(const std::string& of_model,
+                              const std::function<std::vector<EditedFile>()>& find) {
+    if (!find || !contents_.readable || !contents_.edited.empty() || !ends_an_editing(contents_, of_model))
+        return;
+    contents_.edited = find();
+    for (EditedFile& d : contents_.edited)
+        d.recorded = false;
 }
 
 std::optional<RecordAsRead> JournalRead::as_read() const {

@@ -15,6 +15,7 @@
 #include "platform/work_names.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ public:
     // Whether an entry of it names the file `file_name` of its folder (without regard to case), whether
     // or not the entry passes the checks: a change that may run is waited for by every file it names.
     bool names_file(const std::string& file_name) const;
+    // Where its change ends an editing of `of_model` and it records no file that editing wrote (a
+    // journal of an earlier version), takes those `find` gives (unrecorded).
+    void find_edited(const std::string& of_model, const std::function<std::vector<EditedFile>()>& find);
 
 private:
     WorkName name_;

@@ -319,6 +319,17 @@ bool unkeyed_put_back_possible(const JournalContents& c, const fs::path& model) 
                 (aside.print && !(now.print && now.id.size == aside.id.size && *now.print == *aside.print));
         }
     }
+    // A file an editing the change ends wrote in place that does not hold its backup's bytes.
+    for (const EditedFile& d : c.edited) {
+        if (!stem_file_name(d.file.filename().string(), model_name) ||
+            !stem_file_name(d.backup.filename().string(), model_name))
+            return false;
+        FileLook look, backup_look;
+        const Seen now = seen_at(d.file, look), backup = seen_at(d.backup, backup_look);
+        const std::optional<std::uint64_t> earlier = d.recorded ? d.backup_print : backup.print;
+        const std::uint64_t size = d.recorded ? d.backup_id.size : backup.id.size;
+        something = something || !now.print || !earlier || now.id.size != size || *now.print != *earlier;
+    }
     return something;
 }
 

@@ -45,9 +45,10 @@ StepsTaken carry_out(ChangeAnalysis& a, const std::vector<WayOutStep>& steps, St
 // Whether the journal `c` (of the model file `model`, a record of the user's own that is not ours)
 // may be put back on the user's word: each entry names a file of the model's own stem directly
 // beside it (never a shared file, never another model's) and binds its versions by their bytes
-// (the prints of this form; in the form of looks only, its looks), and some file of it is not its
-// earlier version now. Whether it is put back is then its analysis's (AnalysisOptions, not ours):
-// only a way back that gives the model whole as before (way_back_whole) is offered or taken.
+// (the prints of this form; in the form of looks only, its looks), and some file of it (or a file an
+// editing it ends wrote in place) is not its earlier version now. Whether it is put back is then its
+// analysis's (AnalysisOptions, not ours): only a way back that gives the model whole as before
+// (way_back_whole) is offered or taken.
 bool unkeyed_put_back_possible(const JournalContents& c, const std::filesystem::path& model);
 
 } // namespace qx

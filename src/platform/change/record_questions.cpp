@@ -5,6 +5,7 @@
 
 #include "platform/change/recovery_parts.h"
 
+#include "platform/change/edited_files.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_file.h"
 #include "platform/change/keep_visible.h"
@@ -37,7 +38,40 @@
 
 namespace qx::recovery {
 
-bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents& c) {
+namespace {
+
+// The files a put-back of `a` replaces: each model file it moves to a free name of its own first.
+std::vector<fs::path> replaced_by(const ChangeAnalysis& a) {
+    std::vector<fs::path> replaced;
+    for (const WayOutStep& st : a.steps)
+        if (st.kind == WayOutStep::Kind::Move && st.from_slot >= 0 && st.to_slot >= 0 &&
+            a.names[static_cast<std::size_t>(st.from_slot)].role == ChangeSlot::Role::Model &&
+            a.names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
+            replaced.push_back(a.names[static_cast<std::size_t>(st.from_slot)].path);
+    return replaced;
+}
+
+} // namespace
+
+bool Recovery::put_back_on_offer(const ChangeAnalysis& a, const JournalContents& c,
+                                 const std::string& of_model,
+                                 std::optional<ChangeAnalysis>* as_not_ours) const {
+    const fs::path model = folder / of_model;
+    if (a.ours && a.actable()) return put_back_offered(a, files_state(a), true, of_model);
+    if (a.ours && !a.unproven_by_times()) return false;
+    std::optional<ChangeAnalysis> local;
+    std::optional<ChangeAnalysis>& b = as_not_ours ? *as_not_ours : local;
+    if (a.ours) {
+        AnalysisOptions options;
+        options.ours = false;
+        b = analyse_change(c, a.journal_path, model, {}, options);
+    } else {
+        b = a;
+    }
+    return put_back_offered(*b, files_state(*b), unkeyed_put_back_possible(c, model), of_model);
+}
+
+bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents& c, bool ours_unproven) {
     FoundJournal& fj = r.file();
     const std::string& id = j.name.id;
     const fs::path model = folder / model_name;
@@ -47,7 +81,7 @@ bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents
     const std::optional<ChangeAnalysis> a =
         readable ? std::optional<ChangeAnalysis>(analyse_change(c, j.path, model, {}, options))
                  : std::nullopt;
-    UnkeyedRecord q = describe_unkeyed(j, c, a);
+    UnkeyedRecord q = describe_unkeyed(j, c, a, ours_unproven);
     const auto read = r.as_read();
     const auto pre = answered(j.path);
     RecordAnswer answer = pre ? pre->answer : ask.unkeyed ? ask.unkeyed(q) : RecordAnswer::ChangeNothing;
@@ -56,7 +90,11 @@ bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents
     s.record = j.path;
     s.staged = c.staged;
     s.state = q.state;
-    s.ours = false;
+    s.ours = ours_unproven;
+    if (a) {
+        s.edited = edited_as_seen(*a);
+        s.versions = versions_of(*a);
+    }
     s.others = q.others;
     // An answer that cannot be done as it was given (a put-back where none is whole now, keeping
     // the files as they stand where an answer that makes the model whole was offered) does
@@ -79,12 +117,12 @@ bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents
     if (!read || !same_record(j.path, read_of(fj, fj.bytes()), *read)) return changed_since_asked(j, false);
     if (answer == RecordAnswer::PutBack) {
         ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
-        const UnkeyedRecord again = describe_unkeyed(j, c, now);
+        const UnkeyedRecord again = describe_unkeyed(j, c, now, ours_unproven);
         if (!again.can_put_back || again.replaced != q.replaced) return changed_since_asked(j, false);
         put_back_on_word(now, c, s);
     } else if (answer == RecordAnswer::Finish) {
         ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
-        if (!describe_unkeyed(j, c, now).can_finish) return changed_since_asked(j, false);
+        if (!describe_unkeyed(j, c, now, ours_unproven).can_finish) return changed_since_asked(j, false);
         finish_standing(now, model_name, s);
     } else {
         keep_on_word(j,
@@ -119,8 +157,14 @@ void Recovery::put_back_on_word(ChangeAnalysis& now, const JournalContents& c, S
         }
     }
     s.failure = t.failure;
-    s.editing_undone = t.failure.empty() && ends_an_editing(c, model_name);
-    if (t.failure.empty()) {
+    // The editing the change ended goes back with it before its record goes, its edited values kept.
+    if (t.failure.empty() && !now.edited.empty()) {
+        const EditingPutBack editing = put_back_editing(now);
+        s.edited_kept = editing.kept;
+        s.failure = editing.failure;
+    }
+    s.editing_undone = s.failure.empty() && ends_an_editing(c, model_name);
+    if (s.failure.empty()) {
         // What the put-back leaves of the change's hidden files become visible before the record
         // goes, and a new model's staging folder, emptied so, goes.
         std::vector<fs::path> none;
@@ -152,9 +196,10 @@ void Recovery::finish_standing(ChangeAnalysis& a, const std::string& of_model, S
 }
 
 UnkeyedRecord Recovery::describe_unkeyed(const FoundWork& j, const JournalContents& c,
-                                         const std::optional<ChangeAnalysis>& a) const {
+                                         const std::optional<ChangeAnalysis>& a, bool ours_unproven) const {
     const fs::path model = folder / model_name;
     UnkeyedRecord q;
+    q.ours_unproven = ours_unproven;
     q.record = j.path;
     q.model = model_name;
     q.host = j.name.host;
@@ -177,12 +222,7 @@ UnkeyedRecord Recovery::describe_unkeyed(const FoundWork& j, const JournalConten
     // was before the change, so none is offered.
     q.can_put_back = put_back_offered(*a, q.state, unkeyed_put_back_possible(c, model), model_name);
     q.can_finish = finish_offered(*a, q.state);
-    if (q.can_put_back)
-        for (const WayOutStep& st : a->steps)
-            if (st.kind == WayOutStep::Kind::Move && st.from_slot >= 0 && st.to_slot >= 0 &&
-                a->names[static_cast<std::size_t>(st.from_slot)].role == ChangeSlot::Role::Model &&
-                a->names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
-                q.replaced.push_back(a->names[static_cast<std::size_t>(st.from_slot)].path);
+    if (q.can_put_back) q.replaced = replaced_by(*a);
     return q;
 }
 
@@ -201,7 +241,8 @@ std::optional<OtherHostChange> Recovery::other_host_change(const FoundWork& j) c
     if (of_this_machine(j.name)) return std::nullopt;
     if (test_journal_lock(j.path) == JournalLock::Held) return std::nullopt; // seen running: waited for
     // Its owner and time, and when its change began where the record says it, from one read of it.
-    const JournalRead r(j.path, j.name, FoundJournal::How::Look);
+    JournalRead r(j.path, j.name, FoundJournal::How::Look);
+    find_edited(r, model_name);
     OtherHostChange q{j.path, model_name, j.name.host, r.file().owner(), r.file().written(), 0};
     if (!r.bytes()) return q;
     // The user's word binds the record as it was read now, whole or not: the answer acts on these
@@ -230,15 +271,13 @@ std::optional<OtherHostChange> Recovery::other_host_change(const FoundWork& j) c
     q.read = true;
     q.state = files_state(a);
     q.hidden = hidden_files_of(model, j.name.id, true);
-    const bool allowed = options.ours ? a.actable() : unkeyed_put_back_possible(c, model);
-    q.can_put_back = put_back_offered(a, q.state, allowed, model_name);
+    // A record of ours whose files' times do not agree with it is offered the put-back of a record not
+    // ours, which keeps every file it replaces.
+    std::optional<ChangeAnalysis> not_ours;
+    q.can_put_back = put_back_on_offer(a, c, model_name, &not_ours);
     q.can_finish = finish_offered(a, q.state);
-    if (q.can_put_back)
-        for (const WayOutStep& st : a.steps)
-            if (st.kind == WayOutStep::Kind::Move && st.from_slot >= 0 && st.to_slot >= 0 &&
-                a.names[static_cast<std::size_t>(st.from_slot)].role == ChangeSlot::Role::Model &&
-                a.names[static_cast<std::size_t>(st.to_slot)].role == ChangeSlot::Role::Free)
-                q.replaced.push_back(a.names[static_cast<std::size_t>(st.from_slot)].path);
+    const ChangeAnalysis& p = not_ours ? *not_ours : a;
+    if (q.can_put_back) q.replaced = replaced_by(p);
     return q;
 }
 
@@ -249,7 +288,7 @@ namespace qx {
 namespace fs = std::filesystem;
 using namespace recovery;
 
-std::vector<OtherHostChange> other_host_changes(const fs::path& model) {
+std::vector<OtherHostChange> other_host_changes(const fs::path& model, const RecoveryQuestions& ask) {
     std::vector<OtherHostChange> out;
     const fs::path folder = folder_of(model);
     const std::string model_name = model.filename().string();
@@ -260,9 +299,8 @@ std::vector<OtherHostChange> other_host_changes(const fs::path& model) {
         work.push_back({folder / name, *w});
     }
     RecoveryReport unused;
-    const RecoveryQuestions none;
     const std::map<fs::path, Chosen> no_answers;
-    const Recovery r{folder, model_name, work, {}, unused, none, no_answers};
+    const Recovery r{folder, model_name, work, {}, unused, ask, no_answers};
     for (const FoundWork& f : work) {
         if (users_word_holds(f.path)) continue;
         if (auto q = r.other_host_change(f)) out.push_back(std::move(*q));

@@ -44,6 +44,11 @@ std::optional<Chosen> Recovery::answered(const fs::path& record) const {
     return it->second;
 }
 
+void Recovery::find_edited(JournalRead& r, const std::string& of_model) const {
+    if (!ask.editing_files) return;
+    r.find_edited(of_model, [&] { return ask.editing_files(folder / of_model); });
+}
+
 void Recovery::keep_named(const JournalContents& c) {
     for (const JournalEntry& e : c.entries) {
         named.insert(plain_path(e.target));
@@ -83,6 +88,7 @@ std::vector<fs::path> Recovery::hidden_of(const ChangeAnalysis& a, const std::st
 bool Recovery::own_model(const FoundWork& j) {
     const std::string& id = j.name.id;
     JournalRead r(j.path, j.name);
+    find_edited(r, model_name);
     FoundJournal& fj = r.file();
     using State = FoundJournal::State;
     // A change that runs is waited for, whoever's it is.
@@ -163,6 +169,7 @@ bool Recovery::own_model(const FoundWork& j) {
 bool Recovery::other_model(const FoundWork& j) {
     const bool here = of_this_machine(j.name); // another machine's programs cannot be seen
     JournalRead r(j.path, j.name, here ? FoundJournal::How::Settle : FoundJournal::How::Look);
+    find_edited(r, j.name.base);
     using State = FoundJournal::State;
     const FoundJournal& fj = r.file();
     if (r.runs() || fj.state() == State::Moved || fj.state() == State::Vanished || !r.bytes()) return false;
@@ -290,7 +297,14 @@ fs::path RecoveryReport::unsettled_journal() const {
         if (f.closes) return f.journal;
     for (const SettledChange& s : settled)
         if (s.how == SettledChange::How::Changed ||
-            (s.how == SettledChange::How::Unanswered && !s.state.one_state))
+            // A record of ours left unanswered keeps the model closed whatever its files hold.
+            (s.how == SettledChange::How::Unanswered && (!s.state.one_state || s.ours)) ||
+            // A put-back or finish on the user's word that stopped at a step: its record stays, and
+            // the model's files may be of two states.
+            ((s.how == SettledChange::How::PutBack || s.how == SettledChange::How::FinishedOnWord) &&
+             !s.failure.empty()) ||
+            // Kept as saved with a file missing at its name.
+            (s.how == SettledChange::How::AsSaved && !s.absent.empty()))
             return s.record;
     return {};
 }

@@ -5,6 +5,8 @@
 // each file of the model not in place and a way out that the user can take by hand.
 
 #include "platform/change/analysis.h"
+#include "platform/change/backup_put_back.h"
+#include "platform/change/rename_plan.h"
 #include "platform/change/trust.h"
 #include "platform/change/users_word.h"
 #include "platform/work_names.h"
@@ -29,12 +31,12 @@ struct FilesState {
     // absent), or all as the change left them (a file saved since counted with them). A file missing
     // at its name makes the model whole in neither.
     bool one_state = false;
-    bool as_before = false; // all as before the change
-    std::vector<std::filesystem::path> changed;    // hold the change's version
-    std::vector<std::filesystem::path> gone;       // removed by the change, and gone as it left them
-    std::vector<std::filesystem::path> earlier;    // hold their version from before the change
-    std::vector<std::filesystem::path> saved;      // hold a save made since: none of the record's versions
-    std::vector<std::filesystem::path> missing;    // not at their name, where a state needs a file there
+    bool as_before = false;                     // all as before the change
+    std::vector<std::filesystem::path> changed; // hold the change's version
+    std::vector<std::filesystem::path> gone;    // removed by the change, and gone as it left them
+    std::vector<std::filesystem::path> earlier; // hold their version from before the change
+    std::vector<std::filesystem::path> saved;   // hold a save made since: none of the record's versions
+    std::vector<std::filesystem::path> missing; // not at their name, where a state needs a file there
     // Of the missing files, the hidden names that hold their versions: the change's own (waiting for
     // the name: finishing the change moves it there) and the one from before the change.
     struct Waiting {
@@ -46,6 +48,13 @@ struct FilesState {
     std::vector<std::filesystem::path> absent_after;
     // Files whose earlier version is in no file: a put-back cannot give them back.
     std::vector<std::filesystem::path> no_earlier;
+    // The change ends an editing (it makes the model's kept-editing record): the files the editing
+    // wrote in place that hold its edited values (a put-back keeps each first at "<name>.kept"), and
+    // whether that record stands at its name (keeping the files as they stand keeps the editing saved;
+    // finishing the change puts the record there).
+    bool ends_editing = false;
+    std::vector<std::filesystem::path> edited;
+    bool editing_record_there = false;
 };
 FilesState files_state(const ChangeAnalysis& a);
 
@@ -83,10 +92,10 @@ struct JournalFinding {
                       // settles it
     } why = Why::Unreadable;
     std::optional<unsigned> owner;
-    bool staged = false;      // a new model put in place whole (Save As, New Model, Import)
-    bool closes = false;      // the model's files may be a mix: it is neither opened nor changed
-    bool removed = false;     // it went (the user's own, with nothing of its change left)
-    bool other_model = false; // a change of another model of the folder: its opening settles it
+    bool staged = false;        // a new model put in place whole (Save As, New Model, Import)
+    bool closes = false;        // the model's files may be a mix: it is neither opened nor changed
+    bool removed = false;       // it went (the user's own, with nothing of its change left)
+    bool other_model = false;   // a change of another model of the folder: its opening settles it
     bool no_model_file = false; // of another model whose model file is not there
     std::vector<FileFinding> files;
     std::vector<WayOutStep> way_out;         // in order; the journal's removal follows
@@ -101,6 +110,10 @@ struct JournalFinding {
     bool whole = true;
     bool can_finish = false;
     bool asked = false; // the user was asked whether to keep its files as they stand, and was told all this
+    // Why its put-back stopped (an edited file that could not be put back from its backup), and where
+    // the edited bytes put back before it were kept.
+    std::string failure;
+    std::vector<KeptPresent> edited_kept;
 };
 
 // A change settled: put back (the files whose earlier version is in place again, and those the
@@ -138,8 +151,20 @@ struct SettledChange {
     // The change that ended an editing was finished or kept as it stands on the user's word, in the
     // one question about its record: the editing stays saved, and its backups follow that answer.
     bool editing_saved = false;
+    // The files that editing wrote in place, each with its backup as the opening saw it (the backups
+    // an editing that stays saved names), and, where the editing was put back, where each one's
+    // edited bytes were kept.
+    std::vector<EditedFile> edited;
+    std::vector<KeptPresent> edited_kept;
+    // Each file of the change (the edited ones too) with its versions before the change and as the
+    // change left it: what a plan of renames the user may follow gives (plan_renames).
+    std::vector<VersionedFile> versions;
     // Another user's hidden files of its id, left where they are (never put in place), with their owner.
     std::vector<std::pair<std::filesystem::path, unsigned>> others;
+    // Kept as a save made since left them: the files of the model that no file stands at the name of,
+    // nor waits for it (the model is not opened). Those that took their version from before the change
+    // from where it waited are in `restored`.
+    std::vector<std::filesystem::path> absent;
     // A put-back on the user's word that stopped at a failed step (its words); its record stays.
     std::string failure;
 };
@@ -170,8 +195,12 @@ struct UnkeyedRecord {
     std::vector<std::pair<std::filesystem::path, unsigned>> others;
     // Why its put-back cannot be planned now, where that is so (a free name that cannot be looked at).
     std::string cannot_plan;
-    // Whether "change nothing" opens the model: only where its files are of one state.
-    bool opens_unanswered() const { return state.one_state; }
+    // Whether "change nothing" opens the model: only where its files are of one state and the record
+    // is not ours (a record of ours that proves nothing keeps the model closed till it is answered).
+    bool opens_unanswered() const { return state.one_state && !ours_unproven; }
+    // A record of ours whose files' times do not agree with it (a copy that kept no times): it is asked
+    // about as a record not ours, its files bound by their bytes alone.
+    bool ours_unproven = false;
 };
 // The answers to a question about a model's records: put back (where that gives the model whole as
 // before), finish the change (where that gives it whole as the change left it), keep the files as
@@ -208,11 +237,16 @@ struct RecoveryQuestions {
     std::function<RecordAnswer(const JournalFinding&)> not_whole;
     // The one question about a change of another machine whose lock is not seen here.
     std::function<RecordAnswer(const OtherHostChange&)> other_host_ended;
+    // The files an editing ended by the change of a journal that records none (of an earlier version)
+    // wrote in place, beside the model file `model`, each with its backup: the user's own backups of
+    // the model that fit it. None where unset.
+    std::function<std::vector<EditedFile>(const std::filesystem::path& model)> editing_files;
 };
 
 // The journals of the model file `model` of changes of another machine whose lock is not seen held
 // here and for which the user has not given word in this run that the program there has ended.
-std::vector<OtherHostChange> other_host_changes(const std::filesystem::path& model);
+std::vector<OtherHostChange> other_host_changes(const std::filesystem::path& model,
+                                                const RecoveryQuestions& ask = {});
 
 // Hidden files of changes that nothing proves redundant (their journal gone, or none of ours to
 // settle): each may hold the only copy of a version, so they are left where they are and named once

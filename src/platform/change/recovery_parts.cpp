@@ -88,7 +88,7 @@ bool save_of_its_own_files(const ChangeAnalysis& a, const std::string& of_model)
 }
 
 bool finish_offered(const ChangeAnalysis& a, const FilesState& st) {
-    return a.finishable && !st.as_before;
+    return a.finishable && a.editing_in_place() && !st.as_before;
 }
 
 bool put_back_offered(const ChangeAnalysis& a, const FilesState& st, bool allowed,
@@ -98,6 +98,56 @@ bool put_back_offered(const ChangeAnalysis& a, const FilesState& st, bool allowe
                     [&](const fs::path& p) { return equal_nocase(p.filename().string(), model_name); });
     return allowed && !a.goes_forward() && !st.as_before && st.saved.empty() && !model_goes &&
            way_back_whole(a);
+}
+
+std::vector<EditedFile> edited_as_seen(const ChangeAnalysis& a) {
+    std::vector<EditedFile> out;
+    for (std::size_t i = 0; i < a.edited.size() && i < a.journal.edited.size(); ++i) {
+        if (!a.edited[i].backup_whole) continue;
+        EditedFile d = a.journal.edited[i];
+        d.backup_id = a.edited[i].backup_id;
+        d.backup_print = a.edited[i].backup_print;
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::vector<VersionedFile> versions_of(const ChangeAnalysis& a) {
+    std::vector<VersionedFile> out;
+    const auto version = [&](int kind) -> std::optional<FileVersion> {
+        if (kind < 0) return std::nullopt;
+        const ChangeAnalysis::Kind& k = a.kinds[static_cast<std::size_t>(kind)];
+        if (!k.print) return std::nullopt;
+        return FileVersion{k.size, *k.print};
+    };
+    for (std::size_t i = 0; i < a.journal.entries.size(); ++i) {
+        const JournalEntry& e = a.journal.entries[i];
+        VersionedFile f;
+        f.file = e.target;
+        f.before = e.had_old ? version(a.old_kind[i]) : std::nullopt;
+        f.after = e.gone ? std::nullopt : version(a.new_kind[i]);
+        f.known = (!e.had_old || f.before) && (e.gone || f.after);
+        out.push_back(std::move(f));
+    }
+    for (std::size_t i = 0; i < a.edited.size() && i < a.journal.edited.size(); ++i) {
+        const EditedFile& d = a.journal.edited[i];
+        const EditedSlot& e = a.edited[i];
+        VersionedFile f;
+        f.file = d.file;
+        if (d.recorded) {
+            f.before = FileVersion{d.backup_id.size, d.backup_print.value_or(0)};
+            f.after = FileVersion{d.file_id.size, d.file_print.value_or(0)};
+        } else {
+            if (e.backup_whole && e.backup_print) f.before = FileVersion{e.backup_id.size, *e.backup_print};
+            if (e.holds == EditedSlot::Holds::Edited && e.file_print)
+                f.after = FileVersion{*e.file_size, *e.file_print};
+            else if (e.holds == EditedSlot::Holds::Both)
+                f.after = f.before;
+            f.known = f.before && f.after;
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
 }
 
 bool editing_kept_saved(const JournalContents& c, const std::string& model_name) {

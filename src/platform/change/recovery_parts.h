@@ -52,7 +52,8 @@ bool save_of_its_own_files(const ChangeAnalysis& a, const std::string& of_model)
 
 // Whether finishing the change of `a` (its files `st`) is an answer that makes the model whole as the
 // change left it: every file at its name holds the change's version or waits for its name at a
-// hidden file of the user's own, and something of the change is not as before it.
+// hidden file of the user's own, every file an editing the change ends wrote holds its edited
+// version, and something of the change is not as before it.
 bool finish_offered(const ChangeAnalysis& a, const FilesState& st);
 
 // Whether putting the change of `a` back (its files `st`, of the model `model_name`) is an answer that
@@ -62,6 +63,14 @@ bool finish_offered(const ChangeAnalysis& a, const FilesState& st);
 // its way back checked whole.
 bool put_back_offered(const ChangeAnalysis& a, const FilesState& st, bool allowed,
                       const std::string& model_name);
+
+// The files the editing the change of `a` ended wrote in place, each with its backup as the analysis
+// saw it (only backups that hold the version from before the editing).
+std::vector<EditedFile> edited_as_seen(const ChangeAnalysis& a);
+
+// Each file of the change of `a` (the files an editing it ends wrote in place too) with its versions
+// before the change and as the change left it, as its record tells them.
+std::vector<VersionedFile> versions_of(const ChangeAnalysis& a);
 
 // Whether the change of `c` ended an editing of `model_name` whose kept-editing record stands at its
 // name: the editing is saved, as the record says.
@@ -89,6 +98,10 @@ struct Recovery {
 
     void keep_named(const JournalContents& c);
 
+    // The files an editing ended by the change of `r` (of `of_model`) wrote in place, where its journal
+    // records none: those the opening's question finds (RecoveryQuestions::editing_files).
+    void find_edited(JournalRead& r, const std::string& of_model) const;
+
     bool has_work(const std::string& id) const;
 
     void notice(const FoundWork& j, RecordNotice::Why why, std::optional<unsigned> owner);
@@ -106,7 +119,15 @@ struct Recovery {
     // The question about a record of the user's own without our code, whose change does not run,
     // built from what its files hold, and what its answer does. True when the record is gone; false
     // where it stays (the answer changed nothing, or a step failed: then what was done is reported).
-    bool unkeyed(const FoundWork& j, JournalRead& r, const JournalContents& c);
+    // `ours_unproven`: a record of ours whose files' times do not agree with it, asked about so.
+    bool unkeyed(const FoundWork& j, JournalRead& r, const JournalContents& c, bool ours_unproven = false);
+
+    // Whether a put-back of the change of `a` (of `of_model`, its journal `c`) is offered: by its own
+    // way back for a record of ours whose every step the opening may take; else, for a record not ours
+    // and one of ours that only the files' times keep from that, the put-back of a record not ours
+    // (its files bound by their bytes, each it replaces kept), whose analysis goes to `as_not_ours`.
+    bool put_back_on_offer(const ChangeAnalysis& a, const JournalContents& c, const std::string& of_model,
+                           std::optional<ChangeAnalysis>* as_not_ours = nullptr) const;
 
     // Each waiting file of the change of `a` (with `fill`) moved to its empty name, each such file
     // added to `restored`, then every hidden file of the change left given a name of its own (one whose
@@ -132,7 +153,7 @@ struct Recovery {
 
     // The question about a record that is not ours, from what its files hold as they stand.
     UnkeyedRecord describe_unkeyed(const FoundWork& j, const JournalContents& c,
-                                   const std::optional<ChangeAnalysis>& a) const;
+                                   const std::optional<ChangeAnalysis>& a, bool ours_unproven = false) const;
 
     // Another user's hidden files of the id `id` beside the model, with their owners: never acted on.
     std::vector<std::pair<fs::path, unsigned>> others_hidden(const std::string& id) const;

@@ -54,7 +54,7 @@ void replace_files_together(const std::vector<FileReplacement>& files, const fs:
 void replace_files_together(const std::vector<FileReplacement>& files,
                             const std::vector<BuiltReplacement>& built, const fs::path& model,
                             const std::string& change_id, const std::vector<FileMove>& moves,
-                            const std::vector<fs::path>& removed) {
+                            const std::vector<fs::path>& removed, const std::vector<EditedInPlace>& edited) {
     // The work files of the change, the built files among them from the start: removed on every
     // way out but the commit and a journal that stays.
     struct WorkFiles {
@@ -268,6 +268,15 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     for (const FileMove& m : moves)
         if (!file_look(waiting_name(m.to, id)).none()) raise_for(75, m.to);
 
+    // The files an editing wrote in place before this change, which ends it: recorded as they stand.
+    std::vector<EditedFile> edited_files;
+    for (const EditedInPlace& d : edited) {
+        if (!file_look(d.file).regular || !file_look(d.backup).regular) continue;
+        const auto file = record(d.file, false), backup = record(d.backup, false);
+        if (!file || !backup || !file->print || !backup->print) continue;
+        edited_files.push_back({d.file, d.backup, file->id, backup->id, file->print, backup->print, true});
+    }
+
     std::set<fs::path> folders{folder_of(model)};
     for (const fs::path& t : targets)
         folders.insert(folder_of(t));
@@ -275,7 +284,7 @@ void replace_files_together(const std::vector<FileReplacement>& files,
         folders.insert(folder_of(l));
     const std::vector<fs::path> own = work.paths;
     work.paths.clear(); // the change's own from here, whatever its outcome
-    make_change(model, id, false, change, folders, own);
+    make_change(model, id, false, change, folders, own, edited_files);
 }
 
 } // namespace qx

@@ -29,6 +29,13 @@ struct FileMove {
     std::filesystem::path from, to;
 };
 
+// A file an editing wrote in place before the change that ends it, and the backup that holds its
+// values from before the editing (both used as given; callers resolve the case first). The change's
+// journal records both, with their looks and prints, as a file of the change; no step moves either.
+struct EditedInPlace {
+    std::filesystem::path file, backup;
+};
+
 // The name under which the new version of `target` is built for the change `id` (new_work_id):
 // the work name the change gives its temporary files, beside `target`. A file left there by a
 // program that stopped is removed by the next opening of the model as any temporary file is.
@@ -61,11 +68,13 @@ std::filesystem::path create_built_file(const std::filesystem::path& target, con
 // run-time error with every target as it was and no work file left, the built files included (they
 // are the change's own from the call on, whatever its outcome), or names each file not in place
 // and leaves the journal; a program stopped in the middle leaves a journal from which the next
-// opening of the model puts the old files back (recovery.h).
+// opening of the model puts the old files back (recovery.h), with each file of `edited` (one whose
+// file or backup is not there, or no regular file, is passed over).
 void replace_files_together(const std::vector<FileReplacement>& files,
                             const std::vector<BuiltReplacement>& built, const std::filesystem::path& model,
                             const std::string& id, const std::vector<FileMove>& moves = {},
-                            const std::vector<std::filesystem::path>& removed = {});
+                            const std::vector<std::filesystem::path>& removed = {},
+                            const std::vector<EditedInPlace>& edited = {});
 void replace_files_together(const std::vector<FileReplacement>& files, const std::filesystem::path& model);
 
 } // namespace qx

@@ -5,6 +5,7 @@
 
 #include "platform/change/recovery_parts.h"
 
+#include "platform/change/edited_files.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_file.h"
 #include "platform/change/keep_visible.h"
@@ -63,11 +64,17 @@ bool Recovery::settle(const FoundWork& j, JournalRead& r, const std::string& of_
         else
             own_saved = true;
     }
-    if (acts && this_model && own_saved) return keep_as_saved(j, fj, a, of_model, f);
+    // Only before the change's end began: a change whose end began only goes forward.
+    if (acts && this_model && own_saved && !a.end_begun) return keep_as_saved(j, fj, a, of_model, f);
     if (acts && !shared_saved.empty()) a = analyse_change(c, j.path, model_file, {}, shared_saved);
     const bool whole = way_back_whole(a);
     const bool scope = this_model || a.model_as_before() || save_of_its_own_files(a, of_model);
     if (acts && a.actable() && whole && scope) return take_back(j, r, a, of_model, f, this_model, pre);
+    // A record of ours that only the files' times keep from being taken back (a copy that kept no
+    // times) proves nothing by itself: on the user's word it is put back as a record not ours would be,
+    // by the files' bytes, keeping every file it replaces.
+    if (acts && removable && this_model && a.unproven_by_times() && (ask.unkeyed || pre))
+        return unkeyed(j, r, c, true);
     return name_or_ask(j, r, a, of_model, acts, removable, std::move(f), this_model, pre);
 }
 
@@ -77,7 +84,7 @@ bool Recovery::on_word_about_machine(const FoundWork& j, JournalRead& r, ChangeA
     const bool finish = finish_offered(a, st);
     const bool offered = pre.answer == RecordAnswer::Finish
                              ? finish
-                             : !finish && !put_back_offered(a, st, a.actable(), of_model);
+                             : !finish && !put_back_on_offer(a, r.contents(), of_model);
     if (!offered) return changed_since_asked(j, true);
     const bool gone =
         keep_standing(j, r.file(), a, of_model,
@@ -94,6 +101,7 @@ bool Recovery::take_back(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, 
     done.model = of_model;
     done.record = j.path;
     done.state = files_state(a);
+    done.versions = versions_of(a);
     done.staged = a.journal.staged || !a.staging.empty();
     for (const WayOutStep& st : a.steps) {
         if (st.kind == WayOutStep::Kind::Remove) {
@@ -105,6 +113,7 @@ bool Recovery::take_back(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, 
     // The change of an editing's Leave Editor > Yes binds the model's kept-editing record as
     // a new file: put back, the editing did not end either.
     done.editing_undone = ends_an_editing(c, of_model);
+    done.edited = edited_as_seen(a);
     for (const WayOutStep& st : a.steps) {
         if (st.kind != WayOutStep::Kind::Move || st.from_slot < 0 || st.to_slot < 0) continue;
         const ChangeSlot& from = a.names[static_cast<std::size_t>(st.from_slot)];
@@ -113,7 +122,15 @@ bool Recovery::take_back(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, 
             done.saved_since.emplace_back(a.journal.entries[static_cast<std::size_t>(from.entry)].target,
                                           st.to);
     }
-    if (take_way_back(a) && r.file().remove()) {
+    // The editing the change ended goes back with it before its record goes, its edited values kept.
+    bool back = take_way_back(a);
+    EditingPutBack editing;
+    if (back && !a.edited.empty()) {
+        editing = put_back_editing(a);
+        done.edited_kept = editing.kept;
+        back = editing.failure.empty();
+    }
+    if (back && r.file().remove()) {
         if (changed || done.editing_undone || !done.saved_since.empty() || pre)
             report.settled.push_back(std::move(done));
         return true;
@@ -121,6 +138,8 @@ bool Recovery::take_back(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, 
     // A step failed, or the files changed meanwhile: named as they are now.
     ChangeAnalysis now = analyse_change(c, j.path, folder / of_model, {});
     JournalFinding left = finding_of(now);
+    left.failure = editing.failure;
+    left.edited_kept = editing.kept;
     left.why = JournalFinding::Why::NotPutBack;
     left.closes = this_model && !now.model_as_before();
     left.owner = f.owner;
@@ -242,8 +261,10 @@ bool Recovery::keep_standing(const FoundWork& j, FoundJournal& fj, ChangeAnalysi
     done.model = of_model;
     done.record = j.path;
     done.state = files_state(a);
+    done.versions = versions_of(a);
     done.staged = a.journal.staged || !a.staging.empty();
     // Going forward, and finishing on the user's word, each waiting file takes its empty name.
+    done.edited = edited_as_seen(a);
     const bool fill = how == SettledChange::How::Forward || how == SettledChange::How::FinishedOnWord;
     const MadeVisible v = fill_and_name(a, of_model, fill, done.restored);
     done.named = v.named;
@@ -261,13 +282,38 @@ bool Recovery::keep_as_saved(const FoundWork& j, FoundJournal& fj, ChangeAnalysi
     done.model = of_model;
     done.record = j.path;
     done.state = files_state(a);
+    done.versions = versions_of(a);
     done.staged = a.journal.staged || !a.staging.empty();
     for (std::size_t i = 0; i < a.journal.entries.size(); ++i)
         if (a.saved_since[i]) done.saved_since.emplace_back(a.journal.entries[i].target, fs::path());
     std::vector<WayOutStep> steps;
+    // A file of the model missing at its name takes its version from before the change from its aside,
+    // where that is the user's own regular file of that version, by a rename that replaces nothing;
+    // one that cannot is named missing, and the model does not open.
+    std::vector<fs::path> filled;
+    const auto own = static_cast<unsigned>(::geteuid());
+    for (std::size_t i = 0; i < a.journal.entries.size(); ++i) {
+        const JournalEntry& e = a.journal.entries[i];
+        const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
+        if (m.holds != ChangeSlot::Holds::Absent || !e.had_old || e.gone) continue;
+        const int at = a.aside_slot[i];
+        const ChangeSlot* aside = at >= 0 ? &a.names[static_cast<std::size_t>(at)] : nullptr;
+        if (aside && aside->holds == ChangeSlot::Holds::Version && aside->kind == a.old_kind[i] &&
+            aside->look.regular && aside->look.owner == own) {
+            steps.push_back({WayOutStep::Kind::Move, aside->path, m.path, at, a.model_slot[i]});
+            filled.push_back(e.target);
+        } else {
+            done.absent.push_back(e.target);
+        }
+    }
+    const std::size_t fills = steps.size();
     const MadeVisible v = caught([&] {
         std::vector<fs::path> versions;
         for (const fs::path& h : hidden_of(a, of_model)) {
+            // An aside that fills its file's name is not given a name of its own.
+            if (std::any_of(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(fills),
+                            [&](const WayOutStep& st) { return plain_path(st.from) == plain_path(h); }))
+                continue;
             const auto w = parse_work_name(h.filename().string());
             // A newer version of a change whose end had not begun was never reported saved (a
             // temporary of it, or a new model's file still in its staging folder).
@@ -288,7 +334,12 @@ bool Recovery::keep_as_saved(const FoundWork& j, FoundJournal& fj, ChangeAnalysi
         }
         const std::vector<WayOutStep> named = visible_plan(a, versions);
         steps.insert(steps.end(), named.begin(), named.end());
-        return visible_made(a, steps, carry_out(a, steps, StepProof::TakenBack));
+        const StepsTaken t = carry_out(a, steps, StepProof::TakenBack);
+        for (std::size_t i = 0; i < fills && i < t.taken; ++i)
+            done.restored.push_back(filled[i]);
+        for (std::size_t i = t.taken; i < fills; ++i)
+            done.absent.push_back(filled[i]);
+        return visible_made(a, steps, t);
     });
     done.named = v.named;
     done.failure = v.failure;

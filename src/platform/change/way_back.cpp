@@ -396,6 +396,8 @@ bool way_back_loses_nothing(const ChangeAnalysis& a) {
 bool way_back_whole(const ChangeAnalysis& a) {
     if (!a.plan_failure.empty()) return false;
     if (!a.missing.empty() || !a.undecided.empty() || !a.blocked.empty()) return false;
+    // The files an editing the change ends wrote in place take their earlier versions from their backups.
+    if (!a.editing_back_whole()) return false;
     return way_back_loses_nothing(a);
 }
 

@@ -275,7 +275,8 @@ struct Run {
 } // namespace
 
 void make_change(const fs::path& model, const std::string& id, bool staged, std::vector<ChangeFile>& files,
-                 std::set<fs::path> folders, const std::vector<fs::path>& work) {
+                 std::set<fs::path> folders, const std::vector<fs::path>& work,
+                 const std::vector<EditedFile>& edited) {
     JournalContents c;
     c.model = model.filename().string();
     c.id = id;
@@ -286,6 +287,7 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
         f.entry.numbers_bind = c.disk.numbers;
         c.entries.push_back(f.entry);
     }
+    c.edited = edited;
     folders.insert(folder_of(model));
     for (const ChangeFile& f : files) {
         folders.insert(folder_of(f.written));

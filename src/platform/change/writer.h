@@ -37,8 +37,9 @@ struct ChangeFile {
 // it acts in is no longer the one the change was made in raises that folder's refusal. `work` are the
 // change's own temporary files (the new files written for it), removed whatever the outcome but a journal
 // that stays.
+// `edited`, the files an editing wrote in place before the change, which ends it, go into its journal.
 void make_change(const std::filesystem::path& model, const std::string& id, bool staged,
                  std::vector<ChangeFile>& files, std::set<std::filesystem::path> folders,
-                 const std::vector<std::filesystem::path>& work);
+                 const std::vector<std::filesystem::path>& work, const std::vector<EditedFile>& edited = {});
 
 } // namespace qx
