@@ -464,4 +464,35 @@ std::vector<std::string> follow_way_out(const std::string& message) {
     return done;
 }
 
+FollowedRenames follow_renames(const std::string& message) {
+    namespace fs = std::filesystem;
+    FollowedRenames f;
+    const std::string before = "To have the model's files as they were before the change, do this before the model is "
+                               "saved again, in this order:";
+    const std::string after = "To have the model's files as the change left them, do this before the model is saved "
+                              "again, in this order:";
+    std::size_t at = message.find(before);
+    f.before = at != std::string::npos;
+    if (!f.before) at = message.find(after);
+    if (at == std::string::npos) return f;
+    f.advised = true;
+    std::istringstream lines(message.substr(at + (f.before ? before : after).size()));
+    std::string line;
+    std::getline(lines, line); // the rest of the heading's line
+    while (std::getline(lines, line) && line.starts_with("Rename ")) {
+        const std::size_t to = line.find(" to /");
+        bool ok = to != std::string::npos;
+        if (ok) {
+            const fs::path from = unescaped_name(line.substr(7, to - 7)), dest = unescaped_name(line.substr(to + 4));
+            std::error_code ec;
+            ok = fs::exists(from, ec) && !fs::exists(fs::symlink_status(dest, ec));
+            if (ok) fs::rename(from, dest, ec);
+            ok = ok && !ec;
+        }
+        f.done.push_back(ok ? line : "failed: " + line);
+        if (!ok) break;
+    }
+    return f;
+}
+
 } // namespace qx::test

@@ -139,6 +139,18 @@ std::string signed_journal(const JournalContents& c, const std::filesystem::path
 // out. Stops at the first step that cannot be done, adding it as "failed: <line>".
 std::vector<std::string> follow_way_out(const std::string& message);
 
+// The renames a message advises ("To have <goal>, do this before the model is saved again, in this
+// order:" and one "Rename <from> to <to>" a line), done as a user at a shell would with `mv -n`: a
+// rename onto a name that stands fails. `before`: the goal is the model as it was before the change
+// (else as the change left it). The lines done (a failed one as "failed: <line>", the last); none
+// where the message advises no renames.
+struct FollowedRenames {
+    bool advised = false, before = false;
+    std::vector<std::string> done;
+    bool failed() const { return !done.empty() && done.back().starts_with("failed"); }
+};
+FollowedRenames follow_renames(const std::string& message);
+
 // Runs `body` in a child process that is killed (SIGKILL) just before the change step `step`; with
 // `refuse_links` every link is refused as above. True when the child was killed there, false when
 // it ended without reaching that step.

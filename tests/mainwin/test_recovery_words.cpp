@@ -81,17 +81,31 @@ TEST_F(RecoveryJournals, TheWordsAboutARecordSayWhatIsSo) {
              EXPECT_NE(q.find("Its change had reached its end"), std::string::npos) << q;
              const auto report = with(said, "is finished, as you chose");
              ASSERT_EQ(report.size(), 1u) << testing::PrintToString(said);
-             // The aside that went holds an earlier version that is in no file now.
-             EXPECT_EQ(
-                 report[0].find("Renaming each .earlier over its file gives the model as it was before"),
-                 std::string::npos)
+             // The aside that went holds an earlier version that is in no file now: no renaming is
+             // advised, and the words say why.
+             EXPECT_FALSE(test::follow_renames(report[0]).advised) << report[0];
+             EXPECT_NE(report[0].find("No renaming gives the model's files as they were before the change: the "
+                                      "version from before the change of these files stands at no name (or at "
+                                      "fewer names than the files that need it):\n" +
+                                      (dir / "m.l").string()),
+                       std::string::npos)
                  << report[0];
-             EXPECT_NE(
-                 report[0].find("cannot give the model as it was before the change: the earlier versions "
-                                "of these files are in no file:\n" +
-                                (dir / "m.l").string()),
-                 std::string::npos)
-                 << report[0];
+         }},
+        {"killed once every file took its place, finished", test::end_begins(steps), MsgAnswer::No,
+         [](const std::string& q, const std::vector<std::string>& said, const fs::path& dir) {
+             EXPECT_NE(q.find("No finishes the change"), std::string::npos) << q;
+             const auto report = with(said, "is finished, as you chose");
+             ASSERT_EQ(report.size(), 1u) << testing::PrintToString(said);
+             // Followed as written, the renames give the model as it was before the change, and
+             // keep the change's versions.
+             const test::FollowedRenames f = test::follow_renames(report[0]);
+             ASSERT_TRUE(f.advised && f.before) << report[0];
+             EXPECT_FALSE(f.failed()) << testing::PrintToString(f.done) << "\n" << report[0];
+             EXPECT_EQ(read_bytes(dir / "m.l"), "l old");
+             EXPECT_EQ(read_bytes(dir / "m.xy"), "xy old");
+             EXPECT_EQ(read_bytes(dir / "m.per"), "per old");
+             EXPECT_EQ(read_bytes(dir / "m.l.newer"), "l new");
+             EXPECT_EQ(read_bytes(dir / "m.xy.newer"), "xy new");
          }},
         {"killed before a file took its place, nothing changed", test::nth_rename(steps, 2), MsgAnswer::No,
          [](const std::string& q, const std::vector<std::string>&, const fs::path&) {
@@ -111,6 +125,14 @@ TEST_F(RecoveryJournals, TheWordsAboutARecordSayWhatIsSo) {
                        std::string::npos)
                  << report[0];
              EXPECT_EQ(read_bytes(dir / "m.l.kept"), "l new");
+             // Followed as written, the renames give the files as the change left them: the kept
+             // file and the newer one alike, every earlier version kept.
+             const test::FollowedRenames f = test::follow_renames(report[0]);
+             ASSERT_TRUE(f.advised && !f.before) << report[0];
+             EXPECT_FALSE(f.failed()) << testing::PrintToString(f.done) << "\n" << report[0];
+             EXPECT_EQ(read_bytes(dir / "m.l"), "l new");
+             EXPECT_EQ(read_bytes(dir / "m.xy"), "xy new");
+             EXPECT_EQ(read_bytes(dir / "m.l.earlier"), "l old");
          }},
     };
     for (const Row& row : rows) {
@@ -190,6 +212,50 @@ TEST_F(RecoveryJournals, ACutSaveOfAColleagueIsNamedAndSettledWithoutItsStagingF
         EXPECT_EQ(with(said, "of a save of the model").size(), 0u) << testing::PrintToString(said);
         EXPECT_EQ(read_bytes(dir / "c.qx1.newer"), "new c.qx1");
     }
+}
+
+} // namespace
+
+namespace {
+
+// A colleague's change that writes one file of a model and removes another, stopped once both are
+// done and before its end: the question names the removed file as gone, never as holding the
+// change's version, and calls the model whole as the change left it.
+TEST_F(RecoveryJournals, AFileTheChangeRemovesIsNamedGone) {
+    TempDir dir, colleague;
+    for (const auto& [name, bytes] : Tree{{"m.qx1", "model old"}, {"m.l", "l old"}, {"m.xy", "xy old"}})
+        write_bytes(dir / name, bytes);
+    const auto change = [](const fs::path& d) {
+        replace_files_together({{d / "m.l", "l new"}}, {}, d / "m.qx1", {}, {}, {d / "m.xy"});
+    };
+    std::vector<ChangeStep> steps;
+    {
+        TempDir count;
+        for (const auto& [name, bytes] : Tree{{"m.qx1", "model old"}, {"m.l", "l old"}, {"m.xy", "xy old"}})
+            write_bytes(count / name, bytes);
+        steps = test::change_steps([&] { change(count.path()); });
+    }
+    ASSERT_TRUE(colleague_killed_at(test::end_begins(steps), colleague / "config", [&] { change(dir.path()); }));
+    ASSERT_FALSE(fs::exists(dir / "m.xy"));
+    ui_.answers.clear();
+    ui_.calls.clear();
+    {
+        core::Recovery_Messages_Once once;
+        core::Recover_Model_Files((dir / "m.qx1").string());
+    }
+    std::string question;
+    for (const auto& c : ui_.calls)
+        if (c.kind == "message" && c.buttons != MsgButtons::OK) question = c.text;
+    ASSERT_NE(question, "") << testing::PrintToString(ui_.messages());
+    EXPECT_NE(question.find("The model's files are whole as the change left them."), std::string::npos) << question;
+    EXPECT_NE(question.find("These files, which the change removes, are gone:\n" + (dir / "m.xy").string()),
+              std::string::npos)
+        << question;
+    const std::size_t holds = question.find("These files hold the change's version:");
+    ASSERT_NE(holds, std::string::npos) << question;
+    const std::string held = question.substr(holds, question.find("\nThese", holds + 1) - holds);
+    EXPECT_EQ(held.find("m.xy"), std::string::npos) << question;
+    EXPECT_NE(held.find("m.l"), std::string::npos) << question;
 }
 
 } // namespace

@@ -376,6 +376,53 @@ TEST(ReplaceRecovery, AFileSavedAfterAChangeStoppedBeforeItsFirstMoveIsKept) {
     EXPECT_TRUE(recover_model_files(dir / "m.qx1").settled.empty());
 }
 
+// A file left missing at its name by a change whose end had not begun (a copy that kept its aside but
+// not its name, or a stop between its move aside and its place where links are refused), and another
+// file saved since: the model stays as that save left it, and the missing file takes its version from
+// before the change from its aside, by a rename that replaces nothing; where no such version stands,
+// it is named missing and the model does not open. Nothing is asked.
+TEST(ReplaceRecovery, AFileMissingAtItsNameAfterASaveSinceTakesItsEarlierVersionOrKeepsTheModelClosed) {
+    for (const bool aside_there : {true, false}) {
+        SCOPED_TRACE(aside_there ? "its earlier version at its aside" : "its earlier version in no file");
+        TempDir dir;
+        make_old(dir.path());
+        ASSERT_TRUE(
+            killed_at_step(2 + static_cast<int>(kChanges[0].kept.size()), [&] { replace_model(dir.path()); }));
+        fs::remove(dir / "m.l");
+        if (!aside_there)
+            for (const auto& e : fs::directory_iterator(dir.path()))
+                if (const auto w = parse_work_name(e.path().filename().string());
+                    w && w->kind == WorkKind::Aside && w->base == "m.l")
+                    fs::remove(e.path());
+        write_bytes(dir / "qx1.new", "model saved since");
+        fs::rename(dir / "qx1.new", dir / "m.qx1");
+        VersionCensus census(dir.path());
+        for (const auto& [name, bytes] : kNew)
+            census.allow(bytes); // the new versions of a change of ours taken back
+        const RecoveryReport report = recover_model_files(dir / "m.qx1");
+        EXPECT_EQ(read_bytes(dir / "m.qx1"), "model saved since");
+        EXPECT_EQ(census.lost(dir.path()), "");
+        if (aside_there) {
+            ASSERT_EQ(report.settled.size(), 1u);
+            const SettledChange& s = report.settled[0];
+            EXPECT_EQ(s.how, SettledChange::How::AsSaved);
+            EXPECT_EQ(read_bytes(dir / "m.l"), "l old");
+            EXPECT_EQ(s.restored, std::vector<fs::path>{dir / "m.l"});
+            EXPECT_TRUE(s.absent.empty());
+            EXPECT_FALSE(report.unsettled());
+        } else {
+            // Named missing, whether kept as saved or left with its record (an aside gone reads as
+            // an end begun), and the model stays closed.
+            EXPECT_FALSE(fs::exists(dir / "m.l"));
+            EXPECT_TRUE(report.unsettled());
+            const bool named =
+                (report.settled.size() == 1 && report.settled[0].absent == std::vector<fs::path>{dir / "m.l"}) ||
+                (report.left.size() == 1 && report.left[0].state.missing == std::vector<fs::path>{dir / "m.l"});
+            EXPECT_TRUE(named);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
