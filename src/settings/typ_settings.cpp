@@ -49,10 +49,6 @@ bool Typ_Numbers_Valid(const std::vector<Typ_Number>& fields) {
     return true;
 }
 
-bool Typ_Box_Kept(const std::string& line_as_read, const std::string& shown, const std::string& now) {
-    return now == shown && core::Typ_Line_Off_Layout(line_as_read);
-}
-
 std::string trimmed(const std::string& s) {
     const std::size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return {};

@@ -38,17 +38,10 @@ struct Typ_Number {
     Number_Type type = Number_Type::Double;
     bool empty_ok = false;
     std::string hint;
-    // The box still shows what it showed at loading of a line the layout cannot hold (Typ_Box_Kept):
-    // its line goes back as read, and its text is not checked.
+    // The box still shows what it showed at loading of a line the layout cannot hold
+    // (core::Typ_Box_Kept): its line goes back as read, and its text is not checked.
     bool kept = false;
 };
-
-// True when a box shows `now` exactly what it showed at loading (`shown`), taken from a line that the
-// comma-delimited layout cannot hold (core::Typ_Line_Off_Layout: a comma in it, or a double quote at
-// its start; a file written elsewhere, each value as typed). The user left that box, so the dialog
-// writes its line back as read and does not refuse its text; once changed, the box is checked as any
-// other, and a comma in it is refused.
-bool Typ_Box_Kept(const std::string& line_as_read, const std::string& shown, const std::string& now);
 
 // The first box of `fields` not kept whose text is refused is named in the refusal of number_refusal
 // (typed_numbers.h), which also covers what the file cannot hold (a comma, a leading double

@@ -33,6 +33,10 @@ bool Typ_Line_Off_Layout(std::string_view line) {
     return item.find(',') != std::string_view::npos || item.starts_with('"');
 }
 
+bool Typ_Box_Kept(std::string_view line_as_read, std::string_view shown, std::string_view now) {
+    return now == shown && Typ_Line_Off_Layout(line_as_read);
+}
+
 std::string Typ_File_Bytes(const Typ_File& f) {
     std::string text;
     for (const std::string& line : f.lines)

@@ -38,6 +38,12 @@ Typ_File Read_Typ_File(const std::string& path);
 // dialog writes it back as read unless the user changed what it showed of it.
 bool Typ_Line_Off_Layout(std::string_view line);
 
+// True when a dialog's box (or prompt) shows `now` exactly what it showed at loading (`shown`), taken
+// from `line_as_read`, a line off the layout (a file written elsewhere, each value as typed). The
+// user left that box, so the dialog writes its line back as read and does not refuse its text; once
+// changed, the box is checked as any other, and a comma in it is refused.
+bool Typ_Box_Kept(std::string_view line_as_read, std::string_view shown, std::string_view now);
+
 // Writes the 20 lines, each trimmed of blanks and followed by CR LF, replacing the file atomically
 // (an existing file is found without regard to case).
 void Write_Typ_File(const std::string& path, const Typ_File& f);

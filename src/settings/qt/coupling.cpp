@@ -464,7 +464,7 @@ void Coupling::load() {
 
 bool Coupling::kept(const QLineEdit* box, int line) const {
     const auto shown = shown_.find(box);
-    return shown != shown_.end() && Typ_Box_Kept(typ_.line(line), shown->second, text_of(box));
+    return shown != shown_.end() && core::Typ_Box_Kept(typ_.line(line), shown->second, text_of(box));
 }
 
 // ---- Saving ----

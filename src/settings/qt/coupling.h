@@ -52,7 +52,7 @@ private:
     std::string grey_coefficient_hint() const;
     std::string grey_law_hint(bool critical) const;
     // True when the box shows what it showed at loading of its line `line`, one that the layout
-    // cannot hold (Typ_Box_Kept): that line goes back as read.
+    // cannot hold (core::Typ_Box_Kept): that line goes back as read.
     bool kept(const QLineEdit* box, int line) const;
     void set_coefficients_enabled(bool on);
     void set_law_parameters_enabled(bool on);

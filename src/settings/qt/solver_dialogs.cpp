@@ -250,7 +250,7 @@ void Solver_Dialog::load() {
 }
 
 bool Solver_Dialog::kept(int line, const QString& now) const {
-    return Typ_Box_Kept(typ_.line(line), shown_[static_cast<std::size_t>(line)], ss(now));
+    return core::Typ_Box_Kept(typ_.line(line), shown_[static_cast<std::size_t>(line)], ss(now));
 }
 
 void Solver_Dialog::Save_Click() {
@@ -265,8 +265,9 @@ void Solver_Dialog::Save_Click() {
     for (int p = 1; p <= 3; ++p) {
         const auto ip = static_cast<std::size_t>(p);
         const std::string& line = typ_.line(6 + p);
-        weight_global(p) =
-            Typ_Box_Kept(line, line, ss(value_[ip]->text())) ? line : number_text(slider_[ip]->value() * 0.1);
+        weight_global(p) = core::Typ_Box_Kept(line, line, ss(value_[ip]->text()))
+                               ? line
+                               : number_text(slider_[ip]->value() * 0.1);
     }
     // Relaxation factors, convergence limits and the iteration count: written as they are, so each
     // must be a number the simulator can read, unless it is left as loaded from a line the layout

@@ -54,7 +54,7 @@ private:
     std::array<int, 4> cond_{};
     std::array<int, 4> term_{};
     // True when a control shows `now` what it showed at loading of line `line`, one the layout cannot
-    // hold (Typ_Box_Kept): that line goes back as read.
+    // hold (core::Typ_Box_Kept): that line goes back as read.
     bool kept(int line, const QString& now) const;
 
     core::Typ_File typ_;
