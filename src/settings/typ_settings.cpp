@@ -37,6 +37,7 @@ void Refuse_Incomplete_Typ() {
 
 bool Typ_Numbers_Valid(const std::vector<Typ_Number>& fields) {
     for (const Typ_Number& f : fields) {
+        if (f.kept) continue;
         std::optional<std::string> refusal = number_refusal(f.field, f.text, f.type);
         if (!refusal && !f.empty_ok && trimmed(f.text).empty()) refusal = empty_number_refusal(f.field);
         if (!refusal) continue;

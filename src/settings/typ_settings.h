@@ -38,9 +38,12 @@ struct Typ_Number {
     Number_Type type = Number_Type::Double;
     bool empty_ok = false;
     std::string hint;
+    // The box still shows what it showed at loading of a line the layout cannot hold
+    // (core::Typ_Box_Kept): its line goes back as read, and its text is not checked.
+    bool kept = false;
 };
 
-// The first box of `fields` whose text is refused is named in the refusal of number_refusal
+// The first box of `fields` not kept whose text is refused is named in the refusal of number_refusal
 // (typed_numbers.h), which also covers what the file cannot hold (a comma, a leading double
 // quote), or "<field> is empty; a number is needed there." (beep, exclamation, title "Message"),
 // followed by a blank and the box's hint when it has one; true when every value may be written.

@@ -25,8 +25,8 @@ constexpr double kMaxCells = 16.0 * 1024 * 1024;
 
 constexpr const char* kPositive = "Please enter a positive value.";
 
-// The largest column or row count (the layers have a lower limit): the centre tables run to the
-// count + 1, a 16-bit number too.
+// The largest column or row count (the layers have a lower limit, kMaxLayers): the centre tables run
+// to the count + 1, a 16-bit number too.
 constexpr int kMaxCount = 32766;
 
 std::optional<float> positive_size(const std::string& text) {
@@ -90,19 +90,17 @@ std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& te
         {texts.Number_of_Layers, typed[4].caption, "Number_of_Layers", v.NLAY, kMaxLayers},
     };
     for (const Count& c : counts) {
-        // A count above 32766 ("32767", "40000", "1e400") is too large, in the one wording of typed
-        // numbers, naming the numbers its box takes; one below 1 ("0", "-40000", "-1e400") is not
-        // positive. A layer count from 81 to 32766 meets the layer limit below and its own words.
+        // A count above the most its box takes (32766 columns or rows; 80 layers or cross sections:
+        // "81", "32767", "40000", "1e400") is too large, in the one wording of typed numbers, naming
+        // the box as the dialog shows it and the numbers it takes; one below 1 ("0", "-40000",
+        // "-1e400") is not positive.
         const double count = std::nearbyint(typed_count(c.text));
-        if (count > kMaxCount)
+        if (count > c.most)
             return Grid_Number_Refusal{too_large_refusal(c.caption, c.text, 1, c.most), "Error",
                                        MsgIcon::Exclamation, c.box};
         if (count < 1) return Grid_Number_Refusal{kPositive, "Error", MsgIcon::Question, c.box};
         c.target = to_int16(count);
     }
-    if (v.NLAY > kMaxLayers)
-        return Grid_Number_Refusal{"The number of layers must not exceed 80.", "Error", MsgIcon::Exclamation,
-                                   "Number_of_Layers"};
     if ((v.NCOL + 1.0) * (v.NROW + 1.0) > kMaxCells)
         return Grid_Number_Refusal{error_text(7), "Error", MsgIcon::Exclamation, ""};
     v.Column_size = *column_size;

@@ -35,10 +35,11 @@ inline constexpr int kMaxLayers = 80;
 
 // Checks all five boxes before anything changes: the column size, the row size (each read, taken
 // to single precision and above 0), then the three counts (each rounded half to even, from 1 to one
-// below the 16-bit limit), the layer limit and the grid's size in memory. A count above 32766 is
-// refused as too large, naming its box and the numbers the box takes (Number of columns: "32767" is
-// too large; it takes numbers from 1 to 32766.), 1 to 80 for the layers; a count below 1 with "Please
-// enter a positive value.".
+// below the 16-bit limit, the layers to kMaxLayers) and the grid's size in memory. A count above the
+// most its box takes is refused as too large, naming its box as the dialog shows it and the numbers
+// the box takes (Number of columns: "32767" is too large; it takes numbers from 1 to 32766.; Number of
+// layers, or of cross sections: "81" is too large; it takes numbers from 1 to 80.); a count below 1
+// with "Please enter a positive value.".
 // Fills `values` and gives nothing when every box passes.
 std::optional<Grid_Number_Refusal> Grid_Number_Check(const Grid_Number_Texts& texts,
                                                      Grid_Number_Values& values);

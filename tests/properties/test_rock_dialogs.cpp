@@ -124,6 +124,34 @@ TEST_F(RockDialogs, FlowPropertiesLoadAndSave) {
         EXPECT_EQ(p.TDBGrid1().text(0, 3), "0.3");
         click(p, "Cancel");
     });
+
+    // A run settings line the layout cannot hold (a value typed elsewhere with a decimal comma) is
+    // shown as it stands and, left so, goes back as read with every other line; changed to another
+    // text with a comma, it is refused naming its box.
+    Typ_File typ = Default_Typ_File();
+    typ.line(17) = "0,08";
+    typ.line(19) = "1,0E-10";
+    Write_Typ_File(file(".typ"), typ);
+    const std::string held = read_bytes(file(".typ"));
+    ui.calls.clear();
+    ui.answer(MsgAnswer::OK);
+    run<PermPor>(&Show_PermPor, [&](PermPor& p) {
+        EXPECT_EQ(p.COMPM_Value().text(), "1,0E-10");
+        click(p, "OK");
+        EXPECT_EQ(p.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(read_bytes(file(".typ")), held);
+    ui.calls.clear();
+    run<PermPor>(&Show_PermPor, [&](PermPor& p) {
+        p.COMPM_Value().setText(QStringLiteral("2,0E-10"));
+        click(p, "OK");
+        EXPECT_NE(p.result(), QDialog::Accepted);
+        click(p, "Cancel");
+    });
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{test::refusal_of(
+                                 "Rock Compressibillity (valid for all available zones) [1/Pa]", "2,0E-10",
+                                 test::kNotANumber)});
+    EXPECT_EQ(read_bytes(file(".typ")), held);
 }
 
 TEST_F(RockDialogs, RefusalsKeepTheDialogOpenAndWriteNothing) {
@@ -402,6 +430,29 @@ TEST_F(RockDialogs, ThePromptsRewriteTheirLine) {
         EXPECT_EQ(ui.messages().back(), test::refusal_of("Basal Heat Flow", answer, test::kNotANumber));
         EXPECT_EQ(read_bytes(file(".typ")), before) << answer;
     }
+    // A line the layout cannot hold (a value typed elsewhere with a decimal comma, or in quotes),
+    // answered as the question shows it, goes back as read with every other line; changed to another
+    // text with a comma, it is refused naming the question.
+    typ = Default_Typ_File();
+    typ.line(17) = "0,08";
+    typ.line(18) = "\"0.5\"";
+    typ.line(20) = "998,5";
+    Write_Typ_File(file(".typ"), typ);
+    const std::string held = read_bytes(file(".typ"));
+    Data_Status(11, 9) = Data_Status(11, 10) = 0;
+    ui.calls.clear();
+    ui.answer(std::string("0,08"));
+    Read_QBASAL();
+    ui.answer(std::string("\"0.5\""));
+    Read_HPF();
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(read_bytes(file(".typ")), held);
+    EXPECT_EQ(Data_Status(11, 10), 2);
+    EXPECT_EQ(Data_Status(11, 9), 2);
+    ui.answer(std::string("0,07"));
+    Read_QBASAL();
+    EXPECT_EQ(ui.messages().back(), test::refusal_of("Basal Heat Flow", "0,07", test::kNotANumber));
+    EXPECT_EQ(read_bytes(file(".typ")), held);
     EXPECT_FALSE(test::error_trap_shown(ui));
     write_bytes(file(".typ"), "F----\r\n----\r\n");
     ui.calls.clear();

@@ -532,7 +532,12 @@ TEST_F(TransportDialogs, ReferenceDensityLineTwenty) {
         const char* saved;
     } cases[] = {{"998.0", true, "998.0", "998.0"},
                  {"-998.0", false, "998.0", "-998.0"},
-                 {"1000", true, "1000", "1000"}};
+                 {"1000", true, "1000", "1000"},
+                 // A line the layout cannot hold (a value typed elsewhere with a decimal comma, or in
+                 // quotes) is shown as it stands and, left so, goes back as read.
+                 {"998,5", true, "998,5", "998,5"},
+                 {"-998,5", false, "998,5", "-998,5"},
+                 {"\"998.0\"", false, "\"998.0\"", "\"998.0\""}};
     for (const auto& c : cases) {
         Typ_File typ = Default_Typ_File();
         typ.line(20) = c.line20;
@@ -547,6 +552,27 @@ TEST_F(TransportDialogs, ReferenceDensityLineTwenty) {
     }
     EXPECT_EQ(Data_Status(2, 6), 2);
     EXPECT_EQ(Data_Status(1, 2), 1);
+    // Such a density, its tick changed, is written with the tick's sign as it stands; the density
+    // changed to another text with a comma is refused naming its box.
+    Typ_File typ = Default_Typ_File();
+    typ.line(20) = "998,5";
+    Write_Typ_File(file(".typ"), typ);
+    run<RefDens>(&Show_RefDens, [&](RefDens& d) {
+        d.Check1().setChecked(false);
+        click(d, "Save");
+    });
+    EXPECT_EQ(Read_Typ_File(file(".typ")).line(20), "-998,5");
+    const std::string comma = read_bytes(file(".typ"));
+    ui.calls.clear();
+    run<RefDens>(&Show_RefDens, [&](RefDens& d) {
+        d.Check1().setChecked(true);
+        d.Text1().setText(QStringLiteral("999,5"));
+        click(d, "Save");
+        EXPECT_NE(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{test::refusal_of("Fluid Reference Density [kg/m³]",
+                                                                       "999,5", test::kNotANumber)});
+    EXPECT_EQ(read_bytes(file(".typ")), comma);
     // A 19-line file reads as "998.0" and is saved with 20 lines.
     std::string nineteen;
     for (int n = 1; n <= 19; ++n)

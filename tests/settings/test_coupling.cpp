@@ -12,6 +12,7 @@ using namespace qx;
 using namespace qx::settings;
 using core::Data_Status;
 using qx::test::SettingsFixture;
+using qx::test::write_bytes;
 
 struct CouplingTest : SettingsFixture {
     void SetUp() override {
@@ -463,6 +464,119 @@ TEST_F(CouplingTest, AWaterPropertyInABoxThatWentGreyIsCheckedAtOK) {
     });
     EXPECT_EQ(core::Get_IZV_Data("koppx", "Density"), "999.7");
     EXPECT_EQ(Data_Status(10, 2), 2);
+}
+
+// A run settings file written by another program, each value as typed: a line that holds a comma (a
+// decimal comma) or begins with a double quote is shown in its box as it stands. OK with that box left
+// as it was writes every line back byte for byte, a grey box's line included; a change of another box
+// writes that change and every other line as read; the box changed is refused naming its field, and
+// nothing is written.
+TEST_F(CouplingTest, ALineTheLayoutCannotHoldIsShownAsItStandsAndKeptUntilChanged) {
+    const std::string reactions = " Its box is grey while \"Flow & Chemical Reactions (Permeability - "
+                                  "Porosity Coupling)\" is not ticked; tick \"Flow & Chemical Reactions "
+                                  "(Permeability - Porosity Coupling)\" to change it.";
+    const std::string fractal = "C-UP # 800.0 # 1.8 # -0.0025 # 2400"; // every box but CritPor enabled
+    const struct {
+        std::vector<std::pair<int, std::string>> lines; // of the file, beside lines 3, 17 and 20 (below)
+        const char *box, *shown, *field;
+        std::string hint;                                 // the refusal's hint: the box is grey
+        const char *other, *other_text;                   // another box changed
+        std::vector<std::pair<int, std::string>> written; // the lines that change then
+    } cases[] = {
+        {{{2, fractal}, {4, "2,5"}}, "Exp2", "2,5", "f2 (porosity  1 - 10%)", "", "Exp3", "12", {{5, "12"}}},
+        {{{2, fractal}, {5, "\"10.0\""}},
+         "Exp3",
+         "\"10.0\"",
+         "f3 (porosity 10  - 100%)",
+         "",
+         "Exp2",
+         "3",
+         {{4, "3"}}},
+        // Line 3 shows its exponent as it stands, not the number it begins with; the critical porosity
+        // is grey. Left as they were, the two go back as the line was read ("2,5", not "2,5 # 0.0").
+        {{{2, fractal}, {3, "2,5"}},
+         "Exp1",
+         "2,5",
+         "f1 (porosity  0 - 1%)",
+         "",
+         "Exp2",
+         "3",
+         {{4, "3"}}},
+        {{{2, fractal}, {3, "\"1.5\" # 0.2"}},
+         "Exp1",
+         "\"1.5\"",
+         "f1 (porosity  0 - 1%)",
+         "",
+         "txtDensity",
+         "2500",
+         {{2, "C-UP # 800.0 # 1.8 # -0.0025 # 2500"}}},
+        // A coefficient: left as it was, line 2 goes back as read (its missing values not filled in);
+        // written anew with another's change, the comma as read.
+        {{{2, "C-UP # 800,5 # 1.8"}},
+         "txtA0",
+         "800,5",
+         "A0",
+         "",
+         "txtA2",
+         "-0.003",
+         {{2, "C-UP # 800,5 # 1.8 # -0.003 # 2400"}}},
+        // Without the reactions the exponents are grey.
+        {{{2, "C--P # 800.0 # 1.8 # -0.0025 # 2400"}, {4, "2,5"}},
+         "Exp2",
+         "2,5",
+         "f2 (porosity  1 - 10%)",
+         reactions,
+         "txtA2",
+         "-0.003",
+         {{2, "C--P # 800.0 # 1.8 # -0.003 # 2400"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.shown);
+        core::Typ_File t = core::Default_Typ_File();
+        t.line(3) = "1.5 # 0.0"; // as the dialog writes it
+        t.line(17) = "0,08";
+        t.line(20) = "\"998,5\"";
+        for (const auto& [n, text] : c.lines)
+            t.line(n) = text;
+        const std::string held = core::Typ_File_Bytes(t);
+
+        // Shown as it stands; OK leaves every line as read.
+        write_bytes(typ_path(), held);
+        Data_Status(10, 2) = 0;
+        open([&](Coupling& d) {
+            EXPECT_EQ(text(d, c.box), c.shown);
+            EXPECT_EQ(enabled(d, c.box), c.hint.empty());
+            const std::size_t shown = ui.messages().size();
+            click(d, "CouplingSave");
+            EXPECT_EQ(ui.messages().size(), shown);
+        });
+        EXPECT_EQ(bytes("model.typ"), held);
+        EXPECT_EQ(Data_Status(10, 2), 2);
+
+        // Another box changed: its line is written, every other line as read.
+        open([&](Coupling& d) {
+            set_text(d, c.other, c.other_text);
+            click(d, "CouplingSave");
+        });
+        core::Typ_File changed = t;
+        for (const auto& [n, text] : c.written)
+            changed.line(n) = text;
+        EXPECT_EQ(bytes("model.typ"), core::Typ_File_Bytes(changed));
+
+        // The box itself changed, to a text with a comma: refused, nothing written.
+        write_bytes(typ_path(), held);
+        Data_Status(10, 2) = 0;
+        open([&](Coupling& d) {
+            set_text(d, c.box, "3,5");
+            click(d, "CouplingSave");
+            EXPECT_EQ(ui.messages().back(), test::refusal_of(c.field, "3,5", test::kNotANumber) + c.hint);
+            EXPECT_TRUE(d.isVisible());
+            click(d, "CouplingQuit");
+        });
+        EXPECT_EQ(bytes("model.typ"), held);
+        EXPECT_EQ(Data_Status(10, 2), 0);
+    }
+    EXPECT_FALSE(test::error_trap_shown(ui));
 }
 
 TEST_F(CouplingTest, PartialReadsAndFailedWrites) {

@@ -170,6 +170,38 @@ TEST_F(SimulationTypeTest, LoadAndSave) {
     EXPECT_EQ(dhm.size(), 9u * 4 + 6u * 5 + 20u * 12); // 15 lines, then 20 of ten blanks
 }
 
+// A run settings file written by another program, each value as typed: a line that holds a comma (a
+// decimal comma) or begins with a double quote is one line as any other. OK without a change writes
+// every line back byte for byte; OK after a change writes line 1 anew and every other line as read.
+TEST_F(SimulationTypeTest, LinesWithACommaOrALeadingQuoteAreWrittenBackAsRead) {
+    const std::vector<std::pair<int, std::string>> cases[] = {
+        {{4, "2,5"}},
+        {{3, "\"1.5\" # 0.2"}, {20, "\"998.0\""}},
+        {{13, "1,0E-18"}, {17, "0,08"}, {19, "1,0E-10"}, {20, "998,5"}},
+    };
+    for (const auto& lines : cases) {
+        SCOPED_TRACE(lines.front().second);
+        core::Typ_File t = core::Default_Typ_File();
+        for (const auto& [n, text] : lines)
+            t.line(n) = text;
+        const std::string held = core::Typ_File_Bytes(t);
+        write_bytes(typ_path(), held);
+        Data_Status(10, 1) = 0;
+        open([&](SimulationType& d) { click(d, "SimulationTypeSave"); });
+        EXPECT_EQ(bytes("model.typ"), held);
+        EXPECT_EQ(Data_Status(10, 1), 2);
+
+        open([&](SimulationType& d) {
+            check(d, "FluidFlowCheck");
+            click(d, "SimulationTypeSave");
+        });
+        t.line(1) = "F----";
+        EXPECT_EQ(bytes("model.typ"), core::Typ_File_Bytes(t));
+        Data_Status(10, 5) = 0;
+    }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
 TEST_F(SimulationTypeTest, TransportAloneIsRefusedAndChangesNothing) {
     set_key("-----");
     Data_Status(1, 2) = 0;

@@ -14,6 +14,7 @@ using namespace qx;
 using namespace qx::settings;
 using core::Data_Status;
 using qx::test::SettingsFixture;
+using qx::test::write_bytes;
 
 struct SolverTest : SettingsFixture {
     int open(Solver_Kind kind, const std::function<void(Solver_Dialog&)>& act) {
@@ -135,6 +136,64 @@ TEST_F(SolverTest, OnlyTheUsersSliderMovesTheLabel) {
         click(d, "ExplicitSave");
     });
     EXPECT_EQ(typ().line(7), "0.6");
+}
+
+// A run settings file written by another program, each value as typed: a line holding a comma (a
+// decimal comma) is shown as it stands, a weight in its label. OK with everything left writes every
+// line back byte for byte, a grey box's and a relaxation that reads above the limit included;
+// another box changed is written with every other line as read; a box changed to a text with a comma
+// is refused naming its field; a weight whose slider the user moved is the slider's.
+TEST_F(SolverTest, LinesHoldingACommaAreShownAsTheyStandAndKeptUntilChanged) {
+    transient();
+    grid(10, 10, 5);
+    core::Typ_File t = core::Default_Typ_File();
+    const std::pair<int, const char*> lines[] = {
+        {1, "F-S--"},    {7, "0,5"},      {8, "0"},       {9, "1"},     {10, "99,5"},
+        {13, "1,0E-18"}, {14, "1,0E-18"}, {16, "20,000"}, {17, "0,08"}, {20, "998,5"}};
+    for (const auto& [n, text] : lines)
+        t.line(n) = text;
+    const std::string held = core::Typ_File_Bytes(t);
+    write_bytes(typ_path(), held);
+    const struct {
+        const char *box, *shown, *field; // field: the refusal's; none for a grey box
+    } boxes[] = {{"APARF", "99,5", "Flow relaxation"},
+                 {"ERRF", "1,0E-18", "Flow convergence limit"},
+                 {"ERRT", "1,0E-18", nullptr}, // heat off
+                 {"NoIteration", "20,000", "Maximum Number of Iterations per time step"}};
+    open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        EXPECT_EQ(label(d, "FluidFlowValue"), "0,5");
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(b.box);
+            EXPECT_EQ(text(d, b.box), b.shown);
+            EXPECT_EQ(enabled(d, b.box), b.field != nullptr);
+            if (!b.field) continue;
+            set_text(d, b.box, "3,5");
+            click(d, "ExplicitSave");
+            EXPECT_EQ(ui.messages().back(), test::refusal_of(b.field, "3,5", test::kNotANumber));
+            EXPECT_TRUE(d.isVisible());
+            set_text(d, b.box, b.shown); // as it was: kept again
+        }
+        EXPECT_EQ(bytes("model.typ"), held);
+        click(d, "ExplicitSave");
+    });
+    EXPECT_EQ(bytes("model.typ"), held);
+    EXPECT_EQ(Data_Status(10, 4), 2);
+
+    open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        set_text(d, "ERRS", "1E-9");
+        click(d, "ExplicitSave");
+    });
+    t.line(15) = "1E-9";
+    EXPECT_EQ(bytes("model.typ"), core::Typ_File_Bytes(t));
+
+    open(Solver_Kind::NAG, [&](Solver_Dialog& d) {
+        slider(d, "FlowSlider")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(label(d, "FluidFlowValue"), "0.1");
+        click(d, "ExplicitSave");
+    });
+    t.line(7) = "0.1";
+    EXPECT_EQ(bytes("model.typ"), core::Typ_File_Bytes(t));
+    EXPECT_FALSE(test::error_trap_shown(ui));
 }
 
 TEST_F(SolverTest, BiCGStabAndPluControlWords) {

@@ -42,6 +42,7 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         const char *cols, *width, *rows, *height, *layers;
         const char* message;
         const char* focus;
+        int orientation = 0; // 1: the layers are cross sections
     } cases[] = {
         {"30", "abc", "20", "50", "1", "Please enter a positive value.", "Column_size"},
         {"30", "0", "20", "x", "1", "Please enter a positive value.", "Column_size"},
@@ -63,6 +64,27 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
          "Number of layers: \"1e400\" is too large; it takes numbers from 1 to 80.", "Number_of_Layers"},
         {"30", "100", "20", "50", "40000",
          "Number of layers: \"40000\" is too large; it takes numbers from 1 to 80.", "Number_of_Layers"},
+        // Every layer count above 80 in that one wording, naming the box as the dialog shows it: its
+        // frame reads "Cross Sections" in a vertical model.
+        {"30", "100", "20", "50", "81",
+         "Number of layers: \"81\" is too large; it takes numbers from 1 to 80.", "Number_of_Layers"},
+        {"30", "100", "20", "50", "32766",
+         "Number of layers: \"32766\" is too large; it takes numbers from 1 to 80.", "Number_of_Layers"},
+        {"30", "100", "20", "50", "32767",
+         "Number of layers: \"32767\" is too large; it takes numbers from 1 to 80.", "Number_of_Layers"},
+        {"30", "100", "20", "50", "81",
+         "Number of cross sections: \"81\" is too large; it takes numbers from 1 to 80.", "Number_of_Layers",
+         1},
+        {"30", "100", "20", "50", "32766",
+         "Number of cross sections: \"32766\" is too large; it takes numbers from 1 to 80.",
+         "Number_of_Layers", 1},
+        {"30", "100", "20", "50", "32767",
+         "Number of cross sections: \"32767\" is too large; it takes numbers from 1 to 80.",
+         "Number_of_Layers", 1},
+        {"30", "100", "20", "50", "40000",
+         "Number of cross sections: \"40000\" is too large; it takes numbers from 1 to 80.",
+         "Number_of_Layers", 1},
+        {"30", "100", "20", "50", "0", "Please enter a positive value.", "Number_of_Layers", 1},
         // A count below 1, however far, is not positive.
         {"0", "100", "20", "50", "1", "Please enter a positive value.", "Number_of_Columns"},
         {"-40000", "100", "20", "50", "1", "Please enter a positive value.", "Number_of_Columns"},
@@ -70,7 +92,6 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         {"30", "100", "- 1e400", "50", "1", "Please enter a positive value.", "Number_of_Rows"},
         {"30", "100", "20", "50", "-40000", "Please enter a positive value.", "Number_of_Layers"},
         {"30", "100", "20", "50", "0", "Please enter a positive value.", "Number_of_Layers"},
-        {"30", "100", "20", "50", "81", "The number of layers must not exceed 80.", "Number_of_Layers"},
         {"30000", "100", "30000", "50", "1", "Out of memory", ""},
         // A decimal comma would be read as the whole number before it.
         {"30", "2,5", "20", "50", "1",
@@ -85,6 +106,7 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
     for (const auto& c : cases) {
         Grid_Number_Texts t{c.cols, c.width, c.rows, c.height, c.layers};
         Grid_Number_Values v;
+        core::Data_Status(2, 5) = static_cast<std::int16_t>(c.orientation);
         const auto refusal = Grid_Number_Check(t, v);
         ASSERT_TRUE(refusal) << c.message;
         EXPECT_EQ(refusal->text, c.message);
@@ -97,14 +119,17 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         Grid_Number_Texts texts;
         std::int16_t ncol, nrow, nlay;
         float width, height;
+        int orientation = 0;
     } accepted[] = {
         {{"30.5", "2O", "31.5", " 5 0 ", "80"}, 30, 32, 80, 2.0f, 50.0f},
+        {{"30", "2", "31", "50", "80"}, 30, 31, 80, 2.0f, 50.0f, 1},
         {{"32766", "10", "2", "5", "1"}, 32766, 2, 1, 10.0f, 5.0f},
         {{"2", "10", "32766.5", "5", "3"}, 2, 32766, 3, 10.0f, 5.0f},
     };
     for (const auto& a : accepted) {
         SCOPED_TRACE(a.texts.Number_of_Columns + " " + a.texts.Number_of_Rows);
         Grid_Number_Values v;
+        core::Data_Status(2, 5) = static_cast<std::int16_t>(a.orientation);
         ASSERT_FALSE(Grid_Number_Check(a.texts, v));
         EXPECT_EQ(v.NCOL, a.ncol);
         EXPECT_EQ(v.NROW, a.nrow);
@@ -120,7 +145,8 @@ TEST_F(ModelDimension, ChecksEveryBoxBeforeAnythingChanges) {
         click(g, "OK");
         EXPECT_EQ(g.focusWidget(), child<QLineEdit>(g, "Number_of_Layers"));
     });
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"The number of layers must not exceed 80."});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{
+                                 "Number of layers: \"81\" is too large; it takes numbers from 1 to 80."});
     EXPECT_EQ(ui.beeps(), 1);
     EXPECT_EQ(core::state().Model_Header.NCOL, 7);
     EXPECT_EQ(core::state().Dialog_Cancelled, -1);

@@ -38,15 +38,63 @@ TEST(TypFileReader, NewShortAndDamagedFiles) {
     EXPECT_EQ(f.line(19), "L19");
     EXPECT_EQ(f.line(20), "998.0");
 
-    // A comma ends an item; a quoted item runs to its closing quote; blanks around are dropped.
-    write_bytes(dir / "m.typ", "  F--C- ,\r\n\"a, b\"\rlast");
-    f = Read_Typ_File(path);
-    EXPECT_EQ(f.line(1), "F--C-");
-    EXPECT_EQ(f.line(2), "");
-    EXPECT_EQ(f.line(3), "a, b");
-    EXPECT_EQ(f.line(4), "last");
-    EXPECT_FALSE(f.complete);
-    EXPECT_EQ(f.line(20), "998.0");
+    // Each line is one item, blanks and tabs around it dropped, whatever ends it (CR LF, LF, a lone
+    // CR, the end of the file): a comma or a double quote in a line stays in its item and moves no
+    // other line, and a line after the twentieth is not read. A file of lines without a comma and not
+    // beginning with a double quote reads as the comma-delimited layout reads it.
+    std::string twenty; // "L1" .. "L20", each ended by CR LF
+    for (int i = 1; i <= 20; ++i)
+        twenty += "L" + std::to_string(i) + "\r\n";
+    auto with_line = [&](int n, const std::string& text) {
+        const std::string mark = "L" + std::to_string(n) + "\r\n";
+        std::string bytes = twenty;
+        bytes.replace(bytes.find("\n" + mark) + 1, mark.size(), text + "\r\n");
+        return bytes;
+    };
+    auto nineteen_lines = [](const std::string& bytes) { return bytes.substr(0, bytes.find("L20")); };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<int, std::string>> lines; // the lines read other than "L<n>"
+        bool complete;
+    } cases[] = {
+        {"a decimal comma", with_line(4, "2,5"), {{4, "2,5"}}, true},
+        {"a comma ending the line", with_line(1, "  F--C- ,"), {{1, "F--C- ,"}}, true},
+        {"quotes around a comma", with_line(3, " \"a, b\" "), {{3, "\"a, b\""}}, true},
+        {"a leading quote", with_line(20, "\"998.0\""), {{20, "\"998.0\""}}, true},
+        {"a quote inside", with_line(7, "1\"5"), {{7, "1\"5"}}, true},
+        {"blanks and tabs around", with_line(5, " \t2.0\t "), {{5, "2.0"}}, true},
+        {"an empty line", with_line(9, ""), {{9, ""}}, true},
+        {"lines after the twentieth", twenty + "L21,x\r\nL22\r\n", {}, true},
+        {"other line ends", "L1\nL2\rL3\r\n" + twenty.substr(twenty.find("L4")), {}, true},
+        {"no line end at the end", twenty.substr(0, twenty.size() - 2), {}, true},
+        {"nineteen lines, one with a comma",
+         nineteen_lines(with_line(2, "CO-P # 1,5")),
+         {{2, "CO-P # 1,5"}, {20, "998.0"}},
+         true},
+        {"four lines",
+         "F--C-\r\n\"a, b\"\rlast, one\n\n",
+         {{1, "F--C-"}, {2, "\"a, b\""}, {3, "last, one"}, {4, ""}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(dir / "m.typ", c.bytes);
+        f = Read_Typ_File(path);
+        std::array<std::string, Typ_Line_Count> want;
+        for (int i = 1; i <= Typ_Line_Count; ++i)
+            want[static_cast<std::size_t>(i - 1)] = c.complete ? "L" + std::to_string(i) : "";
+        if (!c.complete) want.back() = "998.0";
+        for (const auto& [n, text] : c.lines)
+            want[static_cast<std::size_t>(n - 1)] = text;
+        EXPECT_EQ(f.lines, want);
+        EXPECT_EQ(f.complete, c.complete);
+    }
+    // What was read is written back byte for byte, a line with a comma or a quote included.
+    const std::string held = with_line(4, "2,5").replace(0, 2, "\"F--C-\"");
+    write_bytes(dir / "m.typ", held);
+    Write_Typ_File(path, Read_Typ_File(path));
+    EXPECT_EQ(test::read_bytes(dir / "m.typ"), held);
 
     EXPECT_EQ(test::error_of([&] { Read_Typ_File((dir / "none.typ").string()); }), 53);
 
@@ -138,6 +186,57 @@ TEST_F(RunSettingsReader, NormalisedTexts) {
     EXPECT_EQ(s.Typ_Extra_Value, "8.E-2");
     EXPECT_EQ(s.HPF, "3.0");
     EXPECT_EQ(s.RHOF, "1000.0-");
+}
+
+// A file written by another program, each value as typed: a line holding a comma (a decimal comma)
+// or beginning with a double quote is that line's item as it stands and moves no other line. Its
+// text then goes where its line goes: a number the keyword file takes as it stands is reported as no
+// number, the other texts are converted as any text of their line.
+TEST_F(RunSettingsReader, ALineHoldingACommaOrAQuoteKeepsEveryOtherLineInItsPlace) {
+    Data_Status(10, 5) = Data_Status(10, 6) = 1;
+    const char* lines[Typ_Line_Count] = {"F----",   "C--P # 800,5 # 1.8 # -0.0025 # 2400",
+                                         "1.0",     "2,5",
+                                         "10.0",    "X234567890125",
+                                         "0,5",     "\"1\"",
+                                         "0",       "1",
+                                         "1.5",     "1,5",
+                                         "1,0E-18", "1E-18",
+                                         "1.0E-10", "20000",
+                                         "0,08",    "\"3\"",
+                                         "1,0E-10", "998,5"};
+    std::string bytes;
+    for (const char* l : lines)
+        bytes += std::string(l) + "\r\n";
+    write_bytes(file(".typ"), bytes);
+    TervanSteuerzeichen();
+    const auto& s = state();
+    EXPECT_EQ(s.KEY, "F----");
+    EXPECT_EQ(s.KOPLNG, "C--P");
+    EXPECT_EQ(s.CMA1, "800,5");
+    EXPECT_EQ(s.CMA2, "1.8");
+    EXPECT_EQ(s.Coupling_Value_4, "2400");
+    EXPECT_EQ(s.IPUTDI, "X23456789012");
+    EXPECT_EQ(s.LINFO, "5");
+    EXPECT_EQ(s.OMF, "0,5");
+    EXPECT_EQ(s.OMT, "\"1\"");
+    EXPECT_EQ(s.OMS, "0.0");
+    EXPECT_EQ(s.APARF, "1.0");
+    EXPECT_EQ(s.APART, "1.5");
+    EXPECT_EQ(s.APARS, "1,5.0");
+    EXPECT_EQ(s.ERRF, "1,0.E-18");
+    EXPECT_EQ(s.ERRT, "1.E-18");
+    EXPECT_EQ(s.ERRS, "1.0E-10");
+    EXPECT_EQ(s.MXIT, "20000");
+    EXPECT_EQ(s.Typ_Extra_Value, "0,08.0");
+    EXPECT_EQ(s.HPF, "\"3\".0");
+    EXPECT_EQ(s.RHOF, "998,5");
+    const std::vector<std::string> want = {"APARS (line 12) \"1,5\"", "ERRF (line 13) \"1,0E-18\"",
+                                           "coupling coefficient 1 (line 2) \"800,5\""};
+    ASSERT_EQ(errors.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(errors[i].substr(0, 29), "13 Tervan TervanSteuerzeichen") << errors[i];
+        EXPECT_NE(errors[i].find(want[i]), std::string::npos) << errors[i];
+    }
 }
 
 TEST_F(RunSettingsReader, MissingShortAndDamagedFilesAreReported) {

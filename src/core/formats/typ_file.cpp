@@ -21,11 +21,20 @@ Typ_File Read_Typ_File(const std::string& path) {
         Typ_File f;
         int read = 0;
         while (read < Typ_Line_Count && !in.eof())
-            f.lines[static_cast<std::size_t>(read++)] = in.input_text();
+            f.lines[static_cast<std::size_t>(read++)] = std::string(strip_blanks(in.line_input()));
         if (read < Typ_Line_Count) f.line(Typ_Line_Count) = Typ_Default_Density;
         f.complete = read >= Typ_Line_Count - 1;
         return f;
     });
+}
+
+bool Typ_Line_Off_Layout(std::string_view line) {
+    const std::string_view item = strip_blanks(line);
+    return item.find(',') != std::string_view::npos || item.starts_with('"');
+}
+
+bool Typ_Box_Kept(std::string_view line_as_read, std::string_view shown, std::string_view now) {
+    return now == shown && Typ_Line_Off_Layout(line_as_read);
 }
 
 std::string Typ_File_Bytes(const Typ_File& f) {

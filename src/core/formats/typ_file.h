@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace qx::core {
 
@@ -24,11 +25,24 @@ struct Typ_File {
 // The run settings of a new model.
 Typ_File Default_Typ_File();
 
-// The 20 items of the file, read as sequential input fields (a field ends at a comma or a line end;
-// one that starts with a double quote runs to the closing quote; blanks around are dropped). Items
-// missing at the end are empty, except line 20, which is then Typ_Default_Density; `complete` is
-// false when any of lines 1 to 19 was missing. Raises 53 when the file is missing.
+// The 20 items of the file, one a line, each line read whole with the blanks and tabs around it
+// dropped: a comma or a double quote in it is part of the item. (A file written from numbers holds
+// neither, and reads as the comma-delimited layout reads it; a line that holds one, written by
+// another program, stays one item and moves no other line.) Lines after the twentieth are not read.
+// Items missing at the end are empty, except line 20, which is then Typ_Default_Density; `complete`
+// is false when any of lines 1 to 19 was missing. Raises 53 when the file is missing.
 Typ_File Read_Typ_File(const std::string& path);
+
+// True for a line that the comma-delimited layout cannot hold as one item: it holds a comma or
+// begins with a double quote (blanks around it aside). Read_Typ_File takes such a line whole; a
+// dialog writes it back as read unless the user changed what it showed of it.
+bool Typ_Line_Off_Layout(std::string_view line);
+
+// True when a dialog's box (or prompt) shows `now` exactly what it showed at loading (`shown`), taken
+// from `line_as_read`, a line off the layout (a file written elsewhere, each value as typed). The
+// user left that box, so the dialog writes its line back as read and does not refuse its text; once
+// changed, the box is checked as any other, and a comma in it is refused.
+bool Typ_Box_Kept(std::string_view line_as_read, std::string_view shown, std::string_view now);
 
 // Writes the 20 lines, each trimmed of blanks and followed by CR LF, replacing the file atomically
 // (an existing file is found without regard to case).

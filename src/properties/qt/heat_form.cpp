@@ -65,7 +65,10 @@ void prompt(int line, const char* title, const char* text, int status_column, co
     value = first == std::string::npos ? std::string()
                                        : value.substr(first, value.find_last_not_of(" \t") - first + 1);
     if (value.empty()) return;
-    if (const auto refusal = number_refusal(title, value, Number_Type::Double)) {
+    // The line as read, answered unchanged, goes back as read though the layout cannot hold it (a
+    // value typed elsewhere with a decimal comma).
+    const bool kept = core::Typ_Box_Kept(typ.line(line), typ.line(line), answer);
+    if (const auto refusal = kept ? std::nullopt : number_refusal(title, value, Number_Type::Double)) {
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
         return;

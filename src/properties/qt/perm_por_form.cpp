@@ -70,6 +70,7 @@ bool PermPor::load() {
                 QString::fromStdString(core::Read_Typ_File(core::Companion_File(".typ")).line(19)));
         });
     }
+    COMPM_Shown_ = COMPM_Value_->text().toStdString();
     if (!read_model_mco("PermPor", kDamaged)) return false;
     for (int r : {Porosity, Permeability, Anisotropy_X, Anisotropy_Y})
         fill_row(r, MCO_Lines);
@@ -103,7 +104,10 @@ void PermPor::OK_Click() {
     }
     const std::string compm = COMPM_Value_->text().trimmed().toStdString();
     const std::string compm_field = Label_COMPM_->text().toStdString();
-    if (const auto refusal = number_refusal(compm_field, compm, Number_Type::Double)) {
+    // The line as loaded, left so, goes back as read though the layout cannot hold it (a value typed
+    // elsewhere with a decimal comma).
+    const bool kept = core::Typ_Box_Kept(typ.line(19), COMPM_Shown_, COMPM_Value_->text().toStdString());
+    if (const auto refusal = kept ? std::nullopt : number_refusal(compm_field, compm, Number_Type::Double)) {
         refuse(*refusal);
         return;
     }

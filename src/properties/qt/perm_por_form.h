@@ -29,6 +29,8 @@ private:
 
     QLineEdit* COMPM_Value_;
     QLabel* Label_COMPM_;
+    // The rock compressibility as loading showed it.
+    std::string COMPM_Shown_;
 };
 
 // Loads the dialog and shows it modally.

@@ -215,6 +215,8 @@ void RefDens::load() {
         Check1_Click();
         Text1_->setText(qs(line20));
     }
+    shown_ = ss(Text1_->text());
+    shown_checked_ = Check1_->isChecked();
 }
 
 void RefDens::Save_Click() {
@@ -225,11 +227,18 @@ void RefDens::Save_Click() {
         return;
     }
     const std::string text = trim(ss(Text1_->text()));
-    if (const auto refusal = number_refusal("Fluid Reference Density [kg/m³]", text, Number_Type::Double))
-        return refuse(*Text1_, *refusal);
-    if (text.empty() || !(read_number(text) > 0)) return refuse(*Text1_, "Please enter a positive value.");
+    // A density left as loaded from a line the layout cannot hold (a value typed elsewhere with a
+    // decimal comma) is not checked, and with the tick left too its line goes back as read.
+    const bool kept = core::Typ_Box_Kept(typ_.line(20), shown_, ss(Text1_->text()));
+    if (!kept) {
+        if (const auto refusal = number_refusal("Fluid Reference Density [kg/m³]", text, Number_Type::Double))
+            return refuse(*Text1_, *refusal);
+        if (text.empty() || !(read_number(text) > 0))
+            return refuse(*Text1_, "Please enter a positive value.");
+    }
     core::Typ_File out = typ_;
-    out.line(20) = Check1_->isChecked() ? text : "-" + text;
+    if (!kept || Check1_->isChecked() != shown_checked_)
+        out.line(20) = Check1_->isChecked() ? text : "-" + text;
     // ".typ" and the model file, marked as changed (the simulator input now differs from the
     // model), go in place as one change; a failure is reported and leaves both as they were.
     ErrorScope err{"RefDens", "Save", Trap::Leave};

@@ -52,6 +52,9 @@ private:
     QLineEdit* Text1_;
     core::Typ_File typ_;
     bool read_ = false; // all 20 lines were read
+    // The density and the tick as loading showed them.
+    std::string shown_;
+    bool shown_checked_ = false;
 };
 void Show_RefDens();
 

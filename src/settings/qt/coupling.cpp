@@ -350,7 +350,8 @@ void Coupling::check_number(QLineEdit* box, const QLabel* label, bool warn) {
         return;
     }
     // The focus cannot go back to a box of a dialog not shown yet: the text, as the run settings file
-    // holds it, is refused naming its box; OK refuses it again until it is a number.
+    // holds it, is refused naming its box; OK refuses it again until it is a number, unless it comes
+    // from a line the layout cannot hold and the user leaves it (that line is written back as read).
     if (const auto refusal = number_refusal(ss(label->text()), text_of(box), Number_Type::Double)) {
         ui().beep();
         ui().message_box(*refusal, MsgButtons::OK, MsgIcon::Exclamation, "Message");
@@ -445,14 +446,25 @@ void Coupling::load() {
     txtDensity_->setText(qs(k[3]));
     Temperature_Warning_ = read_number(k[1]) == 0;
     const std::string& line3 = typ_.line(3);
-    Exp1_->setText(qs(number_text(read_number(line3))));
+    // A line 3 that the layout cannot hold (a decimal comma typed) shows its exponent as it stands, up
+    // to its "#", not the number it begins with.
+    Exp1_->setText(qs(core::Typ_Line_Off_Layout(line3) ? trimmed(line3.substr(0, line3.find('#')))
+                                                       : number_text(read_number(line3))));
     Exp2_->setText(qs(typ_.line(4)));
     Exp3_->setText(qs(typ_.line(5)));
     const std::size_t hash = line3.find('#');
     CritPor_->setText(hash != std::string::npos && hash + 1 < line3.size()
                           ? qs(trimmed(line3.substr(hash + 2 <= line3.size() ? hash + 2 : line3.size())))
                           : QStringLiteral("0.0"));
+    shown_.clear();
+    for (const QLineEdit* box : {txtA0_, txtA1_, txtA2_, txtDensity_, Exp1_, Exp2_, Exp3_, CritPor_})
+        shown_[box] = text_of(box);
     loading_ = false;
+}
+
+bool Coupling::kept(const QLineEdit* box, int line) const {
+    const auto shown = shown_.find(box);
+    return shown != shown_.end() && core::Typ_Box_Kept(typ_.line(line), shown->second, text_of(box));
 }
 
 // ---- Saving ----
@@ -466,18 +478,23 @@ void Coupling::CouplingSave_Click() {
     // their coupling is on; the other values are read as numbers there, an empty one as 0, and every
     // water property is written as typed (an empty one as its default), also one whose box went grey
     // after it was typed: its refusal says how to change it, as does the refusal of a rock coefficient
-    // or a law parameter left in a grey box.
+    // or a law parameter left in a grey box. A box left as loading set it from a line the layout
+    // cannot hold (a value typed elsewhere with a decimal comma) is not checked: its line goes back as
+    // read.
     const bool thermal_on = txtA0_->isEnabled();
     std::vector<Typ_Number> fields;
     QLineEdit* coefficients[] = {txtA0_, txtA1_, txtA2_, txtDensity_};
     for (std::size_t i = 0; i < 4; ++i)
         fields.push_back({ss(cpLabel_[i]->text()), text_of(coefficients[i]), Number_Type::Double,
                           i == 3 || !thermal_on,
-                          coefficients[i]->isEnabled() ? std::string() : grey_coefficient_hint()});
+                          coefficients[i]->isEnabled() ? std::string() : grey_coefficient_hint(),
+                          kept(coefficients[i], 2)});
     QLineEdit* law[] = {nullptr, Exp1_, Exp2_, Exp3_, CritPor_};
+    constexpr int law_line[] = {0, 3, 4, 5, 3};
     for (std::size_t i : {std::size_t{1}, std::size_t{4}, std::size_t{2}, std::size_t{3}})
         fields.push_back({ss(PLabel_[i]->text()), text_of(law[i]), Number_Type::Double, true,
-                          law[i]->isEnabled() ? std::string() : grey_law_hint(i == 4)});
+                          law[i]->isEnabled() ? std::string() : grey_law_hint(i == 4),
+                          kept(law[i], law_line[i])});
     for (int i = 1; i <= 5; ++i) {
         const auto idx = static_cast<std::size_t>(i);
         fields.push_back({kWaterCaptions[i], text_of(txtPropVal_[idx]), Number_Type::Double, true,
@@ -493,11 +510,18 @@ void Coupling::CouplingSave_Click() {
         code += FlowChemistryCheck_->isChecked() ? trimmed(Law_Letter_) : "-";
         code += HeatConductivityCheck_->isChecked() ? "P" : "-";
     }
-    const std::string line2 = code + " # " + trimmed(text_of(txtA0_)) + " # " + trimmed(text_of(txtA1_)) +
-                              " # " + trimmed(text_of(txtA2_)) + " # " + trimmed(text_of(txtDensity_));
+    // A line the layout cannot hold goes back as read while the user changed nothing of it; lines 4
+    // and 5 show as read.
+    const bool line2_kept = code == typ_.line(2).substr(0, 4) && kept(txtA0_, 2) && kept(txtA1_, 2) &&
+                            kept(txtA2_, 2) && kept(txtDensity_, 2);
+    const std::string line2 = line2_kept ? typ_.line(2)
+                                         : code + " # " + trimmed(text_of(txtA0_)) + " # " +
+                                               trimmed(text_of(txtA1_)) + " # " + trimmed(text_of(txtA2_)) +
+                                               " # " + trimmed(text_of(txtDensity_));
     core::Typ_File out = typ_;
     out.line(2) = line2;
-    out.line(3) = text_of(Exp1_) + " # " + trimmed(text_of(CritPor_));
+    out.line(3) = kept(Exp1_, 3) && kept(CritPor_, 3) ? typ_.line(3)
+                                                      : text_of(Exp1_) + " # " + trimmed(text_of(CritPor_));
     out.line(4) = text_of(Exp2_);
     out.line(5) = text_of(Exp3_);
     // ".typ", the water properties of ".izv" and the model file go in place as one change.

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <array>
+#include <map>
 #include <string>
 
 class QCheckBox;
@@ -50,6 +51,9 @@ private:
     // uses the parameter not selected, each that holds named.
     std::string grey_coefficient_hint() const;
     std::string grey_law_hint(bool critical) const;
+    // True when the box shows what it showed at loading of its line `line`, one that the layout
+    // cannot hold (core::Typ_Box_Kept): that line goes back as read.
+    bool kept(const QLineEdit* box, int line) const;
     void set_coefficients_enabled(bool on);
     void set_law_parameters_enabled(bool on);
 
@@ -63,6 +67,8 @@ private:
     std::array<QLineEdit*, 6> txtPropVal_{};
     QPushButton *CouplingSave_, *CouplingQuit_, *Help_;
     core::Typ_File typ_;
+    // The texts of the eight boxes of lines 2 to 5 as loading left them.
+    std::map<const QLineEdit*, std::string> shown_;
     bool typ_complete_ = false;
     std::string Law_Letter_ = "U";
     bool Temperature_Warning_ = false;

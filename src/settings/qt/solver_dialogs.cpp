@@ -219,7 +219,9 @@ void Solver_Dialog::load() {
         if (on) {
             const double weight = read_number(weight_global(p));
             err.step([&] { slider_[ip]->setValue(to_int16(weight * 10)); });
-            value_[ip]->setText(qs(number_text(weight)));
+            // A weight line the layout cannot hold (a decimal comma typed) is shown as it stands.
+            const std::string& line = typ_.line(6 + p);
+            value_[ip]->setText(qs(core::Typ_Line_Off_Layout(line) ? line : number_text(weight)));
         } else {
             slider_[ip]->setValue(0);
             value_[ip]->setText(QStringLiteral("0"));
@@ -238,6 +240,17 @@ void Solver_Dialog::load() {
         }
     }
     NoIteration_->setText(qs(s.MXIT));
+    shown_.fill({});
+    for (int p = 1; p <= 3; ++p) {
+        const auto ip = static_cast<std::size_t>(p);
+        if (relax_[ip]) shown_[static_cast<std::size_t>(9 + p)] = ss(relax_[ip]->text());
+        shown_[static_cast<std::size_t>(12 + p)] = ss(err_[ip]->text());
+    }
+    shown_[16] = ss(NoIteration_->text());
+}
+
+bool Solver_Dialog::kept(int line, const QString& now) const {
+    return core::Typ_Box_Kept(typ_.line(line), shown_[static_cast<std::size_t>(line)], ss(now));
 }
 
 void Solver_Dialog::Save_Click() {
@@ -246,27 +259,51 @@ void Solver_Dialog::Save_Click() {
         return;
     }
     auto& s = core::state();
-    for (int p = 1; p <= 3; ++p)
-        weight_global(p) = number_text(slider_[static_cast<std::size_t>(p)]->value() * 0.1);
+    // A weight still shown as its line stands (one the layout cannot hold; a slider never shows such a
+    // text) goes back as read; one the dialog set (a process off, a steady state) or the user moved
+    // is the slider's.
+    for (int p = 1; p <= 3; ++p) {
+        const auto ip = static_cast<std::size_t>(p);
+        const std::string& line = typ_.line(6 + p);
+        weight_global(p) = core::Typ_Box_Kept(line, line, ss(value_[ip]->text()))
+                               ? line
+                               : number_text(slider_[ip]->value() * 0.1);
+    }
     // Relaxation factors, convergence limits and the iteration count: written as they are, so each
-    // must be a number the simulator can read.
+    // must be a number the simulator can read, unless it is left as loaded from a line the layout
+    // cannot hold (written back as read).
     std::vector<Typ_Number> fields;
     for (int p = 1; p <= 3; ++p)
-        if (relax_[static_cast<std::size_t>(p)])
-            fields.push_back(
-                {std::string(kProcess[p]) + " relaxation", ss(relax_[static_cast<std::size_t>(p)]->text())});
-    for (int p = 1; p <= 3; ++p)
-        fields.push_back(
-            {std::string(kProcess[p]) + " convergence limit", ss(err_[static_cast<std::size_t>(p)]->text())});
-    fields.push_back(
-        {"Maximum Number of Iterations per time step", ss(NoIteration_->text()), Number_Type::Long});
+        if (QLineEdit* box = relax_[static_cast<std::size_t>(p)])
+            fields.push_back({std::string(kProcess[p]) + " relaxation",
+                              ss(box->text()),
+                              Number_Type::Double,
+                              false,
+                              {},
+                              kept(9 + p, box->text())});
+    for (int p = 1; p <= 3; ++p) {
+        QLineEdit* box = err_[static_cast<std::size_t>(p)];
+        fields.push_back({std::string(kProcess[p]) + " convergence limit",
+                          ss(box->text()),
+                          Number_Type::Double,
+                          false,
+                          {},
+                          kept(12 + p, box->text())});
+    }
+    fields.push_back({"Maximum Number of Iterations per time step",
+                      ss(NoIteration_->text()),
+                      Number_Type::Long,
+                      false,
+                      {},
+                      kept(16, NoIteration_->text())});
     if (!Typ_Numbers_Valid(fields)) return;
     if (kind_ == Solver_Kind::NAG) {
         const auto& h = s.Model_Header;
         const std::string limit = Relaxation_Limit(h.NCOL, h.NROW, h.NLAY);
         for (int p = 1; p <= 3; ++p) {
             const std::string text = ss(relax_[static_cast<std::size_t>(p)]->text());
-            if (read_number(text) > read_number(limit)) {
+            if (!kept(9 + p, relax_[static_cast<std::size_t>(p)]->text()) &&
+                read_number(text) > read_number(limit)) {
                 ui().beep();
                 ui().message_box(kRelaxMessage[p] + limit, MsgButtons::OK, MsgIcon::Exclamation,
                                  "Over the limit");

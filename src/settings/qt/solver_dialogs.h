@@ -53,8 +53,14 @@ private:
     QPushButton *Save_, *Quit_, *HelpButton_;
     std::array<int, 4> cond_{};
     std::array<int, 4> term_{};
+    // True when a control shows `now` what it showed at loading of line `line`, one the layout cannot
+    // hold (core::Typ_Box_Kept): that line goes back as read.
+    bool kept(int line, const QString& now) const;
+
     core::Typ_File typ_;
     bool typ_complete_ = false;
+    // What the boxes of lines 10 to 16 showed when loading ended (index: line).
+    std::array<std::string, core::Typ_Line_Count + 1> shown_{};
 };
 
 Solver_Dialog& Solver_Form(Solver_Kind kind);
