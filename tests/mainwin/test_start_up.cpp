@@ -2,6 +2,7 @@
 #include "main_window_fixture.h"
 #include "mainwin/logo.h"
 #include "mainwin/start_up.h"
+#include "platform/work_names.h"
 
 #include <QImage>
 
@@ -62,14 +63,18 @@ TEST_F(StartUp, TheQtServicesAreInPlaceBeforeTheCommandLineModelOpens) {
     EXPECT_TRUE(browse);
 }
 
-// A model path on the command line that does not exist opens nothing and makes nothing: it is
-// named once, and the folder and the recent files stay as they were. A ".." after a linked folder
-// leads where the system takes it.
+// A model path on the command line that does not exist opens nothing and makes nothing, not even
+// a lock file, also beside the record of a change of another model: it is named once, and the folder
+// and the recent files stay as they were. A ".." after a linked folder leads where the system takes
+// it.
 TEST_F(StartUp, ACommandLineModelThatDoesNotExistOpensNothing) {
     qx::test::TempDir program, dir;
     std::filesystem::create_directories(dir / "real/sub");
     const std::string model = (dir / "real/basin.qx1").string();
     qx::test::write_bytes(model, "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n");
+    // The record of a change cut short of another model of the folder.
+    qx::test::write_bytes(qx::work_path(dir / "real/other.qx1", qx::WorkKind::Journal, qx::new_work_id()),
+                          "Quorvex file replacement journal\nmodel other.qx1\n");
     std::filesystem::create_directory_symlink(dir / "real/sub", dir / "link");
     const std::string recent = (dir / "real/other.qx1").string();
     qx::test::write_bytes(recent, "");
