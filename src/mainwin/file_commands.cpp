@@ -18,6 +18,7 @@
 #include "core/startup/model_recovery.h"
 #include "core/startup/open_model.h"
 #include "core/startup/recent_files.h"
+#include "core/startup/recovered_target.h"
 #include "core/state/state.h"
 #include "display/worksheet/delete_model_files.h"
 #include "mainwin/kdwin.h"
@@ -97,9 +98,10 @@ bool build_new_model(ErrorScope& err, bool upl_kept) {
 void file_new_model_Click() {
     auto& s = state();
     std::string path, title;
-    bool chosen = false;
+    bool chosen = false, confirmed = false;
     std::int16_t filter = 1;
-    core::Show_Save_Dialog(path, title, "qx1", "New Model", "QX models (*.qx1)|*.qx1", chosen, filter);
+    core::Show_Save_Dialog(path, title, "qx1", "New Model", "QX models (*.qx1)|*.qx1", chosen, filter, true,
+                           &confirmed);
     if (!chosen || !ends_with_nocase(path, ".qx1")) return;
     if (!core::Model_Path_Accepted(path, "New Model")) return;
     if (!core::Model_Name_Accepted(path, "New Model")) return;
@@ -131,6 +133,15 @@ void file_new_model_Click() {
     bool recovered = false;
     check.step([&] { recovered = core::Recover_Model_Files(path, "New Model"); });
     if (!recovered) return;
+    // A model file the recovery made stand again, of which the dialog asked nothing, is replaced
+    // only on the user's word.
+    bool replace = false;
+    check.step([&] {
+        replace = core::Replace_Recovered_Model(
+            path, confirmed, [](const fs::path& found) { return core::Confirm_Replace(found, "New Model"); },
+            "New Model");
+    });
+    if (!replace) return;
     // The new model is built in a folder of its own under its final names and replaces the files
     // of the name in one change once its model file is written: until then the folder and the
     // open model stay as they are.

@@ -14,6 +14,7 @@
 #include "core/startup/model_path_check.h"
 #include "core/startup/model_recovery.h"
 #include "core/startup/open_model.h"
+#include "core/startup/recovered_target.h"
 #include "core/state/state.h"
 #include "display/worksheet/delete_model_files.h"
 #include "mainwin/file_commands.h"
@@ -95,13 +96,18 @@ template <class F> void with_model_paths(const std::string& path, F&& body) {
     restore();
 }
 
-// Asks for the new model file; false when the dialog was cancelled.
-bool ask_new_model(std::string& path, std::string& title) {
+// Asks for the new model file; false when the dialog was cancelled. `confirmed`: a model file of the
+// name stood and the user confirmed its replacing.
+bool ask_new_model(std::string& path, std::string& title, bool& confirmed) {
     bool chosen = false;
     std::int16_t filter = 1;
-    core::Show_Save_Dialog(path, title, "qx1", "Save Model As", "QX Model (*.qx1)|*.qx1", chosen, filter);
+    core::Show_Save_Dialog(path, title, "qx1", "Save Model As", "QX Model (*.qx1)|*.qx1", chosen, filter,
+                           true, &confirmed);
     return chosen && !path.empty();
 }
+
+constexpr const char* kOverwriteProject =
+    "The project already exists. Do you want to overwrite all project files?";
 
 // The same title in the same folder as the open model, both without regard to case.
 bool same_model(const std::string& path, const std::string& title) {
@@ -185,9 +191,9 @@ void file_import_model_Click() {
         if (!core::Model_Name_Accepted(target, "Import Model")) return;
         // A model file of the target's name in any spelling, where the model goes, is overwritten
         // only when confirmed.
-        if (core::Existing_Target(target) &&
-            ui().message_box("The project already exists. Do you want to overwrite all project files?",
-                             MsgButtons::YesNo, MsgIcon::None, "Overwrite project?") != MsgAnswer::Yes)
+        const bool confirmed = core::Existing_Target(target).has_value();
+        if (confirmed && ui().message_box(kOverwriteProject, MsgButtons::YesNo, MsgIcon::None,
+                                          "Overwrite project?") != MsgAnswer::Yes)
             return;
         if (!Import_Model()) {
             ui().message_box("Model import is not available yet.", MsgButtons::OK, MsgIcon::Information,
@@ -216,6 +222,16 @@ void file_import_model_Click() {
         // What a crash left of a change to the target's files is undone first and a journal left is
         // named once; while another program changes them, nothing is imported.
         if (!core::Recover_Model_Files(target, "Import Model")) return;
+        // A model file the recovery made stand again, of which nothing was asked, is overwritten only
+        // when confirmed (the question's default keeps it).
+        if (!core::Replace_Recovered_Model(
+                target, confirmed,
+                [](const fs::path&) {
+                    return ui().message_box(kOverwriteProject, MsgButtons::YesNo, MsgIcon::None,
+                                            "Overwrite project?", 2) == MsgAnswer::Yes;
+                },
+                "Import Model"))
+            return;
         // The new model is built in a folder of its own under its final names and replaces the
         // target's files only when it is complete; until then the open model stays as it is.
         Open_Model_Keeper kept;
@@ -297,11 +313,12 @@ void file_save_model_as_Click() {
     err.step([&] {
         if (!Check_Model_Open()) return;
         std::string path, title;
-        if (!ask_new_model(path, title)) return;
+        bool confirmed = false;
+        if (!ask_new_model(path, title, confirmed)) return;
         while (same_model(path, title)) {
             ui().message_box("Please choose a new project title or seperate folder.", MsgButtons::OK,
                              MsgIcon::Critical);
-            if (!ask_new_model(path, title)) return;
+            if (!ask_new_model(path, title, confirmed)) return;
         }
         if (!core::Model_Path_Accepted(path, "Save Model As")) return;
         if (!core::Model_Name_Accepted(path, "Save Model As")) return;
@@ -321,6 +338,13 @@ void file_save_model_as_Click() {
             return;
         }
         if (!core::Recover_Model_Files(path, "Save Model As")) return;
+        // A model file the recovery made stand again, of which the dialog asked nothing, is replaced
+        // only on the user's word.
+        if (!core::Replace_Recovered_Model(
+                path, confirmed,
+                [](const fs::path& found) { return core::Confirm_Replace(found, "Save Model As"); },
+                "Save Model As"))
+            return;
         // The copy is made whole in a folder of its own and then replaces another model of that
         // name (none of whose datasets stays beside it) and the shared files in one step: a copy
         // that fails leaves the target folder as it was.

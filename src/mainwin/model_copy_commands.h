@@ -15,7 +15,8 @@ class kdwin;
 // overwritten), checks the whole source, then starts the new model with default settings beside
 // the target and lets the importer write it; the target's files are replaced only when the new
 // model is complete. A refused source or a failed import leaves the open model and every file as
-// they were. Refused while an editor is open.
+// they were. Refused while an editor is open. Where the recovery of the target's files made its model
+// file stand again, of which nothing was asked, it is overwritten only when confirmed.
 void file_import_model_Click();
 
 // Completes a model the importer has written: porosity and permeability defined by the property
@@ -28,7 +29,8 @@ bool Complete_Imported_Model();
 // opens the copy. The copy is made beside the target and replaces the target's model and shared
 // files only when it is whole: a copy that fails leaves every file as it was. Refused while an
 // editor is open, and (with 75, before anything is made) when any file it would copy is a link
-// that leads out of the model folder, naming each.
+// that leads out of the model folder, naming each. Where the recovery of the target's files made its
+// model file stand again, of which the dialog asked nothing, it is replaced only on the user's Yes.
 void file_save_model_as_Click();
 
 // The copy of Save As, from the open model to the model file `new_path` (".qx1"), with the folder's

@@ -8,6 +8,8 @@
 #include "common/fuse_mount.h"
 #include "common/test_support.h"
 #include "common/version_census.h"
+#include "core/startup/command_line.h"
+#include "mainwin/window_stand_ins.h"
 #include "model_recovery_fixture.h"
 #include "platform/change/fingerprint.h"
 #include "platform/change/journal_format.h"
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qx;
@@ -121,31 +125,38 @@ TEST_F(ReceivedJournals, AnUnpackedJournalDecidesNothingOfTheFilesTheArchiveDidN
     using A = MsgAnswer;
     using O = Outcome;
     const std::vector<Row> rows = {
-        {"today's form without a code, the model's own, put back", Form::Unsigned, Binds::Own, A::Yes, true, O::PutBack},
-        {"today's form without a code, the model's own, kept as they stand", Form::Unsigned, Binds::Own, A::No, true,
-         O::Kept},
-        {"today's form without a code, the model's own, nothing changed", Form::Unsigned, Binds::Own, A::Cancel, true,
-         O::Nothing},
+        {"today's form without a code, the model's own, put back", Form::Unsigned, Binds::Own, A::Yes, true,
+         O::PutBack},
+        {"today's form without a code, the model's own, kept as they stand", Form::Unsigned, Binds::Own,
+         A::No, true, O::Kept},
+        {"today's form without a code, the model's own, nothing changed", Form::Unsigned, Binds::Own,
+         A::Cancel, true, O::Nothing},
         {"a wrong code, the model's own, put back", Form::WrongCode, Binds::Own, A::Yes, true, O::PutBack},
-        {"a code under another key, the model's own, put back", Form::AnotherKey, Binds::Own, A::Yes, true, O::PutBack},
-        {"a code under another key, the model's own, kept as they stand", Form::AnotherKey, Binds::Own, A::No, true,
-         O::Kept},
+        {"a code under another key, the model's own, put back", Form::AnotherKey, Binds::Own, A::Yes, true,
+         O::PutBack},
+        {"a code under another key, the model's own, kept as they stand", Form::AnotherKey, Binds::Own, A::No,
+         true, O::Kept},
         {"ten fields, the model's own, put back", Form::Looks, Binds::Own, A::Yes, true, O::PutBack},
         // Numbers bind nothing in another folder: which file holds which version cannot be told.
-        {"the earliest form, the model's own, kept as they stand", Form::Earliest, Binds::Own, A::Yes, false, O::Kept},
-        {"the earliest form, the model's own, nothing changed", Form::Earliest, Binds::Own, A::No, false, O::Nothing},
-        // A shared file, or another model's, is never put back on an unkeyed record's account.
-        {"today's form, the shared files, kept as they stand", Form::Unsigned, Binds::Shared, A::Yes, false, O::Kept},
-        {"a code under another key, the shared files, nothing changed", Form::AnotherKey, Binds::Shared, A::No, false,
+        {"the earliest form, the model's own, kept as they stand", Form::Earliest, Binds::Own, A::Yes, false,
+         O::Kept},
+        {"the earliest form, the model's own, nothing changed", Form::Earliest, Binds::Own, A::No, false,
          O::Nothing},
-        {"ten fields, the shared files, kept as they stand", Form::Looks, Binds::Shared, A::Yes, false, O::Kept},
+        // A shared file, or another model's, is never put back on an unkeyed record's account.
+        {"today's form, the shared files, kept as they stand", Form::Unsigned, Binds::Shared, A::Yes, false,
+         O::Kept},
+        {"a code under another key, the shared files, nothing changed", Form::AnotherKey, Binds::Shared,
+         A::No, false, O::Nothing},
+        {"ten fields, the shared files, kept as they stand", Form::Looks, Binds::Shared, A::Yes, false,
+         O::Kept},
         {"the earliest form, the shared files, nothing changed", Form::Earliest, Binds::Shared, A::No, false,
          O::Nothing},
-        {"today's form, another model's file, kept as they stand", Form::Unsigned, Binds::OtherModel, A::Yes, false,
-         O::Kept},
-        {"ten fields, another model's file, kept as they stand", Form::Looks, Binds::OtherModel, A::Yes, false, O::Kept},
-        {"the earliest form, another model's file, nothing changed", Form::Earliest, Binds::OtherModel, A::No, false,
-         O::Nothing},
+        {"today's form, another model's file, kept as they stand", Form::Unsigned, Binds::OtherModel, A::Yes,
+         false, O::Kept},
+        {"ten fields, another model's file, kept as they stand", Form::Looks, Binds::OtherModel, A::Yes,
+         false, O::Kept},
+        {"the earliest form, another model's file, nothing changed", Form::Earliest, Binds::OtherModel, A::No,
+         false, O::Nothing},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
@@ -312,7 +323,8 @@ std::set<std::string> second_hidden_names(const fs::path& folder) {
 std::set<std::string> visible_second_names(const fs::path& folder) {
     std::set<std::string> dropped;
     for (const auto& list : names_of_linked_files(folder)) {
-        const bool hidden = std::any_of(list.begin(), list.end(), [](const std::string& n) { return n.starts_with("."); });
+        const bool hidden =
+            std::any_of(list.begin(), list.end(), [](const std::string& n) { return n.starts_with("."); });
         for (const std::string& n : list)
             if (hidden && !n.starts_with(".")) dropped.insert(n);
     }
@@ -413,7 +425,8 @@ TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
         // as they stand, and the save stays as it was saved.
         for (const bool saved_since : {false, true}) {
             SCOPED_TRACE(saved_since ? "demo.l saved since" : "as received");
-            const fs::path copy = stick->point / ("recv" + std::to_string(r) + (saved_since ? "saved" : "yes"));
+            const fs::path copy =
+                stick->point / ("recv" + std::to_string(r) + (saved_since ? "saved" : "yes"));
             ASSERT_TRUE(test::copied_by_cp("-r", to, copy));
             if (saved_since) write_bytes(copy / "demo.l", "demo.l saved since");
             test::VersionCensus copy_census(copy);
@@ -495,7 +508,6 @@ TEST_F(ReceivedOnAStick, ACutShortChangeUnpackedOntoAStickKeepsEveryVersion) {
     }
 #endif
 }
-
 
 // The section of a question's text that lists the files under `heading`, up to the next line that
 // is no file of `folder`.
@@ -618,7 +630,11 @@ TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheM
         EXPECT_EQ(test::differing(without_locks(test::settled_tree_bytes(to)), received), "");
         EXPECT_EQ(census.lost(to), "") << "the default";
 
-        // Each offered answer, in a copy of its own, and the opening after it.
+        // Each offered answer, in a copy of its own, to each command that meets the record, and the
+        // opening after it. Open Model and the command line open the model. New Model, Save As and
+        // Import ask their replace question once the answer has made the model file stand again
+        // where it waited at a hidden name (their dialog saw none), else at their dialog only: No
+        // writes nothing more and says the model stands again, Yes goes on.
         struct Answer {
             const char* what;
             MsgAnswer answer;
@@ -627,42 +643,168 @@ TEST_F(ReceivedOnAStick, AFileWaitingAtAHiddenNameIsMissingTillAnAnswerMakesTheM
         std::vector<Answer> answers;
         if (row.put_back) answers.push_back({"put back", MsgAnswer::Yes, true});
         if (row.finish) answers.push_back({"finished", row.put_back ? MsgAnswer::No : MsgAnswer::Yes, false});
-        for (std::size_t a = 0; a < answers.size(); ++a) {
-            SCOPED_TRACE(answers[a].what);
-            open(counted);
-            const fs::path copy = stick->point / ("answered" + std::to_string(r) + "_" + std::to_string(a));
-            // Copied beneath the stick: a copy through the mount meets the numbers FUSE hands out anew.
-            ASSERT_TRUE(test::copied_by_cp("-r", stick_source / to.filename(), stick_source / copy.filename()));
-            test::VersionCensus copy_census(copy);
-            // The record that an editing was saved goes once no backup of that editing is left.
-            for (const auto& [name, bytes] : test::tree_bytes(copy))
-                if (name.find("demo.{K}") != std::string::npos) copy_census.allow(bytes);
-            ui_.answers.clear();
-            ui_.calls.clear();
-            ui_.answer((copy / "demo.qx1").string());
-            ui_.answer(answers[a].answer);
-            w().click("file_open_model");
-            EXPECT_EQ(core::state().Model_Path_Name, (copy / "demo.qx1").string())
-                << testing::PrintToString(ui_.messages());
-            // One question about the record: an editing its change ended (its backups) follows its answer.
-            int questions = 0;
-            for (const auto& call : ui_.calls)
-                questions += call.kind == "message" && call.buttons != MsgButtons::OK;
-            EXPECT_EQ(questions, 1) << testing::PrintToString(ui_.messages());
-            const Tree whole = answers[a].old_files ? o.old_files : o.new_files;
-            EXPECT_EQ(test::differing(model_files(test::settled_tree_bytes(copy)), model_files(whole)), "")
-                << testing::PrintToString(ui_.messages());
-            EXPECT_EQ(hidden_tree(copy), Tree{}) << testing::PrintToString(ui_.messages());
-            EXPECT_EQ(copy_census.lost(copy), "");
-            // The opening after it: nothing asked, the same files.
-            const Tree answered = model_files(test::settled_tree_bytes(copy));
-            open(counted);
-            open(copy / "demo.qx1");
-            EXPECT_EQ(core::state().Model_Path_Name, (copy / "demo.qx1").string());
-            for (const auto& call : ui_.calls)
-                EXPECT_FALSE(call.kind == "message" && call.buttons != MsgButtons::OK) << call.text;
-            EXPECT_EQ(test::differing(model_files(test::settled_tree_bytes(copy)), answered), "");
-        }
+        const bool waits = dropped.contains("demo.qx1");
+        EXPECT_EQ(waits, !row.in_its_end) << "the model file at a hidden name only";
+        enum class Meets { OpenModel, CommandLine, NewModel, SaveAs, Import };
+        struct Meeting {
+            const char* what;
+            Meets how;
+            MsgAnswer replace = MsgAnswer::Yes;
+        };
+        std::vector<Meeting> meetings = {{"File > Open Model", Meets::OpenModel},
+                                         {"the command line", Meets::CommandLine}};
+        for (const auto& [what, how] :
+             {std::pair{"New Model", Meets::NewModel}, std::pair{"Save As", Meets::SaveAs},
+              std::pair{"Import", Meets::Import}})
+            for (const MsgAnswer replace : {MsgAnswer::Yes, MsgAnswer::No})
+                if (waits || replace == MsgAnswer::Yes) meetings.push_back({what, how, replace});
+        const fs::path source = models / "input.NML";
+        write_bytes(source, "# I0\r\n 3\r\n# J0\r\n 2\r\n# K0\r\n 4\r\n# IDIM\r\n3\r\n# JDIM\r\n2\r\n"
+                            "# KDIM\r\n4\r\n# GEOLOGY\r\n24*1\r\n# DELX\r\n3*10.\r\n# DELY\r\n2*20.\r\n"
+                            "# DELZ\r\n4*5.\r\n");
+        const struct Importer {
+            Importer() {
+                mainwin::Import_Model() = [](const std::string&, const std::string&) {
+                    write_bytes(core::Companion_File(".qx1"),
+                                read_bytes(fs::path(QX_TEST_DATA) / ".." / ".." / "examples" / "demo.qx1"));
+                    return true;
+                };
+            }
+            ~Importer() { mainwin::Import_Model() = nullptr; }
+        } importer;
+        for (std::size_t a = 0; a < answers.size(); ++a)
+            for (std::size_t m = 0; m < meetings.size(); ++m) {
+                const Meeting& meeting = meetings[m];
+                SCOPED_TRACE(
+                    std::string(answers[a].what) + ", " + meeting.what +
+                    (meeting.how >= Meets::NewModel
+                         ? std::string(", replaced: ") + (meeting.replace == MsgAnswer::Yes ? "Yes" : "No")
+                         : ""));
+                open(counted);
+                const fs::path copy = stick->point / ("answered" + std::to_string(r) + "_" +
+                                                      std::to_string(a) + "_" + std::to_string(m)),
+                               model = copy / "demo.qx1";
+                // Copied beneath the stick: a copy through the mount meets the numbers FUSE hands out anew.
+                ASSERT_TRUE(
+                    test::copied_by_cp("-r", stick_source / to.filename(), stick_source / copy.filename()));
+                test::VersionCensus copy_census(copy);
+                // The record that an editing was saved goes once no backup of that editing is left.
+                for (const auto& [name, bytes] : test::tree_bytes(copy))
+                    if (name.find("demo.{K}") != std::string::npos) copy_census.allow(bytes);
+                const bool writes = meeting.how >= Meets::NewModel;
+                const std::string replace_question =
+                    meeting.how == Meets::Import
+                        ? "The project already exists. Do you want to overwrite all project files?"
+                        : model.string() + " already exists. Do you want to replace it?";
+                const std::string stands_again =
+                    model.string() + " stands again; open it with File > Open Model.";
+                ui_.answers.clear();
+                ui_.calls.clear();
+                // Each question answered as it comes: the record's with the answer, the replace
+                // question (at the dialog, or after the recovery) as the row says. The folder as the
+                // question after the recovery finds it.
+                bool record_asked = false;
+                std::optional<Tree> at_replace;
+                ui_.while_asked = [&](const ScriptedUi::Call& call) {
+                    if (call.text.find("was not written by this program under your key") !=
+                        std::string::npos) {
+                        if (!record_asked)
+                            ui_.answers.emplace_front(std::in_place_type<MsgAnswer>, answers[a].answer);
+                        record_asked = true;
+                    } else if (call.text.starts_with(model.string() + " already exists.") ||
+                               call.text == replace_question) {
+                        if (record_asked) at_replace = without_locks(test::settled_tree_bytes(copy));
+                        ui_.answers.emplace_front(std::in_place_type<MsgAnswer>, meeting.replace);
+                    }
+                };
+                switch (meeting.how) {
+                case Meets::OpenModel:
+                    ui_.answer(model.string());
+                    w().click("file_open_model");
+                    break;
+                case Meets::CommandLine:
+                    core::Open_Command_Line_Model({model.string()}, "/");
+                    break;
+                case Meets::NewModel:
+                case Meets::SaveAs:
+                    ui_.answer((copy / "demo").string());
+                    w().click(meeting.how == Meets::NewModel ? "file_new_model" : "file_save_model_as");
+                    break;
+                case Meets::Import:
+                    ui_.answer(source.string()).answer(model.string());
+                    w().click("file_import_model");
+                    break;
+                }
+                ui_.while_asked = nullptr;
+                const std::string said = testing::PrintToString(ui_.messages());
+                // One question about the record. A command that writes the model asks its replace
+                // question once: after the record's where the model file waited at a hidden name (its
+                // default replacing nothing), else before it, at its dialog.
+                int questions = 0, record_question = -1, replace_asked = -1, replace_questions = 0;
+                for (std::size_t c = 0; c < ui_.calls.size(); ++c) {
+                    const auto& call = ui_.calls[c];
+                    if (call.kind != "message" || call.buttons == MsgButtons::OK) continue;
+                    ++questions;
+                    if (record_question < 0 &&
+                        call.text.find("was not written by this program under your key") != std::string::npos)
+                        record_question = static_cast<int>(c);
+                    if (call.text.starts_with(model.string() + " already exists.") ||
+                        call.text == replace_question) {
+                        replace_asked = static_cast<int>(c);
+                        ++replace_questions;
+                        EXPECT_EQ(call.buttons, MsgButtons::YesNo) << call.text;
+                        if (record_question >= 0) {
+                            EXPECT_EQ(call.text, replace_question);
+                            EXPECT_EQ(call.default_button, 2) << "replacing nothing is the default";
+                        }
+                    }
+                }
+                EXPECT_GE(record_question, 0) << said;
+                EXPECT_EQ(replace_questions, writes ? 1 : 0) << said;
+                if (writes) {
+                    EXPECT_EQ(replace_asked > record_question, waits) << said;
+                }
+                const bool kept = writes && meeting.replace == MsgAnswer::No;
+                const auto words = ui_.messages();
+                EXPECT_EQ(std::count(words.begin(), words.end(), stands_again), kept ? 1 : 0) << said;
+                if (writes && !kept) {
+                    // The command went on: its model in place of what stood there (whose opening may ask
+                    // about what else the folder holds).
+                    EXPECT_EQ(core::state().Model_Path_Name, model.string()) << said;
+                    continue;
+                }
+                // An editing its change ended (its backups) follows the answer as the model opens.
+                EXPECT_EQ(questions, writes ? 2 : 1) << said;
+                if (kept) {
+                    // Nothing written after the question, no version lost; the model open before stays
+                    // open, and the one that stands again opens.
+                    EXPECT_EQ(core::state().Model_Path_Name, counted.string()) << said;
+                    ASSERT_TRUE(at_replace) << said;
+                    EXPECT_EQ(test::differing(without_locks(test::settled_tree_bytes(copy)), *at_replace), "")
+                        << said;
+                    EXPECT_EQ(copy_census.lost(copy), "") << said;
+                    open(model);
+                    EXPECT_EQ(core::state().Model_Path_Name, model.string())
+                        << testing::PrintToString(ui_.messages());
+                    EXPECT_EQ(copy_census.lost(copy), "") << testing::PrintToString(ui_.messages());
+                    continue;
+                }
+                EXPECT_EQ(core::state().Model_Path_Name, model.string()) << said;
+                const Tree whole = answers[a].old_files ? o.old_files : o.new_files;
+                EXPECT_EQ(test::differing(model_files(test::settled_tree_bytes(copy)), model_files(whole)),
+                          "")
+                    << said;
+                EXPECT_EQ(hidden_tree(copy), Tree{}) << said;
+                EXPECT_EQ(copy_census.lost(copy), "");
+                // The opening after it: nothing asked, the same files.
+                const Tree answered = model_files(test::settled_tree_bytes(copy));
+                open(counted);
+                open(model);
+                EXPECT_EQ(core::state().Model_Path_Name, model.string());
+                for (const auto& call : ui_.calls)
+                    EXPECT_FALSE(call.kind == "message" && call.buttons != MsgButtons::OK) << call.text;
+                EXPECT_EQ(test::differing(model_files(test::settled_tree_bytes(copy)), answered), "");
+            }
         open(counted);
     }
 #endif

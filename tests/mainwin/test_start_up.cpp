@@ -2,8 +2,15 @@
 #include "main_window_fixture.h"
 #include "mainwin/logo.h"
 #include "mainwin/start_up.h"
+#include "platform/work_names.h"
 
 #include <QImage>
+
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -62,42 +69,72 @@ TEST_F(StartUp, TheQtServicesAreInPlaceBeforeTheCommandLineModelOpens) {
     EXPECT_TRUE(browse);
 }
 
-// A model path on the command line that does not exist opens nothing and makes nothing: it is
-// named once, and the folder and the recent files stay as they were. A ".." after a linked folder
-// leads where the system takes it.
+// A model path on the command line that does not exist opens nothing and makes nothing, not even
+// a lock file, also beside the record of a change of another model: it is named once, and the folder
+// and the recent files stay as they were. A ".." after a linked folder leads where the system takes
+// it.
 TEST_F(StartUp, ACommandLineModelThatDoesNotExistOpensNothing) {
     qx::test::TempDir program, dir;
     std::filesystem::create_directories(dir / "real/sub");
     const std::string model = (dir / "real/basin.qx1").string();
     qx::test::write_bytes(model, "[VERSION]\r\nNUMBER=5000\r\n[DIMENSION]\r\nNX=4\r\nNY=3\r\nNZ=2\r\n");
+    // The record of a change cut short of another model of the folder.
+    qx::test::write_bytes(qx::work_path(dir / "real/other.qx1", qx::WorkKind::Journal, qx::new_work_id()),
+                          "Quorvex file replacement journal\nmodel other.qx1\n");
     std::filesystem::create_directory_symlink(dir / "real/sub", dir / "link");
     const std::string recent = (dir / "real/other.qx1").string();
     qx::test::write_bytes(recent, "");
+    // Another user's record of a change of a model whose model file is not there: the opening goes
+    // ahead, and its recovery, which leaves the record as it is, makes no model file stand.
+    std::filesystem::create_directories(dir / "theirs");
+    const std::filesystem::path theirs =
+        qx::work_path(dir / "theirs/gone.qx1", qx::WorkKind::Journal, qx::new_work_id());
+    qx::test::write_bytes(theirs, "Quorvex file replacement journal\nmodel gone.qx1\n");
+    const bool others = ::geteuid() == 0 && ::chown(theirs.c_str(), 65534, 65534) == 0;
     const struct {
         const char* name;
         std::string argument;
-        std::string missing; // the path named; empty: the model opens
+        std::string missing;    // the path named; empty: the model opens
+        bool recovered = false; // named after its recovery
     } rows[] = {
         {"a missing file", (dir / "missing.qx1").string(), (dir / "missing.qx1").string()},
         {"a missing folder", (dir / "nowhere/basin.qx1").string(), (dir / "nowhere/basin.qx1").string()},
         {"a relative path", "real/missing.qx1", (dir / "real/missing.qx1").string()},
         {"up from a linked folder", "link/../basin.qx1", ""},
+        {"beside another user's record of it", (dir / "theirs/gone.qx1").string(),
+         (dir / "theirs/gone.qx1").string(), true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.recovered && !others) continue; // no other user's file without root
         TearDown();
         SetUp();
         ui_.calls.clear();
         qx::SaveSetting("KD5.0", "Recent Used Files", "File#1", recent);
         const auto before = qx::test::tree_bytes(dir.path());
+        // The folder as the message finds it: no lock file taken, even for a while.
+        std::optional<std::map<std::string, std::string>> at_message;
+        ui_.while_asked = [&](const qx::ScriptedUi::Call&) { at_message = qx::test::tree_bytes(dir.path()); };
         Main({program.path().string(), {row.argument}, dir.path().string()});
+        ui_.while_asked = nullptr;
         if (row.missing.empty()) {
             EXPECT_EQ(state().Model_Path_Name, model);
             EXPECT_EQ(w().windowTitle(), "Quorvex - [BASIN.QX1]");
             continue;
         }
+        if (row.recovered) {
+            // The record named first; the model file its recovery leaves absent named as missing.
+            const auto said = ui_.messages();
+            ASSERT_EQ(said.size(), 2u) << testing::PrintToString(said);
+            EXPECT_NE(said[0].find(theirs.string()), std::string::npos) << said[0];
+            EXPECT_EQ(said[1], row.missing + " does not exist.");
+            EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
+            EXPECT_TRUE(state().Model_File.empty());
+            continue;
+        }
         EXPECT_EQ(ui_.messages(), std::vector<std::string>{row.missing + " does not exist."});
         EXPECT_EQ(qx::test::tree_bytes(dir.path()), before);
+        EXPECT_EQ(at_message, before);
         EXPECT_TRUE(state().Model_File.empty());
         EXPECT_EQ(w().windowTitle(), "Quorvex");
         EXPECT_EQ(qx::GetSetting("KD5.0", "Recent Used Files", "File#1"), recent);

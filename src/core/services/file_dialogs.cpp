@@ -142,8 +142,9 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
 
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,
                       const std::string& DialogTitle, const std::string& Filter, bool& Chosen,
-                      std::int16_t& FilterIndex, bool ConfirmOverwrite) {
+                      std::int16_t& FilterIndex, bool ConfirmOverwrite, bool* Replace_Confirmed) {
     ErrorScope err{"GLO", "Show_Save_Dialog", Trap::Quiet};
+    if (Replace_Confirmed) *Replace_Confirmed = false;
     FileName.clear();
     FileTitle.clear();
     prepare_initial_folder(err);
@@ -166,13 +167,13 @@ void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::
     try {
         if (!ConfirmOverwrite) {
             (void)target_folder(*path, true);
-        } else if (const auto existing = Existing_Target(*path);
-                   existing &&
-                   ui().message_box(existing->string() + " already exists.\r\nDo you want to replace it?",
-                                    MsgButtons::YesNo, MsgIcon::Exclamation, DialogTitle,
-                                    2) != MsgAnswer::Yes) {
-            Chosen = false;
-            return;
+        } else if (const auto existing = Existing_Target(*path); existing) {
+            if (ui().message_box(existing->string() + " already exists.\r\nDo you want to replace it?",
+                                 MsgButtons::YesNo, MsgIcon::Exclamation, DialogTitle, 2) != MsgAnswer::Yes) {
+                Chosen = false;
+                return;
+            }
+            if (Replace_Confirmed) *Replace_Confirmed = true;
         }
     } catch (const Refusal& refusal) {
         // A name whose folder cannot be looked at where it would be written is refused, as its

@@ -31,9 +31,12 @@ void Show_Open_Dialog(std::string& FileName, std::string& FileTitle, const std::
 // may lead elsewhere by now: the dialog itself asks nothing); No chooses nothing. With
 // `ConfirmOverwrite` false nothing is asked (the caller asks). A name below the open model's folder
 // whose path leads elsewhere now is refused with the folder's refusal, shown, and nothing is chosen.
+// `Replace_Confirmed`, where given, tells whether a file of the name stood as the dialog returned and
+// the user confirmed its replacing (false where none stood, nothing was chosen, or nothing was asked).
 void Show_Save_Dialog(std::string& FileName, std::string& FileTitle, const std::string& DefaultExt,
                       const std::string& DialogTitle, const std::string& Filter, bool& Chosen,
-                      std::int16_t& FilterIndex, bool ConfirmOverwrite = true);
+                      std::int16_t& FilterIndex, bool ConfirmOverwrite = true,
+                      bool* Replace_Confirmed = nullptr);
 
 // The file of the name `path` in any spelling in the folder a write of `path` goes to, looked up
 // there: in a folder the user picked (user_picked) beneath the descriptor held with the pick, below

@@ -20,7 +20,10 @@ Command_Line_Model Read_Command_Line(const std::vector<std::string>& arguments,
                                      const std::string& start_folder);
 
 // Carries out the command line: opens the model or beeps. A model path that does not exist (nor
-// its folder) is named ("<path> does not exist.") and nothing opens. Every step is guarded.
+// its folder) is named ("<path> does not exist.") and nothing opens or is written. Where a journal
+// of a change of that model stands in its folder (its model file may wait at a hidden name), the
+// opening goes ahead as Open Model's, its recovery first: the model opens once the model file
+// stands, and is named as not existing where the recovery leaves none. Every step is guarded.
 void Open_Command_Line_Model(const std::vector<std::string>& arguments, const std::string& start_folder);
 
 } // namespace qx::core
