@@ -144,7 +144,10 @@ TEST(OtherPrograms, AFileMovedToARecordsNameWhileItsQuestionIsOpenStays) {
         const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
         Replace_Step_Hook = nullptr;
         EXPECT_EQ(asked, 1);
-        ASSERT_TRUE(fs::exists(journal));
+        if (!fs::exists(journal)) {
+            ADD_FAILURE() << "the moved file was removed";
+            continue;
+        }
         EXPECT_EQ(read_bytes(journal), notes) << "the moved file was not kept as it was";
         EXPECT_EQ(census.lost(dir.path()), "");
         if (row.when == When::WhileAsked) {
