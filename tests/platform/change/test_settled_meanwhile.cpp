@@ -190,7 +190,20 @@ namespace {
 // until the model is opened again. The files stay as the other program left them (never a mix of
 // the held program's and the put-back ones) and no version is lost but those its settling let go.
 TEST(OtherPrograms, AChangeAnotherProgramSettledWhileItWaitedEndsAsNotSaved) {
-    enum class Settled { OpenedAndPutBack, OpenedAndFinished, PutBackByHand, JournalRemoved };
+    // The change's files with the earlier version of the first of them put back, and its new version.
+    const Tree kFirstBack = [] {
+        Tree t = kAfter;
+        t["m.l"] = "l old";
+        return t;
+    }();
+    const Tree kFirstNew = {{"m.l", "l new"}};
+    enum class Settled {
+        OpenedAndPutBack,
+        OpenedAndFinished,
+        PutBackByHand,
+        OnePutBackByHand,
+        JournalRemoved
+    };
     enum class Held { BeforeItsEnd, InItsEnd };
     struct Row {
         const char* what;
@@ -205,6 +218,10 @@ TEST(OtherPrograms, AChangeAnotherProgramSettledWhileItWaitedEndsAsNotSaved) {
         {"finished by an opening on another machine", Settled::OpenedAndFinished, Held::InItsEnd, &kAfter,
          nullptr},
         {"put back by hand", Settled::PutBackByHand, Held::InItsEnd, &kBefore, &kAfter},
+        // The first earlier version its end would remove put back, and its journal removed: the held
+        // program removes none of the others, which may be the only copies of their versions.
+        {"its first earlier version put back by hand, its journal removed", Settled::OnePutBackByHand,
+         Held::InItsEnd, &kFirstBack, &kFirstNew},
         {"its journal removed before its end", Settled::JournalRemoved, Held::BeforeItsEnd, &kAfter, nullptr},
         // The held program removes its earlier versions as its end would: its journal was there as
         // the end began.
@@ -312,6 +329,11 @@ TEST(OtherPrograms, AChangeAnotherProgramSettledWhileItWaitedEndsAsNotSaved) {
         case Settled::PutBackByHand:
             for (const fs::path& a : asides)
                 fs::rename(a, source / parse_work_name(a.filename().string())->base);
+            fs::remove(journal);
+            break;
+        case Settled::OnePutBackByHand:
+            for (const fs::path& a : asides)
+                if (parse_work_name(a.filename().string())->base == "m.l") fs::rename(a, source / "m.l");
             fs::remove(journal);
             break;
         case Settled::JournalRemoved:
