@@ -113,7 +113,10 @@ bool ReplaceJournal::remove() {
     if (!still_named()) return false;
     std::error_code ec;
     change_unlink(path_, ec);
-    if (ec) return false;
+    // A removal that answered a failure may have been made all the same (a retried unlink on a
+    // network disk answers ENOENT once it succeeded): the name, which held the journal just before,
+    // tells.
+    if (ec && still_named()) return false;
     flush_folder(folder_of(path_));
     fd_.reset();
     return true;

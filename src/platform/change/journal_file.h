@@ -37,7 +37,8 @@ public:
     ReplaceJournal& operator=(const ReplaceJournal&) = delete;
 
     // Removes the journal, still holding its lock: the change is done. Only while its name still
-    // holds the journal written (still_named); false when it does not, or cannot be removed.
+    // holds the journal written (still_named); false when it does not, or cannot be removed (a
+    // removal that answers a failure and leaves the name without the journal was made).
     bool remove();
     // Whether the journal's name still holds the journal this change wrote and holds locked: a
     // fresh look at the name compared with the open journal (still_seen: its size and time, its
