@@ -353,6 +353,7 @@ std::string read_copy_source(const fs::path& p, mode_t* mode) {
 }
 
 void copy_to_new_file(const fs::path& from, const fs::path& to) {
+    refuse_settled_elsewhere(to);
     const UniqueFd source(open_copy_source(from));
     const auto fail = [&](int err) {
         raise(error_number_for(std::error_code(err, std::generic_category()), 75),
@@ -458,6 +459,8 @@ int give_new_file_mode(int fd, mode_t mode) {
 }
 
 fs::path file_to_write(const fs::path& p, WriteUse use) {
+    // An update in place writes a file of the model as a whole-file write does.
+    if (use == WriteUse::Update) refuse_settled_elsewhere(p);
     fs::path file = p;
     struct stat st {};
     const bool there = root_lstat(p, st) == 0;
@@ -479,6 +482,13 @@ fs::path file_to_write(const fs::path& p, WriteUse use) {
 
 namespace {
 
+// The file a whole-file write of `p` replaces (file_to_write), once no mark refuses it
+// (refuse_settled_elsewhere).
+fs::path replaced_file(const fs::path& p) {
+    refuse_settled_elsewhere(p);
+    return file_to_write(p, WriteUse::Replace);
+}
+
 // `source`: the mode of the file `bytes` are a copy of, if any.
 // `fixed`: the permission bits the file takes, whatever it had and whatever the umask.
 void replace_whole(const fs::path& p, std::string_view bytes, bool flushed,
@@ -486,7 +496,7 @@ void replace_whole(const fs::path& p, std::string_view bytes, bool flushed,
     // Every failure is error 75 naming the file, as a failed write of the file itself was (61 for a
     // full disk or quota).
     if (p.filename().empty()) raise_naming(75, p);
-    const fs::path file = file_to_write(p, WriteUse::Replace);
+    const fs::path file = replaced_file(p);
     if (!folder_there(folder_of(file))) raise_naming(75, file);
     auto mode = replacement_mode(file, source);
     if (!mode) raise_naming(75, file);
@@ -530,6 +540,7 @@ void write_record_file(const fs::path& p, std::string_view bytes) {
 void write_replacement(const fs::path& temp, const fs::path& target, std::string_view bytes) {
     // A full disk or quota says so (61); every other failure is 75.
     const auto raise_for = [](int err) { raise(err == ENOSPC || err == EDQUOT ? 61 : 75); };
+    refuse_settled_elsewhere(target);
     const auto mode = replacement_mode(target);
     if (!mode) raise(75);
     const int fd = root_open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -569,7 +580,7 @@ int replace_check(const fs::path& p) {
     return 0;
 }
 
-ReplacingFile::ReplacingFile(const fs::path& p) : target_(file_to_write(p, WriteUse::Replace)) {
+ReplacingFile::ReplacingFile(const fs::path& p) : target_(replaced_file(p)) {
     if (const int e = replace_check(target_)) raise_naming(e, target_);
     const auto mode = replacement_mode(target_);
     if (!mode) raise_naming(75, target_);

@@ -148,7 +148,9 @@ void flush_folder(const fs::path& folder);
 // FIFO) and a file or folder we may not write (read-only) are refused the same way. `p` is used as
 // given; callers resolve the case first. A link is written as file_to_write says: one into its own
 // folder where it leads (the temporary file goes beside the linked file, and a failure names that
-// file), any other is replaced.
+// file), any other is replaced. Below a held folder whose model's change another program settled
+// (folder_root.h, refuse_settled_elsewhere) it is refused before anything is written, as every
+// whole-file write, copy into the folder and update in place (file_to_write's Update) is.
 void atomic_write(const fs::path& p, std::string_view bytes);
 // atomic_write of a scratch file that nothing reads back after a stop: the same whole replace,
 // without flushing it to the disk (a stop may leave it as it was or empty, never torn).

@@ -34,6 +34,8 @@ struct HeldRootRecord {
     // model opens in it (RootSwitch::keep) it is checked at every look and its refusal says the
     // folder is no longer the one picked.
     bool picked = false, opened = false;
+    // The model of it whose change another program settled (mark_settled_elsewhere); empty: none.
+    fs::path settled_elsewhere;
 };
 
 namespace {
@@ -350,6 +352,21 @@ RootSwitch::~RootSwitch() {
 
 fs::path held_root() {
     return root().held ? root().path : fs::path();
+}
+
+void mark_settled_elsewhere(const fs::path& model) {
+    if (root().held && spelled_below_root(model)) root().settled_elsewhere = model;
+}
+
+std::string settled_elsewhere_text(const fs::path& model) {
+    return "The change of the files of " + model.string() +
+           " was settled by another program; open the model again.";
+}
+
+void refuse_settled_elsewhere(const fs::path& p) {
+    const Root& r = root();
+    if (r.held && !r.settled_elsewhere.empty() && below_root(p))
+        throw Refusal(75, settled_elsewhere_text(r.settled_elsewhere));
 }
 
 CommandScope::CommandScope() noexcept {

@@ -85,6 +85,19 @@ private:
     bool kept_ = false;
 };
 
+// Marks the held folder, where the model file `model` lies below it, as holding a model whose change
+// another program settled (its journal gone from its name while the change ended: an opening
+// elsewhere on the user's word that this program had ended, or a hand). What this program holds of
+// that model is of no known state: every later write below the held folder (the change writer, every
+// whole-file write, an update in place) refuses with settled_elsewhere_text until a model is opened
+// again (a folder held anew; an opening that fails brings the mark back with the folder held before).
+void mark_settled_elsewhere(const fs::path& model);
+// "The change of the files of <model> was settled by another program; open the model again."
+std::string settled_elsewhere_text(const fs::path& model);
+// Raises 75 with settled_elsewhere_text (a Refusal) where `p` lies below the held folder and the
+// held folder is so marked. Every writer of a file below it asks here before it writes anything.
+void refuse_settled_elsewhere(const fs::path& p);
+
 // Records `p` as a path the user picked (in a file dialog) to write: when it is spelled outside the
 // held folder (or none is held), or below it (whose check passes first) but the folder it lies in
 // leads out of it through a link (runs kept on another disk), that folder is opened and held with

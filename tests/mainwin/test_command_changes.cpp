@@ -11,6 +11,7 @@
 #include "core/state/state.h"
 #include "mainwin/cell_editor.h"
 #include "other_user.h"
+#include "platform/change/steps.h"
 #include "platform/change_names.h"
 #include "platform/work_names.h"
 
@@ -295,6 +296,54 @@ TEST_F(CommandChanges, AKilledChangeWhoseFilesWereSavedSinceKeepsTheSave) {
         opened(model);
         EXPECT_EQ(ui_.messages(), std::vector<std::string>{});
     }
+}
+
+// A command whose change another program settled while the change was ending (an opening on
+// another machine, on the user's word that this program had ended, put its earlier versions back and
+// removed its journal; here a hand does it as the end begins): the command's own trap says, in the
+// change's words, that another program settled it, and the model's files stay as put back. Every
+// later command that writes the model says the same and writes nothing, until the model is opened
+// again; then the command goes ahead.
+TEST_F(CommandChanges, ACommandWhoseChangeAnotherProgramSettledSaysSoAndWritesNoMore) {
+    const Command& layer = test::command_named("layer type");
+    const fs::path model = prepared_copy(layer, "settled");
+    static fs::path folder;
+    folder = model.parent_path();
+    const Tree before = files_of(model);
+    open(model);
+    ASSERT_EQ(core::state().Model_Path_Name, model.string());
+    struct Unhook {
+        ~Unhook() { Replace_Step_Hook = nullptr; }
+    } unhook;
+    // At the first removal of the change's end, its earlier versions go back to their names and its
+    // journal goes.
+    Replace_Step_Hook = [](ChangeStep step) {
+        if (step != ChangeStep::Remove) return 0;
+        Replace_Step_Hook = nullptr;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (const auto w = parse_work_name(e.path().filename().string())) {
+                if (w->kind == WorkKind::Aside) fs::rename(e.path(), folder / w->base);
+                if (w->kind == WorkKind::Journal) fs::remove(e.path());
+            }
+        return 0;
+    };
+    const std::string words = "The change of the files of " + model.string() +
+                              " was settled by another program; open the model again.";
+    for (const char* what : {"the command whose change was settled", "the next command"}) {
+        SCOPED_TRACE(what);
+        ui_.calls.clear();
+        run(layer);
+        EXPECT_TRUE(left_open);
+        EXPECT_EQ(said(words), 1) << testing::PrintToString(ui_.messages());
+        EXPECT_EQ(differing(files_of(model), before), "");
+    }
+    EXPECT_EQ(Replace_Step_Hook, nullptr) << "the change's end was not reached";
+    // Opened again, the command goes ahead.
+    open(model);
+    run(layer);
+    EXPECT_FALSE(left_open);
+    EXPECT_EQ(said(words), 0) << testing::PrintToString(ui_.messages());
+    EXPECT_NE(files_of(model), before);
 }
 
 } // namespace

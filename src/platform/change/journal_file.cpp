@@ -1,8 +1,11 @@
 #include "platform/change/journal_file.h"
 
 #include "platform/change/disk.h"
+#include "platform/change/fingerprint.h"
+#include "platform/change/seen.h"
 #include "platform/change/steps.h"
 #include "platform/change/trust.h"
+#include "platform/change/users_word.h"
 #include "platform/files.h"
 #include "platform/folder_root.h"
 #include "platform/read_whole.h"
@@ -52,6 +55,8 @@ ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
     // that this user's program wrote is acted on as its own (trust.h).
     std::string text = journal_bytes(c, folder_of(path_));
     text += record_code_line(key_for_writing(), text, path_.filename().string());
+    print_ = fingerprint_of(text);
+    numbers_ = c.disk.numbers;
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
@@ -102,12 +107,46 @@ ReplaceJournal::ReplaceJournal(const fs::path& model, const JournalContents& c)
 ReplaceJournal::~ReplaceJournal() = default;
 
 bool ReplaceJournal::remove() {
+    // Nothing at its name but the journal written goes. A program that puts another file there in
+    // the instant between that look and the removal is not excluded: no call removes a name only
+    // while it holds a given file.
+    if (!still_named()) return false;
     std::error_code ec;
     change_unlink(path_, ec);
-    if (ec) return false;
+    // A removal that answered a failure may have been made all the same (a retried unlink on a
+    // network disk answers ENOENT once it succeeded): the name, which held the journal just before,
+    // tells.
+    if (ec && still_named()) return false;
     flush_folder(folder_of(path_));
     fd_.reset();
     return true;
+}
+
+bool ReplaceJournal::still_named() const {
+    if (!fd_) return false;
+    try {
+        // Beneath the folder it was made in, also a picked folder whose path leads elsewhere now.
+        const PickedAsHeld as_made;
+        const UniqueFd now(root_open(path_, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (!now) {
+            // Nothing there, or a link or a folder in its place; any other failure tells nothing.
+            const int e = errno;
+            return !(e == ENOENT || e == ENOTDIR || e == ELOOP || e == EXDEV);
+        }
+        struct stat there {
+        }, mine{};
+        if (::fstat(now.get(), &there) != 0) return true;
+        if (!S_ISREG(there.st_mode)) return false;
+        // The journal written, gone from under its descriptor (a network or FUSE disk answers so once
+        // another machine removed it): the file at its name is another.
+        if (::fstat(fd_.get(), &mine) != 0) return !(errno == ENOENT || errno == ESTALE);
+        const auto bytes = fingerprint_fd(now.get());
+        if (!bytes) return true; // not read: cannot be told
+        return still_seen(seen_of(file_id_from(there), bytes->print), seen_of(file_id_from(mine), print_),
+                          numbers_);
+    } catch (const Refusal&) {
+        return true; // no longer the folder held: its own refusal is met by the next step
+    }
 }
 
 JournalLock test_journal_lock(const fs::path& path) {
@@ -204,6 +243,12 @@ FileId FoundJournal::id() const {
 }
 
 bool FoundJournal::remove() {
+    // The record acted on, as the open file holds it: its name goes only while it still holds that
+    // file (a file another program moved there meanwhile, in a folder others may write, stays). A
+    // program that moves one there in the instant between that look and the removal is not
+    // excluded: no call removes a name only while it holds a given file.
+    const auto held = bytes();
+    if (!held || !record_still(path_, seen_of(id(), fingerprint_of(*held)))) return false;
     if (root_unlink(path_) != 0) return false;
     flush_folder(folder_of(path_));
     return true;

@@ -36,14 +36,24 @@ public:
     ReplaceJournal(const ReplaceJournal&) = delete;
     ReplaceJournal& operator=(const ReplaceJournal&) = delete;
 
-    // Removes the journal, still holding its lock: the change is done. False when it cannot be
-    // removed.
+    // Removes the journal, still holding its lock: the change is done. Only while its name still
+    // holds the journal written (still_named); false when it does not, or cannot be removed (a
+    // removal that answers a failure and leaves the name without the journal was made).
     bool remove();
+    // Whether the journal's name still holds the journal this change wrote and holds locked: a
+    // fresh look at the name compared with the open journal (still_seen: its size and time, its
+    // inode number where the disk keeps numbers, the print of its bytes). False where the name
+    // holds nothing or another file: another program settled the change (an opening elsewhere on
+    // the user's word that this program had ended, or a hand that removed the record). A look that
+    // cannot be made tells nothing of that: true.
+    bool still_named() const;
     const std::filesystem::path& path() const { return path_; }
 
 private:
     std::filesystem::path path_;
     UniqueFd fd_;
+    std::uint64_t print_ = 0; // of the bytes written
+    bool numbers_ = false;    // the disk keeps inode numbers
 };
 
 // Whether the lock of the journal `path` is held by another open file description, tested without
@@ -88,7 +98,9 @@ public:
     std::optional<std::string> bytes() const;
     // Its looks now, through the open file (ino 0 where it is not open).
     FileId id() const;
-    // Removes the journal, still holding its lock. False when it cannot be removed.
+    // Removes the journal, still holding its lock, only while its name still holds the file opened:
+    // a fresh look at the name compared with what the open file holds (record_still). False where
+    // another file stands there now (nothing is removed), or it cannot be removed.
     bool remove();
 
 private:

@@ -113,8 +113,10 @@ bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents
         report.settled.push_back(std::move(s));
         return false; // asked again at the next opening
     }
-    // The act proceeds only on the record the question was built from, its files as they were.
-    if (!read || !same_record(j.path, read_of(fj, fj.bytes()), *read)) return changed_since_asked(j, false);
+    // The act proceeds only on the record the question was built from, its files as they were: a fresh
+    // look at its name (another file moved there while the question was open is no longer the record,
+    // whatever the open file still reads).
+    if (!read || !record_still(j.path, *read)) return changed_since_asked(j, false);
     if (answer == RecordAnswer::PutBack) {
         ChangeAnalysis now = analyse_change(c, j.path, model, {}, options);
         const UnkeyedRecord again = describe_unkeyed(j, c, now, ours_unproven);
@@ -133,7 +135,7 @@ bool Recovery::unkeyed(const FoundWork& j, JournalRead& r, const JournalContents
     // Finished or kept as it stands, an editing its change ended stays saved where its record stands.
     s.editing_saved =
         s.failure.empty() && s.how != SettledChange::How::PutBack && editing_kept_saved(c, model_name);
-    const bool gone = s.failure.empty() && fj.remove();
+    const bool gone = s.failure.empty() && remove_settled(fj, s);
     report.settled.push_back(std::move(s));
     return gone;
 }

@@ -76,6 +76,15 @@ bool Recovery::changed_since_asked(const FoundWork& j, bool ours) {
     return false;
 }
 
+bool Recovery::remove_settled(FoundJournal& fj, SettledChange& s) const {
+    if (fj.remove()) return true;
+    const auto held = fj.bytes();
+    const bool there = held && record_still(fj.path(), seen_of(fj.id(), fingerprint_of(*held)));
+    s.failure = there ? fj.path().string() + " could not be removed"
+                      : fj.path().string() + " changed while it was settled, so it was not removed";
+    return false;
+}
+
 std::vector<fs::path> Recovery::hidden_of(const ChangeAnalysis& a, const std::string& of_model) const {
     std::vector<fs::path> hidden = hidden_files_of(folder / of_model, a.journal.id, true);
     for (const ChangeSlot& x : a.names)
@@ -282,6 +291,9 @@ RecoveryReport recover_model_files(const fs::path& model, const RecoveryQuestion
 }
 
 bool remove_record_as_read(const fs::path& record, const RecordAsRead& read) {
+    // A fresh look at its name just before the removal. A program that moves another file there in
+    // the instant between that look and the removal is not excluded: no call removes a name only
+    // while it holds a given file.
     if (!record_still(record, read)) return false;
     if (root_unlink(record) != 0) return false;
     flush_folder(folder_of(record));

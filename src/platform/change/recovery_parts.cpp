@@ -47,11 +47,6 @@ std::optional<std::string> target_name(const ChangeAnalysis& a, int slot) {
     return a.journal.entries[static_cast<std::size_t>(s.entry)].target.string();
 }
 
-std::optional<RecordAsRead> read_of(const FoundJournal& fj, const std::optional<std::string>& bytes) {
-    if (!bytes) return std::nullopt;
-    return seen_of(fj.id(), fingerprint_of(*bytes));
-}
-
 MadeVisible caught(const std::function<MadeVisible()>& plan) {
     try {
         return plan();

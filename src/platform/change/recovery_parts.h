@@ -37,9 +37,6 @@ std::vector<std::string> names_in(const fs::path& folder);
 
 std::optional<std::string> target_name(const ChangeAnalysis& a, int slot);
 
-// The record `fj` as it was read now (its looks and the print of the bytes it holds).
-std::optional<RecordAsRead> read_of(const FoundJournal& fj, const std::optional<std::string>& bytes);
-
 // What a plan that gives hidden files names of their own did, `plan` making and carrying it out: a
 // run-time error of a look or a step is its failure (a refusal of the folder goes on up).
 MadeVisible caught(const std::function<MadeVisible()>& plan);
@@ -108,6 +105,11 @@ struct Recovery {
 
     // The record was not the one the question about it was built from: nothing is done.
     bool changed_since_asked(const FoundWork& j, bool ours);
+
+    // Removes the record `fj` once what `s` tells was done; true when it went. Where its name no
+    // longer holds the record acted on (another file moved there meanwhile), or it cannot be
+    // removed, it stays, and `s` says so.
+    bool remove_settled(FoundJournal& fj, SettledChange& s) const;
 
     // The hidden files of the change of `a` (of `of_model`) that may be given names of their own: the
     // user's own hidden files of its id, and the new model's files still in its staging folder.

@@ -40,6 +40,7 @@ fs::path built_path(const fs::path& target, const std::string& id) {
 }
 
 fs::path create_built_file(const fs::path& target, const std::string& id) {
+    refuse_settled_elsewhere(target);
     const fs::path built = built_path(target, id);
     const int fd = root_open(built, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
     if (fd < 0) raise_for(errno == ENOSPC || errno == EDQUOT ? 61 : 75, target);
@@ -68,6 +69,8 @@ void replace_files_together(const std::vector<FileReplacement>& files,
     } work;
     for (const BuiltReplacement& b : built)
         work.paths.push_back(b.built);
+    // A model whose earlier change another program settled is opened again before it is written.
+    refuse_settled_elsewhere(model);
 
     // Every target, those of `files` first, then the built files and the new names of moved files.
     std::vector<fs::path> given;

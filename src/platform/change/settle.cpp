@@ -178,8 +178,9 @@ bool Recovery::name_or_ask(const FoundWork& j, JournalRead& r, ChangeAnalysis& a
                              : answer == RecordAnswer::KeepAsTheyStand ? !named.can_finish
                                                                        : false;
         if (offered) {
-            if (!read || !same_record(j.path, read_of(fj, fj.bytes()), *read))
-                return changed_since_asked(j, true);
+            // A fresh look at its name: another file moved there while the question was open is no
+            // longer the record, whatever the open file still reads.
+            if (!read || !record_still(j.path, *read)) return changed_since_asked(j, true);
             ChangeAnalysis now = analyse_change(r.contents(), j.path, model_file, {});
             const bool finish = finish_offered(now, files_state(now));
             if (way_back_whole(now) || now.goes_forward() || finish != (answer == RecordAnswer::Finish))
@@ -270,7 +271,7 @@ bool Recovery::keep_standing(const FoundWork& j, FoundJournal& fj, ChangeAnalysi
     done.named = v.named;
     done.failure = v.failure;
     done.others = others_hidden(a.journal.id);
-    const bool gone = done.failure.empty() && fj.remove();
+    const bool gone = done.failure.empty() && remove_settled(fj, done);
     report.settled.push_back(std::move(done));
     return gone;
 }

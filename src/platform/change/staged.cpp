@@ -67,6 +67,8 @@ std::vector<fs::path> staged_files(const fs::path& staging, const std::string& s
 
 void commit_staged_model(const fs::path& target, const fs::path& staging, const std::string& id,
                          const std::vector<fs::path>& retired, const std::vector<std::string>& shared) {
+    // A model whose earlier change another program settled is opened again before it is written.
+    refuse_settled_elsewhere(target);
     const fs::path folder = target.parent_path();
     std::vector<fs::path> staged = staged_files(staging, target.stem().string() + ".", shared);
     // The model file comes last: until it is in place, the target's model file is the old one.

@@ -277,6 +277,8 @@ struct Run {
 void make_change(const fs::path& model, const std::string& id, bool staged, std::vector<ChangeFile>& files,
                  std::set<fs::path> folders, const std::vector<fs::path>& work,
                  const std::vector<EditedFile>& edited) {
+    // A model whose earlier change another program settled is opened again before it is written.
+    refuse_settled_elsewhere(model);
     JournalContents c;
     c.model = model.filename().string();
     c.id = id;
@@ -341,23 +343,41 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
     if (!error) {
         // Every folder the change touched is on the disk before its end begins.
         flush_all();
+        // Another program may have settled the change meanwhile (an opening on another machine, on
+        // the user's word that this program had ended, puts its asides back or finishes it, and
+        // removes its journal; a program stopped, as a laptop suspended, wakes to that): the journal's
+        // name no longer holds the journal written. The change then ends as not saved, nothing more
+        // of it is touched, and the model is written no more until it is opened again.
+        const auto settled_elsewhere = [&model] {
+            mark_settled_elsewhere(model);
+            throw Refusal(75, settled_elsewhere_text(model));
+        };
         // The end: the second names of the old files go while the journal still stands, so that
         // an opening after a stop among them knows by an aside gone that the change ended, and
         // finishes it; the journal goes last, once the folders are on the disk again.
         std::size_t gone = 0;
         bool whole = true;
         // The proof of its end: this run of the change made every one of its steps before the end
-        // without an error (the loop above stops at the first), so every file took its place. On that
-        // proof alone the earlier versions it kept go (the one rule, may_go); a run that erred never
-        // comes here.
+        // without an error (the loop above stops at the first), so every file took its place, and
+        // its journal still stands (a journal's absence proves nothing). On that proof alone the
+        // earlier versions it kept go (the one rule, may_go); a run that erred never comes here.
+        if (!journal->still_named()) settled_elsewhere();
         const GoGround ended{{}, !error};
         for (const PlannedStep& p : ends) {
             std::error_code ec;
             if (!may_go(files[p.entry].entry.aside, ended)) break;
             change_unlink(files[p.entry].entry.aside, ec);
-            // A removal that answered a failure may have been made all the same: its name tells.
-            if (ec && Run::look_quietly(files[p.entry].entry.aside).none()) ec.clear();
-            if (ec && ec != std::errc::no_such_file_or_directory) {
+            // A removal that answered a failure may have been made all the same (a retried unlink on
+            // a network disk answers ENOENT once it succeeded): its name tells, together with the
+            // journal, as an aside is gone too where another program put it back or finished the
+            // change.
+            const bool no_name = ec == std::errc::no_such_file_or_directory ||
+                                 (ec && Run::look_quietly(files[p.entry].entry.aside).none());
+            if (no_name) {
+                if (!journal->still_named()) settled_elsewhere();
+                ec.clear();
+            }
+            if (ec) {
                 whole = false;
                 if (gone == 0) {
                     // Nothing of the end was made: the change is undone as any failed step's.
@@ -375,6 +395,8 @@ void make_change(const fs::path& model, const std::string& id, bool staged, std:
                 flush_all();
                 if (journal->remove()) return;
             }
+            // A journal that cannot be removed because another program took it settled the change.
+            if (!journal->still_named()) settled_elsewhere();
             // Every file is in place and an aside is gone: the change is done. Its record stays
             // with what the end could not remove, and the next opening finishes it.
             if (gone > 0) return;

@@ -36,8 +36,12 @@ struct ChangeFile {
 // version waits (the journal then stays for the next opening). A step refused because a folder
 // it acts in is no longer the one the change was made in raises that folder's refusal. `work` are the
 // change's own temporary files (the new files written for it), removed whatever the outcome but a journal
-// that stays.
-// `edited`, the files an editing wrote in place before the change, which ends it, go into its journal.
+// that stays. Where, as its end begins or meets an aside gone or a journal it cannot remove, the journal's
+// name no longer holds the journal it wrote, another program settled the change: nothing more of it is
+// touched, the held folder is marked (mark_settled_elsewhere, folder_root.h) and the change ends as not
+// saved with settled_elsewhere_text naming the model (75, a Refusal). A model so marked is refused the
+// same way before anything is written. `edited`, the files an editing wrote in place before the change,
+// which ends it, go into its journal.
 void make_change(const std::filesystem::path& model, const std::string& id, bool staged,
                  std::vector<ChangeFile>& files, std::set<std::filesystem::path> folders,
                  const std::vector<std::filesystem::path>& work, const std::vector<EditedFile>& edited = {});

@@ -7,6 +7,7 @@
 #include "common/fuse_mount.h"
 #include "common/held_change.h"
 #include "common/version_census.h"
+#include "other_programs.h"
 #include "platform/change/disk.h"
 #include "platform/change/recovery.h"
 #include "platform/change/trust.h"
@@ -31,31 +32,6 @@ using namespace qx::test;
 
 namespace {
 
-// The change the other program makes: three files of the model, the shared "ghe.ini" among them.
-const Tree kBefore = {{"m.qx1", "model old"}, {"m.l", "l old"}, {"ghe.ini", "ghe old"}, {"b.qx1", "b old"}};
-const Tree kAfter = {{"m.qx1", "model new"}, {"m.l", "l new"}, {"ghe.ini", "ghe new"}, {"b.qx1", "b old"}};
-
-void change_m(const fs::path& dir) {
-    replace_files_together(
-        {{dir / "m.l", "l new"}, {dir / "ghe.ini", "ghe new"}, {dir / "m.qx1", "model new"}}, dir / "m.qx1");
-}
-
-// The files of `dir` but hidden ones and the models' lock files.
-Tree visible(const fs::path& dir) {
-    Tree t;
-    for (const auto& [name, bytes] : tree_bytes(dir))
-        if (!name.starts_with(".")) t[name] = bytes;
-    return t;
-}
-
-// Runs the test's body with the host name the program records set to `host`, as on another machine.
-struct OnHost {
-    explicit OnHost(const std::string& host) { Work_Host_Override = host; }
-    ~OnHost() { Work_Host_Override.clear(); }
-    OnHost(const OnHost&) = delete;
-    OnHost& operator=(const OnHost&) = delete;
-};
-
 // A program on another machine ("other") runs its change of the model through one mount and is
 // held after one rename; this program opens the model through the other mount, where the other's
 // journal lock cannot be seen. Only the user's word takes that change as ended: No opens nothing
@@ -75,7 +51,10 @@ TEST(OtherPrograms, AChangeOnAnotherMachineEndsOnlyByTheUsersWord) {
     const std::vector<Row> rows = {
         {"answered No: nothing changes, the other's change ends whole", false, true, kAfter},
         {"answered Yes, the journal ours: settled", true, true, kBefore},
-        {"answered Yes, the journal under another key: kept as they stand, no second question", true, false, {}},
+        {"answered Yes, the journal under another key: kept as they stand, no second question",
+         true,
+         false,
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -636,7 +615,8 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                     return RecordAnswer::ChangeNothing;
                 };
                 const RecoveryReport r = recover_model_files(dir / "m.qx1", ask);
-                EXPECT_EQ(asked, party.after == After::AnotherKey || party.after == After::AnotherMachine ? 1 : 0);
+                EXPECT_EQ(asked,
+                          party.after == After::AnotherKey || party.after == After::AnotherMachine ? 1 : 0);
                 EXPECT_EQ(census.lost(dir.path()), "");
                 for (const SettledChange& s : r.settled) {
                     EXPECT_NE(s.how, SettledChange::How::PutBack) << "a change whose end began was put back";
@@ -657,7 +637,8 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                 EXPECT_TRUE(r.left.empty());
                 EXPECT_FALSE(r.unsettled());
                 Tree now = visible(dir.path());
-                std::erase_if(now, [](const auto& e) { return e.first.find(".earlier") != std::string::npos; });
+                std::erase_if(now,
+                              [](const auto& e) { return e.first.find(".earlier") != std::string::npos; });
                 EXPECT_EQ(now, expected) << "not all new";
                 // Where every file holds the change's own version and the record is ours, its
                 // earlier versions go as the writer's end would; else each that stood is kept under
@@ -675,7 +656,6 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
             }
         }
 }
-
 
 // A change whose first end step fails is undone, the last placed file first; killed once the undo
 // put the model file's earlier version back, and the model file then saved by another party: every
