@@ -65,11 +65,12 @@ void cut_times(const fs::path& folder, long step) {
 
 // A program killed at each step of a change, its folder then copied. A copy that keeps the times
 // (`cp -a`, new inode numbers), also where they are cut to a disk's step, opens all old or all new.
-// A copy that loses them (`cp -r`) binds no file of the change: where the kill left the model's
-// files a mix of both, its opening is refused, naming the record, every file left as it was; it
-// never opens a mix. Following the message's way out word by word (its numbered moves and
-// removals, the record's removal last) opens the old model, with no earlier version lost and no
-// work file left. A file of the change replaced after the kill by one of the same size whose time
+// A copy that loses them (`cp -r`) binds no file of the change by its times: where the kill left the
+// model's files a mix of both, its opening opens nothing and leaves every file as it was; it never
+// opens a mix. Where only the lost times keep the record from its way back, it is asked about as a
+// record not ours, and its Yes puts it back keeping what it replaces; else the message's way out,
+// followed word by word (its numbered moves and removals, the record's removal last), opens the old
+// model. Either way no earlier version is lost and no work file is left. A file of the change replaced after the kill by one of the same size whose time
 // differs by a nanosecond is not the change's: the opening is refused, naming it, and leaves it as
 // it is.
 TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
@@ -80,7 +81,7 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
         const Outcomes o = outcomes(c, stem);
         ASSERT_FALSE(HasFatalFailure());
         const Tree old_model = model_files(o.old_files), new_model = model_files(o.new_files);
-        int mixes = 0, kept_old = 0, kept_new = 0, lost_refused = 0, ways_out = 0, shifted = 0;
+        int mixes = 0, kept_old = 0, kept_new = 0, lost_refused = 0, ways_out = 0, shifted = 0, on_words = 0;
         for (int step = 1;; ++step) {
             ASSERT_LT(step, 100);
             const fs::path model = prepared_copy(c, stem + std::to_string(step));
@@ -139,6 +140,7 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
                 // as a record not ours is, keeping what it replaces. Any other refusal names its way out.
                 Tree after;
                 const bool on_word = put_back_on_word(lost, message);
+                on_words += on_word;
                 if (on_word) {
                     after = files_of(lost);
                     EXPECT_EQ(core::state().Model_Path_Name, lost.string()) << "killed at step " << step;
@@ -203,9 +205,12 @@ TEST_F(CommandChanges, AKilledChangeInACopiedFolderOpensWholeOrIsRefused) {
             if (!killed) break;
         }
         std::printf("%s in copied folders: %d mixes; cp -a: %d opened old, %d opened new; cp -r: %d refused, "
-                    "%d ways out followed; %d files a nanosecond apart\n",
-                    c.name, mixes, kept_old, kept_new, lost_refused, ways_out, shifted);
+                    "%d ways out followed, %d put back on the word; %d files a nanosecond apart\n",
+                    c.name, mixes, kept_old, kept_new, lost_refused, ways_out, on_words, shifted);
         EXPECT_GE(mixes, 1);
+        // A record of ours that only the lost times keep from its way back is asked about, and its Yes
+        // puts it back.
+        EXPECT_GE(on_words, 1);
         EXPECT_GE(shifted, 1);
     }
 }

@@ -285,16 +285,20 @@ TEST_F(CommandChanges, AnEditingKilledInTheChangeOfItsYesIsPutBackWithIt) {
 
 namespace {
 
-// How a folder whose editing's Leave Editor > Yes was stopped is opened away from the stopped
-// program's own record key: a copy of it (cp -a) under another settings folder, the record not under
-// the user's key; or a copy opened on this machine after the program of another machine, the record
-// of ours on the user's word about that machine.
+// How a folder whose editing's Leave Editor > Yes was stopped is opened where its record proves
+// nothing by itself: a copy of it (cp -a) under another settings folder, the record not under the
+// user's key; a copy opened on this machine after the program of another machine, the record of ours
+// on the user's word about that machine; and a copy that kept no times (cp -r), of another machine's
+// program or of this one's under its own key, whose record of ours the files' times cannot prove.
 struct Elsewhere {
     const char* what;
-    bool another_machine;
+    bool another_machine, another_key, without_times;
 };
-const Elsewhere kElsewhere[] = {{"copied, under another settings folder", false},
-                                {"copied, after a program of another machine", true}};
+const Elsewhere kElsewhere[] = {
+    {"copied, under another settings folder", false, true, false},
+    {"copied, after a program of another machine", true, false, false},
+    {"copied without times, after a program of another machine", true, false, true},
+    {"copied without times, under its own key", false, false, true}};
 
 } // namespace
 
@@ -338,8 +342,8 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
             int two_states = 0, old_seen = 0, new_seen = 0;
             for (int step = 1;; ++step) {
                 ASSERT_LT(step, 100) << "no end of the change's steps";
-                const std::string name =
-                    "e" + stem + (how.another_machine ? "m" : "k") + std::to_string(step);
+                const std::string name = "e" + stem + (how.another_machine ? "m" : "k") +
+                                         (how.without_times ? "r" : "a") + std::to_string(step);
                 const fs::path master = prepared_copy(c, name);
                 int counted = 0;
                 bool armed = false;
@@ -363,7 +367,7 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                 for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Yes, MsgAnswer::No}) {
                     const std::string tag = name + "_" + std::to_string(static_cast<int>(answer));
                     const fs::path folder = models / tag;
-                    ASSERT_TRUE(test::copied_by_cp("-a", master.parent_path(), folder));
+                    ASSERT_TRUE(test::copied_by_cp(how.without_times ? "-r" : "-a", master.parent_path(), folder));
                     const fs::path model = folder / master.filename();
                     const Tree before = files_of(model);
                     // A record not under the key is acted on only by the user's word, keeping every
@@ -371,8 +375,9 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                     // back and the earlier ones of one that ended; stopped before its record had its
                     // name, the editing is one cut short, whose backups the user may drop: only the
                     // edited values count then.
-                    test::VersionCensus census =
-                        journal && !how.another_machine ? test::VersionCensus(folder) : edited_values(model);
+                    test::VersionCensus census = journal && (how.another_key || how.without_times)
+                                                     ? test::VersionCensus(folder)
+                                                     : edited_values(model);
                     // The record that the editing was saved holds no version: it goes with the editing's
                     // last backup.
                     for (const auto& [file, bytes] : before)
@@ -385,7 +390,7 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                         if (answer != MsgAnswer::Cancel) ui_.answers.push_front(answer);
                     };
                     std::optional<test::SettingsAt> elsewhere;
-                    if (!how.another_machine) elsewhere.emplace(models / ("settings_" + tag));
+                    if (how.another_key) elsewhere.emplace(models / ("settings_" + tag));
                     const Tree got = opened(model);
                     elsewhere.reset();
                     ui_.while_asked = nullptr;
@@ -411,6 +416,11 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                     }
                     if (!mixed) continue;
                     EXPECT_NE(question.find("of two states"), std::string::npos) << at;
+                    // Under its own key a record the files' times cannot prove is asked about, as one
+                    // not ours is.
+                    if (how.without_times && !how.another_machine) {
+                        EXPECT_NE(question.find(kTimesUnproven), std::string::npos) << at;
+                    }
                     EXPECT_EQ(question.find("Keep the files as they stand?"), std::string::npos) << at;
                     EXPECT_EQ(question.find("the files are kept as they stand"), std::string::npos) << at;
                     if (answer == MsgAnswer::Yes) {
@@ -432,3 +442,51 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
         }
     }
 }
+
+namespace {
+
+// An opening that put an edited dataset back from its backup and stopped before its record went (the
+// dataset holds its earlier values, its backup is gone, its edited values at "<file>.kept"): the next
+// opening finishes the put-back with the change, nothing asked, every file old.
+TEST_F(CommandChanges, AnEditingPutBackBeforeItsRecordWentIsFinishedByTheNextOpening) {
+    const Editing& ed = kEditings[0];
+    const Command& c = test::command_named(ed.command);
+    const Outcomes o = outcomes(c, "pb");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string edited = o.new_files.at(ed.file), earlier = o.old_files.at(ed.file);
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 100) << "no stop of two states";
+        const fs::path model = prepared_copy(c, "pb" + std::to_string(step));
+        const fs::path folder = model.parent_path();
+        int counted = 0;
+        bool armed = false;
+        ASSERT_TRUE(test::killed_when([&] { return armed && ++counted == step; },
+                                      [&] {
+                                          open(model);
+                                          armed = true;
+                                          run(c);
+                                      }));
+        const bool journal = !entry_of(folder, ".demo.qx1.journal.").empty();
+        if (!journal || read_bytes(folder / "demo.qx1") != o.old_files.at("demo.qx1") ||
+            read_bytes(folder / ed.file) != edited)
+            continue;
+        // The dataset put back as the opening's put-back puts it, its record left.
+        fs::rename(folder / ed.file, folder / (std::string(ed.file) + ".kept"));
+        test::write_bytes(folder / ed.file, earlier);
+        fs::remove(folder / ed.backup);
+        const Tree got = opened(model);
+        const std::string at = "stopped before step " + std::to_string(step) + "; said " +
+                               testing::PrintToString(ui_.messages());
+        EXPECT_EQ(core::state().Model_Path_Name, model.string()) << at;
+        for (const ScriptedUi::Call& call : ui_.calls)
+            EXPECT_EQ(call.buttons, MsgButtons::OK) << at << call.text;
+        Tree model_files = got;
+        model_files.erase(std::string(ed.file) + ".kept");
+        EXPECT_EQ(differing(model_files, o.old_files), "") << at;
+        EXPECT_EQ(got.at(std::string(ed.file) + ".kept"), edited) << at;
+        EXPECT_EQ(leftovers(files_of(model)), "") << at;
+        break;
+    }
+}
+
+} // namespace

@@ -80,6 +80,8 @@ void judge_edited(ChangeAnalysis& a) {
 
 bool ChangeAnalysis::editing_back_whole() const {
     return std::all_of(edited.begin(), edited.end(), [](const EditedSlot& e) {
+        // A file that holds its earlier version already needs no backup (one put back before a stop).
+        if (e.holds == Holds::Earlier || e.holds == Holds::Both) return true;
         return e.backup_whole && e.holds != Holds::Other && e.holds != Holds::Unknown;
     });
 }
@@ -95,6 +97,8 @@ EditingPutBack put_back_editing(const ChangeAnalysis& a) {
     for (std::size_t i = 0; i < a.edited.size() && i < a.journal.edited.size(); ++i) {
         const EditedFile& d = a.journal.edited[i];
         const EditedSlot& e = a.edited[i];
+        // Back already, its backup gone (a put-back stopped after it): nothing to do.
+        if (!e.backup_whole && (e.holds == Holds::Earlier || e.holds == Holds::Both)) continue;
         try {
             std::optional<KeptPresent> kept;
             const bool put = put_back_from_backup(d.file, d.backup, e.backup_id, e.backup_print, &kept);

@@ -258,7 +258,7 @@ JournalFinding finding_of(const ChangeAnalysis& a) {
             using Holds = EditedSlot::Holds;
             const Holds holds = a.edited[i].holds;
             if (holds == Holds::Earlier || holds == Holds::Both) {
-                f.way_out.push_back({WayOutStep::Kind::Remove, d.backup, {}});
+                if (a.edited[i].backup_whole) f.way_out.push_back({WayOutStep::Kind::Remove, d.backup, {}});
                 continue;
             }
             f.files.push_back({FileFinding::State::Changed, d.file, d.backup});

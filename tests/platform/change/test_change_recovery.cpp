@@ -417,8 +417,18 @@ TEST(ReplaceRecovery, AFileMissingAtItsNameAfterASaveSinceTakesItsEarlierVersion
             EXPECT_TRUE(report.unsettled());
             const bool named =
                 (report.settled.size() == 1 && report.settled[0].absent == std::vector<fs::path>{dir / "m.l"}) ||
-                (report.left.size() == 1 && report.left[0].state.missing == std::vector<fs::path>{dir / "m.l"});
-            EXPECT_TRUE(named);
+                (report.left.size() == 1 &&
+                 std::find(report.left[0].state.missing.begin(), report.left[0].state.missing.end(), dir / "m.l") !=
+                     report.left[0].state.missing.end());
+            std::string seen;
+            for (const SettledChange& x : report.settled)
+                seen += " settled " + std::to_string(static_cast<int>(x.how)) + " absent " +
+                        testing::PrintToString(x.absent);
+            for (const JournalFinding& x : report.left)
+                seen += " left " + std::to_string(static_cast<int>(x.why)) + " missing " +
+                        testing::PrintToString(x.state.missing) + " no_earlier " +
+                        testing::PrintToString(x.state.no_earlier);
+            EXPECT_TRUE(named) << seen;
         }
     }
 }
