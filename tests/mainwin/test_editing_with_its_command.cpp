@@ -423,6 +423,8 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                     }
                     EXPECT_EQ(question.find("Keep the files as they stand?"), std::string::npos) << at;
                     EXPECT_EQ(question.find("the files are kept as they stand"), std::string::npos) << at;
+                    // Nor does it say what an answer it does not offer would do with the editing.
+                    EXPECT_EQ(question.find("keeping the files as they stand"), std::string::npos) << at;
                     if (answer == MsgAnswer::Yes) {
                         EXPECT_TRUE(opens) << at;
                         EXPECT_EQ(differing(model_files(got), old_files), "") << at;
