@@ -205,12 +205,17 @@ void judge_saves(ChangeAnalysis& a) {
         any_aside = true;
         any_agrees = any_agrees || looks_agree(x.look.id, entries[i].old_file, false, true);
     }
-    bool models_disagree = true;
+    bool models_disagree = true, any_version = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ChangeSlot& m = a.names[static_cast<std::size_t>(a.model_slot[i])];
+        any_version = any_version || m.holds == Holds::Version;
         if (m.holds == Holds::Version && m.agrees) models_disagree = false;
     }
-    a.copied = any_aside && !any_agrees && (a.journal.disk.times || models_disagree);
+    // Before any aside stands (a stop just after the journal took its name), the files in place tell
+    // alone: where every one holding a version the change recorded shows another time, the folder
+    // was copied without its times (a save of every file with the very bytes it held is no likelier).
+    a.copied = (any_aside && !any_agrees && (a.journal.disk.times || models_disagree)) ||
+               (!any_aside && any_version && models_disagree);
     // On a disk that keeps no time set on a file, a copy the change or its way back made (an aside
     // where links are refused, one earlier version given to several files) has a time of its own.
     // A file holding its own earlier version there is taken for the way back's work: finishing the
