@@ -371,18 +371,19 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                     const fs::path model = folder / master.filename();
                     const Tree before = files_of(model);
                     // A record not under the key is acted on only by the user's word, keeping every
-                    // version the folder holds. One of ours may drop the new versions of a change taken
-                    // back and the earlier ones of one that ended; stopped before its record had its
-                    // name, the editing is one cut short, whose backups the user may drop: only the
-                    // edited values count then.
-                    test::VersionCensus census = journal && (how.another_key || how.without_times)
-                                                     ? test::VersionCensus(folder)
-                                                     : edited_values(model);
+                    // version the folder holds; so is one of ours whose times a copy lost, wherever it is
+                    // asked about. One of ours may drop the new versions of a change taken back and the
+                    // earlier ones of one that ended; stopped before its record had its name, the
+                    // editing is one cut short, whose backups the user may drop: only the edited values
+                    // count then.
+                    test::VersionCensus every_version(folder), edited_only_census = edited_values(model);
                     // The record that the editing was saved holds no version: it goes with the editing's
                     // last backup.
                     for (const auto& [file, bytes] : before)
-                        if (file.ends_with(".{K}") || file.find(".{K}.") != std::string::npos)
-                            census.allow(bytes);
+                        if (file.ends_with(".{K}") || file.find(".{K}.") != std::string::npos) {
+                            every_version.allow(bytes);
+                            edited_only_census.allow(bytes);
+                        }
                     std::string question;
                     ui_.while_asked = [&](const ScriptedUi::Call& call) {
                         if (call.buttons == MsgButtons::OK) return;
@@ -397,7 +398,10 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                     const std::string at = "stopped before step " + std::to_string(step) + ", answered " +
                                            std::to_string(static_cast<int>(answer)) + "; said " +
                                            testing::PrintToString(ui_.messages());
-                    EXPECT_EQ(census.lost(folder), "") << at;
+                    const bool keeps_every_version =
+                        journal && (how.another_key ||
+                                    (how.without_times && (how.another_machine || !question.empty())));
+                    EXPECT_EQ((keeps_every_version ? every_version : edited_only_census).lost(folder), "") << at;
                     if (journal) {
                         EXPECT_EQ(said("did not end, or its backups"), 0) << at;
                     }

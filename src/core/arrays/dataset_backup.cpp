@@ -118,7 +118,10 @@ Named_Backup Name_Found_Backup(const std::filesystem::path& backup, const FileId
     Named_Backup named;
     const FileLook look = file_look(backup);
     if (look.failed) raise(75, std::string(error_text(75)) + ": " + backup.string());
-    if (look.none()) return named; // gone already
+    if (look.none()) {
+        named.gone = true;
+        return named;
+    }
     named.found = looks_agree(look.id, id, numbers_kept_in(backup));
     // Where looks cannot tell, its bytes do: another file of the same size and time stays.
     if (named.found && print) {

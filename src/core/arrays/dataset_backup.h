@@ -63,6 +63,7 @@ bool Restore_Found_Backup(std::int16_t dataset, const std::filesystem::path& bac
 // What Name_Found_Backup did with a backup.
 struct Named_Backup {
     bool found = true;             // false: another file stood at its name; it was left as it is
+    bool gone = false;             // no file stood at its name: nothing was done
     std::filesystem::path earlier; // the visible name it took; empty where it went instead
 };
 

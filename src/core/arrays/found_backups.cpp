@@ -405,6 +405,7 @@ MsgAnswer ask_about_saved(const std::vector<Found_Backup>& saved, const Kept_Rec
             // question was open is left as it is.
             if (a == MsgAnswer::Yes) {
                 const Named_Backup n = Name_Found_Backup(b.backup, b.id, b.print, b.file);
+                if (n.gone) continue;
                 if (!n.found)
                     failures.push_back(b.backup.string() +
                                        " changed while the question was open; it is kept.");
@@ -514,6 +515,7 @@ Saved_Editing_Named name_with_change(const std::vector<EditedFile>& edited, cons
     for (const EditedFile& d : edited) {
         try {
             const Named_Backup n = Name_Found_Backup(d.backup, d.backup_id, d.backup_print, d.file);
+            if (n.gone) continue;
             if (!n.found)
                 failures.push_back(d.backup.string() + " changed while it was looked at; it is kept.");
             else if (!n.earlier.empty()) {
@@ -621,7 +623,8 @@ std::string Spare_Copies_After_Put_Back(const std::string& model) {
 
 Saved_Editing_Named Name_Saved_Editing(const std::string& model, const std::vector<EditedFile>& edited) {
     const As_Model as(model);
-    const Kept_Record_Reading record = Read_Kept_Record();
+    // Its backups are named, as the words about the change said, not dropped at the record's word.
+    const Kept_Record_Reading record = Read_Kept_Record(false);
     // The record's own notice is said only where it stays (name_with_change).
     std::vector<std::string> notices = record.notices;
     const std::vector<Seen_Copy> copies = spare_copies_seen(notices);

@@ -168,7 +168,7 @@ std::vector<std::string> Finish_Kept_Editing() {
     return notices;
 }
 
-Kept_Record_Reading Read_Kept_Record() {
+Kept_Record_Reading Read_Kept_Record(bool end_editing) {
     Kept_Record_Reading r;
     const auto record = find_nocase(Companion_File(kKeptRecord));
     if (!record) return r;
@@ -236,6 +236,7 @@ Kept_Record_Reading Read_Kept_Record() {
     r.says_saved = true;
     r.lines = parsed->lines;
     r.numbers = numbers_hold(parsed->disk, folder_of(*record));
+    if (!end_editing) return r;
     // Only a backup that is still the very file the record bound goes. Any other is asked about
     // as a backup no record binds.
     std::vector<std::string> failures, others;

@@ -63,8 +63,9 @@ std::string Kept_Record_Notice(const std::filesystem::path& record, const std::s
 // open. A record of ours ends its editing: the backups it binds go without a question when each is
 // still the very file it bound (its bytes, and its number where numbers bind), and the record last.
 // Another record of the user's own is read for the backups it binds. Another user's record decides
-// nothing here: it is named with whose program ends it.
-Kept_Record_Reading Read_Kept_Record();
+// nothing here: it is named with whose program ends it. Without `end_editing`, a record of ours is
+// only read, its backups left for the caller to name (End_Kept_Record ends it once none is left).
+Kept_Record_Reading Read_Kept_Record(bool end_editing = true);
 
 // Whether the record read binds the backup `backup` of `dataset` as it stands now: then its editing
 // was saved.

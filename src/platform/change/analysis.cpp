@@ -392,7 +392,7 @@ bool ChangeAnalysis::unproven_by_times() const {
     }
     for (const int l : left)
         if (names[static_cast<std::size_t>(l)].role != ChangeSlot::Role::Model) return false;
-    return times;
+    return times || times_lost();
 }
 
 bool ChangeAnalysis::actable() const {
@@ -418,7 +418,16 @@ bool ChangeAnalysis::actable() const {
             if (x.role == ChangeSlot::Role::Model && x.holds == ChangeSlot::Holds::Version && !x.agrees)
                 return false;
         }
-    return true;
+    return !times_lost();
+}
+
+bool ChangeAnalysis::times_lost() const {
+    if (!copied) return false;
+    for (const int m : model_slot) {
+        const ChangeSlot& x = names[static_cast<std::size_t>(m)];
+        if (x.holds == ChangeSlot::Holds::Version && !x.agrees) return true;
+    }
+    return false;
 }
 
 ChangeAnalysis analyse_change(const JournalContents& c, const fs::path& journal_path, const fs::path& model,

@@ -178,14 +178,19 @@ struct ChangeAnalysis {
     // edited file holds its version from before the editing).
     bool model_as_before() const;
     // Whether every step may be taken by the opening: no file in the way, nothing undecided, each
-    // model file a step touches agrees in time and number with the version it holds, and a free
-    // name taken only by the earlier version of a file kept as it was saved.
+    // model file a step touches agrees in time and number with the version it holds, a free name
+    // taken only by the earlier version of a file kept as it was saved, and no sign of a copy that
+    // lost the times (times_lost).
     bool actable() const;
     // Whether only times keep the opening from taking every step: a model file a step touches holds
-    // its recorded version with another time (a copy of the folder that kept no times), and for the
-    // rest every step may be taken (actable). Such a record proves nothing by itself: it is put back
+    // its recorded version with another time, or the folder was copied without its times (times_lost),
+    // and for the rest every step may be taken (actable). Such a record proves nothing by itself: it is put back
     // only on the user's word, by the files' bytes, as a record not ours.
     bool unproven_by_times() const;
+    // A copy of the folder that kept no times, a file in place showing another time than the version it
+    // holds had: nothing the change left is proven its own by the times, even where no step touches
+    // that file.
+    bool times_lost() const;
     // Whether a file of the change holds a save made since.
     bool any_saved_since() const;
     // Whether the change only goes forward: its end had begun and every file holds its version or a

@@ -44,12 +44,14 @@ bool Recovery::settle(const FoundWork& j, JournalRead& r, const std::string& of_
     const JournalContents& c = r.contents();
     const fs::path model_file = folder / of_model;
     ChangeAnalysis a = analyse_change(c, j.path, model_file, {});
-    if (acts && (a.ended || a.ends_once_filled)) return finish(j, fj, a, of_model, f);
-    if (acts && this_model && a.goes_forward())
-        return keep_standing(j, fj, a, of_model, SettledChange::How::Forward);
+    // An answer given about its machine is done as its words said: finishing there names every hidden
+    // file of the change, an ended one too.
     if (acts && this_model && pre &&
         (pre->answer == RecordAnswer::Finish || pre->answer == RecordAnswer::KeepAsTheyStand))
         return on_word_about_machine(j, r, a, of_model, *pre);
+    if (acts && (a.ended || a.ends_once_filled)) return finish(j, fj, a, of_model, f);
+    if (acts && this_model && a.goes_forward())
+        return keep_standing(j, fj, a, of_model, SettledChange::How::Forward);
     // Files of it saved since stay as they were saved. Of the model's own files, the whole model
     // stays as that save left it (a later save may have written files the record does not
     // name), and the change's hidden versions get names of their own; a file the models of the
