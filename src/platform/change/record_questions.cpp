@@ -310,6 +310,22 @@ std::vector<OtherHostChange> other_host_changes(const fs::path& model, const Rec
     return out;
 }
 
+bool answer_offered(const OtherHostChange& q, RecordAnswer a) {
+    // Of a record not read whole, or not the user's own, nothing is acted on: only keeping the files as
+    // they stand is offered.
+    const bool acts = q.read && !q.not_own;
+    switch (a) {
+    case RecordAnswer::PutBack:
+        return acts && q.can_put_back;
+    case RecordAnswer::Finish:
+        return acts && q.can_finish;
+    case RecordAnswer::KeepAsTheyStand:
+        return !acts || (!q.can_put_back && !q.can_finish);
+    default:
+        return true;
+    }
+}
+
 std::string other_host_change_text(const OtherHostChange& c) {
     return "A change of this model's files by the program on host " + shown_text(c.host) +
            (c.owner ? " (" + user_text(*c.owner) + ")" : std::string()) + " since " +

@@ -550,7 +550,7 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
         {"under another key, put back asked for", After::AnotherKey, A::PutBack},
         {"of another machine, finished", After::AnotherMachine, A::Finish},
         {"of another machine, nothing changed", After::AnotherMachine, A::ChangeNothing},
-        {"of another machine, put back asked for", After::AnotherMachine, A::PutBack},
+        {"of another machine, put back asked for (not offered)", After::AnotherMachine, A::PutBack},
     };
     for (int step = first + 1; step <= last; ++step)
         for (const bool failed : {false, true}) {
@@ -585,8 +585,9 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                 const Tree hidden = hidden_files(dir.path());
                 VersionCensus census(dir.path());
                 // A record of ours whose change ended with every file its own: its earlier versions go
-                // as the writer's end would have removed them.
-                const bool finished = party.after == After::Nothing || party.after == After::AnotherMachine;
+                // as the writer's end would have removed them. Finished on the word about another
+                // machine, they are named as that question's words say.
+                const bool finished = party.after == After::Nothing;
                 if (finished)
                     for (const auto& [name, bytes] : kBeforeWithPol)
                         census.allow(bytes);
@@ -628,8 +629,9 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                     EXPECT_EQ(r.declined.has_value(), party.after == After::AnotherMachine);
                     continue;
                 }
-                if ((party.answer == A::PutBack || party.answer == A::KeepAsTheyStand) &&
-                    party.after == After::AnotherKey) {
+                if ((party.answer == A::PutBack && party.after == After::AnotherMachine) ||
+                    ((party.answer == A::PutBack || party.answer == A::KeepAsTheyStand) &&
+                     party.after == After::AnotherKey)) {
                     // Not offered, so not done: nothing changes, and no second question follows.
                     EXPECT_EQ(tree_bytes(dir.path()), stopped);
                     continue;
@@ -641,8 +643,8 @@ TEST(OtherPrograms, AChangeStoppedInItsEndOnlyGoesForwardWhicheverRecordTheOpeni
                               [](const auto& e) { return e.first.find(".earlier") != std::string::npos; });
                 EXPECT_EQ(now, expected) << "not all new";
                 // Where every file holds the change's own version and the record is ours, its
-                // earlier versions go as the writer's end would; else each that stood is kept under
-                // a name of its own beside its file.
+                // earlier versions go as the writer's end would; else (and on the word about another
+                // machine) each that stood is kept under a name of its own beside its file.
                 EXPECT_EQ(hidden_files(dir.path()), Tree{}) << "hidden files left";
                 for (const auto& [name, bytes] : hidden) {
                     const auto w = parse_work_name(name);
