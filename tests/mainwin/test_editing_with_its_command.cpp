@@ -496,3 +496,57 @@ TEST_F(CommandChanges, AnEditingPutBackBeforeItsRecordWentIsFinishedByTheNextOpe
 }
 
 } // namespace
+
+namespace {
+
+// A Leave Editor > Yes stopped after its record that the editing was saved took its name, before the
+// change's end or in it, then a file of the change saved over by another program: the opening keeps
+// the files as saved (or the change goes forward), and the editing stays saved with them; the values
+// from before it, in its backup, take a name of their own as the change's earlier versions do, never
+// dropped at the record's word.
+TEST_F(CommandChanges, AnEditingSavedWithAChangeSavedOverSinceKeepsItsEarlierValues) {
+    const Editing& ed = kEditings[0];
+    const Command& c = test::command_named(ed.command);
+    const Outcomes o = outcomes(c, "ss");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string earlier = o.old_files.at(ed.file);
+    int seen = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 100) << "no end of the change's steps";
+        const fs::path model = prepared_copy(c, "ss" + std::to_string(step));
+        const fs::path folder = model.parent_path();
+        int counted = 0;
+        bool armed = false;
+        if (!test::killed_when([&] { return armed && ++counted == step; },
+                               [&] {
+                                   open(model);
+                                   armed = true;
+                                   run(c);
+                               }))
+            break;
+        const Tree stopped = files_of(model);
+        const bool journal = !entry_of(folder, ".demo.qx1.journal.").empty();
+        // The model file's earlier version still aside.
+        if (!journal || !stopped.contains("demo.{K}") || !stopped.contains(ed.backup) ||
+            entry_of(folder, ".demo.qx1.old.").empty())
+            continue;
+        // Another program saves the model's permeabilities: new bytes, a new file.
+        test::write_bytes(folder / "demo.per.saved", std::string(o.old_files.at("demo.per").size(), 'S'));
+        fs::rename(folder / "demo.per.saved", folder / "demo.per");
+        ++seen;
+        const Tree got = opened(model);
+        const std::string at = "stopped before step " + std::to_string(step) + "; said " +
+                               testing::PrintToString(ui_.messages());
+        EXPECT_EQ(core::state().Model_Path_Name, model.string()) << at;
+        bool kept = false;
+        for (const auto& [file, bytes] : got)
+            kept = kept || bytes == earlier;
+        EXPECT_TRUE(kept) << at;
+        EXPECT_TRUE(got.contains(std::string(ed.file) + ".earlier")) << at;
+        std::printf("stopped before step %d, saved over: %s\n", step,
+                    entry_of(folder, ".demo.qx1.journal.").empty() ? "settled" : "record left");
+    }
+    EXPECT_GE(seen, 2);
+}
+
+} // namespace

@@ -88,11 +88,8 @@ bool Recovery::on_word_about_machine(const FoundWork& j, JournalRead& r, ChangeA
                              ? finish
                              : !finish && !put_back_on_offer(a, r.contents(), of_model);
     if (!offered) return changed_since_asked(j, true);
-    const bool gone =
-        keep_standing(j, r.file(), a, of_model,
-                      finish ? SettledChange::How::FinishedOnWord : SettledChange::How::KeptStanding);
-    report.settled.back().editing_saved = gone && editing_kept_saved(r.contents(), of_model);
-    return gone;
+    return keep_standing(j, r.file(), a, of_model,
+                         finish ? SettledChange::How::FinishedOnWord : SettledChange::How::KeptStanding);
 }
 
 bool Recovery::take_back(const FoundWork& j, JournalRead& r, ChangeAnalysis& a, const std::string& of_model,
@@ -274,6 +271,9 @@ bool Recovery::keep_standing(const FoundWork& j, FoundJournal& fj, ChangeAnalysi
     done.failure = v.failure;
     done.others = others_hidden(a.journal.id);
     const bool gone = done.failure.empty() && remove_settled(fj, done);
+    // An editing the change ended stays saved with it: its backups are named as the change's earlier
+    // versions are.
+    done.editing_saved = gone && editing_kept_saved(a.journal, of_model);
     report.settled.push_back(std::move(done));
     return gone;
 }
@@ -347,6 +347,10 @@ bool Recovery::keep_as_saved(const FoundWork& j, FoundJournal& fj, ChangeAnalysi
     done.named = v.named;
     done.failure = v.failure;
     const bool gone = done.failure.empty() && fj.remove();
+    // An editing the change ended stays saved with the files as saved: its backups, the values from
+    // before it, are named as the change's earlier versions are.
+    done.edited = edited_as_seen(a);
+    done.editing_saved = gone && editing_kept_saved(a.journal, of_model);
     // A change that touched none of its files, and kept no earlier version, leaves nothing to
     // tell: it goes without a word.
     const bool touched = std::find(a.untouched.begin(), a.untouched.end(), false) != a.untouched.end();
