@@ -367,7 +367,8 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                 for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Yes, MsgAnswer::No}) {
                     const std::string tag = name + "_" + std::to_string(static_cast<int>(answer));
                     const fs::path folder = models / tag;
-                    ASSERT_TRUE(test::copied_by_cp(how.without_times ? "-r" : "-a", master.parent_path(), folder));
+                    ASSERT_TRUE(
+                        test::copied_by_cp(how.without_times ? "-r" : "-a", master.parent_path(), folder));
                     const fs::path model = folder / master.filename();
                     const Tree before = files_of(model);
                     // A record not under the key is acted on only by the user's word, keeping every
@@ -401,7 +402,8 @@ TEST_F(CommandChanges, AnEditingStoppedInTheChangeOfItsYesIsOfTwoStatesWhereverI
                     const bool keeps_every_version =
                         journal && (how.another_key ||
                                     (how.without_times && (how.another_machine || !question.empty())));
-                    EXPECT_EQ((keeps_every_version ? every_version : edited_only_census).lost(folder), "") << at;
+                    EXPECT_EQ((keeps_every_version ? every_version : edited_only_census).lost(folder), "")
+                        << at;
                     if (journal) {
                         EXPECT_EQ(said("did not end, or its backups"), 0) << at;
                     }

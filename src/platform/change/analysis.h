@@ -184,8 +184,8 @@ struct ChangeAnalysis {
     bool actable() const;
     // Whether only times keep the opening from taking every step: a model file a step touches holds
     // its recorded version with another time, or the folder was copied without its times (times_lost),
-    // and for the rest every step may be taken (actable). Such a record proves nothing by itself: it is put back
-    // only on the user's word, by the files' bytes, as a record not ours.
+    // and for the rest every step may be taken (actable). Such a record proves nothing by itself: it is put
+    // back only on the user's word, by the files' bytes, as a record not ours.
     bool unproven_by_times() const;
     // A copy of the folder that kept no times, a file in place showing another time than the version it
     // holds had: nothing the change left is proven its own by the times, even where no step touches

@@ -248,7 +248,8 @@ RecoveryReport recover_model_files(const fs::path& model, const RecoveryQuestion
             if (!of_this_model(f)) continue;
             if (users_word_holds(f.path)) continue;
             if (const auto q = look.other_host_change(f)) {
-                RecordAnswer a = ask.other_host_ended ? ask.other_host_ended(*q) : RecordAnswer::ChangeNothing;
+                RecordAnswer a =
+                    ask.other_host_ended ? ask.other_host_ended(*q) : RecordAnswer::ChangeNothing;
                 // An answer the question did not offer changes nothing.
                 if (!answer_offered(*q, a)) a = RecordAnswer::ChangeNothing;
                 if (a == RecordAnswer::ChangeNothing) {

@@ -315,13 +315,13 @@ void refuse_change_under_way(const std::filesystem::path& model);
 // changed; try again when it has ended."); nothing of the change has moved.
 void claim_change(ReplaceJournal& own, const std::filesystem::path& model, const JournalContents& c);
 
-// "A change of this model's files by the program on host <host> (user U) since <time> has not
-// ended; it may still be running there."
 // Whether the question about the change `q` of another machine offers the answer `a`: a put-back or
 // finishing where each gives the model whole, keeping the files as they stand only where neither does
 // (or where nothing of the record is acted on); changing nothing always.
 bool answer_offered(const OtherHostChange& q, RecordAnswer a);
 
+// "A change of this model's files by the program on host <host> (user U) since <time> has not
+// ended; it may still be running there."
 std::string other_host_change_text(const OtherHostChange& c);
 
 // "Another program is changing the files of this model: <journal>.", and, where its lock cannot
